@@ -1,0 +1,137 @@
+#include "Class.h"
+
+#include "Object.h"
+
+#include <QReadWriteLock>
+
+namespace platform {
+
+namespace {
+struct Registry
+{
+    QReadWriteLock lock;
+    QHash<QString, Class *> byName;
+    QList<const Class *> ordered;
+};
+
+Registry &registry()
+{
+    static Registry *instance = new Registry; // lives for the process
+    return *instance;
+}
+} // namespace
+
+Class::Class(QString name, const Class *superclass, Factory factory, QString bundleName,
+             std::type_index type)
+    : m_name(std::move(name)), m_superclass(superclass), m_factory(std::move(factory)),
+      m_bundleName(std::move(bundleName)), m_type(type)
+{
+}
+
+bool Class::isSubclassOf(const Class &other) const
+{
+    for (const Class *c = this; c; c = c->m_superclass)
+        if (c == &other)
+            return true;
+    return false;
+}
+
+ObjectPtr Class::createInstance() const
+{
+    return m_factory ? m_factory() : nullptr;
+}
+
+void Class::addProperty(const QString &key, PropertyAccessor accessor)
+{
+    m_properties.insert(key, std::move(accessor));
+}
+
+const PropertyAccessor *Class::findProperty(const QString &key) const
+{
+    for (const Class *c = this; c; c = c->m_superclass) {
+        auto it = c->m_properties.constFind(key);
+        if (it != c->m_properties.constEnd())
+            return &it.value();
+    }
+    return nullptr;
+}
+
+QStringList Class::propertyKeys() const
+{
+    QStringList keys;
+    for (const Class *c = this; c; c = c->m_superclass)
+        for (auto it = c->m_properties.constBegin(); it != c->m_properties.constEnd(); ++it)
+            if (!keys.contains(it.key()))
+                keys.append(it.key());
+    return keys;
+}
+
+void Class::addAction(const QString &action, ActionHandler handler)
+{
+    m_actions.insert(action, std::move(handler));
+}
+
+const ActionHandler *Class::findAction(const QString &action) const
+{
+    for (const Class *c = this; c; c = c->m_superclass) {
+        auto it = c->m_actions.constFind(action);
+        if (it != c->m_actions.constEnd())
+            return &it.value();
+    }
+    return nullptr;
+}
+
+void Class::addKeyPathsAffecting(const QString &key, const QStringList &keyPaths)
+{
+    QStringList &list = m_affecting[key];
+    for (const QString &path : keyPaths)
+        if (!list.contains(path))
+            list.append(path);
+}
+
+QStringList Class::keyPathsAffecting(const QString &key) const
+{
+    QStringList result;
+    for (const Class *c = this; c; c = c->m_superclass)
+        for (const QString &path : c->m_affecting.value(key))
+            if (!result.contains(path))
+                result.append(path);
+    return result;
+}
+
+void *Class::findClassSide(std::type_index type) const
+{
+    for (const Class *c = this; c; c = c->m_superclass) {
+        auto it = c->m_classSides.constFind(type);
+        if (it != c->m_classSides.constEnd())
+            return it.value().get();
+    }
+    return nullptr;
+}
+
+const Class *Class::named(const QString &name)
+{
+    Registry &r = registry();
+    QReadLocker locker(&r.lock);
+    return r.byName.value(name, nullptr);
+}
+
+QList<const Class *> Class::allClasses()
+{
+    Registry &r = registry();
+    QReadLocker locker(&r.lock);
+    return r.ordered;
+}
+
+bool Class::registerClass(Class *cls)
+{
+    Registry &r = registry();
+    QWriteLocker locker(&r.lock);
+    if (r.byName.contains(cls->name()))
+        return false;
+    r.byName.insert(cls->name(), cls);
+    r.ordered.append(cls);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,87 @@
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+#include "Runtime/Object.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Shape : public platform::Object
+{
+    PLATFORM_OBJECT(Shape, platform::Object)
+    double width() const { return m_width; }
+    void setWidth(double width) { m_width = width; }
+    void grow(platform::Object *) { m_width *= 2; }
+
+private:
+    double m_width = 1;
+};
+
+class Circle : public Shape
+{
+    PLATFORM_OBJECT(Circle, Shape)
+};
+
+PLATFORM_DEFINE_CLASS(Shape, [](platform::Class &c) {
+    c.setVersion(3);
+    c.addProperty("width", &Shape::width, &Shape::setWidth);
+    c.addAction("grow:", &Shape::grow);
+})
+PLATFORM_DEFINE_CLASS(Circle, [](platform::Class &) {})
+
+} // namespace
+
+TEST(ClassRegistry, FindsClassesAndMakesInstances)
+{
+    const platform::Class *circle = platform::Class::named("Circle");
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->superclass(), &Shape::staticClass());
+    EXPECT_TRUE(circle->isSubclassOf(platform::Object::staticClass()));
+    EXPECT_FALSE(Shape::staticClass().isSubclassOf(*circle));
+    EXPECT_EQ(Shape::staticClass().version(), 3);
+    EXPECT_EQ(circle->version(), 0);
+
+    platform::ObjectPtr object = circle->createInstance();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->className(), "Circle");
+    EXPECT_TRUE(object->isKindOf(Shape::staticClass()));
+    EXPECT_FALSE(object->isMemberOf(Shape::staticClass()));
+    EXPECT_EQ(platform::Class::named("NoSuchClass"), nullptr);
+}
+
+TEST(ClassRegistry, PropertiesAndActionsAreInherited)
+{
+    auto circle = platform::create<Circle>();
+    circle->setValueForKey(2.5, "width");
+    EXPECT_DOUBLE_EQ(circle->valueForKey("width").toDouble(), 2.5);
+    EXPECT_TRUE(circle->respondsToAction("grow:"));
+    EXPECT_TRUE(circle->performAction("grow:", nullptr));
+    EXPECT_DOUBLE_EQ(circle->width(), 5.0);
+    EXPECT_FALSE(circle->performAction("shrink:", nullptr));
+}
+
+TEST(ClassRegistry, UndefinedKeysAreLenientAndLogOneLine)
+{
+    QStringList lines;
+    auto previous = platform::setLogHandler([&](const QString &line) { lines << line; });
+    auto shape = platform::create<Shape>();
+    EXPECT_FALSE(shape->valueForKey("colour").isValid());
+    shape->setValueForKey(3, "colour");
+    platform::setLogHandler(previous);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first(), "KVO/Undefined Key: colour class:Shape");
+}
+
+TEST(ClassRegistry, ParameterAssertionNamesConditionFileAndLine)
+{
+    try {
+        const QString *name = nullptr;
+        PLATFORM_PARAMETER_ASSERT(name != nullptr);
+        FAIL() << "no assertion failure";
+    } catch (const platform::AssertionFailure &failure) {
+        EXPECT_EQ(failure.reason(), "Invalid parameter not satisfying: name != nullptr");
+        EXPECT_EQ(failure.name(), platform::InternalInconsistencyException);
+        EXPECT_TRUE(failure.file().endsWith("ClassRegistryTests.cpp"));
+        EXPECT_GT(failure.line(), 0);
+    }
+}

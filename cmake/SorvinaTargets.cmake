@@ -1,0 +1,104 @@
+# Helpers shared by every deliverable: sources are found by folder, so adding a
+# file to a deliverable needs no CMake edit.
+
+# Collects the C++ sources under DIR, leaving out tests/ and Resources/.
+function(sorvina_collect_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+       ${dir}/*.cpp ${dir}/*.h)
+  list(FILTER found EXCLUDE REGEX "/tests/")
+  list(FILTER found EXCLUDE REGEX "/Resources/")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# A shared library made of every source under its folder. A deliverable with no
+# code yet still builds, from a generated empty unit.
+function(sorvina_add_library name dir)
+  sorvina_collect_sources(srcs ${dir})
+  list(FILTER srcs INCLUDE REGEX "\\.(cpp|h)$")
+  set(cpp ${srcs})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// ${name} has no code of its own yet.\n")
+    list(APPEND srcs ${stub})
+  endif()
+  add_library(${name} SHARED ${srcs})
+  target_include_directories(${name} PUBLIC ${dir})
+  # Classes registered by this library belong to the bundle of this name.
+  target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
+  # A framework's bundle in the runnable tree: Frameworks/<Name>/ with its
+  # Info.plist and Resources/.
+  set(bundle ${SORVINA_TREE}/Frameworks/${name})
+  if(EXISTS ${dir}/Info.plist)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy ${dir}/Info.plist ${bundle}/Info.plist)
+  endif()
+  if(EXISTS ${dir}/Resources)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir}/Resources ${bundle}/Resources)
+  endif()
+endfunction()
+
+# One test program per area: every folder under DIR/tests that holds .cpp files
+# becomes "<prefix>_<folder>", and .cpp files directly in DIR/tests become
+# "<prefix>". Each program links the support library (a main that sets up Qt).
+function(sorvina_add_tests prefix dir)
+  if(NOT SORVINA_BUILD_TESTS OR NOT EXISTS ${dir}/tests)
+    return()
+  endif()
+  set(libs ${ARGN})
+  file(GLOB top CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  if(top)
+    sorvina_add_test_program(${prefix} "${top}" "${libs}")
+  endif()
+  file(GLOB entries LIST_DIRECTORIES true ${dir}/tests/*)
+  foreach(entry ${entries})
+    if(IS_DIRECTORY ${entry})
+      get_filename_component(area ${entry} NAME)
+      file(GLOB_RECURSE area_srcs CONFIGURE_DEPENDS ${entry}/*.cpp)
+      if(area_srcs AND NOT area STREQUAL "data")
+        sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+function(sorvina_add_test_program name srcs libs)
+  add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${libs} SorvinaTestSupport)
+  target_compile_definitions(${name} PRIVATE
+    SORVINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    SORVINA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    SORVINA_TREE_DIR="${SORVINA_TREE}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the
+# runnable tree with the module, its Info.plist and its Resources.
+function(sorvina_add_plugin name dir folder)
+  sorvina_collect_sources(srcs ${dir})
+  set(cpp ${srcs})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// ${name} has no code of its own yet.\n")
+    list(APPEND srcs ${stub})
+  endif()
+  add_library(${name} MODULE ${srcs})
+  target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
+  set(out ${SORVINA_TREE}/${folder}/${name}.plugin)
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${out}
+    BUILD_RPATH "${SORVINA_TREE}/lib" INSTALL_RPATH "$ORIGIN/../../lib")
+  target_link_libraries(${name} PRIVATE Platform QORFoundation QORAppKit VRNAppKit VRNSorvinaCore VRNSorvinaAppKit)
+  if(EXISTS ${dir}/Info.plist)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy ${dir}/Info.plist ${out}/Info.plist)
+  endif()
+  if(EXISTS ${dir}/Resources)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir}/Resources ${out}/Resources)
+  endif()
+endfunction()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// A fresh folder that lives until the test program ends.
+QString temporaryFolder();
+
+// Runs a program to its end (no shell) and gives its exit code; standard output
+// and standard error go into the given strings when not null. Gives -1 when the
+// program cannot be started or does not finish within the time limit.
+int runProgram(const QString &program, const QStringList &arguments, QString *out = nullptr,
+               QString *err = nullptr, int timeoutMs = 60000);
+
+// True when the program can be found on PATH.
+bool haveProgram(const QString &program);
+
+// Lets the Qt event loop run for the given time (milliseconds), handling posted
+// events, timers and deferred calls.
+void spinEventLoop(int ms = 0);
+
+} // namespace testsupport
