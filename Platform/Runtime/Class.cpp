@@ -38,6 +38,14 @@ bool Class::isSubclassOf(const Class &other) const
 
 ObjectPtr Class::createInstance() const
 {
+    ObjectPtr object = allocInstance();
+    if (object)
+        object->init();
+    return object;
+}
+
+ObjectPtr Class::allocInstance() const
+{
     return m_factory ? m_factory() : nullptr;
 }
 

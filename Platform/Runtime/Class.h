@@ -65,6 +65,10 @@ public:
     // A new instance whose init() has run, or null for a class that cannot be
     // made without arguments (abstract, or no default constructor).
     ObjectPtr createInstance() const;
+    // A new instance whose init() has NOT run: for decoders, which fill the
+    // object themselves (and must register it before decoding its contents,
+    // so cycles resolve to it). Null where createInstance() is null.
+    ObjectPtr allocInstance() const;
     bool canCreateInstances() const { return bool(m_factory); }
 
     // Properties, looked up along the superclass chain.
@@ -157,11 +161,7 @@ template <typename T>
 Class::Factory factoryFor()
 {
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-        return [] {
-            auto object = std::make_shared<T>();
-            object->init();
-            return std::static_pointer_cast<Object>(object);
-        };
+        return [] { return std::static_pointer_cast<Object>(std::make_shared<T>()); };
     else
         return {};
 }
