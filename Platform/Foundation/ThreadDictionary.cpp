@@ -1,0 +1,71 @@
+#include "ThreadDictionary.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <QVariantMap>
+
+namespace platform {
+
+namespace {
+struct Dictionaries
+{
+    QMutex mutex;
+    QHash<QThread *, QVariantMap> byThread;
+};
+
+Dictionaries &dictionaries()
+{
+    static Dictionaries *instance = new Dictionaries; // lives for the process
+    return *instance;
+}
+
+QThread *resolve(QThread *thread)
+{
+    return thread ? thread : QThread::currentThread();
+}
+} // namespace
+
+QVariant threadDictionaryValue(const QString &key, QThread *thread)
+{
+    Dictionaries &d = dictionaries();
+    QMutexLocker locker(&d.mutex);
+    auto it = d.byThread.constFind(resolve(thread));
+    return it == d.byThread.constEnd() ? QVariant() : it->value(key);
+}
+
+void setThreadDictionaryValue(const QString &key, const QVariant &value, QThread *thread)
+{
+    thread = resolve(thread);
+    Dictionaries &d = dictionaries();
+    bool first = false;
+    {
+        QMutexLocker locker(&d.mutex);
+        first = !d.byThread.contains(thread);
+        d.byThread[thread].insert(key, value);
+    }
+    if (first) {
+        // The values are released outside the lock: their destructors may
+        // touch thread dictionaries themselves.
+        QObject::connect(thread, &QObject::destroyed, [thread] {
+            QVariantMap dropped;
+            {
+                Dictionaries &dd = dictionaries();
+                QMutexLocker locker(&dd.mutex);
+                dropped = dd.byThread.take(thread);
+            }
+        });
+    }
+}
+
+void removeThreadDictionaryValue(const QString &key, QThread *thread)
+{
+    QVariant dropped;
+    Dictionaries &d = dictionaries();
+    QMutexLocker locker(&d.mutex);
+    auto it = d.byThread.find(resolve(thread));
+    if (it != d.byThread.end())
+        dropped = it->take(key);
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#include "Alert.h"
+
+#include "Runtime/Log.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+std::mutex &handlerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+Alert::ModalHandler &modalHandler()
+{
+    static Alert::ModalHandler handler;
+    return handler;
+}
+BeepHandler &beepHandler()
+{
+    static BeepHandler handler;
+    return handler;
+}
+
+bool haveScreen()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    return QGuiApplication::platformName() != QLatin1String("offscreen")
+           && QGuiApplication::platformName() != QLatin1String("minimal");
+}
+} // namespace
+
+int Alert::runModal() const
+{
+    ModalHandler handler;
+    {
+        std::lock_guard lock(handlerMutex());
+        handler = modalHandler();
+    }
+    if (handler)
+        return handler(*this);
+
+    if (!haveScreen()) {
+        log(QStringLiteral("Alert: %1 %2").arg(m_messageText, m_informativeText));
+        return FirstButtonReturn;
+    }
+
+    QMessageBox box;
+    switch (m_style) {
+    case AlertStyle::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case AlertStyle::Informational:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case AlertStyle::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    }
+    box.setText(m_messageText);
+    box.setInformativeText(m_informativeText);
+    const QStringList titles = m_buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : m_buttons;
+    QList<QAbstractButton *> buttons;
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        buttons.append(box.addButton(titles[i], i == 0 ? QMessageBox::AcceptRole
+                                                       : QMessageBox::RejectRole));
+    box.exec();
+    const qsizetype index = buttons.indexOf(box.clickedButton());
+    return FirstButtonReturn + int(index < 0 ? 0 : index);
+}
+
+Alert::ModalHandler Alert::setModalHandler(ModalHandler handler)
+{
+    std::lock_guard lock(handlerMutex());
+    ModalHandler previous = std::move(modalHandler());
+    modalHandler() = std::move(handler);
+    return previous;
+}
+
+void beep()
+{
+    BeepHandler handler;
+    {
+        std::lock_guard lock(handlerMutex());
+        handler = beepHandler();
+    }
+    if (handler)
+        handler();
+    else if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+BeepHandler setBeepHandler(BeepHandler handler)
+{
+    std::lock_guard lock(handlerMutex());
+    BeepHandler previous = std::move(beepHandler());
+    beepHandler() = std::move(handler);
+    return previous;
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace platform {
+
+enum class AlertStyle {
+    Warning = 0,
+    Informational = 1,
+    Critical = 2,
+};
+
+// Answers of runModal(): the first button gives FirstButtonReturn, the second
+// FirstButtonReturn + 1, and so on.
+constexpr int FirstButtonReturn = 1000;
+
+// A modal alert: a message, an informative text, a style and its buttons
+// ("OK" when none are added).
+class Alert
+{
+public:
+    const QString &messageText() const { return m_messageText; }
+    void setMessageText(const QString &text) { m_messageText = text; }
+    const QString &informativeText() const { return m_informativeText; }
+    void setInformativeText(const QString &text) { m_informativeText = text; }
+    AlertStyle alertStyle() const { return m_style; }
+    void setAlertStyle(AlertStyle style) { m_style = style; }
+    const QStringList &buttonTitles() const { return m_buttons; }
+    void addButtonWithTitle(const QString &title) { m_buttons.append(title); }
+
+    // Shows the alert and waits for the user's answer. Without a screen (no
+    // GUI application, or the offscreen platform) the alert is logged and
+    // answered with its first button, so a program without a display never
+    // waits on an alert no one can see.
+    int runModal() const;
+
+    // Replaces how alerts are shown (for tests and for scripted runs); an
+    // empty handler restores the default. Gives the previous handler.
+    using ModalHandler = std::function<int(const Alert &)>;
+    static ModalHandler setModalHandler(ModalHandler handler);
+
+private:
+    QString m_messageText;
+    QString m_informativeText;
+    AlertStyle m_style = AlertStyle::Warning;
+    QStringList m_buttons;
+};
+
+// The system beep, through a replaceable handler (for tests).
+void beep();
+using BeepHandler = std::function<void()>;
+BeepHandler setBeepHandler(BeepHandler handler);
+
+} // namespace platform
