@@ -1,0 +1,123 @@
+#include "PDFByteSink.h"
+
+#include <zlib.h>
+
+namespace platform {
+
+struct PDFFlateSink::State
+{
+    z_stream stream{};
+    char buffer[32768];
+};
+
+PDFFlateSink::PDFFlateSink(PDFByteSink &next, int level) : m_next(next), m_state(new State)
+{
+    deflateInit(&m_state->stream, level);
+}
+
+PDFFlateSink::~PDFFlateSink()
+{
+    deflateEnd(&m_state->stream);
+}
+
+void PDFFlateSink::pump(int flush)
+{
+    z_stream &z = m_state->stream;
+    int status;
+    do {
+        z.next_out = reinterpret_cast<Bytef *>(m_state->buffer);
+        z.avail_out = sizeof m_state->buffer;
+        status = deflate(&z, flush);
+        size_t produced = sizeof m_state->buffer - z.avail_out;
+        if (produced)
+            m_next.write(m_state->buffer, produced);
+    } while (z.avail_out == 0 || (flush == Z_FINISH && status == Z_OK));
+}
+
+void PDFFlateSink::write(const char *bytes, size_t count)
+{
+    if (m_finished || count == 0)
+        return;
+    z_stream &z = m_state->stream;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
+    z.avail_in = uInt(count);
+    pump(Z_NO_FLUSH);
+}
+
+void PDFFlateSink::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_state->stream.avail_in = 0;
+    pump(Z_FINISH);
+    m_next.finish();
+}
+
+QByteArray PDFFlateSink::compress(const QByteArray &data, int level)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                  reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), level)
+        != Z_OK)
+        return {};
+    out.resize(qsizetype(size));
+    return out;
+}
+
+bool PDFFlateSink::decompress(const QByteArray &data, QByteArray *out, qsizetype limit)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    QByteArray result;
+    char buffer[32768];
+    int status;
+    do {
+        z.next_out = reinterpret_cast<Bytef *>(buffer);
+        z.avail_out = sizeof buffer;
+        status = inflate(&z, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) {
+            inflateEnd(&z);
+            return false;
+        }
+        result.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        if (result.size() > limit) {
+            inflateEnd(&z);
+            return false;
+        }
+    } while (status != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
+    inflateEnd(&z);
+    if (status != Z_STREAM_END)
+        return false;
+    *out = std::move(result);
+    return true;
+}
+
+void PDFASCIIHexSink::write(const char *bytes, size_t count)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(qsizetype(count * 2 + count / 32 + 1));
+    for (size_t i = 0; i < count; ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        out.append(hex[c >> 4]);
+        out.append(hex[c & 15]);
+        if (++m_column == 32) {
+            out.append('\n');
+            m_column = 0;
+        }
+    }
+    m_next.write(out);
+}
+
+void PDFASCIIHexSink::finish()
+{
+    m_next.write(">", 1);
+    m_next.finish();
+}
+
+} // namespace platform

@@ -1,0 +1,282 @@
+#include "PDFFont.h"
+
+#include "PDF/PDFWriter.h"
+
+#include <QCryptographicHash>
+
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <cmath>
+
+namespace platform {
+
+struct PDFFont::Faces
+{
+    QByteArray data; // the blob points into this
+    hb_blob_t *blob = nullptr;
+    hb_face_t *face = nullptr;
+    hb_font_t *font = nullptr;
+    ~Faces()
+    {
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+};
+
+namespace {
+
+int16_t readInt16(const char *p)
+{
+    return int16_t((uint8_t(p[0]) << 8) | uint8_t(p[1]));
+}
+
+// The font's bounding box from its 'head' table, in font units.
+bool headBoundingBox(hb_face_t *face, int box[4])
+{
+    hb_blob_t *head = hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd'));
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(head, &length);
+    bool ok = data && length >= 44;
+    if (ok)
+        for (int i = 0; i < 4; ++i)
+            box[i] = readInt16(data + 36 + 2 * i);
+    hb_blob_destroy(head);
+    return ok;
+}
+
+QByteArray sanitizedPostScriptName(QByteArray name)
+{
+    // Only regular name bytes; a font without a PostScript name still gets one.
+    QByteArray out;
+    for (char c : name)
+        if (c > 0x20 && c < 0x7F && !QByteArray("()<>[]{}/%#").contains(c))
+            out.append(c);
+    return out.isEmpty() ? QByteArray("Font") : out;
+}
+
+} // namespace
+
+std::unique_ptr<PDFFont> PDFFont::create(const QByteArray &fontData, int faceIndex,
+                                         PDFReference reference)
+{
+    if (fontData.isEmpty())
+        return nullptr;
+    std::unique_ptr<PDFFont> font(new PDFFont);
+    font->m_reference = reference;
+    font->m_faces = std::make_unique<Faces>();
+    Faces &faces = *font->m_faces;
+    faces.data = fontData;
+    faces.blob = hb_blob_create(faces.data.constData(), unsigned(faces.data.size()),
+                                HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    faces.face = hb_face_create(faces.blob, unsigned(faceIndex));
+    if (hb_face_get_glyph_count(faces.face) == 0)
+        return nullptr;
+    faces.font = hb_font_create(faces.face);
+    font->m_unitsPerEm = int(hb_face_get_upem(faces.face));
+    hb_font_set_scale(faces.font, font->m_unitsPerEm, font->m_unitsPerEm);
+
+    hb_blob_t *cff = hb_face_reference_table(faces.face, HB_TAG('C', 'F', 'F', ' '));
+    font->m_cff = hb_blob_get_length(cff) > 0;
+    hb_blob_destroy(cff);
+
+    char name[256];
+    unsigned size = sizeof name;
+    if (hb_ot_name_get_utf8(faces.face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size,
+                            name)
+        == 0)
+        name[0] = 0;
+    font->m_postScriptName = sanitizedPostScriptName(QByteArray(name));
+    font->useGlyph(0); // .notdef is always kept
+    return font;
+}
+
+PDFFont::~PDFFont() = default;
+
+int PDFFont::advance(unsigned glyph) const
+{
+    return int(hb_font_get_glyph_h_advance(m_faces->font, glyph));
+}
+
+void PDFFont::useGlyph(unsigned glyph, const QString &text)
+{
+    auto it = m_used.find(glyph);
+    if (it == m_used.end())
+        m_used.emplace(glyph, text);
+    else if (it->second.isEmpty())
+        it->second = text;
+}
+
+void PDFFont::appendGlyph(QByteArray &out, unsigned glyph)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    char digits[4] = {hex[(glyph >> 12) & 15], hex[(glyph >> 8) & 15], hex[(glyph >> 4) & 15],
+                      hex[glyph & 15]};
+    out.append(digits, 4);
+}
+
+QByteArray PDFFont::subsetTag() const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(m_postScriptName);
+    for (const auto &[glyph, text] : m_used) {
+        uint32_t g = glyph;
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&g), sizeof g));
+    }
+    QByteArray digest = hash.result();
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i)
+        tag.append(char('A' + uint8_t(digest[i]) % 26));
+    return tag;
+}
+
+QByteArray PDFFont::subsetProgram() const
+{
+    hb_subset_input_t *input = hb_subset_input_create_or_fail();
+    if (!input)
+        return {};
+    hb_set_t *glyphs = hb_subset_input_glyph_set(input);
+    for (const auto &entry : m_used)
+        hb_set_add(glyphs, entry.first);
+    // Keeping the glyph ids lets content streams show the ids of the original
+    // font; layout tables are of no use inside a PDF.
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING
+                                         | HB_SUBSET_FLAGS_DESUBROUTINIZE);
+    hb_set_t *drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'),
+                         HB_TAG('G', 'D', 'E', 'F'), HB_TAG('k', 'e', 'r', 'n'),
+                         HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
+                         HB_TAG('M', 'A', 'T', 'H')})
+        hb_set_add(drop, tag);
+    hb_face_t *subset = hb_subset_or_fail(m_faces->face, input);
+    hb_subset_input_destroy(input);
+    if (!subset)
+        return {};
+    hb_blob_t *blob = hb_face_reference_blob(subset);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob, &length);
+    QByteArray program(data, qsizetype(length));
+    hb_blob_destroy(blob);
+    hb_face_destroy(subset);
+    return program;
+}
+
+QByteArray PDFFont::toUnicodeCMap() const
+{
+    QByteArray cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::pair<unsigned, QString>> mapped;
+    for (const auto &[glyph, text] : m_used)
+        if (!text.isEmpty())
+            mapped.emplace_back(glyph, text);
+    for (size_t start = 0; start < mapped.size(); start += 100) {
+        size_t count = std::min<size_t>(100, mapped.size() - start);
+        cmap.append(QByteArray::number(qulonglong(count)) + " beginbfchar\n");
+        for (size_t i = start; i < start + count; ++i) {
+            cmap.append('<');
+            appendGlyph(cmap, mapped[i].first);
+            cmap.append("> <");
+            for (QChar c : mapped[i].second)
+                appendGlyph(cmap, c.unicode());
+            cmap.append(">\n");
+        }
+        cmap.append("endbfchar\n");
+    }
+    cmap.append("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
+    return cmap;
+}
+
+bool PDFFont::write(PDFWriter &writer) const
+{
+    QByteArray program = subsetProgram();
+    if (program.isEmpty())
+        return false;
+    const double scale = 1000.0 / m_unitsPerEm;
+    QByteArray baseName = subsetTag() + '+' + m_postScriptName;
+
+    PDFObject fileDictionary = PDFObject::dictionary();
+    if (m_cff)
+        fileDictionary.set("Subtype", PDFObject::name("OpenType"));
+    else
+        fileDictionary.set("Length1", PDFObject(int64_t(program.size())));
+    PDFReference fontFile =
+        writer.addStream(fileDictionary, program, PDFWriter::StreamEncoding::Flate);
+
+    int box[4] = {0, 0, 1000, 1000};
+    headBoundingBox(m_faces->face, box);
+    hb_position_t ascender = 0, descender = 0, capHeight = 0;
+    hb_ot_metrics_get_position(m_faces->font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascender);
+    hb_ot_metrics_get_position(m_faces->font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descender);
+    if (!hb_ot_metrics_get_position(m_faces->font, HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight))
+        capHeight = ascender;
+    float italicAngle = hb_style_get_value(m_faces->font, HB_STYLE_TAG_SLANT_ANGLE);
+
+    PDFObject descriptor = PDFObject::dictionary({
+        {"Type", PDFObject::name("FontDescriptor")},
+        {"FontName", PDFObject::name(baseName)},
+        {"Flags", PDFObject(4)}, // symbolic: glyphs are addressed by id, not by a standard encoding
+        {"FontBBox", PDFObject::realArray({std::round(box[0] * scale), std::round(box[1] * scale),
+                                           std::round(box[2] * scale), std::round(box[3] * scale)})},
+        {"ItalicAngle", PDFObject(double(italicAngle))},
+        {"Ascent", PDFObject(std::round(ascender * scale))},
+        {"Descent", PDFObject(std::round(descender * scale))},
+        {"CapHeight", PDFObject(std::round(capHeight * scale))},
+        {"StemV", PDFObject(80)},
+        {m_cff ? "FontFile3" : "FontFile2", fontFile},
+    });
+    PDFReference descriptorReference = writer.addObject(descriptor);
+
+    // Widths of runs of consecutive glyph ids: [first [w1 w2 ...] ...].
+    PDFObject widths = PDFObject::array();
+    PDFObject run;
+    unsigned previous = 0;
+    bool open = false;
+    for (const auto &entry : m_used) {
+        double width = std::round(advance(entry.first) * scale);
+        if (!open || entry.first != previous + 1) {
+            if (open)
+                widths.append(run);
+            widths.append(PDFObject(int64_t(entry.first)));
+            run = PDFObject::array();
+            open = true;
+        }
+        run.append(PDFObject(width));
+        previous = entry.first;
+    }
+    if (open)
+        widths.append(run);
+
+    PDFObject descendant = PDFObject::dictionary({
+        {"Type", PDFObject::name("Font")},
+        {"Subtype", PDFObject::name(m_cff ? "CIDFontType0" : "CIDFontType2")},
+        {"BaseFont", PDFObject::name(baseName)},
+        {"CIDSystemInfo", PDFObject::dictionary({{"Registry", PDFObject::string("Adobe")},
+                                                 {"Ordering", PDFObject::string("Identity")},
+                                                 {"Supplement", PDFObject(0)}})},
+        {"FontDescriptor", descriptorReference},
+        {"DW", PDFObject(std::round(advance(0) * scale))},
+        {"W", widths},
+    });
+    if (!m_cff)
+        descendant.set("CIDToGIDMap", PDFObject::name("Identity"));
+    PDFReference descendantReference = writer.addObject(descendant);
+    PDFReference toUnicode = writer.addStream(PDFObject::dictionary(), toUnicodeCMap());
+
+    writer.writeObject(m_reference,
+                       PDFObject::dictionary({
+                           {"Type", PDFObject::name("Font")},
+                           {"Subtype", PDFObject::name("Type0")},
+                           {"BaseFont", PDFObject::name(baseName)},
+                           {"Encoding", PDFObject::name("Identity-H")},
+                           {"DescendantFonts", PDFObject::array({descendantReference})},
+                           {"ToUnicode", toUnicode},
+                       }));
+    return true;
+}
+
+} // namespace platform

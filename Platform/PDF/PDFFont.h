@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PDF/PDFObject.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace platform {
+
+class PDFWriter;
+
+// One font embedded into a PDF as a CID-keyed composite font: a Type0 font with
+// the Identity-H encoding over a CIDFontType2 (TrueType outlines) or
+// CIDFontType0 (CFF outlines, embedded as OpenType) descendant. Content streams
+// show glyphs by their glyph id (two bytes each). When the file is finished the
+// font program is cut down to the glyphs used (keeping their ids) and written
+// with widths, a font descriptor and a ToUnicode map, under a subset name
+// "ABCDEF+PostScriptName".
+class PDFFont
+{
+public:
+    // Null when the data are not a font HarfBuzz can read.
+    static std::unique_ptr<PDFFont> create(const QByteArray &fontData, int faceIndex,
+                                           PDFReference reference);
+    ~PDFFont();
+
+    PDFReference reference() const { return m_reference; }
+    QByteArray postScriptName() const { return m_postScriptName; }
+    bool hasCFFOutlines() const { return m_cff; }
+    int unitsPerEm() const { return m_unitsPerEm; }
+    // Advance width of a glyph in font units.
+    int advance(unsigned glyph) const;
+
+    // Records a glyph as used; `text` is what the glyph stands for (may be
+    // empty, and several glyphs may share a text, for ligatures the first).
+    void useGlyph(unsigned glyph, const QString &text = {});
+    // The glyph id as the two bytes a content stream shows.
+    static void appendGlyph(QByteArray &out, unsigned glyph);
+
+    // The subset tag: six capital letters that depend on the glyphs used.
+    QByteArray subsetTag() const;
+    // Writes the font's objects (the Type0 font at `reference()`).
+    bool write(PDFWriter &writer) const;
+
+private:
+    PDFFont() = default;
+    QByteArray subsetProgram() const;
+    QByteArray toUnicodeCMap() const;
+
+    struct Faces;
+    std::unique_ptr<Faces> m_faces;
+    PDFReference m_reference;
+    QByteArray m_postScriptName;
+    bool m_cff = false;
+    int m_unitsPerEm = 1000;
+    std::map<unsigned, QString> m_used; // glyph id -> text
+};
+
+} // namespace platform

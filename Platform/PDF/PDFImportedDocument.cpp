@@ -1,0 +1,279 @@
+#define POINTERHOLDER_TRANSITION 4
+#include "PDFImportedDocument.h"
+
+#include "PDF/PDFWriter.h"
+
+#include <QFile>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <deque>
+
+namespace platform {
+
+struct PDFImportedDocument::Impl
+{
+    QByteArray data; // qpdf reads from this buffer for the document's lifetime
+    QPDF qpdf;
+    std::vector<QPDFPageObjectHelper> pages;
+    // Per writer: which source objects were already copied, and the forms made.
+    struct Copy
+    {
+        std::map<QPDFObjGen, PDFReference> objects;
+        std::map<int, PDFReference> forms;
+    };
+    std::map<const PDFWriter *, Copy> copies;
+};
+
+namespace {
+
+Error importError(const QString &description)
+{
+    return Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError, description);
+}
+
+QRectF rectFromArray(QPDFObjectHandle array)
+{
+    QPDFObjectHandle::Rectangle r = array.getArrayAsRectangle();
+    return QRectF(std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::abs(r.urx - r.llx),
+                  std::abs(r.ury - r.lly));
+}
+
+} // namespace
+
+PDFImportedDocument::PDFImportedDocument() : d(new Impl) {}
+PDFImportedDocument::~PDFImportedDocument() = default;
+
+std::unique_ptr<PDFImportedDocument> PDFImportedDocument::open(const QByteArray &data, Error *error)
+{
+    std::unique_ptr<PDFImportedDocument> document(new PDFImportedDocument);
+    document->d->data = data;
+    try {
+        document->d->qpdf.setSuppressWarnings(true);
+        document->d->qpdf.processMemoryFile("placed PDF", document->d->data.constData(),
+                                            size_t(document->d->data.size()));
+        document->d->pages = QPDFPageDocumentHelper(document->d->qpdf).getAllPages();
+    } catch (const std::exception &exception) {
+        setError(error, importError(QStringLiteral("The PDF data cannot be read: %1")
+                                        .arg(QString::fromUtf8(exception.what()))));
+        return nullptr;
+    }
+    if (document->d->pages.empty()) {
+        setError(error, importError(QStringLiteral("The PDF data hold no page.")));
+        return nullptr;
+    }
+    return document;
+}
+
+std::unique_ptr<PDFImportedDocument> PDFImportedDocument::openFile(const QString &path, Error *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, Error::withDescription(PlatformErrorDomain, FileNoSuchFileError,
+                                               QStringLiteral("The file “%1” cannot be opened.")
+                                                   .arg(path)));
+        return nullptr;
+    }
+    return open(file.readAll(), error);
+}
+
+int PDFImportedDocument::pageCount() const
+{
+    return int(d->pages.size());
+}
+
+QRectF PDFImportedDocument::pageBox(int pageIndex, Box box) const
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return {};
+    try {
+        QPDFPageObjectHelper page = d->pages[size_t(pageIndex)];
+        switch (box) {
+        case Box::Media:
+            return rectFromArray(page.getMediaBox());
+        case Box::Crop:
+            return rectFromArray(page.getCropBox());
+        case Box::Bleed:
+            return rectFromArray(page.getBleedBox());
+        case Box::Trim:
+            return rectFromArray(page.getTrimBox());
+        case Box::Art:
+            return rectFromArray(page.getArtBox());
+        }
+    } catch (const std::exception &) {
+    }
+    return {};
+}
+
+int PDFImportedDocument::pageRotation(int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return 0;
+    try {
+        QPDFObjectHandle rotate =
+            d->pages[size_t(pageIndex)].getAttribute("/Rotate", false);
+        if (rotate.isInteger()) {
+            long long value = rotate.getIntValue() % 360;
+            if (value < 0)
+                value += 360;
+            return int(value / 90 * 90);
+        }
+    } catch (const std::exception &) {
+    }
+    return 0;
+}
+
+QRectF PDFImportedDocument::formBounds(int pageIndex) const
+{
+    QRectF trim = pageBox(pageIndex, Box::Trim);
+    if (pageRotation(pageIndex) % 180 == 90)
+        return QRectF(0, 0, trim.height(), trim.width());
+    return QRectF(0, 0, trim.width(), trim.height());
+}
+
+namespace {
+
+// Copies objects of a source file into the writer: every indirect object
+// reached is written once under a fresh number. Page objects reached through
+// back links (/Parent, /P of annotations) become null, so a form never drags
+// the whole source document along.
+class ObjectCopier
+{
+public:
+    ObjectCopier(PDFWriter &writer, std::map<QPDFObjGen, PDFReference> &copied)
+        : m_writer(writer), m_copied(copied)
+    {
+    }
+
+    PDFObject translate(QPDFObjectHandle object)
+    {
+        if (object.isIndirect())
+            return reference(object);
+        return direct(object);
+    }
+
+    void writeStream(PDFReference reference, QPDFObjectHandle stream, bool mayCompress)
+    {
+        PDFObject dictionary = direct(stream.getDict());
+        dictionary.remove("Length");
+        std::shared_ptr<Buffer> data = stream.getRawStreamData();
+        QByteArray bytes(reinterpret_cast<const char *>(data->getBuffer()),
+                         qsizetype(data->getSize()));
+        bool filtered = dictionary.find("Filter") != nullptr;
+        m_writer.writeStream(reference, dictionary, bytes,
+                             filtered || !mayCompress ? PDFWriter::StreamEncoding::Raw
+                                                      : PDFWriter::StreamEncoding::Automatic);
+    }
+
+    void drain()
+    {
+        while (!m_pending.empty()) {
+            auto [reference, object] = m_pending.front();
+            m_pending.pop_front();
+            if (object.isStream())
+                writeStream(reference, object, true);
+            else
+                m_writer.writeObject(reference, direct(object));
+        }
+    }
+
+private:
+    static bool isPageNode(QPDFObjectHandle object)
+    {
+        if (!object.isDictionary())
+            return false;
+        QPDFObjectHandle type = object.getKey("/Type");
+        return type.isName() && (type.getName() == "/Page" || type.getName() == "/Pages");
+    }
+
+    PDFObject reference(QPDFObjectHandle object)
+    {
+        QPDFObjGen id = object.getObjGen();
+        auto it = m_copied.find(id);
+        if (it != m_copied.end())
+            return it->second;
+        if (isPageNode(object) || object.isNull())
+            return PDFObject::null();
+        PDFReference reference = m_writer.allocate();
+        m_copied.emplace(id, reference);
+        m_pending.emplace_back(reference, object);
+        return reference;
+    }
+
+    PDFObject direct(QPDFObjectHandle object)
+    {
+        switch (object.getTypeCode()) {
+        case ::ot_boolean:
+            return PDFObject(object.getBoolValue());
+        case ::ot_integer:
+            return PDFObject(int64_t(object.getIntValue()));
+        case ::ot_real:
+            return PDFObject(object.getNumericValue());
+        case ::ot_string: {
+            std::string value = object.getStringValue();
+            return PDFObject::string(QByteArray(value.data(), qsizetype(value.size())));
+        }
+        case ::ot_name: {
+            std::string value = object.getName(); // unescaped, with the slash
+            return PDFObject::name(QByteArray(value.data() + 1, qsizetype(value.size() - 1)));
+        }
+        case ::ot_array: {
+            PDFObject array = PDFObject::array();
+            for (auto &member : object.getArrayAsVector())
+                array.append(translate(member));
+            return array;
+        }
+        case ::ot_dictionary:
+        case ::ot_stream: {
+            QPDFObjectHandle dictionary = object.isStream() ? object.getDict() : object;
+            PDFObject result = PDFObject::dictionary();
+            for (auto &[key, value] : dictionary.getDictAsMap()) {
+                if (value.isNull())
+                    continue;
+                result.set(QByteArray(key.data() + 1, qsizetype(key.size() - 1)), translate(value));
+            }
+            return result;
+        }
+        default:
+            return PDFObject::null();
+        }
+    }
+
+    PDFWriter &m_writer;
+    std::map<QPDFObjGen, PDFReference> &m_copied;
+    std::deque<std::pair<PDFReference, QPDFObjectHandle>> m_pending;
+};
+
+} // namespace
+
+PDFReference PDFImportedDocument::formXObject(PDFWriter &writer, int pageIndex, Error *error)
+{
+    if (pageIndex < 0 || pageIndex >= pageCount()) {
+        setError(error, importError(QStringLiteral("The placed PDF has no page %1.").arg(pageIndex + 1)));
+        return {};
+    }
+    Impl::Copy &copy = d->copies[&writer];
+    auto known = copy.forms.find(pageIndex);
+    if (known != copy.forms.end())
+        return known->second;
+    try {
+        QPDFObjectHandle form = d->pages[size_t(pageIndex)].getFormXObjectForPage(true);
+        ObjectCopier copier(writer, copy.objects);
+        PDFReference reference = writer.allocate();
+        copier.writeStream(reference, form, true);
+        copier.drain();
+        copy.forms.emplace(pageIndex, reference);
+        return reference;
+    } catch (const std::exception &exception) {
+        setError(error, importError(QStringLiteral("Page %1 of the placed PDF cannot be copied: %2")
+                                        .arg(pageIndex + 1)
+                                        .arg(QString::fromUtf8(exception.what()))));
+        return {};
+    }
+}
+
+} // namespace platform

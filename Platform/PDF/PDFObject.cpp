@@ -1,0 +1,275 @@
+#include "PDFObject.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace platform {
+
+PDFObject::PDFObject(bool value) : m_kind(Kind::Boolean), m_int(value ? 1 : 0) {}
+PDFObject::PDFObject(int value) : m_kind(Kind::Integer), m_int(value) {}
+PDFObject::PDFObject(int64_t value) : m_kind(Kind::Integer), m_int(value) {}
+PDFObject::PDFObject(double value) : m_kind(Kind::Real), m_real(value) {}
+PDFObject::PDFObject(PDFReference reference)
+    : m_kind(Kind::Reference), m_int(reference.number), m_generation(reference.generation)
+{
+}
+
+PDFObject PDFObject::string(const QByteArray &bytes)
+{
+    PDFObject object;
+    object.m_kind = Kind::String;
+    object.m_bytes = bytes;
+    return object;
+}
+
+PDFObject PDFObject::hexString(const QByteArray &bytes)
+{
+    PDFObject object = string(bytes);
+    object.m_kind = Kind::HexString;
+    return object;
+}
+
+PDFObject PDFObject::textString(const QString &text)
+{
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() > 0x7E) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return string(text.toLatin1());
+    QByteArray bytes("\xFE\xFF", 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xFF));
+    }
+    return hexString(bytes);
+}
+
+PDFObject PDFObject::name(const QByteArray &bytes)
+{
+    PDFObject object;
+    object.m_kind = Kind::Name;
+    object.m_bytes = bytes;
+    return object;
+}
+
+PDFObject PDFObject::array(std::vector<PDFObject> members)
+{
+    PDFObject object;
+    object.m_kind = Kind::Array;
+    object.m_members = std::move(members);
+    return object;
+}
+
+PDFObject PDFObject::dictionary(std::vector<Entry> entries)
+{
+    PDFObject object;
+    object.m_kind = Kind::Dictionary;
+    for (auto &entry : entries)
+        object.set(entry.first, std::move(entry.second));
+    return object;
+}
+
+PDFObject PDFObject::realArray(std::initializer_list<double> values)
+{
+    PDFObject object = array();
+    for (double value : values)
+        object.m_members.emplace_back(value);
+    return object;
+}
+
+PDFObject &PDFObject::append(PDFObject member)
+{
+    m_members.push_back(std::move(member));
+    return *this;
+}
+
+PDFObject &PDFObject::set(const QByteArray &key, PDFObject value)
+{
+    for (auto &entry : m_entries)
+        if (entry.first == key) {
+            entry.second = std::move(value);
+            return *this;
+        }
+    m_entries.emplace_back(key, std::move(value));
+    return *this;
+}
+
+const PDFObject *PDFObject::find(const QByteArray &key) const
+{
+    for (const auto &entry : m_entries)
+        if (entry.first == key)
+            return &entry.second;
+    return nullptr;
+}
+
+bool PDFObject::remove(const QByteArray &key)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        if (it->first == key) {
+            m_entries.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void PDFObject::appendInteger(QByteArray &out, int64_t value)
+{
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr - buffer);
+}
+
+void PDFObject::appendReal(QByteArray &out, double value)
+{
+    // PDF has no exponent notation; five decimals keep 1/100000 pt, far below
+    // any output device, and values beyond the implementation limits are clamped.
+    if (!std::isfinite(value))
+        value = 0;
+    value = std::clamp(value, -3.0e10, 3.0e10);
+    double rounded = std::round(value);
+    if (std::fabs(value - rounded) < 5e-6) {
+        appendInteger(out, int64_t(rounded));
+        return;
+    }
+    char buffer[48];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 5);
+    char *end = result.ptr;
+    while (end > buffer && end[-1] == '0')
+        --end;
+    if (end > buffer && end[-1] == '.')
+        --end;
+    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
+        out.append('0');
+        return;
+    }
+    out.append(buffer, end - buffer);
+}
+
+static bool isNameRegular(unsigned char c)
+{
+    if (c < 0x21 || c > 0x7E)
+        return false;
+    switch (c) {
+    case '(': case ')': case '<': case '>': case '[': case ']':
+    case '{': case '}': case '/': case '%': case '#':
+        return false;
+    default:
+        return true;
+    }
+}
+
+void PDFObject::appendEscapedName(QByteArray &out, const QByteArray &name)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out.append('/');
+    for (char ch : name) {
+        auto c = static_cast<unsigned char>(ch);
+        if (isNameRegular(c)) {
+            out.append(ch);
+        } else {
+            out.append('#');
+            out.append(hex[c >> 4]);
+            out.append(hex[c & 15]);
+        }
+    }
+}
+
+void PDFObject::appendLiteralString(QByteArray &out, const QByteArray &bytes)
+{
+    out.append('(');
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '(': case ')': case '\\':
+            out.append('\\');
+            out.append(ch);
+            break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char octal[5] = {'\\', char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)),
+                                 char('0' + (c & 7)), 0};
+                out.append(octal, 4);
+            } else {
+                out.append(ch);
+            }
+        }
+    }
+    out.append(')');
+}
+
+void PDFObject::writeTo(QByteArray &out) const
+{
+    switch (m_kind) {
+    case Kind::Null:
+        out.append("null");
+        break;
+    case Kind::Boolean:
+        out.append(m_int ? "true" : "false");
+        break;
+    case Kind::Integer:
+        appendInteger(out, m_int);
+        break;
+    case Kind::Real:
+        appendReal(out, m_real);
+        break;
+    case Kind::String:
+        appendLiteralString(out, m_bytes);
+        break;
+    case Kind::HexString:
+        out.append('<');
+        out.append(m_bytes.toHex());
+        out.append('>');
+        break;
+    case Kind::Name:
+        appendEscapedName(out, m_bytes);
+        break;
+    case Kind::Array:
+        out.append('[');
+        for (size_t i = 0; i < m_members.size(); ++i) {
+            if (i)
+                out.append(' ');
+            m_members[i].writeTo(out);
+        }
+        out.append(']');
+        break;
+    case Kind::Dictionary:
+        out.append("<<");
+        for (const auto &entry : m_entries) {
+            appendEscapedName(out, entry.first);
+            out.append(' ');
+            entry.second.writeTo(out);
+        }
+        out.append(">>");
+        break;
+    case Kind::Reference:
+        appendInteger(out, m_int);
+        out.append(' ');
+        appendInteger(out, m_generation);
+        out.append(" R");
+        break;
+    }
+}
+
+QByteArray PDFObject::toBytes() const
+{
+    QByteArray out;
+    writeTo(out);
+    return out;
+}
+
+bool PDFObject::operator==(const PDFObject &other) const
+{
+    return m_kind == other.m_kind && m_int == other.m_int && m_real == other.m_real
+           && m_generation == other.m_generation && m_bytes == other.m_bytes
+           && m_members == other.m_members && m_entries == other.m_entries;
+}
+
+} // namespace platform

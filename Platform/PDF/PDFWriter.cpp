@@ -1,0 +1,226 @@
+#include "PDFWriter.h"
+
+#include "PDF/PDFByteSink.h"
+#include "PDF/PDFDataConsumer.h"
+
+#include <QCryptographicHash>
+#include <QTimeZone>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+constexpr qsizetype FlushSize = 64 * 1024;
+constexpr qsizetype ShortStream = 64;
+} // namespace
+
+PDFWriter::PDFWriter(std::shared_ptr<PDFDataConsumer> consumer, Options options)
+    : m_consumer(std::move(consumer)), m_options(std::move(options)),
+      m_hash(new QCryptographicHash(QCryptographicHash::Md5))
+{
+    if (!m_options.creationDate.isValid())
+        m_options.creationDate = m_options.deterministic
+                                     ? QDateTime(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc())
+                                     : QDateTime::currentDateTime();
+    m_offsets.push_back(0); // object 0 heads the free list
+    m_buffer.reserve(FlushSize + 4096);
+    // The binary comment marks the file as 8-bit for transfer programs.
+    append(QByteArray("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"));
+}
+
+PDFWriter::~PDFWriter()
+{
+    if (!m_finished)
+        abandon();
+}
+
+void PDFWriter::append(const char *bytes, size_t count)
+{
+    if (m_failed || m_finished)
+        return;
+    m_buffer.append(bytes, qsizetype(count));
+    m_offset += count;
+    if (m_buffer.size() >= FlushSize)
+        flush();
+}
+
+void PDFWriter::flush()
+{
+    if (m_buffer.isEmpty() || m_failed)
+        return;
+    m_hash->addData(m_buffer);
+    size_t taken = m_consumer ? m_consumer->putBytes(m_buffer.constData(), size_t(m_buffer.size()))
+                              : 0;
+    if (taken != size_t(m_buffer.size()))
+        m_failed = true;
+    m_buffer.clear();
+}
+
+PDFReference PDFWriter::allocate()
+{
+    m_offsets.push_back(0);
+    return {int(m_offsets.size() - 1), 0};
+}
+
+void PDFWriter::beginObject(PDFReference reference)
+{
+    Q_ASSERT(reference.number > 0 && size_t(reference.number) < m_offsets.size());
+    Q_ASSERT(m_offsets[size_t(reference.number)] == 0);
+    m_offsets[size_t(reference.number)] = m_offset;
+    QByteArray head;
+    PDFObject::appendInteger(head, reference.number);
+    head.append(" 0 obj\n");
+    append(head);
+}
+
+void PDFWriter::writeObject(PDFReference reference, const PDFObject &object)
+{
+    beginObject(reference);
+    QByteArray bytes;
+    object.writeTo(bytes);
+    bytes.append("\nendobj\n");
+    append(bytes);
+}
+
+PDFReference PDFWriter::addObject(const PDFObject &object)
+{
+    PDFReference reference = allocate();
+    writeObject(reference, object);
+    return reference;
+}
+
+void PDFWriter::writeStream(PDFReference reference, PDFObject dictionary, const QByteArray &data,
+                            StreamEncoding encoding)
+{
+    const QByteArray *bytes = &data;
+    QByteArray compressed;
+    if (encoding == StreamEncoding::Flate
+        || (encoding == StreamEncoding::Automatic && data.size() > ShortStream)) {
+        compressed = PDFFlateSink::compress(data, m_options.compressionLevel);
+        bytes = &compressed;
+        dictionary.set("Filter", PDFObject::name("FlateDecode"));
+    }
+    dictionary.set("Length", PDFObject(int64_t(bytes->size())));
+    beginObject(reference);
+    QByteArray head;
+    dictionary.writeTo(head);
+    head.append("\nstream\n");
+    append(head);
+    append(*bytes);
+    append(QByteArray("\nendstream\nendobj\n"));
+}
+
+PDFReference PDFWriter::addStream(PDFObject dictionary, const QByteArray &data,
+                                  StreamEncoding encoding)
+{
+    PDFReference reference = allocate();
+    writeStream(reference, std::move(dictionary), data, encoding);
+    return reference;
+}
+
+QByteArray PDFWriter::dateString() const
+{
+    QDateTime date = m_options.creationDate;
+    int offset = date.offsetFromUtc();
+    QByteArray text = "D:" + date.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    if (offset == 0) {
+        text.append('Z');
+    } else {
+        char zone[16];
+        int minutes = std::abs(offset) / 60;
+        std::snprintf(zone, sizeof zone, "%c%02d'%02d'", offset < 0 ? '-' : '+', minutes / 60,
+                      minutes % 60);
+        text.append(zone);
+    }
+    return text;
+}
+
+bool PDFWriter::finish(PDFReference catalog, Error *error)
+{
+    if (m_finished) {
+        setError(error, Error::withDescription(PlatformErrorDomain, FileWriteUnknownError,
+                                               QStringLiteral("The PDF file was already ended.")));
+        return false;
+    }
+    PDFObject info = PDFObject::dictionary();
+    if (!m_options.title.isEmpty())
+        info.set("Title", PDFObject::textString(m_options.title));
+    if (!m_options.author.isEmpty())
+        info.set("Author", PDFObject::textString(m_options.author));
+    if (!m_options.creator.isEmpty())
+        info.set("Creator", PDFObject::textString(m_options.creator));
+    if (!m_options.producer.isEmpty())
+        info.set("Producer", PDFObject::textString(m_options.producer));
+    info.set("CreationDate", PDFObject::string(dateString()));
+    info.set("ModDate", PDFObject::string(dateString()));
+    PDFReference infoReference = addObject(info);
+
+    for (size_t number = 1; number < m_offsets.size(); ++number)
+        if (m_offsets[number] == 0)
+            writeObject({int(number), 0}, PDFObject::null());
+
+    quint64 xref = m_offset;
+    QByteArray table;
+    table.reserve(qsizetype(m_offsets.size() * 20 + 64));
+    table.append("xref\n0 ");
+    PDFObject::appendInteger(table, int64_t(m_offsets.size()));
+    table.append("\n0000000000 65535 f \n");
+    char line[24];
+    for (size_t number = 1; number < m_offsets.size(); ++number) {
+        std::snprintf(line, sizeof line, "%010llu 00000 n \n",
+                      static_cast<unsigned long long>(m_offsets[number]));
+        table.append(line, 20);
+    }
+    append(table);
+
+    // The first half of the identifier hashes the bytes before the table, so it
+    // is fixed for a fixed drawing; outside deterministic mode the time is mixed in.
+    flush();
+    QCryptographicHash idHash(QCryptographicHash::Md5);
+    idHash.addData(m_hash->result());
+    if (!m_options.deterministic)
+        idHash.addData(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+    QByteArray id = idHash.result();
+
+    PDFObject trailer = PDFObject::dictionary();
+    trailer.set("Size", PDFObject(int64_t(m_offsets.size())));
+    trailer.set("Root", catalog);
+    trailer.set("Info", infoReference);
+    trailer.set("ID", PDFObject::array({PDFObject::hexString(id), PDFObject::hexString(id)}));
+    QByteArray tail("trailer\n");
+    trailer.writeTo(tail);
+    tail.append("\nstartxref\n");
+    PDFObject::appendInteger(tail, int64_t(xref));
+    tail.append("\n%%EOF\n");
+    append(tail);
+    flush();
+    m_finished = true;
+    releaseConsumer();
+    if (m_failed) {
+        setError(error, Error::withDescription(
+                            PlatformErrorDomain, FileWriteUnknownError,
+                            QStringLiteral("The PDF data could not be written completely.")));
+        return false;
+    }
+    return true;
+}
+
+void PDFWriter::abandon()
+{
+    m_finished = true;
+    m_buffer.clear();
+    releaseConsumer();
+}
+
+void PDFWriter::releaseConsumer()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    if (m_consumer)
+        m_consumer->release();
+    m_consumer.reset();
+}
+
+} // namespace platform

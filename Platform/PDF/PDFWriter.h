@@ -1,0 +1,96 @@
+#pragma once
+
+#include "PDF/PDFObject.h"
+#include "Runtime/Error.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <vector>
+
+class QCryptographicHash;
+
+namespace platform {
+
+class PDFDataConsumer;
+
+// The file layer of the PDF writer: numbers indirect objects, writes them in
+// any order through a data consumer, and ends the file with the cross-reference
+// table and the trailer. Bytes are handed to the consumer in pieces of about
+// 64 KB; a consumer that takes fewer bytes than offered fails the file, and
+// every later write is dropped.
+class PDFWriter
+{
+public:
+    struct Options
+    {
+        // Fixed /ID, fixed dates: the same drawing gives the same bytes.
+        bool deterministic = false;
+        // zlib level for compressed streams.
+        int compressionLevel = 6;
+        QString title;
+        QString author;
+        QString creator;
+        QString producer = QStringLiteral("Sorvina");
+        // The dates written into the document information; invalid means now
+        // (or the fixed date in deterministic mode).
+        QDateTime creationDate;
+    };
+
+    enum class StreamEncoding {
+        Raw,       // the bytes as given; the dictionary names any filters itself
+        Flate,     // compressed here, /Filter /FlateDecode added
+        Automatic, // Flate unless the bytes are short
+    };
+
+    PDFWriter(std::shared_ptr<PDFDataConsumer> consumer, Options options);
+    ~PDFWriter();
+
+    PDFWriter(const PDFWriter &) = delete;
+    PDFWriter &operator=(const PDFWriter &) = delete;
+
+    // Reserves an object number; the object is written later, once.
+    PDFReference allocate();
+    // Writes an indirect object.
+    void writeObject(PDFReference reference, const PDFObject &object);
+    PDFReference addObject(const PDFObject &object);
+    // Writes a stream object: sets /Length (and /Filter for Flate).
+    void writeStream(PDFReference reference, PDFObject dictionary, const QByteArray &data,
+                     StreamEncoding encoding = StreamEncoding::Automatic);
+    PDFReference addStream(PDFObject dictionary, const QByteArray &data,
+                           StreamEncoding encoding = StreamEncoding::Automatic);
+
+    // Ends the file: document information, cross-reference table, trailer.
+    // Reserved objects that were never written are written as null. Then the
+    // consumer is released. False (with the reason) when any write failed.
+    bool finish(PDFReference catalog, Error *error = nullptr);
+    // Abandons the file: releases the consumer without ending the file.
+    void abandon();
+
+    bool failed() const { return m_failed; }
+    bool isFinished() const { return m_finished; }
+    const Options &options() const { return m_options; }
+    // Bytes produced so far (handed to the consumer or waiting in the buffer).
+    quint64 offset() const { return m_offset; }
+    // A PDF date string for the writer's creation date ("D:YYYYMMDDHHmmSS+HH'mm'").
+    QByteArray dateString() const;
+
+private:
+    void append(const char *bytes, size_t count);
+    void append(const QByteArray &bytes) { append(bytes.constData(), size_t(bytes.size())); }
+    void beginObject(PDFReference reference);
+    void flush();
+    void releaseConsumer();
+
+    std::shared_ptr<PDFDataConsumer> m_consumer;
+    Options m_options;
+    QByteArray m_buffer;
+    quint64 m_offset = 0;
+    std::vector<quint64> m_offsets; // by object number; 0 = not yet written
+    std::unique_ptr<QCryptographicHash> m_hash;
+    bool m_failed = false;
+    bool m_finished = false;
+    bool m_released = false;
+};
+
+} // namespace platform

@@ -1,0 +1,161 @@
+#include "PDF/PDFByteSink.h"
+#include "PDF/PDFDataConsumer.h"
+#include "PDF/PDFObject.h"
+#include "PDF/PDFWriter.h"
+#include "PDFTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using platform::PDFObject;
+using platform::PDFWriter;
+
+namespace {
+
+struct NameCase
+{
+    const char *utf8;
+    const char *written;
+};
+
+class PDFNameEscaping : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(PDFNameEscaping, WritesDelimitersWhiteSpaceAndNonASCIIAsHexPairs)
+{
+    EXPECT_EQ(PDFObject::name(QString::fromUtf8(GetParam().utf8)).toBytes(),
+              QByteArray(GetParam().written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PDFNameEscaping,
+    ::testing::Values(NameCase{"Deep Blue", "/Deep#20Blue"}, NameCase{"Grün", "/Gr#C3#BCn"},
+                      NameCase{"50#", "/50#23"},
+                      NameCase{"x>>/Injected (y) [z] {w} <v> %u", "/x#3E#3E#2FInjected#20#28y#29#20#5Bz#5D#20#7Bw#7D#20#3Cv#3E#20#25u"},
+                      NameCase{"tab\there\nnew", "/tab#09here#0Anew"},
+                      NameCase{"HKS 43 K", "/HKS#2043#20K"}));
+
+TEST(PDFObject, LiteralStringsEscapeBalancingAndControlBytes)
+{
+    EXPECT_EQ(PDFObject::string(QByteArray("a(b)c\\d")).toBytes(), QByteArray("(a\\(b\\)c\\\\d)"));
+    EXPECT_EQ(PDFObject::string(QByteArray("\r\n\t\x01", 4)).toBytes(),
+              QByteArray("(\\r\\n\\t\\001)"));
+    EXPECT_EQ(PDFObject::textString(QStringLiteral("Ä")).toBytes(), QByteArray("<feff00c4>"));
+}
+
+TEST(PDFObject, RealsHaveNoExponentAndNoNegativeZero)
+{
+    struct Case
+    {
+        double value;
+        const char *written;
+    } cases[] = {{0.5, "0.5"}, {-3, "-3"}, {1e-9, "0"}, {-1e-9, "0"}, {1234567.25, "1234567.25"},
+                 {1e20, "30000000000"}, {0.333333333, "0.33333"}, {-0.000004, "0"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(PDFObject(c.value).toBytes(), QByteArray(c.written)) << c.value;
+}
+
+TEST(PDFObject, DictionariesKeepOrderAndReplaceInPlace)
+{
+    PDFObject d = PDFObject::dictionary({{"Type", PDFObject::name("Page")}, {"N", PDFObject(1)}});
+    d.set("Type", PDFObject::name("Pages"));
+    d.set("Kids", PDFObject::array({platform::PDFReference{3, 0}}));
+    EXPECT_EQ(d.toBytes(), QByteArray("<</Type /Pages/N 1/Kids [3 0 R]>>"));
+    EXPECT_TRUE(d.remove("N"));
+    EXPECT_FALSE(d.remove("N"));
+}
+
+TEST(PDFByteSink, FlateChainRoundTripsLargeData)
+{
+    QByteArray input;
+    for (int i = 0; i < 200000; ++i)
+        input.append(char(i * 7 % 251));
+    platform::PDFBufferSink buffer;
+    platform::PDFFlateSink flate(buffer);
+    for (qsizetype at = 0; at < input.size(); at += 777)
+        flate.write(input.constData() + at, size_t(std::min<qsizetype>(777, input.size() - at)));
+    flate.finish();
+    QByteArray output;
+    ASSERT_TRUE(platform::PDFFlateSink::decompress(buffer.data(), &output));
+    EXPECT_EQ(output, input);
+    EXPECT_FALSE(platform::PDFFlateSink::decompress(QByteArray("garbage"), &output));
+}
+
+// A small file with one page holding a text object and every kind of value,
+// names and strings chosen to break a careless writer.
+QByteArray writeSmallFile(bool deterministic, bool *ok)
+{
+    QByteArray data;
+    PDFWriter::Options options;
+    options.deterministic = deterministic;
+    options.title = QStringLiteral("Tëst (1) \\ ) (");
+    PDFWriter writer(platform::PDFDataConsumer::forData(&data), options);
+    auto catalog = writer.allocate();
+    auto pages = writer.allocate();
+    auto page = writer.allocate();
+    auto content = writer.addStream(PDFObject::dictionary(),
+                                    QByteArray("0 0 1 rg 10 10 100 100 re f\n").repeated(5));
+    writer.writeObject(page, PDFObject::dictionary({
+                                 {"Type", PDFObject::name("Page")},
+                                 {"Parent", pages},
+                                 {"MediaBox", PDFObject::realArray({0, 0, 200.5, 300})},
+                                 {"Contents", content},
+                                 {"Odd Key/(x)", PDFObject::string(QByteArray("(\x00\xff)", 4))},
+                                 {"Values", PDFObject::array({PDFObject(), PDFObject(true),
+                                                              PDFObject(-0.25),
+                                                              PDFObject::name("Grün Ink")})},
+                             }));
+    writer.writeObject(pages, PDFObject::dictionary({{"Type", PDFObject::name("Pages")},
+                                                     {"Kids", PDFObject::array({page})},
+                                                     {"Count", PDFObject(1)}}));
+    writer.writeObject(catalog, PDFObject::dictionary({{"Type", PDFObject::name("Catalog")},
+                                                       {"Pages", pages}}));
+    writer.allocate(); // reserved and never written: must still give a valid table
+    *ok = writer.finish(catalog);
+    return data;
+}
+
+TEST(PDFWriter, WritesAFileThatQpdfAcceptsAndIsFixedInDeterministicMode)
+{
+    bool ok = false;
+    QByteArray first = writeSmallFile(true, &ok);
+    ASSERT_TRUE(ok);
+    QString path = pdftest::saveTemporary(first, QStringLiteral("small.pdf"));
+    QString report;
+    EXPECT_TRUE(pdftest::qpdfCheck(path, &report)) << report.toStdString();
+    EXPECT_FALSE(pdftest::renderPage(path).isNull());
+    // qpdf parses the escaped name back to the original bytes.
+    QString page = pdftest::qpdfObject(path, 3);
+    EXPECT_TRUE(page.contains(QStringLiteral("/Odd#20Key#2f#28x#29"), Qt::CaseInsensitive))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("/Gr#c3#bcn#20Ink"), Qt::CaseInsensitive))
+        << page.toStdString();
+    QString info = pdftest::programOutput(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QStringLiteral("Tëst (1) \\ ) (")));
+
+    bool again = false;
+    EXPECT_EQ(writeSmallFile(true, &again), first);
+}
+
+TEST(PDFWriter, ReportsAConsumerThatRefusesBytes)
+{
+    int released = 0;
+    size_t room = 100;
+    auto consumer = platform::PDFDataConsumer::withCallbacks(
+        [&room](const char *, size_t count) {
+            size_t taken = std::min(room, count);
+            room -= taken;
+            return taken;
+        },
+        [&released] { ++released; });
+    PDFWriter writer(consumer, {});
+    auto catalog = writer.addObject(PDFObject::dictionary({{"Type", PDFObject::name("Catalog")}}));
+    writer.addStream(PDFObject::dictionary(), QByteArray(200000, 'x'),
+                     PDFWriter::StreamEncoding::Raw);
+    platform::Error error;
+    EXPECT_FALSE(writer.finish(catalog, &error));
+    EXPECT_FALSE(error.isNull());
+    EXPECT_EQ(released, 1);
+}
+
+} // namespace
