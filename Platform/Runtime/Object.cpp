@@ -20,8 +20,6 @@ namespace {
 [[maybe_unused]] const Class &registeredObjectEntry = Object::staticClass();
 }
 
-KeyValueObserver::~KeyValueObserver() = default;
-
 void KeyValueObserver::observeValueForKeyPath(const QString &keyPath, Object *object,
                                               const KeyValueChange &, void *)
 {
@@ -62,9 +60,7 @@ void Object::init() {}
 
 QString Object::description() const
 {
-    return QStringLiteral("<%1: 0x%2>")
-        .arg(className())
-        .arg(quintptr(this), 0, 16);
+    return QStringLiteral("<%1: 0x%2>").arg(className()).arg(quintptr(this), 0, 16);
 }
 
 bool Object::respondsToAction(const QString &action) const

@@ -6,12 +6,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 
 namespace platform {
 
 class Object;
 class IndexSet;
+class ObservationInfo;
 using ObjectPtr = std::shared_ptr<Object>;
 using WeakObjectPtr = std::weak_ptr<Object>;
 
@@ -39,20 +41,36 @@ enum class KeyValueChangeKind {
 struct KeyValueChange
 {
     KeyValueChangeKind kind = KeyValueChangeKind::Setting;
-    QVariant newValue;  // with option New (not in prior notices)
-    QVariant oldValue;  // with option Old
+    QVariant newValue;                 // with option New (not in prior notices)
+    QVariant oldValue;                 // with option Old
     std::shared_ptr<IndexSet> indexes; // to-many changes only
     bool isPrior = false;
 };
 
 // What receives change notices. Observers are not owned by what they observe:
-// an observer removes itself before it goes away.
+// an observer removes itself before it goes away. One that does not is taken
+// out of every observation when it is destroyed (with a log line), so no
+// notice reaches a destroyed observer.
 class KeyValueObserver
 {
 public:
+    KeyValueObserver() = default;
+    // A copy observes nothing.
+    KeyValueObserver(const KeyValueObserver &) {}
+    KeyValueObserver &operator=(const KeyValueObserver &) { return *this; }
     virtual ~KeyValueObserver();
+
+    // Receives every notice of every observation the observer registered.
+    // The base raises InternalInconsistencyException: an observer that
+    // registers must handle its notices.
     virtual void observeValueForKeyPath(const QString &keyPath, Object *object,
                                         const KeyValueChange &change, void *context);
+
+private:
+    friend class ObservationInfo;
+    // Live registrations made by this observer; touched only when observations
+    // are added and removed.
+    std::atomic<int> m_registrationCount{0};
 };
 
 // The root of the system's own object classes. Objects are made with
@@ -61,12 +79,30 @@ public:
 //
 // Key-value coding: valueForKey/setValueForKey go through the class's property
 // table; an unknown key reaches valueForUndefinedKey/setValueForUndefinedKey,
-// which log one line and do nothing (lenient coding). Key paths are dotted.
+// which log one line and do nothing (lenient coding); a class that keeps
+// values in an attribute dictionary overrides them to reach into it. Key
+// paths are dotted and may pass through objects, QVariantMap (key lookup) and
+// QVariantList values (the rest of the path applies to each element, giving a
+// list); a collection operator (@count, @sum, @avg, @min, @max,
+// @unionOfObjects, @distinctUnionOfObjects) applies to the list it meets, the
+// path after it naming what is taken of each element ("items.@sum.price").
 //
-// Observation: setters bracket changes with willChangeValueForKey /
-// didChangeValueForKey (or the to-many forms); observers are keyed by
-// (observer, key path, context). A key-path observation re-attaches itself
-// when an object along the path is replaced.
+// setValueForKey does NOT send change notices by itself: the setters in the
+// property table do, by bracketing their change with willChangeValueForKey /
+// didChangeValueForKey or by using setValueNotifying. A setter that notifies
+// is therefore heard the same whether it is called directly or through
+// key-value coding.
+//
+// Observation: observers are keyed by (observer, key path, context). An
+// observation of "a.b.c" hears changes of a (on this object), of b (on the
+// current a) and of c (on the current a.b), and re-attaches itself when an
+// object along the path is replaced. The class's dependent keys
+// (Class::keyPathsAffecting) count as changes of the keys they affect.
+// Nested will/did brackets reach an observation once: the old value is the
+// one at the outermost will, the notice goes out at the outermost did.
+// Notices are sent synchronously on the thread that makes the change;
+// observers may add and remove observations from inside a notice. An object
+// that was never observed pays one null check per will/did.
 class Object : public std::enable_shared_from_this<Object>, public KeyValueObserver
 {
 public:
@@ -105,15 +141,40 @@ public:
     // key path. Removing what is not registered throws an Exception.
     void removeObserver(KeyValueObserver *observer, const QString &keyPath,
                         void *context = nullptr);
+    // Whether anything observes this object: an observation registered on it,
+    // or one whose key path passes through it.
     bool hasObservers() const;
 
+    // Brackets a change of a key. Observers with option Old get the value read
+    // at the (outermost) will, with option New the value read at the
+    // (outermost) did; option Prior adds a notice at the will.
     void willChangeValueForKey(const QString &key);
     void didChangeValueForKey(const QString &key);
+    // Brackets a change of a to-many key (a list) at the given positions:
+    // Insertion (positions in the new list), Removal (positions in the old
+    // list) or Replacement. The notice carries the positions; with option Old
+    // the removed or replaced elements, with option New the inserted or
+    // replacing ones, each as a QVariantList.
     void willChange(KeyValueChangeKind kind, const IndexSet &indexes, const QString &key);
     void didChange(KeyValueChangeKind kind, const IndexSet &indexes, const QString &key);
 
-    // Whether setters should send notices for a key automatically; classes
-    // that send them by hand answer false. The base answers true.
+    // The usual setter body: will, assign, did. Without observers on this
+    // object (or when the class does not notify automatically for the key) it
+    // only assigns.
+    template <class T> void setValueNotifying(T &field, const T &value, const QString &key)
+    {
+        if (!m_observationInfo.load(std::memory_order_acquire) ||
+            !automaticallyNotifiesObserversForKey(key)) {
+            field = value;
+            return;
+        }
+        willChangeValueForKey(key);
+        field = value;
+        didChangeValueForKey(key);
+    }
+
+    // Whether setValueNotifying sends notices for a key; classes that send
+    // them by hand for that key answer false. The base answers true.
     virtual bool automaticallyNotifiesObserversForKey(const QString &key) const;
 
     // The responder chain's question: does the class's action table name the
@@ -128,17 +189,23 @@ protected:
 
 private:
     friend class ObservationInfo;
-    struct ObservationInfoDeleter
-    {
-        void operator()(class ObservationInfo *info) const;
-    };
-    // Created on the first observer; defined with the observation layer.
-    std::unique_ptr<class ObservationInfo, ObservationInfoDeleter> m_observationInfo;
+    // Created on the first registration, freed with the object; defined with
+    // the observation layer.
+    std::atomic<ObservationInfo *> m_observationInfo{nullptr};
 };
 
+// Key-value coding on any value: objects, QVariantMap, QVariantList (and the
+// collection operators), as Object::valueForKeyPath describes. A path that
+// meets a value that has no keys (a number, a string) logs the undefined key
+// and gives an invalid QVariant; an invalid value gives an invalid value.
+QVariant valueForKeyPath(const QVariant &value, const QString &keyPath);
+// Sets the value at the end of the path inside container. Objects along the
+// path are changed in place; maps and lists are values, so the changed copy is
+// written back into what holds them (up to container itself).
+void setValueForKeyPath(QVariant &container, const QVariant &value, const QString &keyPath);
+
 // Makes an object of class T and runs its init().
-template <typename T, typename... Args>
-std::shared_ptr<T> create(Args &&...args)
+template <typename T, typename... Args> std::shared_ptr<T> create(Args &&...args)
 {
     auto object = std::make_shared<T>(std::forward<Args>(args)...);
     object->init();
@@ -148,8 +215,7 @@ std::shared_ptr<T> create(Args &&...args)
 // Objects inside QVariant travel as ObjectPtr.
 QVariant toVariant(const ObjectPtr &object);
 ObjectPtr objectFromVariant(const QVariant &value);
-template <typename T>
-std::shared_ptr<T> objectFromVariant(const QVariant &value)
+template <typename T> std::shared_ptr<T> objectFromVariant(const QVariant &value)
 {
     return std::dynamic_pointer_cast<T>(objectFromVariant(value));
 }
