@@ -24,9 +24,9 @@ struct PDFImportedDocument::Impl
     struct Copy
     {
         std::map<QPDFObjGen, PDFReference> objects;
-        std::map<int, PDFReference> forms;
+        std::map<std::pair<int, int>, PDFReference> forms; // (page, box)
     };
-    std::map<const PDFWriter *, Copy> copies;
+    std::map<quint64, Copy> copies; // by writer serial
 };
 
 namespace {
@@ -125,14 +125,6 @@ int PDFImportedDocument::pageRotation(int pageIndex) const
     } catch (const std::exception &) {
     }
     return 0;
-}
-
-QRectF PDFImportedDocument::formBounds(int pageIndex) const
-{
-    QRectF trim = pageBox(pageIndex, Box::Trim);
-    if (pageRotation(pageIndex) % 180 == 90)
-        return QRectF(0, 0, trim.height(), trim.width());
-    return QRectF(0, 0, trim.width(), trim.height());
 }
 
 namespace {
@@ -250,23 +242,29 @@ private:
 
 } // namespace
 
-PDFReference PDFImportedDocument::formXObject(PDFWriter &writer, int pageIndex, Error *error)
+PDFReference PDFImportedDocument::formXObject(PDFWriter &writer, int pageIndex, Box box,
+                                              Error *error)
 {
     if (pageIndex < 0 || pageIndex >= pageCount()) {
         setError(error, importError(QStringLiteral("The placed PDF has no page %1.").arg(pageIndex + 1)));
         return {};
     }
-    Impl::Copy &copy = d->copies[&writer];
-    auto known = copy.forms.find(pageIndex);
+    Impl::Copy &copy = d->copies[writer.serial()];
+    auto known = copy.forms.find({pageIndex, int(box)});
     if (known != copy.forms.end())
         return known->second;
     try {
-        QPDFObjectHandle form = d->pages[size_t(pageIndex)].getFormXObjectForPage(true);
+        QPDFObjectHandle form = d->pages[size_t(pageIndex)].getFormXObjectForPage(false);
+        QRectF r = pageBox(pageIndex, box);
+        form.getDict().replaceKey(
+            "/BBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
+                         r.left(), r.top(), r.left() + r.width(), r.top() + r.height())));
+        form.getDict().removeKey("/Matrix");
         ObjectCopier copier(writer, copy.objects);
         PDFReference reference = writer.allocate();
         copier.writeStream(reference, form, true);
         copier.drain();
-        copy.forms.emplace(pageIndex, reference);
+        copy.forms.emplace(std::make_pair(pageIndex, int(box)), reference);
         return reference;
     } catch (const std::exception &exception) {
         setError(error, importError(QStringLiteral("Page %1 of the placed PDF cannot be copied: %2")

@@ -34,13 +34,12 @@ public:
     // The page's /Rotate, normalised to 0, 90, 180 or 270.
     int pageRotation(int pageIndex) const;
 
-    // Writes the page as a form XObject into the writer (once per writer and
-    // page; later calls give the same reference). Its /BBox is the page's
-    // trim box and its /Matrix applies the page's rotation, as a viewer shows
-    // it. Null with an error when the page cannot be copied.
-    PDFReference formXObject(PDFWriter &writer, int pageIndex, Error *error = nullptr);
-    // The size of the form's bounding box once rotated (width, height).
-    QRectF formBounds(int pageIndex) const;
+    // Writes the page as a form XObject into the writer (once per writer,
+    // page and box; later calls give the same reference). The form draws the
+    // page in its default user space, without its /Rotate, clipped to the
+    // chosen box (its /BBox). Null with an error when the page cannot be copied.
+    PDFReference formXObject(PDFWriter &writer, int pageIndex, Box box = Box::Crop,
+                             Error *error = nullptr);
 
 private:
     PDFImportedDocument();

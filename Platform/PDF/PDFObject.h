@@ -16,7 +16,7 @@ struct PDFReference
     int generation = 0;
 
     bool isNull() const { return number <= 0; }
-    bool operator==(const PDFReference &) const = default;
+    auto operator<=>(const PDFReference &) const = default;
 };
 
 // One direct PDF object as a value: null, boolean, integer, real, string,

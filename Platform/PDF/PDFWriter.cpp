@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QTimeZone>
 
+#include <atomic>
 #include <cstdio>
 
 namespace platform {
@@ -19,6 +20,8 @@ PDFWriter::PDFWriter(std::shared_ptr<PDFDataConsumer> consumer, Options options)
     : m_consumer(std::move(consumer)), m_options(std::move(options)),
       m_hash(new QCryptographicHash(QCryptographicHash::Md5))
 {
+    static std::atomic<quint64> serials{0};
+    m_serial = ++serials;
     if (!m_options.creationDate.isValid())
         m_options.creationDate = m_options.deterministic
                                      ? QDateTime(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc())

@@ -68,6 +68,8 @@ public:
     void abandon();
 
     bool failed() const { return m_failed; }
+    // A number that tells writers of one process apart (never reused).
+    quint64 serial() const { return m_serial; }
     bool isFinished() const { return m_finished; }
     const Options &options() const { return m_options; }
     // Bytes produced so far (handed to the consumer or waiting in the buffer).
@@ -91,6 +93,7 @@ private:
     bool m_failed = false;
     bool m_finished = false;
     bool m_released = false;
+    quint64 m_serial;
 };
 
 } // namespace platform
