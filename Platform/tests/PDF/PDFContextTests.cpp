@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cairo-pdf.h>
@@ -121,6 +122,155 @@ TEST(PDFContext, SpotColoursSeparateOntoTheirOwnPlates)
     };
     for (const Expect &e : expectations)
         EXPECT_NEAR(ink(plate(e.plate), e.x, 50), e.ink, 0.02) << e.plate << " at x " << e.x;
+}
+
+} // namespace
+
+namespace {
+
+// --- text
+
+// Shapes a string with HarfBuzz into a glyph run at a baseline origin.
+GlyphRun shape(const QString &fontFile, const QString &text, double size, Point origin)
+{
+    GlyphRun run;
+    run.fontFile = fontFile;
+    run.fontSize = size;
+    run.text = text;
+    hb_blob_t *blob = hb_blob_create_from_file(fontFile.toUtf8().constData());
+    hb_face_t *face = hb_face_create(blob, 0);
+    hb_font_t *font = hb_font_create(face);
+    const double scale = size / hb_face_get_upem(face);
+    hb_buffer_t *buffer = hb_buffer_create();
+    QByteArray utf8 = text.toUtf8();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()), 0,
+                        int(text.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
+    double x = origin.x;
+    for (unsigned i = 0; i < count; ++i) {
+        run.glyphs << info[i].codepoint;
+        run.clusters << int(info[i].cluster);
+        run.positions << Point(x + pos[i].x_offset * scale, origin.y + pos[i].y_offset * scale);
+        x += pos[i].x_advance * scale;
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return run;
+}
+
+struct FontCase
+{
+    const char *file;
+    const char *fontType; // as pdffonts reports it
+};
+
+class PDFContextText : public ::testing::TestWithParam<FontCase>
+{
+};
+
+TEST_P(PDFContextText, EmbedsASubsetWhoseTextExtracts)
+{
+    QString fontFile = QString::fromUtf8(GetParam().file);
+    if (!QFile::exists(fontFile))
+        GTEST_SKIP() << "font not installed: " << GetParam().file;
+    const QString line1 = QStringLiteral("Sorvina prints Grüße, fine offices");
+    const QString line2 = QStringLiteral("Kerning: AVATAR Wa To");
+    QString path = drawPDF(QStringLiteral("text.pdf"), Rect(0, 0, 400, 200), [&](PDFContext &c) {
+        c.setFillColor(Color::deviceCMYK(0, 0, 0, 1));
+        c.drawGlyphRun(shape(fontFile, line1, 18, {20, 150}));
+        c.saveGState();
+        c.translateCTM(20, 60);
+        c.scaleCTM(1.3, 0.8);
+        c.drawGlyphRun(shape(fontFile, line2, 14, {0, 0}));
+        c.restoreGState();
+    });
+    QString text = pdftest::extractText(path).simplified();
+    // Ligatures ("fi", "ffi") map back to their letters through ToUnicode.
+    EXPECT_TRUE(text.contains(line1)) << text.toStdString();
+    EXPECT_TRUE(text.contains(line2)) << text.toStdString();
+
+    QString fonts = pdftest::programOutput(QStringLiteral("pdffonts"), {path});
+    QStringList lines = fonts.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << fonts.toStdString(); // header, rule, one font
+    QStringList columns = lines[2].split(' ', Qt::SkipEmptyParts);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")).match(columns[0]).hasMatch())
+        << fonts.toStdString();
+    EXPECT_TRUE(lines[2].contains(QString::fromUtf8(GetParam().fontType))) << fonts.toStdString();
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("Identity-H"))) << fonts.toStdString();
+    // emb sub uni: yes yes yes
+    EXPECT_TRUE(lines[2].contains(QRegularExpression(QStringLiteral("yes\\s+yes\\s+yes"))))
+        << fonts.toStdString();
+    // The subset is much smaller than the font file.
+    QFile pdf(path);
+    EXPECT_LT(pdf.size(), QFile(fontFile).size() / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, PDFContextText,
+    ::testing::Values(FontCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "CID TrueType"},
+                      FontCase{"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "CID TrueType"},
+                      FontCase{"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+                               "CID Type 0C"}));
+
+// --- placed pages
+
+// A page drawn by Cairo's own PDF surface: vector shapes and text.
+QString cairoSourcePDF()
+{
+    QString path = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("placed.pdf"));
+    cairo_surface_t *surface = cairo_pdf_surface_create(path.toUtf8().constData(), 300, 200);
+    cairo_t *cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 300, 200);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_arc(cr, 150, 100, 60, 0, 6.3);
+    cairo_fill(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 20);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, 20, 30);
+    cairo_show_text(cr, "Placed vector page");
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return path;
+}
+
+TEST(PDFContext, PlacedPagesStayVectorAndKeepTheirText)
+{
+    QString source = cairoSourcePDF();
+    QString path = drawPDF(QStringLiteral("withplaced.pdf"), Rect(0, 0, 400, 300), [&](PDFContext &c) {
+        c.saveGState();
+        c.translateCTM(50, 50);
+        c.drawPDFPage(PlacedPDFPage{source, 0, PDFBox::Crop});
+        c.restoreGState();
+        c.saveGState();
+        c.translateCTM(300, 250);
+        c.scaleCTM(0.25, 0.25);
+        c.drawPDFPage(PlacedPDFPage{source, 0, PDFBox::Crop}); // shares the form
+        c.drawPDFPage(PlacedPDFPage{source, 5, PDFBox::Crop}); // no such page: nothing
+        c.restoreGState();
+    });
+    QString images = pdftest::programOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    EXPECT_EQ(images.split('\n', Qt::SkipEmptyParts).size(), 2) << images.toStdString(); // header only
+    EXPECT_TRUE(pdftest::extractText(path).contains(QStringLiteral("Placed vector page")));
+    QString fonts = pdftest::programOutput(QStringLiteral("pdffonts"), {path});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("DejaVuSans"))) << fonts.toStdString();
+
+    QImage page = pdftest::renderPage(path);
+    ASSERT_FALSE(page.isNull());
+    auto at = [&](double x, double y) { return page.pixel(int(x), page.height() - 1 - int(y)); };
+    EXPECT_LE(channelDistance(at(60, 60), qRgb(255, 0, 0)), 2);     // red corner of the page
+    EXPECT_LE(channelDistance(at(200, 150), qRgb(0, 0, 255)), 2);   // blue circle centre
+    EXPECT_LE(channelDistance(at(390, 270), qRgb(255, 255, 255)), 2); // beyond the small copy
+    EXPECT_LE(channelDistance(at(340, 275), qRgb(0, 0, 255)), 2);   // the small copy's circle
 }
 
 } // namespace
