@@ -51,15 +51,15 @@ ObjectPtr Class::allocInstance() const
 
 void Class::addProperty(const QString &key, PropertyAccessor accessor)
 {
-    m_properties.insert(key, std::move(accessor));
+    m_properties.insert_or_assign(key, std::move(accessor));
 }
 
 const PropertyAccessor *Class::findProperty(const QString &key) const
 {
     for (const Class *c = this; c; c = c->m_superclass) {
-        auto it = c->m_properties.constFind(key);
-        if (it != c->m_properties.constEnd())
-            return &it.value();
+        auto it = c->m_properties.find(key);
+        if (it != c->m_properties.end())
+            return &it->second;
     }
     return nullptr;
 }
@@ -68,9 +68,9 @@ QStringList Class::propertyKeys() const
 {
     QStringList keys;
     for (const Class *c = this; c; c = c->m_superclass)
-        for (auto it = c->m_properties.constBegin(); it != c->m_properties.constEnd(); ++it)
-            if (!keys.contains(it.key()))
-                keys.append(it.key());
+        for (const auto &entry : c->m_properties)
+            if (!keys.contains(entry.first))
+                keys.append(entry.first);
     return keys;
 }
 

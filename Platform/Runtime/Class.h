@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <typeindex>
 #include <type_traits>
+#include <unordered_map>
 
 namespace platform {
 
@@ -150,7 +152,16 @@ private:
     QString m_bundleName;
     std::type_index m_type;
     int m_version = 0;
-    QHash<QString, PropertyAccessor> m_properties;
+    // Looked up on every key-value access: a plain, fast string hash.
+    struct KeyHash
+    {
+        size_t operator()(const QString &key) const noexcept
+        {
+            return std::hash<std::u16string_view>()(std::u16string_view(
+                reinterpret_cast<const char16_t *>(key.utf16()), size_t(key.size())));
+        }
+    };
+    std::unordered_map<QString, PropertyAccessor, KeyHash> m_properties;
     QHash<QString, ActionHandler> m_actions;
     QHash<QString, QStringList> m_affecting;
     QHash<std::type_index, std::shared_ptr<void>> m_classSides;

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <mutex>
+#include <vector>
 
 // How observation works. An observation (observer, key path, options, context)
 // registered on an object owns a tree of watchers. A watcher watches one key
@@ -171,10 +172,39 @@ public:
         return observer->m_registrationCount.load(std::memory_order_relaxed);
     }
 
-    bool isEmpty() const { return watchers.isEmpty() && observations.isEmpty(); }
+    bool isEmpty() const { return watchers.empty() && observations.isEmpty(); }
+
+    // The watchers registered under a key; null when none.
+    QList<std::shared_ptr<Watcher>> *watchersOf(const QString &key)
+    {
+        for (auto &entry : watchers)
+            if (entry.first == key)
+                return &entry.second;
+        return nullptr;
+    }
+    void addWatcher(const QString &key, std::shared_ptr<Watcher> watcher)
+    {
+        if (auto *list = watchersOf(key))
+            list->append(std::move(watcher));
+        else
+            watchers.push_back({key, {std::move(watcher)}});
+    }
+    void removeWatcher(const QString &key, const std::shared_ptr<Watcher> &watcher)
+    {
+        for (auto it = watchers.begin(); it != watchers.end(); ++it) {
+            if (it->first != key)
+                continue;
+            it->second.removeOne(watcher);
+            if (it->second.isEmpty())
+                watchers.erase(it);
+            return;
+        }
+    }
 
     QString className;
-    QHash<QString, QList<std::shared_ptr<Watcher>>> watchers;
+    // By key. An object has few observed keys, and comparing a few strings
+    // is cheaper than hashing one.
+    std::vector<std::pair<QString, QList<std::shared_ptr<Watcher>>>> watchers;
     QList<std::shared_ptr<Observation>> observations; // in the order registered
 };
 
@@ -210,8 +240,11 @@ void sendChange(Object *object, const QString &key, bool did, const ToManyChange
     QList<std::shared_ptr<Watcher>> interested;
     {
         Lock lock(registrationMutex());
-        interested = info->watchers.value(key);
+        if (const auto *list = info->watchersOf(key))
+            interested = *list;
     }
+    if (interested.isEmpty())
+        return;
     for (const auto &watcher : std::as_const(interested))
         watcher->keyChanged(did, toMany);
 }
@@ -229,7 +262,7 @@ void Watcher::attach(Object *target, const QString &keyPath, QStringList chain)
     {
         Lock lock(registrationMutex());
         m_target = target;
-        ObservationInfo::ensure(target)->watchers[m_key].append(shared_from_this());
+        ObservationInfo::ensure(target)->addWatcher(m_key, shared_from_this());
         m_attached = true;
     }
     const QStringList affecting = target->objectClass().keyPathsAffecting(m_key);
@@ -296,14 +329,8 @@ void Watcher::detach()
         if (!m_attached.exchange(false))
             return;
         if (m_target) {
-            if (ObservationInfo *info = ObservationInfo::of(m_target)) {
-                auto it = info->watchers.find(m_key);
-                if (it != info->watchers.end()) {
-                    it->removeOne(shared_from_this());
-                    if (it->isEmpty())
-                        info->watchers.erase(it);
-                }
-            }
+            if (ObservationInfo *info = ObservationInfo::of(m_target))
+                info->removeWatcher(m_key, shared_from_this());
         }
         m_target = nullptr;
         child = std::move(m_child);
@@ -477,8 +504,8 @@ Object::~Object()
         if (!info)
             return;
         observations = info->observations;
-        for (const auto &list : std::as_const(info->watchers))
-            watchers.append(list);
+        for (const auto &entry : info->watchers)
+            watchers.append(entry.second);
         for (const auto &observation : std::as_const(observations)) {
             observation->attached = false;
             forgetObservation(observation);

@@ -100,9 +100,14 @@ private:
 // (Class::keyPathsAffecting) count as changes of the keys they affect.
 // Nested will/did brackets reach an observation once: the old value is the
 // one at the outermost will, the notice goes out at the outermost did.
+// An observation does not pass through a list or a map along its path: it
+// hears the key that holds it ("items.@count" is heard when items changes).
 // Notices are sent synchronously on the thread that makes the change;
-// observers may add and remove observations from inside a notice. An object
-// that was never observed pays one null check per will/did.
+// observers may add and remove observations from inside a notice.
+// Registration is thread-safe; one object must not be changed from two
+// threads at once. An object that was never observed pays one null check per
+// will/did. An object that goes away while still observed takes its
+// observations with it and logs a line.
 class Object : public std::enable_shared_from_this<Object>, public KeyValueObserver
 {
 public:
