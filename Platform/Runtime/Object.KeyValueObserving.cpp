@@ -437,7 +437,13 @@ void Observation::changed(bool did, const ToManyChange *toMany)
         if (options & KeyValueObservingOptionPrior) {
             KeyValueChange prior = m_pending;
             prior.isPrior = true;
-            send(prior);
+            try {
+                send(prior);
+            } catch (...) {
+                // The change will not follow: do not leave the bracket open.
+                m_nesting = 0;
+                throw;
+            }
         }
         return;
     }
@@ -495,6 +501,8 @@ KeyValueObserver::~KeyValueObserver()
 
 Object::~Object()
 {
+    if (!m_observationInfo.load(std::memory_order_acquire))
+        return; // never observed: no lock taken
     ObservationInfo *info = nullptr;
     QList<std::shared_ptr<Observation>> observations;
     QList<std::shared_ptr<Watcher>> watchers;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using platform::create;
 using platform::IndexSet;
 using platform::KeyValueChangeKind;
@@ -388,11 +390,69 @@ TEST(KeyValueObserving, SettingThroughCodingNotifiesOnceThroughTheSetter)
     node->removeObserver(&recorder, "name");
 }
 
-TEST(KeyValueObserving, AnUnhandledNoticeRaises)
+TEST(KeyValueObserving, AnUnhandledNoticeRaisesAndLeavesNoBracketOpen)
 {
     auto node = named("a");
     platform::KeyValueObserver plain;
-    node->addObserver(&plain, "name");
+    node->addObserver(&plain, "name", platform::KeyValueObservingOptionPrior);
     EXPECT_THROW(node->setName("b"), platform::Exception);
     node->removeObserver(&plain, "name");
+
+    // An observer that throws in a prior notice still hears later changes.
+    Recorder recorder;
+    bool fail = true;
+    recorder.onNotice = [&](const Notice &) {
+        if (std::exchange(fail, false))
+            throw std::runtime_error("observer failed");
+    };
+    node->addObserver(&recorder, "name", platform::KeyValueObservingOptionPrior);
+    EXPECT_THROW(node->setName("c"), std::runtime_error);
+    recorder.notices.clear();
+    node->setName("d");
+    EXPECT_EQ(recorder.notices.size(), 2);
+    node->removeObserver(&recorder, "name");
+}
+
+TEST(KeyValueObserving, NoticesArriveOnTheChangingThreadBeforeTheSetterReturns)
+{
+    auto node = named("a");
+    Recorder recorder;
+    std::thread::id noticeThread;
+    recorder.onNotice = [&](const Notice &) { noticeThread = std::this_thread::get_id(); };
+    node->addObserver(&recorder, "name");
+    std::thread::id workerThread;
+    std::size_t seenBeforeReturn = 0;
+    std::thread worker([&] {
+        workerThread = std::this_thread::get_id();
+        node->setName("b");
+        seenBeforeReturn = std::size_t(recorder.notices.size());
+    });
+    worker.join();
+    EXPECT_EQ(seenBeforeReturn, 1u);
+    EXPECT_EQ(noticeThread, workerThread);
+    node->removeObserver(&recorder, "name");
+}
+
+TEST(KeyValueObserving, ObjectsObservedOnSeveralThreadsAtOnce)
+{
+    // Each thread observes and changes objects of its own; registrations
+    // share one table, which must hold up.
+    constexpr int Threads = 4, Rounds = 200;
+    std::vector<std::thread> workers;
+    std::atomic<int> heard{0};
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([&] {
+            Recorder recorder;
+            auto root = create<Node>();
+            for (int i = 0; i < Rounds; ++i) {
+                root->setChild(named("x"));
+                root->addObserver(&recorder, "child.name");
+                root->child()->setName("y");
+                root->removeObserver(&recorder, "child.name");
+            }
+            heard += int(recorder.notices.size());
+        });
+    for (auto &worker : workers)
+        worker.join();
+    EXPECT_EQ(heard.load(), Threads * Rounds);
 }
