@@ -261,6 +261,10 @@ void Watcher::attach(Object *target, const QString &keyPath, QStringList chain)
     chain.append(keyPath);
     {
         Lock lock(registrationMutex());
+        // The observation may have been removed while this watcher was made.
+        const auto observation = m_observation.lock();
+        if (!observation || !observation->attached)
+            return;
         m_target = target;
         ObservationInfo::ensure(target)->addWatcher(m_key, shared_from_this());
         m_attached = true;
