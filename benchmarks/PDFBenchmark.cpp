@@ -1,0 +1,121 @@
+// Writes a 100-page PDF: each page 200 paths, 20 lines of text and 2 images.
+#include "Graphics/GlyphRun.h"
+#include "Graphics/Image.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
+
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <hb.h>
+
+using namespace platform;
+
+namespace {
+
+const char *const FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+GlyphRun shapeLine(const QString &text, double size, Point origin)
+{
+    static hb_blob_t *blob = hb_blob_create_from_file(FontFile);
+    static hb_face_t *face = hb_face_create(blob, 0);
+    static hb_font_t *font = hb_font_create(face);
+    GlyphRun run;
+    run.fontFile = QString::fromUtf8(FontFile);
+    run.fontSize = size;
+    run.text = text;
+    const double scale = size / hb_face_get_upem(face);
+    hb_buffer_t *buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()),
+                        0, int(text.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
+    double x = origin.x;
+    for (unsigned i = 0; i < count; ++i) {
+        run.glyphs << info[i].codepoint;
+        run.clusters << int(info[i].cluster);
+        run.positions << Point(x + pos[i].x_offset * scale, origin.y);
+        x += pos[i].x_advance * scale;
+    }
+    hb_buffer_destroy(buffer);
+    return run;
+}
+
+Image makeImage(int size, bool alpha, int seed = 0)
+{
+    QByteArray pixels(size * size * 3, Qt::Uninitialized);
+    QByteArray mask;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            char *p = pixels.data() + (y * size + x) * 3;
+            p[0] = char(x * 255 / size);
+            p[1] = char(y * 255 / size);
+            p[2] = char(((x ^ y) + seed * 7) & 0xFF);
+        }
+    if (alpha)
+        for (int i = 0; i < size * size; ++i)
+            mask.append(char(i % 256));
+    return Image(size, size, 8, ColorSpace::deviceRGB(), pixels, mask);
+}
+
+// state.range(0): 0 = the same two images on every page (written once),
+// 1 = two images of their own on every page.
+void BM_HundredPagePDF(benchmark::State &state)
+{
+    const bool distinctImages = state.range(0) != 0;
+    // Text is shaped once, outside the measurement: the figure is the writer's.
+    std::vector<GlyphRun> lines;
+    for (int i = 0; i < 20; ++i)
+        lines.push_back(shapeLine(QStringLiteral("Line %1: The quick brown fox jumps over the lazy dog.")
+                                      .arg(i + 1),
+                                  10, {40, 780.0 - i * 14}));
+    std::vector<Image> photos, logos;
+    for (int page = 0; page < (distinctImages ? 100 : 1); ++page) {
+        photos.push_back(makeImage(256, false, page));
+        logos.push_back(makeImage(128, true, page));
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        QByteArray data;
+        {
+            PDFContext context(PDFDataConsumer::forData(&data));
+            for (int page = 0; page < 100; ++page) {
+                context.beginPage(Rect(0, 0, 595, 842));
+                for (int p = 0; p < 200; ++p) {
+                    double x = 20 + (p % 20) * 27, y = 60 + (p / 20) * 40;
+                    context.beginPath();
+                    context.moveTo(x, y);
+                    context.curveTo(x + 10, y + 20, x + 20, y - 5, x + 25, y + 15);
+                    context.lineTo(x + 5, y + 30);
+                    context.closePath();
+                    if (p % 2) {
+                        context.setFillColor(Color::deviceCMYK(p / 200.0, 0.3, 0.1, 0));
+                        context.fillPath();
+                    } else {
+                        context.setStrokeColor(Color::deviceRGB(0.1, p / 200.0, 0.5));
+                        context.setLineWidth(0.5 + p % 3);
+                        context.strokePath();
+                    }
+                }
+                context.setFillColor(Color::black());
+                for (const GlyphRun &line : lines)
+                    context.drawGlyphRun(line);
+                context.drawImage(Rect(40, 480, 200, 200), photos[page % photos.size()]);
+                context.drawImage(Rect(300, 480, 100, 100), logos[page % logos.size()]);
+                context.endPage();
+            }
+            context.close();
+        }
+        bytes = size_t(data.size());
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_HundredPagePDF)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
