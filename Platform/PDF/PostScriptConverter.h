@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Runtime/Error.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+// Converts PostScript and EPS into PDF with Ghostscript's pdfwrite device, run
+// as a separate process (no shell, -dSAFER, a time limit). An EPS file becomes
+// one page the size of its bounding box. A conversion that fails, is
+// cancelled, or runs past the time limit answers false with an error; the
+// process is then killed.
+//
+// Callbacks run on the calling thread while the conversion runs, which is
+// synchronous.
+class PostScriptConverter
+{
+public:
+    struct Callbacks
+    {
+        std::function<void()> beginDocument;
+        std::function<void()> endDocument;
+        std::function<void(int page)> beginPage;
+        std::function<void(int page)> endPage;
+        // Called about ten times a second; answering false cancels.
+        std::function<bool()> progress;
+        // Messages of the interpreter, one line each.
+        std::function<void(const QString &message)> message;
+    };
+
+    PostScriptConverter() = default;
+
+    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // Milliseconds; 60 seconds unless set.
+    void setTimeLimit(int milliseconds) { m_timeLimit = milliseconds; }
+    int timeLimit() const { return m_timeLimit; }
+
+    bool convertFile(const QString &sourcePath, const QString &destinationPath,
+                     Error *error = nullptr);
+    bool convertData(const QByteArray &postScript, QByteArray *pdf, Error *error = nullptr);
+
+    // Whether the data begin like an EPS file (text or the binary DOS header).
+    static bool isEPS(const QByteArray &head);
+    // The interpreter program found on PATH, or empty.
+    static QString ghostscriptProgram();
+
+private:
+    Callbacks m_callbacks;
+    int m_timeLimit = 60000;
+};
+
+} // namespace platform
