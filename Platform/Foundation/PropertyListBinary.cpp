@@ -1,0 +1,698 @@
+#include "PropertyListBinary.h"
+
+#include "PropertyList.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+// Layout of "bplist00": the 8-byte header, the objects, the offset table (one
+// big-endian offset per object, offsetIntSize bytes each) and a 32-byte
+// trailer: 6 unused bytes (the 6th is the sort version), offsetIntSize,
+// objectRefSize, then the object count, the top object's number and the offset
+// table's position, each as a big-endian 64-bit integer. An object starts with
+// a marker byte, type in the high nibble:
+//   0x08/0x09 false/true   0x1n integer of 2^n bytes   0x2n real of 2^n bytes
+//   0x33 date (8-byte real, seconds since 2001-01-01 UTC)
+//   0x4n data   0x5n ASCII string   0x6n UTF-16BE string (n = length in units)
+//   0x8n UID of n+1 bytes   0xAn array   0xCn set   0xDn dictionary (n keys,
+//   then n values, as object references of objectRefSize bytes)
+// A count of 15 or more is written as nibble 0xF followed by an integer object.
+
+namespace platform::propertylist {
+
+namespace {
+
+constexpr char Header[] = "bplist00";
+constexpr quint64 HeaderSize = 8;
+constexpr quint64 TrailerSize = 32;
+
+quint64 readBigEndian(const uchar *p, int size)
+{
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+QDateTime dateFromReferenceSeconds(double seconds, bool *ok)
+{
+    // Beyond a few hundred thousand years QDateTime cannot hold the date.
+    constexpr double Limit = 1.0e13;
+    if (!std::isfinite(seconds) || std::fabs(seconds) > Limit) {
+        *ok = false;
+        return {};
+    }
+    *ok = true;
+    const qint64 ms = std::llround((seconds + double(ReferenceDateOffsetSeconds)) * 1000.0);
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+class BinaryReader
+{
+public:
+    explicit BinaryReader(const QByteArray &data)
+        : m_data(reinterpret_cast<const uchar *>(data.constData())), m_size(quint64(data.size()))
+    {
+    }
+
+    QVariant parse(QString *reason)
+    {
+        QVariant result;
+        if (!parseTrailer() || !readObject(m_topObject, 0, &result)) {
+            if (reason)
+                *reason = m_reason;
+            return {};
+        }
+        return result;
+    }
+
+private:
+    bool fail(const QString &reason)
+    {
+        m_reason = reason;
+        return false;
+    }
+    bool failAt(quint64 offset, const QString &reason)
+    {
+        return fail(QStringLiteral("object at offset %1: %2").arg(offset).arg(reason));
+    }
+
+    bool parseTrailer()
+    {
+        if (m_size < HeaderSize + 1 + 1 + TrailerSize)
+            return fail(QStringLiteral("the data is too short for a binary property list"));
+        if (std::memcmp(m_data, Header, HeaderSize) != 0)
+            return fail(QStringLiteral("the header is not \"bplist00\""));
+        const uchar *trailer = m_data + m_size - TrailerSize;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        m_objectCount = readBigEndian(trailer + 8, 8);
+        m_topObject = readBigEndian(trailer + 16, 8);
+        m_tableOffset = readBigEndian(trailer + 24, 8);
+        const quint64 trailerStart = m_size - TrailerSize;
+        if (m_offsetSize < 1 || m_offsetSize > 8)
+            return fail(QStringLiteral("offset size %1 is not 1 to 8").arg(m_offsetSize));
+        if (m_refSize < 1 || m_refSize > 8)
+            return fail(QStringLiteral("object reference size %1 is not 1 to 8").arg(m_refSize));
+        if (m_tableOffset <= HeaderSize || m_tableOffset >= trailerStart)
+            return fail(QStringLiteral("the offset table position %1 is outside the data")
+                            .arg(m_tableOffset));
+        if (m_objectCount == 0 ||
+            m_objectCount > (trailerStart - m_tableOffset) / quint64(m_offsetSize))
+            return fail(QStringLiteral("the object count %1 does not fit the offset table")
+                            .arg(m_objectCount));
+        if (m_topObject >= m_objectCount)
+            return fail(QStringLiteral("the top object %1 is not among the %2 objects")
+                            .arg(m_topObject)
+                            .arg(m_objectCount));
+        // One entry per object; the object count is bounded by the table's
+        // size, so this is bounded by the size of the data.
+        m_cache.resize(m_objectCount);
+        m_state.assign(m_objectCount, Unread);
+        return true;
+    }
+
+    // Whether [pos, pos + length) lies inside the object area.
+    bool available(quint64 pos, quint64 length) const
+    {
+        return pos <= m_tableOffset && length <= m_tableOffset - pos;
+    }
+
+    bool readCount(quint64 offset, quint64 &pos, uchar nibble, quint64 *count)
+    {
+        if (nibble != 0x0F) {
+            *count = nibble;
+            return true;
+        }
+        if (!available(pos, 1))
+            return failAt(offset, QStringLiteral("the count runs past the objects"));
+        const uchar marker = m_data[pos++];
+        if ((marker >> 4) != 0x1 || (marker & 0x0F) > 3)
+            return failAt(offset, QStringLiteral("the count is not an integer"));
+        const int size = 1 << (marker & 0x0F);
+        if (!available(pos, quint64(size)))
+            return failAt(offset, QStringLiteral("the count runs past the objects"));
+        *count = readBigEndian(m_data + pos, size);
+        pos += quint64(size);
+        return true;
+    }
+
+    // Checks that count references of m_refSize bytes follow at pos.
+    bool haveReferences(quint64 offset, quint64 pos, quint64 count)
+    {
+        const quint64 room = pos <= m_tableOffset ? m_tableOffset - pos : 0;
+        if (count > room / quint64(m_refSize))
+            return failAt(offset, QStringLiteral("%1 references run past the objects").arg(count));
+        return true;
+    }
+
+    quint64 referenceAt(quint64 pos, quint64 i) const
+    {
+        return readBigEndian(m_data + pos + i * quint64(m_refSize), m_refSize);
+    }
+
+    bool readObject(quint64 index, int depth, QVariant *out)
+    {
+        if (index >= m_objectCount)
+            return fail(QStringLiteral("object reference %1 is out of range (%2 objects)")
+                            .arg(index)
+                            .arg(m_objectCount));
+        if (m_state[index] == Read) {
+            *out = m_cache[index];
+            return true;
+        }
+        if (m_state[index] == Reading)
+            return fail(QStringLiteral("object %1 contains itself").arg(index));
+        if (depth > PropertyList::MaximumDepth)
+            return fail(QStringLiteral("containers are nested more than %1 deep")
+                            .arg(PropertyList::MaximumDepth));
+        const quint64 offset =
+            readBigEndian(m_data + m_tableOffset + index * quint64(m_offsetSize), m_offsetSize);
+        if (offset < HeaderSize || offset >= m_tableOffset)
+            return fail(QStringLiteral("object %1 has offset %2, outside the objects")
+                            .arg(index)
+                            .arg(offset));
+        m_state[index] = Reading;
+        QVariant value;
+        if (!readAt(offset, depth, &value))
+            return false;
+        m_state[index] = Read;
+        m_cache[index] = value;
+        *out = std::move(value);
+        return true;
+    }
+
+    bool readAt(quint64 offset, int depth, QVariant *out)
+    {
+        const uchar marker = m_data[offset];
+        const uchar nibble = marker & 0x0F;
+        quint64 pos = offset + 1;
+        switch (marker >> 4) {
+        case 0x0:
+            if (marker == 0x08 || marker == 0x09) {
+                *out = QVariant(marker == 0x09);
+                return true;
+            }
+            return failAt(offset, QStringLiteral("marker 0x%1 is not supported")
+                                      .arg(marker, 2, 16, QLatin1Char('0')));
+        case 0x1: {
+            if (nibble > 4)
+                return failAt(offset,
+                              QStringLiteral("integer size 2^%1 is not supported").arg(nibble));
+            const int size = 1 << nibble;
+            if (!available(pos, quint64(size)))
+                return failAt(offset, QStringLiteral("the integer runs past the objects"));
+            if (size == 16) {
+                const quint64 high = readBigEndian(m_data + pos, 8);
+                const quint64 low = readBigEndian(m_data + pos + 8, 8);
+                if (high == 0) {
+                    *out = low > quint64(std::numeric_limits<qint64>::max())
+                               ? QVariant(low)
+                               : QVariant(qint64(low));
+                    return true;
+                }
+                if (high == ~quint64(0) && (low >> 63) == 1) {
+                    *out = QVariant(qint64(low));
+                    return true;
+                }
+                return failAt(offset, QStringLiteral("the integer is too large"));
+            }
+            const quint64 raw = readBigEndian(m_data + pos, size);
+            // 1, 2 and 4-byte integers are unsigned, 8-byte ones signed.
+            *out = QVariant(qint64(raw));
+            return true;
+        }
+        case 0x2: {
+            if (nibble == 2 && available(pos, 4)) {
+                const quint32 bits = quint32(readBigEndian(m_data + pos, 4));
+                float f;
+                std::memcpy(&f, &bits, 4);
+                *out = QVariant(double(f));
+                return true;
+            }
+            if (nibble == 3 && available(pos, 8)) {
+                const quint64 bits = readBigEndian(m_data + pos, 8);
+                double d;
+                std::memcpy(&d, &bits, 8);
+                *out = QVariant(d);
+                return true;
+            }
+            return failAt(offset, QStringLiteral("the real is malformed"));
+        }
+        case 0x3: {
+            if (marker != 0x33 || !available(pos, 8))
+                return failAt(offset, QStringLiteral("the date is malformed"));
+            const quint64 bits = readBigEndian(m_data + pos, 8);
+            double seconds;
+            std::memcpy(&seconds, &bits, 8);
+            bool ok = false;
+            const QDateTime date = dateFromReferenceSeconds(seconds, &ok);
+            if (!ok)
+                return failAt(offset, QStringLiteral("the date is out of range"));
+            *out = QVariant(date);
+            return true;
+        }
+        case 0x4:
+        case 0x5:
+        case 0x6: {
+            quint64 count = 0;
+            if (!readCount(offset, pos, nibble, &count))
+                return false;
+            const bool wide = (marker >> 4) == 0x6;
+            const quint64 room = pos <= m_tableOffset ? m_tableOffset - pos : 0;
+            if (count > (wide ? room / 2 : room) ||
+                count > quint64(std::numeric_limits<int>::max() / 2))
+                return failAt(offset,
+                              QStringLiteral("a length of %1 runs past the objects").arg(count));
+            const char *bytes = reinterpret_cast<const char *>(m_data + pos);
+            if ((marker >> 4) == 0x4) {
+                *out = QVariant(QByteArray(bytes, qsizetype(count)));
+            } else if (!wide) {
+                *out = QVariant(QString::fromLatin1(bytes, qsizetype(count)));
+            } else {
+                QString text(qsizetype(count), Qt::Uninitialized);
+                QChar *units = text.data();
+                for (quint64 i = 0; i < count; ++i)
+                    units[i] =
+                        QChar(char16_t((m_data[pos + 2 * i] << 8) | m_data[pos + 2 * i + 1]));
+                *out = QVariant(text);
+            }
+            return true;
+        }
+        case 0x8: {
+            const int size = nibble + 1;
+            if (size > 8 || !available(pos, quint64(size)))
+                return failAt(offset, QStringLiteral("the UID is malformed"));
+            *out = QVariant::fromValue(PropertyListUID{readBigEndian(m_data + pos, size)});
+            return true;
+        }
+        case 0xA:
+        case 0xC: {
+            quint64 count = 0;
+            if (!readCount(offset, pos, nibble, &count) || !haveReferences(offset, pos, count))
+                return false;
+            QVariantList list;
+            list.reserve(qsizetype(count));
+            for (quint64 i = 0; i < count; ++i) {
+                QVariant element;
+                if (!readObject(referenceAt(pos, i), depth + 1, &element))
+                    return false;
+                list.append(std::move(element));
+            }
+            *out = QVariant(std::move(list));
+            return true;
+        }
+        case 0xD: {
+            quint64 count = 0;
+            if (!readCount(offset, pos, nibble, &count))
+                return false;
+            if (count > std::numeric_limits<quint64>::max() / 2 ||
+                !haveReferences(offset, pos, count * 2))
+                return false;
+            QVariantMap map;
+            for (quint64 i = 0; i < count; ++i) {
+                QVariant key;
+                QVariant value;
+                if (!readObject(referenceAt(pos, i), depth + 1, &key))
+                    return false;
+                if (key.userType() != QMetaType::QString)
+                    return failAt(offset, QStringLiteral("a dictionary key is not a string"));
+                if (!readObject(referenceAt(pos, count + i), depth + 1, &value))
+                    return false;
+                map.insert(*static_cast<const QString *>(key.constData()), std::move(value));
+            }
+            *out = QVariant(std::move(map));
+            return true;
+        }
+        default:
+            return failAt(offset, QStringLiteral("marker 0x%1 is not a known object type")
+                                      .arg(marker, 2, 16, QLatin1Char('0')));
+        }
+    }
+
+    enum State : uchar { Unread, Reading, Read };
+
+    const uchar *m_data;
+    quint64 m_size;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_objectCount = 0;
+    quint64 m_topObject = 0;
+    quint64 m_tableOffset = 0;
+    std::vector<QVariant> m_cache;
+    std::vector<uchar> m_state;
+    QString m_reason;
+};
+
+// Writes in two passes: the first numbers the objects (top first, then
+// depth-first) and writes every leaf at once, since leaves hold no references;
+// once the count of objects fixes the reference size, the containers follow.
+// Equal strings, numbers, dates, booleans and UIDs become one object.
+class BinaryWriter
+{
+public:
+    QByteArray write(const QVariant &value, QString *reason)
+    {
+        m_out.reserve(4096);
+        m_out.append(Header, HeaderSize);
+        if (!add(value, 0)) {
+            if (reason)
+                *reason = m_reason;
+            return {};
+        }
+        const quint64 count = m_offsets.size();
+        m_refSize = sizeFor(count);
+        for (Container &container : m_containers) {
+            m_offsets[container.index] = quint64(m_out.size());
+            appendMarker(container.marker, container.count);
+            for (quint64 i = 0; i < container.refCount(); ++i)
+                appendBigEndian(m_refs[container.firstRef + i], m_refSize);
+        }
+        const quint64 tableOffset = quint64(m_out.size());
+        const int offsetSize = sizeFor(tableOffset);
+        m_out.reserve(m_out.size() + qsizetype(count) * offsetSize + qsizetype(TrailerSize));
+        for (quint64 offset : m_offsets)
+            appendBigEndian(offset, offsetSize);
+        m_out.append(6, '\0');
+        m_out.append(char(offsetSize));
+        m_out.append(char(m_refSize));
+        appendBigEndian(count, 8);
+        appendBigEndian(0, 8); // the top object is object 0
+        appendBigEndian(tableOffset, 8);
+        return m_out;
+    }
+
+private:
+    struct Container
+    {
+        quint64 index;
+        uchar marker;
+        quint64 count;    // elements, or key-value pairs
+        quint64 firstRef; // into m_refs
+        quint64 refCount() const { return marker == 0xD0 ? count * 2 : count; }
+    };
+
+    static int sizeFor(quint64 value)
+    {
+        if (value <= 0xFF)
+            return 1;
+        if (value <= 0xFFFF)
+            return 2;
+        if (value <= 0xFFFFFFFFull)
+            return 4;
+        return 8;
+    }
+
+    void appendBigEndian(quint64 value, int size)
+    {
+        char bytes[8];
+        for (int i = size - 1; i >= 0; --i) {
+            bytes[i] = char(value & 0xFF);
+            value >>= 8;
+        }
+        m_out.append(bytes, size);
+    }
+
+    void appendMarker(uchar type, quint64 count)
+    {
+        if (count < 15) {
+            m_out.append(char(type | uchar(count)));
+            return;
+        }
+        m_out.append(char(type | 0x0F));
+        appendInteger(count);
+    }
+
+    void appendInteger(quint64 value)
+    {
+        if (value <= 0xFF) {
+            m_out.append(char(0x10));
+            appendBigEndian(value, 1);
+        } else if (value <= 0xFFFF) {
+            m_out.append(char(0x11));
+            appendBigEndian(value, 2);
+        } else if (value <= 0xFFFFFFFFull) {
+            m_out.append(char(0x12));
+            appendBigEndian(value, 4);
+        } else {
+            m_out.append(char(0x13));
+            appendBigEndian(value, 8);
+        }
+    }
+
+    quint64 newLeaf()
+    {
+        const quint64 index = m_offsets.size();
+        m_offsets.push_back(quint64(m_out.size()));
+        return index;
+    }
+
+    bool fail(const QString &reason)
+    {
+        m_reason = reason;
+        return false;
+    }
+
+    // Gives the object number of the value through *index (when not null).
+    bool add(const QVariant &value, int depth, quint64 *index = nullptr)
+    {
+        quint64 dummy;
+        if (!index)
+            index = &dummy;
+        if (depth > PropertyList::MaximumDepth)
+            return fail(QStringLiteral("containers are nested more than %1 deep")
+                            .arg(PropertyList::MaximumDepth));
+        const int type = value.userType();
+        switch (type) {
+        case QMetaType::QString:
+            *index = addString(*static_cast<const QString *>(value.constData()));
+            return true;
+        case QMetaType::Bool: {
+            qint64 &slot = value.toBool() ? m_true : m_false;
+            if (slot < 0) {
+                slot = qint64(newLeaf());
+                m_out.append(char(value.toBool() ? 0x09 : 0x08));
+            }
+            *index = quint64(slot);
+            return true;
+        }
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::SChar:
+        case QMetaType::Char:
+            *index = addInteger(value.toLongLong());
+            return true;
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+            *index = addInteger(qint64(value.toULongLong()));
+            return true;
+        case QMetaType::ULongLong: {
+            const quint64 u = value.toULongLong();
+            if (u <= quint64(std::numeric_limits<qint64>::max())) {
+                *index = addInteger(qint64(u));
+            } else {
+                *index = newLeaf();
+                m_out.append(char(0x14));
+                appendBigEndian(0, 8);
+                appendBigEndian(u, 8);
+            }
+            return true;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            *index = addReal(value.toDouble(), 0x23, m_reals);
+            return true;
+        case QMetaType::QDateTime: {
+            const QDateTime date = value.toDateTime();
+            if (!date.isValid())
+                return fail(QStringLiteral("an invalid date cannot be written"));
+            const double seconds =
+                double(date.toMSecsSinceEpoch() - ReferenceDateOffsetSeconds * 1000) / 1000.0;
+            *index = addReal(seconds, 0x33, m_dates);
+            return true;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray data = value.toByteArray();
+            *index = newLeaf();
+            appendMarker(0x40, quint64(data.size()));
+            m_out.append(data);
+            return true;
+        }
+        case QMetaType::QVariantList:
+            return addList(*static_cast<const QVariantList *>(value.constData()), depth, index);
+        case QMetaType::QStringList: {
+            QVariantList list;
+            for (const QString &s : value.toStringList())
+                list.append(s);
+            return addList(list, depth, index);
+        }
+        case QMetaType::QVariantMap:
+            return addMap(*static_cast<const QVariantMap *>(value.constData()), depth, index);
+        case QMetaType::QVariantHash: {
+            const QVariantHash hash = value.toHash();
+            QVariantMap map;
+            for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+                map.insert(it.key(), it.value());
+            return addMap(map, depth, index);
+        }
+        default:
+            break;
+        }
+        if (type == qMetaTypeId<PropertyListUID>()) {
+            const quint64 uid = value.value<PropertyListUID>().value;
+            auto it = m_uids.constFind(uid);
+            if (it != m_uids.cend()) {
+                *index = *it;
+                return true;
+            }
+            *index = newLeaf();
+            const int size = uid <= 0xFF ? 1 : uid <= 0xFFFF ? 2 : uid <= 0xFFFFFFFFull ? 4 : 8;
+            m_out.append(char(0x80 | (size - 1)));
+            appendBigEndian(uid, size);
+            m_uids.insert(uid, *index);
+            return true;
+        }
+        if (!value.isValid())
+            return fail(QStringLiteral("a property list cannot hold an empty value"));
+        return fail(QStringLiteral("a property list cannot hold a value of type %1")
+                        .arg(QString::fromLatin1(value.typeName())));
+    }
+
+    quint64 addString(const QString &text)
+    {
+        auto it = m_strings.constFind(text);
+        if (it != m_strings.cend())
+            return *it;
+        const quint64 index = newLeaf();
+        m_strings.insert(text, index);
+        const qsizetype length = text.size();
+        const QChar *units = text.constData();
+        bool ascii = true;
+        for (qsizetype i = 0; i < length; ++i) {
+            if (units[i].unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii) {
+            appendMarker(0x50, quint64(length));
+            const qsizetype start = m_out.size();
+            m_out.resize(start + length);
+            char *bytes = m_out.data() + start;
+            for (qsizetype i = 0; i < length; ++i)
+                bytes[i] = char(units[i].unicode());
+        } else {
+            appendMarker(0x60, quint64(length));
+            const qsizetype start = m_out.size();
+            m_out.resize(start + 2 * length);
+            char *bytes = m_out.data() + start;
+            for (qsizetype i = 0; i < length; ++i) {
+                bytes[2 * i] = char(units[i].unicode() >> 8);
+                bytes[2 * i + 1] = char(units[i].unicode() & 0xFF);
+            }
+        }
+        return index;
+    }
+
+    quint64 addInteger(qint64 value)
+    {
+        auto it = m_integers.constFind(value);
+        if (it != m_integers.cend())
+            return *it;
+        const quint64 index = newLeaf();
+        if (value < 0) {
+            m_out.append(char(0x13));
+            appendBigEndian(quint64(value), 8);
+        } else {
+            appendInteger(quint64(value));
+        }
+        m_integers.insert(value, index);
+        return index;
+    }
+
+    quint64 addReal(double value, uchar marker, QHash<quint64, quint64> &table)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, 8);
+        auto it = table.constFind(bits);
+        if (it != table.cend())
+            return *it;
+        const quint64 index = newLeaf();
+        m_out.append(char(marker));
+        appendBigEndian(bits, 8);
+        table.insert(bits, index);
+        return index;
+    }
+
+    bool addList(const QVariantList &list, int depth, quint64 *index)
+    {
+        *index = m_offsets.size();
+        m_offsets.push_back(0); // set when the container is written
+        const quint64 first = m_refs.size();
+        m_containers.push_back({*index, 0xA0, quint64(list.size()), first});
+        m_refs.resize(first + quint64(list.size()));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            quint64 element;
+            if (!add(list.at(i), depth + 1, &element))
+                return false;
+            m_refs[first + quint64(i)] = element;
+        }
+        return true;
+    }
+
+    bool addMap(const QVariantMap &map, int depth, quint64 *index)
+    {
+        *index = m_offsets.size();
+        m_offsets.push_back(0);
+        const quint64 count = quint64(map.size());
+        const quint64 first = m_refs.size();
+        m_containers.push_back({*index, 0xD0, count, first});
+        m_refs.resize(first + 2 * count);
+        quint64 i = 0;
+        for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
+            m_refs[first + i] = addString(it.key());
+            quint64 element;
+            if (!add(it.value(), depth + 1, &element))
+                return false;
+            m_refs[first + count + i] = element;
+        }
+        return true;
+    }
+
+    QByteArray m_out;
+    std::vector<quint64> m_offsets;
+    std::vector<quint64> m_refs;
+    std::vector<Container> m_containers;
+    QHash<QString, quint64> m_strings;
+    QHash<qint64, quint64> m_integers;
+    QHash<quint64, quint64> m_reals;
+    QHash<quint64, quint64> m_dates;
+    QHash<quint64, quint64> m_uids;
+    qint64 m_true = -1;
+    qint64 m_false = -1;
+    int m_refSize = 1;
+    QString m_reason;
+};
+
+} // namespace
+
+QVariant readBinary(const QByteArray &data, QString *reason)
+{
+    return BinaryReader(data).parse(reason);
+}
+
+QByteArray writeBinary(const QVariant &value, QString *reason)
+{
+    return BinaryWriter().write(value, reason);
+}
+
+} // namespace platform::propertylist
