@@ -1,0 +1,6 @@
+#include "AppKit/Area/VRNAddAreaOperator.h"
+
+bool VRNAddAreaOperator::newClassificationInLeft(bool inLeft, bool inRight) const
+{
+    return inLeft || inRight;
+}

@@ -1,0 +1,3 @@
+#include "AppKit/Area/VRNPathIteratorProtocol.h"
+
+VRNPathIteratorProtocol::~VRNPathIteratorProtocol() = default;

@@ -1,0 +1,3 @@
+#include "AppKit/Area/VRNShapeProtocol.h"
+
+VRNShapeProtocol::~VRNShapeProtocol() = default;

@@ -1,0 +1,6 @@
+#include "AppKit/Area/VRNSubAreaOperator.h"
+
+bool VRNSubAreaOperator::newClassificationInLeft(bool inLeft, bool inRight) const
+{
+    return inLeft && !inRight;
+}
