@@ -5,6 +5,7 @@
 #include "AppKit/Area/VRNOrder1Curve.h"
 #include "AppKit/Area/VRNOrder3Curve.h"
 #include "AppKit/Area/VRNPathIteratorProtocol.h"
+#include "Categories/GeometryExtensions.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -43,20 +44,7 @@ void VRNCurve::internalError(const QString &reason)
 
 platform::Rect VRNCurve::extendRect(const platform::Rect &rect, double x, double y)
 {
-    platform::Rect r = rect;
-    if (x < r.origin.x) {
-        r.size.width += r.origin.x - x;
-        r.origin.x = x;
-    } else if (x > r.origin.x + r.size.width) {
-        r.size.width = x - r.origin.x;
-    }
-    if (y < r.origin.y) {
-        r.size.height += r.origin.y - y;
-        r.origin.y = y;
-    } else if (y > r.origin.y + r.size.height) {
-        r.size.height = y - r.origin.y;
-    }
-    return r;
+    return QORExtendRectByPoint(rect, platform::Point(x, y));
 }
 
 void VRNCurve::insertMove(VRNCurveList &curves, const platform::Point &point)

@@ -98,6 +98,8 @@ public:
     // kind: 0 move, 1 line, 2 cubic.
     virtual qint64 getSegment(double *coords) const;
     virtual bool isSingular() const { return false; }
+    // Every coordinate of the piece is finite.
+    virtual bool isFinite() const { return true; }
     virtual bool isHorizontal() const { return false; }
     virtual QString description() const;
 
@@ -126,8 +128,7 @@ public:
 protected:
     // Raises "internal error" with the reason.
     [[noreturn]] static void internalError(const QString &reason);
-    // rect grown just enough to hold p: per axis the minimum moves down to p or
-    // the extent grows up to p.
+    // rect grown just enough to hold (x, y).
     static platform::Rect extendRect(const platform::Rect &rect, double x, double y);
 
 private:

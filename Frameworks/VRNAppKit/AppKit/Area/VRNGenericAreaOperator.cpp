@@ -14,8 +14,7 @@ namespace {
 void checkFinite(const VRNCurveList &curves)
 {
     for (const VRNCurvePtr &c : curves) {
-        if (!std::isfinite(c->getXMin()) || !std::isfinite(c->getXMax()) ||
-            !std::isfinite(c->getYTop()) || !std::isfinite(c->getYBot()))
+        if (!c->isFinite())
             platform::raise(VRNAreaInternalErrorException,
                             QStringLiteral("curve with coordinates that are not finite"));
     }

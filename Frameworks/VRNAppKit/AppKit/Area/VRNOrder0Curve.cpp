@@ -2,6 +2,8 @@
 
 #include "AppKit/Area/VRNCrossings.h"
 
+#include <cmath>
+
 VRNOrder0Curve::VRNOrder0Curve(const platform::Point &point) : VRNCurve(Increasing), m_point(point)
 {
 }
@@ -36,6 +38,11 @@ qint64 VRNOrder0Curve::getSegment(double *coords) const
     coords[0] = m_point.x;
     coords[1] = m_point.y;
     return 0;
+}
+
+bool VRNOrder0Curve::isFinite() const
+{
+    return std::isfinite(m_point.x) && std::isfinite(m_point.y);
 }
 
 bool VRNOrder0Curve::accumulateCrossings(VRNCrossings &c) const

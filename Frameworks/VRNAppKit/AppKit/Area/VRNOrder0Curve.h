@@ -36,6 +36,7 @@ public:
     platform::Rect enlargeRect(const platform::Rect &rect) const override;
     qint64 getSegment(double *coords) const override;
     bool accumulateCrossings(VRNCrossings &crossings) const override;
+    bool isFinite() const override;
 
 private:
     platform::Point m_point;

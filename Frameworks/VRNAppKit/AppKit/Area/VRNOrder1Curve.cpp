@@ -3,6 +3,7 @@
 #include "AppKit/Area/VRNCrossings.h"
 
 #include <algorithm>
+#include <cmath>
 
 VRNOrder1Curve::VRNOrder1Curve(const platform::Point &p0, const platform::Point &p1,
                                qint64 direction)
@@ -94,6 +95,12 @@ qint64 VRNOrder1Curve::getSegment(double *coords) const
 bool VRNOrder1Curve::isSingular() const { return getX0() == getX1() && getY0() == getY1(); }
 
 bool VRNOrder1Curve::isHorizontal() const { return getY0() == getY1(); }
+
+bool VRNOrder1Curve::isFinite() const
+{
+    return std::isfinite(m_p0.x) && std::isfinite(m_p0.y) && std::isfinite(m_p1.x) &&
+           std::isfinite(m_p1.y);
+}
 
 bool VRNOrder1Curve::accumulateCrossings(VRNCrossings &c) const
 {

@@ -37,6 +37,7 @@ public:
     qint64 getSegment(double *coords) const override;
     bool isSingular() const override;
     bool isHorizontal() const override;
+    bool isFinite() const override;
     bool accumulateCrossings(VRNCrossings &crossings) const override;
     // Closed form against another line; the general search otherwise.
     int compareTo(const VRNCurve &that, double *yrange) const override;

@@ -543,6 +543,15 @@ bool VRNOrder3Curve::isSingular() const
     return isHorizontal() && x == getX1() && x == getCX0() && x == getCX1();
 }
 
+bool VRNOrder3Curve::isFinite() const
+{
+    for (double v : {m_x0, m_y0, m_cx0, m_cy0, m_cx1, m_cy1, m_x1, m_y1}) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    return true;
+}
+
 QString VRNOrder3Curve::description() const
 {
     return QStringLiteral("%1 %2 %3")

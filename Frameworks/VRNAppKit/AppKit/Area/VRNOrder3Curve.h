@@ -76,6 +76,7 @@ public:
     qint64 getSegment(double *coords) const override;
     bool isSingular() const override;
     bool isHorizontal() const override;
+    bool isFinite() const override;
     QString description() const override;
 
     // Newton steps with a bisection fallback from t towards the parameter whose
