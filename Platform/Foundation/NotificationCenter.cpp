@@ -1,0 +1,153 @@
+#include "NotificationCenter.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+struct NotificationCenter::Registration
+{
+    QString name;
+    const Object *sender = nullptr; // identity of the filter
+    std::weak_ptr<Object> senderAlive;
+    Callback callback;
+    const void *owner = nullptr;
+    quint64 sequence = 0;
+    std::atomic<bool> removed{false};
+
+    bool matchesSender(const Object *object) const
+    {
+        return !sender || (object == sender && !senderAlive.expired());
+    }
+};
+
+struct NotificationCenter::Private
+{
+    std::mutex mutex;
+    // Named registrations by name; the others (every name) apart.
+    QHash<QString, std::vector<ObserverToken>> byName;
+    std::vector<ObserverToken> anyName;
+    quint64 nextSequence = 1;
+
+    void erase(const ObserverToken &token)
+    {
+        token->removed = true;
+        std::vector<ObserverToken> &list = token->name.isEmpty() ? anyName : byName[token->name];
+        list.erase(std::remove(list.begin(), list.end(), token), list.end());
+        if (!token->name.isEmpty() && list.empty())
+            byName.remove(token->name);
+    }
+
+    template <typename Predicate> void eraseIf(Predicate predicate)
+    {
+        std::vector<ObserverToken> doomed;
+        for (const auto &token : anyName)
+            if (predicate(*token))
+                doomed.push_back(token);
+        for (const auto &list : std::as_const(byName))
+            for (const auto &token : list)
+                if (predicate(*token))
+                    doomed.push_back(token);
+        for (const auto &token : doomed)
+            erase(token);
+    }
+};
+
+NotificationCenter::NotificationCenter() : d(std::make_unique<Private>()) {}
+
+NotificationCenter::~NotificationCenter() = default;
+
+const std::shared_ptr<NotificationCenter> &NotificationCenter::defaultCenter()
+{
+    // Never destroyed: notifications may be posted while the program exits.
+    static auto *center =
+        new std::shared_ptr<NotificationCenter>(std::make_shared<NotificationCenter>());
+    return *center;
+}
+
+NotificationCenter::ObserverToken NotificationCenter::addObserver(const QString &name,
+                                                                  const ObjectPtr &sender,
+                                                                  Callback callback,
+                                                                  const void *owner)
+{
+    auto token = std::make_shared<Registration>();
+    token->name = name;
+    token->sender = sender.get();
+    token->senderAlive = sender;
+    token->callback = std::move(callback);
+    token->owner = owner;
+    std::lock_guard lock(d->mutex);
+    token->sequence = d->nextSequence++;
+    if (name.isEmpty())
+        d->anyName.push_back(token);
+    else
+        d->byName[name].push_back(token);
+    return token;
+}
+
+void NotificationCenter::removeObserver(const ObserverToken &token)
+{
+    if (!token)
+        return;
+    std::lock_guard lock(d->mutex);
+    d->erase(token);
+}
+
+void NotificationCenter::removeObserver(const void *owner)
+{
+    if (!owner)
+        return;
+    std::lock_guard lock(d->mutex);
+    d->eraseIf([owner](const Registration &registration) { return registration.owner == owner; });
+}
+
+void NotificationCenter::removeObserver(const void *owner, const QString &name,
+                                        const ObjectPtr &sender)
+{
+    if (!owner)
+        return;
+    std::lock_guard lock(d->mutex);
+    const Object *object = sender.get();
+    d->eraseIf([&](const Registration &registration) {
+        return registration.owner == owner && (name.isEmpty() || registration.name == name) &&
+               (!object || registration.sender == object);
+    });
+}
+
+void NotificationCenter::post(const NotificationPtr &notification)
+{
+    if (!notification)
+        return;
+    const QString name = notification->name();
+    const ObjectPtr sender = notification->object();
+    std::vector<ObserverToken> targets;
+    {
+        std::lock_guard lock(d->mutex);
+        for (const auto &token : d->anyName)
+            if (token->matchesSender(sender.get()))
+                targets.push_back(token);
+        auto it = d->byName.constFind(name);
+        if (it != d->byName.constEnd())
+            for (const auto &token : *it)
+                if (token->matchesSender(sender.get()))
+                    targets.push_back(token);
+    }
+    std::sort(targets.begin(), targets.end(), [](const ObserverToken &a, const ObserverToken &b) {
+        return a->sequence < b->sequence;
+    });
+    for (const auto &token : targets)
+        if (!token->removed && token->callback)
+            token->callback(notification);
+}
+
+void NotificationCenter::post(const QString &name, const ObjectPtr &sender,
+                              const QVariantMap &userInfo)
+{
+    post(Notification::notificationWithName(name, sender, userInfo));
+}
+
+} // namespace platform

@@ -1,0 +1,81 @@
+#include "Threading.h"
+
+#include "Runtime/Log.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <thread>
+
+namespace platform {
+
+namespace {
+// The thread that loaded the library stands for the main thread until an
+// application object exists.
+const std::thread::id loadingThread = std::this_thread::get_id();
+} // namespace
+
+bool isMainThread()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        return QThread::currentThread() == app->thread();
+    return std::this_thread::get_id() == loadingThread;
+}
+
+void performOnMainThread(std::function<void()> function, bool wait, const QStringList &modes)
+{
+    if (wait)
+        RunLoop::main().performAndWait(std::move(function), modes);
+    else
+        RunLoop::main().perform(std::move(function), modes);
+}
+
+void performOnThread(QThread *thread, std::function<void()> function, bool wait,
+                     const QStringList &modes)
+{
+    if (wait && thread == QThread::currentThread()) {
+        function();
+        return;
+    }
+    std::shared_ptr<RunLoop> loop = RunLoop::forThread(thread);
+    if (!loop)
+        return;
+    if (wait)
+        loop->performAndWait(std::move(function), modes);
+    else
+        loop->perform(std::move(function), modes);
+}
+
+void performInBackground(std::function<void()> function)
+{
+    std::thread([function = std::move(function)] {
+        try {
+            if (function)
+                function();
+        } catch (const std::exception &exception) {
+            log(QStringLiteral("Exception in background work: %1")
+                    .arg(QString::fromUtf8(exception.what())));
+        } catch (...) {
+            log(QStringLiteral("Exception in background work"));
+        }
+    }).detach();
+}
+
+PerformToken performAfterDelay(std::function<void()> function, double seconds,
+                               const QStringList &modes, const void *target, const void *argument)
+{
+    return RunLoop::current().performAfterDelay(std::move(function), seconds, modes, target,
+                                                argument);
+}
+
+void cancelPreviousPerformRequests(const void *target)
+{
+    RunLoop::current().cancelPerformRequests(target);
+}
+
+void cancelPreviousPerformRequests(const void *target, const void *argument)
+{
+    RunLoop::current().cancelPerformRequests(target, argument);
+}
+
+} // namespace platform
