@@ -1,0 +1,154 @@
+// The PDF writer against the Cairo context: the same drawing, rendered by
+// pdftoppm from our PDF and by Cairo directly, must agree pixel by pixel.
+#include "Graphics/CairoContext.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
+#include "PDFTestSupport.h"
+#include "TestSupport.h"
+#include "tests/Graphics/TestDrawing.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+QString writePDF(const QString &name, double width, double height,
+                 const std::function<void(GraphicsContext &)> &draw)
+{
+    QByteArray data;
+    PDFContext::Options options;
+    options.writer.deterministic = true;
+    PDFContext context(PDFDataConsumer::forData(&data), options);
+    context.beginPage(Rect(0, 0, width, height));
+    draw(context);
+    EXPECT_TRUE(context.close());
+    QString path = pdftest::saveTemporary(data, name);
+    QString report;
+    EXPECT_TRUE(pdftest::qpdfCheck(path, &report)) << report.toStdString();
+    return path;
+}
+
+QImage renderWithProfile(const QString &path)
+{
+    // pdftoppm shows DeviceCMYK through the same profile as the Cairo context.
+    QString profile = testdrawing::cmykProfilePath();
+    QString prefix = path + QStringLiteral(".render");
+    QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                          QStringLiteral("-singlefile")};
+    if (QFile::exists(profile))
+        arguments << QStringLiteral("-defaultcmykprofile") << profile;
+    arguments << path << prefix;
+    if (testsupport::runProgram(QStringLiteral("pdftoppm"), arguments) != 0)
+        return {};
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+}
+
+// Ghostscript's rendering, the reference for the blend modes: poppler's
+// rasterizer departs from the PDF formulas for Hue and Saturation.
+QImage renderWithGhostscript(const QString &path)
+{
+    QString out = path + QStringLiteral(".gs.png");
+    if (testsupport::runProgram(QStringLiteral("gs"),
+                                {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                                 QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"),
+                                 QStringLiteral("-r72"), QStringLiteral("-sOutputFile=") + out, path})
+        != 0)
+        return {};
+    return QImage(out).convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage renderWithCairo(int width, int height, const std::function<void(GraphicsContext &)> &draw)
+{
+    auto context = CairoContext::forBitmap(width, height, 1.0);
+    context->setFillColor(Color::white());
+    context->fillRect(Rect(0, 0, width, height));
+    draw(*context);
+    return context->image().convertToFormat(QImage::Format_ARGB32);
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+TEST(PDFRendering, TheSharedTestDrawingMatchesCairoPixelByPixel)
+{
+    QString path = writePDF(QStringLiteral("testdrawing.pdf"), testdrawing::pageWidth,
+                            testdrawing::pageHeight, [](GraphicsContext &c) { testdrawing::draw(c); });
+    QImage pdf = renderWithProfile(path);
+    QImage cairo = renderWithCairo(int(testdrawing::pageWidth), int(testdrawing::pageHeight),
+                                   [](GraphicsContext &c) { testdrawing::draw(c); });
+    ASSERT_EQ(pdf.size(), cairo.size());
+    // Every pixel away from hard edges (its 3 x 3 neighbourhood in Cairo's
+    // rendering within the tolerance) agrees within the drawing's stated
+    // tolerance per channel; at hard edges the rasterizers place their
+    // anti-aliased pixel differently.
+    const int tolerance = testdrawing::tolerance();
+    int compared = 0, worst = 0, worstX = 0, worstY = 0;
+    for (int y = 1; y + 1 < pdf.height(); ++y)
+        for (int x = 1; x + 1 < pdf.width(); ++x) {
+            bool flat = true;
+            for (int dy = -1; dy <= 1 && flat; ++dy)
+                for (int dx = -1; dx <= 1 && flat; ++dx)
+                    flat = channelDistance(cairo.pixel(x + dx, y + dy), cairo.pixel(x, y)) <= tolerance;
+            if (!flat)
+                continue;
+            ++compared;
+            int distance = channelDistance(pdf.pixel(x, y), cairo.pixel(x, y));
+            if (distance > worst) {
+                worst = distance;
+                worstX = x;
+                worstY = y;
+            }
+        }
+    EXPECT_GT(compared, pdf.width() * pdf.height() * 8 / 10);
+    EXPECT_LE(worst, tolerance) << "at pixel " << worstX << ", " << worstY << " (y down)";
+    for (const testdrawing::Sample &s : testdrawing::samples()) {
+        QRgb pixel = pdf.pixel(int(s.x), pdf.height() - 1 - int(s.y));
+        EXPECT_LE(channelDistance(pixel, qRgb(s.red, s.green, s.blue)), testdrawing::tolerance())
+            << s.what;
+    }
+}
+
+TEST(PDFRendering, AllSixteenBlendModesAreWrittenAndRenderAsCairoRendersThem)
+{
+    // One cell per mode: an orange backdrop, then a half-covering blue-green
+    // square in that mode; separable and non-separable modes alike.
+    auto draw = [](GraphicsContext &c) {
+        for (int mode = 0; mode < 16; ++mode) {
+            double x = 10 + (mode % 4) * 50, y = 10 + (mode / 4) * 50;
+            c.setFillColor(Color::deviceRGB(0.9, 0.5, 0.2));
+            c.fillRect(Rect(x, y, 40, 40));
+            c.saveGState();
+            c.setBlendMode(BlendMode(mode));
+            c.setFillColor(Color::deviceRGB(0.2, 0.6, 0.7));
+            c.fillRect(Rect(x + 20, y, 20, 40));
+            c.restoreGState();
+        }
+    };
+    QString path = writePDF(QStringLiteral("blend.pdf"), 210, 210, draw);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    for (int mode = 0; mode < 16; ++mode)
+        EXPECT_TRUE(bytes.contains("/BM /" + PDFContext::blendModeName(BlendMode(mode))))
+            << PDFContext::blendModeName(BlendMode(mode)).constData();
+
+    QImage pdf = renderWithGhostscript(path);
+    QImage cairo = renderWithCairo(210, 210, draw);
+    ASSERT_EQ(pdf.size(), cairo.size());
+    for (int mode = 0; mode < 16; ++mode) {
+        double x = 10 + (mode % 4) * 50, y = 10 + (mode / 4) * 50;
+        for (double dx : {10.0, 30.0}) { // backdrop alone, then the blend
+            int px = int(x + dx), py = 209 - int(y + 20);
+            EXPECT_LE(channelDistance(pdf.pixel(px, py), cairo.pixel(px, py)), 6)
+                << PDFContext::blendModeName(BlendMode(mode)).constData() << " at x+" << dx;
+        }
+    }
+}
+
+} // namespace
