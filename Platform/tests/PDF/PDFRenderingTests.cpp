@@ -1,12 +1,14 @@
 // The PDF writer against the Cairo context: the same drawing, rendered by
 // pdftoppm from our PDF and by Cairo directly, must agree pixel by pixel.
 #include "Graphics/CairoContext.h"
+#include "Graphics/Image.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "PDFTestSupport.h"
 #include "TestSupport.h"
 #include "tests/Graphics/TestDrawing.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,81 @@ TEST(PDFRendering, AllSixteenBlendModesAreWrittenAndRenderAsCairoRendersThem)
             EXPECT_LE(channelDistance(pdf.pixel(px, py), cairo.pixel(px, py)), 6)
                 << PDFContext::blendModeName(BlendMode(mode)).constData() << " at x+" << dx;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PDFRendering, ImagesShadowsLayersAndGradientAlphaMatchCairo)
+{
+    // A 2 x 2 image with alpha (opaque red, opaque green / half blue, clear)
+    // and a JPEG that is embedded as it stands.
+    Image pixels(2, 2, 8, ColorSpace::deviceRGB(),
+                 QByteArray("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x00\x00\x00", 12),
+                 QByteArray("\xFF\xFF\x80\x00", 4));
+    pixels.setInterpolates(false);
+    QImage photo(40, 40, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 160, 220));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG", 95);
+    }
+    Image jpegImage = Image::fromData(jpeg);
+    ASSERT_FALSE(jpegImage.isNull());
+
+    auto draw = [&](GraphicsContext &c) {
+        c.drawImage(Rect(10, 110, 80, 80), pixels);
+        c.drawImage(Rect(110, 110, 80, 80), jpegImage);
+        // A shadow offset down-right, hard enough to sample its middle.
+        c.saveGState();
+        c.setShadow(Size(20, -20), 2, Color::deviceRGB(0, 0, 0, 0.5));
+        c.setFillColor(Color::deviceRGB(1, 0.8, 0));
+        c.fillRect(Rect(10, 40, 40, 40));
+        c.restoreGState();
+        // A layer at half alpha: the overlap of its two squares is not darker.
+        c.saveGState();
+        c.setAlpha(0.5);
+        c.beginTransparencyLayer();
+        c.setFillColor(Color::deviceRGB(0, 0, 1));
+        c.fillRect(Rect(110, 10, 40, 40));
+        c.fillRect(Rect(130, 30, 40, 40));
+        c.endTransparencyLayer();
+        c.restoreGState();
+        // A gradient from opaque red to clear red, over white.
+        c.saveGState();
+        c.clipToRect(Rect(60, 85, 40, 20));
+        c.drawLinearGradient(Gradient::fromColors(ColorSpace::deviceRGB(),
+                                                  {Color::deviceRGB(1, 0, 0, 1), Color::deviceRGB(1, 0, 0, 0)}),
+                             Point(60, 0), Point(100, 0));
+        c.restoreGState();
+    };
+    QString path = writePDF(QStringLiteral("images.pdf"), 200, 200, draw);
+    QString list = pdftest::programOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    EXPECT_TRUE(list.contains(QStringLiteral(" jpeg "))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral(" smask "))) << list.toStdString();
+
+    QImage pdf = renderWithProfile(path);
+    QImage cairo = renderWithCairo(200, 200, draw);
+    ASSERT_EQ(pdf.size(), cairo.size());
+    struct Probe
+    {
+        int x, y; // page coordinates, y up
+        const char *what;
+    } probes[] = {{30, 170, "red pixel"},         {70, 170, "green pixel"},
+                  {30, 130, "half-alpha blue"},   {70, 130, "clear pixel"},
+                  {150, 150, "JPEG"},             {30, 60, "shape over its shadow"},
+                  {55, 25, "shadow alone"},       {120, 20, "layer, one square"},
+                  {140, 40, "layer, overlap"},    {190, 90, "background"},
+                  {62, 95, "gradient, opaque end"}, {80, 95, "gradient, half alpha"},
+                  {98, 95, "gradient, clear end"}};
+    for (const Probe &p : probes) {
+        int x = p.x, y = 199 - p.y;
+        EXPECT_LE(channelDistance(pdf.pixel(x, y), cairo.pixel(x, y)), 12)
+            << p.what << std::hex << " pdf " << pdf.pixel(x, y) << " cairo " << cairo.pixel(x, y);
     }
 }
 
