@@ -1,6 +1,8 @@
 #include "Formatters/QORURLFormatter.h"
 #include "Formatters/QORUnitOfInformationFormatter.h"
 
+#include "../Printers.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>

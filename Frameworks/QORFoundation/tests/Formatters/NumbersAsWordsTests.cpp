@@ -1,5 +1,7 @@
 #include "Categories/NumberExtensions.h"
 
+#include "../Printers.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
