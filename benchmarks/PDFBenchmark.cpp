@@ -69,9 +69,9 @@ void BM_HundredPagePDF(benchmark::State &state)
     // Text is shaped once, outside the measurement: the figure is the writer's.
     std::vector<GlyphRun> lines;
     for (int i = 0; i < 20; ++i)
-        lines.push_back(shapeLine(QStringLiteral("Line %1: The quick brown fox jumps over the lazy dog.")
-                                      .arg(i + 1),
-                                  10, {40, 780.0 - i * 14}));
+        lines.push_back(shapeLine(
+            QStringLiteral("Line %1: The quick brown fox jumps over the lazy dog.").arg(i + 1), 10,
+            {40, 780.0 - i * 14}));
     std::vector<Image> photos, logos;
     for (int page = 0; page < (distinctImages ? 100 : 1); ++page) {
         photos.push_back(makeImage(256, false, page));

@@ -59,8 +59,8 @@ QByteArray PDFFlateSink::compress(const QByteArray &data, int level)
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-                  reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), level)
-        != Z_OK)
+                  reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()),
+                  level) != Z_OK)
         return {};
     out.resize(qsizetype(size));
     return out;

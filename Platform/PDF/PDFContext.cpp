@@ -61,7 +61,8 @@ struct Canvas
 {
     enum class Kind { Page, Layer, PatternCell } kind = Kind::Page;
     QByteArray content;
-    std::map<QByteArray, std::map<QByteArray, PDFReference>> resources; // category -> name -> object
+    std::map<QByteArray, std::map<QByteArray, PDFReference>>
+        resources; // category -> name -> object
     std::vector<GState> stack;
     std::vector<PathOp> ops;
     std::vector<Point> points;
@@ -110,11 +111,11 @@ PDFObject numbers(const std::vector<double> &values)
     return array;
 }
 
-
 Rect transformedBounds(const AffineTransform &t, const Rect &r)
 {
-    Point corners[4] = {t.transformPoint({r.minX(), r.minY()}), t.transformPoint({r.maxX(), r.minY()}),
-                        t.transformPoint({r.maxX(), r.maxY()}), t.transformPoint({r.minX(), r.maxY()})};
+    Point corners[4] = {
+        t.transformPoint({r.minX(), r.minY()}), t.transformPoint({r.maxX(), r.minY()}),
+        t.transformPoint({r.maxX(), r.maxY()}), t.transformPoint({r.minX(), r.maxY()})};
     double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (const Point &p : corners) {
         x0 = std::min(x0, p.x);
@@ -222,19 +223,21 @@ struct PDFContext::Impl
             const auto &p = space->calibratedGrayParameters();
             value = PDFObject::array(
                 {PDFObject::name("CalGray"),
-                 PDFObject::dictionary({{"WhitePoint", numbers({p.whitePoint.begin(), p.whitePoint.end()})},
-                                        {"BlackPoint", numbers({p.blackPoint.begin(), p.blackPoint.end()})},
-                                        {"Gamma", PDFObject(p.gamma)}})});
+                 PDFObject::dictionary(
+                     {{"WhitePoint", numbers({p.whitePoint.begin(), p.whitePoint.end()})},
+                      {"BlackPoint", numbers({p.blackPoint.begin(), p.blackPoint.end()})},
+                      {"Gamma", PDFObject(p.gamma)}})});
             break;
         }
         case ColorSpace::Kind::CalibratedRGB: {
             const auto &p = space->calibratedRGBParameters();
             value = PDFObject::array(
                 {PDFObject::name("CalRGB"),
-                 PDFObject::dictionary({{"WhitePoint", numbers({p.whitePoint.begin(), p.whitePoint.end()})},
-                                        {"BlackPoint", numbers({p.blackPoint.begin(), p.blackPoint.end()})},
-                                        {"Gamma", numbers({p.gamma.begin(), p.gamma.end()})},
-                                        {"Matrix", numbers({p.matrix.begin(), p.matrix.end()})}})});
+                 PDFObject::dictionary(
+                     {{"WhitePoint", numbers({p.whitePoint.begin(), p.whitePoint.end()})},
+                      {"BlackPoint", numbers({p.blackPoint.begin(), p.blackPoint.end()})},
+                      {"Gamma", numbers({p.gamma.begin(), p.gamma.end()})},
+                      {"Matrix", numbers({p.matrix.begin(), p.matrix.end()})}})});
             break;
         }
         case ColorSpace::Kind::ICCBased: {
@@ -242,8 +245,8 @@ struct PDFContext::Impl
             PDFReference profile = writer.addStream(
                 PDFObject::dictionary({{"N", PDFObject(n)},
                                        {"Alternate", PDFObject::name(n == 1   ? "DeviceGray"
-                                                                      : n == 3 ? "DeviceRGB"
-                                                                               : "DeviceCMYK")}}),
+                                                                     : n == 3 ? "DeviceRGB"
+                                                                              : "DeviceCMYK")}}),
                 space->iccProfile(), PDFWriter::StreamEncoding::Flate);
             value = PDFObject::array({PDFObject::name("ICCBased"), profile});
             break;
@@ -359,13 +362,14 @@ struct PDFContext::Impl
                 {"CA", PDFObject(key.strokeAlpha / 1000.0)},
                 {"BM", PDFObject::name(blendModeName(blend))},
             });
-            dictionary.set("SMask", softMask.isNull()
-                                        ? PDFObject::name("None")
-                                        : PDFObject::dictionary({{"Type", PDFObject::name("Mask")},
-                                                                 {"S", PDFObject::name("Luminosity")},
-                                                                 {"G", softMask}}));
-            it = extGStates.emplace(key, std::make_pair(newName("GS"), writer.addObject(dictionary)))
-                     .first;
+            dictionary.set("SMask", softMask.isNull() ? PDFObject::name("None")
+                                                      : PDFObject::dictionary(
+                                                            {{"Type", PDFObject::name("Mask")},
+                                                             {"S", PDFObject::name("Luminosity")},
+                                                             {"G", softMask}}));
+            it =
+                extGStates.emplace(key, std::make_pair(newName("GS"), writer.addObject(dictionary)))
+                    .first;
         }
         use("ExtGState", it->second.first, it->second.second);
         return it->second.first;
@@ -483,15 +487,15 @@ struct PDFContext::Impl
         for (int i = 0; i < n; ++i)
             pixel.append(char(std::lround(std::clamp(color.component(i), 0.0, 1.0) * 255)));
         QByteArray pixels = pixel.repeated(qsizetype(shadow.width) * shadow.height);
-        PDFReference mask = writer.addStream(
-            PDFObject::dictionary({{"Type", PDFObject::name("XObject")},
-                                   {"Subtype", PDFObject::name("Image")},
-                                   {"Width", PDFObject(shadow.width)},
-                                   {"Height", PDFObject(shadow.height)},
-                                   {"ColorSpace", PDFObject::name("DeviceGray")},
-                                   {"BitsPerComponent", PDFObject(8)},
-                                   {"Interpolate", PDFObject(true)}}),
-            shadow.alpha, PDFWriter::StreamEncoding::Flate);
+        PDFReference mask =
+            writer.addStream(PDFObject::dictionary({{"Type", PDFObject::name("XObject")},
+                                                    {"Subtype", PDFObject::name("Image")},
+                                                    {"Width", PDFObject(shadow.width)},
+                                                    {"Height", PDFObject(shadow.height)},
+                                                    {"ColorSpace", PDFObject::name("DeviceGray")},
+                                                    {"BitsPerComponent", PDFObject(8)},
+                                                    {"Interpolate", PDFObject(true)}}),
+                             shadow.alpha, PDFWriter::StreamEncoding::Flate);
         PDFReference image = writer.addStream(
             PDFObject::dictionary({{"Type", PDFObject::name("XObject")},
                                    {"Subtype", PDFObject::name("Image")},
@@ -505,9 +509,9 @@ struct PDFContext::Impl
         use("XObject", name, image);
         applyExtGState(s.alpha * color.alpha(), s.alpha * color.alpha(), s.blend);
         out().append("q\n");
-        appendMatrix(out(), AffineTransform(shadow.placement.width(), 0, 0,
-                                            shadow.placement.height(), shadow.placement.minX(),
-                                            shadow.placement.minY()));
+        appendMatrix(out(),
+                     AffineTransform(shadow.placement.width(), 0, 0, shadow.placement.height(),
+                                     shadow.placement.minX(), shadow.placement.minY()));
         out().append('/' + name + " Do\nQ\n");
     }
 
@@ -557,8 +561,9 @@ struct PDFContext::Impl
                     {"Resources", resourceDictionary(done)},
                 }),
                 done.content);
-            it = patterns.emplace(pattern.get(),
-                                  std::make_pair(pattern, std::make_pair(newName("P"), reference)))
+            it = patterns
+                     .emplace(pattern.get(),
+                              std::make_pair(pattern, std::make_pair(newName("P"), reference)))
                      .first;
         }
         use("Pattern", it->second.second.first, it->second.second.second);
@@ -603,7 +608,8 @@ struct PDFContext::Impl
             encode.append(PDFObject(0)).append(PDFObject(1));
             if (i + 2 < stops.size()) {
                 // Bounds must increase; coinciding stops give a hard edge.
-                double bound = std::clamp(std::max(stops[i + 1].location, previous + 1e-5), 0.0, 1.0);
+                double bound =
+                    std::clamp(std::max(stops[i + 1].location, previous + 1e-5), 0.0, 1.0);
                 bounds.append(PDFObject(bound));
                 previous = bound;
             }
@@ -705,19 +711,20 @@ struct PDFContext::Impl
             dictionary.set("SMask", mask);
         }
         PDFReference reference;
-        if (image.encoding() == Image::Encoding::JPEG && !image.encodedData().isEmpty()
-            && image.bitsPerComponent() == 8) {
+        if (image.encoding() == Image::Encoding::JPEG && !image.encodedData().isEmpty() &&
+            image.bitsPerComponent() == 8) {
             // The JPEG file's bytes as they are. Inverted CMYK (as written by
             // the usual desktop programs, marked by an "Adobe" segment) is
             // read back with an inverted decode array.
             dictionary.set("Filter", PDFObject::name("DCTDecode"));
-            if (space->numberOfComponents() == 4
-                && image.encodedData().left(4096).contains("Adobe"))
+            if (space->numberOfComponents() == 4 &&
+                image.encodedData().left(4096).contains("Adobe"))
                 dictionary.set("Decode", PDFObject::realArray({1, 0, 1, 0, 1, 0, 1, 0}));
-            reference = writer.addStream(dictionary, image.encodedData(),
-                                         PDFWriter::StreamEncoding::Raw);
+            reference =
+                writer.addStream(dictionary, image.encodedData(), PDFWriter::StreamEncoding::Raw);
         } else {
-            reference = writer.addStream(dictionary, image.data(), PDFWriter::StreamEncoding::Flate);
+            reference =
+                writer.addStream(dictionary, image.data(), PDFWriter::StreamEncoding::Flate);
         }
         CachedImage cached{image.data(), image.alpha(), newName("Im"), reference};
         images.emplace(key, cached);
@@ -746,10 +753,10 @@ PDFContext::~PDFContext()
 
 QByteArray PDFContext::blendModeName(BlendMode mode)
 {
-    static const char *names[] = {"Normal",     "Multiply",  "Screen",     "Overlay",
-                                  "Darken",     "Lighten",   "ColorDodge", "ColorBurn",
-                                  "SoftLight",  "HardLight", "Difference", "Exclusion",
-                                  "Hue",        "Saturation", "Color",     "Luminosity"};
+    static const char *names[] = {"Normal",    "Multiply",   "Screen",     "Overlay",
+                                  "Darken",    "Lighten",    "ColorDodge", "ColorBurn",
+                                  "SoftLight", "HardLight",  "Difference", "Exclusion",
+                                  "Hue",       "Saturation", "Color",      "Luminosity"};
     int index = int(mode);
     return index >= 0 && index < 16 ? QByteArray(names[index]) : QByteArray("Normal");
 }
@@ -832,10 +839,11 @@ bool PDFContext::close(Error *error)
     PDFObject kids = PDFObject::array();
     for (const PDFReference &page : d->pageReferences)
         kids.append(page);
-    d->writer.writeObject(d->pagesReference,
-                          PDFObject::dictionary({{"Type", PDFObject::name("Pages")},
-                                                 {"Kids", kids},
-                                                 {"Count", PDFObject(int64_t(d->pageReferences.size()))}}));
+    d->writer.writeObject(
+        d->pagesReference,
+        PDFObject::dictionary({{"Type", PDFObject::name("Pages")},
+                               {"Kids", kids},
+                               {"Count", PDFObject(int64_t(d->pageReferences.size()))}}));
     PDFReference catalog = d->writer.addObject(PDFObject::dictionary(
         {{"Type", PDFObject::name("Catalog")}, {"Pages", d->pagesReference}}));
     bool ok = d->writer.finish(catalog, error);
@@ -936,8 +944,8 @@ void PDFContext::fillPath(WindingRule rule)
         std::vector<PathOp> ops = c.ops;
         std::vector<Point> points = c.points;
         d->paintShadow(d->pathBounds(), [ops, points, rule](cairo_t *cr) {
-            PDFShadowRenderer::appendPath(cr, ops.size(), reinterpret_cast<const uint8_t *>(ops.data()),
-                                          points);
+            PDFShadowRenderer::appendPath(cr, ops.size(),
+                                          reinterpret_cast<const uint8_t *>(ops.data()), points);
             PDFShadowRenderer::fill(cr, rule == WindingRule::EvenOdd);
         });
     }
@@ -967,13 +975,13 @@ void PDFContext::strokePath()
         std::vector<PathOp> ops = c.ops;
         std::vector<Point> points = c.points;
         GState copy = s;
-        double grow = s.lineWidth * std::max(std::hypot(s.ctm.m11, s.ctm.m12),
-                                             std::hypot(s.ctm.m21, s.ctm.m22)) *
+        double grow = s.lineWidth *
+                      std::max(std::hypot(s.ctm.m11, s.ctm.m12), std::hypot(s.ctm.m21, s.ctm.m22)) *
                       std::max(1.0, s.miterLimit / 2);
         Rect bounds = d->pathBounds().insetBy(-grow, -grow);
         d->paintShadow(bounds, [ops, points, copy](cairo_t *cr) {
-            PDFShadowRenderer::appendPath(cr, ops.size(), reinterpret_cast<const uint8_t *>(ops.data()),
-                                          points);
+            PDFShadowRenderer::appendPath(cr, ops.size(),
+                                          reinterpret_cast<const uint8_t *>(ops.data()), points);
             PDFShadowRenderer::stroke(cr, copy.ctm, copy.lineWidth, int(copy.cap), int(copy.join),
                                       copy.miterLimit, copy.dashPhase, copy.dash);
         });
@@ -1150,13 +1158,14 @@ void PDFContext::drawImage(const Rect &rect, const Image &image)
         return;
     GState &s = d->state();
     if (d->hasShadow()) {
-        AffineTransform place = AffineTransform(rect.width(), 0, 0, rect.height(), rect.minX(),
-                                                rect.minY());
+        AffineTransform place =
+            AffineTransform(rect.width(), 0, 0, rect.height(), rect.minX(), rect.minY());
         place.append(s.ctm);
         Image copy = image;
         d->paintShadow(transformedBounds(s.ctm, rect), [place, copy](cairo_t *cr) {
-            PDFShadowRenderer::paintImageSilhouette(cr, place, copy.hasAlpha() ? copy.alpha() : QByteArray(),
-                                                   copy.width(), copy.height());
+            PDFShadowRenderer::paintImageSilhouette(cr, place,
+                                                    copy.hasAlpha() ? copy.alpha() : QByteArray(),
+                                                    copy.width(), copy.height());
         });
     }
     auto [name, reference] = d->imageEntry(image);
@@ -1260,9 +1269,12 @@ void PDFContext::drawGlyphRun(const GlyphRun &run)
         for (qsizetype i = 0; i < count; ++i) {
             double advance = font.advance(run.glyphs[i]) * size / font.unitsPerEm();
             Point p = run.positions[i];
-            Point corners[4] = {{p.x, p.y - 0.2 * size}, {p.x + advance, p.y - 0.2 * size},
-                                {p.x + advance, p.y + 0.7 * size}, {p.x, p.y + 0.7 * size}};
-            ops.insert(ops.end(), {PathOp::Move, PathOp::Line, PathOp::Line, PathOp::Line, PathOp::Close});
+            Point corners[4] = {{p.x, p.y - 0.2 * size},
+                                {p.x + advance, p.y - 0.2 * size},
+                                {p.x + advance, p.y + 0.7 * size},
+                                {p.x, p.y + 0.7 * size}};
+            ops.insert(ops.end(),
+                       {PathOp::Move, PathOp::Line, PathOp::Line, PathOp::Line, PathOp::Close});
             for (const Point &c : corners)
                 points.push_back(s.ctm.transformPoint(c));
         }
@@ -1270,14 +1282,16 @@ void PDFContext::drawGlyphRun(const GlyphRun &run)
         if (!points.empty()) {
             double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
             for (const Point &p : points) {
-                x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-                y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
             }
             bounds = Rect(x0, y0, x1 - x0, y1 - y0);
         }
         d->paintShadow(bounds, [ops, points](cairo_t *cr) {
-            PDFShadowRenderer::appendPath(cr, ops.size(), reinterpret_cast<const uint8_t *>(ops.data()),
-                                          points);
+            PDFShadowRenderer::appendPath(cr, ops.size(),
+                                          reinterpret_cast<const uint8_t *>(ops.data()), points);
             PDFShadowRenderer::fill(cr, false);
         });
     }
@@ -1342,9 +1356,8 @@ void PDFContext::beginTransparencyLayer()
     layer.kind = Canvas::Kind::Layer;
     layer.layerAlpha = inner.alpha;
     layer.layerBlend = inner.blend;
-    layer.bounds = d->canvas().kind == Canvas::Kind::PatternCell
-                       ? Rect(-1e5, -1e5, 2e5, 2e5)
-                       : d->canvas().bounds;
+    layer.bounds = d->canvas().kind == Canvas::Kind::PatternCell ? Rect(-1e5, -1e5, 2e5, 2e5)
+                                                                 : d->canvas().bounds;
     inner.alpha = 1;
     inner.blend = BlendMode::Normal;
     inner.shadowColor = Color();

@@ -85,8 +85,7 @@ std::unique_ptr<PDFFont> PDFFont::create(const QByteArray &fontData, int faceInd
     char name[256];
     unsigned size = sizeof name;
     if (hb_ot_name_get_utf8(faces.face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size,
-                            name)
-        == 0)
+                            name) == 0)
         name[0] = 0;
     font->m_postScriptName = sanitizedPostScriptName(QByteArray(name));
     font->useGlyph(0); // .notdef is always kept
@@ -142,13 +141,13 @@ QByteArray PDFFont::subsetProgram() const
         hb_set_add(glyphs, entry.first);
     // Keeping the glyph ids lets content streams show the ids of the original
     // font; layout tables are of no use inside a PDF.
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING
-                                         | HB_SUBSET_FLAGS_DESUBROUTINIZE);
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING |
+                                         HB_SUBSET_FLAGS_DESUBROUTINIZE);
     hb_set_t *drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'),
-                         HB_TAG('G', 'D', 'E', 'F'), HB_TAG('k', 'e', 'r', 'n'),
-                         HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
-                         HB_TAG('M', 'A', 'T', 'H')})
+    for (hb_tag_t tag :
+         {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+          HB_TAG('k', 'e', 'r', 'n'), HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
+          HB_TAG('M', 'A', 'T', 'H')})
         hb_set_add(drop, tag);
     hb_face_t *subset = hb_subset_or_fail(m_faces->face, input);
     hb_subset_input_destroy(input);
@@ -165,11 +164,10 @@ QByteArray PDFFont::subsetProgram() const
 
 QByteArray PDFFont::toUnicodeCMap() const
 {
-    QByteArray cmap =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<std::pair<unsigned, QString>> mapped;
     for (const auto &[glyph, text] : m_used)
         if (!text.isEmpty())
@@ -220,8 +218,9 @@ bool PDFFont::write(PDFWriter &writer) const
         {"Type", PDFObject::name("FontDescriptor")},
         {"FontName", PDFObject::name(baseName)},
         {"Flags", PDFObject(4)}, // symbolic: glyphs are addressed by id, not by a standard encoding
-        {"FontBBox", PDFObject::realArray({std::round(box[0] * scale), std::round(box[1] * scale),
-                                           std::round(box[2] * scale), std::round(box[3] * scale)})},
+        {"FontBBox",
+         PDFObject::realArray({std::round(box[0] * scale), std::round(box[1] * scale),
+                               std::round(box[2] * scale), std::round(box[3] * scale)})},
         {"ItalicAngle", PDFObject(double(italicAngle))},
         {"Ascent", PDFObject(std::round(ascender * scale))},
         {"Descent", PDFObject(std::round(descender * scale))},

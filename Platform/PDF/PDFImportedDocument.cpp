@@ -69,13 +69,14 @@ std::unique_ptr<PDFImportedDocument> PDFImportedDocument::open(const QByteArray 
     return document;
 }
 
-std::unique_ptr<PDFImportedDocument> PDFImportedDocument::openFile(const QString &path, Error *error)
+std::unique_ptr<PDFImportedDocument> PDFImportedDocument::openFile(const QString &path,
+                                                                   Error *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, Error::withDescription(PlatformErrorDomain, FileNoSuchFileError,
-                                               QStringLiteral("The file “%1” cannot be opened.")
-                                                   .arg(path)));
+        setError(error, Error::withDescription(
+                            PlatformErrorDomain, FileNoSuchFileError,
+                            QStringLiteral("The file “%1” cannot be opened.").arg(path)));
         return nullptr;
     }
     return open(file.readAll(), error);
@@ -114,8 +115,7 @@ int PDFImportedDocument::pageRotation(int pageIndex) const
     if (pageIndex < 0 || pageIndex >= pageCount())
         return 0;
     try {
-        QPDFObjectHandle rotate =
-            d->pages[size_t(pageIndex)].getAttribute("/Rotate", false);
+        QPDFObjectHandle rotate = d->pages[size_t(pageIndex)].getAttribute("/Rotate", false);
         if (rotate.isInteger()) {
             long long value = rotate.getIntValue() % 360;
             if (value < 0)
@@ -246,7 +246,8 @@ PDFReference PDFImportedDocument::formXObject(PDFWriter &writer, int pageIndex, 
                                               Error *error)
 {
     if (pageIndex < 0 || pageIndex >= pageCount()) {
-        setError(error, importError(QStringLiteral("The placed PDF has no page %1.").arg(pageIndex + 1)));
+        setError(error,
+                 importError(QStringLiteral("The placed PDF has no page %1.").arg(pageIndex + 1)));
         return {};
     }
     Impl::Copy &copy = d->copies[writer.serial()];

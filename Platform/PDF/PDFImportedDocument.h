@@ -22,8 +22,10 @@ class PDFImportedDocument
 public:
     enum class Box { Media, Crop, Bleed, Trim, Art };
 
-    static std::unique_ptr<PDFImportedDocument> open(const QByteArray &data, Error *error = nullptr);
-    static std::unique_ptr<PDFImportedDocument> openFile(const QString &path, Error *error = nullptr);
+    static std::unique_ptr<PDFImportedDocument> open(const QByteArray &data,
+                                                     Error *error = nullptr);
+    static std::unique_ptr<PDFImportedDocument> openFile(const QString &path,
+                                                         Error *error = nullptr);
     ~PDFImportedDocument();
 
     int pageCount() const;

@@ -153,8 +153,17 @@ static bool isNameRegular(unsigned char c)
     if (c < 0x21 || c > 0x7E)
         return false;
     switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']':
-    case '{': case '}': case '/': case '%': case '#':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/':
+    case '%':
+    case '#':
         return false;
     default:
         return true;
@@ -183,15 +192,27 @@ void PDFObject::appendLiteralString(QByteArray &out, const QByteArray &bytes)
     for (char ch : bytes) {
         auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '(': case ')': case '\\':
+        case '(':
+        case ')':
+        case '\\':
             out.append('\\');
             out.append(ch);
             break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
         default:
             if (c < 0x20 || c == 0x7F) {
                 char octal[5] = {'\\', char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)),
@@ -267,9 +288,9 @@ QByteArray PDFObject::toBytes() const
 
 bool PDFObject::operator==(const PDFObject &other) const
 {
-    return m_kind == other.m_kind && m_int == other.m_int && m_real == other.m_real
-           && m_generation == other.m_generation && m_bytes == other.m_bytes
-           && m_members == other.m_members && m_entries == other.m_entries;
+    return m_kind == other.m_kind && m_int == other.m_int && m_real == other.m_real &&
+           m_generation == other.m_generation && m_bytes == other.m_bytes &&
+           m_members == other.m_members && m_entries == other.m_entries;
 }
 
 } // namespace platform

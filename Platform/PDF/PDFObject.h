@@ -30,7 +30,18 @@ struct PDFReference
 class PDFObject
 {
 public:
-    enum class Kind { Null, Boolean, Integer, Real, String, HexString, Name, Array, Dictionary, Reference };
+    enum class Kind {
+        Null,
+        Boolean,
+        Integer,
+        Real,
+        String,
+        HexString,
+        Name,
+        Array,
+        Dictionary,
+        Reference
+    };
     using Entry = std::pair<QByteArray, PDFObject>;
 
     PDFObject() = default;

@@ -99,8 +99,8 @@ PDFShadowRenderer::Result PDFShadowRenderer::render(const Rect &bounds, const Si
     result.alpha.resize(qsizetype(width) * height);
     for (size_t i = 0; i < plane.size(); ++i)
         result.alpha[qsizetype(i)] = char(std::clamp(int(std::lround(plane[i])), 0, 255));
-    result.placement = Rect(area.minX() + offset.width, area.minY() + offset.height,
-                            width / scale, height / scale);
+    result.placement = Rect(area.minX() + offset.width, area.minY() + offset.height, width / scale,
+                            height / scale);
     result.placement.origin.y = area.maxY() + offset.height - height / scale;
     return result;
 }
@@ -149,10 +149,10 @@ void PDFShadowRenderer::stroke(cairo_t *cr, const AffineTransform &ctm, double w
     cairo_matrix_init(&user, ctm.m11, ctm.m12, ctm.m21, ctm.m22, ctm.tX, ctm.tY);
     cairo_transform(cr, &user);
     cairo_set_line_width(cr, width > 0 ? width : 0.1);
-    cairo_set_line_cap(cr, cap == 1 ? CAIRO_LINE_CAP_ROUND
+    cairo_set_line_cap(cr, cap == 1   ? CAIRO_LINE_CAP_ROUND
                            : cap == 2 ? CAIRO_LINE_CAP_SQUARE
                                       : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, join == 1 ? CAIRO_LINE_JOIN_ROUND
+    cairo_set_line_join(cr, join == 1   ? CAIRO_LINE_JOIN_ROUND
                             : join == 2 ? CAIRO_LINE_JOIN_BEVEL
                                         : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr, miterLimit);
@@ -176,7 +176,8 @@ void PDFShadowRenderer::paintImageSilhouette(cairo_t *cr, const AffineTransform 
     unsigned char *data = cairo_image_surface_get_data(mask);
     int stride = cairo_image_surface_get_stride(mask);
     for (int y = 0; y < height; ++y)
-        std::memcpy(data + size_t(y) * stride, alpha.constData() + size_t(y) * width, size_t(width));
+        std::memcpy(data + size_t(y) * stride, alpha.constData() + size_t(y) * width,
+                    size_t(width));
     cairo_surface_mark_dirty(mask);
     // Image rows run top to bottom: the first row belongs at y = 1.
     cairo_scale(cr, 1.0 / width, -1.0 / height);

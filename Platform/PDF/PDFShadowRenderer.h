@@ -27,8 +27,8 @@ public:
     {
         int width = 0;
         int height = 0;
-        QByteArray alpha;  // rows top to bottom; empty when nothing shows
-        Rect placement;    // where the image lies, in base space
+        QByteArray alpha; // rows top to bottom; empty when nothing shows
+        Rect placement;   // where the image lies, in base space
     };
 
     // `bounds`: the object's extent in base space; `blur`: the blur radius in

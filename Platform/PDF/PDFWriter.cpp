@@ -53,8 +53,8 @@ void PDFWriter::flush()
     if (m_buffer.isEmpty() || m_failed)
         return;
     m_hash->addData(m_buffer);
-    size_t taken = m_consumer ? m_consumer->putBytes(m_buffer.constData(), size_t(m_buffer.size()))
-                              : 0;
+    size_t taken =
+        m_consumer ? m_consumer->putBytes(m_buffer.constData(), size_t(m_buffer.size())) : 0;
     if (taken != size_t(m_buffer.size()))
         m_failed = true;
     m_buffer.clear();
@@ -98,8 +98,8 @@ void PDFWriter::writeStream(PDFReference reference, PDFObject dictionary, const 
 {
     const QByteArray *bytes = &data;
     QByteArray compressed;
-    if (encoding == StreamEncoding::Flate
-        || (encoding == StreamEncoding::Automatic && data.size() > ShortStream)) {
+    if (encoding == StreamEncoding::Flate ||
+        (encoding == StreamEncoding::Automatic && data.size() > ShortStream)) {
         compressed = PDFFlateSink::compress(data, m_options.compressionLevel);
         bytes = &compressed;
         dictionary.set("Filter", PDFObject::name("FlateDecode"));

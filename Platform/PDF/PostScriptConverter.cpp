@@ -64,14 +64,15 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
 {
     QString program = ghostscriptProgram();
     if (program.isEmpty()) {
-        setError(error, conversionError(QStringLiteral("The PostScript interpreter is not installed.")));
+        setError(error,
+                 conversionError(QStringLiteral("The PostScript interpreter is not installed.")));
         return false;
     }
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly)) {
-        setError(error, Error::withDescription(PlatformErrorDomain, FileNoSuchFileError,
-                                               QStringLiteral("The file “%1” cannot be opened.")
-                                                   .arg(sourcePath)));
+        setError(error, Error::withDescription(
+                            PlatformErrorDomain, FileNoSuchFileError,
+                            QStringLiteral("The file “%1” cannot be opened.").arg(sourcePath)));
         return false;
     }
     const bool eps = isEPS(source.read(1024));
@@ -82,7 +83,8 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
     // neither name may start like an option.
     QTemporaryDir folder;
     if (!folder.isValid() || folder.path().contains('%')) {
-        setError(error, conversionError(QStringLiteral("No usable temporary folder for the conversion.")));
+        setError(error,
+                 conversionError(QStringLiteral("No usable temporary folder for the conversion.")));
         return false;
     }
     QString input = folder.filePath(QStringLiteral("input.ps"));
@@ -92,12 +94,10 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
         return false;
     }
 
-    QStringList arguments{QStringLiteral("-dSAFER"),
-                          QStringLiteral("-dBATCH"),
-                          QStringLiteral("-dNOPAUSE"),
-                          QStringLiteral("-dNOPROMPT"),
-                          QStringLiteral("-sDEVICE=pdfwrite"),
-                          QStringLiteral("-sOutputFile=") + output};
+    QStringList arguments{
+        QStringLiteral("-dSAFER"),           QStringLiteral("-dBATCH"),
+        QStringLiteral("-dNOPAUSE"),         QStringLiteral("-dNOPROMPT"),
+        QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + output};
     if (eps)
         arguments << QStringLiteral("-dEPSCrop");
     arguments << QStringLiteral("-f") << input;
@@ -113,7 +113,8 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForStarted(10000)) {
-        setError(error, conversionError(QStringLiteral("The PostScript interpreter could not be started.")));
+        setError(error, conversionError(
+                            QStringLiteral("The PostScript interpreter could not be started.")));
         return false;
     }
     process.closeWriteChannel();
@@ -177,25 +178,28 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
         return false;
     }
     if (timedOut) {
-        setError(error, conversionError(QStringLiteral("The conversion took longer than %1 seconds.")
-                                            .arg(m_timeLimit / 1000.0)));
+        setError(error,
+                 conversionError(QStringLiteral("The conversion took longer than %1 seconds.")
+                                     .arg(m_timeLimit / 1000.0)));
         return false;
     }
     QFile result(output);
     bool produced = result.open(QIODevice::ReadOnly) && result.read(5) == "%PDF-";
     result.close();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !produced) {
-        setError(error, conversionError(QStringLiteral("The PostScript data could not be converted.%1")
-                                            .arg(lastMessages.trimmed().isEmpty()
-                                                     ? QString()
-                                                     : QStringLiteral(" ") + lastMessages.trimmed())));
+        setError(error,
+                 conversionError(QStringLiteral("The PostScript data could not be converted.%1")
+                                     .arg(lastMessages.trimmed().isEmpty()
+                                              ? QString()
+                                              : QStringLiteral(" ") + lastMessages.trimmed())));
         return false;
     }
     QFile::remove(destinationPath);
     if (!QFile::copy(output, destinationPath)) {
-        setError(error, Error::withDescription(PlatformErrorDomain, FileWriteUnknownError,
-                                               QStringLiteral("The PDF file “%1” cannot be written.")
-                                                   .arg(destinationPath)));
+        setError(error,
+                 Error::withDescription(
+                     PlatformErrorDomain, FileWriteUnknownError,
+                     QStringLiteral("The PDF file “%1” cannot be written.").arg(destinationPath)));
         return false;
     }
     return true;

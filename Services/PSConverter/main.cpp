@@ -36,7 +36,8 @@ int main(int argc, char **argv)
     QByteArray pdf;
     platform::Error error;
     if (!converter.convertData(postScript, &pdf, &error)) {
-        std::fprintf(stderr, "PSConverter: %s\n", error.localizedDescription().toLocal8Bit().constData());
+        std::fprintf(stderr, "PSConverter: %s\n",
+                     error.localizedDescription().toLocal8Bit().constData());
         return 1;
     }
     QFile output;

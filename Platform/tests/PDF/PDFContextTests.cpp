@@ -25,8 +25,8 @@ namespace {
 
 // Draws one page of the given size through a deterministic PDF context and
 // gives the written file's path; checks the file with qpdf.
-QString drawPDF(const QString &name, const Rect &media, const std::function<void(PDFContext &)> &draw,
-                const PDFPageBoxes *boxes = nullptr)
+QString drawPDF(const QString &name, const Rect &media,
+                const std::function<void(PDFContext &)> &draw, const PDFPageBoxes *boxes = nullptr)
 {
     QByteArray data;
     PDFContext::Options options;
@@ -59,10 +59,10 @@ std::map<QString, QImage> separate(const QString &pdf)
     QString folder = testsupport::temporaryFolder();
     QString out = QDir(folder).filePath(QStringLiteral("plates.tif"));
     int status = testsupport::runProgram(
-        QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                               QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=tiffsep"),
-                               QStringLiteral("-r72"), QStringLiteral("-sCompression=none"),
-                               QStringLiteral("-sOutputFile=") + out, pdf});
+        QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+         QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=tiffsep"), QStringLiteral("-r72"),
+         QStringLiteral("-sCompression=none"), QStringLiteral("-sOutputFile=") + out, pdf});
     std::map<QString, QImage> plates;
     if (status != 0)
         return plates;
@@ -114,11 +114,14 @@ TEST(PDFContext, SpotColoursSeparateOntoTheirOwnPlates)
         const char *plate;
         double ink;
     } expectations[] = {
-        {25, "Deep Blue", 1.0},  {25, "Cyan", 0},      {25, "Lack/(matt) 50%", 0},
-        {65, "Lack/(matt) 50%", 1.0}, {65, "Deep Blue", 0}, {65, "Yellow", 0},
-        {105, "Cyan", 0.2},      {105, "Magenta", 0.4}, {105, "Yellow", 0.6},
-        {105, "Black", 0.8},     {105, "Deep Blue", 0}, {145, "Deep Blue", 0.5},
-        {145, "Cyan", 0},        {185, "Deep Blue", 0}, {185, "Black", 0},
+        {25, "Deep Blue", 1.0},     {25, "Cyan", 0},
+        {25, "Lack/(matt) 50%", 0}, {65, "Lack/(matt) 50%", 1.0},
+        {65, "Deep Blue", 0},       {65, "Yellow", 0},
+        {105, "Cyan", 0.2},         {105, "Magenta", 0.4},
+        {105, "Yellow", 0.6},       {105, "Black", 0.8},
+        {105, "Deep Blue", 0},      {145, "Deep Blue", 0.5},
+        {145, "Cyan", 0},           {185, "Deep Blue", 0},
+        {185, "Black", 0},
     };
     for (const Expect &e : expectations)
         EXPECT_NEAR(ink(plate(e.plate), e.x, 50), e.ink, 0.02) << e.plate << " at x " << e.x;
@@ -143,8 +146,8 @@ GlyphRun shape(const QString &fontFile, const QString &text, double size, Point 
     const double scale = size / hb_face_get_upem(face);
     hb_buffer_t *buffer = hb_buffer_create();
     QByteArray utf8 = text.toUtf8();
-    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()), 0,
-                        int(text.size()));
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()),
+                        0, int(text.size()));
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(font, buffer, nullptr, 0);
     unsigned count = 0;
@@ -246,20 +249,23 @@ QString cairoSourcePDF()
 TEST(PDFContext, PlacedPagesStayVectorAndKeepTheirText)
 {
     QString source = cairoSourcePDF();
-    QString path = drawPDF(QStringLiteral("withplaced.pdf"), Rect(0, 0, 400, 300), [&](PDFContext &c) {
-        c.saveGState();
-        c.translateCTM(50, 50);
-        c.drawPDFPage(PlacedPDFPage{source, 0, PDFBox::Crop});
-        c.restoreGState();
-        c.saveGState();
-        c.translateCTM(300, 250);
-        c.scaleCTM(0.25, 0.25);
-        c.drawPDFPage(PlacedPDFPage{source, 0, PDFBox::Crop}); // shares the form
-        c.drawPDFPage(PlacedPDFPage{source, 5, PDFBox::Crop}); // no such page: nothing
-        c.restoreGState();
-    });
-    QString images = pdftest::programOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
-    EXPECT_EQ(images.split('\n', Qt::SkipEmptyParts).size(), 2) << images.toStdString(); // header only
+    QString path =
+        drawPDF(QStringLiteral("withplaced.pdf"), Rect(0, 0, 400, 300), [&](PDFContext &c) {
+            c.saveGState();
+            c.translateCTM(50, 50);
+            c.drawPDFPage(PlacedPDFPage{source, 0, PDFBox::Crop});
+            c.restoreGState();
+            c.saveGState();
+            c.translateCTM(300, 250);
+            c.scaleCTM(0.25, 0.25);
+            c.drawPDFPage(PlacedPDFPage{source, 0, PDFBox::Crop}); // shares the form
+            c.drawPDFPage(PlacedPDFPage{source, 5, PDFBox::Crop}); // no such page: nothing
+            c.restoreGState();
+        });
+    QString images =
+        pdftest::programOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    EXPECT_EQ(images.split('\n', Qt::SkipEmptyParts).size(), 2)
+        << images.toStdString(); // header only
     EXPECT_TRUE(pdftest::extractText(path).contains(QStringLiteral("Placed vector page")));
     QString fonts = pdftest::programOutput(QStringLiteral("pdffonts"), {path});
     EXPECT_TRUE(fonts.contains(QStringLiteral("DejaVuSans"))) << fonts.toStdString();
@@ -267,10 +273,10 @@ TEST(PDFContext, PlacedPagesStayVectorAndKeepTheirText)
     QImage page = pdftest::renderPage(path);
     ASSERT_FALSE(page.isNull());
     auto at = [&](double x, double y) { return page.pixel(int(x), page.height() - 1 - int(y)); };
-    EXPECT_LE(channelDistance(at(60, 60), qRgb(255, 0, 0)), 2);     // red corner of the page
-    EXPECT_LE(channelDistance(at(200, 150), qRgb(0, 0, 255)), 2);   // blue circle centre
+    EXPECT_LE(channelDistance(at(60, 60), qRgb(255, 0, 0)), 2);       // red corner of the page
+    EXPECT_LE(channelDistance(at(200, 150), qRgb(0, 0, 255)), 2);     // blue circle centre
     EXPECT_LE(channelDistance(at(390, 270), qRgb(255, 255, 255)), 2); // beyond the small copy
-    EXPECT_LE(channelDistance(at(340, 275), qRgb(0, 0, 255)), 2);   // the small copy's circle
+    EXPECT_LE(channelDistance(at(340, 275), qRgb(0, 0, 255)), 2);     // the small copy's circle
 }
 
 } // namespace

@@ -54,10 +54,10 @@ QImage renderWithGhostscript(const QString &path)
 {
     QString out = path + QStringLiteral(".gs.png");
     if (testsupport::runProgram(QStringLiteral("gs"),
-                                {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                                 QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"),
-                                 QStringLiteral("-r72"), QStringLiteral("-sOutputFile=") + out, path})
-        != 0)
+                                {QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                                 QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                                 QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r72"),
+                                 QStringLiteral("-sOutputFile=") + out, path}) != 0)
         return {};
     return QImage(out).convertToFormat(QImage::Format_ARGB32);
 }
@@ -79,8 +79,9 @@ int channelDistance(QRgb a, QRgb b)
 
 TEST(PDFRendering, TheSharedTestDrawingMatchesCairoPixelByPixel)
 {
-    QString path = writePDF(QStringLiteral("testdrawing.pdf"), testdrawing::pageWidth,
-                            testdrawing::pageHeight, [](GraphicsContext &c) { testdrawing::draw(c); });
+    QString path =
+        writePDF(QStringLiteral("testdrawing.pdf"), testdrawing::pageWidth, testdrawing::pageHeight,
+                 [](GraphicsContext &c) { testdrawing::draw(c); });
     QImage pdf = renderWithProfile(path);
     QImage cairo = renderWithCairo(int(testdrawing::pageWidth), int(testdrawing::pageHeight),
                                    [](GraphicsContext &c) { testdrawing::draw(c); });
@@ -96,7 +97,8 @@ TEST(PDFRendering, TheSharedTestDrawingMatchesCairoPixelByPixel)
             bool flat = true;
             for (int dy = -1; dy <= 1 && flat; ++dy)
                 for (int dx = -1; dx <= 1 && flat; ++dx)
-                    flat = channelDistance(cairo.pixel(x + dx, y + dy), cairo.pixel(x, y)) <= tolerance;
+                    flat = channelDistance(cairo.pixel(x + dx, y + dy), cairo.pixel(x, y)) <=
+                           tolerance;
             if (!flat)
                 continue;
             ++compared;
@@ -197,13 +199,15 @@ TEST(PDFRendering, ImagesShadowsLayersAndGradientAlphaMatchCairo)
         // A gradient from opaque red to clear red, over white.
         c.saveGState();
         c.clipToRect(Rect(60, 85, 40, 20));
-        c.drawLinearGradient(Gradient::fromColors(ColorSpace::deviceRGB(),
-                                                  {Color::deviceRGB(1, 0, 0, 1), Color::deviceRGB(1, 0, 0, 0)}),
-                             Point(60, 0), Point(100, 0));
+        c.drawLinearGradient(
+            Gradient::fromColors(ColorSpace::deviceRGB(),
+                                 {Color::deviceRGB(1, 0, 0, 1), Color::deviceRGB(1, 0, 0, 0)}),
+            Point(60, 0), Point(100, 0));
         c.restoreGState();
     };
     QString path = writePDF(QStringLiteral("images.pdf"), 200, 200, draw);
-    QString list = pdftest::programOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    QString list =
+        pdftest::programOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
     EXPECT_TRUE(list.contains(QStringLiteral(" jpeg "))) << list.toStdString();
     EXPECT_TRUE(list.contains(QStringLiteral(" smask "))) << list.toStdString();
 
@@ -214,12 +218,18 @@ TEST(PDFRendering, ImagesShadowsLayersAndGradientAlphaMatchCairo)
     {
         int x, y; // page coordinates, y up
         const char *what;
-    } probes[] = {{30, 170, "red pixel"},         {70, 170, "green pixel"},
-                  {30, 130, "half-alpha blue"},   {70, 130, "clear pixel"},
-                  {150, 150, "JPEG"},             {30, 60, "shape over its shadow"},
-                  {55, 25, "shadow alone"},       {120, 20, "layer, one square"},
-                  {140, 40, "layer, overlap"},    {190, 90, "background"},
-                  {62, 95, "gradient, opaque end"}, {80, 95, "gradient, half alpha"},
+    } probes[] = {{30, 170, "red pixel"},
+                  {70, 170, "green pixel"},
+                  {30, 130, "half-alpha blue"},
+                  {70, 130, "clear pixel"},
+                  {150, 150, "JPEG"},
+                  {30, 60, "shape over its shadow"},
+                  {55, 25, "shadow alone"},
+                  {120, 20, "layer, one square"},
+                  {140, 40, "layer, overlap"},
+                  {190, 90, "background"},
+                  {62, 95, "gradient, opaque end"},
+                  {80, 95, "gradient, half alpha"},
                   {98, 95, "gradient, clear end"}};
     for (const Probe &p : probes) {
         int x = p.x, y = 199 - p.y;

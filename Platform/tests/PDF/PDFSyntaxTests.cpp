@@ -31,7 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
     Names, PDFNameEscaping,
     ::testing::Values(NameCase{"Deep Blue", "/Deep#20Blue"}, NameCase{"Grün", "/Gr#C3#BCn"},
                       NameCase{"50#", "/50#23"},
-                      NameCase{"x>>/Injected (y) [z] {w} <v> %u", "/x#3E#3E#2FInjected#20#28y#29#20#5Bz#5D#20#7Bw#7D#20#3Cv#3E#20#25u"},
+                      NameCase{
+                          "x>>/Injected (y) [z] {w} <v> %u",
+                          "/x#3E#3E#2FInjected#20#28y#29#20#5Bz#5D#20#7Bw#7D#20#3Cv#3E#20#25u"},
                       NameCase{"tab\there\nnew", "/tab#09here#0Anew"},
                       NameCase{"HKS 43 K", "/HKS#2043#20K"}));
 
@@ -49,8 +51,14 @@ TEST(PDFObject, RealsHaveNoExponentAndNoNegativeZero)
     {
         double value;
         const char *written;
-    } cases[] = {{0.5, "0.5"}, {-3, "-3"}, {1e-9, "0"}, {-1e-9, "0"}, {1234567.25, "1234567.25"},
-                 {1e20, "30000000000"}, {0.333333333, "0.33333"}, {-0.000004, "0"}};
+    } cases[] = {{0.5, "0.5"},
+                 {-3, "-3"},
+                 {1e-9, "0"},
+                 {-1e-9, "0"},
+                 {1234567.25, "1234567.25"},
+                 {1e20, "30000000000"},
+                 {0.333333333, "0.33333"},
+                 {-0.000004, "0"}};
     for (const Case &c : cases)
         EXPECT_EQ(PDFObject(c.value).toBytes(), QByteArray(c.written)) << c.value;
 }
@@ -95,21 +103,21 @@ QByteArray writeSmallFile(bool deterministic, bool *ok)
     auto page = writer.allocate();
     auto content = writer.addStream(PDFObject::dictionary(),
                                     QByteArray("0 0 1 rg 10 10 100 100 re f\n").repeated(5));
-    writer.writeObject(page, PDFObject::dictionary({
-                                 {"Type", PDFObject::name("Page")},
-                                 {"Parent", pages},
-                                 {"MediaBox", PDFObject::realArray({0, 0, 200.5, 300})},
-                                 {"Contents", content},
-                                 {"Odd Key/(x)", PDFObject::string(QByteArray("(\x00\xff)", 4))},
-                                 {"Values", PDFObject::array({PDFObject(), PDFObject(true),
-                                                              PDFObject(-0.25),
-                                                              PDFObject::name("Grün Ink")})},
-                             }));
+    writer.writeObject(
+        page, PDFObject::dictionary({
+                  {"Type", PDFObject::name("Page")},
+                  {"Parent", pages},
+                  {"MediaBox", PDFObject::realArray({0, 0, 200.5, 300})},
+                  {"Contents", content},
+                  {"Odd Key/(x)", PDFObject::string(QByteArray("(\x00\xff)", 4))},
+                  {"Values", PDFObject::array({PDFObject(), PDFObject(true), PDFObject(-0.25),
+                                               PDFObject::name("Grün Ink")})},
+              }));
     writer.writeObject(pages, PDFObject::dictionary({{"Type", PDFObject::name("Pages")},
                                                      {"Kids", PDFObject::array({page})},
                                                      {"Count", PDFObject(1)}}));
-    writer.writeObject(catalog, PDFObject::dictionary({{"Type", PDFObject::name("Catalog")},
-                                                       {"Pages", pages}}));
+    writer.writeObject(
+        catalog, PDFObject::dictionary({{"Type", PDFObject::name("Catalog")}, {"Pages", pages}}));
     writer.allocate(); // reserved and never written: must still give a valid table
     *ok = writer.finish(catalog);
     return data;

@@ -31,11 +31,12 @@ bool qpdfCheck(const QString &path, QString *report)
 QImage renderPage(const QString &path, int page, int dpi, bool antialias)
 {
     static int counter = 0;
-    QString prefix = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("page%1").arg(++counter));
-    QStringList arguments{QStringLiteral("-png"),  QStringLiteral("-r"),
-                          QString::number(dpi),    QStringLiteral("-f"),
-                          QString::number(page),   QStringLiteral("-l"),
-                          QString::number(page),   QStringLiteral("-singlefile")};
+    QString prefix =
+        QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("page%1").arg(++counter));
+    QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"),
+                          QString::number(dpi),   QStringLiteral("-f"),
+                          QString::number(page),  QStringLiteral("-l"),
+                          QString::number(page),  QStringLiteral("-singlefile")};
     if (!antialias)
         arguments << QStringLiteral("-aa") << QStringLiteral("no") << QStringLiteral("-aaVector")
                   << QStringLiteral("no");

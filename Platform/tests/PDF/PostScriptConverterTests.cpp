@@ -33,13 +33,15 @@ TEST(PostScriptConverter, AnEPSBecomesOnePageOfItsBoundingBox)
     converter.setCallbacks({{}, [&] { ++documentsEnded; }, [&](int) { ++pagesBegun; }, {}, {}, {}});
     QByteArray pdf;
     platform::Error error;
-    ASSERT_TRUE(converter.convertData(SampleEPS, &pdf, &error)) << error.localizedDescription().toStdString();
+    ASSERT_TRUE(converter.convertData(SampleEPS, &pdf, &error))
+        << error.localizedDescription().toStdString();
     EXPECT_EQ(documentsEnded, 1);
     QString path = pdftest::saveTemporary(pdf, QStringLiteral("eps.pdf"));
     QString report;
     EXPECT_TRUE(pdftest::qpdfCheck(path, &report)) << report.toStdString();
     QString info = pdftest::programOutput(QStringLiteral("pdfinfo"), {path});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+144 x 72 pts"))))
         << info.toStdString();
     QImage page = pdftest::renderPage(path);
@@ -78,13 +80,15 @@ TEST_P(PostScriptConverterFailure, GivesAnErrorPromptly)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PostScriptConverterFailure,
-    ::testing::Values(
-        FailureCase{"Garbage", "%!PS\nthis is ( not { postscript\n", 20000},
-        FailureCase{"EndlessLoop", "%!PS\n{ 1 pop } loop\n", 1500},
-        // Received PostScript may not write files, not even in the temporary folder.
-        FailureCase{"WritesAFile", "%!PS\n(" + QDir::temp().filePath(QStringLiteral("sorvina-ps-escape")).toUtf8() +
-                                       ") (w) file pop\nshowpage\n",
-                    20000}),
+    ::testing::Values(FailureCase{"Garbage", "%!PS\nthis is ( not { postscript\n", 20000},
+                      FailureCase{"EndlessLoop", "%!PS\n{ 1 pop } loop\n", 1500},
+                      // Received PostScript may not write files, not even in the temporary folder.
+                      FailureCase{
+                          "WritesAFile",
+                          "%!PS\n(" +
+                              QDir::temp().filePath(QStringLiteral("sorvina-ps-escape")).toUtf8() +
+                              ") (w) file pop\nshowpage\n",
+                          20000}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PostScriptConverter, ACancelFromTheProgressCallbackStopsTheConversion)
