@@ -152,8 +152,7 @@ cairo_font_face_t *fontFace(const QString &file, int index)
     if (!library && FT_Init_FreeType(&library) != 0)
         library = nullptr;
     FT_Face face = nullptr;
-    if (library &&
-        FT_New_Face(library, QFile::encodeName(file).constData(), index, &face) == 0) {
+    if (library && FT_New_Face(library, QFile::encodeName(file).constData(), index, &face) == 0) {
         result = cairo_ft_font_face_create_for_ft_face(face, 0);
         if (cairo_font_face_set_user_data(result, &key, face, [](void *f) {
                 FT_Done_Face(static_cast<FT_Face>(f));
@@ -668,7 +667,8 @@ void CairoContext::drawLinearGradient(const Gradient &gradient, const Point &sta
             // Clip away the side that must stay empty.
             double x1, y1, x2, y2;
             cairo_clip_extents(m_cairo, &x1, &y1, &x2, &y2);
-            const double reach = std::hypot(x2 - x1, y2 - y1) + std::hypot(end.x - start.x, end.y - start.y) +
+            const double reach = std::hypot(x2 - x1, y2 - y1) +
+                                 std::hypot(end.x - start.x, end.y - start.y) +
                                  std::hypot(x1 - start.x, y1 - start.y);
             const double angle = std::atan2(end.y - start.y, end.x - start.x);
             const double length = std::hypot(end.x - start.x, end.y - start.y);
@@ -689,8 +689,8 @@ void CairoContext::drawLinearGradient(const Gradient &gradient, const Point &sta
 }
 
 void CairoContext::drawRadialGradient(const Gradient &gradient, const Point &startCenter,
-                                      double startRadius, const Point &endCenter,
-                                      double endRadius, GradientDrawingOptions options)
+                                      double startRadius, const Point &endCenter, double endRadius,
+                                      GradientDrawingOptions options)
 {
     if (!gradient.isValid())
         return;
@@ -722,8 +722,8 @@ void CairoContext::drawImage(const Rect &rect, const Image &image)
         cairo_set_source_surface(m_cairo, surface, 0, 0);
         cairo_pattern_t *source = cairo_get_source(m_cairo);
         cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(source, image.interpolates() ? CAIRO_FILTER_GOOD
-                                                              : CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_filter(source,
+                                 image.interpolates() ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
         cairo_rectangle(m_cairo, 0, 0, image.width(), image.height());
         cairo_clip(m_cairo);
         cairo_paint_with_alpha(m_cairo, alpha);
@@ -742,8 +742,8 @@ void CairoContext::drawPDFPage(const PlacedPDFPage &page)
         return;
     static std::mutex popplerMutex; // poppler documents are not thread-safe
     std::lock_guard guard(popplerMutex);
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(page.filePath).absoluteFilePath())
-                               .toEncoded();
+    const QByteArray uri =
+        QUrl::fromLocalFile(QFileInfo(page.filePath).absoluteFilePath()).toEncoded();
     GError *error = nullptr;
     PopplerDocument *document = poppler_document_new_from_file(uri.constData(), nullptr, &error);
     if (!document) {

@@ -34,9 +34,8 @@ public:
     CairoContext(QImage &target, double pixelsPerPoint = 1.0, bool flipped = false,
                  bool drawingToScreen = false);
     // A bitmap of its own (transparent at first), set up as above.
-    static std::unique_ptr<CairoContext> forBitmap(int widthPixels, int heightPixels,
-                                                   double pixelsPerPoint = 1.0,
-                                                   bool flipped = false);
+    static std::unique_ptr<CairoContext>
+    forBitmap(int widthPixels, int heightPixels, double pixelsPerPoint = 1.0, bool flipped = false);
     ~CairoContext() override;
 
     cairo_t *cairo() const { return m_cairo; }
@@ -88,8 +87,8 @@ public:
 
     void drawLinearGradient(const Gradient &gradient, const Point &start, const Point &end,
                             GradientDrawingOptions options = 0) override;
-    void drawRadialGradient(const Gradient &gradient, const Point &startCenter,
-                            double startRadius, const Point &endCenter, double endRadius,
+    void drawRadialGradient(const Gradient &gradient, const Point &startCenter, double startRadius,
+                            const Point &endCenter, double endRadius,
                             GradientDrawingOptions options = 0) override;
     void drawImage(const Rect &rect, const Image &image) override;
     void drawPDFPage(const PlacedPDFPage &page) override;

@@ -192,8 +192,8 @@ cmsHTRANSFORM transformFor(const ColorSpace &from, cmsUInt32Number inFormat, con
                            cmsUInt32Number outFormat)
 {
     static QHash<QByteArray, cmsHTRANSFORM> cache;
-    QByteArray key = profileKey(from) + '|' + profileKey(to) + '|' +
-                     QByteArray::number(inFormat) + '|' + QByteArray::number(outFormat);
+    QByteArray key = profileKey(from) + '|' + profileKey(to) + '|' + QByteArray::number(inFormat) +
+                     '|' + QByteArray::number(outFormat);
     std::lock_guard guard(lock());
     auto found = cache.constFind(key);
     if (found != cache.constEnd())
@@ -202,9 +202,9 @@ cmsHTRANSFORM transformFor(const ColorSpace &from, cmsUInt32Number inFormat, con
     cmsHPROFILE source = openProfile(from);
     cmsHPROFILE target = openProfile(to);
     if (source && target)
-        transform = cmsCreateTransform(source, inFormat, target, outFormat,
-                                       INTENT_RELATIVE_COLORIMETRIC,
-                                       cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+        transform =
+            cmsCreateTransform(source, inFormat, target, outFormat, INTENT_RELATIVE_COLORIMETRIC,
+                               cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION);
     if (source)
         cmsCloseProfile(source);
     if (target)

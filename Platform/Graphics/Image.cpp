@@ -39,8 +39,8 @@ int jpegComponentCount(const QByteArray &data)
             continue;
         }
         const qsizetype length = (qsizetype(p[i + 2]) << 8) | p[i + 3];
-        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                             marker != 0xC8 && marker != 0xCC;
+        const bool isFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (isFrame)
             return i + 9 < n ? p[i + 9] : 0;
         if (marker == 0xD9 || marker == 0xDA)
@@ -55,17 +55,18 @@ Image readImage(QImageReader &reader, const QByteArray &bytes, const QString &pa
     const QByteArray format = reader.format();
     QImage qimage = reader.read();
     if (qimage.isNull()) {
-        setError(error, imageError(FileReadCorruptFileError,
-                                   QStringLiteral("The image could not be read: %1")
-                                       .arg(reader.errorString()),
-                                   path));
+        setError(
+            error,
+            imageError(FileReadCorruptFileError,
+                       QStringLiteral("The image could not be read: %1").arg(reader.errorString()),
+                       path));
         return Image();
     }
     Image image = Image::fromQImage(qimage);
     if (image.isNull()) {
-        setError(error, imageError(FileReadCorruptFileError,
-                                   QStringLiteral("The image has an unsupported pixel format."),
-                                   path));
+        setError(error,
+                 imageError(FileReadCorruptFileError,
+                            QStringLiteral("The image has an unsupported pixel format."), path));
         return image;
     }
     if (format == "jpeg" || format == "jpg") {
@@ -104,10 +105,11 @@ Image Image::fromFile(const QString &path, Error *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, imageError(file.exists() ? FileReadUnknownError : FileNoSuchFileError,
-                                   QStringLiteral("The file could not be opened: %1")
-                                       .arg(file.errorString()),
-                                   path));
+        setError(
+            error,
+            imageError(file.exists() ? FileReadUnknownError : FileNoSuchFileError,
+                       QStringLiteral("The file could not be opened: %1").arg(file.errorString()),
+                       path));
         return Image();
     }
     const QByteArray bytes = file.readAll();
@@ -139,8 +141,8 @@ Image Image::fromQImage(const QImage &source)
     QByteArray data;
     QByteArray alpha;
     int bits = 8;
-    const QByteArray icc = source.colorSpace().isValid() ? source.colorSpace().iccProfile()
-                                                         : QByteArray();
+    const QByteArray icc =
+        source.colorSpace().isValid() ? source.colorSpace().iccProfile() : QByteArray();
     const auto iccModel = colormanagement::modelOfProfile(icc);
 
     if (source.format() == QImage::Format_Grayscale8 ||
@@ -185,8 +187,8 @@ Image Image::fromQImage(const QImage &source)
         }
         if (opaque)
             alpha.clear();
-        space = iccModel == ColorSpaceModel::RGB ? ColorSpace::iccBased(icc)
-                                                 : ColorSpace::deviceRGB();
+        space =
+            iccModel == ColorSpaceModel::RGB ? ColorSpace::iccBased(icc) : ColorSpace::deviceRGB();
     }
     Image image(w, h, bits, space, data, alpha);
     if (source.dotsPerMeterX() > 0 && source.dotsPerMeterY() > 0)
@@ -233,8 +235,7 @@ QImage Image::toQImage() const
         const int an = space->alternate()->numberOfComponents();
         tinted.resize(qsizetype(pixels * size_t(an)));
         for (size_t i = 0; i < pixels; ++i) {
-            const auto alt =
-                space->alternateComponentsForTint(uchar(eight[qsizetype(i)]) / 255.0);
+            const auto alt = space->alternateComponentsForTint(uchar(eight[qsizetype(i)]) / 255.0);
             for (int c = 0; c < an; ++c)
                 tinted[qsizetype(i * size_t(an) + size_t(c))] = char(qRound(alt[size_t(c)] * 255));
         }

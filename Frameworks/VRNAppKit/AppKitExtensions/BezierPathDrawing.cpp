@@ -38,8 +38,8 @@ void drawAsHelpPath(const BezierPath &path, Paint paint, double lineWidth, bool 
     context->concatCTM(m);
 }
 
-void drawAsGrabpoint(BezierPath &path, const platform::Point &point, Paint paint,
-                     double lineWidth, bool antiAliasing)
+void drawAsGrabpoint(BezierPath &path, const platform::Point &point, Paint paint, double lineWidth,
+                     bool antiAliasing)
 {
     GraphicsContext *context = GraphicsContext::current();
     if (!context)
@@ -90,8 +90,7 @@ void strokeAsGrabpointAtPoint(BezierPath &path, const platform::Point &point, do
     drawAsGrabpoint(path, point, Paint::Stroke, lineWidth, antiAliasing);
 }
 
-void fillAsGrabpointAtPoint(const BezierPath &path, const platform::Point &point,
-                            bool antiAliasing)
+void fillAsGrabpointAtPoint(const BezierPath &path, const platform::Point &point, bool antiAliasing)
 {
     BezierPath copy = path;
     drawAsGrabpoint(copy, point, Paint::Fill, 0, antiAliasing);

@@ -52,8 +52,8 @@ TEST(CairoContext, TestDrawingShowsItsSamples)
     auto context = CairoContext::forBitmap(200, 200);
     testdrawing::draw(*context);
     for (const auto &sample : testdrawing::samples())
-        EXPECT_TRUE(near(pixelAt(*context, sample.x, sample.y), sample.red, sample.green,
-                         sample.blue, 3))
+        EXPECT_TRUE(
+            near(pixelAt(*context, sample.x, sample.y), sample.red, sample.green, sample.blue, 3))
             << sample.what;
 }
 
@@ -135,7 +135,10 @@ namespace blend {
 
 using RGB = std::array<double, 3>;
 
-double lum(const RGB &c) { return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]; }
+double lum(const RGB &c)
+{
+    return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+}
 
 RGB clipColor(RGB c)
 {
@@ -159,7 +162,10 @@ RGB setLum(RGB c, double l)
     return clipColor(c);
 }
 
-double sat(const RGB &c) { return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}); }
+double sat(const RGB &c)
+{
+    return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+}
 
 RGB setSat(RGB c, double s)
 {
@@ -260,15 +266,13 @@ TEST_P(BlendModeTest, MatchesTheFormulaOnOpaqueColours)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSixteen, BlendModeTest,
-                         ::testing::Values(BlendMode::Normal, BlendMode::Multiply,
-                                           BlendMode::Screen, BlendMode::Overlay,
-                                           BlendMode::Darken, BlendMode::Lighten,
-                                           BlendMode::ColorDodge, BlendMode::ColorBurn,
-                                           BlendMode::SoftLight, BlendMode::HardLight,
-                                           BlendMode::Difference, BlendMode::Exclusion,
-                                           BlendMode::Hue, BlendMode::Saturation,
-                                           BlendMode::Color, BlendMode::Luminosity));
+INSTANTIATE_TEST_SUITE_P(
+    AllSixteen, BlendModeTest,
+    ::testing::Values(BlendMode::Normal, BlendMode::Multiply, BlendMode::Screen, BlendMode::Overlay,
+                      BlendMode::Darken, BlendMode::Lighten, BlendMode::ColorDodge,
+                      BlendMode::ColorBurn, BlendMode::SoftLight, BlendMode::HardLight,
+                      BlendMode::Difference, BlendMode::Exclusion, BlendMode::Hue,
+                      BlendMode::Saturation, BlendMode::Color, BlendMode::Luminosity));
 
 TEST(CairoContext, AlphaMultipliesWithTheColoursAlpha)
 {
@@ -334,15 +338,15 @@ TEST(CairoContext, BlurredShadowSpreadsBeyondTheShape)
 TEST(CairoContext, PatternTilesInBaseSpace)
 {
     // A 2 x 2 checkerboard of 10-point squares: black at (0,0) and (10,10).
-    auto pattern = std::make_shared<Pattern>(
-        Rect(0, 0, 20, 20), AffineTransform(), 20, 20, [](GraphicsContext &cell) {
-            cell.setFillColor(Color::black());
-            cell.fillRect(Rect(0, 0, 10, 10));
-            cell.fillRect(Rect(10, 10, 10, 10));
-            cell.setFillColor(Color::white());
-            cell.fillRect(Rect(10, 0, 10, 10));
-            cell.fillRect(Rect(0, 10, 10, 10));
-        });
+    auto pattern = std::make_shared<Pattern>(Rect(0, 0, 20, 20), AffineTransform(), 20, 20,
+                                             [](GraphicsContext &cell) {
+                                                 cell.setFillColor(Color::black());
+                                                 cell.fillRect(Rect(0, 0, 10, 10));
+                                                 cell.fillRect(Rect(10, 10, 10, 10));
+                                                 cell.setFillColor(Color::white());
+                                                 cell.fillRect(Rect(10, 0, 10, 10));
+                                                 cell.fillRect(Rect(0, 10, 10, 10));
+                                             });
     auto context = CairoContext::forBitmap(80, 80);
     context->scaleCTM(2, 2); // patterns do not follow the current transform
     context->setFillColor(Color::withPattern(pattern));
@@ -358,12 +362,12 @@ TEST(CairoContext, PatternTilesInBaseSpace)
 
 TEST(CairoContext, PatternMatrixScalesTheCells)
 {
-    auto pattern = std::make_shared<Pattern>(
-        Rect(0, 0, 2, 2), AffineTransform::scaling(5, 5), 2, 2, [](GraphicsContext &cell) {
-            cell.setFillColor(Color::black());
-            cell.fillRect(Rect(0, 0, 1, 1));
-            cell.fillRect(Rect(1, 1, 1, 1));
-        });
+    auto pattern = std::make_shared<Pattern>(Rect(0, 0, 2, 2), AffineTransform::scaling(5, 5), 2, 2,
+                                             [](GraphicsContext &cell) {
+                                                 cell.setFillColor(Color::black());
+                                                 cell.fillRect(Rect(0, 0, 1, 1));
+                                                 cell.fillRect(Rect(1, 1, 1, 1));
+                                             });
     auto context = CairoContext::forBitmap(20, 20);
     context->setFillColor(Color::withPattern(pattern));
     context->fillRect(Rect(0, 0, 20, 20));
@@ -453,8 +457,8 @@ TEST(CairoContext, PlacedPDFPageKeepsItsOwnCoordinates)
 
 TEST(CairoContext, LinearGradientInterpolatesAndExtends)
 {
-    const Gradient gradient = Gradient::fromColors(ColorSpace::deviceGray(),
-                                                   {Color::black(), Color::white()});
+    const Gradient gradient =
+        Gradient::fromColors(ColorSpace::deviceGray(), {Color::black(), Color::white()});
     auto context = CairoContext::forBitmap(100, 10);
     context->drawLinearGradient(gradient, Point(25, 0), Point(75, 0), GradientDrawsAfterEnd);
     EXPECT_EQ(pixelAt(*context, 10, 5).alpha(), 0); // not before the start

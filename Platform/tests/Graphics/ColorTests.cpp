@@ -56,8 +56,8 @@ TEST(ColorConversion, CMYKThroughTheProfileLooksLikeInk)
 
 TEST(ColorConversion, InGamutColoursSurviveARoundTripThroughCMYK)
 {
-    for (const auto &rgb : std::vector<std::array<double, 3>>{
-             {0.5, 0.4, 0.3}, {0.3, 0.5, 0.6}, {0.7, 0.7, 0.7}}) {
+    for (const auto &rgb :
+         std::vector<std::array<double, 3>>{{0.5, 0.4, 0.3}, {0.3, 0.5, 0.6}, {0.7, 0.7, 0.7}}) {
         const Color original = Color::deviceRGB(rgb[0], rgb[1], rgb[2]);
         const auto cmyk = original.converted(ColorSpace::deviceCMYK());
         ASSERT_TRUE(cmyk);
@@ -84,8 +84,8 @@ TEST(ColorConversion, RGBSpacesAgreeWhereTheyShould)
     // The ICC sRGB space shows exactly as device RGB; the calibrated RGB
     // (gamma 2.2, sRGB primaries) stays close to it.
     for (double v : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-        EXPECT_TRUE(nearRGB(Color(ColorSpace::sRGB(), {v, 0.5, 1 - v}).toRGBA(), v, 0.5, 1 - v,
-                            0.01));
+        EXPECT_TRUE(
+            nearRGB(Color(ColorSpace::sRGB(), {v, 0.5, 1 - v}).toRGBA(), v, 0.5, 1 - v, 0.01));
         EXPECT_TRUE(nearRGB(Color::calibratedRGB(v, 0.5, 1 - v).toRGBA(), v, 0.5, 1 - v, 0.04));
     }
     EXPECT_TRUE(nearRGB(Color::deviceGray(0.3).toRGBA(), 0.3, 0.3, 0.3, 1e-9));
@@ -130,8 +130,9 @@ TEST(Color, PropertyListKeepsEverySpaceKind)
         const Color back = Color::fromPropertyList(color.toPropertyList());
         EXPECT_EQ(back, color) << int(color.colorSpace()->kind());
     }
-    EXPECT_EQ(Color::fromPropertyList(colors.back().toPropertyList()).colorSpace()->separationName(),
-              spot->separationName());
+    EXPECT_EQ(
+        Color::fromPropertyList(colors.back().toPropertyList()).colorSpace()->separationName(),
+        spot->separationName());
     // Malformed lists give an invalid colour, never a crash.
     QVariantMap bad = colors[1].toPropertyList();
     bad.insert("components", QVariantList{1});

@@ -27,7 +27,10 @@ constexpr double pageWidth = 200;
 constexpr double pageHeight = 200;
 
 // Per channel, 0..255, at flat sample points.
-constexpr int tolerance() { return 12; }
+constexpr int tolerance()
+{
+    return 12;
+}
 
 // The CMYK profile the expected colours assume (empty when none is
 // installed; the plain formula is then used).
@@ -38,9 +41,9 @@ inline QString cmykProfilePath()
 
 inline platform::ColorSpacePtr spotSpace()
 {
-    static const platform::ColorSpacePtr space = platform::ColorSpace::separation(
-        QStringLiteral("Test Spot Orange"), platform::ColorSpace::deviceCMYK(),
-        {0.0, 0.5, 1.0, 0.0});
+    static const platform::ColorSpacePtr space =
+        platform::ColorSpace::separation(QStringLiteral("Test Spot Orange"),
+                                         platform::ColorSpace::deviceCMYK(), {0.0, 0.5, 1.0, 0.0});
     return space;
 }
 
@@ -126,8 +129,8 @@ inline std::vector<Sample> samples()
 {
     auto rgb = [](const platform::Color &color, double x, double y, const char *what) {
         const platform::RGBA c = color.toRGBA();
-        return Sample{x, y, int(c.red * 255 + 0.5), int(c.green * 255 + 0.5),
-                      int(c.blue * 255 + 0.5), what};
+        return Sample{
+            x, y, int(c.red * 255 + 0.5), int(c.green * 255 + 0.5), int(c.blue * 255 + 0.5), what};
     };
     using platform::Color;
     return {
