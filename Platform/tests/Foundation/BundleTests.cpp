@@ -140,9 +140,11 @@ TEST(Bundle, StringTablesFollowTheLookupAndMissingKeyRules)
 
 TEST(Bundle, InfoDictionaryAndItsLocalizedOverlay)
 {
-    BundlePtr bundle = Bundle::bundleWithPath(makeSampleBundle(".info"));
+    static int made = 0;
+    const QByteArray suffix = ".info" + QByteArray::number(++made);
+    BundlePtr bundle = Bundle::bundleWithPath(makeSampleBundle(suffix));
     ASSERT_TRUE(bundle);
-    EXPECT_EQ(bundle->bundleIdentifier(), "org.vrn.test.Sample.info");
+    EXPECT_EQ(bundle->bundleIdentifier(), "org.vrn.test.Sample" + suffix);
     EXPECT_EQ(bundle->principalClassName(), "SamplePlugIn");
     const auto localized = bundle->localizedInfoDictionary();
     ASSERT_TRUE(localized);
@@ -154,7 +156,7 @@ TEST(Bundle, InfoDictionaryAndItsLocalizedOverlay)
 
     // Same folder, same bundle; and identifier lookup finds it.
     EXPECT_EQ(Bundle::bundleWithPath(bundle->bundlePath() + "/Resources/.."), bundle);
-    EXPECT_EQ(Bundle::bundleWithIdentifier("org.vrn.test.Sample.info"), bundle);
+    EXPECT_EQ(Bundle::bundleWithIdentifier("org.vrn.test.Sample" + suffix), bundle);
     EXPECT_EQ(Bundle::bundleWithIdentifier("org.vrn.test.None"), nullptr);
 
     // Without an InfoPlist table there is no localized dictionary.
