@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 // Layout of "bplist00": the 8-byte header, the objects, the offset table (one
@@ -349,6 +350,22 @@ private:
     QString m_reason;
 };
 
+// FNV-1a over the UTF-16 units: the writer looks up every key of every
+// dictionary, and most are short.
+struct StringHash
+{
+    std::size_t operator()(const QString &text) const noexcept
+    {
+        quint64 hash = 14695981039346656037ull;
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+            hash ^= units[i];
+            hash *= 1099511628211ull;
+        }
+        return std::size_t(hash);
+    }
+};
+
 // Writes in two passes: the first numbers the objects (top first, then
 // depth-first) and writes every leaf at once, since leaves hold no references;
 // once the count of objects fixes the reference size, the containers follow.
@@ -569,11 +586,10 @@ private:
 
     quint64 addString(const QString &text)
     {
-        auto it = m_strings.constFind(text);
-        if (it != m_strings.cend())
-            return *it;
+        const auto [it, inserted] = m_strings.try_emplace(text, m_offsets.size());
+        if (!inserted)
+            return it->second;
         const quint64 index = newLeaf();
-        m_strings.insert(text, index);
         const qsizetype length = text.size();
         const QChar *units = text.constData();
         bool ascii = true;
@@ -672,7 +688,7 @@ private:
     std::vector<quint64> m_offsets;
     std::vector<quint64> m_refs;
     std::vector<Container> m_containers;
-    QHash<QString, quint64> m_strings;
+    std::unordered_map<QString, quint64, StringHash> m_strings;
     QHash<qint64, quint64> m_integers;
     QHash<quint64, quint64> m_reals;
     QHash<quint64, quint64> m_dates;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace platform {
+
+class KeyedArchiver;
+class KeyedUnarchiver;
+
+// What an object class implements to be archived: platform::Object subclasses
+// inherit it beside Object (class Shape : public Object, public Coding).
+//
+// Decoding makes the object with Class::allocInstance() (its init() does NOT
+// run) and then calls initWithCoder, which sets the object up from the
+// archive, calling the superclass's initWithCoder first. References back to
+// the object from inside its own contents (cycles) already resolve to it, so
+// initWithCoder must not assume that objects it decodes are complete.
+// initWithCoder gives false (or calls coder.failWithError) when the archive
+// does not make sense for the class; decoding then fails as a whole.
+class Coding
+{
+public:
+    virtual ~Coding() = default;
+
+    virtual void encodeWithCoder(KeyedArchiver &coder) const = 0;
+    virtual bool initWithCoder(KeyedUnarchiver &coder) = 0;
+};
+
+// How a value type that is neither an object nor a property-list value (a
+// colour, a font descriptor) is archived when it appears inside an array or
+// dictionary that is encoded with encodeValue/encodeArray/encodeDictionary.
+// The value is stored as an entry of its own under the coding's name, like an
+// object of that class, but decoded as a value: it has no identity, and equal
+// values are not merged. Value codings are known to every unarchiver (they are
+// platform values, not classes the archive may choose freely).
+struct ValueCoding
+{
+    int metaType = 0; // QMetaType id of the value
+    QString name;     // the class name written for it, unique among codings and classes
+    std::function<void(const QVariant &value, KeyedArchiver &coder)> encode;
+    // Gives an invalid QVariant (or calls coder.failWithError) when the entry
+    // is unusable.
+    std::function<QVariant(KeyedUnarchiver &coder)> decode;
+
+    // Registers a coding; a second coding for the same type or name is refused.
+    static bool registerCoding(ValueCoding coding);
+    static const ValueCoding *forMetaType(int metaType);
+    static const ValueCoding *named(const QString &name);
+};
+
+} // namespace platform

@@ -1,0 +1,339 @@
+#include "KeyedArchiver.h"
+
+#include "Coding.h"
+#include "KeyedArchiverKeys.h"
+#include "KeyedUnarchiver.h"
+#include "Runtime/Error.h"
+#include "Runtime/Exception.h"
+
+namespace platform {
+
+using namespace keyedarchive;
+
+const QString KeyedArchiveRootObjectKey = QStringLiteral("root");
+
+ObjectPtr KeyedArchiverDelegate::willEncodeObject(KeyedArchiver &, const ObjectPtr &object)
+{
+    return object;
+}
+
+KeyedArchiver::KeyedArchiver()
+{
+    m_objects.emplace_back(); // entry 0, "$null"
+    m_stack.push_back(-1);
+}
+
+KeyedArchiver::~KeyedArchiver() = default;
+
+QByteArray KeyedArchiver::archivedData(const ObjectPtr &root)
+{
+    KeyedArchiver archiver;
+    archiver.encodeObject(root, KeyedArchiveRootObjectKey);
+    return archiver.encodedData();
+}
+
+void KeyedArchiver::checkOpen() const
+{
+    if (m_finished)
+        raise(InternalInconsistencyException,
+              QStringLiteral("KeyedArchiver: encoding after finishEncoding"));
+}
+
+QVariantMap &KeyedArchiver::current()
+{
+    const qsizetype entry = m_stack.back();
+    return entry < 0 ? m_top : m_objects[std::size_t(entry)];
+}
+
+QString KeyedArchiver::escapedKey(const QString &key)
+{
+    // Keys of the layout begin with '$'; an object's own key that does too
+    // gets one more in front.
+    if (key.startsWith(QLatin1Char('$')))
+        return QLatin1Char('$') + key;
+    return key;
+}
+
+quint64 KeyedArchiver::beginEntry()
+{
+    m_objects.emplace_back();
+    return quint64(m_objects.size() - 1);
+}
+
+quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
+{
+    auto it = m_valueClassEntries.constFind(name);
+    if (it != m_valueClassEntries.cend())
+        return *it;
+    const quint64 entry = beginEntry();
+    m_objects[entry] = QVariantMap{{ClassNameKey, name},
+                                   {ClassesKey, QVariantList{name}},
+                                   {ClassVersionsKey, QVariantList{qint64(version)}}};
+    m_valueClassEntries.insert(name, entry);
+    return entry;
+}
+
+quint64 KeyedArchiver::classEntry(const Class &cls)
+{
+    auto it = m_classEntries.constFind(&cls);
+    if (it != m_classEntries.cend())
+        return *it;
+    QVariantList names;
+    QVariantList versions;
+    for (const Class *c = &cls; c; c = c->superclass()) {
+        names.append(classNameForClass(*c));
+        versions.append(qint64(c->version()));
+    }
+    const quint64 entry = beginEntry();
+    m_objects[entry] = QVariantMap{
+        {ClassNameKey, names.first()}, {ClassesKey, names}, {ClassVersionsKey, versions}};
+    m_classEntries.insert(&cls, entry);
+    return entry;
+}
+
+void KeyedArchiver::setClassName(const QString &archivedName, const Class &cls)
+{
+    if (archivedName.isEmpty())
+        m_classNames.remove(&cls);
+    else
+        m_classNames.insert(&cls, archivedName);
+}
+
+QString KeyedArchiver::classNameForClass(const Class &cls) const
+{
+    return m_classNames.value(&cls, cls.name());
+}
+
+quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
+{
+    if (!object)
+        return 0;
+    auto known = m_entries.constFind(object.get());
+    if (known != m_entries.cend())
+        return *known;
+
+    ObjectPtr actual = m_delegate ? m_delegate->willEncodeObject(*this, object) : object;
+    m_keepAlive.push_back(object);
+    if (actual != object) {
+        m_keepAlive.push_back(actual);
+        if (!actual) {
+            m_entries.insert(object.get(), 0);
+            return 0;
+        }
+        known = m_entries.constFind(actual.get());
+        if (known != m_entries.cend()) {
+            const quint64 entry = *known;
+            m_entries.insert(object.get(), entry);
+            return entry;
+        }
+    }
+    const Coding *coding = dynamic_cast<const Coding *>(actual.get());
+    if (!coding)
+        raise(InvalidArgumentException,
+              QStringLiteral("KeyedArchiver: objects of class %1 cannot be archived")
+                  .arg(actual->className()));
+
+    const quint64 cls = classEntry(actual->objectClass());
+    const quint64 entry = beginEntry();
+    m_objects[entry].insert(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
+    m_entries.insert(object.get(), entry);
+    if (actual != object)
+        m_entries.insert(actual.get(), entry);
+
+    if (m_stack.size() > std::size_t(KeyedUnarchiver::MaximumObjectDepth))
+        raise(InvalidArgumentException,
+              QStringLiteral("KeyedArchiver: objects nested more than %1 deep")
+                  .arg(KeyedUnarchiver::MaximumObjectDepth));
+    m_stack.push_back(qsizetype(entry));
+    try {
+        coding->encodeWithCoder(*this);
+    } catch (...) {
+        m_stack.pop_back();
+        throw;
+    }
+    m_stack.pop_back();
+    return entry;
+}
+
+QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
+{
+    // The property list reader refuses deeper nesting.
+    constexpr int MaximumValueDepth = 400;
+    if (depth > MaximumValueDepth)
+        raise(InvalidArgumentException,
+              QStringLiteral("KeyedArchiver: values nested more than %1 deep")
+                  .arg(MaximumValueDepth));
+    const int type = value.userType();
+    switch (type) {
+    case QMetaType::UnknownType:
+        return QVariant::fromValue(PropertyListUID{0});
+    case QMetaType::QString:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::QByteArray:
+    case QMetaType::QStringList:
+        return value;
+    case QMetaType::Float:
+        return QVariant(double(value.toFloat()));
+    case QMetaType::QDateTime:
+        if (!value.toDateTime().isValid())
+            return QVariant::fromValue(PropertyListUID{0});
+        return value;
+    case QMetaType::QVariantList: {
+        const QVariantList &list = *static_cast<const QVariantList *>(value.constData());
+        QVariantList out;
+        out.reserve(list.size());
+        for (const QVariant &element : list)
+            out.append(encodedElement(element, depth + 1));
+        return out;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap &map = *static_cast<const QVariantMap *>(value.constData());
+        QVariantMap out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            out.insert(it.key(), encodedElement(it.value(), depth + 1));
+        return out;
+    }
+    case QMetaType::QVariantHash: {
+        const QVariantHash hash = value.toHash();
+        QVariantMap out;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            out.insert(it.key(), encodedElement(it.value(), depth + 1));
+        return out;
+    }
+    default:
+        break;
+    }
+    if (type == qMetaTypeId<ObjectPtr>())
+        return QVariant::fromValue(PropertyListUID{referenceTo(objectFromVariant(value))});
+    if (const ValueCoding *coding = ValueCoding::forMetaType(type)) {
+        const quint64 cls = classEntryNamed(coding->name, 0);
+        const quint64 entry = beginEntry();
+        m_objects[entry].insert(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
+        m_stack.push_back(qsizetype(entry));
+        try {
+            coding->encode(value, *this);
+        } catch (...) {
+            m_stack.pop_back();
+            throw;
+        }
+        m_stack.pop_back();
+        return QVariant::fromValue(PropertyListUID{entry});
+    }
+    raise(InvalidArgumentException,
+          QStringLiteral("KeyedArchiver: values of type %1 cannot be archived")
+              .arg(QString::fromLatin1(value.typeName())));
+}
+
+void KeyedArchiver::encodeObject(const ObjectPtr &object, const QString &key)
+{
+    checkOpen();
+    const quint64 entry = referenceTo(object);
+    current().insert(escapedKey(key), QVariant::fromValue(PropertyListUID{entry}));
+}
+
+void KeyedArchiver::encodeBool(bool value, const QString &key)
+{
+    checkOpen();
+    current().insert(escapedKey(key), value);
+}
+
+void KeyedArchiver::encodeInt32(qint32 value, const QString &key)
+{
+    checkOpen();
+    current().insert(escapedKey(key), qint64(value));
+}
+
+void KeyedArchiver::encodeInt64(qint64 value, const QString &key)
+{
+    checkOpen();
+    current().insert(escapedKey(key), value);
+}
+
+void KeyedArchiver::encodeDouble(double value, const QString &key)
+{
+    checkOpen();
+    current().insert(escapedKey(key), value);
+}
+
+void KeyedArchiver::encodeFloat(float value, const QString &key)
+{
+    checkOpen();
+    current().insert(escapedKey(key), double(value));
+}
+
+void KeyedArchiver::encodeString(const QString &value, const QString &key)
+{
+    checkOpen();
+    // A null string is a null reference, so it reads back null, not empty.
+    current().insert(escapedKey(key),
+                     value.isNull() ? QVariant::fromValue(PropertyListUID{0}) : QVariant(value));
+}
+
+void KeyedArchiver::encodeBytes(const QByteArray &value, const QString &key)
+{
+    checkOpen();
+    current().insert(escapedKey(key), value);
+}
+
+void KeyedArchiver::encodeDate(const QDateTime &value, const QString &key)
+{
+    checkOpen();
+    current().insert(escapedKey(key), encodedElement(value, 0));
+}
+
+void KeyedArchiver::encodeArray(const QVariantList &value, const QString &key)
+{
+    encodeValue(value, key);
+}
+
+void KeyedArchiver::encodeDictionary(const QVariantMap &value, const QString &key)
+{
+    encodeValue(value, key);
+}
+
+void KeyedArchiver::encodeValue(const QVariant &value, const QString &key)
+{
+    checkOpen();
+    QVariant element = encodedElement(value, 0);
+    current().insert(escapedKey(key), std::move(element));
+}
+
+void KeyedArchiver::finishEncoding()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    QVariantList objects;
+    objects.reserve(qsizetype(m_objects.size()));
+    objects.append(NullObjectName);
+    for (std::size_t i = 1; i < m_objects.size(); ++i)
+        objects.append(QVariant(std::move(m_objects[i])));
+    m_objects.clear();
+    const QVariantMap archive{{ArchiverKey, ArchiverName},
+                              {VersionKey, ArchiveVersion},
+                              {TopKey, m_top},
+                              {ObjectsKey, objects}};
+    Error error;
+    m_data = PropertyList::write(archive, PropertyListFormat::Binary, &error);
+    // Everything put in is a property-list value by construction.
+    PLATFORM_ASSERT(!m_data.isEmpty(), error.localizedFailureReason());
+    m_entries.clear();
+    m_keepAlive.clear();
+}
+
+QByteArray KeyedArchiver::encodedData()
+{
+    finishEncoding();
+    return m_data;
+}
+
+} // namespace platform

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Foundation/PropertyList.h"
+#include "Runtime/Object.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace platform {
+
+class KeyedArchiver;
+
+// Names of the keyed-archive layout (see KeyedArchiveFormat.md).
+extern const QString KeyedArchiveRootObjectKey; // "root"
+
+// Sees each object before it is encoded and may put another in its place
+// (the replacement is encoded, and every later reference to the original
+// points to it).
+class KeyedArchiverDelegate
+{
+public:
+    virtual ~KeyedArchiverDelegate() = default;
+    virtual ObjectPtr willEncodeObject(KeyedArchiver &archiver, const ObjectPtr &object);
+};
+
+// Writes an object graph as a keyed archive: a binary property list whose
+// layout KeyedArchiveFormat.md describes. Each object is encoded once; later
+// references to it (shared objects, cycles) point to that one entry.
+//
+// Use: make an archiver, encode the top-level values (usually one object under
+// KeyedArchiveRootObjectKey), then take encodedData(). Inside
+// encodeWithCoder the encode calls write into the object being encoded. An
+// archiver serves one archive and one thread.
+//
+// Encoding an object whose class does not implement Coding is a programming
+// error: it throws InvalidArgumentException; so does a graph in which objects
+// nest deeper than KeyedUnarchiver::MaximumObjectDepth (an object encoded
+// while encoding another, and so on), which could not be read back.
+class KeyedArchiver
+{
+public:
+    KeyedArchiver();
+    virtual ~KeyedArchiver();
+    KeyedArchiver(const KeyedArchiver &) = delete;
+    KeyedArchiver &operator=(const KeyedArchiver &) = delete;
+
+    // The archive of one root object under "root".
+    static QByteArray archivedData(const ObjectPtr &root);
+
+    bool allowsKeyedCoding() const { return true; }
+
+    void encodeObject(const ObjectPtr &object, const QString &key);
+    void encodeBool(bool value, const QString &key);
+    void encodeInt32(qint32 value, const QString &key);
+    void encodeInt64(qint64 value, const QString &key);
+    void encodeDouble(double value, const QString &key);
+    void encodeFloat(float value, const QString &key);
+    void encodeString(const QString &value, const QString &key);
+    void encodeBytes(const QByteArray &value, const QString &key);
+    void encodeDate(const QDateTime &value, const QString &key);
+    // Lists and maps whose elements are objects (ObjectPtr), property-list
+    // values, registered value types (ValueCoding) or further lists and maps.
+    void encodeArray(const QVariantList &value, const QString &key);
+    void encodeDictionary(const QVariantMap &value, const QString &key);
+    // Any of the above, chosen by the QVariant's type. An invalid QVariant
+    // writes a null reference. A type with no coding throws
+    // InvalidArgumentException.
+    void encodeValue(const QVariant &value, const QString &key);
+
+    // The name written for a class (and looked up by the unarchiver) in place
+    // of its registered name; an empty name removes the substitution.
+    void setClassName(const QString &archivedName, const Class &cls);
+    QString classNameForClass(const Class &cls) const;
+
+    // Not owned; may be null.
+    KeyedArchiverDelegate *delegate() const { return m_delegate; }
+    void setDelegate(KeyedArchiverDelegate *delegate) { m_delegate = delegate; }
+
+    // Completes the archive; further encoding is an error (throws
+    // InternalInconsistencyException). Subclasses that keep state for the
+    // length of the encoding release it here, after calling this.
+    virtual void finishEncoding();
+    // The archive; finishes encoding first when that has not been done.
+    QByteArray encodedData();
+
+private:
+    void checkOpen() const;
+    QVariantMap &current();
+    static QString escapedKey(const QString &key);
+    quint64 referenceTo(const ObjectPtr &object);
+    quint64 classEntry(const Class &cls);
+    quint64 classEntryNamed(const QString &name, int version);
+    quint64 beginEntry();
+    QVariant encodedElement(const QVariant &value, int depth);
+
+    // Entries of "$objects": objects, class descriptions and values. Entry 0
+    // stands for the "$null" string.
+    std::vector<QVariantMap> m_objects;
+    QVariantMap m_top;
+    std::vector<qsizetype> m_stack; // entries being filled; -1 is $top
+    QHash<const Object *, quint64> m_entries;
+    QHash<const Object *, ObjectPtr> m_replacements; // originals and what stands for them
+    std::vector<ObjectPtr>
+        m_keepAlive; // objects encoded, kept until the end so addresses stay unique
+    QHash<const Class *, quint64> m_classEntries;
+    QHash<const Class *, QString> m_classNames;
+    QHash<QString, quint64> m_valueClassEntries;
+    KeyedArchiverDelegate *m_delegate = nullptr;
+    bool m_finished = false;
+    QByteArray m_data;
+};
+
+} // namespace platform

@@ -1,0 +1,623 @@
+#include "KeyedUnarchiver.h"
+
+#include "Coding.h"
+#include "Foundation/PropertyList.h"
+#include "KeyedArchiver.h"
+#include "KeyedArchiverKeys.h"
+
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+using namespace keyedarchive;
+
+namespace {
+
+QString escapedKey(const QString &key)
+{
+    if (key.startsWith(QLatin1Char('$')))
+        return QLatin1Char('$') + key;
+    return key;
+}
+
+const QVariantMap *asMap(const QVariant &value)
+{
+    return value.userType() == QMetaType::QVariantMap
+               ? static_cast<const QVariantMap *>(value.constData())
+               : nullptr;
+}
+
+bool isUID(const QVariant &value, quint64 *uid)
+{
+    if (value.userType() != qMetaTypeId<PropertyListUID>())
+        return false;
+    *uid = static_cast<const PropertyListUID *>(value.constData())->value;
+    return true;
+}
+
+bool isInteger(const QVariant &value)
+{
+    const int type = value.userType();
+    return type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Int ||
+           type == QMetaType::UInt;
+}
+
+// Restores the unarchiver's reading position however the decoding of one
+// entry ends, exceptions included.
+template <typename Stack> class EntryScope
+{
+public:
+    EntryScope(Stack &stack, const QVariantMap *entry, int &depth) : m_stack(stack), m_depth(depth)
+    {
+        m_stack.push_back(entry);
+        ++m_depth;
+    }
+    ~EntryScope()
+    {
+        m_stack.pop_back();
+        --m_depth;
+    }
+    EntryScope(const EntryScope &) = delete;
+    EntryScope &operator=(const EntryScope &) = delete;
+
+private:
+    Stack &m_stack;
+    int &m_depth;
+};
+
+} // namespace
+
+ObjectPtr KeyedUnarchiverDelegate::didDecodeObject(KeyedUnarchiver &, const ObjectPtr &object)
+{
+    return object;
+}
+
+KeyedUnarchiver::KeyedUnarchiver(const QByteArray &data)
+{
+    m_stack.push_back(&m_top);
+    load(data);
+}
+
+KeyedUnarchiver::~KeyedUnarchiver() = default;
+
+bool KeyedUnarchiver::load(const QByteArray &data)
+{
+    Error readError;
+    const QVariant archive = PropertyList::read(data, nullptr, &readError);
+    if (!archive.isValid()) {
+        failWithError(Error(PlatformErrorDomain, CoderReadCorruptError,
+                            {{LocalizedDescriptionKey,
+                              QStringLiteral("The data couldn\u2019t be read because it isn\u2019t "
+                                             "in the correct format.")},
+                             {LocalizedFailureReasonKey, readError.localizedFailureReason()},
+                             {UnderlyingErrorKey, QVariant::fromValue(readError)}}));
+        return false;
+    }
+    const QVariantMap *top = asMap(archive);
+    if (!top) {
+        failWithReason(QStringLiteral("The archive is not a dictionary."));
+        return false;
+    }
+    const QVariant version = top->value(VersionKey);
+    if (!isInteger(version) || version.toLongLong() != ArchiveVersion) {
+        failWithReason(
+            QStringLiteral("The archive version is missing or not %1.").arg(ArchiveVersion));
+        return false;
+    }
+    if (top->value(ArchiverKey).userType() != QMetaType::QString) {
+        failWithReason(QStringLiteral("The archive does not name its archiver."));
+        return false;
+    }
+    const QVariant objects = top->value(ObjectsKey);
+    const QVariant topKeys = top->value(TopKey);
+    if (objects.userType() != QMetaType::QVariantList || !asMap(topKeys)) {
+        failWithReason(QStringLiteral("The archive has no object table or no top-level keys."));
+        return false;
+    }
+    m_objects = objects.toList();
+    m_top = topKeys.toMap();
+    m_decoded.resize(std::size_t(m_objects.size()));
+    m_state.assign(std::size_t(m_objects.size()), EntryState::Untouched);
+    return true;
+}
+
+ObjectPtr KeyedUnarchiver::unarchivedObject(const QByteArray &data,
+                                            const QList<const Class *> &allowed, Error *error)
+{
+    KeyedUnarchiver unarchiver(data);
+    unarchiver.setAllowedClasses(allowed);
+    if (!unarchiver.hasFailed() && !unarchiver.containsValueForKey(KeyedArchiveRootObjectKey))
+        unarchiver.failWithError(
+            Error::withDescription(PlatformErrorDomain, CoderValueNotFoundError,
+                                   QStringLiteral("The archive holds no root object.")));
+    ObjectPtr root = unarchiver.decodeObject(KeyedArchiveRootObjectKey);
+    unarchiver.finishDecoding();
+    if (unarchiver.hasFailed()) {
+        setError(error, unarchiver.error());
+        return nullptr;
+    }
+    return root;
+}
+
+void KeyedUnarchiver::setAllowedClasses(const QList<const Class *> &classes)
+{
+    m_allowed.clear();
+    for (const Class *cls : classes) {
+        if (cls)
+            m_allowed.insert(cls);
+    }
+}
+
+void KeyedUnarchiver::addAllowedClass(const Class &cls)
+{
+    m_allowed.insert(&cls);
+}
+
+bool KeyedUnarchiver::isAllowed(const Class &cls) const
+{
+    for (const Class *c = &cls; c; c = c->superclass()) {
+        if (m_allowed.contains(c))
+            return true;
+    }
+    return false;
+}
+
+void KeyedUnarchiver::setClass(const Class &cls, const QString &archivedName)
+{
+    m_substitutions.insert(archivedName, &cls);
+}
+
+const Class *KeyedUnarchiver::classForClassName(const QString &archivedName) const
+{
+    if (const Class *cls = m_substitutions.value(archivedName))
+        return cls;
+    return Class::named(archivedName);
+}
+
+int KeyedUnarchiver::versionForClassName(const QString &archivedName) const
+{
+    for (const QVariant &entry : m_objects) {
+        const QVariantMap *map = asMap(entry);
+        if (!map || !map->contains(ClassNameKey))
+            continue;
+        const QVariantList names = map->value(ClassesKey).toList();
+        const QVariantList versions = map->value(ClassVersionsKey).toList();
+        for (qsizetype i = 0; i < names.size() && i < versions.size(); ++i) {
+            if (names.at(i).toString() == archivedName && isInteger(versions.at(i)))
+                return int(qBound(qint64(std::numeric_limits<int>::min()),
+                                  versions.at(i).toLongLong(),
+                                  qint64(std::numeric_limits<int>::max())));
+        }
+    }
+    return -1;
+}
+
+void KeyedUnarchiver::failWithError(const Error &error)
+{
+    if (m_error.isNull())
+        m_error = error;
+}
+
+void KeyedUnarchiver::failWithReason(const QString &reason)
+{
+    failWithError(Error(PlatformErrorDomain, CoderReadCorruptError,
+                        {{LocalizedDescriptionKey,
+                          QStringLiteral("The data couldn\u2019t be read because it isn\u2019t in "
+                                         "the correct format.")},
+                         {LocalizedFailureReasonKey, reason}}));
+}
+
+void KeyedUnarchiver::finishDecoding()
+{
+    m_finished = true;
+}
+
+const QVariantMap &KeyedUnarchiver::current() const
+{
+    return *m_stack.back();
+}
+
+const QVariant *KeyedUnarchiver::lookup(const QString &key) const
+{
+    if (hasFailed() || m_finished)
+        return nullptr;
+    const QVariantMap &map = current();
+    const auto it = map.constFind(escapedKey(key));
+    return it == map.cend() ? nullptr : &it.value();
+}
+
+bool KeyedUnarchiver::containsValueForKey(const QString &key) const
+{
+    return lookup(key) != nullptr;
+}
+
+bool KeyedUnarchiver::typeMismatch(const QString &key, const char *expected)
+{
+    failWithReason(QStringLiteral("The value for the key \u201c%1\u201d is not %2.")
+                       .arg(key, QLatin1String(expected)));
+    return false;
+}
+
+const QVariantMap *KeyedUnarchiver::entryDictionary(quint64 index, const QString &what)
+{
+    if (index >= quint64(m_objects.size())) {
+        failWithReason(QStringLiteral("%1 refers to entry %2 of %3.")
+                           .arg(what)
+                           .arg(index)
+                           .arg(m_objects.size()));
+        return nullptr;
+    }
+    const QVariantMap *entry = asMap(m_objects.at(qsizetype(index)));
+    if (!entry)
+        failWithReason(
+            QStringLiteral("%1 refers to entry %2, which is not an object.").arg(what).arg(index));
+    return entry;
+}
+
+KeyedUnarchiver::ClassInfo *KeyedUnarchiver::classInfoOf(const QVariantMap &entry, quint64 index)
+{
+    quint64 classIndex = 0;
+    if (!isUID(entry.value(ClassKey), &classIndex) || classIndex == 0) {
+        failWithReason(QStringLiteral("Entry %1 names no class.").arg(index));
+        return nullptr;
+    }
+    auto known = m_classInfos.find(classIndex);
+    if (known != m_classInfos.end())
+        return &known.value();
+    const QVariantMap *description =
+        entryDictionary(classIndex, QStringLiteral("The class of entry %1").arg(index));
+    if (!description)
+        return nullptr;
+    const QVariant name = description->value(ClassNameKey);
+    if (name.userType() != QMetaType::QString || name.toString().isEmpty()) {
+        failWithReason(
+            QStringLiteral("The class of entry %1 is not a class description.").arg(index));
+        return nullptr;
+    }
+    ClassInfo info;
+    info.names.append(name.toString());
+    const QVariant versions = description->value(ClassVersionsKey);
+    if (versions.userType() == QMetaType::QVariantList) {
+        const QVariantList list = versions.toList();
+        if (!list.isEmpty() && isInteger(list.first()))
+            info.versions.append(int(list.first().toLongLong()));
+    }
+    return &m_classInfos.insert(classIndex, info).value();
+}
+
+bool KeyedUnarchiver::resolveClass(ClassInfo &info)
+{
+    if (info.resolved)
+        return info.cls || info.valueCoding;
+    info.resolved = true;
+    const QString &name = info.names.first();
+    if (!m_substitutions.contains(name)) {
+        if ((info.valueCoding = ValueCoding::named(name)))
+            return true;
+    }
+    info.cls = classForClassName(name);
+    if (!info.cls) {
+        failWithError(Error::withDescription(
+            PlatformErrorDomain, CoderValueNotFoundError,
+            QStringLiteral("The archive holds an object of the unknown class \u201c%1\u201d.")
+                .arg(name)));
+        return false;
+    }
+    if (!isAllowed(*info.cls)) {
+        failWithError(Error::withDescription(
+            PlatformErrorDomain, CoderValueNotFoundError,
+            QStringLiteral("The archive holds an object of the class \u201c%1\u201d, which is not "
+                           "allowed here.")
+                .arg(name)));
+        info.cls = nullptr;
+        return false;
+    }
+    if (!info.cls->canCreateInstances()) {
+        failWithReason(
+            QStringLiteral("Objects of the class \u201c%1\u201d cannot be made.").arg(name));
+        info.cls = nullptr;
+        return false;
+    }
+    return true;
+}
+
+ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
+{
+    if (index == 0 || hasFailed())
+        return nullptr;
+    if (index < m_state.size() && m_state[index] != EntryState::Untouched)
+        return m_decoded[index];
+    const QVariantMap *entry = entryDictionary(index, QStringLiteral("An object reference"));
+    if (!entry)
+        return nullptr;
+    ClassInfo *info = classInfoOf(*entry, index);
+    if (!info || !resolveClass(*info))
+        return nullptr;
+    if (!info->cls) {
+        failWithReason(QStringLiteral("Entry %1 is a value of type \u201c%2\u201d, not an object.")
+                           .arg(index)
+                           .arg(info->names.first()));
+        return nullptr;
+    }
+    if (m_depth >= MaximumObjectDepth) {
+        failWithReason(
+            QStringLiteral("Objects are nested more than %1 deep.").arg(MaximumObjectDepth));
+        return nullptr;
+    }
+    ObjectPtr object = info->cls->allocInstance();
+    Coding *coding = dynamic_cast<Coding *>(object.get());
+    if (!coding) {
+        failWithReason(QStringLiteral("Objects of the class \u201c%1\u201d cannot be decoded.")
+                           .arg(info->cls->name()));
+        return nullptr;
+    }
+    // Registered before its contents are decoded, so references back to it
+    // resolve to this instance.
+    m_decoded[index] = object;
+    m_state[index] = EntryState::Decoding;
+    bool ok;
+    {
+        EntryScope scope(m_stack, entry, m_depth);
+        ok = coding->initWithCoder(*this);
+    }
+    if (!ok && !hasFailed())
+        failWithReason(QStringLiteral("An object of the class \u201c%1\u201d could not be decoded.")
+                           .arg(info->cls->name()));
+    if (hasFailed())
+        return nullptr;
+    if (m_delegate)
+        m_decoded[index] = m_delegate->didDecodeObject(*this, object);
+    m_state[index] = EntryState::Decoded;
+    return m_decoded[index];
+}
+
+QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth)
+{
+    if (hasFailed())
+        return {};
+    quint64 uid = 0;
+    if (isUID(element, &uid)) {
+        if (uid == 0)
+            return {};
+        if (uid >= quint64(m_objects.size())) {
+            entryDictionary(uid, QStringLiteral("A value"));
+            return {};
+        }
+        const QVariant &entryValue = m_objects.at(qsizetype(uid));
+        const QVariantMap *entry = asMap(entryValue);
+        // Another writer may keep strings and numbers as entries of their own.
+        if (!entry)
+            return entryValue.userType() == qMetaTypeId<PropertyListUID>() ? QVariant()
+                                                                           : entryValue;
+        if (m_state[uid] == EntryState::Untouched) {
+            ClassInfo *info = classInfoOf(*entry, uid);
+            if (!info || !resolveClass(*info))
+                return {};
+            if (info->valueCoding) {
+                if (m_depth >= MaximumObjectDepth) {
+                    failWithReason(QStringLiteral("Objects are nested more than %1 deep.")
+                                       .arg(MaximumObjectDepth));
+                    return {};
+                }
+                QVariant value;
+                m_state[uid] = EntryState::Decoding; // marks a value that holds itself
+                {
+                    EntryScope scope(m_stack, entry, m_depth);
+                    value = info->valueCoding->decode(*this);
+                }
+                m_state[uid] = EntryState::Untouched;
+                if (!value.isValid() && !hasFailed())
+                    failWithReason(QStringLiteral("A value of type \u201c%1\u201d could not be "
+                                                  "decoded.")
+                                       .arg(info->names.first()));
+                return hasFailed() ? QVariant() : value;
+            }
+        }
+        if (m_state[uid] == EntryState::Decoding && !m_decoded[uid]) {
+            failWithReason(QStringLiteral("The value in entry %1 contains itself.").arg(uid));
+            return {};
+        }
+        const ObjectPtr object = objectAt(uid);
+        return object ? toVariant(object) : QVariant();
+    }
+    if (depth > PropertyList::MaximumDepth)
+        return {};
+    switch (element.userType()) {
+    case QMetaType::QVariantList: {
+        const QVariantList &list = *static_cast<const QVariantList *>(element.constData());
+        QVariantList out;
+        out.reserve(list.size());
+        for (const QVariant &item : list)
+            out.append(decodedElement(item, depth + 1));
+        return hasFailed() ? QVariant() : QVariant(out);
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap &map = *static_cast<const QVariantMap *>(element.constData());
+        QVariantMap out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            out.insert(it.key(), decodedElement(it.value(), depth + 1));
+        return hasFailed() ? QVariant() : QVariant(out);
+    }
+    default:
+        return element;
+    }
+}
+
+ObjectPtr KeyedUnarchiver::decodeObject(const QString &key)
+{
+    const QVariant *value = lookup(key);
+    if (!value)
+        return nullptr;
+    quint64 uid = 0;
+    if (!isUID(*value, &uid)) {
+        typeMismatch(key, "an object reference");
+        return nullptr;
+    }
+    return objectAt(uid);
+}
+
+ObjectPtr KeyedUnarchiver::decodeObjectOfClass(const Class &cls, const QString &key)
+{
+    ObjectPtr object = decodeObject(key);
+    if (object && !object->isKindOf(cls)) {
+        failWithReason(QStringLiteral("The object for the key \u201c%1\u201d is of the class "
+                                      "\u201c%2\u201d, not \u201c%3\u201d.")
+                           .arg(key, object->className(), cls.name()));
+        return nullptr;
+    }
+    return object;
+}
+
+bool KeyedUnarchiver::decodeBool(const QString &key)
+{
+    const QVariant *value = lookup(key);
+    if (!value)
+        return false;
+    if (value->userType() == QMetaType::Bool)
+        return value->toBool();
+    if (isInteger(*value))
+        return value->toLongLong() != 0;
+    return typeMismatch(key, "a boolean");
+}
+
+qint64 KeyedUnarchiver::decodeInt64(const QString &key)
+{
+    const QVariant *value = lookup(key);
+    if (!value)
+        return 0;
+    switch (value->userType()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return value->toLongLong();
+    case QMetaType::ULongLong:
+        break; // beyond qint64
+    case QMetaType::Double: {
+        const double d = value->toDouble();
+        if (std::isfinite(d) && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
+            return qint64(d);
+        break;
+    }
+    default:
+        typeMismatch(key, "an integer");
+        return 0;
+    }
+    failWithReason(
+        QStringLiteral("The value for the key \u201c%1\u201d is too large for 64 bits.").arg(key));
+    return 0;
+}
+
+qint32 KeyedUnarchiver::decodeInt32(const QString &key)
+{
+    const qint64 value = decodeInt64(key);
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
+        failWithReason(
+            QStringLiteral("The value for the key \u201c%1\u201d is too large for 32 bits.")
+                .arg(key));
+        return 0;
+    }
+    return qint32(value);
+}
+
+double KeyedUnarchiver::decodeDouble(const QString &key)
+{
+    const QVariant *value = lookup(key);
+    if (!value)
+        return 0.0;
+    if (value->userType() == QMetaType::Double || isInteger(*value))
+        return value->toDouble();
+    typeMismatch(key, "a number");
+    return 0.0;
+}
+
+float KeyedUnarchiver::decodeFloat(const QString &key)
+{
+    return float(decodeDouble(key));
+}
+
+QString KeyedUnarchiver::decodeString(const QString &key)
+{
+    const QVariant *value = lookup(key);
+    if (!value)
+        return {};
+    if (value->userType() == QMetaType::QString)
+        return *static_cast<const QString *>(value->constData());
+    quint64 uid = 0;
+    if (isUID(*value, &uid)) {
+        if (uid == 0)
+            return {};
+        if (uid < quint64(m_objects.size()) &&
+            m_objects.at(qsizetype(uid)).userType() == QMetaType::QString)
+            return m_objects.at(qsizetype(uid)).toString();
+    }
+    typeMismatch(key, "a string");
+    return {};
+}
+
+QByteArray KeyedUnarchiver::decodeBytes(const QString &key)
+{
+    const QVariant *value = lookup(key);
+    if (!value)
+        return {};
+    if (value->userType() == QMetaType::QByteArray)
+        return value->toByteArray();
+    quint64 uid = 0;
+    if (!isUID(*value, &uid) || uid != 0)
+        typeMismatch(key, "data");
+    return {};
+}
+
+QDateTime KeyedUnarchiver::decodeDate(const QString &key)
+{
+    const QVariant *value = lookup(key);
+    if (!value)
+        return {};
+    if (value->userType() == QMetaType::QDateTime)
+        return value->toDateTime();
+    quint64 uid = 0;
+    if (!isUID(*value, &uid) || uid != 0)
+        typeMismatch(key, "a date");
+    return {};
+}
+
+QVariantList KeyedUnarchiver::decodeArray(const QString &key)
+{
+    const QVariant *value = lookup(key);
+    if (!value)
+        return {};
+    quint64 uid = 0;
+    if (isUID(*value, &uid) && uid == 0)
+        return {};
+    if (value->userType() != QMetaType::QVariantList) {
+        typeMismatch(key, "an array");
+        return {};
+    }
+    return decodedElement(*value, 0).toList();
+}
+
+QVariantMap KeyedUnarchiver::decodeDictionary(const QString &key)
+{
+    const QVariant *value = lookup(key);
+    if (!value)
+        return {};
+    quint64 uid = 0;
+    if (isUID(*value, &uid) && uid == 0)
+        return {};
+    if (value->userType() != QMetaType::QVariantMap) {
+        typeMismatch(key, "a dictionary");
+        return {};
+    }
+    return decodedElement(*value, 0).toMap();
+}
+
+QVariant KeyedUnarchiver::decodeValue(const QString &key)
+{
+    const QVariant *value = lookup(key);
+    if (!value)
+        return {};
+    return decodedElement(*value, 0);
+}
+
+} // namespace platform

@@ -1,0 +1,425 @@
+#include "ArchivedClasses.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Foundation/PropertyList.h"
+#include "Runtime/Error.h"
+#include "Runtime/Exception.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using archivetest::Node;
+using archivetest::SpecialNode;
+using archivetest::Values;
+using platform::Error;
+using platform::KeyedArchiver;
+using platform::KeyedUnarchiver;
+using platform::ObjectPtr;
+using platform::PropertyListUID;
+
+namespace {
+
+const QList<const platform::Class *> NodeClasses{&Node::staticClass(), &Values::staticClass()};
+
+// root ── a ── (friend) ──┐
+//      └─ b ◄─────────────┘   b's parent is root (a cycle), b is shared
+struct Graph
+{
+    std::shared_ptr<Node> root = Node::make("root");
+    std::shared_ptr<Node> a = Node::make("a");
+    std::shared_ptr<Node> b = Node::make("b");
+
+    Graph()
+    {
+        root->addChild(a);
+        root->addChild(b);
+        a->friendNode = b;
+        b->friendNode = b; // an object referring to itself
+    }
+};
+
+std::shared_ptr<Node> decodeNode(const QByteArray &data, Error *error = nullptr)
+{
+    return std::dynamic_pointer_cast<Node>(
+        KeyedUnarchiver::unarchivedObject(data, NodeClasses, error));
+}
+
+QVariant uid(quint64 n)
+{
+    return QVariant::fromValue(PropertyListUID{n});
+}
+
+// A hand-made archive: the layout's top level around the given objects.
+QByteArray archiveOf(const QVariantList &objects, const QVariantMap &top = {{"root", uid(1)}})
+{
+    QVariantList all{QString("$null")};
+    all += objects;
+    return platform::PropertyList::write(QVariantMap{{"$archiver", QString("KeyedArchiver")},
+                                                     {"$version", qint64(100000)},
+                                                     {"$top", top},
+                                                     {"$objects", all}},
+                                         platform::PropertyListFormat::Binary);
+}
+
+QVariantMap nodeClass()
+{
+    return {{"$classname", QString("Node")},
+            {"$classes", QVariantList{QString("Node"), QString("Object")}}};
+}
+
+} // namespace
+
+TEST(KeyedArchiver, PythonSeesTheKeyedArchiveLayout)
+{
+    if (!testsupport::haveProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    Graph graph;
+    const QString path = testsupport::temporaryFolder() + "/graph.archive";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(KeyedArchiver::archivedData(graph.root));
+    }
+    const char *script = R"(
+import plistlib, sys
+with open(sys.argv[1], 'rb') as f:
+    archive = plistlib.load(f)
+assert archive['$archiver'] == 'KeyedArchiver', archive['$archiver']
+assert archive['$version'] == 100000
+objects = archive['$objects']
+assert objects[0] == '$null'
+top = archive['$top']
+assert list(top) == ['root'] and isinstance(top['root'], plistlib.UID)
+def entry(uid): return objects[uid.data]
+root = entry(top['root'])
+cls = entry(root['$class'])
+assert cls['$classname'] == 'Node' and cls['$classes'] == ['Node', 'Object'], cls
+assert cls['$classversions'] == [3, 0], cls
+a, b = [entry(u) for u in root['children']]
+assert (root['name'], a['name'], b['name']) == ('root', 'a', 'b')
+assert a['friend'] == root['children'][1], 'the shared child is one entry'
+assert b['parent'] == top['root'], 'the cycle points back at the root entry'
+assert b['friend'] == root['children'][1]
+assert root['parent'].data == 0
+assert sum(1 for o in objects if isinstance(o, dict) and o.get('name') == 'b') == 1
+assert sum(1 for o in objects if isinstance(o, dict) and '$classname' in o) == 1
+print('ok')
+)";
+    QString out, err;
+    EXPECT_EQ(testsupport::runProgram("python3", {"-c", script, path}, &out, &err), 0)
+        << err.toStdString();
+    EXPECT_EQ(out.trimmed(), "ok");
+}
+
+TEST(KeyedArchiver, SharedObjectsAndCyclesDecodeAsOneObject)
+{
+    Graph graph;
+    Error error;
+    auto root = decodeNode(KeyedArchiver::archivedData(graph.root), &error);
+    ASSERT_TRUE(root) << error.localizedDescription().toStdString();
+    ASSERT_EQ(root->children.size(), 2);
+    auto a = root->children[0];
+    auto b = root->children[1];
+    EXPECT_EQ(a->name, "a");
+    EXPECT_EQ(a->friendNode.lock(), b);
+    EXPECT_EQ(b->friendNode.lock(), b);
+    EXPECT_EQ(b->parent.lock(), root);
+    EXPECT_EQ(a->parent.lock(), root);
+    // Decoding replaces init(): it must not have run on decoded objects.
+    EXPECT_EQ(root->initCalls, 0);
+    EXPECT_EQ(root->objectClass().name(), "Node");
+}
+
+TEST(KeyedArchiver, EveryValueKindRoundTrips)
+{
+    auto values = platform::create<Values>();
+    values->flag = true;
+    values->small = std::numeric_limits<qint32>::min();
+    values->big = std::numeric_limits<qint64>::max();
+    values->real = -1.0 / 3.0;
+    values->single = 1.5f;
+    values->text = QString::fromUtf8("\u00e9t\u00e9 \U0001F600");
+    values->bytes = QByteArray("\x00\xff\x10", 3);
+    values->date = QDateTime::fromMSecsSinceEpoch(1234567890123, Qt::UTC);
+    values->dollar = "escaped key";
+    auto shared = Node::make("shared");
+    values->object = shared;
+    values->list = {QString("s"),
+                    qint64(-4),
+                    2.5,
+                    true,
+                    QByteArray("d"),
+                    platform::toVariant(shared),
+                    QVariantList{platform::toVariant(shared), QVariantMap{{"k", QString("v")}}},
+                    QVariant(),
+                    QVariantList()};
+    values->map = {{"$weird", QString("key")},
+                   {"node", platform::toVariant(Node::make("other"))},
+                   {"empty", QVariantMap()}};
+
+    Error error;
+    auto back = std::dynamic_pointer_cast<Values>(KeyedUnarchiver::unarchivedObject(
+        KeyedArchiver::archivedData(values), NodeClasses, &error));
+    ASSERT_TRUE(back) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(back->flag);
+    EXPECT_EQ(back->small, values->small);
+    EXPECT_EQ(back->big, values->big);
+    EXPECT_EQ(back->real, values->real);
+    EXPECT_EQ(back->single, 1.5f);
+    EXPECT_EQ(back->text, values->text);
+    EXPECT_TRUE(back->nullText.isNull());
+    EXPECT_EQ(back->bytes, values->bytes);
+    EXPECT_EQ(back->date, values->date);
+    EXPECT_EQ(back->dollar, "escaped key");
+
+    auto object = std::dynamic_pointer_cast<Node>(back->object);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->name, "shared");
+    ASSERT_EQ(back->list.size(), values->list.size());
+    EXPECT_EQ(back->list[0], QVariant(QString("s")));
+    EXPECT_EQ(back->list[1], QVariant(qint64(-4)));
+    EXPECT_EQ(back->list[2], QVariant(2.5));
+    EXPECT_EQ(back->list[3], QVariant(true));
+    EXPECT_EQ(back->list[4], QVariant(QByteArray("d")));
+    // The same object inside the list, inside a nested list and in a field.
+    EXPECT_EQ(platform::objectFromVariant(back->list[5]), object);
+    const QVariantList nested = back->list[6].toList();
+    EXPECT_EQ(platform::objectFromVariant(nested[0]), object);
+    EXPECT_EQ(nested[1], QVariant(QVariantMap{{"k", QString("v")}}));
+    EXPECT_FALSE(back->list[7].isValid());
+    EXPECT_EQ(back->list[8], QVariant(QVariantList()));
+    EXPECT_EQ(back->map.value("$weird"), QVariant(QString("key")));
+    EXPECT_EQ(platform::objectFromVariant<Node>(back->map.value("node"))->name, "other");
+    EXPECT_EQ(back->map.value("empty"), QVariant(QVariantMap()));
+}
+
+TEST(KeyedArchiver, ClassVersionsAndNameSubstitution)
+{
+    auto special = platform::create<SpecialNode>();
+    special->name = "s";
+    special->weight = 42;
+
+    KeyedArchiver archiver;
+    archiver.setClassName("LegacyNode", Node::staticClass());
+    archiver.encodeObject(special, platform::KeyedArchiveRootObjectKey);
+    const QByteArray data = archiver.encodedData();
+
+    {
+        KeyedUnarchiver unarchiver(data);
+        unarchiver.addAllowedClass(Node::staticClass());
+        EXPECT_EQ(unarchiver.versionForClassName("SpecialNode"), 7);
+        EXPECT_EQ(unarchiver.versionForClassName("LegacyNode"), 3); // a superclass's version
+        EXPECT_EQ(unarchiver.versionForClassName("Node"), -1);      // written under another name
+        auto back = unarchiver.decodeObjectOfClass<SpecialNode>("root");
+        ASSERT_TRUE(back) << unarchiver.error().localizedDescription().toStdString();
+        EXPECT_EQ(back->weight, 42);
+        EXPECT_EQ(back->name, "s");
+    }
+
+    // A plain node written under a substituted name needs the reverse mapping.
+    KeyedArchiver renaming;
+    renaming.setClassName("LegacyNode", Node::staticClass());
+    renaming.encodeObject(Node::make("n"), "root");
+    const QByteArray renamed = renaming.encodedData();
+    Error error;
+    EXPECT_FALSE(decodeNode(renamed, &error));
+    EXPECT_EQ(error.code(), platform::CoderValueNotFoundError);
+    EXPECT_TRUE(error.localizedDescription().contains("LegacyNode"));
+
+    KeyedUnarchiver unarchiver(renamed);
+    unarchiver.addAllowedClass(Node::staticClass());
+    unarchiver.setClass(Node::staticClass(), "LegacyNode");
+    auto back = std::dynamic_pointer_cast<Node>(unarchiver.decodeObject("root"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, "n");
+}
+
+TEST(KeyedArchiver, OnlyAllowedClassesAreMade)
+{
+    auto values = platform::create<Values>();
+    values->object = Node::make("inner");
+    const QByteArray data = KeyedArchiver::archivedData(values);
+
+    // Values is allowed, Node is not: the inner object stops the decoding.
+    Error error;
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(data, {&Values::staticClass()}, &error));
+    EXPECT_EQ(error.domain(), platform::PlatformErrorDomain);
+    EXPECT_EQ(error.code(), platform::CoderValueNotFoundError);
+    EXPECT_TRUE(error.localizedDescription().contains("\u201cNode\u201d"));
+
+    // Allowing a superclass allows its subclasses; allowing a subclass does
+    // not allow the superclass.
+    auto special = platform::create<SpecialNode>();
+    EXPECT_TRUE(KeyedUnarchiver::unarchivedObject(KeyedArchiver::archivedData(special),
+                                                  {&Node::staticClass()}));
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(KeyedArchiver::archivedData(Node::make("x")),
+                                                   {&SpecialNode::staticClass()}));
+
+    // A class the program does not have.
+    const QByteArray unknown = archiveOf(
+        {QVariantMap{{"$class", uid(2)}},
+         QVariantMap{{"$classname", QString("NoSuchClass")}, {"$classes", QVariantList{}}}});
+    EXPECT_FALSE(decodeNode(unknown, &error));
+    EXPECT_EQ(error.code(), platform::CoderValueNotFoundError);
+    EXPECT_TRUE(error.localizedDescription().contains("NoSuchClass"));
+
+    // Objects without coding cannot be archived.
+    EXPECT_THROW(KeyedArchiver::archivedData(platform::create<archivetest::Uncodable>()),
+                 platform::Exception);
+}
+
+TEST(KeyedArchiver, DelegatesReplaceObjects)
+{
+    struct Replacer : platform::KeyedUnarchiverDelegate
+    {
+        ObjectPtr didDecodeObject(KeyedUnarchiver &, const ObjectPtr &object) override
+        {
+            auto node = std::dynamic_pointer_cast<Node>(object);
+            if (node && node->name == "old")
+                return Node::make("new");
+            return object;
+        }
+    } replacer;
+    struct Dropper : platform::KeyedArchiverDelegate
+    {
+        ObjectPtr willEncodeObject(KeyedArchiver &, const ObjectPtr &object) override
+        {
+            auto node = std::dynamic_pointer_cast<Node>(object);
+            return node && node->name == "secret" ? Node::make("public") : object;
+        }
+    } dropper;
+
+    auto root = Node::make("root");
+    root->addChild(Node::make("old"));
+    auto secret = Node::make("secret");
+    root->addChild(secret);
+    root->friendNode = secret;
+
+    KeyedArchiver archiver;
+    archiver.setDelegate(&dropper);
+    archiver.encodeObject(root, "root");
+    KeyedUnarchiver unarchiver(archiver.encodedData());
+    unarchiver.setAllowedClasses(NodeClasses);
+    unarchiver.setDelegate(&replacer);
+    auto back = std::dynamic_pointer_cast<Node>(unarchiver.decodeObject("root"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->children[0]->name, "new");
+    EXPECT_EQ(back->children[1]->name, "public");
+    // Both references to the replaced object lead to the one replacement.
+    EXPECT_EQ(back->friendNode.lock(), back->children[1]);
+}
+
+TEST(KeyedArchiver, MalformedArchivesGiveAnError)
+{
+    struct Case
+    {
+        const char *fault;
+        QByteArray data;
+    };
+    QVariantMap node{{"$class", uid(2)}, {"name", QString("n")}};
+    auto withKey = [&](const QString &key, const QVariant &value) {
+        QVariantMap changed = node;
+        changed.insert(key, value);
+        return archiveOf({changed, nodeClass()});
+    };
+    QVariantList chain;
+    constexpr int ChainLength = KeyedUnarchiver::MaximumObjectDepth + 50;
+    for (int i = 0; i < ChainLength; ++i)
+        chain.append(QVariantMap{{"$class", uid(ChainLength + 2)},
+                                 {"children", QVariantList{uid(quint64(i) + 2)}}});
+    chain.append(QVariantMap{{"$class", uid(ChainLength + 2)}});
+    chain.append(nodeClass());
+
+    const std::vector<Case> cases{
+        {"not a property list", QByteArray("garbage")},
+        {"not a dictionary",
+         platform::PropertyList::write(QVariantList{}, platform::PropertyListFormat::Binary)},
+        {"wrong version",
+         platform::PropertyList::write(QVariantMap{{"$archiver", QString("KeyedArchiver")},
+                                                   {"$version", qint64(7)},
+                                                   {"$top", QVariantMap()},
+                                                   {"$objects", QVariantList{QString("$null")}}},
+                                       platform::PropertyListFormat::Binary)},
+        {"root reference out of range", archiveOf({}, {{"root", uid(9)}})},
+        {"root that is not a reference", archiveOf({}, {{"root", QString("x")}})},
+        {"object without $class", archiveOf({QVariantMap{{"name", QString("n")}}})},
+        {"$class that is not a reference",
+         archiveOf({QVariantMap{{"$class", qint64(2)}}, nodeClass()})},
+        {"$class out of range", archiveOf({QVariantMap{{"$class", uid(50)}}})},
+        {"$class pointing at the object itself", archiveOf({QVariantMap{{"$class", uid(1)}}})},
+        {"$class pointing at a string", archiveOf({QVariantMap{{"$class", uid(0)}}})},
+        {"class without a name", archiveOf({node, QVariantMap{{"$classes", QVariantList{}}}})},
+        {"reference to a string entry", archiveOf({QString("text")})},
+        {"name that is a number", withKey("name", qint64(5))},
+        {"children that are a string", withKey("children", QString("x"))},
+        {"child reference out of range", withKey("children", QVariantList{uid(77)})},
+        {"child that is not a node", withKey("children", QVariantList{QString("x")})},
+        {"friend that is a list", withKey("friend", QVariantList{})},
+        {"objects nested beyond the limit", archiveOf(chain)},
+    };
+    for (const Case &c : cases) {
+        Error error;
+        EXPECT_FALSE(decodeNode(c.data, &error)) << c.fault;
+        EXPECT_EQ(error.domain(), platform::PlatformErrorDomain) << c.fault;
+        EXPECT_TRUE(error.code() == platform::CoderReadCorruptError ||
+                    error.code() == platform::CoderValueNotFoundError)
+            << c.fault << ": " << error.code();
+    }
+
+    // A chain well inside the limit decodes.
+    chain.clear();
+    for (int i = 0; i < 2000; ++i)
+        chain.append(
+            QVariantMap{{"$class", uid(2002)}, {"children", QVariantList{uid(quint64(i) + 2)}}});
+    chain.append(QVariantMap{{"$class", uid(2002)}});
+    chain.append(nodeClass());
+    Error error;
+    EXPECT_TRUE(decodeNode(archiveOf(chain), &error)) << error.localizedDescription().toStdString();
+
+    // Integers that do not fit what the decoder asks for.
+    auto values = platform::create<Values>();
+    KeyedArchiver archiver;
+    archiver.encodeObject(values, "root");
+    KeyedUnarchiver unarchiver(
+        archiveOf({QVariantMap{{"$class", uid(2)}, {"small", qint64(1) << 40}},
+                   QVariantMap{{"$classname", QString("Values")}}}));
+    unarchiver.addAllowedClass(Values::staticClass());
+    EXPECT_FALSE(unarchiver.decodeObject("root"));
+    EXPECT_EQ(unarchiver.error().code(), platform::CoderReadCorruptError);
+}
+
+TEST(KeyedArchiver, MissingKeysReadAsEmptyValues)
+{
+    KeyedUnarchiver unarchiver(archiveOf({QVariantMap{{"$class", uid(2)}}, nodeClass()}));
+    unarchiver.addAllowedClass(Node::staticClass());
+    EXPECT_FALSE(unarchiver.containsValueForKey("other"));
+    EXPECT_FALSE(unarchiver.decodeObject("other"));
+    EXPECT_EQ(unarchiver.decodeInt64("other"), 0);
+    auto node = std::dynamic_pointer_cast<Node>(unarchiver.decodeObject("root"));
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->name.isNull());
+    EXPECT_TRUE(node->children.isEmpty());
+    EXPECT_FALSE(unarchiver.hasFailed());
+
+    Error error;
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(archiveOf({}, {}), NodeClasses, &error));
+    EXPECT_EQ(error.code(), platform::CoderValueNotFoundError);
+}
+
+TEST(KeyedArchiver, RefusesToWriteWhatCouldNotBeReadBack)
+{
+    auto root = Node::make("0");
+    auto last = root;
+    for (int i = 1; i < KeyedUnarchiver::MaximumObjectDepth + 10; ++i) {
+        auto next = Node::make(QString::number(i));
+        last->addChild(next);
+        last = next;
+    }
+    EXPECT_THROW(KeyedArchiver::archivedData(root), platform::Exception);
+}
