@@ -113,8 +113,9 @@ TEST(ArchiveFuzz, MutatedInputEndsInAValueOrAnError)
         Error archiveError;
         platform::ObjectPtr root = KeyedUnarchiver::unarchivedObject(
             data, {&Node::staticClass(), &archivetest::Values::staticClass()}, &archiveError);
-        if (!root)
+        if (!root) {
             EXPECT_FALSE(archiveError.isNull());
+        }
         archivetest::breakCycles(root);
     }
     EXPECT_GT(values, 0);
