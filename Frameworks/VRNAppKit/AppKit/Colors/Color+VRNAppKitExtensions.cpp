@@ -1,5 +1,8 @@
 #include "Color+VRNAppKitExtensions.h"
 
+#include "AppKit/VRNContext/VRNContext.h"
+#include "Foundation/Bundle.h"
+
 #include <cmath>
 
 using platform::Color;
@@ -139,6 +142,80 @@ Color colorWithRGBBlendFrom(const Color &color, const Color &other, const double
         result[i] = a->component(i) * (1 - amounts[i]) + b->component(i) * amounts[i];
     result[3] = a->alpha() * (1 - amounts[3]) + b->alpha() * amounts[3];
     return Color::calibratedRGB(result[0], result[1], result[2], result[3]);
+}
+
+namespace {
+
+QString componentName(const char *key)
+{
+    const QString text = QString::fromLatin1(key);
+    const platform::BundlePtr bundle = platform::Bundle::bundleForClass(VRNContext::staticClass());
+    if (!bundle)
+        return text;
+    return bundle->localizedStringForKey(text, QString(),
+                                         QStringLiteral("NSColor+VRNAppKitExtensions"));
+}
+
+} // namespace
+
+QString localizedStringForRedComponent()
+{
+    return componentName("Red");
+}
+
+QString localizedStringForGreenComponent()
+{
+    return componentName("Green");
+}
+
+QString localizedStringForBlueComponent()
+{
+    return componentName("Blue");
+}
+
+QString localizedStringForCyanComponent()
+{
+    return componentName("Cyan");
+}
+
+QString localizedStringForMagentaComponent()
+{
+    return componentName("Magenta");
+}
+
+QString localizedStringForYellowComponent()
+{
+    return componentName("Yellow");
+}
+
+QString localizedStringForBlackComponent()
+{
+    return componentName("Black");
+}
+
+QString localizedStringForWhiteComponent()
+{
+    return componentName("White");
+}
+
+QString localizedStringForAlphaComponent()
+{
+    return componentName("Alpha");
+}
+
+QString localizedStringForHueComponent()
+{
+    return componentName("Hue");
+}
+
+QString localizedStringForSaturationComponent()
+{
+    return componentName("Saturation");
+}
+
+QString localizedStringForBrightnessComponent()
+{
+    return componentName("Brightness");
 }
 
 } // namespace VRNAppKit

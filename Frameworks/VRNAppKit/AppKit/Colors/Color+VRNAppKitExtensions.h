@@ -44,4 +44,19 @@ platform::Color darkerColorWithLevel(const platform::Color &color, double level)
 platform::Color colorWithRGBBlendFrom(const platform::Color &color, const platform::Color &other,
                                       const double amounts[4]);
 
+// Localized names of colour components, from the framework's string table
+// "NSColor+VRNAppKitExtensions" (a missing entry gives its key).
+QString localizedStringForRedComponent();
+QString localizedStringForGreenComponent();
+QString localizedStringForBlueComponent();
+QString localizedStringForCyanComponent();
+QString localizedStringForMagentaComponent();
+QString localizedStringForYellowComponent();
+QString localizedStringForBlackComponent();
+QString localizedStringForWhiteComponent();
+QString localizedStringForAlphaComponent();
+QString localizedStringForHueComponent();
+QString localizedStringForSaturationComponent();
+QString localizedStringForBrightnessComponent();
+
 } // namespace VRNAppKit

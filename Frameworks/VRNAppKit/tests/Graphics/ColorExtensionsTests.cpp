@@ -75,3 +75,12 @@ TEST(ColorExtensions, ContextColourOfEachSpace)
     EXPECT_EQ(converted.alpha(), 0.25);
     EXPECT_EQ(VRNAppKit::opaqueColor(cmyk).alpha(), 1.0);
 }
+
+TEST(ColorExtensions, ComponentNamesComeFromTheFrameworkTable)
+{
+    // The table's own text for alpha differs from its key, so a lookup that
+    // misses the table would show.
+    EXPECT_EQ(VRNAppKit::localizedStringForAlphaComponent(), "Opacity");
+    EXPECT_EQ(VRNAppKit::localizedStringForCyanComponent(), "Cyan");
+    EXPECT_EQ(VRNAppKit::localizedStringForBrightnessComponent(), "Brightness");
+}

@@ -1,5 +1,6 @@
 #include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
 
+#include "Foundation/UserDefaults.h"
 #include "Graphics/Color.h"
 #include "Graphics/ColorManagement.h"
 
@@ -122,4 +123,28 @@ TEST(VRNColorProfile, LinearRGBHasLinearCurves)
     EXPECT_NEAR(mid.blue, 0.735, 0.02);
     const platform::RGBA white = platform::Color(linear->colorspace(), {1, 1, 1}).toRGBA();
     EXPECT_NEAR(white.blue, 1.0, 0.01);
+}
+
+TEST(VRNColorProfile, DefaultProfilesComeFromTheUserDefaults)
+{
+    const QString path = installProfile("chosen.icc", sRGBWith(cmsSigDisplayClass, true));
+    auto defaults = platform::UserDefaults::standardUserDefaults();
+    defaults->setObject(path, "DefaultRGBProfile");
+    auto profile = VRNColorProfile::profileDefaultRGB();
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->path(), path);
+    defaults->setObject(path + ".gone", "DefaultRGBProfile");
+    EXPECT_EQ(VRNColorProfile::profileDefaultRGB(), nullptr);
+    defaults->removeObjectForKey("DefaultRGBProfile");
+
+    // The factory values name profiles of the right spaces.
+    const QVariantMap factory = VRNColorProfile::factoryDefaults();
+    for (auto it = factory.begin(); it != factory.end(); ++it) {
+        auto chosen = VRNColorProfile::profileWithPath(it.value().toString());
+        ASSERT_TRUE(chosen) << it.key().toStdString();
+        const quint32 expected = it.key() == "DefaultRGBProfile"    ? VRNColorProfile::RGBSpace
+                                 : it.key() == "DefaultGrayProfile" ? VRNColorProfile::GraySpace
+                                                                    : VRNColorProfile::CMYKSpace;
+        EXPECT_EQ(chosen->spaceType(), expected) << it.key().toStdString();
+    }
 }

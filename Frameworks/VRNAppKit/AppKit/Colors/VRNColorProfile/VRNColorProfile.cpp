@@ -1,5 +1,6 @@
 #include "VRNColorProfile.h"
 
+#include "Foundation/UserDefaults.h"
 #include "Graphics/ColorManagement.h"
 
 #include <QDir>
@@ -193,6 +194,63 @@ QList<VRNColorProfile::Ptr> VRNColorProfile::GrayProfiles()
 QList<VRNColorProfile::Ptr> VRNColorProfile::CMYKProfiles()
 {
     return arrayOfAllProfilesWithSpace(CMYKSpace);
+}
+
+namespace {
+VRNColorProfile::Ptr profileFromDefaults(const char *key)
+{
+    const auto defaults = platform::UserDefaults::standardUserDefaults();
+    return defaults
+               ? VRNColorProfile::profileWithPath(defaults->stringForKey(QString::fromLatin1(key)))
+               : nullptr;
+}
+} // namespace
+
+VRNColorProfile::Ptr VRNColorProfile::profileDefaultRGB()
+{
+    return profileFromDefaults("DefaultRGBProfile");
+}
+
+VRNColorProfile::Ptr VRNColorProfile::profileDefaultGray()
+{
+    return profileFromDefaults("DefaultGrayProfile");
+}
+
+VRNColorProfile::Ptr VRNColorProfile::profileDefaultCMYK()
+{
+    return profileFromDefaults("DefaultCMYKProfile");
+}
+
+QVariantMap VRNColorProfile::factoryDefaults()
+{
+    const struct
+    {
+        const char *key;
+        quint32 space;
+        QStringList candidates;
+    } choices[] = {
+        {"DefaultRGBProfile",
+         RGBSpace,
+         {"/usr/share/color/icc/colord/sRGB.icc", "/usr/share/color/icc/ghostscript/srgb.icc"}},
+        {"DefaultGrayProfile",
+         GraySpace,
+         {"/usr/share/color/icc/colord/Gamma2.2.icc", "/usr/share/color/icc/ghostscript/sgray.icc",
+          "/usr/share/color/icc/ghostscript/default_gray.icc"}},
+        {"DefaultCMYKProfile",
+         CMYKSpace,
+         {"/usr/share/color/icc/colord/FOGRA39L_coated.icc",
+          "/usr/share/color/icc/ghostscript/default_cmyk.icc"}},
+    };
+    QVariantMap result;
+    for (const auto &choice : choices)
+        for (const QString &path : choice.candidates) {
+            const Ptr profile = profileWithPath(path);
+            if (profile && profile->spaceType() == choice.space) {
+                result.insert(QString::fromLatin1(choice.key), path);
+                break;
+            }
+        }
+    return result;
 }
 
 VRNColorProfile::Ptr VRNColorProfile::profileWithSRGB()

@@ -49,6 +49,17 @@ class VRNColorProfile : public platform::Object
     static QList<Ptr> GrayProfiles();
     static QList<Ptr> CMYKProfiles();
 
+    // profileWithPath with the path stored in the standard user defaults under
+    // "DefaultRGBProfile", "DefaultGrayProfile" or "DefaultCMYKProfile"; null
+    // when none is stored or it cannot be read.
+    static Ptr profileDefaultRGB();
+    static Ptr profileDefaultGray();
+    static Ptr profileDefaultCMYK();
+    // Values for those three keys that the framework registers as defaults:
+    // the first installed of a few well-known system profiles of each space
+    // (keys without one are left out).
+    static QVariantMap factoryDefaults();
+
     // Null when it cannot be made.
     static Ptr profileWithSRGB();
     static Ptr profileWithLinearRGB();
