@@ -24,7 +24,8 @@ platform::BezierPath wavyRing(platform::Point centre, double radius, double ampl
     auto tangent = [&](double a) {
         const double r = radius + amplitude * std::sin(waves * a + phase);
         const double dr = amplitude * waves * std::cos(waves * a + phase);
-        return platform::Point(dr * std::cos(a) - r * std::sin(a), dr * std::sin(a) + r * std::cos(a));
+        return platform::Point(dr * std::cos(a) - r * std::sin(a),
+                               dr * std::sin(a) + r * std::cos(a));
     };
     platform::BezierPath path;
     path.moveTo(point(0));

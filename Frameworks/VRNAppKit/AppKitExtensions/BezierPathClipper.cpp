@@ -89,8 +89,8 @@ platform::BezierPath getBezierPathForPolygons(const ClipperLib::Paths &polygons,
     for (const ClipperLib::Path &polygon : polygons) {
         if (polygon.empty())
             continue;
-        path.moveTo(platform::Point(static_cast<double>(polygon[0].X),
-                                    static_cast<double>(polygon[0].Y)));
+        path.moveTo(
+            platform::Point(static_cast<double>(polygon[0].X), static_cast<double>(polygon[0].Y)));
         if (polygon.size() < 2)
             continue;
         for (std::size_t i = 1; i < polygon.size(); ++i)
@@ -120,8 +120,8 @@ platform::BezierPath bezierPathByApplyingBooleanOperation(const platform::Bezier
             return {};
         return getBezierPathForPolygons(solution, BezierPathClipperScale);
     } catch (const std::exception &exception) {
-        platform::log(QStringLiteral("Path clipping failed: %1")
-                          .arg(QString::fromUtf8(exception.what())));
+        platform::log(
+            QStringLiteral("Path clipping failed: %1").arg(QString::fromUtf8(exception.what())));
         return {};
     }
 }
@@ -156,7 +156,8 @@ platform::BezierPath bezierPathWithOffset(const platform::BezierPath &path, doub
     if (offset == 0)
         return path;
     if (!std::isfinite(offset) || std::abs(offset * BezierPathClipperScale) > MaximumCoordinate) {
-        platform::log(QStringLiteral("Path offsetting refused: offset %1 out of range").arg(offset));
+        platform::log(
+            QStringLiteral("Path offsetting refused: offset %1 out of range").arg(offset));
         return {};
     }
     ClipperLib::JoinType joinType;
@@ -179,8 +180,8 @@ platform::BezierPath bezierPathWithOffset(const platform::BezierPath &path, doub
         clipperOffset.Execute(solution, offset * BezierPathClipperScale);
         return getBezierPathForPolygons(solution, BezierPathClipperScale);
     } catch (const std::exception &exception) {
-        platform::log(QStringLiteral("Path offsetting failed: %1")
-                          .arg(QString::fromUtf8(exception.what())));
+        platform::log(
+            QStringLiteral("Path offsetting failed: %1").arg(QString::fromUtf8(exception.what())));
         return {};
     }
 }

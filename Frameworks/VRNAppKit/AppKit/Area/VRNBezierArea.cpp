@@ -19,10 +19,10 @@ namespace {
 void logFailure(const char *operation, const std::exception &exception)
 {
     const auto *platformException = dynamic_cast<const platform::Exception *>(&exception);
-    const QString reason = platformException
-                               ? QStringLiteral("%1: %2").arg(platformException->name(),
-                                                              platformException->reason())
-                               : QString::fromUtf8(exception.what());
+    const QString reason =
+        platformException
+            ? QStringLiteral("%1: %2").arg(platformException->name(), platformException->reason())
+            : QString::fromUtf8(exception.what());
     platform::log(QStringLiteral("VRNBezierArea %1 failed, area left unchanged (%2)")
                       .arg(QString::fromLatin1(operation), reason));
 }

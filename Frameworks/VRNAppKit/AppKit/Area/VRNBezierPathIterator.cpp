@@ -16,7 +16,7 @@ VRNBezierPathIterator::VRNBezierPathIterator(const platform::BezierPath &path,
 unsigned VRNBezierPathIterator::windingRule() const
 {
     return m_path.windingRule() == platform::WindingRule::EvenOdd ? VRNWindingRuleEvenOdd
-                                                                   : VRNWindingRuleNonZero;
+                                                                  : VRNWindingRuleNonZero;
 }
 
 qint64 VRNBezierPathIterator::nextWithPointBuffer(platform::Point *points)

@@ -22,6 +22,12 @@ qint64 VRNCAGOperator::classifyEdge(const VRNEdge &edge)
     return newClass ? 1 : -1;
 }
 
-qint64 VRNCAGOperator::getState() const { return m_inResult ? 1 : -1; }
+qint64 VRNCAGOperator::getState() const
+{
+    return m_inResult ? 1 : -1;
+}
 
-bool VRNCAGOperator::newClassificationInLeft(bool, bool) const { return false; }
+bool VRNCAGOperator::newClassificationInLeft(bool, bool) const
+{
+    return false;
+}

@@ -51,8 +51,7 @@ VRNCurveLink *VRNChainEnd::linkTo(VRNChainEnd &that)
     VRNChainEnd *otherenter = exit->m_partner;
     VRNChainEnd *otherexit = enter->m_partner;
     if (!otherenter || !otherexit)
-        platform::raise(VRNAreaInternalErrorException,
-                        QStringLiteral("ChainEnd without partner!"));
+        platform::raise(VRNAreaInternalErrorException, QStringLiteral("ChainEnd without partner!"));
     otherenter->m_partner = otherexit;
     otherexit->m_partner = otherenter;
     if (enter->m_head->getYTop() < otherenter->m_head->getYTop()) {

@@ -20,8 +20,7 @@ std::unique_ptr<VRNCrossings> VRNCrossings::findCrossingsForCurves(const VRNCurv
                                                                    double xlo, double ylo,
                                                                    double xhi, double yhi)
 {
-    std::unique_ptr<VRNCrossings> cross =
-        std::make_unique<VRNEvenOddCrossings>(xlo, ylo, xhi, yhi);
+    std::unique_ptr<VRNCrossings> cross = std::make_unique<VRNEvenOddCrossings>(xlo, ylo, xhi, yhi);
     try {
         for (const VRNCurvePtr &curve : curves) {
             if (curve->accumulateCrossings(*cross))
@@ -90,7 +89,10 @@ VRNCrossings::findCrossingsForPathIterator(VRNPathIteratorProtocol &iterator, do
 
 void VRNCrossings::recordYStart(double, double, qint64) {}
 
-bool VRNCrossings::coversYStart(double, double) const { return false; }
+bool VRNCrossings::coversYStart(double, double) const
+{
+    return false;
+}
 
 QString VRNCrossings::description() const
 {

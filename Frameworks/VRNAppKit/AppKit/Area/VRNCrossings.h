@@ -28,8 +28,8 @@ public:
     // soon as a piece enters the rectangle. A broken piece (an internal error
     // of the curve arithmetic) is logged and also answers null.
     static std::unique_ptr<VRNCrossings> findCrossingsForCurves(const VRNCurveList &curves,
-                                                                double xlo, double ylo,
-                                                                double xhi, double yhi);
+                                                                double xlo, double ylo, double xhi,
+                                                                double yhi);
     // Accumulation of an outline under the iterator's winding rule; null when
     // the outline enters the rectangle (or, logged, on an internal error).
     static std::unique_ptr<VRNCrossings>

@@ -61,8 +61,7 @@ void VRNCurve::insertLine(VRNCurveList &curves, const platform::Point &from,
         curves.push_back(std::make_shared<VRNOrder1Curve>(to, from, Decreasing));
 }
 
-void VRNCurve::insertCubic(VRNCurveList &curves, const platform::Point &start,
-                           const double *coords)
+void VRNCurve::insertCubic(VRNCurveList &curves, const platform::Point &start, const double *coords)
 {
     double scratch[24];
     if (start.y > coords[5]) {
@@ -192,25 +191,58 @@ int VRNCurve::orderOfX1(double x1, double x2)
     return 0;
 }
 
-double VRNCurve::XforY(double) const { return 0; }
-double VRNCurve::TforY(double) const { return 0; }
-double VRNCurve::XforT(double) const { return 0; }
-double VRNCurve::YforT(double) const { return 0; }
-double VRNCurve::dXforT(double, int) const { return 0; }
-double VRNCurve::dYforT(double, int) const { return 0; }
-double VRNCurve::nextVertical(double, double) const { return 0; }
-VRNCurvePtr VRNCurve::getReversedCurve() const { return nullptr; }
+double VRNCurve::XforY(double) const
+{
+    return 0;
+}
+double VRNCurve::TforY(double) const
+{
+    return 0;
+}
+double VRNCurve::XforT(double) const
+{
+    return 0;
+}
+double VRNCurve::YforT(double) const
+{
+    return 0;
+}
+double VRNCurve::dXforT(double, int) const
+{
+    return 0;
+}
+double VRNCurve::dYforT(double, int) const
+{
+    return 0;
+}
+double VRNCurve::nextVertical(double, double) const
+{
+    return 0;
+}
+VRNCurvePtr VRNCurve::getReversedCurve() const
+{
+    return nullptr;
+}
 
-VRNCurvePtr VRNCurve::getSubCurveWithYStart(double, double, qint64) const { return nullptr; }
+VRNCurvePtr VRNCurve::getSubCurveWithYStart(double, double, qint64) const
+{
+    return nullptr;
+}
 
 VRNCurvePtr VRNCurve::getSubCurveWithYStart(double ystart, double yend) const
 {
     return getSubCurveWithYStart(ystart, yend, m_direction);
 }
 
-platform::Rect VRNCurve::enlargeRect(const platform::Rect &rect) const { return rect; }
+platform::Rect VRNCurve::enlargeRect(const platform::Rect &rect) const
+{
+    return rect;
+}
 
-qint64 VRNCurve::getSegment(double *) const { return std::numeric_limits<qint64>::max(); }
+qint64 VRNCurve::getSegment(double *) const
+{
+    return std::numeric_limits<qint64>::max();
+}
 
 QString VRNCurve::description() const
 {
@@ -292,8 +324,7 @@ int VRNCurve::compareTo(const VRNCurve &that, double *yrange) const
         platform::log(QStringLiteral("self == %1").arg(description()));
         platform::log(QStringLiteral("that == %1").arg(that.description()));
         platform::log(QStringLiteral("target range = %1 => %2").arg(yrange[0]).arg(yrange[1]));
-        internalError(
-            QStringLiteral("VRNCurve:backstepping from %1 to %2").arg(yrange[0]).arg(y1));
+        internalError(QStringLiteral("VRNCurve:backstepping from %1 to %2").arg(yrange[0]).arg(y1));
     }
     yrange[1] = y1;
     if (getXMax() <= that.getXMin()) {
@@ -450,8 +481,8 @@ bool VRNCurve::findIntersectBounded(const VRNCurve &that, double *yrange, int &b
                                 QStringLiteral("no T progress!"));
             }
             if (ys >= yt0 && yt >= ys0 &&
-                findIntersectBounded(that, yrange, budget, s0, xs0, ys0, s, xs, ys, t0, xt0, yt0,
-                                     t, xt, yt))
+                findIntersectBounded(that, yrange, budget, s0, xs0, ys0, s, xs, ys, t0, xt0, yt0, t,
+                                     xt, yt))
                 return true;
             if (ys >= yt && findIntersectBounded(that, yrange, budget, s0, xs0, ys0, s, xs, ys, t,
                                                  xt, yt, t1, xt1, yt1))

@@ -118,8 +118,7 @@ public:
     // yrange[0]; narrows yrange[1] to it and answers true when found.
     bool findIntersect(const VRNCurve &that, double *yrange, double ymin, int slevel, int tlevel,
                        double s0, double xs0, double ys0, double s1, double xs1, double ys1,
-                       double t0, double xt0, double yt0, double t1, double xt1,
-                       double yt1) const;
+                       double t0, double xt0, double yt0, double t1, double xt1, double yt1) const;
     // Bisection for the parameter whose y is y0, starting above it at t0.
     double refineTforY(double t0, double yt0, double y0) const;
     // |a - b| below 1e-10 times the larger magnitude.
@@ -133,9 +132,8 @@ protected:
 
 private:
     bool findIntersectBounded(const VRNCurve &that, double *yrange, int &budget, double s0,
-                              double xs0, double ys0, double s1, double xs1, double ys1,
-                              double t0, double xt0, double yt0, double t1, double xt1,
-                              double yt1) const;
+                              double xs0, double ys0, double s1, double xs1, double ys1, double t0,
+                              double xt0, double yt0, double t1, double xt1, double yt1) const;
 
     qint64 m_direction;
 };

@@ -1,6 +1,9 @@
 #include "AppKit/Area/VRNEvenOddWindAreaOperator.h"
 
-void VRNEvenOddWindAreaOperator::newRow() { m_inside = false; }
+void VRNEvenOddWindAreaOperator::newRow()
+{
+    m_inside = false;
+}
 
 qint64 VRNEvenOddWindAreaOperator::classifyEdge(const VRNEdge &)
 {
@@ -8,4 +11,7 @@ qint64 VRNEvenOddWindAreaOperator::classifyEdge(const VRNEdge &)
     return m_inside ? 1 : -1;
 }
 
-qint64 VRNEvenOddWindAreaOperator::getState() const { return m_inside ? 1 : -1; }
+qint64 VRNEvenOddWindAreaOperator::getState() const
+{
+    return m_inside ? 1 : -1;
+}

@@ -28,9 +28,15 @@ VRNGenericAreaOperator::~VRNGenericAreaOperator() = default;
 
 void VRNGenericAreaOperator::newRow() {}
 
-qint64 VRNGenericAreaOperator::classifyEdge(const VRNEdge &) { return 0; }
+qint64 VRNGenericAreaOperator::classifyEdge(const VRNEdge &)
+{
+    return 0;
+}
 
-qint64 VRNGenericAreaOperator::getState() const { return -1; }
+qint64 VRNGenericAreaOperator::getState() const
+{
+    return -1;
+}
 
 VRNCurveList VRNGenericAreaOperator::calculateWithLeft(const VRNCurveList &left,
                                                        const VRNCurveList &right)
@@ -65,9 +71,8 @@ VRNCurveList VRNGenericAreaOperator::pruneEdges(std::vector<VRNEdge *> &edges)
         return {};
     }
     std::vector<VRNEdge *> edgelist = edges;
-    std::stable_sort(edgelist.begin(), edgelist.end(), [](const VRNEdge *a, const VRNEdge *b) {
-        return a->compareCurves(*b) < 0;
-    });
+    std::stable_sort(edgelist.begin(), edgelist.end(),
+                     [](const VRNEdge *a, const VRNEdge *b) { return a->compareCurves(*b) < 0; });
 
     std::deque<VRNCurveLink> linkStore;
     std::deque<VRNChainEnd> chainStore;
@@ -294,12 +299,11 @@ void VRNGenericAreaOperator::resolveLinks(std::vector<VRNCurveLink *> &subcurves
                 // candidate are connected.
                 const double cx = chain->getX();
                 const double lx = link->getX();
-                connectchains = nextchain && cx < lx &&
-                                obstructsWithV1(nextchain->getX(), lx,
-                                                static_cast<qint64>(curchain));
+                connectchains =
+                    nextchain && cx < lx &&
+                    obstructsWithV1(nextchain->getX(), lx, static_cast<qint64>(curchain));
                 connectlinks = nextlink && lx < cx &&
-                               obstructsWithV1(nextlink->getX(), cx,
-                                               static_cast<qint64>(curlink));
+                               obstructsWithV1(nextlink->getX(), cx, static_cast<qint64>(curlink));
             }
         }
         if (connectchains) {

@@ -38,8 +38,7 @@ public:
     // operator's rule, as pieces in area order.
     VRNCurveList calculateWithLeft(const VRNCurveList &left, const VRNCurveList &right);
     // Adds an edge for every piece of order above 0.
-    static void addEdges(std::vector<VRNEdge> &edges, const VRNCurveList &curves,
-                         qint64 curveTag);
+    static void addEdges(std::vector<VRNEdge> &edges, const VRNCurveList &curves, qint64 curveTag);
     VRNCurveList pruneEdges(std::vector<VRNEdge *> &edges);
 
     // Joins the open chain ends pairwise, collecting completed loops.

@@ -2,7 +2,10 @@
 
 #include "AppKit/Area/VRNEdge.h"
 
-void VRNNonZeroWindAreaOperator::newRow() { m_count = 0; }
+void VRNNonZeroWindAreaOperator::newRow()
+{
+    m_count = 0;
+}
 
 qint64 VRNNonZeroWindAreaOperator::classifyEdge(const VRNEdge &edge)
 {
@@ -11,4 +14,7 @@ qint64 VRNNonZeroWindAreaOperator::classifyEdge(const VRNEdge &edge)
     return m_count == 0 ? -1 : type;
 }
 
-qint64 VRNNonZeroWindAreaOperator::getState() const { return m_count != 0 ? 1 : -1; }
+qint64 VRNNonZeroWindAreaOperator::getState() const
+{
+    return m_count != 0 ? 1 : -1;
+}

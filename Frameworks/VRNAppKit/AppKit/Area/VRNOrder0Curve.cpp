@@ -13,15 +13,39 @@ VRNCurvePtr VRNOrder0Curve::order0CurveWithPoint(const platform::Point &point)
     return std::make_shared<VRNOrder0Curve>(point);
 }
 
-double VRNOrder0Curve::XforY(double) const { return m_point.x; }
-double VRNOrder0Curve::TforY(double) const { return 0; }
-double VRNOrder0Curve::XforT(double) const { return m_point.x; }
-double VRNOrder0Curve::YforT(double) const { return m_point.y; }
-double VRNOrder0Curve::dXforT(double, int) const { return 0; }
-double VRNOrder0Curve::dYforT(double, int) const { return 0; }
-double VRNOrder0Curve::nextVertical(double, double t1) const { return t1; }
+double VRNOrder0Curve::XforY(double) const
+{
+    return m_point.x;
+}
+double VRNOrder0Curve::TforY(double) const
+{
+    return 0;
+}
+double VRNOrder0Curve::XforT(double) const
+{
+    return m_point.x;
+}
+double VRNOrder0Curve::YforT(double) const
+{
+    return m_point.y;
+}
+double VRNOrder0Curve::dXforT(double, int) const
+{
+    return 0;
+}
+double VRNOrder0Curve::dYforT(double, int) const
+{
+    return 0;
+}
+double VRNOrder0Curve::nextVertical(double, double t1) const
+{
+    return t1;
+}
 
-VRNCurvePtr VRNOrder0Curve::getReversedCurve() const { return shared_from_this(); }
+VRNCurvePtr VRNOrder0Curve::getReversedCurve() const
+{
+    return shared_from_this();
+}
 
 VRNCurvePtr VRNOrder0Curve::getSubCurveWithYStart(double, double, qint64) const
 {
@@ -47,6 +71,5 @@ bool VRNOrder0Curve::isFinite() const
 
 bool VRNOrder0Curve::accumulateCrossings(VRNCrossings &c) const
 {
-    return m_point.x > c.xLo() && m_point.x < c.xHi() && m_point.y > c.yLo() &&
-           m_point.y < c.yHi();
+    return m_point.x > c.xLo() && m_point.x < c.xHi() && m_point.y > c.yLo() && m_point.y < c.yHi();
 }

@@ -27,11 +27,20 @@ double VRNOrder1Curve::XforY(double y) const
     return m_p0.x + (m_p1.x - m_p0.x) * (y - m_p0.y) / (m_p1.y - m_p0.y);
 }
 
-double VRNOrder1Curve::TforY(double y) const { return (y - m_p0.y) / (m_p1.y - m_p0.y); }
+double VRNOrder1Curve::TforY(double y) const
+{
+    return (y - m_p0.y) / (m_p1.y - m_p0.y);
+}
 
-double VRNOrder1Curve::XforT(double t) const { return m_p0.x + t * (m_p1.x - m_p0.x); }
+double VRNOrder1Curve::XforT(double t) const
+{
+    return m_p0.x + t * (m_p1.x - m_p0.x);
+}
 
-double VRNOrder1Curve::YforT(double t) const { return m_p0.y + t * (m_p1.y - m_p0.y); }
+double VRNOrder1Curve::YforT(double t) const
+{
+    return m_p0.y + t * (m_p1.y - m_p0.y);
+}
 
 double VRNOrder1Curve::dXforT(double t, int deriv) const
 {
@@ -57,7 +66,10 @@ double VRNOrder1Curve::dYforT(double t, int deriv) const
     }
 }
 
-double VRNOrder1Curve::nextVertical(double, double t1) const { return t1; }
+double VRNOrder1Curve::nextVertical(double, double t1) const
+{
+    return t1;
+}
 
 VRNCurvePtr VRNOrder1Curve::getReversedCurve() const
 {
@@ -92,9 +104,15 @@ qint64 VRNOrder1Curve::getSegment(double *coords) const
     return 1;
 }
 
-bool VRNOrder1Curve::isSingular() const { return getX0() == getX1() && getY0() == getY1(); }
+bool VRNOrder1Curve::isSingular() const
+{
+    return getX0() == getX1() && getY0() == getY1();
+}
 
-bool VRNOrder1Curve::isHorizontal() const { return getY0() == getY1(); }
+bool VRNOrder1Curve::isHorizontal() const
+{
+    return getY0() == getY1();
+}
 
 bool VRNOrder1Curve::isFinite() const
 {
@@ -146,9 +164,8 @@ int VRNOrder1Curve::compareTo(const VRNCurve &other, double *yrange) const
         internalError(QStringLiteral("yrange already screwed up!"));
     yrange[1] = std::min({yrange[1], m_p1.y, c1.m_p1.y});
     if (yrange[0] >= yrange[1])
-        internalError(QStringLiteral("Order1Curve backstepping from %1 to %2")
-                          .arg(yrange[0])
-                          .arg(yrange[1]));
+        internalError(
+            QStringLiteral("Order1Curve backstepping from %1 to %2").arg(yrange[0]).arg(yrange[1]));
     if (m_xMax <= c1.m_xMin)
         return m_xMin == c1.m_xMax ? 0 : -1;
     if (m_xMin >= c1.m_xMax)
@@ -160,8 +177,8 @@ int VRNOrder1Curve::compareTo(const VRNCurve &other, double *yrange) const
     const double denom = dxb * dya - dxa * dyb;
     double y;
     if (denom != 0) {
-        const double num = (m_p0.x - c1.m_p0.x) * dya * dyb - m_p0.y * dxa * dyb +
-                           c1.m_p0.y * dxb * dya;
+        const double num =
+            (m_p0.x - c1.m_p0.x) * dya * dyb - m_p0.y * dxa * dyb + c1.m_p0.y * dxb * dya;
         y = num / denom;
         if (y <= yrange[0]) {
             y = std::min(m_p1.y, c1.m_p1.y);

@@ -31,8 +31,7 @@ public:
     double dYforT(double t, int deriv) const override;
     double nextVertical(double t0, double t1) const override;
     VRNCurvePtr getReversedCurve() const override;
-    VRNCurvePtr getSubCurveWithYStart(double ystart, double yend,
-                                      qint64 direction) const override;
+    VRNCurvePtr getSubCurveWithYStart(double ystart, double yend, qint64 direction) const override;
     platform::Rect enlargeRect(const platform::Rect &rect) const override;
     qint64 getSegment(double *coords) const override;
     bool isSingular() const override;

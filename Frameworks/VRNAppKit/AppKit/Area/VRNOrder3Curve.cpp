@@ -38,8 +38,8 @@ VRNOrder3Curve::VRNOrder3Curve(const platform::Point &start, const platform::Poi
 
 VRNCurvePtr VRNOrder3Curve::order3CurveFrom(const platform::Point &start,
                                             const platform::Point &ctr0,
-                                            const platform::Point &ctr1,
-                                            const platform::Point &end, qint64 direction)
+                                            const platform::Point &ctr1, const platform::Point &end,
+                                            qint64 direction)
 {
     return std::make_shared<VRNOrder3Curve>(start, ctr0, ctr1, end, direction);
 }
@@ -52,10 +52,9 @@ void VRNOrder3Curve::insert(VRNCurveList &curves, double *tmp, double x0, double
         return;
     int numparams = getHorizontalParams(y0, cy0, cy1, y1, tmp);
     if (numparams == 0) {
-        curves.push_back(std::make_shared<VRNOrder3Curve>(platform::Point(x0, y0),
-                                                          platform::Point(cx0, cy0),
-                                                          platform::Point(cx1, cy1),
-                                                          platform::Point(x1, y1), direction));
+        curves.push_back(std::make_shared<VRNOrder3Curve>(
+            platform::Point(x0, y0), platform::Point(cx0, cy0), platform::Point(cx1, cy1),
+            platform::Point(x1, y1), direction));
         return;
     }
     tmp[3] = x0;
@@ -91,9 +90,8 @@ void VRNOrder3Curve::insert(VRNCurveList &curves, double *tmp, double x0, double
     }
 }
 
-void VRNOrder3Curve::addInstance(VRNCurveList &curves, double x0, double y0, double cx0,
-                                 double cy0, double cx1, double cy1, double x1, double y1,
-                                 qint64 direction)
+void VRNOrder3Curve::addInstance(VRNCurveList &curves, double x0, double y0, double cx0, double cy0,
+                                 double cx1, double cy1, double x1, double y1, qint64 direction)
 {
     if (y0 > y1) {
         curves.push_back(std::make_shared<VRNOrder3Curve>(
@@ -266,8 +264,7 @@ double VRNOrder3Curve::findZero(double t, double target, const double *eqn)
         if (t == newt)
             return t;
         if (delta * origdelta < 0) {
-            const int tag =
-                origt < t ? getTag(target, origt, t) : getTag(target, t, origt);
+            const int tag = origt < t ? getTag(target, origt, t) : getTag(target, t, origt);
             if (tag != 0)
                 return (origt + t) / 2;
             t = target;
@@ -444,9 +441,15 @@ double derivative(const double *c, double t, int deriv)
 
 } // namespace
 
-double VRNOrder3Curve::dXforT(double t, int deriv) const { return derivative(m_xcoeff, t, deriv); }
+double VRNOrder3Curve::dXforT(double t, int deriv) const
+{
+    return derivative(m_xcoeff, t, deriv);
+}
 
-double VRNOrder3Curve::dYforT(double t, int deriv) const { return derivative(m_ycoeff, t, deriv); }
+double VRNOrder3Curve::dYforT(double t, int deriv) const
+{
+    return derivative(m_ycoeff, t, deriv);
+}
 
 double VRNOrder3Curve::nextVertical(double t0, double t1) const
 {
@@ -462,8 +465,8 @@ double VRNOrder3Curve::nextVertical(double t0, double t1) const
 VRNCurvePtr VRNOrder3Curve::getReversedCurve() const
 {
     return std::make_shared<VRNOrder3Curve>(
-        platform::Point(m_x0, m_y0), platform::Point(m_cx0, m_cy0),
-        platform::Point(m_cx1, m_cy1), platform::Point(m_x1, m_y1), -direction());
+        platform::Point(m_x0, m_y0), platform::Point(m_cx0, m_cy0), platform::Point(m_cx1, m_cy1),
+        platform::Point(m_x1, m_y1), -direction());
 }
 
 VRNCurvePtr VRNOrder3Curve::getSubCurveWithYStart(double ystart, double yend,
@@ -555,7 +558,6 @@ bool VRNOrder3Curve::isFinite() const
 QString VRNOrder3Curve::description() const
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(VRNCurve::description(),
-             isSingular() ? QStringLiteral("Singular!") : QString(),
+        .arg(VRNCurve::description(), isSingular() ? QStringLiteral("Singular!") : QString(),
              isHorizontal() ? QStringLiteral("Horizontal!") : QString());
 }

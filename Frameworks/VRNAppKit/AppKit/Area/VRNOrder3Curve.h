@@ -21,8 +21,7 @@ public:
     // Appends the cubic (whose end is not above its start) as y-monotonic
     // pieces in drawing order. tmp has room for 23 doubles of scratch.
     static void insert(VRNCurveList &curves, double *tmp, double x0, double y0, double cx0,
-                       double cy0, double cx1, double cy1, double x1, double y1,
-                       qint64 direction);
+                       double cy0, double cx1, double cy1, double x1, double y1, qint64 direction);
     // Appends one piece, reversed when its start lies below its end, dropped
     // when both ends have the same y.
     static void addInstance(VRNCurveList &curves, double x0, double y0, double cx0, double cy0,
@@ -70,8 +69,7 @@ public:
     double dYforT(double t, int deriv) const override;
     double nextVertical(double t0, double t1) const override;
     VRNCurvePtr getReversedCurve() const override;
-    VRNCurvePtr getSubCurveWithYStart(double ystart, double yend,
-                                      qint64 direction) const override;
+    VRNCurvePtr getSubCurveWithYStart(double ystart, double yend, qint64 direction) const override;
     platform::Rect enlargeRect(const platform::Rect &rect) const override;
     qint64 getSegment(double *coords) const override;
     bool isSingular() const override;

@@ -19,5 +19,6 @@ public:
     pathIteratorWithTransform(const platform::AffineTransform *transform) const = 0;
     // An iterator over the outline flattened to straight segments.
     virtual std::unique_ptr<VRNPathIteratorProtocol>
-    pathIteratorWithTransform(const platform::AffineTransform *transform, double flatness) const = 0;
+    pathIteratorWithTransform(const platform::AffineTransform *transform,
+                              double flatness) const = 0;
 };

@@ -130,12 +130,14 @@ TEST(AreaCrossings, PathCrossingCountsGiveWindingNumbers)
         double x, y;
         qint64 absWinding;
     };
-    for (const Probe &p : {Probe{50, 50, 2}, Probe{10, 50, 1}, Probe{150, 50, 0}, Probe{50, -5, 0}}) {
+    for (const Probe &p :
+         {Probe{50, 50, 2}, Probe{10, 50, 1}, Probe{150, 50, 0}, Probe{50, -5, 0}}) {
         VRNBezierPathIterator iterator(path);
         EXPECT_EQ(std::abs(VRNCurve::crossingsForPath(iterator, p.x, p.y)), p.absWinding)
             << p.x << ", " << p.y;
     }
-    for (const Probe &p : {Probe{0, 0, 1}, Probe{9.9, 0, 1}, Probe{0, 9.9, 1}, Probe{7.2, 7.2, 0}}) {
+    for (const Probe &p :
+         {Probe{0, 0, 1}, Probe{9.9, 0, 1}, Probe{0, 9.9, 1}, Probe{7.2, 7.2, 0}}) {
         VRNBezierPathIterator iterator(circle(0, 0, 10));
         EXPECT_EQ(std::abs(VRNCurve::crossingsForPath(iterator, p.x, p.y)), p.absWinding)
             << p.x << ", " << p.y;

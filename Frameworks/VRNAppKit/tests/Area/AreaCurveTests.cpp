@@ -87,8 +87,9 @@ TEST_P(AreaCubicCut, PiecesAreMonotonicAndFollowTheCubic)
             double best = INFINITY;
             for (int j = 0; j <= 4000; ++j) {
                 const double t = j / 4000.0;
-                best = std::min(best, std::hypot(cubicCoordinate(c.p0.x, c.c0.x, c.c1.x, c.p1.x, t) - x,
-                                                 cubicCoordinate(c.p0.y, c.c0.y, c.c1.y, c.p1.y, t) - y));
+                best = std::min(best,
+                                std::hypot(cubicCoordinate(c.p0.x, c.c0.x, c.c1.x, c.p1.x, t) - x,
+                                           cubicCoordinate(c.p0.y, c.c0.y, c.c1.y, c.p1.y, t) - y));
             }
             EXPECT_LT(best, 0.02);
         }
@@ -101,13 +102,12 @@ TEST_P(AreaCubicCut, PiecesAreMonotonicAndFollowTheCubic)
 
 INSTANTIATE_TEST_SUITE_P(
     Cubics, AreaCubicCut,
-    testing::Values(
-        CubicCutCase{"Arch", {0, 0}, {0, 10}, {10, 10}, {10, 0}, {1, -1}},
-        CubicCutCase{"ArchReversed", {10, 0}, {10, 10}, {0, 10}, {0, 0}, {1, -1}},
-        CubicCutCase{"SShape", {0, 0}, {10, 30}, {20, -20}, {30, 10}, {1, -1, 1}},
-        CubicCutCase{"Monotonic", {0, 0}, {5, 2}, {6, 8}, {10, 10}, {1}},
-        CubicCutCase{"MonotonicUpwards", {0, 10}, {5, 8}, {6, 2}, {10, 0}, {-1}},
-        CubicCutCase{"Flat", {0, 5}, {3, 5}, {6, 5}, {9, 5}, {}}),
+    testing::Values(CubicCutCase{"Arch", {0, 0}, {0, 10}, {10, 10}, {10, 0}, {1, -1}},
+                    CubicCutCase{"ArchReversed", {10, 0}, {10, 10}, {0, 10}, {0, 0}, {1, -1}},
+                    CubicCutCase{"SShape", {0, 0}, {10, 30}, {20, -20}, {30, 10}, {1, -1, 1}},
+                    CubicCutCase{"Monotonic", {0, 0}, {5, 2}, {6, 8}, {10, 10}, {1}},
+                    CubicCutCase{"MonotonicUpwards", {0, 10}, {5, 8}, {6, 2}, {10, 0}, {-1}},
+                    CubicCutCase{"Flat", {0, 5}, {3, 5}, {6, 5}, {9, 5}, {}}),
     [](const testing::TestParamInfo<CubicCutCase> &info) { return info.param.name; });
 
 TEST(AreaCurve, ReversedArchGivesTheSamePiecesInOppositeOrder)
@@ -170,7 +170,6 @@ TEST(AreaCurve, SubCurvesCoverTheirRangeOnTheCubic)
 
 TEST(AreaCurve, EnlargingARectangleReachesTheCubicsExtremeX)
 {
-    // x(t) = 30 t (1 - t)^2 * 3 ... peaks where dx/dt = 0.
     const auto piece = VRNOrder3Curve::order3CurveFrom({0, 0}, {30, 3}, {30, 6}, {0, 9}, 1);
     const platform::Rect r = piece->enlargeRect(platform::Rect(0, 0, 0, 0));
     // x(t) = 90 t (1 - t) has its maximum 22.5 at t = 0.5.

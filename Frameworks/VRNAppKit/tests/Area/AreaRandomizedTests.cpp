@@ -69,17 +69,17 @@ public:
             const Point start(centre.x + uniform(-30, 30), centre.y + uniform(-30, 30));
             path.moveTo(start);
             for (int i = 0; i < n; ++i) {
-                const Point end = i == n - 1 ? start
-                                             : Point(centre.x + uniform(-30, 30),
-                                                     centre.y + uniform(-30, 30));
+                const Point end =
+                    i == n - 1 ? start
+                               : Point(centre.x + uniform(-30, 30), centre.y + uniform(-30, 30));
                 path.curveTo(end, Point(centre.x + uniform(-40, 40), centre.y + uniform(-40, 40)),
                              Point(centre.x + uniform(-40, 40), centre.y + uniform(-40, 40)));
             }
             path.closePath();
         }
         if (integer(0, 3) == 0)
-            path.appendRect(platform::Rect(uniform(0, 60), uniform(0, 60), uniform(5, 40),
-                                           uniform(5, 40)));
+            path.appendRect(
+                platform::Rect(uniform(0, 60), uniform(0, 60), uniform(5, 40), uniform(5, 40)));
         path.setWindingRule(integer(0, 1) ? platform::WindingRule::EvenOdd
                                           : platform::WindingRule::NonZero);
         return path;
@@ -103,8 +103,8 @@ void checkIdentities(const BezierPath &pathA, const BezierPath &pathB, const std
     ASSERT_TRUE(sub.subtract(b)) << what;
     ASSERT_TRUE(intersect.intersect(b)) << what;
     ASSERT_TRUE(exclusiveOr.exclusiveOr(b)) << what;
-    const Results r{areaOf(a),         areaOf(b),         areaOf(add),
-                    areaOf(sub),       areaOf(intersect), areaOf(exclusiveOr)};
+    const Results r{areaOf(a),   areaOf(b),         areaOf(add),
+                    areaOf(sub), areaOf(intersect), areaOf(exclusiveOr)};
     const double tolerance = 1e-7 * (std::abs(r.a) + std::abs(r.b)) + 1e-9;
     EXPECT_GE(r.a, -tolerance) << what;
     EXPECT_GE(r.intersect, -tolerance) << what;

@@ -43,8 +43,8 @@ inline double signedArea(VRNPathIteratorProtocol &iterator)
                 const double t = nodes[i], u = 1 - t;
                 const double xt = u * u * u * x[0] + 3 * u * u * t * x[1] + 3 * u * t * t * x[2] +
                                   t * t * t * x[3];
-                const double dy = 3 * (u * u * (y[1] - y[0]) + 2 * u * t * (y[2] - y[1]) +
-                                       t * t * (y[3] - y[2]));
+                const double dy =
+                    3 * (u * u * (y[1] - y[0]) + 2 * u * t * (y[2] - y[1]) + t * t * (y[3] - y[2]));
                 sum += weights[i] * xt * dy;
             }
             cx = c[4];

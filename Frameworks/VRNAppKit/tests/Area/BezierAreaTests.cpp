@@ -102,7 +102,18 @@ TEST_P(AreaBoolean, ResultAreasMatchClosedForms)
 
 namespace {
 
-BezierPath reversed(const BezierPath &path) { return path.bezierPathByReversingPath(); }
+BezierPath reversed(const BezierPath &path)
+{
+    return path.bezierPathByReversingPath();
+}
+
+// A 100 x 100 square with a 50 x 50 hole in its middle.
+BezierPath frame()
+{
+    BezierPath path = square(0, 0, 100);
+    path.appendPath(reversed(square(25, 25, 50)));
+    return path;
+}
 
 // Closed forms. The cubic circle of the path class encloses slightly more than
 // pi r^2 (its radius overshoots by up to 0.027 %), hence the tolerances.
@@ -121,12 +132,16 @@ INSTANTIATE_TEST_SUITE_P(
                     1e-9},
         BooleanCase{"SharedEdge", square(0, 0, 10), square(10, 0, 10), 200, 100, 0, 200, 1e-9},
         BooleanCase{"Disjoint", square(0, 0, 10), square(20, 20, 5), 125, 100, 0, 125, 1e-9},
-        BooleanCase{"Nested", square(0, 0, 100), square(25, 25, 50), 10000, 7500, 2500, 7500,
-                    1e-9},
-        BooleanCase{"TwoCircles", circle(0, 0, 50), circle(60, 0, 50),
-                    2 * pi * 2500 - lens, pi * 2500 - lens, lens, 2 * (pi * 2500 - lens), 8},
-        BooleanCase{"CircleAndSquare", circle(0, 0, 10), square(0, 0, 20), 400 + 75 * pi,
-                    75 * pi, 25 * pi, 400 + 50 * pi, 0.2}),
+        BooleanCase{"Nested", square(0, 0, 100), square(25, 25, 50), 10000, 7500, 2500, 7500, 1e-9},
+        BooleanCase{"EmptyLeft", BezierPath(), square(0, 0, 10), 100, 0, 0, 100, 1e-9},
+        BooleanCase{"SquareInAHole", frame(), square(40, 40, 20), 7900, 7500, 0, 7900, 1e-9},
+        // The square covers 80 x 60 of the outer square, 50 x 35 of it the hole.
+        BooleanCase{"SquareAcrossAHole", frame(), square(10, 40, 80), 7500 + 6400 - 3050,
+                    7500 - 3050, 4800 - 1750, 7500 + 6400 - 2 * 3050, 1e-9},
+        BooleanCase{"TwoCircles", circle(0, 0, 50), circle(60, 0, 50), 2 * pi * 2500 - lens,
+                    pi * 2500 - lens, lens, 2 * (pi * 2500 - lens), 8},
+        BooleanCase{"CircleAndSquare", circle(0, 0, 10), square(0, 0, 20), 400 + 75 * pi, 75 * pi,
+                    25 * pi, 400 + 50 * pi, 0.2}),
     [](const testing::TestParamInfo<BooleanCase> &info) { return info.param.name; });
 
 TEST(BezierArea, IdenticalSquaresCombineToOneSquareOrNothing)
@@ -143,8 +158,8 @@ TEST(BezierArea, IdenticalSquaresCombineToOneSquareOrNothing)
 
 TEST(BezierArea, SquaresSharingAnEdgeUniteWithoutThatEdge)
 {
-    const VRNBezierArea united = combine(VRNBezierArea(square(0, 0, 10)), Operation::Add,
-                                         VRNBezierArea(square(10, 0, 10)));
+    const VRNBezierArea united =
+        combine(VRNBezierArea(square(0, 0, 10)), Operation::Add, VRNBezierArea(square(10, 0, 10)));
     // One loop: a move and the two outer vertical sides.
     ASSERT_EQ(united.curves().size(), 3u);
     EXPECT_TRUE(united.isRectangular());

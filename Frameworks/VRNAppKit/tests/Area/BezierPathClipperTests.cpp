@@ -54,11 +54,11 @@ TEST(BezierPathClipper, IntersectingOverlappingSquares)
     EXPECT_NEAR(
         areaOf(VRNAppKit::bezierPathByDifferenceWithPath(square(0, 0, 10), square(5, 5, 10))), 75,
         1e-9);
-    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathByXORWithPath(square(0, 0, 10), square(5, 5, 10))),
-                150, 1e-9);
-    EXPECT_TRUE(VRNAppKit::bezierPathByApplyingBooleanOperation(square(0, 0, 10), 4,
-                                                                square(5, 5, 10))
-                    .isEmpty());
+    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathByXORWithPath(square(0, 0, 10), square(5, 5, 10))), 150,
+                1e-9);
+    EXPECT_TRUE(
+        VRNAppKit::bezierPathByApplyingBooleanOperation(square(0, 0, 10), 4, square(5, 5, 10))
+            .isEmpty());
 }
 
 TEST(BezierPathClipper, CircleIntersectionMatchesTheLens)
@@ -75,8 +75,8 @@ TEST(BezierPathClipper, EverySubpathIsAPolygonOfItsOwn)
     // A frame keeps its hole.
     const BezierPath big = square(-10, -10, 200);
     EXPECT_NEAR(areaOf(VRNAppKit::bezierPathByIntersectingPath(frame(), big)), 7500, 1e-9);
-    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathByDifferenceWithPath(big, frame())),
-                40000 - 7500, 1e-9);
+    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathByDifferenceWithPath(big, frame())), 40000 - 7500,
+                1e-9);
 
     // Two separate squares stay two squares, with no edge between them.
     BezierPath two = square(0, 0, 10);
@@ -119,8 +119,8 @@ TEST(BezierPathClipper, OutOfRangeInputGivesAnEmptyPath)
     BezierPath bad = square(0, 0, 10);
     bad.lineTo({1e300, 5});
     EXPECT_TRUE(VRNAppKit::bezierPathByUnionWithPath(bad, square(0, 0, 5)).isEmpty());
-    EXPECT_TRUE(VRNAppKit::bezierPathWithOffset(square(0, 0, 10), NAN, LineJoinStyle::Miter, 10)
-                    .isEmpty());
+    EXPECT_TRUE(
+        VRNAppKit::bezierPathWithOffset(square(0, 0, 10), NAN, LineJoinStyle::Miter, 10).isEmpty());
     EXPECT_FALSE(log.lines.isEmpty());
 }
 
