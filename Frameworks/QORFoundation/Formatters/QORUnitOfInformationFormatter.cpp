@@ -1,5 +1,7 @@
 #include "Formatters/QORUnitOfInformationFormatter.h"
 
+#include "Foundation/Bundle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,12 +10,14 @@ PLATFORM_DEFINE_CLASS(QORUnitOfInformationFormatter, [](platform::Class &) {})
 
 namespace {
 
-// The translation of a key of the formatter's string table
-// ("QORUnitOfInformationFormatter"); fallback, or the key itself when no
+// The translation of a key in the main bundle's string table
+// "QORUnitOfInformationFormatter"; fallback, or the key itself when no
 // fallback is given, where there is none.
 QString localized(const char *key, const char *fallback = nullptr)
 {
-    return QString::fromUtf8(fallback ? fallback : key);
+    return platform::Bundle::mainBundle()->localizedStringForKey(
+        QString::fromUtf8(key), fallback ? QString::fromUtf8(fallback) : QString(),
+        QStringLiteral("QORUnitOfInformationFormatter"));
 }
 
 // Fills a format with two "%@" placeholders (or "%1$@" and "%2$@", for

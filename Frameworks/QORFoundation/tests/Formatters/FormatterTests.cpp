@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 
 namespace {
@@ -82,6 +86,26 @@ TEST_F(UnitOfInformationFormatter, NumbersFollowTheLocale)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(formatter->stringFromNumber(200000, Unit::Byte), "195,31 KB");
     EXPECT_EQ(formatter->stringFromNumber(1000, Unit::Byte), "1.000 bytes");
+}
+
+TEST_F(UnitOfInformationFormatter, WordsAndFormatComeFromTheStringTable)
+{
+    const QString tree = testsupport::temporaryFolder();
+    QDir(tree).mkpath("Resources");
+    QFile table(tree + "/Resources/QORUnitOfInformationFormatter.strings");
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("\"KB\" = \"Ko\";\n\"bytes\" = \"octets\";\n"
+                "\"Unit of Information Format String\" = \"[%2$@] %1$@\";\n");
+    table.close();
+    const QByteArray savedTree = qgetenv("SORVINA_TREE");
+    qputenv("SORVINA_TREE", tree.toUtf8());
+    EXPECT_EQ(formatter->stringFromNumberOfBits(8192), "[Ko] 1");
+    EXPECT_EQ(formatter->stringFromNumberOfBits(80), "[octets] 10");
+    EXPECT_EQ(formatter->stringFromNumberOfBits(8 * 1048577), "[MB] 1"); // untranslated
+    if (savedTree.isNull())
+        qunsetenv("SORVINA_TREE");
+    else
+        qputenv("SORVINA_TREE", savedTree);
 }
 
 struct LocationCase
