@@ -1,5 +1,7 @@
 #include "AppKit/VRNStrokeDash/VRNStrokeDash.h"
 
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/CairoContext.h"
 #include "Graphics/Color.h"
 #include "Runtime/Exception.h"
@@ -252,4 +254,55 @@ QString VRNStrokeDash::description() const
         .arg(className(), lengths.join(QStringLiteral(", ")))
         .arg(m_phase)
         .arg(m_scalesToLineWidth ? QStringLiteral(", scaled") : QString());
+}
+
+void VRNStrokeDash::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    QVariantList lengths;
+    for (int i = 0; i < m_count; ++i)
+        lengths << m_pattern[i];
+    coder.encodeArray(lengths, QStringLiteral("pattern"));
+    coder.encodeDouble(m_phase, QStringLiteral("phase"));
+    coder.encodeInt64(m_count, QStringLiteral("count"));
+    coder.encodeBool(m_scalesToLineWidth, QStringLiteral("scale_to_width"));
+}
+
+bool VRNStrokeDash::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    std::fill(m_pattern, m_pattern + kMaximumCount, 0.0);
+    m_count = 0;
+    m_phase = 0;
+    m_isBeingEdited = false;
+    m_dashFactor = 0;
+
+    // The count is read as unsigned: a negative one is larger than 8.
+    const quint64 stored = quint64(coder.decodeInt64(QStringLiteral("count")));
+    const int count = int(std::min<quint64>(stored, kMaximumCount));
+    const QVariantList lengths = coder.decodeArray(QStringLiteral("pattern"));
+    if (coder.hasFailed())
+        return false;
+    if (lengths.size() < count) {
+        coder.failWithReason(QStringLiteral("The dash pattern holds %1 lengths, not %2.")
+                                 .arg(lengths.size())
+                                 .arg(count));
+        return false;
+    }
+    double values[kMaximumCount] = {};
+    for (int i = 0; i < count; ++i) {
+        bool isNumber = false;
+        const QMetaType type = lengths[i].metaType();
+        if (type == QMetaType::fromType<double>() || type == QMetaType::fromType<qlonglong>() ||
+            type == QMetaType::fromType<qulonglong>() || type == QMetaType::fromType<int>() ||
+            type == QMetaType::fromType<float>())
+            values[i] = lengths[i].toDouble(&isNumber);
+        if (!isNumber) {
+            coder.failWithReason(
+                QStringLiteral("The dash pattern holds a length that is not a number."));
+            return false;
+        }
+    }
+    setDashPattern(values, count);
+    m_scalesToLineWidth = coder.decodeBool(QStringLiteral("scale_to_width"));
+    setPhaseWithoutNotifying(coder.decodeDouble(QStringLiteral("phase")));
+    return !coder.hasFailed();
 }

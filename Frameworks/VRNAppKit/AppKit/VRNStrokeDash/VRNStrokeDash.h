@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Coding.h"
 #include "Geometry/BezierPath.h"
 #include "Geometry/Size.h"
 #include "Runtime/Object.h"
@@ -25,7 +26,11 @@ using VRNStrokeDashPtr = std::shared_ptr<VRNStrokeDash>;
 // Key-value coding: "phase" (setPhase notifies; setPhaseWithoutNotifying does
 // not), "scalesToLineWidth", "isBeingEdited", "dashFactor"; "count" and
 // "length" are read-only.
-class VRNStrokeDash : public platform::Object
+//
+// Archive keys: "pattern" (the count lengths, an array of reals), "phase"
+// (real), "count" (integer), "scale_to_width" (boolean). The dash factor and
+// the edit flag are not archived.
+class VRNStrokeDash : public platform::Object, public platform::Coding
 {
     PLATFORM_OBJECT(VRNStrokeDash, platform::Object)
 
@@ -101,6 +106,13 @@ class VRNStrokeDash : public platform::Object
     VRNStrokeDashPtr copy() const;
 
     QString description() const override;
+
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    // Reads at most 8 lengths (a negative count counts as more than 8); a
+    // count beyond the stored lengths, or a length that is not a number,
+    // fails the archive. The lengths go through setDashPattern and the phase
+    // through setPhase, so the rules of both hold. The dash factor is 0.
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
 private:
     double m_pattern[kMaximumCount] = {};
