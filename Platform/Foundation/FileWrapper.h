@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+class Error;
+class FileWrapper;
+using FileWrapperPtr = std::shared_ptr<FileWrapper>;
+
+// A file or a folder (a document package) in memory: a regular file holds its
+// contents, a directory holds child wrappers under file names. A wrapper read
+// from disk reads a regular file's contents only when they are first asked
+// for; writing keeps that promise by carrying unread files over from where
+// they were read.
+//
+// A wrapper belongs to at most one directory at a time. Wrappers are used by
+// one thread at a time.
+class FileWrapper : public std::enable_shared_from_this<FileWrapper>
+{
+public:
+    enum class Kind { RegularFile, Directory };
+
+    static FileWrapperPtr regularFile(const QByteArray &contents,
+                                      const QString &preferredFilename = {});
+    static FileWrapperPtr directory(const QMap<QString, FileWrapperPtr> &children = {},
+                                    const QString &preferredFilename = {});
+    // Reads the structure under path (folders recursively; files lazily).
+    // Symbolic links are left out: a package never reaches outside itself.
+    static FileWrapperPtr readFromPath(const QString &path, Error *error = nullptr);
+
+    Kind kind() const { return m_kind; }
+    bool isRegularFile() const { return m_kind == Kind::RegularFile; }
+    bool isDirectory() const { return m_kind == Kind::Directory; }
+
+    // The name the wrapper would like in its directory, and the name it was
+    // read under or written as.
+    const QString &preferredFilename() const { return m_preferredFilename; }
+    void setPreferredFilename(const QString &name) { m_preferredFilename = name; }
+    const QString &filename() const { return m_filename; }
+    void setFilename(const QString &name) { m_filename = name; }
+
+    // When set, written as the file's modification time.
+    const QDateTime &modificationDate() const { return m_modificationDate; }
+    void setModificationDate(const QDateTime &date) { m_modificationDate = date; }
+
+    // A regular file's contents, read now when still on disk (empty when the
+    // file can no longer be read; error says why).
+    QByteArray regularFileContents(Error *error = nullptr) const;
+    void setRegularFileContents(const QByteArray &contents);
+
+    // A directory's children by file name.
+    const QMap<QString, FileWrapperPtr> &fileWrappers() const { return m_children; }
+    FileWrapperPtr childNamed(const QString &name) const { return m_children.value(name); }
+    // Adds a child under its preferred name, or when a child already has that
+    // name under the first free "name 2.ext", "name 3.ext" ...; the child's
+    // preferred name becomes the chosen one, which is returned. The preferred
+    // name must be a plain file name (not empty, no '/', not "." or "..").
+    QString addFileWrapper(const FileWrapperPtr &child);
+    QString addRegularFile(const QByteArray &contents, const QString &preferredFilename);
+    void removeFileWrapper(const FileWrapperPtr &child);
+    QString keyForFileWrapper(const FileWrapperPtr &child) const;
+
+    // The first free name among name, "base 2.ext", "base 3.ext" ... for a
+    // directory whose children have the given names.
+    static QString uniqueFilename(const QString &name, const QMap<QString, FileWrapperPtr> &taken);
+
+    // Writes the wrapper to path, replacing what is there only once
+    // everything is written (a package is written beside it and swapped in).
+    // Afterwards filename() is the path's last component and wrappers that
+    // were read lazily read from the new place.
+    bool writeToPath(const QString &path, Error *error = nullptr);
+
+    // Whether what is at path is still what this wrapper was read from or
+    // last written to: same kind, same names, same sizes and modification
+    // times.
+    bool matchesContentsOfPath(const QString &path) const;
+
+private:
+    explicit FileWrapper(Kind kind) : m_kind(kind) {}
+    static FileWrapperPtr read(const QString &path, int depth, Error *error);
+    bool writeInto(const QString &path, const QString &replacing, Error *error) const;
+    void didWrite(const QString &path);
+
+    Kind m_kind;
+    QString m_preferredFilename;
+    QString m_filename;
+    QDateTime m_modificationDate;
+    QMap<QString, FileWrapperPtr> m_children;
+    mutable QByteArray m_contents;
+    mutable bool m_loaded = true;
+    // Where the wrapper was last read from or written to, with what was seen
+    // there (for lazy reading and matchesContentsOfPath).
+    QString m_diskPath;
+    qint64 m_diskSize = -1;
+    QDateTime m_diskModified;
+};
+
+} // namespace platform
