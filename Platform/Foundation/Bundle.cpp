@@ -76,6 +76,7 @@ QString join(const QString &folder, const QString &relative)
 struct Bundle::Private
 {
     mutable std::mutex mutex;
+    std::recursive_mutex loadMutex;
     mutable bool infoRead = false;
     mutable QVariantMap info;
     mutable QHash<QString, std::optional<StringsTable::Table>> tables;
@@ -370,11 +371,14 @@ bool Bundle::isLoaded() const
 
 bool Bundle::load(Error *error)
 {
+    // Loading runs the module's static initialisers, which may use this
+    // bundle (its strings, its info): the bundle's own lock is not held
+    // meanwhile, only the one that makes loads of it one at a time.
+    std::lock_guard loading(d->loadMutex);
+    if (isLoaded())
+        return true;
     const QString path = executablePath();
     const QString moduleName = infoDictionary().value(BundleExecutableKey).toString();
-    std::lock_guard lock(d->mutex);
-    if (d->loaded)
-        return true;
     if (path.isEmpty()) {
         setError(error, Error(PlatformErrorDomain, ExecutableLoadError,
                               {{LocalizedDescriptionKey,
@@ -399,15 +403,18 @@ bool Bundle::load(Error *error)
     for (const Class *cls : all)
         if (cls->bundleName() == moduleName)
             own << cls;
-    // Classes of the module: those it registered now, or, when its code was
-    // already in the process, those carrying its name.
+    BundlePtr self = std::static_pointer_cast<Bundle>(this->self());
+    {
+        std::lock_guard registryLock(registry().mutex);
+        registry().byName.insert(moduleName, self);
+        registry().byName.insert(QFileInfo(m_path).completeBaseName(), self);
+    }
+    std::lock_guard lock(d->mutex);
+    // Classes of the module: those carrying its name, or, when it names
+    // them otherwise, those it registered now.
     d->classes = own.isEmpty() ? added : own;
     d->library = std::move(library);
     d->loaded = true;
-    BundlePtr self = std::static_pointer_cast<Bundle>(this->self());
-    std::lock_guard registryLock(registry().mutex);
-    registry().byName.insert(moduleName, self);
-    registry().byName.insert(QFileInfo(m_path).completeBaseName(), self);
     return true;
 }
 

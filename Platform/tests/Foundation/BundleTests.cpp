@@ -248,3 +248,44 @@ TEST(Bundle, MainBundleAndBundlesOfClasses)
     EXPECT_EQ(Bundle::bundleForClass(*classOf("SampleModule")), sample);
     qputenv("SORVINA_TREE", savedTree);
 }
+
+TEST(Bundle, LoadingAModuleAndNamingItsPrincipalClass)
+{
+    // Any shared library serves as a module that registers no class.
+    QString library;
+    for (const char *candidate :
+         {"/usr/lib/x86_64-linux-gnu/libz.so.1", "/lib/x86_64-linux-gnu/libz.so.1",
+          "/usr/lib/libz.so.1", "/lib/libz.so.1"})
+        if (QFileInfo::exists(candidate)) {
+            library = candidate;
+            break;
+        }
+    if (library.isEmpty())
+        GTEST_SKIP() << "no zlib library to serve as a module";
+
+    const QString root = testsupport::temporaryFolder() + "/Coded.plugin";
+    QByteArray info = InfoPlist;
+    // The principal class is one the process knows already.
+    info.replace(
+        "<string>SamplePlugIn</string>",
+        "<string>Bundle</string><key>CFBundleExecutable</key><string>CodedModule</string>");
+    writeFile(root + "/Info.plist", info);
+    ASSERT_TRUE(QFile::copy(library, root + "/CodedModule.so"));
+    BundlePtr bundle = Bundle::bundleWithPath(root);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->executablePath(), QFileInfo(root + "/CodedModule.so").absoluteFilePath());
+    Error error;
+    ASSERT_TRUE(bundle->load(&error)) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(bundle->isLoaded());
+    EXPECT_TRUE(bundle->load()); // once is enough
+    EXPECT_EQ(bundle->principalClass(), &Bundle::staticClass());
+
+    // A module file that is not a library fails with an error.
+    const QString broken = testsupport::temporaryFolder() + "/Broken.plugin";
+    writeFile(broken + "/Info.plist", info);
+    writeFile(broken + "/CodedModule.so", "not a library");
+    Error loadError;
+    EXPECT_FALSE(Bundle::bundleWithPath(broken)->load(&loadError));
+    EXPECT_FALSE(loadError.isNull());
+    EXPECT_EQ(Bundle::bundleWithPath(broken)->principalClass(), nullptr);
+}
