@@ -1,3 +1,5 @@
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/Color.h"
 #include "Graphics/ColorManagement.h"
 #include "Graphics/Image.h"
@@ -175,4 +177,23 @@ TEST(Image, LoadsFilesWithTheirPixelsAndKeepsJPEGBytes)
     Error corrupt;
     EXPECT_TRUE(Image::fromData(QByteArray("\x89PNG garbage"), &corrupt).isNull());
     EXPECT_FALSE(corrupt.isNull());
+}
+
+TEST(Color, KeyedArchivesKeepColours)
+{
+    auto spot =
+        ColorSpace::separation(QString::fromUtf8("Grün"), ColorSpace::deviceRGB(), {0, 0.5, 0.2});
+    const QVariantList colors = {QVariant::fromValue(Color::deviceCMYK(0.1, 0.2, 0.3, 0.4, 0.5)),
+                                 QVariant::fromValue(Color(ColorSpace::sRGB(), {0.3, 0.2, 0.1})),
+                                 QVariant::fromValue(Color::separation(spot, 0.25)),
+                                 QVariant::fromValue(Color())};
+    KeyedArchiver archiver;
+    archiver.encodeArray(colors, "colors");
+    const QByteArray data = archiver.encodedData();
+    KeyedUnarchiver unarchiver(data);
+    const QVariantList back = unarchiver.decodeArray("colors");
+    ASSERT_FALSE(unarchiver.hasFailed()) << unarchiver.error().localizedDescription().toStdString();
+    ASSERT_EQ(back.size(), colors.size());
+    for (qsizetype i = 0; i < colors.size(); ++i)
+        EXPECT_EQ(back[i].value<Color>(), colors[i].value<Color>()) << i;
 }

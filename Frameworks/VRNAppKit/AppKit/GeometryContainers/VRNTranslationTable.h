@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Coding.h"
 #include "Runtime/Object.h"
 #include "Runtime/Range.h"
 
@@ -7,7 +8,7 @@
 
 // A packed table of fixed-size entries (8 bytes in every table the system
 // makes), used to translate indexes. Callers pass indexes inside the table.
-class VRNTranslationTable : public platform::Object
+class VRNTranslationTable : public platform::Object, public platform::Coding
 {
     PLATFORM_OBJECT(VRNTranslationTable, platform::Object)
 
@@ -33,6 +34,11 @@ class VRNTranslationTable : public platform::Object
 
     // Convenience for 8-byte tables.
     quint64 valueAtIndex(quint64 index) const;
+
+    // The entry bytes under "Data"; a decoded table has 8-byte entries, as
+    // many as the data holds.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
     void setEmbeddedData(const QByteArray &data, quint64 entrySize, quint64 count);
     const QByteArray &embeddedData() const { return m_embeddedData; }

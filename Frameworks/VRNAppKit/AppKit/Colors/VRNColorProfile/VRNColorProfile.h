@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Coding.h"
 #include "Graphics/ColorSpace.h"
 #include "Runtime/Object.h"
 
@@ -26,7 +27,7 @@ constexpr quint32 VRNProfileSignature(const char (&s)[5])
 // "color/icc" under each of $XDG_DATA_DIRS (default /usr/local/share and
 // /usr/share), searched recursively, in that order and sorted by path within
 // each folder.
-class VRNColorProfile : public platform::Object
+class VRNColorProfile : public platform::Object, public platform::Coding
 {
     PLATFORM_OBJECT(VRNColorProfile, platform::Object)
 
@@ -87,6 +88,11 @@ class VRNColorProfile : public platform::Object
     // have a path and the paths are equal; false otherwise.
     bool isEqual(const platform::Object *other) const;
     Ptr copy() const;
+
+    // The whole profile under "data" (read from the file first when needed);
+    // decoding fails for data that is no readable profile.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
     // Answers the text "0" for every key the object does not know (and
     // writes "Called" to the standard output).

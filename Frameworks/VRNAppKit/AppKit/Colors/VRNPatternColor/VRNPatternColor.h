@@ -2,6 +2,7 @@
 
 #include "VRNPatternCreator.h"
 
+#include "Foundation/Coding.h"
 #include "Graphics/Color.h"
 #include "Runtime/Object.h"
 
@@ -16,7 +17,7 @@ class GraphicsContext;
 // registered under its identifier. The pattern is made when the colour is
 // made (and by updatePattern); changing the attributes afterwards does not
 // change it by itself.
-class VRNPatternColor : public platform::Object
+class VRNPatternColor : public platform::Object, public platform::Coding
 {
     PLATFORM_OBJECT(VRNPatternColor, platform::Object)
 
@@ -59,6 +60,12 @@ class VRNPatternColor : public platform::Object
     void setToContext(platform::GraphicsContext &context) const;
     void setFillToContext(platform::GraphicsContext &context) const;
     void setStrokeToContext(platform::GraphicsContext &context) const;
+
+    // Keys "transform" (six numbers m11 m12 m21 m22 tX tY; absent without a
+    // transform), "attributes" (sizes written in their string form),
+    // "identifier", "alpha". Decoding makes the pattern anew.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
     // A new colour of the same class made from the same values, with a
     // pattern of its own.

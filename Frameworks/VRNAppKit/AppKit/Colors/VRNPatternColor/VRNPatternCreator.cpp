@@ -1,5 +1,6 @@
 #include "VRNPatternCreator.h"
 
+#include "Geometry/Size.h"
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
 
@@ -35,6 +36,10 @@ bool twoColors(const QVariantMap &attributes, Color *first, Color *second)
 QSizeF sizeValue(const QVariantMap &attributes, const QString &key)
 {
     const QVariant value = attributes.value(key);
+    if (value.userType() == QMetaType::QString) {
+        const platform::Size size = platform::sizeFromString(value.toString());
+        return QSizeF(size.width, size.height);
+    }
     if (!value.canConvert<QSizeF>())
         return QSizeF(0, 0);
     const QSizeF size = value.toSizeF();

@@ -3,6 +3,7 @@
 #include "AppKit/Colors/VRNPatternColor/VRNPatternColor.h"
 #include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
 
+#include "Foundation/Coding.h"
 #include "Graphics/Color.h"
 #include "Runtime/Object.h"
 
@@ -21,7 +22,7 @@ struct Rect;
 //
 // Copies share the space object. The caches are rebuilt when the colour is
 // made, decoded or given a display pattern, not when its space is renamed.
-class VRNSpotColor : public platform::Object
+class VRNSpotColor : public platform::Object, public platform::Coding
 {
     PLATFORM_OBJECT(VRNSpotColor, platform::Object)
 
@@ -91,6 +92,11 @@ class VRNSpotColor : public platform::Object
     std::shared_ptr<VRNSpotColor> copy() const;
 
     void updateColorCache();
+
+    // Keys "colorSpace", "tint", "alpha", "pattern" (absent without a display
+    // pattern). The tint is not clamped when decoding.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
     // Sets the fields as a decoder reads them (the tint not clamped), then
     // rebuilds the caches.

@@ -95,7 +95,7 @@ void VRNSpotColorSpace::setPlaneName(const QString &planeName)
 
 QString VRNSpotColorSpace::inkName() const
 {
-    return m_planeName.isNull() ? m_name : m_planeName;
+    return m_planeName.isEmpty() ? m_name : m_planeName;
 }
 
 void VRNSpotColorSpace::updatePdfCode()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Coding.h"
 #include "Graphics/Color.h"
 #include "Runtime/Object.h"
 
@@ -17,7 +18,7 @@
 // its alternate). The carrier-profile form of the PDF code (an ICC grey
 // profile whose description holds "VRNSpotColorProfile <code>") is made by
 // createColorSyncProfile() and read back by pdfCodeOfProfileData().
-class VRNSpotColorSpace : public platform::Object
+class VRNSpotColorSpace : public platform::Object, public platform::Coding
 {
     PLATFORM_OBJECT(VRNSpotColorSpace, platform::Object)
 
@@ -54,7 +55,8 @@ class VRNSpotColorSpace : public platform::Object
     const QString &pdfCode() const { return m_pdfCode; }
     const platform::ColorSpacePtr &cgColorSpace() const { return m_cgColorSpace; }
 
-    // The ink's name as it appears in PDF: the plate name, or the name.
+    // The ink's name as it appears in PDF: the plate name, or the name when
+    // there is none (or it is empty).
     QString inkName() const;
 
     // Rebuild steps. updatePdfCode throws (as above) and keeps the previous
@@ -64,6 +66,13 @@ class VRNSpotColorSpace : public platform::Object
     // The carrier profile for the current PDF code; empty when it cannot be
     // made.
     QByteArray createColorSyncProfile() const;
+
+    // Keys "altColor", "allPlanes", "name", "nComponents", "planeName" (absent
+    // when there is none), "isOpaque" (missing reads as false). Decoding fails
+    // for an alternate colour that is not device grey, RGB or CMYK and for a
+    // component count outside 1..4.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
     // Sets all fields as a decoder reads them (a calibrated grey alternate
     // becomes device grey), then builds the derived forms.
