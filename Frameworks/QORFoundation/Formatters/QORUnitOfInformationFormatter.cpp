@@ -1,6 +1,8 @@
 #include "Formatters/QORUnitOfInformationFormatter.h"
 
 #include "Foundation/Bundle.h"
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +93,51 @@ double integerPart(const QVariant &number)
 }
 
 } // namespace
+
+namespace {
+
+const QString displaysInTermsOfBytesKey = QStringLiteral("displaysInTermsOfBytes");
+const QString calculationKey = QStringLiteral("usesIECBinaryPrefixesForCalculation");
+const QString displayKey = QStringLiteral("usesIECBinaryPrefixesForDisplay");
+const QString numberFormatterKey = QStringLiteral("numberFormatter");
+const QString roundingIncrementKey = QStringLiteral("roundingIncrement");
+const QString maximumFractionDigitsKey = QStringLiteral("maximumFractionDigits");
+const QString groupingKey = QStringLiteral("usesGroupingSeparator");
+const QString localeKey = QStringLiteral("locale"); // absent: the current locale
+
+} // namespace
+
+void QORUnitOfInformationFormatter::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    coder.encodeBool(m_displaysInTermsOfBytes, displaysInTermsOfBytesKey);
+    coder.encodeBool(m_iecForCalculation, calculationKey);
+    coder.encodeBool(m_iecForDisplay, displayKey);
+    QVariantMap numbers{{roundingIncrementKey, m_numberFormatter.roundingIncrement},
+                        {maximumFractionDigitsKey, m_numberFormatter.maximumFractionDigits},
+                        {groupingKey, m_numberFormatter.usesGroupingSeparator}};
+    if (m_numberFormatter.locale)
+        numbers.insert(localeKey, m_numberFormatter.locale->name());
+    coder.encodeDictionary(numbers, numberFormatterKey);
+}
+
+bool QORUnitOfInformationFormatter::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    m_displaysInTermsOfBytes = coder.decodeBool(displaysInTermsOfBytesKey);
+    m_iecForCalculation = coder.decodeBool(calculationKey);
+    m_iecForDisplay = coder.decodeBool(displayKey);
+    const QVariantMap numbers = coder.decodeDictionary(numberFormatterKey);
+    NumberFormatter formatter;
+    if (const QVariant increment = numbers.value(roundingIncrementKey); increment.isValid())
+        formatter.roundingIncrement = increment.toDouble();
+    if (const QVariant digits = numbers.value(maximumFractionDigitsKey); digits.isValid())
+        formatter.maximumFractionDigits = std::clamp(digits.toInt(), 0, 20);
+    if (const QVariant grouping = numbers.value(groupingKey); grouping.isValid())
+        formatter.usesGroupingSeparator = grouping.toBool();
+    if (const QVariant locale = numbers.value(localeKey); locale.isValid())
+        formatter.locale = QLocale(locale.toString());
+    m_numberFormatter = formatter;
+    return !coder.hasFailed();
+}
 
 QString QORUnitOfInformationFormatter::NumberFormatter::stringFromNumber(double value) const
 {

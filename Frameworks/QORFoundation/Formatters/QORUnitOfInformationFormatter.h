@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Coding.h"
 #include "Runtime/Object.h"
 
 #include <QLocale>
@@ -13,7 +14,11 @@
 // ("KiB" when usesIECBinaryPrefixesForDisplay, else "KB"). The defaults show
 // 1024-based values with the names "KB", "MB" and so on. A count equal to a
 // scale factor stays with the smaller prefix (1048576 bytes: "1,024 KB").
-class QORUnitOfInformationFormatter : public platform::Object
+//
+// Archived under the keys "displaysInTermsOfBytes",
+// "usesIECBinaryPrefixesForCalculation", "usesIECBinaryPrefixesForDisplay"
+// and "numberFormatter" (a dictionary of the number formatter's settings).
+class QORUnitOfInformationFormatter : public platform::Object, public platform::Coding
 {
     PLATFORM_OBJECT(QORUnitOfInformationFormatter, platform::Object)
 
@@ -43,6 +48,9 @@ class QORUnitOfInformationFormatter : public platform::Object
     void setUsesIECBinaryPrefixesForDisplay(bool on) { m_iecForDisplay = on; }
     NumberFormatter &numberFormatter() { return m_numberFormatter; }
     const NumberFormatter &numberFormatter() const { return m_numberFormatter; }
+
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
     // For a number, stringFromNumberOfBits; for anything else a null QString.
     QString stringForObjectValue(const QVariant &object) const;

@@ -7,6 +7,9 @@
 
 #include "TestSupport.h"
 
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -106,6 +109,29 @@ TEST_F(UnitOfInformationFormatter, WordsAndFormatComeFromTheStringTable)
         qunsetenv("SORVINA_TREE");
     else
         qputenv("SORVINA_TREE", savedTree);
+}
+
+TEST_F(UnitOfInformationFormatter, ArchivingKeepsSwitchesAndNumberFormatter)
+{
+    formatter->setDisplaysInTermsOfBytes(false);
+    formatter->setUsesIECBinaryPrefixesForDisplay(true);
+    formatter->numberFormatter().maximumFractionDigits = 1;
+    formatter->numberFormatter().roundingIncrement = 0.1;
+    formatter->numberFormatter().locale = QLocale(QLocale::French, QLocale::France);
+    const QString before = formatter->stringFromNumberOfBits(1.2345 * 1024 * 1024);
+
+    platform::Error error;
+    const auto copy = std::dynamic_pointer_cast<QORUnitOfInformationFormatter>(
+        platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(formatter),
+            {&QORUnitOfInformationFormatter::staticClass()}, &error));
+    ASSERT_TRUE(copy) << error.localizedDescription().toStdString();
+    EXPECT_FALSE(copy->displaysInTermsOfBytes());
+    EXPECT_TRUE(copy->usesIECBinaryPrefixesForCalculation());
+    EXPECT_TRUE(copy->usesIECBinaryPrefixesForDisplay());
+    EXPECT_EQ(copy->numberFormatter(), formatter->numberFormatter());
+    EXPECT_EQ(copy->stringFromNumberOfBits(1.2345 * 1024 * 1024), before);
+    EXPECT_EQ(before, "1,2 Mibit");
 }
 
 struct LocationCase
