@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -222,4 +226,29 @@ TEST_F(QueueFixture, ADestroyedQueuePostsNothing)
     }
     testsupport::spinEventLoop();
     EXPECT_TRUE(heard.isEmpty());
+}
+
+TEST(NotificationCenter, PostingFromThreadsWhileObserversComeAndGo)
+{
+    NotificationCenter center;
+    std::atomic<int> steady{0};
+    center.addObserver("Tick", nullptr, [&](const NotificationPtr &) { ++steady; });
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 3; ++t)
+        posters.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i)
+                center.post("Tick", nullptr);
+        });
+    std::thread churn([&] {
+        while (!stop) {
+            auto token = center.addObserver("Tick", nullptr, [](const NotificationPtr &) {});
+            center.removeObserver(token);
+        }
+    });
+    for (auto &poster : posters)
+        poster.join();
+    stop = true;
+    churn.join();
+    EXPECT_EQ(steady.load(), 6000);
 }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -258,4 +259,22 @@ TEST(RunLoopPass, LimitDateForModeRunsWaitingPerformsOfThatModeOnly)
     EXPECT_EQ(record, QStringList({"default", "modal"}));
     testsupport::spinEventLoop();
     EXPECT_EQ(record, QStringList({"default", "modal", "hook"}));
+}
+
+TEST(MainThread, ManyThreadsHandingWorkToTheMainThread)
+{
+    std::atomic<int> ran{0};
+    std::atomic<int> workersDone{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i)
+                performOnMainThread([&] { ++ran; }, (i + t) % 10 == 0);
+            ++workersDone;
+        });
+    const bool finished = spinUntil([&] { return workersDone == 4 && ran == 800; });
+    for (auto &worker : workers)
+        worker.join();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(ran.load(), 800);
 }
