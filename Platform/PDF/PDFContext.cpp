@@ -4,6 +4,7 @@
 #include "Graphics/Image.h"
 #include "Graphics/Pattern.h"
 #include "Graphics/PlacedPDFPage.h"
+#include "PDF/PDFContextObserver.h"
 #include "PDF/PDFDataConsumer.h"
 #include "PDF/PDFFont.h"
 #include "PDF/PDFImportedDocument.h"
@@ -164,8 +165,12 @@ struct PDFContext::Impl
     std::map<const Pattern *, std::pair<PatternPtr, std::pair<QByteArray, PDFReference>>> patterns;
     int nameCounter = 0;
 
-    Impl(std::shared_ptr<PDFDataConsumer> consumer, Options o)
-        : options(std::move(o)), writer(std::move(consumer), options.writer)
+    // What an installed observer asked to hear of this context's pages.
+    std::function<void(PDFPageBoxes &)> willBeginPage;
+
+    Impl(PDFContextObserver::Attachment attachment, Options o)
+        : options(std::move(o)), writer(std::move(attachment.consumer), options.writer),
+          willBeginPage(std::move(attachment.willBeginPage))
     {
         pagesReference = writer.allocate();
     }
@@ -740,7 +745,7 @@ PDFContext::PDFContext(std::shared_ptr<PDFDataConsumer> consumer)
 }
 
 PDFContext::PDFContext(std::shared_ptr<PDFDataConsumer> consumer, Options options)
-    : d(new Impl(std::move(consumer), std::move(options)))
+    : d(new Impl(PDFContextObserver::attachTo(std::move(consumer)), std::move(options)))
 {
     d->owner = this;
 }
@@ -768,10 +773,12 @@ void PDFContext::beginPage(const PDFPageBoxes &boxes)
     if (d->pageOpen)
         endPage();
     d->pageBoxes = boxes;
+    if (d->willBeginPage)
+        d->willBeginPage(d->pageBoxes);
     d->pageOpen = true;
     Canvas page;
     page.stack.emplace_back();
-    page.bounds = boxes.mediaBox;
+    page.bounds = d->pageBoxes.mediaBox;
     d->canvases.push_back(std::move(page));
 }
 

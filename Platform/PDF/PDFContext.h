@@ -29,7 +29,9 @@ struct PDFPageBoxes
 // beginPage and endPage; close() ends the file and releases the consumer.
 // Separation colours are written as /Separation spaces under their ink names;
 // shadows are rasterized at `shadowResolution` into an image with a soft mask.
-// One thread at a time.
+// One thread at a time. An installed PDFContextObserver sees each context as
+// it is made (and may stand between it and its consumer) and each page's boxes
+// as the page begins.
 class PDFContext : public GraphicsContext
 {
 public:

@@ -19,6 +19,10 @@ public:
     virtual ~PDFDataConsumer() = default;
     virtual size_t putBytes(const char *bytes, size_t count) = 0;
     virtual void release() {}
+    // Whether the consumer could not deliver everything it took, also what it
+    // wrote while being released (a consumer that passes the bytes on may
+    // write more at the end). The writer reports such a file as failed.
+    virtual bool hasFailed() const { return false; }
 
     // A consumer made of two callbacks.
     static std::shared_ptr<PDFDataConsumer>

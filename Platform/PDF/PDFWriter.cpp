@@ -221,8 +221,11 @@ void PDFWriter::releaseConsumer()
     if (m_released)
         return;
     m_released = true;
-    if (m_consumer)
+    if (m_consumer) {
         m_consumer->release();
+        if (m_consumer->hasFailed())
+            m_failed = true;
+    }
     m_consumer.reset();
 }
 

@@ -1,0 +1,887 @@
+#include "VRNPDFCreationListener.h"
+
+#include "VRNPDFCreationListenerDelegate.h"
+#include "VRNPDFSyntaxReader.h"
+
+#include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
+
+#include "PDF/PDFContext.h"
+#include "PDF/PDFContextObserver.h"
+#include "PDF/PDFDataConsumer.h"
+#include "PDF/PDFObject.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+#include <QSet>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+PLATFORM_DEFINE_CLASS(VRNPDFCreationListener, [](platform::Class &c) { c.setVersion(1); })
+
+using ObjectPtr = VRNPDFObject::ObjectPtr;
+
+namespace {
+
+const QString iccBasedColorSpacesKey = QStringLiteral("ICCBasedColorSpaces");
+const QString iccBasedColorProfilesKey = QStringLiteral("ICCBasedColorProfiles");
+const QString maybeProfileKey = QStringLiteral("maybeVRNSpotColorSpaceProfile");
+
+std::atomic<bool> registered{false};
+
+bool isPDFWhiteSpace(char c)
+{
+    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+}
+
+// Whether the bytes equal the word or a beginning of it.
+bool matchesPrefixOf(const char *bytes, qsizetype length, const char *word)
+{
+    const qsizetype wordLength = qsizetype(std::strlen(word));
+    return length > 0 && length <= wordLength && std::memcmp(bytes, word, size_t(length)) == 0;
+}
+
+// The kind of an atomic object, by its bytes.
+VRNPDFObjectType atomicTypeOfBytes(const char *bytes, qsizetype length)
+{
+    const QByteArrayView run(bytes, length);
+    if (bytes[0] == '/')
+        return VRNObjectTypeName;
+    if (matchesPrefixOf(bytes, length, "false") || matchesPrefixOf(bytes, length, "true"))
+        return VRNObjectTypeBoolean;
+    if (matchesPrefixOf(bytes, length, "null"))
+        return VRNObjectTypeNull;
+    if (run.contains('.'))
+        return VRNObjectTypeReal;
+    if (run.contains('R'))
+        return VRNObjectTypeReference;
+    if (matchesPrefixOf(bytes, length, "startxref"))
+        return VRNObjectTypeStartXRef;
+    return VRNObjectTypeInteger;
+}
+
+QString profileKey(long number, long generation)
+{
+    return QStringLiteral("%1.%2").arg(number).arg(generation);
+}
+
+// The value of a key of a dictionary, taken at key positions only (a value
+// equal to the key does not count); null when absent or null.
+ObjectPtr valueForName(const VRNPDFObject &dictionary, const QByteArray &name)
+{
+    const auto objects = dictionary.subObjectsOfType(std::nullopt);
+    for (size_t i = 0; i + 1 < objects.size(); i += 2)
+        if (objects[i]->type() == VRNObjectTypeName && objects[i]->data() == name)
+            return objects[i + 1]->type() == VRNObjectTypeNull ? nullptr : objects[i + 1];
+    return nullptr;
+}
+
+// A name's bytes with its #xx escapes decoded; false for a malformed escape or
+// a zero byte.
+bool decodeName(const QByteArray &token, QByteArray *out)
+{
+    QByteArray bytes;
+    for (qsizetype i = 1; i < token.size(); ++i) {
+        char c = token[i];
+        if (c == '#') {
+            if (i + 2 >= token.size())
+                return false;
+            bool ok = false;
+            const int value = token.mid(i + 1, 2).toInt(&ok, 16);
+            if (!ok || value == 0)
+                return false;
+            c = char(value);
+            i += 2;
+        }
+        bytes.append(c);
+    }
+    *out = bytes;
+    return true;
+}
+
+bool numbersOf(const ObjectPtr &array, std::vector<double> *out)
+{
+    if (!array || array->type() != VRNObjectTypeArray)
+        return false;
+    out->clear();
+    for (const ObjectPtr &member : array->subObjectsOfType(std::nullopt)) {
+        if (member->type() != VRNObjectTypeInteger && member->type() != VRNObjectTypeReal)
+            return false;
+        const double value = member->doubleRepresentation();
+        if (!std::isfinite(value))
+            return false;
+        out->push_back(value);
+    }
+    return true;
+}
+
+platform::PDFObject numberArray(const std::vector<double> &values)
+{
+    platform::PDFObject array = platform::PDFObject::array();
+    for (double value : values)
+        array.append(platform::PDFObject(value));
+    return array;
+}
+
+} // namespace
+
+// --- the reader's events, turned into the listener's operations
+
+struct VRNPDFCreationListener::ReaderHandler : VRNPDFSyntaxReader::Handler
+{
+    explicit ReaderHandler(VRNPDFCreationListener &listener) : l(listener) {}
+
+    void topLevel(const QByteArray &bytes) override { l.renderBytes(bytes); }
+    void beginIndirectObject(const QByteArray &b) override { l.beginObject(b); }
+    void endIndirectObject(const QByteArray &b) override { l.endObject(b); }
+    void beginTrailer(const QByteArray &b) override { l.beginTrailer(b); }
+    void endTrailer(const QByteArray &b) override { l.endTrailer(b); }
+    void beginDictionary(const QByteArray &b) override { l.beginDictionary(b); }
+    void endDictionary(const QByteArray &b) override { l.endDictionary(b); }
+    void beginArray(const QByteArray &b) override { l.beginArray(b); }
+    void endArray(const QByteArray &b) override { l.endArray(b); }
+    void string(const QByteArray &opening, const QByteArray &closing) override
+    {
+        l.beginString(opening);
+        l.endString(closing);
+    }
+    void stream(const QByteArray &keyword, const QByteArray &lineEnd, const QByteArray &content,
+                const QByteArray &lineEndBefore, const QByteArray &endKeyword) override
+    {
+        l.beginStream(keyword);
+        const ObjectPtr stream = l.currentObject();
+        stream->addSubObject(lineEnd);
+        stream->addSubObject(content);
+        stream->addSubObject(lineEndBefore);
+        l.endStream(endKeyword);
+    }
+    void atomic(const QByteArray &bytes) override
+    {
+        l.addAtomicPDFObjectFromBytes(bytes.constData(), bytes.size(), l.currentObject());
+    }
+    void whiteSpace(const QByteArray &bytes) override { l.currentObject()->addSubObject(bytes); }
+    void syntaxError(const QByteArray &unread) override { l.readerFailed(unread); }
+
+    VRNPDFCreationListener &l;
+};
+
+// The consumer a PDF context writes into while the listener listens.
+class VRNPDFCreationListener::Consumer : public platform::PDFDataConsumer
+{
+public:
+    Consumer(std::shared_ptr<VRNPDFCreationListener> listener,
+             std::shared_ptr<VRNPDFCreationListener> parent)
+        : m_listener(std::move(listener)), m_parent(std::move(parent))
+    {
+    }
+    ~Consumer() override { Consumer::release(); }
+
+    size_t putBytes(const char *bytes, size_t count) override
+    {
+        return m_released ? 0 : m_listener->putBytes(bytes, count);
+    }
+    void release() override
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        m_listener->releaseInfo();
+        if (auto destination = m_listener->originalDataConsumer()) {
+            destination->release();
+            m_destinationFailed = destination->hasFailed();
+        }
+        m_listener->setOriginalDataConsumer(nullptr);
+        m_listener->finishPDF();
+        if (m_parent)
+            --m_parent->m_activePDFs;
+    }
+    bool hasFailed() const override { return m_destinationFailed || m_listener->hasFailed(); }
+
+private:
+    std::shared_ptr<VRNPDFCreationListener> m_listener;
+    std::shared_ptr<VRNPDFCreationListener> m_parent;
+    bool m_released = false;
+    bool m_destinationFailed = false;
+};
+
+// Attaches the registered listener to each new PDF context.
+class VRNPDFCreationListener::Observer : public platform::PDFContextObserver
+{
+public:
+    explicit Observer(std::shared_ptr<VRNPDFCreationListener> listener)
+        : m_listener(std::move(listener))
+    {
+    }
+    Attachment attach(std::shared_ptr<platform::PDFDataConsumer> destination) override
+    {
+        if (!destination)
+            return {std::move(destination), {}};
+        std::shared_ptr<VRNPDFCreationListener> pdfListener;
+        auto consumer = m_listener->consumerForPDF(std::move(destination), &pdfListener);
+        std::weak_ptr<VRNPDFCreationListener> weak = pdfListener;
+        return {consumer, [weak](platform::PDFPageBoxes &boxes) {
+                    if (auto listener = weak.lock())
+                        listener->willBeginPageWithMediaBox(&boxes.mediaBox);
+                }};
+    }
+
+private:
+    std::shared_ptr<VRNPDFCreationListener> m_listener;
+};
+
+// --- the shared listener
+
+VRNPDFCreationListener::VRNPDFCreationListener() = default;
+VRNPDFCreationListener::~VRNPDFCreationListener() = default;
+
+std::shared_ptr<VRNPDFCreationListener>
+VRNPDFCreationListener::sharedListener(const platform::Class *cls)
+{
+    static std::once_flag once;
+    static std::shared_ptr<VRNPDFCreationListener> shared;
+    std::call_once(once, [cls] {
+        if (cls)
+            shared = std::dynamic_pointer_cast<VRNPDFCreationListener>(cls->createInstance());
+        if (!shared)
+            shared = platform::create<VRNPDFCreationListener>();
+    });
+    return shared;
+}
+
+bool VRNPDFCreationListener::registerListener()
+{
+    static std::mutex registration;
+    std::lock_guard lock(registration);
+    if (registered)
+        return true;
+    platform::PDFContextObserver::install(
+        std::make_shared<Observer>(std::static_pointer_cast<VRNPDFCreationListener>(self())));
+    registered = true;
+    return true;
+}
+
+bool VRNPDFCreationListener::unregisterListener()
+{
+    return true;
+}
+
+bool VRNPDFCreationListener::hasBeenRegistered() const
+{
+    return registered;
+}
+
+bool VRNPDFCreationListener::isListening() const
+{
+    return originalDataConsumer() != nullptr || m_activePDFs > 0;
+}
+
+void VRNPDFCreationListener::setDelegate(std::shared_ptr<VRNPDFCreationListenerDelegate> delegate)
+{
+    std::lock_guard lock(m_lock);
+    m_delegate = std::move(delegate);
+}
+
+std::shared_ptr<VRNPDFCreationListenerDelegate> VRNPDFCreationListener::delegate() const
+{
+    std::lock_guard lock(m_lock);
+    return m_delegate;
+}
+
+std::shared_ptr<platform::PDFDataConsumer>
+VRNPDFCreationListener::consumerForPDF(std::shared_ptr<platform::PDFDataConsumer> destination,
+                                       std::shared_ptr<VRNPDFCreationListener> *pdfListener)
+{
+    auto listener =
+        std::dynamic_pointer_cast<VRNPDFCreationListener>(objectClass().createInstance());
+    if (!listener)
+        listener = platform::create<VRNPDFCreationListener>();
+    auto parent = std::static_pointer_cast<VRNPDFCreationListener>(self());
+    listener->m_parent = parent;
+    listener->setDelegate(delegate());
+    listener->setOriginalDataConsumer(std::move(destination));
+    listener->m_readerHandler = std::make_unique<ReaderHandler>(*listener);
+    listener->m_reader = std::make_unique<VRNPDFSyntaxReader>(*listener->m_readerHandler);
+    ++m_activePDFs;
+    if (pdfListener)
+        *pdfListener = listener;
+    return std::make_shared<Consumer>(listener, parent);
+}
+
+std::shared_ptr<platform::PDFDataConsumer> VRNPDFCreationListener::originalDataConsumer() const
+{
+    std::lock_guard lock(m_lock);
+    return m_originalDataConsumer;
+}
+
+void VRNPDFCreationListener::setOriginalDataConsumer(
+    std::shared_ptr<platform::PDFDataConsumer> consumer)
+{
+    std::lock_guard lock(m_lock);
+    m_originalDataConsumer = std::move(consumer);
+}
+
+// --- bytes in, bytes out
+
+size_t VRNPDFCreationListener::putBytes(const char *bytes, size_t count)
+{
+    if (count == 0)
+        return 0;
+    if (!m_reader) {
+        // Not made for a PDF: pass through.
+        renderBytes(QByteArray(bytes, qsizetype(count)));
+    } else {
+        m_reader->feed(bytes, count);
+    }
+    return m_failed ? 0 : count;
+}
+
+void VRNPDFCreationListener::renderBytes(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    const auto destination = originalDataConsumer();
+    if (destination && !m_failed) {
+        const size_t taken = destination->putBytes(bytes.constData(), size_t(bytes.size()));
+        if (taken != size_t(bytes.size())) {
+            platform::log(QStringLiteral("MORE BYTES!"));
+            m_failed = true;
+        }
+    }
+    m_lastByte = bytes.back();
+    increaseByteCounterBy(quint64(bytes.size()));
+}
+
+void VRNPDFCreationListener::renderObject(const VRNPDFObject &object)
+{
+    renderBytes(object.data());
+}
+
+void VRNPDFCreationListener::renderString(const char *text)
+{
+    renderBytes(QByteArray(text));
+}
+
+void VRNPDFCreationListener::increaseByteCounterBy(quint64 count)
+{
+    m_byteCounter += count;
+}
+
+void VRNPDFCreationListener::readerFailed(const QByteArray &unread)
+{
+    // What was read of an open object goes out as it came, then the rest; no
+    // update is written to a file that could not be read.
+    platform::log(QStringLiteral("The PDF being written could not be read; it is passed on "
+                                 "unchanged."));
+    m_readerGaveUp = true;
+    if (!m_objectStack.empty())
+        renderObject(*m_objectStack.front());
+    m_objectStack.clear();
+    renderBytes(unread);
+}
+
+void VRNPDFCreationListener::releaseInfo()
+{
+    if (m_reader)
+        m_reader->finish();
+    willRenderReplacements(m_overridingObjects);
+    if (!m_overridingObjects.empty() && m_currentTrailer && !m_readerGaveUp &&
+        m_objectStack.empty())
+        renderAdditionalTrailer();
+    // Drop the delegate, here and in the listener that gave it (unless
+    // another was set there since).
+    const auto delegate = this->delegate();
+    setDelegate(nullptr);
+    if (auto parent = m_parent.lock()) {
+        std::lock_guard lock(parent->m_lock);
+        if (parent->m_delegate == delegate)
+            parent->m_delegate.reset();
+    }
+    m_byteCounter = 0;
+    m_currentTrailer.reset();
+    m_objectStack.clear();
+    m_overridingObjects.clear();
+    m_tempData.clear();
+}
+
+void VRNPDFCreationListener::finishPDF()
+{
+    m_reader.reset();
+    m_readerHandler.reset();
+}
+
+// --- the tree
+
+ObjectPtr VRNPDFCreationListener::currentObject() const
+{
+    return m_objectStack.empty() ? nullptr : m_objectStack.back();
+}
+
+VRNPDFObjectType VRNPDFCreationListener::currentObjectType() const
+{
+    if (m_objectStack.empty()) {
+        platform::log(QStringLiteral(
+            "No current object available! You cannot get object type of current object."));
+        platform::raise(QStringLiteral("No current object available!"),
+                        QStringLiteral("You cannot get object type of current object"));
+    }
+    return m_objectStack.back()->type();
+}
+
+void VRNPDFCreationListener::setTempObject(const QVariant &value, const QString &key)
+{
+    m_tempData.insert(key, value);
+}
+
+QVariant VRNPDFCreationListener::tempObjectForKey(const QString &key) const
+{
+    return m_tempData.value(key);
+}
+
+void VRNPDFCreationListener::removeTempObjectForKey(const QString &key)
+{
+    m_tempData.remove(key);
+}
+
+void VRNPDFCreationListener::addObjectToStack(const ObjectPtr &object)
+{
+    PLATFORM_PARAMETER_ASSERT(object != nullptr);
+    if (!m_objectStack.empty())
+        m_objectStack.back()->addSubObject(object);
+    m_objectStack.push_back(object);
+}
+
+void VRNPDFCreationListener::removeCurrentObjectFromStack()
+{
+    if (!m_objectStack.empty())
+        m_objectStack.pop_back();
+}
+
+void VRNPDFCreationListener::addAtomicPDFObjectFromBytes(const char *bytes, qsizetype length,
+                                                         const ObjectPtr &object)
+{
+    if (!object || length <= 0)
+        return;
+    object->addSubObject(
+        VRNPDFObject::objectWithType(atomicTypeOfBytes(bytes, length), QByteArray(bytes, length)));
+}
+
+void VRNPDFCreationListener::beginDictionary(const QByteArray &bytes)
+{
+    addObjectToStack(VRNPDFObject::objectWithType(VRNObjectTypeDictionary, bytes));
+}
+
+void VRNPDFCreationListener::beginArray(const QByteArray &bytes)
+{
+    addObjectToStack(VRNPDFObject::objectWithType(VRNObjectTypeArray, bytes));
+}
+
+void VRNPDFCreationListener::beginObject(const QByteArray &bytes)
+{
+    addObjectToStack(VRNPDFObject::objectWithType(VRNObjectTypeIndirectObject, bytes));
+}
+
+void VRNPDFCreationListener::beginStream(const QByteArray &bytes)
+{
+    addObjectToStack(VRNPDFObject::objectWithType(VRNObjectTypeStream, bytes));
+}
+
+void VRNPDFCreationListener::beginTrailer(const QByteArray &bytes)
+{
+    addObjectToStack(VRNPDFObject::objectWithType(VRNObjectTypeTrailer, bytes));
+}
+
+bool VRNPDFCreationListener::beginString(const QByteArray &bytes)
+{
+    addObjectToStack(VRNPDFObject::objectWithType(VRNObjectTypeString, bytes));
+    return true;
+}
+
+bool VRNPDFCreationListener::endString(const QByteArray &bytes)
+{
+    if (m_objectStack.empty() || m_objectStack.back()->type() != VRNObjectTypeString)
+        return false;
+    m_objectStack.back()->closeWithData(bytes);
+    removeCurrentObjectFromStack();
+    return true;
+}
+
+void VRNPDFCreationListener::endCurrentObject(const QByteArray &bytes)
+{
+    const ObjectPtr object = currentObject();
+    object->closeWithData(bytes);
+    removeCurrentObjectFromStack();
+    if (m_objectStack.empty())
+        renderObject(*object);
+}
+
+void VRNPDFCreationListener::endDictionary(const QByteArray &bytes)
+{
+    const ObjectPtr object = currentObject();
+    endCurrentObject(bytes);
+    dictionary(object, currentObject());
+}
+
+void VRNPDFCreationListener::endArray(const QByteArray &bytes)
+{
+    const ObjectPtr object = currentObject();
+    endCurrentObject(bytes);
+    array(object, currentObject());
+}
+
+void VRNPDFCreationListener::endStream(const QByteArray &bytes)
+{
+    const ObjectPtr object = currentObject();
+    endCurrentObject(bytes);
+    stream(object, currentObject());
+}
+
+void VRNPDFCreationListener::endObject(const QByteArray &bytes)
+{
+    const ObjectPtr object = currentObject();
+    endCurrentObject(bytes);
+    if (ObjectPtr replacement = renderedObject(object))
+        addReplacementObject(replacement, object);
+}
+
+void VRNPDFCreationListener::endTrailer(const QByteArray &bytes)
+{
+    const ObjectPtr object = currentObject();
+    endCurrentObject(bytes);
+    m_currentTrailer = object;
+}
+
+void VRNPDFCreationListener::addReplacementObject(const ObjectPtr &replacement,
+                                                  const ObjectPtr &object)
+{
+    PLATFORM_PARAMETER_ASSERT(replacement != nullptr && object != nullptr);
+    if (replacement->type() != object->type()) {
+        platform::log(
+            QStringLiteral("cannot add override object: VRNObjectTypeIndirectObject expected"));
+        platform::raise(
+            QStringLiteral("Cannot override object"),
+            QStringLiteral("The overriding object has to be of type VRNObjectTypeIndirectObject."));
+    }
+    m_overridingObjects.push_back(replacement);
+}
+
+// --- hooks
+
+void VRNPDFCreationListener::dictionary(const ObjectPtr &dictionary, const ObjectPtr &container)
+{
+    if (container && valueForName(*dictionary, "/N")) {
+        container->setTempObject(QVariant::fromValue(nullptr), maybeProfileKey);
+        return;
+    }
+    if (auto delegate = this->delegate())
+        delegate->creationListenerDictionary(*this, dictionary, container);
+}
+
+void VRNPDFCreationListener::array(const ObjectPtr &array, const ObjectPtr &container)
+{
+    if (container) {
+        for (const ObjectPtr &member : array->subObjectsOfType(VRNObjectTypeName))
+            if (member->data() == "/ICCBased") {
+                QVariantList spaces = m_tempData.value(iccBasedColorSpacesKey).toList();
+                spaces.append(platform::toVariant(container));
+                m_tempData.insert(iccBasedColorSpacesKey, spaces);
+                return;
+            }
+    }
+    if (auto delegate = this->delegate())
+        delegate->creationListenerArray(*this, array, container);
+}
+
+void VRNPDFCreationListener::stream(const ObjectPtr &stream, const ObjectPtr &container)
+{
+    if (container && container->type() == VRNObjectTypeIndirectObject &&
+        container->tempObjectForKey(maybeProfileKey).isValid()) {
+        // A profile stream is compressed by the writer; an unfiltered one is
+        // read as it stands.
+        const ObjectPtr dictionary = container->firstDictionaryObject();
+        const bool filtered = dictionary && valueForName(*dictionary, "/Filter");
+        const QByteArray profile =
+            filtered ? stream->uncompressedStreamRepresentation() : stream->streamRepresentation();
+        if (!profile.isEmpty() && !VRNSpotColorSpace::pdfCodeOfProfileData(profile).isNull()) {
+            QVariantMap profiles = m_tempData.value(iccBasedColorProfilesKey).toMap();
+            profiles.insert(profileKey(container->objectNumber(), container->generationNumber()),
+                            platform::toVariant(container));
+            m_tempData.insert(iccBasedColorProfilesKey, profiles);
+            return;
+        }
+    }
+    if (auto delegate = this->delegate())
+        delegate->creationListenerStream(*this, stream, container);
+}
+
+ObjectPtr VRNPDFCreationListener::renderedObject(const ObjectPtr &object)
+{
+    if (auto delegate = this->delegate())
+        return delegate->creationListenerRenderedObject(*this, object);
+    return nullptr;
+}
+
+void VRNPDFCreationListener::willBeginPageWithMediaBox(platform::Rect *mediaBox)
+{
+    if (auto delegate = this->delegate())
+        delegate->creationListenerWillBeginPageWithMediaBox(*this, mediaBox);
+}
+
+QByteArray VRNPDFCreationListener::separationCodeForSpace(const ObjectPtr &space,
+                                                          const ObjectPtr &profile) const
+{
+    const ObjectPtr stream = profile->firstStreamObject();
+    if (!stream)
+        return QByteArray();
+    const ObjectPtr dictionary = profile->firstDictionaryObject();
+    const bool filtered = dictionary && valueForName(*dictionary, "/Filter");
+    const QByteArray data =
+        filtered ? stream->uncompressedStreamRepresentation() : stream->streamRepresentation();
+    const QString code = VRNSpotColorSpace::pdfCodeOfProfileData(data);
+    if (code.isEmpty())
+        return QByteArray();
+    const QByteArray separation = separationArrayFromPDFCode(code.mid(1));
+    if (separation.isEmpty())
+        platform::log(QStringLiteral("The spot colour of object %1 carries no valid separation "
+                                     "colour space; it is left as it is.")
+                          .arg(space->objectNumber()));
+    return separation;
+}
+
+void VRNPDFCreationListener::willRenderReplacements(std::vector<ObjectPtr> &replacements)
+{
+    const QVariantList spaces = m_tempData.value(iccBasedColorSpacesKey).toList();
+    const QVariantMap profiles = m_tempData.value(iccBasedColorProfilesKey).toMap();
+    QSet<QString> nulledProfiles;
+    for (const QVariant &entry : spaces) {
+        const auto space = platform::objectFromVariant<VRNPDFObject>(entry);
+        // Only a space that is an indirect object of its own can be replaced.
+        if (!space || space->type() != VRNObjectTypeIndirectObject)
+            continue;
+        const auto arrays = space->subObjectsOfType(VRNObjectTypeArray);
+        if (arrays.empty())
+            continue;
+        const ObjectPtr array = arrays.back();
+        const auto references = array->subObjectsOfType(VRNObjectTypeReference);
+        if (references.empty())
+            continue;
+        const QString key =
+            profileKey(references.front()->objectNumber(), references.front()->generationNumber());
+        const auto profile = platform::objectFromVariant<VRNPDFObject>(profiles.value(key));
+        if (!profile)
+            continue;
+        const QByteArray code = separationCodeForSpace(space, profile);
+        if (code.isEmpty())
+            continue;
+        if (!nulledProfiles.contains(key)) {
+            nulledProfiles.insert(key);
+            replacements.push_back(profile->nullCopy());
+        }
+        // In the copy, the array's place is that of the last array among the
+        // direct sub-objects.
+        ObjectPtr copy = space->deepCopy();
+        const auto &subObjects = copy->subObjects();
+        qsizetype place = -1;
+        for (size_t i = 0; i < subObjects.size(); ++i)
+            if (const auto *object = std::get_if<ObjectPtr>(&subObjects[i]))
+                if ((*object)->type() == VRNObjectTypeArray)
+                    place = qsizetype(i);
+        copy->removeSubObjectsInRange(place, 1);
+        copy->insertSubObject(code, place);
+        replacements.push_back(copy);
+    }
+    if (auto delegate = this->delegate())
+        delegate->creationListenerWillRenderReplacements(*this, replacements);
+}
+
+// --- the update
+
+void VRNPDFCreationListener::renderAdditionalTrailer()
+{
+    // A later replacement of the same object wins.
+    std::vector<ObjectPtr> objects;
+    std::map<std::pair<long, long>, size_t> seen;
+    for (const ObjectPtr &object : m_overridingObjects) {
+        const auto key = std::make_pair(object->objectNumber(), object->generationNumber());
+        auto it = seen.find(key);
+        if (it != seen.end()) {
+            objects[it->second] = object;
+        } else {
+            seen.emplace(key, objects.size());
+            objects.push_back(object);
+        }
+    }
+    // Every part starts on a line of its own: the file's last line may be a
+    // comment ("%%EOF") that would swallow what follows it.
+    auto endLine = [this] {
+        if (!isPDFWhiteSpace(m_lastByte))
+            renderString("\r\n");
+    };
+    endLine();
+    for (const ObjectPtr &object : objects) {
+        object->setByteOffset(m_byteCounter);
+        renderObject(*object);
+        endLine();
+    }
+    const quint64 xref = m_byteCounter;
+    renderString("xref\r\n");
+    char line[64];
+    std::snprintf(line, sizeof line, "%d %d\r\n", 0, 1);
+    renderString(line);
+    std::snprintf(line, sizeof line, "%010u %05u f\r\n", 0u, 65535u);
+    renderString(line);
+    for (const ObjectPtr &object : objects) {
+        std::snprintf(line, sizeof line, "%lu %lu\r\n",
+                      static_cast<unsigned long>(object->objectNumber()), 1ul);
+        renderString(line);
+        std::snprintf(line, sizeof line, "%010llu %05u n\r\n",
+                      static_cast<unsigned long long>(object->byteOffset()),
+                      static_cast<unsigned>(object->generationNumber()));
+        renderString(line);
+    }
+    ObjectPtr trailer = m_currentTrailer->deepCopy();
+    const unsigned long previous = trailer->startXRef();
+    if (ObjectPtr dictionary = trailer->firstDictionaryObject())
+        dictionary->setObject(VRNPDFObject::integerObjectWithUnsignedLong(previous),
+                              VRNPDFObject::nameObjectWithName(QStringLiteral("Prev")));
+    trailer->setStartXRef(static_cast<unsigned long>(xref));
+    renderObject(*trailer);
+    endLine();
+    m_currentTrailer = trailer;
+}
+
+// --- spot colour codes
+
+QByteArray VRNPDFCreationListener::separationArrayFromPDFCode(const QString &code)
+{
+    // Read the code with the file reader, as the content of an object.
+    struct Builder : VRNPDFSyntaxReader::Handler
+    {
+        std::vector<ObjectPtr> stack;
+        ObjectPtr result;
+        bool failed = false;
+        void open(VRNPDFObjectType type, const QByteArray &bytes)
+        {
+            auto object = VRNPDFObject::objectWithType(type, bytes);
+            if (!stack.empty())
+                stack.back()->addSubObject(object);
+            stack.push_back(object);
+        }
+        void close(const QByteArray &bytes)
+        {
+            stack.back()->closeWithData(bytes);
+            if (stack.size() == 1)
+                result = stack.back();
+            stack.pop_back();
+        }
+        void topLevel(const QByteArray &bytes) override
+        {
+            for (char c : bytes)
+                failed = failed || !isPDFWhiteSpace(c);
+        }
+        void beginIndirectObject(const QByteArray &b) override
+        {
+            open(VRNObjectTypeIndirectObject, b);
+        }
+        void endIndirectObject(const QByteArray &b) override { close(b); }
+        void beginTrailer(const QByteArray &) override { failed = true; }
+        void endTrailer(const QByteArray &) override { failed = true; }
+        void beginDictionary(const QByteArray &b) override { open(VRNObjectTypeDictionary, b); }
+        void endDictionary(const QByteArray &b) override { close(b); }
+        void beginArray(const QByteArray &b) override { open(VRNObjectTypeArray, b); }
+        void endArray(const QByteArray &b) override { close(b); }
+        void string(const QByteArray &, const QByteArray &) override { failed = true; }
+        void stream(const QByteArray &, const QByteArray &, const QByteArray &, const QByteArray &,
+                    const QByteArray &) override
+        {
+            failed = true;
+        }
+        void atomic(const QByteArray &bytes) override
+        {
+            if (stack.empty()) {
+                failed = true;
+                return;
+            }
+            stack.back()->addSubObject(VRNPDFObject::objectWithType(
+                atomicTypeOfBytes(bytes.constData(), bytes.size()), bytes));
+        }
+        void whiteSpace(const QByteArray &bytes) override
+        {
+            if (!stack.empty())
+                stack.back()->addSubObject(bytes);
+        }
+        void syntaxError(const QByteArray &) override { failed = true; }
+    } builder;
+
+    VRNPDFSyntaxReader reader(builder);
+    const QByteArray wrapped = "1 0 obj\n" + code.toUtf8() + "\nendobj\n";
+    reader.feed(wrapped.constData(), size_t(wrapped.size()));
+    reader.finish();
+    if (builder.failed || !builder.result)
+        return QByteArray();
+    const auto contents = builder.result->subObjectsOfType(std::nullopt);
+    if (contents.size() != 1 || contents[0]->type() != VRNObjectTypeArray)
+        return QByteArray();
+    const auto members = contents[0]->subObjectsOfType(std::nullopt);
+    if (members.size() != 4 || members[0]->data() != "/Separation" ||
+        members[1]->type() != VRNObjectTypeName || members[2]->type() != VRNObjectTypeName ||
+        members[3]->type() != VRNObjectTypeDictionary)
+        return QByteArray();
+    QByteArray ink;
+    if (!decodeName(members[1]->data(), &ink) || ink.isEmpty())
+        return QByteArray();
+    const QByteArray alternate = members[2]->data();
+    const size_t n = alternate == "/DeviceGray"   ? 1
+                     : alternate == "/DeviceRGB"  ? 3
+                     : alternate == "/DeviceCMYK" ? 4
+                                                  : 0;
+    if (n == 0)
+        return QByteArray();
+
+    // The tint function: an exponential function of one input and nothing else.
+    const auto entries = members[3]->subObjectsOfType(std::nullopt);
+    if (entries.size() % 2 != 0)
+        return QByteArray();
+    std::map<QByteArray, ObjectPtr> function;
+    for (size_t i = 0; i < entries.size(); i += 2) {
+        if (entries[i]->type() != VRNObjectTypeName || function.count(entries[i]->data()))
+            return QByteArray();
+        function[entries[i]->data()] = entries[i + 1];
+    }
+    static const QSet<QByteArray> allowed = {"/FunctionType", "/Domain", "/Range", "/N",
+                                             "/C0",           "/C1"};
+    for (const auto &[key, value] : function)
+        if (!allowed.contains(key))
+            return QByteArray();
+    auto number = [&](const char *key, double *out) {
+        auto it = function.find(key);
+        if (it == function.end() ||
+            (it->second->type() != VRNObjectTypeInteger && it->second->type() != VRNObjectTypeReal))
+            return false;
+        *out = it->second->doubleRepresentation();
+        return std::isfinite(*out);
+    };
+    double functionType = 0, exponent = 0;
+    std::vector<double> domain, range, c0, c1;
+    if (!number("/FunctionType", &functionType) || functionType != 2 || !number("/N", &exponent) ||
+        !numbersOf(function["/Domain"], &domain) || domain.size() != 2 ||
+        !numbersOf(function["/C0"], &c0) || c0.size() != n || !numbersOf(function["/C1"], &c1) ||
+        c1.size() != n)
+        return QByteArray();
+    const bool hasRange = function.count("/Range") > 0;
+    if (hasRange && (!numbersOf(function["/Range"], &range) || range.size() != 2 * n))
+        return QByteArray();
+
+    using platform::PDFObject;
+    PDFObject tint =
+        PDFObject::dictionary({{"FunctionType", PDFObject(2)}, {"Domain", numberArray(domain)}});
+    if (hasRange)
+        tint.set("Range", numberArray(range));
+    tint.set("N", PDFObject(exponent));
+    tint.set("C0", numberArray(c0));
+    tint.set("C1", numberArray(c1));
+    return PDFObject::array({PDFObject::name("Separation"), PDFObject::name(ink),
+                             PDFObject::name(alternate.mid(1)), tint})
+        .toBytes();
+}
