@@ -1,12 +1,11 @@
 #include "VRNErrorTracker.h"
 
+#include "Foundation/RunLoop.h"
 #include "Foundation/ThreadDictionary.h"
 #include "Interface/Alert.h"
 #include "Runtime/Log.h"
 
-#include <QObject>
 #include <QThread>
-#include <QTimer>
 
 namespace {
 const QString trackerKey = QStringLiteral("VRNErrorTracker");
@@ -20,10 +19,8 @@ VRNErrorTracker::~VRNErrorTracker() = default;
 
 void VRNErrorTracker::init()
 {
-    m_modeArray = {QStringLiteral("DefaultRunLoopMode"), QStringLiteral("ConnectionReplyMode"),
-                   QStringLiteral("ModalPanelRunLoopMode"),
-                   QStringLiteral("EventTrackingRunLoopMode")};
-    m_context = std::make_unique<QObject>();
+    m_modeArray = {platform::DefaultRunLoopMode, platform::ConnectionReplyMode,
+                   platform::ModalPanelRunLoopMode, platform::EventTrackingRunLoopMode};
 }
 
 std::shared_ptr<VRNErrorTracker> VRNErrorTracker::addTrackerToThread(QThread *thread)
@@ -31,8 +28,6 @@ std::shared_ptr<VRNErrorTracker> VRNErrorTracker::addTrackerToThread(QThread *th
     if (!thread)
         thread = QThread::currentThread();
     auto tracker = platform::create<VRNErrorTracker>();
-    if (tracker->m_context->thread() != thread)
-        tracker->m_context->moveToThread(thread);
     platform::setThreadDictionaryValue(trackerKey, platform::toVariant(tracker), thread);
     return tracker;
 }
@@ -51,15 +46,17 @@ void VRNErrorTracker::addError(qint64 type, const char *file, qint64 line,
                                             description);
     error->init();
     if (m_errors.isEmpty()) {
-        // Queued events are delivered by nested event loops too (modal panels,
-        // drag loops), so the report runs at the next turn in any of the
-        // tracker's modes.
+        // The report runs at the end of the next turn of this thread's loop
+        // in any of the tracker's modes, so a modal panel or a mouse drag
+        // does not hold it back.
         std::weak_ptr<VRNErrorTracker> weak =
             std::static_pointer_cast<VRNErrorTracker>(shared_from_this());
-        QTimer::singleShot(0, m_context.get(), [weak] {
-            if (auto tracker = weak.lock())
-                tracker->reportErrors(&tracker->m_errors);
-        });
+        platform::RunLoop::current().performAtEndOfTurn(
+            [weak] {
+                if (auto tracker = weak.lock())
+                    tracker->reportErrors(&tracker->m_errors);
+            },
+            1, m_modeArray);
     }
     m_errors.append(std::move(error));
 }

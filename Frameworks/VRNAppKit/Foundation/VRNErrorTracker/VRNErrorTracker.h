@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class QObject;
 class QThread;
 
 // Collects the errors that code detects at run time without stopping the work,
@@ -24,7 +23,8 @@ class VRNErrorTracker : public platform::Object
     void init() override;
 
     // Makes a new tracker and stores it in the thread's dictionary, replacing
-    // any earlier one. The thread's event loop runs its reports.
+    // any earlier one. Reports run on the run loop of the thread that records
+    // the errors.
     static std::shared_ptr<VRNErrorTracker> addTrackerToThread(QThread *thread);
     // The tracker of the current thread, or null.
     static std::shared_ptr<VRNErrorTracker> currentTracker();
@@ -47,7 +47,6 @@ class VRNErrorTracker : public platform::Object
 private:
     QList<std::shared_ptr<VRNError>> m_errors;
     QStringList m_modeArray;
-    std::unique_ptr<QObject> m_context; // lives in the tracker's thread; carries the report
 };
 
 // Reports an error with the current thread's tracker, naming this source file,

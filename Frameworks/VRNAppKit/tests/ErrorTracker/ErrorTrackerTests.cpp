@@ -1,3 +1,4 @@
+#include "Foundation/RunLoop.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "Interface/Alert.h"
 #include "Runtime/Log.h"
@@ -99,7 +100,10 @@ TEST_F(ErrorTrackerTest, ReportRunsInsideANestedModalLoop)
             modal.quit();
         });
     });
-    QTimer::singleShot(0, [&] { modal.exec(); });
+    QTimer::singleShot(0, [&] {
+        platform::RunLoop::ModeScope scope(platform::ModalPanelRunLoopMode);
+        modal.exec();
+    });
     testsupport::spinEventLoop(200);
     EXPECT_TRUE(reportedInsideModal);
 }
