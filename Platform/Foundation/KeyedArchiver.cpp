@@ -3,6 +3,7 @@
 #include "Coding.h"
 #include "KeyedArchiverKeys.h"
 #include "KeyedUnarchiver.h"
+#include "PropertyListBinary.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 
@@ -39,10 +40,23 @@ void KeyedArchiver::checkOpen() const
               QStringLiteral("KeyedArchiver: encoding after finishEncoding"));
 }
 
-QVariantMap &KeyedArchiver::current()
+KeyedArchiver::Entry &KeyedArchiver::current()
 {
     const qsizetype entry = m_stack.back();
     return entry < 0 ? m_top : m_objects[std::size_t(entry)];
+}
+
+void KeyedArchiver::put(const QString &key, QVariant value)
+{
+    QString stored = escapedKey(key);
+    Entry &entry = current();
+    for (auto &pair : entry) {
+        if (pair.first == stored) {
+            pair.second = std::move(value);
+            return;
+        }
+    }
+    entry.emplace_back(std::move(stored), std::move(value));
 }
 
 QString KeyedArchiver::escapedKey(const QString &key)
@@ -66,9 +80,9 @@ quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
     if (it != m_valueClassEntries.cend())
         return *it;
     const quint64 entry = beginEntry();
-    m_objects[entry] = QVariantMap{{ClassNameKey, name},
-                                   {ClassesKey, QVariantList{name}},
-                                   {ClassVersionsKey, QVariantList{qint64(version)}}};
+    m_objects[entry] = Entry{{ClassNameKey, name},
+                             {ClassesKey, QVariantList{name}},
+                             {ClassVersionsKey, QVariantList{qint64(version)}}};
     m_valueClassEntries.insert(name, entry);
     return entry;
 }
@@ -85,8 +99,8 @@ quint64 KeyedArchiver::classEntry(const Class &cls)
         versions.append(qint64(c->version()));
     }
     const quint64 entry = beginEntry();
-    m_objects[entry] = QVariantMap{
-        {ClassNameKey, names.first()}, {ClassesKey, names}, {ClassVersionsKey, versions}};
+    m_objects[entry] =
+        Entry{{ClassNameKey, names.first()}, {ClassesKey, names}, {ClassVersionsKey, versions}};
     m_classEntries.insert(&cls, entry);
     return entry;
 }
@@ -135,7 +149,7 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
 
     const quint64 cls = classEntry(actual->objectClass());
     const quint64 entry = beginEntry();
-    m_objects[entry].insert(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
+    m_objects[entry].emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
     m_entries.insert(object.get(), entry);
     if (actual != object)
         m_entries.insert(actual.get(), entry);
@@ -217,7 +231,7 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
     if (const ValueCoding *coding = ValueCoding::forMetaType(type)) {
         const quint64 cls = classEntryNamed(coding->name, 0);
         const quint64 entry = beginEntry();
-        m_objects[entry].insert(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
+        m_objects[entry].emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
         m_stack.push_back(qsizetype(entry));
         try {
             coding->encode(value, *this);
@@ -237,57 +251,56 @@ void KeyedArchiver::encodeObject(const ObjectPtr &object, const QString &key)
 {
     checkOpen();
     const quint64 entry = referenceTo(object);
-    current().insert(escapedKey(key), QVariant::fromValue(PropertyListUID{entry}));
+    put(key, QVariant::fromValue(PropertyListUID{entry}));
 }
 
 void KeyedArchiver::encodeBool(bool value, const QString &key)
 {
     checkOpen();
-    current().insert(escapedKey(key), value);
+    put(key, value);
 }
 
 void KeyedArchiver::encodeInt32(qint32 value, const QString &key)
 {
     checkOpen();
-    current().insert(escapedKey(key), qint64(value));
+    put(key, qint64(value));
 }
 
 void KeyedArchiver::encodeInt64(qint64 value, const QString &key)
 {
     checkOpen();
-    current().insert(escapedKey(key), value);
+    put(key, value);
 }
 
 void KeyedArchiver::encodeDouble(double value, const QString &key)
 {
     checkOpen();
-    current().insert(escapedKey(key), value);
+    put(key, value);
 }
 
 void KeyedArchiver::encodeFloat(float value, const QString &key)
 {
     checkOpen();
-    current().insert(escapedKey(key), double(value));
+    put(key, double(value));
 }
 
 void KeyedArchiver::encodeString(const QString &value, const QString &key)
 {
     checkOpen();
     // A null string is a null reference, so it reads back null, not empty.
-    current().insert(escapedKey(key),
-                     value.isNull() ? QVariant::fromValue(PropertyListUID{0}) : QVariant(value));
+    put(key, value.isNull() ? QVariant::fromValue(PropertyListUID{0}) : QVariant(value));
 }
 
 void KeyedArchiver::encodeBytes(const QByteArray &value, const QString &key)
 {
     checkOpen();
-    current().insert(escapedKey(key), value);
+    put(key, value);
 }
 
 void KeyedArchiver::encodeDate(const QDateTime &value, const QString &key)
 {
     checkOpen();
-    current().insert(escapedKey(key), encodedElement(value, 0));
+    put(key, encodedElement(value, 0));
 }
 
 void KeyedArchiver::encodeArray(const QVariantList &value, const QString &key)
@@ -304,7 +317,7 @@ void KeyedArchiver::encodeValue(const QVariant &value, const QString &key)
 {
     checkOpen();
     QVariant element = encodedElement(value, 0);
-    current().insert(escapedKey(key), std::move(element));
+    put(key, std::move(element));
 }
 
 void KeyedArchiver::finishEncoding()
@@ -312,20 +325,13 @@ void KeyedArchiver::finishEncoding()
     if (m_finished)
         return;
     m_finished = true;
-    QVariantList objects;
-    objects.reserve(qsizetype(m_objects.size()));
-    objects.append(NullObjectName);
-    for (std::size_t i = 1; i < m_objects.size(); ++i)
-        objects.append(QVariant(std::move(m_objects[i])));
-    m_objects.clear();
-    const QVariantMap archive{{ArchiverKey, ArchiverName},
-                              {VersionKey, ArchiveVersion},
-                              {TopKey, m_top},
-                              {ObjectsKey, objects}};
-    Error error;
-    m_data = PropertyList::write(archive, PropertyListFormat::Binary, &error);
+    QString reason;
+    const QVariantMap topLevel{{ArchiverKey, ArchiverName}, {VersionKey, ArchiveVersion}};
+    m_data = propertylist::writeBinaryArchive(topLevel, TopKey, m_top, ObjectsKey, NullObjectName,
+                                              m_objects, &reason);
     // Everything put in is a property-list value by construction.
-    PLATFORM_ASSERT(!m_data.isEmpty(), error.localizedFailureReason());
+    PLATFORM_ASSERT(!m_data.isEmpty(), reason);
+    m_objects.clear();
     m_entries.clear();
     m_keepAlive.clear();
 }

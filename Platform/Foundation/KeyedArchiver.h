@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -90,7 +91,10 @@ public:
 
 private:
     void checkOpen() const;
-    QVariantMap &current();
+    using Entry = std::vector<std::pair<QString, QVariant>>;
+    Entry &current();
+    // Sets a key of the entry being filled (a key set twice keeps the last value).
+    void put(const QString &key, QVariant value);
     static QString escapedKey(const QString &key);
     quint64 referenceTo(const ObjectPtr &object);
     quint64 classEntry(const Class &cls);
@@ -100,8 +104,8 @@ private:
 
     // Entries of "$objects": objects, class descriptions and values. Entry 0
     // stands for the "$null" string.
-    std::vector<QVariantMap> m_objects;
-    QVariantMap m_top;
+    std::vector<Entry> m_objects;
+    Entry m_top;
     std::vector<qsizetype> m_stack; // entries being filled; -1 is $top
     QHash<const Object *, quint64> m_entries;
     QHash<const Object *, ObjectPtr> m_replacements; // originals and what stands for them

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -375,20 +376,80 @@ class BinaryWriter
 public:
     QByteArray write(const QVariant &value, QString *reason)
     {
-        m_out.reserve(4096);
-        m_out.append(Header, HeaderSize);
+        begin();
         if (!add(value, 0)) {
             if (reason)
                 *reason = m_reason;
             return {};
         }
+        return finish();
+    }
+
+    QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
+                            const QString &listKey, const QVariant &first,
+                            const std::vector<Pairs> &entries, QString *reason)
+    {
+        begin();
+        const quint64 count = quint64(topLevel.size()) + 2;
+        const Slot slot = reserve(0xD0, count);
+        quint64 i = 0;
+        bool ok = true;
+        quint64 ref = 0;
+        for (auto it = topLevel.cbegin(); ok && it != topLevel.cend(); ++it, ++i) {
+            m_refs[slot.firstRef + i] = addString(it.key());
+            ok = add(it.value(), 1, &ref);
+            m_refs[slot.firstRef + count + i] = ref;
+        }
+        m_refs[slot.firstRef + i] = addString(topKey);
+        ok = ok && addPairs(top, 1, &ref);
+        m_refs[slot.firstRef + count + i] = ref;
+        ++i;
+        m_refs[slot.firstRef + i] = addString(listKey);
+        const Slot list = reserve(0xA0, std::max<quint64>(entries.size(), 1));
+        m_refs[slot.firstRef + count + i] = list.index;
+        ok = ok && add(first, 2, &ref);
+        m_refs[list.firstRef] = ref;
+        for (std::size_t j = 1; ok && j < entries.size(); ++j) {
+            ok = addPairs(entries[j], 2, &ref);
+            m_refs[list.firstRef + j] = ref;
+        }
+        if (!ok) {
+            if (reason)
+                *reason = m_reason;
+            return {};
+        }
+        return finish();
+    }
+
+private:
+    struct Slot
+    {
+        quint64 index;
+        quint64 firstRef;
+    };
+
+    void begin()
+    {
+        m_out.reserve(1 << 16);
+        m_out.append(Header, HeaderSize);
+    }
+
+    QByteArray finish()
+    {
         const quint64 count = m_offsets.size();
         m_refSize = sizeFor(count);
         for (Container &container : m_containers) {
             m_offsets[container.index] = quint64(m_out.size());
             appendMarker(container.marker, container.count);
-            for (quint64 i = 0; i < container.refCount(); ++i)
-                appendBigEndian(m_refs[container.firstRef + i], m_refSize);
+            const qsizetype start = m_out.size();
+            const quint64 refs = container.refCount();
+            m_out.resize(start + qsizetype(refs) * m_refSize);
+            char *bytes = m_out.data() + start;
+            for (quint64 i = 0; i < refs; ++i) {
+                quint64 value = m_refs[container.firstRef + i];
+                for (int b = m_refSize - 1; b >= 0; --b, value >>= 8)
+                    bytes[i * quint64(m_refSize) + quint64(b)] = char(value & 0xFF);
+            }
         }
         const quint64 tableOffset = quint64(m_out.size());
         const int offsetSize = sizeFor(tableOffset);
@@ -404,7 +465,33 @@ public:
         return m_out;
     }
 
-private:
+    // Numbers a container now; its references are filled in by the caller
+    // and it is written by finish().
+    Slot reserve(uchar marker, quint64 count)
+    {
+        const quint64 index = m_offsets.size();
+        m_offsets.push_back(0);
+        const quint64 first = m_refs.size();
+        m_containers.push_back({index, marker, count, first});
+        m_refs.resize(first + (marker == 0xD0 ? 2 * count : count));
+        return {index, first};
+    }
+
+    bool addPairs(const Pairs &pairs, int depth, quint64 *index)
+    {
+        const quint64 count = quint64(pairs.size());
+        const Slot slot = reserve(0xD0, count);
+        *index = slot.index;
+        for (quint64 i = 0; i < count; ++i) {
+            m_refs[slot.firstRef + i] = addString(pairs[i].first);
+            quint64 element;
+            if (!add(pairs[i].second, depth + 1, &element))
+                return false;
+            m_refs[slot.firstRef + count + i] = element;
+        }
+        return true;
+    }
+
     struct Container
     {
         quint64 index;
@@ -651,35 +738,29 @@ private:
 
     bool addList(const QVariantList &list, int depth, quint64 *index)
     {
-        *index = m_offsets.size();
-        m_offsets.push_back(0); // set when the container is written
-        const quint64 first = m_refs.size();
-        m_containers.push_back({*index, 0xA0, quint64(list.size()), first});
-        m_refs.resize(first + quint64(list.size()));
+        const Slot slot = reserve(0xA0, quint64(list.size()));
+        *index = slot.index;
         for (qsizetype i = 0; i < list.size(); ++i) {
             quint64 element;
             if (!add(list.at(i), depth + 1, &element))
                 return false;
-            m_refs[first + quint64(i)] = element;
+            m_refs[slot.firstRef + quint64(i)] = element;
         }
         return true;
     }
 
     bool addMap(const QVariantMap &map, int depth, quint64 *index)
     {
-        *index = m_offsets.size();
-        m_offsets.push_back(0);
         const quint64 count = quint64(map.size());
-        const quint64 first = m_refs.size();
-        m_containers.push_back({*index, 0xD0, count, first});
-        m_refs.resize(first + 2 * count);
+        const Slot slot = reserve(0xD0, count);
+        *index = slot.index;
         quint64 i = 0;
         for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
-            m_refs[first + i] = addString(it.key());
+            m_refs[slot.firstRef + i] = addString(it.key());
             quint64 element;
             if (!add(it.value(), depth + 1, &element))
                 return false;
-            m_refs[first + count + i] = element;
+            m_refs[slot.firstRef + count + i] = element;
         }
         return true;
     }
@@ -709,6 +790,13 @@ QVariant readBinary(const QByteArray &data, QString *reason)
 QByteArray writeBinary(const QVariant &value, QString *reason)
 {
     return BinaryWriter().write(value, reason);
+}
+
+QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
+                              const QString &listKey, const QVariant &first,
+                              const std::vector<Pairs> &entries, QString *reason)
+{
+    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, reason);
 }
 
 } // namespace platform::propertylist

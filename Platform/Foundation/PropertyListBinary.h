@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+#include <vector>
+
 // The "bplist00" reader and writer behind PropertyList (not a public interface).
 namespace platform::propertylist {
 
@@ -11,6 +14,16 @@ namespace platform::propertylist {
 QVariant readBinary(const QByteArray &data, QString *reason);
 // Empty data and a reason when the value holds something a list cannot hold.
 QByteArray writeBinary(const QVariant &value, QString *reason);
+
+// A dictionary as key-value pairs in the order written (keys unique).
+using Pairs = std::vector<std::pair<QString, QVariant>>;
+
+// Writes the dictionary topLevel plus two entries: topKey -> top and
+// listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used). Lets the keyed archiver
+// hand over its object table without building a QVariant for each entry.
+QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
+                              const QString &listKey, const QVariant &first,
+                              const std::vector<Pairs> &entries, QString *reason);
 
 // Seconds between 1970-01-01 and 2001-01-01 (UTC), the reference date of
 // binary dates.
