@@ -45,6 +45,17 @@ transformedArrayUsingTransformator(const QVariantList &array,
     return result;
 }
 
+QVariantList
+transformedOrderedSetUsingTransformator(const QVariantList &orderedSet,
+                                        const std::function<QVariant(const QVariant &)> &transformator)
+{
+    QVariantList result;
+    for (const QVariant &element : transformedArrayUsingTransformator(orderedSet, transformator))
+        if (!result.contains(element))
+            result.append(element);
+    return result;
+}
+
 namespace {
 
 template <typename Lookup>

@@ -63,6 +63,12 @@ QVariantList
 transformedArrayUsingTransformator(const QVariantList &array,
                                    const std::function<QVariant(const QVariant &)> &transformator);
 
+// Ordered sets are lists whose elements are unique; their transform keeps the
+// first of equal results, so equal results collapse into one entry.
+QVariantList
+transformedOrderedSetUsingTransformator(const QVariantList &orderedSet,
+                                        const std::function<QVariant(const QVariant &)> &transformator);
+
 template <typename T>
 QList<std::shared_ptr<T>> arrayWithObjectsKindOfClass(const QList<std::shared_ptr<T>> &array,
                                                       const platform::Class &cls)

@@ -54,4 +54,17 @@ QString uniqueFileWrapperName(const QString &preferredName, const QSet<QString> 
     return name;
 }
 
+QString addFileWrapperWithUniqueFileName(platform::FileWrapper &directory,
+                                         const platform::FileWrapperPtr &child)
+{
+    const QString preferred = child->preferredFilename();
+    if (preferred.isEmpty())
+        return directory.addFileWrapper(child);
+    const QList<QString> keys = directory.fileWrappers().keys();
+    const QString name = uniqueFileWrapperName(preferred, QSet<QString>(keys.begin(), keys.end()));
+    if (name != preferred)
+        child->setPreferredFilename(name);
+    return directory.addFileWrapper(child);
+}
+
 } // namespace QORFoundation

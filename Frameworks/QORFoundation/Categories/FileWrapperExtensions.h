@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/FileWrapper.h"
+
 #include <QSet>
 #include <QString>
 
@@ -11,6 +13,13 @@ namespace QORFoundation {
 // extension again: "photo.jpg" -> "photo 2.jpg", "photo 3.jpg"; "Notes" ->
 // "Notes 2". An empty preferred name is given back as it is.
 QString uniqueFileWrapperName(const QString &preferredName, const QSet<QString> &takenNames);
+
+// Adds child to the directory wrapper under a name none of its children has
+// yet (uniqueFileWrapperName) and gives that name; the child's preferred name
+// becomes the chosen one. A child without a preferred name is added as it is,
+// under the name the directory gives it.
+QString addFileWrapperWithUniqueFileName(platform::FileWrapper &directory,
+                                         const platform::FileWrapperPtr &child);
 
 // The extension of a file name or path ("jpg" for "a/photo.jpg"); a leading
 // dot ("/a/.hidden") starts no extension. Empty when there is none.

@@ -21,9 +21,10 @@ QUrl uniqueURLWithURL(const QUrl &url, const QList<QUrl> &urls)
     return QUrl::fromLocalFile(unique);
 }
 
-bool isSecurityScoped(const QUrl &url)
+bool isSecurityScoped(const QUrl &)
 {
-    return url.query(QUrl::FullyEncoded).contains(QLatin1StringView("applesecurityscope="));
+    // File access is not scoped per URL here: no URL carries a scope.
+    return false;
 }
 
 QUrl strippedSecurityScopedURL(const QUrl &url)

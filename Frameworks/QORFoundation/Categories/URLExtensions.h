@@ -11,7 +11,8 @@ namespace QORFoundation {
 // is.
 QUrl uniqueURLWithURL(const QUrl &url, const QList<QUrl> &urls);
 
-// Whether the URL carries a security-scope query.
+// Whether the URL carries an access scope. File access is not scoped per URL
+// on this system, so no URL does.
 bool isSecurityScoped(const QUrl &url);
 // The URL without its security-scope query: a file URL of its path alone;
 // the URL itself when it has none; an empty QUrl when it has no path.

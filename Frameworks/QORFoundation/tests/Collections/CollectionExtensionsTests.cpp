@@ -168,6 +168,11 @@ TEST(Arrays, BlocksAndTransformations)
     EXPECT_EQ(doubled[0], 2);
     EXPECT_TRUE(isNullPlaceholder(doubled[1]));
     EXPECT_TRUE(transformedArrayUsingTransformator(input, {}).isEmpty());
+
+    // In an ordered set, equal results collapse into the first of them.
+    const QVariantList parity = transformedOrderedSetUsingTransformator(
+        {1, 2, 3, 4, 5}, [](const QVariant &v) { return QVariant(v.toInt() % 2); });
+    EXPECT_EQ(parity, QVariantList({1, 0}));
 }
 
 TEST(PointerArrays, RemovesTheLastOccurrence)

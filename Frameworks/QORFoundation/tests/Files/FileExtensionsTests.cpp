@@ -49,14 +49,13 @@ TEST(FileNames, UniqueFileURLs)
               file("/a/Scan 4.tiff"));
 }
 
-TEST(FileURLs, SecurityScopeIsStripped)
+TEST(FileURLs, NoURLCarriesAnAccessScope)
 {
-    const QUrl scoped("file:///Users/me/a%20b.pdf?applesecurityscope=1234");
-    EXPECT_TRUE(isSecurityScoped(scoped));
-    EXPECT_EQ(strippedSecurityScopedURL(scoped), QUrl::fromLocalFile("/Users/me/a b.pdf"));
-    const QUrl plain = QUrl::fromLocalFile("/tmp/a.pdf");
-    EXPECT_FALSE(isSecurityScoped(plain));
-    EXPECT_EQ(strippedSecurityScopedURL(plain), plain);
+    // No URL carries an access scope here, so every URL stays as it is.
+    for (const QUrl &url : {QUrl::fromLocalFile("/tmp/a.pdf"), QUrl("file:///tmp/b.pdf?x=1")}) {
+        EXPECT_FALSE(isSecurityScoped(url));
+        EXPECT_EQ(strippedSecurityScopedURL(url), url);
+    }
 }
 
 TEST(StandardFolders, AreFolderURLs)
@@ -117,3 +116,18 @@ TEST(Errors, FileNotFound)
 }
 
 } // namespace
+
+TEST(FileWrappers, ChildrenGetUniqueNames)
+{
+    auto directory = platform::FileWrapper::directory();
+    directory->addRegularFile("a", "photo.jpg");
+    directory->addRegularFile("b", "photo 2.jpg");
+    auto child = platform::FileWrapper::regularFile("c", "photo.jpg");
+    EXPECT_EQ(addFileWrapperWithUniqueFileName(*directory, child), "photo 3.jpg");
+    EXPECT_EQ(child->preferredFilename(), "photo 3.jpg");
+    EXPECT_EQ(directory->childNamed("photo 3.jpg"), child);
+    auto notes = platform::FileWrapper::regularFile("n", "Notes");
+    EXPECT_EQ(addFileWrapperWithUniqueFileName(*directory, notes), "Notes");
+    auto moreNotes = platform::FileWrapper::regularFile("m", "Notes");
+    EXPECT_EQ(addFileWrapperWithUniqueFileName(*directory, moreNotes), "Notes 2");
+}
