@@ -100,6 +100,12 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
         QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + output};
     if (eps)
         arguments << QStringLiteral("-dEPSCrop");
+    // The interpreter reports pages only for PDF input: a page-device hook
+    // prints "Page <n>" as each page is finished (reason 2, the device going
+    // away, finishes no page).
+    arguments << QStringLiteral("-c")
+              << QStringLiteral("<< /EndPage { exch 1 add 1 index 2 ne { (Page ) print == flush } "
+                                "{ pop } ifelse 2 ne } bind >> setpagedevice");
     arguments << QStringLiteral("-f") << input;
 
     QProcess process;
