@@ -261,9 +261,8 @@ class XMLWriter
 public:
     QByteArray write(const QVariant &value, QString *reason)
     {
+        // No document type line: readers of this format do not need one.
         m_out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                 "<plist version=\"1.0\">\n";
         if (!writeValue(value, 0)) {
             *reason = m_reason;
