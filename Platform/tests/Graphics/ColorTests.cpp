@@ -56,6 +56,44 @@ TEST(ColorConversion, CMYKThroughTheProfileLooksLikeInk)
     EXPECT_GT(yellow.red, 0.9);
 }
 
+TEST(ColorConversion, CMYKMatchesGhostscriptWithTheSameProfile)
+{
+    // Ghostscript, told to use the same CMYK profile, is an independent
+    // reference for CMYK shown in sRGB.
+    const QByteArray profile = colormanagement::defaultCMYKProfile();
+    const QString profilePath = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    if (!testsupport::haveProgram("gs"))
+        GTEST_SKIP() << "Ghostscript is not installed";
+    QFile profileFile(profilePath);
+    if (profile.isEmpty() || !profileFile.open(QIODevice::ReadOnly) ||
+        profileFile.readAll() != profile)
+        GTEST_SKIP() << "the default CMYK profile is not Ghostscript's";
+    const std::vector<std::array<double, 4>> inks = {
+        {0, 1, 1, 0}, {1, 0, 0, 0}, {0.2, 0.4, 0.6, 0.1}, {0, 0, 0, 1}, {0.5, 0.5, 0.5, 0.5}};
+    const QString folder = testsupport::temporaryFolder();
+    for (const auto &ink : inks) {
+        QFile ps(folder + "/ink.ps");
+        ASSERT_TRUE(ps.open(QIODevice::WriteOnly));
+        ps.write(QString::asprintf("%%!PS\n%g %g %g %g setcmykcolor 0 0 4 4 rectfill showpage\n",
+                                   ink[0], ink[1], ink[2], ink[3])
+                     .toLatin1());
+        ps.close();
+        const QString out = folder + "/ink.ppm";
+        ASSERT_EQ(testsupport::runProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                                 "-sDEVICE=ppmraw", "-r72", "-g4x4",
+                                                 "-sDefaultCMYKProfile=" + profilePath,
+                                                 "-o", out, ps.fileName()}),
+                  0);
+        QFile ppm(out);
+        ASSERT_TRUE(ppm.open(QIODevice::ReadOnly));
+        const QByteArray pixels = ppm.readAll().right(3);
+        const RGBA ours = Color::deviceCMYK(ink[0], ink[1], ink[2], ink[3]).toRGBA();
+        EXPECT_TRUE(nearRGB(ours, uchar(pixels[0]) / 255.0, uchar(pixels[1]) / 255.0,
+                            uchar(pixels[2]) / 255.0, 3 / 255.0))
+            << ink[0] << " " << ink[1] << " " << ink[2] << " " << ink[3];
+    }
+}
+
 TEST(ColorConversion, InGamutColoursSurviveARoundTripThroughCMYK)
 {
     for (const auto &rgb :
