@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <mutex>
 
 namespace platform {
@@ -133,6 +134,62 @@ cairo_surface_t *surfaceFromQImage(const QImage &source)
     for (int y = 0; y < image.height(); ++y)
         memcpy(data + y * stride, image.constScanLine(y), size_t(image.width()) * 4);
     cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// Display surfaces of images, kept for the images drawn most recently so that
+// redrawing a view does not convert its images again. An entry holds the
+// image's pixel data (shared, not copied), so the data it is keyed by stays
+// alive and unique while cached. Returns a new reference, or null.
+cairo_surface_t *displaySurface(const Image &image)
+{
+    struct Entry
+    {
+        QByteArray data;
+        QByteArray alpha;
+        ColorSpacePtr space;
+        int width, height, bits;
+        cairo_surface_t *surface;
+        qint64 bytes;
+    };
+    static std::mutex mutex;
+    static std::list<Entry> entries; // most recent first
+    static qint64 cachedBytes = 0;
+    constexpr qint64 limit = 128 * 1024 * 1024;
+    {
+        std::lock_guard guard(mutex);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->data.constData() == image.data().constData() &&
+                it->data.size() == image.data().size() &&
+                it->alpha.constData() == image.alpha().constData() && it->width == image.width() &&
+                it->height == image.height() && it->bits == image.bitsPerComponent() &&
+                equalColorSpaces(it->space, image.colorSpace())) {
+                entries.splice(entries.begin(), entries, it);
+                return cairo_surface_reference(it->surface);
+            }
+        }
+    }
+    const QImage converted = image.toQImage();
+    if (converted.isNull())
+        return nullptr;
+    cairo_surface_t *surface = surfaceFromQImage(converted);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    const qint64 bytes = qint64(image.width()) * image.height() * 4;
+    if (bytes > limit / 4)
+        return surface; // too large to keep
+    std::lock_guard guard(mutex);
+    entries.push_front({image.data(), image.alpha(), image.colorSpace(), image.width(),
+                        image.height(), image.bitsPerComponent(), cairo_surface_reference(surface),
+                        bytes});
+    cachedBytes += bytes;
+    while (cachedBytes > limit && !entries.empty()) {
+        cachedBytes -= entries.back().bytes;
+        cairo_surface_destroy(entries.back().surface);
+        entries.pop_back();
+    }
     return surface;
 }
 
@@ -712,10 +769,9 @@ void CairoContext::drawImage(const Rect &rect, const Image &image)
 {
     if (image.isNull() || rect.width() == 0 || rect.height() == 0)
         return;
-    const QImage qimage = image.toQImage();
-    if (qimage.isNull())
+    cairo_surface_t *surface = displaySurface(image);
+    if (!surface)
         return;
-    cairo_surface_t *surface = surfaceFromQImage(qimage);
     paint([&](double alpha) {
         cairo_translate(m_cairo, rect.minX(), rect.maxY());
         cairo_scale(m_cairo, rect.width() / image.width(), -rect.height() / image.height());

@@ -401,6 +401,19 @@ TEST(CairoContext, ImageTopRowLandsAtTheTop)
     EXPECT_TRUE(near(pixelAt(*context, 15, 5), 255, 255, 255));
 }
 
+TEST(CairoContext, RedrawnImagesShowTheirOwnPixels)
+{
+    // Images of the same size drawn one after the other (the context keeps
+    // converted images for redrawing) each show their own pixels.
+    auto context = CairoContext::forBitmap(4, 4);
+    for (int round = 0; round < 2; ++round)
+        for (const char value : {'\x10', '\x80', '\xf0'}) {
+            const Image image(1, 1, 8, ColorSpace::deviceGray(), QByteArray(1, value));
+            context->drawImage(Rect(0, 0, 4, 4), image);
+            EXPECT_TRUE(near(pixelAt(*context, 2, 2), uchar(value), uchar(value), uchar(value)));
+        }
+}
+
 TEST(CairoContext, GlyphRunStandsUprightOnItsBaseline)
 {
     const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");

@@ -81,8 +81,8 @@ TEST(ColorConversion, CMYKMatchesGhostscriptWithTheSameProfile)
         const QString out = folder + "/ink.ppm";
         ASSERT_EQ(testsupport::runProgram("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
                                                  "-sDEVICE=ppmraw", "-r72", "-g4x4",
-                                                 "-sDefaultCMYKProfile=" + profilePath,
-                                                 "-o", out, ps.fileName()}),
+                                                 "-sDefaultCMYKProfile=" + profilePath, "-o", out,
+                                                 ps.fileName()}),
                   0);
         QFile ppm(out);
         ASSERT_TRUE(ppm.open(QIODevice::ReadOnly));
