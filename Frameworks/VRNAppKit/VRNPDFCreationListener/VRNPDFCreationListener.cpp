@@ -385,7 +385,7 @@ void VRNPDFCreationListener::releaseInfo()
 {
     if (m_reader)
         m_reader->finish();
-    willRenderReplacements(m_overridingObjects);
+    guarded([&] { willRenderReplacements(m_overridingObjects); });
     if (!m_overridingObjects.empty() && m_currentTrailer && !m_readerGaveUp &&
         m_objectStack.empty())
         renderAdditionalTrailer();
@@ -520,29 +520,42 @@ void VRNPDFCreationListener::endDictionary(const QByteArray &bytes)
 {
     const ObjectPtr object = currentObject();
     endCurrentObject(bytes);
-    dictionary(object, currentObject());
+    guarded([&] { dictionary(object, currentObject()); });
 }
 
 void VRNPDFCreationListener::endArray(const QByteArray &bytes)
 {
     const ObjectPtr object = currentObject();
     endCurrentObject(bytes);
-    array(object, currentObject());
+    guarded([&] { array(object, currentObject()); });
 }
 
 void VRNPDFCreationListener::endStream(const QByteArray &bytes)
 {
     const ObjectPtr object = currentObject();
     endCurrentObject(bytes);
-    stream(object, currentObject());
+    guarded([&] { stream(object, currentObject()); });
 }
 
 void VRNPDFCreationListener::endObject(const QByteArray &bytes)
 {
     const ObjectPtr object = currentObject();
     endCurrentObject(bytes);
-    if (ObjectPtr replacement = renderedObject(object))
-        addReplacementObject(replacement, object);
+    guarded([&] {
+        if (ObjectPtr replacement = renderedObject(object))
+            addReplacementObject(replacement, object);
+    });
+}
+
+void VRNPDFCreationListener::guarded(const std::function<void()> &hook)
+{
+    // A hook that fails (an object it cannot read, a delegate's exception)
+    // costs its own result, never the PDF on its way out.
+    try {
+        hook();
+    } catch (const std::exception &e) {
+        platform::log(QStringLiteral("PDF creation listener: %1").arg(QString::fromUtf8(e.what())));
+    }
 }
 
 void VRNPDFCreationListener::endTrailer(const QByteArray &bytes)
@@ -655,41 +668,44 @@ void VRNPDFCreationListener::willRenderReplacements(std::vector<ObjectPtr> &repl
     const QVariantMap profiles = m_tempData.value(iccBasedColorProfilesKey).toMap();
     QSet<QString> nulledProfiles;
     for (const QVariant &entry : spaces) {
-        const auto space = platform::objectFromVariant<VRNPDFObject>(entry);
-        // Only a space that is an indirect object of its own can be replaced.
-        if (!space || space->type() != VRNObjectTypeIndirectObject)
-            continue;
-        const auto arrays = space->subObjectsOfType(VRNObjectTypeArray);
-        if (arrays.empty())
-            continue;
-        const ObjectPtr array = arrays.back();
-        const auto references = array->subObjectsOfType(VRNObjectTypeReference);
-        if (references.empty())
-            continue;
-        const QString key =
-            profileKey(references.front()->objectNumber(), references.front()->generationNumber());
-        const auto profile = platform::objectFromVariant<VRNPDFObject>(profiles.value(key));
-        if (!profile)
-            continue;
-        const QByteArray code = separationCodeForSpace(space, profile);
-        if (code.isEmpty())
-            continue;
-        if (!nulledProfiles.contains(key)) {
-            nulledProfiles.insert(key);
-            replacements.push_back(profile->nullCopy());
-        }
-        // In the copy, the array's place is that of the last array among the
-        // direct sub-objects.
-        ObjectPtr copy = space->deepCopy();
-        const auto &subObjects = copy->subObjects();
-        qsizetype place = -1;
-        for (size_t i = 0; i < subObjects.size(); ++i)
-            if (const auto *object = std::get_if<ObjectPtr>(&subObjects[i]))
-                if ((*object)->type() == VRNObjectTypeArray)
-                    place = qsizetype(i);
-        copy->removeSubObjectsInRange(place, 1);
-        copy->insertSubObject(code, place);
-        replacements.push_back(copy);
+        // One space that cannot be read costs only its own replacement.
+        guarded([&] {
+            const auto space = platform::objectFromVariant<VRNPDFObject>(entry);
+            // Only a space that is an indirect object of its own can be replaced.
+            if (!space || space->type() != VRNObjectTypeIndirectObject)
+                return;
+            const auto arrays = space->subObjectsOfType(VRNObjectTypeArray);
+            if (arrays.empty())
+                return;
+            const auto references = arrays.back()->subObjectsOfType(VRNObjectTypeReference);
+            if (references.empty())
+                return;
+            const QString key = profileKey(references.front()->objectNumber(),
+                                           references.front()->generationNumber());
+            const auto profile = platform::objectFromVariant<VRNPDFObject>(profiles.value(key));
+            if (!profile)
+                return;
+            space->objectNumber(); // the update needs it: throws for a broken opening
+            const QByteArray code = separationCodeForSpace(space, profile);
+            if (code.isEmpty())
+                return;
+            if (!nulledProfiles.contains(key)) {
+                nulledProfiles.insert(key);
+                replacements.push_back(profile->nullCopy());
+            }
+            // In the copy, the array's place is that of the last array among
+            // the direct sub-objects.
+            ObjectPtr copy = space->deepCopy();
+            const auto &subObjects = copy->subObjects();
+            qsizetype place = -1;
+            for (size_t i = 0; i < subObjects.size(); ++i)
+                if (const auto *object = std::get_if<ObjectPtr>(&subObjects[i]))
+                    if ((*object)->type() == VRNObjectTypeArray)
+                        place = qsizetype(i);
+            copy->removeSubObjectsInRange(place, 1);
+            copy->insertSubObject(code, place);
+            replacements.push_back(copy);
+        });
     }
     if (auto delegate = this->delegate())
         delegate->creationListenerWillRenderReplacements(*this, replacements);
@@ -699,55 +715,70 @@ void VRNPDFCreationListener::willRenderReplacements(std::vector<ObjectPtr> &repl
 
 void VRNPDFCreationListener::renderAdditionalTrailer()
 {
-    // A later replacement of the same object wins.
-    std::vector<ObjectPtr> objects;
-    std::map<std::pair<long, long>, size_t> seen;
-    for (const ObjectPtr &object : m_overridingObjects) {
-        const auto key = std::make_pair(object->objectNumber(), object->generationNumber());
-        auto it = seen.find(key);
-        if (it != seen.end()) {
-            objects[it->second] = object;
-        } else {
-            seen.emplace(key, objects.size());
-            objects.push_back(object);
+    // The whole update is made before a byte of it is written: a replacement
+    // or trailer that cannot be read leaves the file as it was.
+    QByteArray update;
+    ObjectPtr trailer;
+    try {
+        // A later replacement of the same object wins.
+        std::vector<ObjectPtr> objects;
+        std::map<std::pair<long, long>, size_t> seen;
+        for (const ObjectPtr &object : m_overridingObjects) {
+            const auto key = std::make_pair(object->objectNumber(), object->generationNumber());
+            auto it = seen.find(key);
+            if (it != seen.end()) {
+                objects[it->second] = object;
+            } else {
+                seen.emplace(key, objects.size());
+                objects.push_back(object);
+            }
         }
-    }
-    // Every part starts on a line of its own: the file's last line may be a
-    // comment ("%%EOF") that would swallow what follows it.
-    auto endLine = [this] {
-        if (!isPDFWhiteSpace(m_lastByte))
-            renderString("\r\n");
-    };
-    endLine();
-    for (const ObjectPtr &object : objects) {
-        object->setByteOffset(m_byteCounter);
-        renderObject(*object);
+        // Every part starts on a line of its own: the file's last line may be
+        // a comment ("%%EOF") that would swallow what follows it.
+        char last = m_lastByte;
+        auto endLine = [&] {
+            if (!isPDFWhiteSpace(update.isEmpty() ? last : update.back()))
+                update.append("\r\n");
+        };
         endLine();
+        std::vector<quint64> offsets;
+        for (const ObjectPtr &object : objects) {
+            offsets.push_back(m_byteCounter + quint64(update.size()));
+            object->appendDataTo(update);
+            endLine();
+        }
+        const quint64 xref = m_byteCounter + quint64(update.size());
+        update.append("xref\r\n");
+        char line[64];
+        std::snprintf(line, sizeof line, "%d %d\r\n", 0, 1);
+        update.append(line);
+        std::snprintf(line, sizeof line, "%010u %05u f\r\n", 0u, 65535u);
+        update.append(line);
+        for (size_t i = 0; i < objects.size(); ++i) {
+            std::snprintf(line, sizeof line, "%lu %lu\r\n",
+                          static_cast<unsigned long>(objects[i]->objectNumber()), 1ul);
+            update.append(line);
+            std::snprintf(line, sizeof line, "%010llu %05u n\r\n",
+                          static_cast<unsigned long long>(offsets[i]),
+                          static_cast<unsigned>(objects[i]->generationNumber()));
+            update.append(line);
+        }
+        trailer = m_currentTrailer->deepCopy();
+        const unsigned long previous = trailer->startXRef();
+        if (ObjectPtr dictionary = trailer->firstDictionaryObject())
+            dictionary->setObject(VRNPDFObject::integerObjectWithUnsignedLong(previous),
+                                  VRNPDFObject::nameObjectWithName(QStringLiteral("Prev")));
+        trailer->setStartXRef(static_cast<unsigned long>(xref));
+        trailer->appendDataTo(update);
+        endLine();
+        for (size_t i = 0; i < objects.size(); ++i)
+            objects[i]->setByteOffset(offsets[i]);
+    } catch (const std::exception &e) {
+        platform::log(QStringLiteral("The replacements of the PDF cannot be written: %1")
+                          .arg(QString::fromUtf8(e.what())));
+        return;
     }
-    const quint64 xref = m_byteCounter;
-    renderString("xref\r\n");
-    char line[64];
-    std::snprintf(line, sizeof line, "%d %d\r\n", 0, 1);
-    renderString(line);
-    std::snprintf(line, sizeof line, "%010u %05u f\r\n", 0u, 65535u);
-    renderString(line);
-    for (const ObjectPtr &object : objects) {
-        std::snprintf(line, sizeof line, "%lu %lu\r\n",
-                      static_cast<unsigned long>(object->objectNumber()), 1ul);
-        renderString(line);
-        std::snprintf(line, sizeof line, "%010llu %05u n\r\n",
-                      static_cast<unsigned long long>(object->byteOffset()),
-                      static_cast<unsigned>(object->generationNumber()));
-        renderString(line);
-    }
-    ObjectPtr trailer = m_currentTrailer->deepCopy();
-    const unsigned long previous = trailer->startXRef();
-    if (ObjectPtr dictionary = trailer->firstDictionaryObject())
-        dictionary->setObject(VRNPDFObject::integerObjectWithUnsignedLong(previous),
-                              VRNPDFObject::nameObjectWithName(QStringLiteral("Prev")));
-    trailer->setStartXRef(static_cast<unsigned long>(xref));
-    renderObject(*trailer);
-    endLine();
+    renderBytes(update);
     m_currentTrailer = trailer;
 }
 

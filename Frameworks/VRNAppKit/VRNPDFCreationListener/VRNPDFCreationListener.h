@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -163,6 +164,7 @@ private:
     void renderBytes(const QByteArray &bytes);
     void readerFailed(const QByteArray &unread);
     void endCurrentObject(const QByteArray &bytes);
+    void guarded(const std::function<void()> &hook);
     void finishPDF();
     QByteArray separationCodeForSpace(const ObjectPtr &space, const ObjectPtr &profile) const;
 

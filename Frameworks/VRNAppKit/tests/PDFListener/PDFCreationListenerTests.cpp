@@ -4,6 +4,7 @@
 #include "VRNPDFCreationListener/VRNPDFCreationListener.h"
 #include "VRNPDFCreationListener/VRNPDFCreationListenerDelegate.h"
 
+#include "Graphics/GlyphRun.h"
 #include "Graphics/Gradient.h"
 #include "Graphics/Image.h"
 #include "PDF/PDFDataConsumer.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <hb.h>
 
 #include <random>
 #include <thread>
@@ -60,10 +62,50 @@ const QByteArray &spotPDF()
     return pdf;
 }
 
-// Several kinds of content, an sRGB ICC space among them, and no spot colour.
+// A line of text in a font every test machine has (none when it is missing).
+platform::GlyphRun textLine(const QString &text)
+{
+    const char *fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    platform::GlyphRun run;
+    hb_blob_t *blob = hb_blob_create_from_file_or_fail(fontFile);
+    if (!blob)
+        return run;
+    hb_face_t *face = hb_face_create(blob, 0);
+    hb_font_t *font = hb_font_create(face);
+    run.fontFile = QString::fromUtf8(fontFile);
+    run.fontSize = 12;
+    run.text = text;
+    const double scale = run.fontSize / hb_face_get_upem(face);
+    hb_buffer_t *buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()),
+                        0, int(text.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, &count);
+    double x = 10;
+    for (unsigned i = 0; i < count; ++i) {
+        run.glyphs << info[i].codepoint;
+        run.clusters << int(info[i].cluster);
+        run.positions << platform::Point(x, 70);
+        x += positions[i].x_advance * scale;
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return run;
+}
+
+// Several kinds of content (text with an embedded font, an sRGB ICC space,
+// an image with a soft mask, a gradient) and no spot colour.
 const QByteArray &plainPDF()
 {
     static const QByteArray pdf = writePDF([](PDFContext &c) {
+        const platform::GlyphRun text = textLine(QStringLiteral("Stream (endstream) \\ obj"));
+        if (!text.glyphs.isEmpty())
+            c.drawGlyphRun(text);
         c.setFillColor(Color(ColorSpace::sRGB(), {0.2, 0.6, 0.9}));
         c.fillRect(Rect(10, 10, 40, 40));
         auto ink = ColorSpace::separation(QStringLiteral("Gold (metallic)"),
@@ -345,6 +387,21 @@ TEST(PDFCreationListener, DamagedOrCutPDFsPassThroughWithoutUpdate)
     // Cut inside the body: passed on as it came, nothing appended.
     for (qsizetype cut : {qsizetype(9), raw.size() / 3, raw.size() / 2, raw.size() - 30})
         EXPECT_EQ(runThroughListener(raw.left(cut), {}), raw.left(cut)) << "cut at " << cut;
+    // Valid white space the writer never uses, where the object numbers are
+    // read: those objects are left alone, the file still goes out whole.
+    QByteArray tabs = raw;
+    tabs.replace(" 0 obj", "\t0 obj");
+    EXPECT_EQ(runThroughListener(tabs, {}), tabs);
+    QByteArray lineBreak = raw;
+    const qsizetype reference = lineBreak.indexOf(" 0 R", lineBreak.indexOf("/ICCBased"));
+    lineBreak.replace(reference, 4, " 0\nR");
+    const QByteArray out = runThroughListener(lineBreak, {});
+    ASSERT_TRUE(out.startsWith(lineBreak));
+    EXPECT_EQ(out.mid(lineBreak.size()).count("/Separation"), 1) << "the other space is rewritten";
+    QString report;
+    EXPECT_TRUE(qpdfCheck(save(out, QStringLiteral("linebreak.pdf")), &report))
+        << report.toStdString();
+
     // Random damage: never a crash or a hang, never a byte lost or changed.
     std::mt19937 random(7);
     for (int round = 0; round < 150; ++round) {
