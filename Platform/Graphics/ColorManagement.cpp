@@ -29,6 +29,13 @@ QByteArray saveProfile(cmsHPROFILE profile)
     QByteArray data(int(size), '\0');
     if (!cmsSaveProfileToMem(profile, data.data(), &size))
         return {};
+    // The profiles made here are built from constants: give them a fixed
+    // creation date (header bytes 24-35, six big-endian 16-bit fields) instead
+    // of the moment they were made, so documents and PDFs that embed them are
+    // the same at every run.
+    static const unsigned char fixedDate[12] = {0x07, 0xD0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+    if (data.size() >= 36)
+        std::memcpy(data.data() + 24, fixedDate, sizeof fixedDate);
     return data;
 }
 

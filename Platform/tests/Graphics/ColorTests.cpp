@@ -235,3 +235,14 @@ TEST(Color, KeyedArchivesKeepColours)
     for (qsizetype i = 0; i < colors.size(); ++i)
         EXPECT_EQ(back[i].value<Color>(), colors[i].value<Color>()) << i;
 }
+
+TEST(ColorManagement, GeneratedProfilesCarryAFixedDate)
+{
+    // Embedded in documents and PDFs, so they must not change from run to run.
+    for (const QByteArray &profile : {platform::colormanagement::sRGBProfileData(),
+                                      platform::colormanagement::genericGrayProfileData()}) {
+        ASSERT_GE(profile.size(), 128);
+        EXPECT_EQ(profile.mid(24, 12), QByteArray::fromHex("07d0000100010000000000"
+                                                           "00"));
+    }
+}
