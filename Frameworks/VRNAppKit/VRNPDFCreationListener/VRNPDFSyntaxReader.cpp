@@ -70,7 +70,14 @@ void VRNPDFSyntaxReader::finish()
 void VRNPDFSyntaxReader::run()
 {
     for (;;) {
-        const Step result = step();
+        Step result;
+        try {
+            result = step();
+        } catch (const std::exception &) {
+            // A handler that cannot take what was read (a damaged object it
+            // fails to understand) ends the reading like a syntax error.
+            result = Step::Error;
+        }
         if (result == Step::Error) {
             fail();
             return;
