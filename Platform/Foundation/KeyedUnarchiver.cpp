@@ -5,7 +5,10 @@
 #include "KeyedArchiver.h"
 #include "KeyedArchiverKeys.h"
 
+#include <pthread.h>
+
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace platform {
@@ -65,6 +68,31 @@ private:
     Stack &m_stack;
     int &m_depth;
 };
+
+// Decoding stops while this much of the thread's stack is still free: the
+// depth limit alone cannot know how large the frames of initWithCoder and of
+// this file are, nor how large the stack of the decoding thread is.
+constexpr std::size_t MinimumFreeStack = 256 * 1024;
+
+// Bytes of the calling thread's stack below the caller's frame; the largest
+// size when the stack cannot be found.
+std::size_t freeStack()
+{
+    thread_local const char *const stackEnd = []() -> const char * {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+            return nullptr;
+        void *address = nullptr;
+        std::size_t size = 0;
+        const bool known = pthread_attr_getstack(&attributes, &address, &size) == 0;
+        pthread_attr_destroy(&attributes);
+        return known ? static_cast<const char *>(address) : nullptr;
+    }();
+    if (!stackEnd)
+        return SIZE_MAX;
+    const char *here = static_cast<const char *>(__builtin_frame_address(0));
+    return here > stackEnd ? std::size_t(here - stackEnd) : 0;
+}
 
 } // namespace
 
@@ -322,6 +350,22 @@ bool KeyedUnarchiver::resolveClass(ClassInfo &info)
     return true;
 }
 
+bool KeyedUnarchiver::haveRoomForEntry()
+{
+    if (m_depth >= MaximumObjectDepth) {
+        failWithReason(
+            QStringLiteral("Objects are nested more than %1 deep.").arg(MaximumObjectDepth));
+        return false;
+    }
+    if (freeStack() < MinimumFreeStack) {
+        failWithReason(QStringLiteral("Objects are nested too deep for the stack of the "
+                                      "decoding thread (%1 deep).")
+                           .arg(m_depth));
+        return false;
+    }
+    return true;
+}
+
 ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
 {
     if (index == 0 || hasFailed())
@@ -340,11 +384,8 @@ ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
                            .arg(info->names.first()));
         return nullptr;
     }
-    if (m_depth >= MaximumObjectDepth) {
-        failWithReason(
-            QStringLiteral("Objects are nested more than %1 deep.").arg(MaximumObjectDepth));
+    if (!haveRoomForEntry())
         return nullptr;
-    }
     ObjectPtr object = info->cls->allocInstance();
     Coding *coding = dynamic_cast<Coding *>(object.get());
     if (!coding) {
@@ -395,11 +436,8 @@ QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth)
             if (!info || !resolveClass(*info))
                 return {};
             if (info->valueCoding) {
-                if (m_depth >= MaximumObjectDepth) {
-                    failWithReason(QStringLiteral("Objects are nested more than %1 deep.")
-                                       .arg(MaximumObjectDepth));
+                if (!haveRoomForEntry())
                     return {};
-                }
                 QVariant value;
                 m_state[uid] = EntryState::Decoding; // marks a value that holds itself
                 {

@@ -49,7 +49,10 @@ class KeyedUnarchiver
 public:
     // Objects nested deeper than this (an object decoded while decoding
     // another, and so on) fail the archive rather than the stack. The
-    // archiver refuses to write deeper graphs, so what it writes reads back.
+    // archiver refuses to write deeper graphs, so what it writes reads back
+    // on a thread with room for it (a few kilobytes of stack per level).
+    // Nesting that would leave less than a safe reserve of the decoding
+    // thread's stack fails the archive too, at any depth.
     static constexpr int MaximumObjectDepth = 2500;
 
     // Reads the property list at once; a malformed one leaves the unarchiver
@@ -137,6 +140,9 @@ private:
     bool typeMismatch(const QString &key, const char *expected);
     const QVariantMap *entryDictionary(quint64 index, const QString &what);
     ClassInfo *classInfoOf(const QVariantMap &entry, quint64 index);
+    // Whether one more entry may be decoded inside the current one; fails
+    // the archive when not.
+    bool haveRoomForEntry();
     bool resolveClass(ClassInfo &info);
     ObjectPtr objectAt(quint64 index);
     QVariant decodedElement(const QVariant &element, int depth);

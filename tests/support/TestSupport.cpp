@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -53,6 +54,14 @@ void spinEventLoop(int ms)
     } while (timer.elapsed() < ms);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+void runWithStack(std::size_t bytes, const std::function<void()> &work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->setStackSize(uint(bytes));
+    thread->start();
+    thread->wait();
 }
 
 } // namespace testsupport

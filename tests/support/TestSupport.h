@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <functional>
+
 namespace testsupport {
 
 // A fresh folder that lives until the test program ends.
@@ -20,5 +23,10 @@ bool haveProgram(const QString &program);
 // Lets the Qt event loop run for the given time (milliseconds), handling posted
 // events, timers and deferred calls.
 void spinEventLoop(int ms = 0);
+
+// Runs the work on a new thread with a stack of the given size and waits for
+// it: for work whose depth needs a known stack, whatever the build (sanitizer
+// builds use several times the stack of an optimised one).
+void runWithStack(std::size_t bytes, const std::function<void()> &work);
 
 } // namespace testsupport

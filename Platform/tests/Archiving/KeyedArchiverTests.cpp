@@ -44,6 +44,9 @@ struct Graph
     }
 };
 
+// Room for graphs at the depth limit, also in sanitizer builds.
+constexpr std::size_t DeepStack = 128 * 1024 * 1024;
+
 std::shared_ptr<Node> decodeNode(const QByteArray &data, Error *error = nullptr)
 {
     return std::dynamic_pointer_cast<Node>(
@@ -365,7 +368,9 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
     };
     for (const Case &c : cases) {
         Error error;
-        EXPECT_FALSE(decodeNode(c.data, &error)) << c.fault;
+        bool decoded = true;
+        testsupport::runWithStack(DeepStack, [&] { decoded = bool(decodeNode(c.data, &error)); });
+        EXPECT_FALSE(decoded) << c.fault;
         EXPECT_EQ(error.domain(), platform::PlatformErrorDomain) << c.fault;
         EXPECT_TRUE(error.code() == platform::CoderReadCorruptError ||
                     error.code() == platform::CoderValueNotFoundError)
@@ -380,7 +385,10 @@ TEST(KeyedArchiver, MalformedArchivesGiveAnError)
     chain.append(QVariantMap{{"$class", uid(2002)}});
     chain.append(nodeClass());
     Error error;
-    EXPECT_TRUE(decodeNode(archiveOf(chain), &error)) << error.localizedDescription().toStdString();
+    testsupport::runWithStack(DeepStack, [&] {
+        EXPECT_TRUE(decodeNode(archiveOf(chain), &error))
+            << error.localizedDescription().toStdString();
+    });
 
     // Integers that do not fit what the decoder asks for.
     auto values = platform::create<Values>();
@@ -414,12 +422,34 @@ TEST(KeyedArchiver, MissingKeysReadAsEmptyValues)
 
 TEST(KeyedArchiver, RefusesToWriteWhatCouldNotBeReadBack)
 {
-    auto root = Node::make("0");
-    auto last = root;
-    for (int i = 1; i < KeyedUnarchiver::MaximumObjectDepth + 10; ++i) {
-        auto next = Node::make(QString::number(i));
-        last->addChild(next);
-        last = next;
-    }
-    EXPECT_THROW(KeyedArchiver::archivedData(root), platform::Exception);
+    testsupport::runWithStack(DeepStack, [] {
+        auto root = Node::make("0");
+        auto last = root;
+        for (int i = 1; i < KeyedUnarchiver::MaximumObjectDepth + 10; ++i) {
+            auto next = Node::make(QString::number(i));
+            last->addChild(next);
+            last = next;
+        }
+        EXPECT_THROW(KeyedArchiver::archivedData(root), platform::Exception);
+    });
+}
+
+TEST(KeyedArchiver, DeepArchivesFailOnASmallStackInsteadOfOverflowingIt)
+{
+    // Within the depth limit, but far deeper than a small thread stack holds.
+    constexpr int ChainLength = KeyedUnarchiver::MaximumObjectDepth - 10;
+    QVariantList chain;
+    for (int i = 0; i < ChainLength; ++i)
+        chain.append(QVariantMap{{"$class", uid(ChainLength + 2)},
+                                 {"children", QVariantList{uid(quint64(i) + 2)}}});
+    chain.append(QVariantMap{{"$class", uid(ChainLength + 2)}});
+    chain.append(nodeClass());
+    const QByteArray data = archiveOf(chain);
+    Error error;
+    bool decoded = true;
+    testsupport::runWithStack(1024 * 1024, [&] { decoded = bool(decodeNode(data, &error)); });
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(error.code(), platform::CoderReadCorruptError);
+    EXPECT_TRUE(error.localizedFailureReason().contains("too deep"))
+        << error.localizedFailureReason().toStdString();
 }
