@@ -71,8 +71,16 @@ function(sorvina_add_test_program name srcs libs)
     SORVINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SORVINA_BINARY_DIR="${CMAKE_BINARY_DIR}"
     SORVINA_TREE_DIR="${SORVINA_TREE}")
+  set(sanitizer_environment)
+  if(SORVINA_SANITIZE)
+    # Caches that libraries keep until the process ends are not our leaks.
+    # The suppressions name library functions, which only full stacks show
+    # (the libraries are built without frame pointers).
+    set(sanitizer_environment ENVIRONMENT_MODIFICATION
+        "LSAN_OPTIONS=set:fast_unwind_on_malloc=0:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${sanitizer_environment})
 endfunction()
 
 # A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the
