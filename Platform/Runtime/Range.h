@@ -23,11 +23,15 @@ struct Range
     constexpr Range() = default;
     constexpr Range(qint64 location, qint64 length) : location(location), length(length) {}
 
-    // One past the last position. Saturates at NotFound instead of wrapping
-    // for ranges that start at or near NotFound.
+    // One past the last position. Saturates instead of wrapping: at NotFound
+    // for ranges that start at or near NotFound, at the smallest position for
+    // ranges that end below it.
     constexpr qint64 max() const
     {
-        return length > NotFound - location ? NotFound : location + length;
+        qint64 end = 0;
+        if (__builtin_add_overflow(location, length, &end))
+            return length > 0 ? NotFound : std::numeric_limits<qint64>::min();
+        return end;
     }
     constexpr bool isEmpty() const { return length <= 0; }
     constexpr bool isNotFound() const { return location == NotFound; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <set>
 
@@ -48,6 +49,37 @@ TEST(Range, ArithmeticAndText)
     EXPECT_EQ(Range::fromString("{2, 5}"), a);
     EXPECT_EQ(Range::fromString(a.toString()), a);
     EXPECT_EQ(Range::fromString("garbage"), Range());
+}
+
+TEST(Range, EndsOfRangesStartingBeforeZeroOrAtTheExtremes)
+{
+    constexpr qint64 Smallest = std::numeric_limits<qint64>::min();
+    const struct
+    {
+        Range range;
+        qint64 max;
+    } cases[] = {
+        {Range(-5, 10), 5},
+        {Range(-5, 0), -5},
+        {Range(-1, 1), 0},
+        {Range(Smallest, 3), Smallest + 3},
+        {Range(Smallest, -1), Smallest},
+        {Range(-1, Range::NotFound), Range::NotFound - 1},
+        {Range(Range::NotFound - 2, 10), Range::NotFound},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.range.max(), c.max) << c.range.toString().toStdString();
+    EXPECT_TRUE(Range(-5, 10).contains(4));
+    EXPECT_FALSE(Range(-5, 10).contains(5));
+    EXPECT_EQ(Range(-5, 10).intersection(Range(0, 100)), Range(0, 5));
+
+    // A range reaching below zero covers only the indexes it reaches.
+    IndexSet set(Range(0, 10));
+    EXPECT_EQ(set.countOfIndexesInRange(Range(-5, 10)), 5);
+    EXPECT_TRUE(set.intersects(Range(-5, 6)));
+    EXPECT_FALSE(set.intersects(Range(-5, 5)));
+    set.remove(Range(-5, 10));
+    EXPECT_EQ(set.ranges(), (QList<Range>{{5, 5}}));
 }
 
 TEST(IndexSet, AddingMergesOverlappingAndAdjacentRanges)
