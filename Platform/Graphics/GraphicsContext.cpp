@@ -1,5 +1,6 @@
 #include "Graphics/GraphicsContext.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace platform {
@@ -99,8 +100,24 @@ void GraphicsContext::strokeRect(const Rect &rect)
     strokePath();
 }
 
+namespace {
+std::atomic<bool> rectClippingLocked{false};
+} // namespace
+
+void GraphicsContext::setRectClippingLocked(bool locked)
+{
+    rectClippingLocked.store(locked, std::memory_order_relaxed);
+}
+
+bool GraphicsContext::isRectClippingLocked()
+{
+    return rectClippingLocked.load(std::memory_order_relaxed);
+}
+
 void GraphicsContext::clipToRect(const Rect &rect)
 {
+    if (isRectClippingLocked())
+        return;
     beginPath();
     addRect(rect);
     clip();

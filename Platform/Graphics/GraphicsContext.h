@@ -107,7 +107,14 @@ public:
     virtual void clip(WindingRule rule = WindingRule::NonZero) = 0;
     void fillRect(const Rect &rect);
     void strokeRect(const Rect &rect);
+    // Does nothing while rectangle clipping is locked (see below).
     void clipToRect(const Rect &rect);
+    // Process-wide: while locked, clipToRect() of every context leaves the
+    // clip (and the current path) alone, so drawing code that clips to its
+    // own bounds draws within a clip that its caller set. Not nested: one
+    // unlock ends every lock. Meant for the drawing thread.
+    static void setRectClippingLocked(bool locked);
+    static bool isRectClippingLocked();
     // Convenience for a path object: fills with its winding rule, or strokes
     // with its line width, cap, join, miter limit and dash (inside a saved
     // graphics state, so those attributes do not stay set).

@@ -3,6 +3,7 @@
 #include "Runtime/Log.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,7 +72,15 @@ int Alert::runModal() const
     for (qsizetype i = 0; i < titles.size(); ++i)
         buttons.append(box.addButton(titles[i], i == 0 ? QMessageBox::AcceptRole
                                                        : QMessageBox::RejectRole));
+    QCheckBox *suppression = nullptr;
+    if (m_showsSuppressionButton) {
+        suppression = new QCheckBox(QStringLiteral("Do not show this message again"));
+        suppression->setChecked(m_suppressionButtonState);
+        box.setCheckBox(suppression);
+    }
     box.exec();
+    if (suppression)
+        m_suppressionButtonState = suppression->isChecked();
     const qsizetype index = buttons.indexOf(box.clickedButton());
     return FirstButtonReturn + int(index < 0 ? 0 : index);
 }

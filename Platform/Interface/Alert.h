@@ -31,6 +31,14 @@ public:
     const QStringList &buttonTitles() const { return m_buttons; }
     void addButtonWithTitle(const QString &title) { m_buttons.append(title); }
 
+    // A "Do not show this message again" check box, hidden unless asked for.
+    bool showsSuppressionButton() const { return m_showsSuppressionButton; }
+    void setShowsSuppressionButton(bool shows) { m_showsSuppressionButton = shows; }
+    // Whether the user ticked it. The user answers while the alert runs, so
+    // the state can be set on a shown alert (a modal handler gets it const).
+    bool suppressionButtonState() const { return m_suppressionButtonState; }
+    void setSuppressionButtonState(bool checked) const { m_suppressionButtonState = checked; }
+
     // Shows the alert and waits for the user's answer. Without a screen (no
     // GUI application, or the offscreen platform) the alert is logged and
     // answered with its first button, so a program without a display never
@@ -47,6 +55,8 @@ private:
     QString m_informativeText;
     AlertStyle m_style = AlertStyle::Warning;
     QStringList m_buttons;
+    bool m_showsSuppressionButton = false;
+    mutable bool m_suppressionButtonState = false;
 };
 
 // The system beep, through a replaceable handler (for tests).

@@ -1,0 +1,110 @@
+#include "VRNAppKit.h"
+
+#include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
+#include "Foundation/Bundle.h"
+#include "Graphics/CairoContext.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Alpha of the pixel at (x, y) in the context's y-up space.
+int alphaAt(const platform::CairoContext &context, int x, int y)
+{
+    const QImage image = context.image();
+    return image.pixelColor(x, image.height() - 1 - y).alpha();
+}
+
+// Clips to a small rectangle and fills the whole bitmap.
+std::unique_ptr<platform::CairoContext> drawClipped()
+{
+    auto context = platform::CairoContext::forBitmap(40, 40);
+    context->clipToRect(platform::Rect(0, 0, 10, 10));
+    context->setFillColor(platform::Color::black());
+    context->fillRect(platform::Rect(0, 0, 40, 40));
+    return context;
+}
+
+TEST(FrameworkTest, LockedClippingLeavesTheClipAloneAndDoesNotNest)
+{
+    EXPECT_EQ(alphaAt(*drawClipped(), 30, 30), 0) << "unlocked clipping clips";
+
+    VRNAppKit::lockDefaultClipping(true);
+    VRNAppKit::lockDefaultClipping(true);
+    const auto locked = drawClipped();
+    VRNAppKit::lockDefaultClipping(false);
+    EXPECT_EQ(alphaAt(*locked, 30, 30), 255) << "locked clipping was applied";
+    EXPECT_EQ(alphaAt(*locked, 5, 5), 255);
+
+    EXPECT_FALSE(VRNAppKit::isDefaultClippingLocked()) << "one unlock ends two locks";
+    EXPECT_EQ(alphaAt(*drawClipped(), 30, 30), 0);
+}
+
+TEST(FrameworkTest, DefaultValuesComeFromTheResourceAndCoverTheResettableKeys)
+{
+    const QVariantMap defaults = VRNAppKit::defaultValues();
+    ASSERT_FALSE(defaults.isEmpty());
+    for (const QString &key : VRNAppKit::resetableUserDefaultsKeys())
+        EXPECT_TRUE(defaults.contains(key)) << qPrintable(key);
+    EXPECT_EQ(VRNAppKit::resetableUserDefaultsKeys().size(), 6);
+    EXPECT_TRUE(defaults.contains("VRNPlugInList"));
+    EXPECT_TRUE(defaults.value("VRNAppKitSuppressedAlertsIdentifierDictionary").toMap().isEmpty());
+    // The colour profiles found on this system are registered as well.
+    const QVariantMap profiles = VRNColorProfile::factoryDefaults();
+    for (auto it = profiles.begin(); it != profiles.end(); ++it)
+        EXPECT_EQ(defaults.value(it.key()), it.value()) << qPrintable(it.key());
+}
+
+class LogCapture
+{
+public:
+    LogCapture() { previous = platform::setLogHandler([this](const QString &l) { lines << l; }); }
+    ~LogCapture() { platform::setLogHandler(previous); }
+    QStringList lines;
+    platform::LogHandler previous;
+};
+
+TEST(FrameworkTest, PublicImagesRegisterWhatIsThereAndWarnAboutTheRest)
+{
+    // A bundle holding two of the images; "FollowLink" is already known.
+    const QString folder = testsupport::temporaryFolder() + "/Images.bundle";
+    ASSERT_TRUE(QDir().mkpath(folder + "/Resources"));
+    QFile info(folder + "/Info.plist");
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>CFBundleIdentifier</key><string>org.vrn.tests.images</string></dict></plist>");
+    info.close();
+    for (const char *name : {"edit.pdf", "FollowLink.pdf"}) {
+        QFile file(folder + "/Resources/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+    }
+    const auto bundle = platform::Bundle::bundleWithPath(folder);
+    ASSERT_TRUE(bundle);
+    ASSERT_TRUE(VRNAppKit::registerImageNamed("FollowLink", "/elsewhere/FollowLink.pdf"));
+
+    LogCapture capture;
+    EXPECT_EQ(VRNAppKit::registerNamedImagesFromBundle(bundle), 1);
+    EXPECT_EQ(VRNAppKit::pathForImageNamed("edit"), bundle->pathForResource("edit.pdf", QString()));
+    EXPECT_EQ(VRNAppKit::pathForImageNamed("FollowLink"), "/elsewhere/FollowLink.pdf");
+    ASSERT_EQ(capture.lines.size(), VRNAppKit::publicImageNames().size() - 2);
+    EXPECT_EQ(capture.lines.first(),
+              "Warning: Could not load image:VRNGrayActionMenuImage.pdf from " + bundle->bundlePath());
+
+    // The framework ships none: every image is reported once, and only once.
+    capture.lines.clear();
+    VRNAppKit::loadNamedImages();
+    EXPECT_EQ(capture.lines.size(), VRNAppKit::publicImageNames().size());
+    capture.lines.clear();
+    VRNAppKit::loadNamedImages();
+    EXPECT_TRUE(capture.lines.isEmpty());
+}
+
+} // namespace
