@@ -141,9 +141,10 @@ void loadNamedImages()
 QVariantMap defaultValues()
 {
     const auto frameworkBundle = bundle();
-    const QString path = frameworkBundle ? frameworkBundle->pathForResource(
-                                               QStringLiteral("UserDefaults"), QStringLiteral("plist"))
-                                         : QString();
+    const QString path = frameworkBundle
+                             ? frameworkBundle->pathForResource(QStringLiteral("UserDefaults"),
+                                                                QStringLiteral("plist"))
+                             : QString();
     PLATFORM_ASSERT(!path.isEmpty(), QStringLiteral("VRNAppKit cannot find its user defaults!"));
     QVariantMap values = platform::PropertyList::readFile(path).toMap();
     const QVariantMap profiles = VRNColorProfile::factoryDefaults();

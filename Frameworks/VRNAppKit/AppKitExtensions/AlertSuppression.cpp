@@ -10,7 +10,8 @@ const QString VRNAppKitSuppressedAlertsIdentifierDictionary =
 
 namespace VRNAppKit {
 
-bool shouldShowAlertWithIdentifier(const platform::UserDefaults &defaults, const QString &identifier)
+bool shouldShowAlertWithIdentifier(const platform::UserDefaults &defaults,
+                                   const QString &identifier)
 {
     const QVariant flag =
         defaults.dictionaryForKey(VRNAppKitSuppressedAlertsIdentifierDictionary).value(identifier);
@@ -35,10 +36,8 @@ void resetAlertsAndWarnings(platform::UserDefaults &defaults)
 VRNAlertSheetCompletionHandlerRunner::VRNAlertSheetCompletionHandlerRunner(
     VRNAlertPtr alert, QString suppressIdentifier, int returnCodeOnSuppress,
     VRNAlertCompletionHandler completionHandler)
-    : m_alert(std::move(alert)),
-      m_suppressIdentifier(std::move(suppressIdentifier)),
-      m_suppressReturnCode(returnCodeOnSuppress),
-      m_completionHandler(std::move(completionHandler))
+    : m_alert(std::move(alert)), m_suppressIdentifier(std::move(suppressIdentifier)),
+      m_suppressReturnCode(returnCodeOnSuppress), m_completionHandler(std::move(completionHandler))
 {
 }
 
@@ -105,19 +104,17 @@ VRNAlertPtr makeAlert(const QString &messageText, const QString &defaultButton,
 void VRNBeginAlertSheet(const QString &messageText, const QString &defaultButton,
                         const QString &alternateButton, const QString &otherButton, QWidget *window,
                         const QString &suppressIdentifier, int returnCodeOnSuppress,
-                        VRNAlertCompletionHandler completionHandler,
-                        const QString &informativeText)
+                        VRNAlertCompletionHandler completionHandler, const QString &informativeText)
 {
     VRNBeginAlertSheetForAlert(
-        makeAlert(messageText, defaultButton, alternateButton, otherButton, informativeText), window,
-        suppressIdentifier, returnCodeOnSuppress, std::move(completionHandler));
+        makeAlert(messageText, defaultButton, alternateButton, otherButton, informativeText),
+        window, suppressIdentifier, returnCodeOnSuppress, std::move(completionHandler));
 }
 
 void VRNBeginModalAlert(const QString &messageText, const QString &defaultButton,
                         const QString &alternateButton, const QString &otherButton,
                         const QString &suppressIdentifier, int returnCodeOnSuppress,
-                        VRNAlertCompletionHandler completionHandler,
-                        const QString &informativeText)
+                        VRNAlertCompletionHandler completionHandler, const QString &informativeText)
 {
     VRNBeginAlertSheet(messageText, defaultButton, alternateButton, otherButton, nullptr,
                        suppressIdentifier, returnCodeOnSuppress, std::move(completionHandler),

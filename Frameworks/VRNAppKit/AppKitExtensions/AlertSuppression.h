@@ -21,7 +21,8 @@ extern const QString VRNAppKitSuppressedAlertsIdentifierDictionary;
 namespace VRNAppKit {
 
 // True unless false is stored for the identifier.
-bool shouldShowAlertWithIdentifier(const platform::UserDefaults &defaults, const QString &identifier);
+bool shouldShowAlertWithIdentifier(const platform::UserDefaults &defaults,
+                                   const QString &identifier);
 void setShowStateForAlertWithIdentifier(platform::UserDefaults &defaults, bool show,
                                         const QString &identifier);
 // Every alert shows again.

@@ -117,7 +117,8 @@ std::optional<VRNRulerUnit> VRNApplicationMeasurementCenter::rulerUnitNamed(cons
     return std::nullopt;
 }
 
-VRNUnitType VRNApplicationMeasurementCenter::measurementUnitTypeForAppUnitType(qint64 appUnitType) const
+VRNUnitType
+VRNApplicationMeasurementCenter::measurementUnitTypeForAppUnitType(qint64 appUnitType) const
 {
     const QString *key = keyFor(appUnitType);
     if (!key)
@@ -125,7 +126,8 @@ VRNUnitType VRNApplicationMeasurementCenter::measurementUnitTypeForAppUnitType(q
     return VRNUnitType(platform::UserDefaults::standardUserDefaults()->integerForKey(*key));
 }
 
-void VRNApplicationMeasurementCenter::setMeasurementUnitType(VRNUnitType unitType, qint64 appUnitType)
+void VRNApplicationMeasurementCenter::setMeasurementUnitType(VRNUnitType unitType,
+                                                             qint64 appUnitType)
 {
     if (const QString *key = keyFor(appUnitType))
         platform::UserDefaults::standardUserDefaults()->setInteger(qint64(unitType), *key);
@@ -151,7 +153,6 @@ void VRNApplicationMeasurementCenter::handleUserDefaultsDidChange(
 
 void VRNApplicationMeasurementCenter::postAppUnitDidChange(qint64 appUnitType)
 {
-    platform::NotificationCenter::defaultCenter()->post(VRNAppUnitDidChangeNotification,
-                                                        shared_from_this(),
-                                                        {{VRNAppUnitTypeKey, appUnitType}});
+    platform::NotificationCenter::defaultCenter()->post(
+        VRNAppUnitDidChangeNotification, shared_from_this(), {{VRNAppUnitTypeKey, appUnitType}});
 }

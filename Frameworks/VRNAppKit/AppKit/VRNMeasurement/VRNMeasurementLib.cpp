@@ -36,7 +36,8 @@ QString localized(const char *key)
 {
     const auto bundle = platform::Bundle::bundleWithIdentifier(QStringLiteral("org.vrn.VRNAppKit"));
     const QString k = QString::fromLatin1(key);
-    return bundle ? bundle->localizedStringForKey(k, QString(), QStringLiteral("VRNMeasurementLibNames"))
+    return bundle ? bundle->localizedStringForKey(k, QString(),
+                                                  QStringLiteral("VRNMeasurementLibNames"))
                   : k;
 }
 

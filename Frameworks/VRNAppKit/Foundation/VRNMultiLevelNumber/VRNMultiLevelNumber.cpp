@@ -136,7 +136,8 @@ QList<VRNMultiLevelNumberPtr> VRNMultiLevelNumber::followingMultiLevelNumbers() 
     return result;
 }
 
-VRNMultiLevelNumberPtr VRNMultiLevelNumber::followingMultiLevelNumberForLevel(std::size_t newLevel) const
+VRNMultiLevelNumberPtr
+VRNMultiLevelNumber::followingMultiLevelNumberForLevel(std::size_t newLevel) const
 {
     const QList<VRNMultiLevelNumberPtr> following = followingMultiLevelNumbers();
     if (following.isEmpty() || newLevel == NotFound)

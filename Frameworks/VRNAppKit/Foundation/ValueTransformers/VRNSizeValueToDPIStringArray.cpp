@@ -8,8 +8,8 @@
 
 QVariant VRNSizeValueToDPIStringArray::transformedValue(const QVariant &value) const
 {
-    PLATFORM_PARAMETER_ASSERT(value.metaType() == QMetaType::fromType<QVariantList>()
-                              || value.metaType() == QMetaType::fromType<QStringList>());
+    PLATFORM_PARAMETER_ASSERT(value.metaType() == QMetaType::fromType<QVariantList>() ||
+                              value.metaType() == QMetaType::fromType<QStringList>());
     QStringList result;
     for (const QVariant &element : value.toList()) {
         if (element.metaType() == QMetaType::fromType<QSizeF>()) {

@@ -73,7 +73,8 @@ bool isNumber(const QVariant &value)
 QString formatResolution(double dotsPerInch)
 {
     static const QString sign = [] {
-        const auto bundle = platform::Bundle::bundleWithIdentifier(QStringLiteral("org.vrn.VRNAppKit"));
+        const auto bundle =
+            platform::Bundle::bundleWithIdentifier(QStringLiteral("org.vrn.VRNAppKit"));
         return bundle ? bundle->localizedStringForKey(QStringLiteral("VRNMeasurementLibResolution"),
                                                       QStringLiteral("dpi"),
                                                       QStringLiteral("VRNMeasurementLibNames"))

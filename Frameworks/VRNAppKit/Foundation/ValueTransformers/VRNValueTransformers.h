@@ -6,13 +6,15 @@
 #include <QString>
 #include <QVariant>
 
-extern const QString VRNWebColorValueTransformerName;             // "VRNWebColorValueTransformer"
-extern const QString VRNIsGreaterThanOneTransformerName;          // "VRNIsGreaterThanOneValueTransformer"
-extern const QString VRNBasedOn1TransformerName;                  // "VRNBasedOn1ValueTransformer"
-extern const QString VRNSizeValueToDPITextTransformerName;        // "VRNSizeValueToDPITextValueTransformer"
-extern const QString VRNSizeValueToDPIStringArrayTransformerName; // "VRNSizeValueToDPIStringArrayTransformer"
-extern const QString VRNSizeValueToDPIStringTransformerName;      // "VRNSizeValueToDPIStringTransformer"
-extern const QString VRN0_1to0_100ValueTransformerName;           // "VRN0_1to0_100ValueTransformer"
+extern const QString VRNWebColorValueTransformerName;    // "VRNWebColorValueTransformer"
+extern const QString VRNIsGreaterThanOneTransformerName; // "VRNIsGreaterThanOneValueTransformer"
+extern const QString VRNBasedOn1TransformerName;         // "VRNBasedOn1ValueTransformer"
+extern const QString
+    VRNSizeValueToDPITextTransformerName; // "VRNSizeValueToDPITextValueTransformer"
+extern const QString
+    VRNSizeValueToDPIStringArrayTransformerName; // "VRNSizeValueToDPIStringArrayTransformer"
+extern const QString VRNSizeValueToDPIStringTransformerName; // "VRNSizeValueToDPIStringTransformer"
+extern const QString VRN0_1to0_100ValueTransformerName;      // "VRN0_1to0_100ValueTransformer"
 
 // Registers one instance of each transformer under its name, once per
 // process; later calls do nothing. Lookups by name must come after it.

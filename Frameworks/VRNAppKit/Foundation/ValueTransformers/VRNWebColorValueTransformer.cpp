@@ -8,8 +8,8 @@ QVariant VRNWebColorValueTransformer::transformedValue(const QVariant &value) co
 {
     if (!value.isValid())
         return QVariant();
-    PLATFORM_PARAMETER_ASSERT(value.canConvert<platform::Color>()
-                              && value.metaType() == QMetaType::fromType<platform::Color>());
+    PLATFORM_PARAMETER_ASSERT(value.canConvert<platform::Color>() &&
+                              value.metaType() == QMetaType::fromType<platform::Color>());
     const auto color = value.value<platform::Color>();
     if (!color.isValid() || color.pattern())
         return QVariant();
@@ -18,7 +18,8 @@ QVariant VRNWebColorValueTransformer::transformedValue(const QVariant &value) co
 
 QVariant VRNWebColorValueTransformer::reverseTransformedValue(const QVariant &value) const
 {
-    PLATFORM_PARAMETER_ASSERT(!value.isValid() || value.metaType() == QMetaType::fromType<QString>());
+    PLATFORM_PARAMETER_ASSERT(!value.isValid() ||
+                              value.metaType() == QMetaType::fromType<QString>());
     const QString text = value.toString();
     if (text.isEmpty())
         return QVariant::fromValue(platform::Color::deviceRGB(0, 0, 0));

@@ -90,7 +90,8 @@ TEST_F(AlertSuppressionTest, WithoutIdentifierNoCheckBoxAndNothingRecorded)
     EXPECT_FALSE(user.shown[0].checkBox);
     EXPECT_EQ(user.shown[0].buttons, QStringList{"OK"});
     EXPECT_TRUE(user.shown[0].informative.isEmpty());
-    EXPECT_TRUE(defaults->dictionaryForKey(VRNAppKitSuppressedAlertsIdentifierDictionary).isEmpty());
+    EXPECT_TRUE(
+        defaults->dictionaryForKey(VRNAppKitSuppressedAlertsIdentifierDictionary).isEmpty());
 }
 
 TEST_F(AlertSuppressionTest, SheetAnswersOnALaterTurnModalBeforeReturning)

@@ -65,7 +65,10 @@ TEST(FrameworkTest, DefaultValuesComeFromTheResourceAndCoverTheResettableKeys)
 class LogCapture
 {
 public:
-    LogCapture() { previous = platform::setLogHandler([this](const QString &l) { lines << l; }); }
+    LogCapture()
+    {
+        previous = platform::setLogHandler([this](const QString &l) { lines << l; });
+    }
     ~LogCapture() { platform::setLogHandler(previous); }
     QStringList lines;
     platform::LogHandler previous;
@@ -96,7 +99,8 @@ TEST(FrameworkTest, PublicImagesRegisterWhatIsThereAndWarnAboutTheRest)
     EXPECT_EQ(VRNAppKit::pathForImageNamed("FollowLink"), "/elsewhere/FollowLink.pdf");
     ASSERT_EQ(capture.lines.size(), VRNAppKit::publicImageNames().size() - 2);
     EXPECT_EQ(capture.lines.first(),
-              "Warning: Could not load image:VRNGrayActionMenuImage.pdf from " + bundle->bundlePath());
+              "Warning: Could not load image:VRNGrayActionMenuImage.pdf from " +
+                  bundle->bundlePath());
 
     // The framework ships none: every image is reported once, and only once.
     capture.lines.clear();

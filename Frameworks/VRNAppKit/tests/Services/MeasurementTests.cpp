@@ -41,17 +41,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{VRNUnitPointType, VRNUnitNumberType, 10, 10},
                       // An undefined source is taken as points, an undefined target gives 0.
                       Conversion{VRNUnitPointType, 7, 10, 0},
-                      Conversion{7, VRNUnitPointType, 10, 10},
-                      Conversion{7, 9, 0, 0}, Conversion{VRNUnitInchType, VRNUnitMeterType, 0, 0}));
+                      Conversion{7, VRNUnitPointType, 10, 10}, Conversion{7, 9, 0, 0},
+                      Conversion{VRNUnitInchType, VRNUnitMeterType, 0, 0}));
 
 TEST(MeasurementLibTest, ZeroIsPositiveZeroAndGeometryConvertsEachComponent)
 {
     const double z = VRNConvertFloatUnit(VRNUnitMillimeterType, VRNUnitInchType, -0.0);
     EXPECT_FALSE(std::signbit(z));
 
-    const platform::Rect r = VRNConvertNSRectUnit(VRNUnitPointType, VRNUnitInchType,
-                                                  platform::Rect(platform::Point(72, 144),
-                                                                 platform::Size(36, 0)));
+    const platform::Rect r =
+        VRNConvertNSRectUnit(VRNUnitPointType, VRNUnitInchType,
+                             platform::Rect(platform::Point(72, 144), platform::Size(36, 0)));
     EXPECT_DOUBLE_EQ(r.origin.x, 1);
     EXPECT_DOUBLE_EQ(r.origin.y, 2);
     EXPECT_DOUBLE_EQ(r.size.width, 0.5);
@@ -112,8 +112,7 @@ public:
     AppUnitRecorder()
     {
         token = platform::NotificationCenter::defaultCenter()->addObserver(
-            VRNAppUnitDidChangeNotification, nullptr,
-            [this](const platform::NotificationPtr &n) {
+            VRNAppUnitDidChangeNotification, nullptr, [this](const platform::NotificationPtr &n) {
                 changes << n->userInfo().value(VRNAppUnitTypeKey).toLongLong();
             });
     }
@@ -145,8 +144,8 @@ TEST(MeasurementCenterTest, PostsOneNotificationPerChangedChoiceInOrder)
                              {VRNAPPFontUnitMeasurementTypeKey, unitOf(VRNAppFontUnit) + 1},
                              {VRNAPPLineUnitMeasurementTypeKey, unitOf(VRNAppLineUnit) + 1},
                              {VRNAPPTextRulerUnitMeasurementTypeKey, unitOf(VRNAppTextRulerUnit)}});
-    center->handleUserDefaultsDidChange(
-        platform::Notification::notificationWithName(platform::UserDefaultsDidChangeNotification, other));
+    center->handleUserDefaultsDidChange(platform::Notification::notificationWithName(
+        platform::UserDefaultsDidChangeNotification, other));
     EXPECT_EQ(recorder.changes, (QList<qint64>{VRNAppFontUnit, VRNAppLineUnit}));
     center->handleUserDefaultsDidChange(platform::Notification::notificationWithName(
         platform::UserDefaultsDidChangeNotification, defaults));

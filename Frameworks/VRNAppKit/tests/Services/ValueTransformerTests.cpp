@@ -27,11 +27,10 @@ QString dpi(double value)
 TEST(ValueTransformerTest, RegisteredUnderTheirNames)
 {
     VRNRegisterValueTransformers();
-    for (const char *name :
-         {"VRNWebColorValueTransformer", "VRNIsGreaterThanOneValueTransformer",
-          "VRNBasedOn1ValueTransformer", "VRNSizeValueToDPITextValueTransformer",
-          "VRNSizeValueToDPIStringArrayTransformer", "VRNSizeValueToDPIStringTransformer",
-          "VRN0_1to0_100ValueTransformer"})
+    for (const char *name : {"VRNWebColorValueTransformer", "VRNIsGreaterThanOneValueTransformer",
+                             "VRNBasedOn1ValueTransformer", "VRNSizeValueToDPITextValueTransformer",
+                             "VRNSizeValueToDPIStringArrayTransformer",
+                             "VRNSizeValueToDPIStringTransformer", "VRN0_1to0_100ValueTransformer"})
         EXPECT_TRUE(platform::ValueTransformer::valueTransformerForName(name)) << name;
     EXPECT_FALSE(platform::ValueTransformer::valueTransformerForName("NoSuchTransformer"));
 }
@@ -93,8 +92,7 @@ TEST_P(DPITextTest, ColourFollowsTheRoundedResolution)
 {
     const DPICase c = GetParam();
     VRNSizeValueToDPIText transformer; // default thresholds 72 and 300
-    const auto text =
-        transformer.transformedValue(QSizeF(c.width, c.height)).value<VRNDPIText>();
+    const auto text = transformer.transformedValue(QSizeF(c.width, c.height)).value<VRNDPIText>();
     EXPECT_EQ(text.string, dpi(float(c.width)) + " x " + dpi(float(c.height)));
     const auto rgba = text.color.toRGBA();
     const QString colour = rgba.red > 0.9 ? (rgba.green > 0.3 ? "orange" : "red") : "black";
