@@ -76,8 +76,12 @@ int segmentsForCurve(const Point &p0, const Point &p1, const Point &p2, const Po
         return 1;
     // |B''| <= 6 m, and a chord over a parameter step h deviates at most
     // h^2 / 8 * |B''| from the curve.
-    const double n = std::ceil(std::sqrt(0.75 * m / std::max(flatness, kMinimumFlatness)));
-    return std::clamp(static_cast<int>(n), 1, kMaximumSegmentsPerCurve);
+    // A flatness that is not a number counts as the finest one.
+    const double tolerance = flatness > kMinimumFlatness ? flatness : kMinimumFlatness;
+    const double n = std::ceil(std::sqrt(0.75 * m / tolerance));
+    // Limited while still a double: huge curves need more segments than an
+    // int holds.
+    return static_cast<int>(std::clamp(n, 1.0, double(kMaximumSegmentsPerCurve)));
 }
 
 // Crossing contribution of the segment a-b to the winding number at p (a

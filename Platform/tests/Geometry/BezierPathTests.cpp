@@ -273,6 +273,19 @@ TEST(BezierPath, FlatteningStaysWithinTheDefaultFlatness)
     BezierPath::setDefaultFlatness(0);
     EXPECT_LE(path.bezierPathByFlatteningPath().elementCount(), 5000);
     BezierPath::setDefaultFlatness(saved);
+
+    // A curve far larger than any page still gets the most segments a curve
+    // may have, never a single chord; so does one flattened with a flatness
+    // that is not a number.
+    BezierPath huge;
+    huge.moveTo({0, 0});
+    huge.curveTo({1e20, 0}, {0, 1e20}, {1e20, 1e20});
+    const int most = huge.bezierPathByFlatteningPath().elementCount();
+    EXPECT_GE(most, 1000);
+    BezierPath::setDefaultFlatness(std::nan(""));
+    EXPECT_EQ(huge.bezierPathByFlatteningPath().elementCount(), most);
+    EXPECT_GE(path.bezierPathByFlatteningPath().elementCount(), 1000);
+    BezierPath::setDefaultFlatness(saved);
 }
 
 TEST(BezierPath, TransformAppendAndAttributesAreValues)
