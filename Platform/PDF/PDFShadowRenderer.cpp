@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,18 +46,27 @@ PDFShadowRenderer::Result PDFShadowRenderer::render(const Rect &bounds, const Si
                                                     const Painter &paint)
 {
     Result result;
-    if (bounds.width() < 0 || bounds.height() < 0)
+    if (!(bounds.width() >= 0 && bounds.height() >= 0) || !std::isfinite(bounds.minX()) ||
+        !std::isfinite(bounds.minY()) || !std::isfinite(bounds.maxX()) ||
+        !std::isfinite(bounds.maxY()) || !std::isfinite(blur) || !(resolution > 0))
         return result;
-    const double sigma = blur / 2;
+    const double sigma = std::max(blur, 0.0) / 2;
     const double margin = std::ceil(3 * sigma) + 1;
     Rect area = bounds.insetBy(-margin, -margin);
-    double scale = resolution / 72.0;
-    // Keep the bitmap within 16 million pixels.
+    if (!std::isfinite(area.width()) || !std::isfinite(area.height()))
+        return result;
+    double scale = std::min(resolution, 1e4) / 72.0;
+    // Keep the bitmap within 16 million pixels, and each side within what an
+    // image surface can have.
+    constexpr double MaximumSide = 32767;
     double pixels = area.width() * area.height() * scale * scale;
     if (pixels > 16e6)
         scale *= std::sqrt(16e6 / pixels);
-    int width = std::max(1, int(std::ceil(area.width() * scale)));
-    int height = std::max(1, int(std::ceil(area.height() * scale)));
+    scale = std::min({scale, MaximumSide / area.width(), MaximumSide / area.height()});
+    if (!(scale > 0))
+        return result; // a blur too large to show
+    const int width = int(std::clamp(std::ceil(area.width() * scale), 1.0, MaximumSide));
+    const int height = int(std::clamp(std::ceil(area.height() * scale), 1.0, MaximumSide));
 
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
