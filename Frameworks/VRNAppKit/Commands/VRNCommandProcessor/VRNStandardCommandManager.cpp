@@ -1,0 +1,146 @@
+#include "VRNStandardCommandManager.h"
+
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+VRNStandardCommandManager::VRNStandardCommandManager(platform::UndoManagerPtr undoManager)
+    : m_undoManager(std::move(undoManager))
+{
+}
+
+namespace {
+
+std::weak_ptr<VRNCommandManager> weakManager(VRNCommandManager *manager)
+{
+    auto *object = dynamic_cast<platform::Object *>(manager);
+    PLATFORM_ASSERT(object, QStringLiteral("A command manager must be an object"));
+    return std::dynamic_pointer_cast<VRNCommandManager>(object->shared_from_this());
+}
+
+} // namespace
+
+void VRNStandardCommandManager::presentError(const platform::Error &error) const
+{
+    if (m_errorPresenter)
+        m_errorPresenter(error);
+    else
+        platform::log(error.localizedDescription());
+}
+
+void VRNStandardCommandManager::registerUndo(const VRNCommandPtr &command)
+{
+    if (command->undoability() == VRNCommandNotUndoable || !m_undoManager)
+        return;
+    std::weak_ptr<VRNCommandManager> manager = weakManager(this);
+    m_undoManager->registerUndo(this, [manager, command] {
+        auto strong = manager.lock();
+        if (!strong)
+            return;
+        platform::Error error;
+        if (!strong->undo(command, &error))
+            static_cast<VRNStandardCommandManager *>(strong.get())->presentError(error);
+    });
+}
+
+void VRNStandardCommandManager::registerRedo(const VRNCommandPtr &command)
+{
+    if (!m_undoManager)
+        return;
+    std::weak_ptr<VRNCommandManager> manager = weakManager(this);
+    m_undoManager->registerUndo(this, [manager, command] {
+        auto strong = manager.lock();
+        if (!strong)
+            return;
+        platform::Error error;
+        if (!strong->redo(command, &error))
+            static_cast<VRNStandardCommandManager *>(strong.get())->presentError(error);
+    });
+}
+
+bool VRNStandardCommandManager::doCommand(const VRNCommandPtr &command, platform::Error *error)
+{
+    if (!m_commandStack.isEmpty() && m_commandStack.last()->hasFinishedDirectChanges()) {
+        registerUndo(m_commandStack.last());
+        m_commandStack.removeLast();
+    }
+    m_commandStack.append(command);
+    if (!command->doImmediate(error)) {
+        m_commandStack.removeLast();
+        return false;
+    }
+    if (!m_commandStack.isEmpty() && m_commandStack.last() == command) {
+        registerUndo(command);
+        m_commandStack.removeLast();
+    }
+    const QString name = command->name();
+    if (!name.isEmpty() && command->isUndoable() && m_undoManager)
+        m_undoManager->setActionName(name);
+    return true;
+}
+
+bool VRNStandardCommandManager::undo(const VRNCommandPtr &command, platform::Error *error)
+{
+    if (command->undoability() == VRNCommandNotUndoable)
+        return true;
+    if (!command->undoImmediate(error))
+        return false;
+    registerRedo(command);
+    return true;
+}
+
+bool VRNStandardCommandManager::redo(const VRNCommandPtr &command, platform::Error *error)
+{
+    if (command->undoability() == VRNCommandNotUndoable)
+        return true;
+    if (!command->redoImmediate(error))
+        return false;
+    // Registered while redoing, this lands on the undo stack again.
+    registerUndo(command);
+    return true;
+}
+
+bool VRNStandardCommandManager::executeImmediate(const VRNCommandPtr &command,
+                                                 platform::Error *error)
+{
+    return command->doImmediate(error);
+}
+
+bool VRNStandardCommandManager::executeWithLiveUpdate(const VRNCommandPtr &command,
+                                                      platform::Error *error)
+{
+    return command->doImmediateForLiveUpdate(error);
+}
+
+bool VRNStandardCommandManager::undoLiveUpdate(const VRNCommandPtr &command,
+                                               platform::Error *error)
+{
+    return command->undoImmediate(error);
+}
+
+bool VRNStandardCommandManager::redoLiveUpdate(const VRNCommandPtr &command,
+                                               platform::Error *error)
+{
+    return command->redoImmediate(error);
+}
+
+void VRNStandardCommandManager::disableUndoRegistration()
+{
+    if (m_undoManager)
+        m_undoManager->disableUndoRegistration();
+}
+
+void VRNStandardCommandManager::enableUndoRegistration()
+{
+    if (m_undoManager)
+        m_undoManager->enableUndoRegistration();
+}
+
+bool VRNStandardCommandManager::isUndoRegistrationEnabled() const
+{
+    return m_undoManager && m_undoManager->isUndoRegistrationEnabled();
+}
+
+void VRNStandardCommandManager::setTargetDocument(VRNCommandTargetDocument *)
+{
+    PLATFORM_ASSERT(false, QStringLiteral("Not allowed to set target document."));
+}

@@ -1,0 +1,8 @@
+#include "VRNCompoundCommandSequence.h"
+
+PLATFORM_DEFINE_CLASS(VRNCompoundCommandSequence, [](platform::Class &) {})
+
+QString VRNCompoundCommandSequence::defaultName()
+{
+    return QStringLiteral("Missing compound sequence command name.");
+}

@@ -1,0 +1,101 @@
+#include "CommandTestDoubles.h"
+
+#include "Commands/VRNModelChangeNotification/VRNModelChangeNotification.h"
+
+namespace commandtests {
+
+PLATFORM_DEFINE_CLASS(TestDocument, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(TestItem, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(SetValueCmd, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(BareCmd, [](platform::Class &) {})
+
+TestDocument::TestDocument()
+    : VRNStandardCommandManager(platform::create<platform::UndoManager>()),
+      m_center(std::make_shared<platform::NotificationCenter>()),
+      m_lazyCenter(std::make_shared<platform::NotificationCenter>()),
+      m_lazyQueue(std::make_unique<platform::NotificationQueue>(m_lazyCenter))
+{
+}
+
+void TestItem::change(const std::shared_ptr<VRNCommand> &command, const QStringList &keyPaths)
+{
+    changeStates.append(command->commandState());
+    changedKeyPaths = keyPaths;
+    VRNModelChangeNotification::announceChange(self(), document.lock(), command, keyPaths);
+}
+
+platform::Error testError(const QString &what)
+{
+    return platform::Error::withDescription(QStringLiteral("CommandTests"), 1, what);
+}
+
+void SetValueCmd::prepare(const std::shared_ptr<TestItem> &item, int value)
+{
+    setItems({item});
+    newValue = value;
+}
+
+std::shared_ptr<TestItem> SetValueCmd::item() const
+{
+    const auto list = items();
+    return list.isEmpty() ? nullptr : std::static_pointer_cast<TestItem>(list.first());
+}
+
+bool SetValueCmd::doCommand(platform::Error *error)
+{
+    if (!verifyArguments(error))
+        return false;
+    if (failDo) {
+        platform::setError(error, testError(QStringLiteral("do failed")));
+        return false;
+    }
+    oldValue = item()->value;
+    item()->value = newValue;
+    if (stepLog)
+        stepLog->append(QStringLiteral("do %1").arg(newValue));
+    if (finishBeforeFollowUps)
+        finishedDirectChanges();
+    for (const VRNCommandPtr &followUp : followUps) {
+        if (!VRNAppKit::processCommand(followUp, error))
+            return false;
+    }
+    return true;
+}
+
+bool SetValueCmd::doLiveUpdate(platform::Error *)
+{
+    // Live updates are taken back before the next one, so the value before
+    // the first one is the one to keep.
+    oldValue = item()->value;
+    item()->value = newValue;
+    return true;
+}
+
+bool SetValueCmd::undo(platform::Error *error)
+{
+    if (failUndo) {
+        platform::setError(error, testError(QStringLiteral("undo failed")));
+        return false;
+    }
+    item()->value = oldValue;
+    if (stepLog)
+        stepLog->append(QStringLiteral("undo %1").arg(newValue));
+    return true;
+}
+
+bool SetValueCmd::redo(platform::Error *)
+{
+    item()->value = newValue;
+    if (stepLog)
+        stepLog->append(QStringLiteral("redo %1").arg(newValue));
+    return true;
+}
+
+void SetValueCmd::doNotify()
+{
+    ++notifyCount;
+    doNotifyItemsWithAffectedKeyPaths({QStringLiteral("value")});
+    VRNCommand::doNotify();
+}
+
+} // namespace commandtests

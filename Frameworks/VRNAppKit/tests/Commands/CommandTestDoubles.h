@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Commands/Application+Commands.h"
+#include "Commands/VRNCommand/VRNCommand.h"
+#include "Commands/VRNCommand/VRNCommandManagerOwner.h"
+#include "Commands/VRNCommand/VRNCommandSubject.h"
+#include "Commands/VRNCommandProcessor/VRNCommandTargetDocument.h"
+#include "Commands/VRNCommandProcessor/VRNStandardCommandManager.h"
+#include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace commandtests {
+
+// A small document: a command manager with its own undo manager and
+// model-change centres.
+class TestDocument : public platform::Object,
+                     public VRNStandardCommandManager,
+                     public VRNCommandTargetDocument,
+                     public VRNModelChangeNotificationCenterProvider
+{
+    PLATFORM_OBJECT(TestDocument, platform::Object)
+
+    TestDocument();
+
+    platform::ObjectPtr dataModel() const override { return nullptr; }
+    VRNCommandTargetDocument *targetDocument() const override
+    {
+        return const_cast<TestDocument *>(this);
+    }
+    std::shared_ptr<platform::NotificationCenter> notificationCenter() const override
+    {
+        return m_center;
+    }
+    std::shared_ptr<platform::NotificationCenter> lazyNotificationCenter() const override
+    {
+        return m_lazyCenter;
+    }
+    platform::NotificationQueue &lazyNotificationQueue() const override { return *m_lazyQueue; }
+    platform::UndoManagerPtr undoManager() const override
+    {
+        return VRNStandardCommandManager::undoManager();
+    }
+
+private:
+    std::shared_ptr<platform::NotificationCenter> m_center;
+    std::shared_ptr<platform::NotificationCenter> m_lazyCenter;
+    std::unique_ptr<platform::NotificationQueue> m_lazyQueue;
+};
+
+// A model object with one integer property; its document is its command
+// manager and notification provider.
+class TestItem : public platform::Object, public VRNCommandSubject, public VRNCommandManagerOwner
+{
+    PLATFORM_OBJECT(TestItem, platform::Object)
+
+    int value = 0;
+    std::weak_ptr<TestDocument> document;
+    // Each change told to the item: the command's state at that moment.
+    QList<quint64> changeStates;
+    QStringList changedKeyPaths;
+
+    void change(const std::shared_ptr<VRNCommand> &command, const QStringList &keyPaths) override;
+    QString defaultModelChangeNotificationName() const override
+    {
+        return QStringLiteral("TestItemDidChangeNotification");
+    }
+    platform::ObjectPtr commandManager() const override { return document.lock(); }
+};
+
+// Sets an item's value; follows drags by live update. Records the order in
+// which commands of a test were done and undone in a shared log.
+class SetValueCmd : public VRNCommand
+{
+    PLATFORM_OBJECT(SetValueCmd, VRNCommand)
+
+    static QString defaultName() { return QStringLiteral("Set Value"); }
+    QString classDefaultName() const override { return defaultName(); }
+
+    void prepare(const std::shared_ptr<TestItem> &item, int newValue);
+
+    bool doCommand(platform::Error *error) override;
+    bool doLiveUpdate(platform::Error *error) override;
+    bool undo(platform::Error *error) override;
+    bool redo(platform::Error *error) override;
+    void doNotify() override;
+    void willDoCommand(quint64 state) override { hookLog.append(QStringLiteral("will%1").arg(state)); }
+    void didDoCommand(quint64 state) override { hookLog.append(QStringLiteral("did%1").arg(state)); }
+
+    std::shared_ptr<TestItem> item() const;
+
+    int newValue = 0;
+    int oldValue = 0;
+    bool failDo = false;
+    bool failUndo = false;
+    // Commands processed from inside do (follow-ups), and whether the direct
+    // change is marked finished before them.
+    QList<VRNCommandPtr> followUps;
+    bool finishBeforeFollowUps = false;
+    int notifyCount = 0;
+    QStringList hookLog;
+    QStringList *stepLog = nullptr;
+};
+
+// A command that leaves do to the base class.
+class BareCmd : public VRNCommand
+{
+    PLATFORM_OBJECT(BareCmd, VRNCommand)
+};
+
+platform::Error testError(const QString &what);
+
+} // namespace commandtests
