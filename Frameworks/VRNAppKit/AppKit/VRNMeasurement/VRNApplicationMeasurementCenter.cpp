@@ -144,11 +144,18 @@ void VRNApplicationMeasurementCenter::handleUserDefaultsDidChange(
     qint64 values[4];
     for (qint64 i = 0; i < 4; ++i)
         values[i] = defaults->integerForKey(*keyFor(i));
+    bool changed[4] = {false, false, false, false};
+    {
+        std::lock_guard lock(m_mutex);
+        for (qint64 i = 0; i < 4; ++i)
+            if (values[i] != m_units[i]) {
+                m_units[i] = values[i];
+                changed[i] = true;
+            }
+    }
     for (qint64 i = 0; i < 4; ++i)
-        if (values[i] != m_units[i]) {
-            m_units[i] = values[i];
+        if (changed[i])
             postAppUnitDidChange(i);
-        }
 }
 
 void VRNApplicationMeasurementCenter::postAppUnitDidChange(qint64 appUnitType)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <mutex>
 #include <optional>
 
 // The four application-wide unit choices.
@@ -68,6 +69,8 @@ class VRNApplicationMeasurementCenter : public platform::Object
 private:
     void postAppUnitDidChange(qint64 appUnitType);
 
+    // Change announcements may come from any thread.
+    std::mutex m_mutex;
     qint64 m_units[4] = {0, 0, 0, 0};
     platform::NotificationCenter::ObserverToken m_observer;
 };

@@ -10,5 +10,5 @@ QVariant VRNSizeValueToDPIString::transformedValue(const QVariant &value) const
 {
     PLATFORM_PARAMETER_ASSERT(value.metaType() == QMetaType::fromType<QSizeF>());
     const QSizeF size = value.toSizeF();
-    return VRNValueTransformerSupport::resolutionString(size.width(), size.height());
+    return VRNValueTransformerSupport::resolutionString(*m_formatter, size.width(), size.height());
 }

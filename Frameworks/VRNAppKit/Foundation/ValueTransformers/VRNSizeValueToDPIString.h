@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VRNValueTransformers.h"
+
+#include "AppKit/VRNNumberField/VRNNumberFormatter.h"
 #include "Foundation/ValueTransformer.h"
 
 // An image resolution (QSizeF) as text: one value when both are equal,
@@ -9,4 +12,8 @@ class VRNSizeValueToDPIString : public platform::ValueTransformer
 public:
     QMetaType transformedValueType() const override { return QMetaType::fromType<QString>(); }
     QVariant transformedValue(const QVariant &value) const override;
+
+private:
+    std::shared_ptr<VRNNumberFormatter> m_formatter =
+        VRNValueTransformerSupport::newResolutionFormatter();
 };

@@ -14,7 +14,8 @@ QVariant VRNSizeValueToDPIStringArray::transformedValue(const QVariant &value) c
     for (const QVariant &element : value.toList()) {
         if (element.metaType() == QMetaType::fromType<QSizeF>()) {
             const QSizeF size = element.toSizeF();
-            result << VRNValueTransformerSupport::resolutionString(size.width(), size.height());
+            result << VRNValueTransformerSupport::resolutionString(*m_formatter, size.width(),
+                                                                   size.height());
         } else if (element.canConvert<QString>()) {
             result << element.toString();
         } else {

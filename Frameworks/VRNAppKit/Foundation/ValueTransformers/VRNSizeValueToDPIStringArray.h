@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VRNValueTransformers.h"
+
+#include "AppKit/VRNNumberField/VRNNumberFormatter.h"
 #include "Foundation/ValueTransformer.h"
 
 // A list of image resolutions as a list of texts (see VRNSizeValueToDPIString);
@@ -9,4 +12,8 @@ class VRNSizeValueToDPIStringArray : public platform::ValueTransformer
 public:
     QMetaType transformedValueType() const override { return QMetaType::fromType<QStringList>(); }
     QVariant transformedValue(const QVariant &value) const override;
+
+private:
+    std::shared_ptr<VRNNumberFormatter> m_formatter =
+        VRNValueTransformerSupport::newResolutionFormatter();
 };

@@ -24,9 +24,9 @@ QVariant VRNSizeValueToDPIText::transformedValue(const QVariant &value) const
     PLATFORM_PARAMETER_ASSERT(value.metaType() == QMetaType::fromType<QSizeF>());
     const QSizeF size = value.toSizeF();
     VRNDPIText text;
-    text.string = QStringLiteral("%1 x %2").arg(
-        VRNValueTransformerSupport::formatResolution(double(float(size.width()))),
-        VRNValueTransformerSupport::formatResolution(double(float(size.height()))));
+    text.string =
+        QStringLiteral("%1 x %2").arg(m_formatter->stringForValue(double(float(size.width()))),
+                                      m_formatter->stringForValue(double(float(size.height()))));
     const long width = std::lround(float(size.width()));
     const long height = std::lround(float(size.height()));
     const double minimum = m_minThreshold;

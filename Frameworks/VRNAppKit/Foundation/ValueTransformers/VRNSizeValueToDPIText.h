@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VRNValueTransformers.h"
+
+#include "AppKit/VRNNumberField/VRNNumberFormatter.h"
 #include "Foundation/ValueTransformer.h"
 #include "Graphics/Color.h"
 
@@ -32,6 +35,8 @@ public:
     // A null value gives a null result.
     QVariant transformedValue(const QVariant &value) const override;
 
+    const std::shared_ptr<VRNNumberFormatter> &numberFormatter() const { return m_formatter; }
+
     double minThreshold() const { return m_minThreshold; }
     void setMinThresholdValue(double value) { m_minThreshold = value; }
     double midThreshold() const { return m_midThreshold; }
@@ -42,6 +47,8 @@ public:
     static void setMidThreshold(double value);
 
 private:
+    std::shared_ptr<VRNNumberFormatter> m_formatter =
+        VRNValueTransformerSupport::newResolutionFormatter();
     std::atomic<double> m_minThreshold{72.0};
     std::atomic<double> m_midThreshold{300.0};
 };

@@ -8,9 +8,7 @@
 #include "VRNSizeValueToDPIText.h"
 #include "VRNWebColorValueTransformer.h"
 
-#include "Foundation/Bundle.h"
-
-#include <QLocale>
+#include "AppKit/VRNNumberField/VRNNumberFormatter.h"
 
 #include <mutex>
 
@@ -70,24 +68,21 @@ bool isNumber(const QVariant &value)
     }
 }
 
-QString formatResolution(double dotsPerInch)
+std::shared_ptr<VRNNumberFormatter> newResolutionFormatter()
 {
-    static const QString sign = [] {
-        const auto bundle =
-            platform::Bundle::bundleWithIdentifier(QStringLiteral("org.vrn.VRNAppKit"));
-        return bundle ? bundle->localizedStringForKey(QStringLiteral("VRNMeasurementLibResolution"),
-                                                      QStringLiteral("dpi"),
-                                                      QStringLiteral("VRNMeasurementLibNames"))
-                      : QStringLiteral("dpi");
-    }();
-    return QLocale().toString(dotsPerInch, 'f', 2) + QLatin1Char(' ') + sign;
+    auto formatter = platform::create<VRNNumberFormatter>();
+    formatter->setNumberStyle(VRNNumberFormatter::ResolutionStyle);
+    formatter->setMinimumFractionDigits(2);
+    formatter->setMaximumFractionDigits(2);
+    return formatter;
 }
 
-QString resolutionString(double width, double height)
+QString resolutionString(const VRNNumberFormatter &formatter, double width, double height)
 {
     if (width == height)
-        return formatResolution(width);
-    return QStringLiteral("%1 x %2").arg(formatResolution(width), formatResolution(height));
+        return formatter.stringForValue(width);
+    return QStringLiteral("%1 x %2").arg(formatter.stringForValue(width),
+                                         formatter.stringForValue(height));
 }
 
 } // namespace VRNValueTransformerSupport

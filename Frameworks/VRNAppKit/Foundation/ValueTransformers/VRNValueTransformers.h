@@ -6,6 +6,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
+class VRNNumberFormatter;
+
 extern const QString VRNWebColorValueTransformerName;    // "VRNWebColorValueTransformer"
 extern const QString VRNIsGreaterThanOneTransformerName; // "VRNIsGreaterThanOneValueTransformer"
 extern const QString VRNBasedOn1TransformerName;         // "VRNBasedOn1ValueTransformer"
@@ -23,8 +27,8 @@ void VRNRegisterValueTransformers();
 namespace VRNValueTransformerSupport {
 // Numbers (and booleans) as QVariant carries them.
 bool isNumber(const QVariant &value);
-// "300.00 dpi": two fraction digits and the resolution sign.
-QString formatResolution(double dotsPerInch);
+// A formatter of resolutions: two fraction digits and the resolution sign.
+std::shared_ptr<VRNNumberFormatter> newResolutionFormatter();
 // One value when width and height are equal, else "<width> x <height>".
-QString resolutionString(double width, double height);
+QString resolutionString(const VRNNumberFormatter &formatter, double width, double height);
 } // namespace VRNValueTransformerSupport

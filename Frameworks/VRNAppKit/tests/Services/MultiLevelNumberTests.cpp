@@ -122,6 +122,14 @@ TEST(MultiLevelNumberTest, EqualityCopyAndArchive)
     EXPECT_EQ(decoded->minValue(), 1u);
     EXPECT_EQ(decoded->maxValue(), 3999u);
     EXPECT_EQ(decoded->maxLevels(), 6u);
+
+    // Limits beyond 32 bits survive the archive.
+    source->setMaxValue(std::uint64_t(1) << 33);
+    const auto wide =
+        std::dynamic_pointer_cast<VRNMultiLevelNumber>(platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(source), {&VRNMultiLevelNumber::staticClass()}));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->maxValue(), std::uint64_t(1) << 33);
 }
 
 TEST(MultiLevelNumberTest, InvalidLevelsAreReportedAndChangeNothing)
