@@ -106,8 +106,8 @@ bool VRNCommand::simpleRedoImmediate(platform::Error *error)
 void VRNCommand::finishedDirectChanges()
 {
     if (m_hasFinishedDirectChanges) {
-        platform::log(QStringLiteral(
-            "Warning: VRNCommand -finishedDirectChanges called too many times."));
+        platform::log(
+            QStringLiteral("Warning: VRNCommand -finishedDirectChanges called too many times."));
         return;
     }
     m_hasFinishedDirectChanges = true;
@@ -248,9 +248,9 @@ void VRNCommand::setCallbackBlock(CallbackBlock block)
 
 bool VRNCommand::doCommand(platform::Error *)
 {
-    platform::raise(platform::InvalidArgumentException,
-                    QStringLiteral("-[%1 do:]: unrecognized selector sent to instance")
-                        .arg(className()));
+    platform::raise(
+        platform::InvalidArgumentException,
+        QStringLiteral("-[%1 do:]: unrecognized selector sent to instance").arg(className()));
 }
 
 bool VRNCommand::doLiveUpdate(platform::Error *)
@@ -306,7 +306,5 @@ void VRNCommand::doNotifyItemsWithAffectedKeyPaths(const QStringList &keyPaths)
 
 QString VRNCommand::description() const
 {
-    return QStringLiteral("<%1: %2 state %3>")
-        .arg(className(), name())
-        .arg(commandState());
+    return QStringLiteral("<%1: %2 state %3>").arg(className(), name()).arg(commandState());
 }

@@ -76,8 +76,7 @@ bool VRNCommandProcessor::endCommandSequence(const VRNCommandPtr &command, platf
     return processCommand(sequence, error);
 }
 
-bool VRNCommandProcessor::abortCommandSequence(const VRNCommandPtr &command,
-                                               platform::Error *error)
+bool VRNCommandProcessor::abortCommandSequence(const VRNCommandPtr &command, platform::Error *error)
 {
     auto sequence = std::dynamic_pointer_cast<VRNCommandSequence>(command);
     if (!sequence || !sequence->abortSequence(error))

@@ -111,14 +111,12 @@ bool VRNStandardCommandManager::executeWithLiveUpdate(const VRNCommandPtr &comma
     return command->doImmediateForLiveUpdate(error);
 }
 
-bool VRNStandardCommandManager::undoLiveUpdate(const VRNCommandPtr &command,
-                                               platform::Error *error)
+bool VRNStandardCommandManager::undoLiveUpdate(const VRNCommandPtr &command, platform::Error *error)
 {
     return command->undoImmediate(error);
 }
 
-bool VRNStandardCommandManager::redoLiveUpdate(const VRNCommandPtr &command,
-                                               platform::Error *error)
+bool VRNStandardCommandManager::redoLiveUpdate(const VRNCommandPtr &command, platform::Error *error)
 {
     return command->redoImmediate(error);
 }

@@ -45,9 +45,10 @@ std::shared_ptr<VRNModelChangeNotification>
 VRNModelChangeNotification::notificationWithName(const QString &, const platform::ObjectPtr &,
                                                  const QVariantMap &)
 {
-    platform::log(QStringLiteral("Unsupported Method. Use "
-                                 "+notificationWithModifierClass:subject:affectedKeyPaths:modifier: "
-                                 "instead."));
+    platform::log(
+        QStringLiteral("Unsupported Method. Use "
+                       "+notificationWithModifierClass:subject:affectedKeyPaths:modifier: "
+                       "instead."));
     return nullptr;
 }
 
@@ -66,7 +67,9 @@ platform::ObjectPtr VRNModelChangeNotification::subject() const
 
 QStringList VRNModelChangeNotification::affectedKeyPaths() const
 {
-    return userInfo().value(VRNModelChangeNotification_AffectedKeyPathsAttributeName).toStringList();
+    return userInfo()
+        .value(VRNModelChangeNotification_AffectedKeyPathsAttributeName)
+        .toStringList();
 }
 
 VRNCommandPtr VRNModelChangeNotification::modifier() const
@@ -77,8 +80,8 @@ VRNCommandPtr VRNModelChangeNotification::modifier() const
 
 std::shared_ptr<VRNModelChangeNotification> VRNModelChangeNotification::copy() const
 {
-    auto copied = std::dynamic_pointer_cast<VRNModelChangeNotification>(
-        objectClass().allocInstance());
+    auto copied =
+        std::dynamic_pointer_cast<VRNModelChangeNotification>(objectClass().allocInstance());
     if (!copied)
         copied = std::make_shared<VRNModelChangeNotification>();
     *copied = VRNModelChangeNotification(name(), object(), userInfo());
@@ -89,8 +92,8 @@ std::shared_ptr<VRNModelChangeNotification> VRNModelChangeNotification::copy() c
 VRNModelChangeNotificationCenterProvider *
 VRNModelChangeNotification::providerFor(const platform::ObjectPtr &subjectDocument)
 {
-    if (auto *provider = dynamic_cast<VRNModelChangeNotificationCenterProvider *>(
-            subjectDocument.get()))
+    if (auto *provider =
+            dynamic_cast<VRNModelChangeNotificationCenterProvider *>(subjectDocument.get()))
         return provider;
     const platform::ObjectPtr app = VRNAppKit::application();
     return dynamic_cast<VRNModelChangeNotificationCenterProvider *>(app.get());
@@ -107,8 +110,8 @@ bool VRNModelChangeNotification::announceChange(const platform::ObjectPtr &subje
     auto *asSubject = dynamic_cast<VRNCommandSubject *>(subject.get());
     const QString name = asSubject ? asSubject->defaultModelChangeNotificationName()
                                    : VRNModelDidChangeNotificationName;
-    const auto notification = notificationWithName(name, &command->objectClass(), subject,
-                                                   &affectedKeyPaths, command);
+    const auto notification =
+        notificationWithName(name, &command->objectClass(), subject, &affectedKeyPaths, command);
     const platform::UndoManagerPtr undoManager = provider->undoManager();
     const bool undoingOrRedoing =
         undoManager && (undoManager->isUndoing() || undoManager->isRedoing());

@@ -10,10 +10,10 @@ class VRNCommandSubject;
 class VRNModelChangeNotificationCenterProvider;
 
 extern const QString VRNModelDidChangeNotificationName; // "VRNModelDidChangeNotification"
-extern const QString VRNModelChangeNotification_ModifierClassAttributeName; // "modifierClass"
-extern const QString VRNModelChangeNotification_SubjectAttributeName;       // "subject"
+extern const QString VRNModelChangeNotification_ModifierClassAttributeName;    // "modifierClass"
+extern const QString VRNModelChangeNotification_SubjectAttributeName;          // "subject"
 extern const QString VRNModelChangeNotification_AffectedKeyPathsAttributeName; // "affectedKeyPaths"
-extern const QString VRNModelChangeNotification_ModifierAttributeName;      // "modifier"
+extern const QString VRNModelChangeNotification_ModifierAttributeName;         // "modifier"
 
 // Announces that a command changed a model object (the subject): the user
 // information names the command, its class, the subject and the key paths.

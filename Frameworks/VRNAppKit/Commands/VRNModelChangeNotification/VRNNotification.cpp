@@ -7,8 +7,9 @@ VRNNotification::VRNNotification(QString name, platform::ObjectPtr object, QVari
 {
 }
 
-std::shared_ptr<VRNNotification> VRNNotification::notificationWithName(
-    const QString &name, const platform::ObjectPtr &object, const QVariantMap &userInfo)
+std::shared_ptr<VRNNotification>
+VRNNotification::notificationWithName(const QString &name, const platform::ObjectPtr &object,
+                                      const QVariantMap &userInfo)
 {
     return platform::create<VRNNotification>(name, object, userInfo);
 }

@@ -86,8 +86,14 @@ class SetValueCmd : public VRNCommand
     bool undo(platform::Error *error) override;
     bool redo(platform::Error *error) override;
     void doNotify() override;
-    void willDoCommand(quint64 state) override { hookLog.append(QStringLiteral("will%1").arg(state)); }
-    void didDoCommand(quint64 state) override { hookLog.append(QStringLiteral("did%1").arg(state)); }
+    void willDoCommand(quint64 state) override
+    {
+        hookLog.append(QStringLiteral("will%1").arg(state));
+    }
+    void didDoCommand(quint64 state) override
+    {
+        hookLog.append(QStringLiteral("did%1").arg(state));
+    }
 
     std::shared_ptr<TestItem> item() const;
 

@@ -207,8 +207,8 @@ TEST_F(Commands, DoUndoRedoThroughTheUndoManagerGiveIdenticalStates)
     undo->undo();
     undo->undo();
     EXPECT_EQ(values(), before);
-    EXPECT_EQ(steps, QStringList({"do 1", "do 2", "undo 2", "undo 1", "redo 1", "redo 2",
-                                  "undo 2", "undo 1"}));
+    EXPECT_EQ(steps, QStringList({"do 1", "do 2", "undo 2", "undo 1", "redo 1", "redo 2", "undo 2",
+                                  "undo 1"}));
 }
 
 TEST_F(Commands, NotUndoableCommandsAreDoneButNeitherRecordedNorNamed)

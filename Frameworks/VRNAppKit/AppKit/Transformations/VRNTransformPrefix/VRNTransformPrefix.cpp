@@ -1,0 +1,358 @@
+#include "VRNTransformPrefix.h"
+
+#include "Geometry/GeometryStrings.h"
+#include "Graphics/GraphicsContext.h"
+
+#include <cmath>
+
+PLATFORM_DEFINE_CLASS(VRNTransformPrefix, [](platform::Class &c) {
+    c.setVersion(1);
+    // Read without composing: the old value of a change notice is the
+    // transform that was cached.
+    c.addProperty(QStringLiteral("transform"), &VRNTransformPrefix::cachedTransform);
+})
+
+namespace {
+
+constexpr double MaximumShearAngle = 89;
+
+platform::AffineTransform aboutPoint(const platform::AffineTransform &operation,
+                                     const platform::Point &center)
+{
+    platform::AffineTransform t = platform::AffineTransform::translation(-center.x, -center.y);
+    t.append(operation);
+    t.append(platform::AffineTransform::translation(center.x, center.y));
+    return t;
+}
+
+} // namespace
+
+VRNTransformPrefixPtr VRNTransformPrefix::prefix()
+{
+    return platform::create<VRNTransformPrefix>();
+}
+
+VRNTransformPrefixPtr VRNTransformPrefix::prefixWithTransform(const VRNAffineTransform &transform)
+{
+    auto prefix = platform::create<VRNTransformPrefix>();
+    prefix->initWithTransform(transform);
+    return prefix;
+}
+
+void VRNTransformPrefix::initWithTransform(const VRNAffineTransform &transform)
+{
+    std::lock_guard guard(m_lock);
+    m_scaleFactors = transform.scalingFactors();
+    m_xShearAngle = transform.shearXAngle();
+    m_yShearAngle = transform.shearYAngle();
+    m_translation = transform.translation();
+    m_rotationAngle = transform.rotationAngle();
+    m_isFlippedHorizontally = transform.isFlippedHorizontally();
+    m_isFlippedVertically = transform.isFlippedVertically();
+    m_transform.reset();
+}
+
+platform::Size VRNTransformPrefix::scaleFactors() const
+{
+    std::lock_guard guard(m_lock);
+    return m_scaleFactors;
+}
+
+double VRNTransformPrefix::xScale() const
+{
+    std::lock_guard guard(m_lock);
+    return m_scaleFactors.width;
+}
+
+double VRNTransformPrefix::yScale() const
+{
+    std::lock_guard guard(m_lock);
+    return m_scaleFactors.height;
+}
+
+platform::Point VRNTransformPrefix::translation() const
+{
+    std::lock_guard guard(m_lock);
+    return m_translation;
+}
+
+bool VRNTransformPrefix::isTransformInvalid() const
+{
+    std::lock_guard guard(m_lock);
+    return !m_transform;
+}
+
+platform::AffineTransform VRNTransformPrefix::composeWith(double xShearAngle,
+                                                          double yShearAngle) const
+{
+    VRNAffineTransform t;
+    t.appendTransform(
+        platform::AffineTransform::scaling(m_scaleFactors.width, m_scaleFactors.height));
+    t.shearXByDegrees(xShearAngle);
+    t.shearYByDegrees(yShearAngle);
+    if (m_isFlippedHorizontally)
+        t.appendTransform(platform::AffineTransform::scaling(1, -1));
+    if (m_isFlippedVertically)
+        t.appendTransform(platform::AffineTransform::scaling(1, -1));
+    t.appendTransform(platform::AffineTransform::rotationByDegrees(
+        m_rotationAngle >= 360 ? m_rotationAngle - 360 : m_rotationAngle));
+    t.appendTransform(platform::AffineTransform::translation(m_translation.x, m_translation.y));
+    return t.transformStruct();
+}
+
+void VRNTransformPrefix::updateTransform() const
+{
+    std::lock_guard guard(m_lock);
+    if (m_transform)
+        return;
+    auto composed = VRNAffineTransform::transformWith(composeWith(m_xShearAngle, m_yShearAngle));
+    auto *self = const_cast<VRNTransformPrefix *>(this);
+    self->willChangeValueForKey(QStringLiteral("transform"));
+    m_transform = composed;
+    self->didChangeValueForKey(QStringLiteral("transform"));
+}
+
+platform::AffineTransform VRNTransformPrefix::composedStruct() const
+{
+    std::lock_guard guard(m_lock);
+    updateTransform();
+    return m_transform->transformStruct();
+}
+
+VRNAffineTransformPtr VRNTransformPrefix::cachedTransform() const
+{
+    std::lock_guard guard(m_lock);
+    return m_transform;
+}
+
+VRNAffineTransformPtr VRNTransformPrefix::transform() const
+{
+    std::lock_guard guard(m_lock);
+    updateTransform();
+    return m_transform->copy();
+}
+
+VRNAffineTransformPtr VRNTransformPrefix::inverseTransform() const
+{
+    std::lock_guard guard(m_lock);
+    updateTransform();
+    VRNAffineTransformPtr inverse = m_transform->copy();
+    inverse->invert();
+    return inverse;
+}
+
+platform::Point VRNTransformPrefix::transformPoint(const platform::Point &point) const
+{
+    return composedStruct().transformPoint(point);
+}
+
+platform::Point VRNTransformPrefix::inverseTransformPoint(const platform::Point &point) const
+{
+    std::lock_guard guard(m_lock);
+    updateTransform();
+    return m_transform->inverseTransformPoint(point);
+}
+
+platform::Rect VRNTransformPrefix::transformRect(const platform::Rect &rect) const
+{
+    std::lock_guard guard(m_lock);
+    updateTransform();
+    return m_transform->transformRect(rect);
+}
+
+platform::Rect VRNTransformPrefix::inverseTransformRect(const platform::Rect &rect) const
+{
+    std::lock_guard guard(m_lock);
+    updateTransform();
+    return m_transform->inverseTransformRect(rect);
+}
+
+platform::Size VRNTransformPrefix::transformSize(const platform::Size &size) const
+{
+    return composedStruct().transformSize(size);
+}
+
+platform::Size VRNTransformPrefix::inverseTransformSize(const platform::Size &size) const
+{
+    std::lock_guard guard(m_lock);
+    updateTransform();
+    return m_transform->inverseTransformSize(size);
+}
+
+void VRNTransformPrefix::concat() const
+{
+    if (platform::GraphicsContext *context = platform::GraphicsContext::current())
+        context->concatCTM(composedStruct());
+}
+
+void VRNTransformPrefix::invert()
+{
+    std::lock_guard guard(m_lock);
+    updateTransform();
+    m_transform->invert();
+}
+
+void VRNTransformPrefix::invalidateTransform()
+{
+    std::lock_guard guard(m_lock);
+    m_transform.reset();
+}
+
+void VRNTransformPrefix::translateRelativeBy(const platform::Point &delta)
+{
+    std::lock_guard guard(m_lock);
+    m_translation.x += delta.x;
+    m_translation.y += delta.y;
+    invalidateTransform();
+}
+
+void VRNTransformPrefix::translateTo(const platform::Point &translation)
+{
+    std::lock_guard guard(m_lock);
+    m_translation = translation;
+    invalidateTransform();
+}
+
+void VRNTransformPrefix::rotateByAngle(double angle, const platform::Point &center)
+{
+    std::lock_guard guard(m_lock);
+    platform::AffineTransform t = composedStruct();
+    const platform::Point e = t.transformPoint(center);
+    t.append(aboutPoint(platform::AffineTransform::rotationByDegrees(angle), e));
+    m_translation = {t.tX, t.tY};
+    double rotation = m_rotationAngle + angle;
+    if (rotation >= 360)
+        rotation -= 360;
+    if (rotation < 0)
+        rotation += 360;
+    m_rotationAngle = rotation;
+    invalidateTransform();
+}
+
+void VRNTransformPrefix::rotateToAngle(double angle, const platform::Point &center)
+{
+    std::lock_guard guard(m_lock);
+    rotateByAngle(angle - m_rotationAngle, center);
+}
+
+void VRNTransformPrefix::scaleXBy(double sx, double sy, const platform::Point &center)
+{
+    std::lock_guard guard(m_lock);
+    platform::AffineTransform t = composedStruct();
+    t.prepend(aboutPoint(platform::AffineTransform::scaling(sx, sy), center));
+    m_translation = {t.tX, t.tY};
+    m_scaleFactors = {m_scaleFactors.width * sx, m_scaleFactors.height * sy};
+    invalidateTransform();
+}
+
+void VRNTransformPrefix::scaleXTo(double sx, double sy, const platform::Point &center)
+{
+    std::lock_guard guard(m_lock);
+    scaleXBy(sx / m_scaleFactors.width, sy / m_scaleFactors.height, center);
+}
+
+void VRNTransformPrefix::skewBy(double delta, const platform::Point &center, bool yAxis)
+{
+    std::lock_guard guard(m_lock);
+    const platform::Point e = composedStruct().transformPoint(center);
+    const double old = yAxis ? m_yShearAngle : m_xShearAngle;
+    if (old + delta > MaximumShearAngle)
+        delta = MaximumShearAngle - old;
+    if (old + delta < -MaximumShearAngle)
+        delta = -MaximumShearAngle - old;
+    const double newAngle = old + delta;
+    const platform::AffineTransform trial =
+        yAxis ? composeWith(m_xShearAngle, newAngle) : composeWith(newAngle, m_yShearAngle);
+    const platform::Point b = trial.transformPoint(center);
+    m_translation = {m_translation.x + (e.x - b.x), m_translation.y + (e.y - b.y)};
+    (yAxis ? m_yShearAngle : m_xShearAngle) = newAngle;
+    invalidateTransform();
+}
+
+void VRNTransformPrefix::skewByXAngle(double angle, const platform::Point &center)
+{
+    skewBy(angle, center, false);
+}
+
+void VRNTransformPrefix::skewToXAngle(double angle, const platform::Point &center)
+{
+    std::lock_guard guard(m_lock);
+    skewBy(angle - m_xShearAngle, center, false);
+}
+
+void VRNTransformPrefix::skewByYAngle(double angle, const platform::Point &center)
+{
+    skewBy(angle, center, true);
+}
+
+void VRNTransformPrefix::skewToYAngle(double angle, const platform::Point &center)
+{
+    std::lock_guard guard(m_lock);
+    skewBy(angle - m_yShearAngle, center, true);
+}
+
+void VRNTransformPrefix::flipHorizontal(bool horizontal, bool vertical,
+                                        const platform::Point &center)
+{
+    std::lock_guard guard(m_lock);
+    platform::AffineTransform t = composedStruct();
+    const platform::Point e = t.transformPoint(center);
+    t.append(
+        aboutPoint(platform::AffineTransform::scaling(horizontal ? -1 : 1, vertical ? -1 : 1), e));
+    m_translation = {t.tX, t.tY};
+    if (horizontal) {
+        m_isFlippedHorizontally = !m_isFlippedHorizontally;
+        m_rotationAngle = 180 - m_rotationAngle;
+        if (m_rotationAngle < 0)
+            m_rotationAngle += 360;
+    }
+    if (vertical) {
+        m_isFlippedVertically = !m_isFlippedVertically;
+        m_rotationAngle = 360 - m_rotationAngle;
+        if (m_rotationAngle < 0)
+            m_rotationAngle += 360;
+    }
+    if (m_rotationAngle == 360)
+        m_rotationAngle = 0;
+    invalidateTransform();
+}
+
+bool VRNTransformPrefix::isEqual(const VRNTransformPrefix &other) const
+{
+    return scaleFactors() == other.scaleFactors() && m_xShearAngle == other.m_xShearAngle &&
+           m_yShearAngle == other.m_yShearAngle && translation() == other.translation() &&
+           m_rotationAngle == other.m_rotationAngle &&
+           m_isFlippedHorizontally == other.m_isFlippedHorizontally &&
+           m_isFlippedVertically == other.m_isFlippedVertically;
+}
+
+VRNTransformPrefixPtr VRNTransformPrefix::copy() const
+{
+    std::lock_guard guard(m_lock);
+    auto copied = std::dynamic_pointer_cast<VRNTransformPrefix>(objectClass().createInstance());
+    if (!copied)
+        copied = platform::create<VRNTransformPrefix>();
+    copied->m_isFlippedHorizontally = m_isFlippedHorizontally;
+    copied->m_isFlippedVertically = m_isFlippedVertically;
+    copied->m_rotationAngle = m_rotationAngle;
+    copied->m_xShearAngle = m_xShearAngle;
+    copied->m_yShearAngle = m_yShearAngle;
+    copied->m_scaleFactors = m_scaleFactors;
+    copied->m_translation = m_translation;
+    copied->m_transform.reset();
+    return copied;
+}
+
+QString VRNTransformPrefix::description() const
+{
+    using platform::detail::geometryNumber;
+    std::lock_guard guard(m_lock);
+    return QStringLiteral("<%1: %2>\nscale: {%3, %4}\nshear angle: %5\noffset: {%6, %7}\n"
+                          "rotation angle: %8\nhorizontal flip: %9\nvertical flip: %10")
+        .arg(className(), QString::asprintf("%p", static_cast<const void *>(this)),
+             geometryNumber(m_scaleFactors.width), geometryNumber(m_scaleFactors.height),
+             geometryNumber(m_xShearAngle), geometryNumber(m_translation.x),
+             geometryNumber(m_translation.y), geometryNumber(m_rotationAngle))
+        .arg(m_isFlippedHorizontally ? QStringLiteral("YES") : QStringLiteral("NO"),
+             m_isFlippedVertically ? QStringLiteral("YES") : QStringLiteral("NO"));
+}

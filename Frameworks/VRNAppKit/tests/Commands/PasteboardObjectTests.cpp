@@ -1,0 +1,148 @@
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
+#include "TestSupport.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using platform::Rect;
+
+namespace {
+
+const QList<const platform::Class *> pasteboardClasses = {&VRNPasteboardObject::staticClass(),
+                                                          &VRNAffineTransform::staticClass(),
+                                                          &VRNTransformPrefix::staticClass()};
+
+std::shared_ptr<VRNPasteboardObject> filled()
+{
+    auto object = platform::create<VRNPasteboardObject>();
+    for (double angle : {10.0, 20.0, 30.0}) {
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->rotateByAngle(angle, {});
+        object->addObject(prefix);
+    }
+    object->setSuperObjectSize({612.5, 792});
+    object->setTransformationToSuperObject(VRNAffineTransform::transformWith(
+        platform::AffineTransform(0.5, 0.25, -0.25, 2, 30.5, -8)));
+    object->setUnionRect(Rect{{-10, 20}, {300.25, 40}});
+    return object;
+}
+
+} // namespace
+
+TEST(PasteboardObject, UnionAndObjectList)
+{
+    auto object = platform::create<VRNPasteboardObject>();
+    EXPECT_TRUE(object->transformationToSuperObject()->isIdentity());
+    object->setUnionRect(Rect{{1, 1}, {1, 1}});
+    object->resetUnionRect();
+    object->unionWithRect(Rect{{5, 6}, {10, 20}});
+    EXPECT_EQ(object->unionRect(), (Rect{{5, 6}, {10, 20}}));
+    // No width: contributes nothing.
+    object->unionWithRect(Rect{{100, 100}, {0, 50}});
+    EXPECT_EQ(object->unionRect(), (Rect{{5, 6}, {10, 20}}));
+    object->unionWithRect(Rect{{0, 10}, {2, 40}});
+    EXPECT_EQ(object->unionRect(), (Rect{{0, 6}, {15, 44}}));
+
+    auto first = VRNTransformPrefix::prefix();
+    object->addObject(first);
+    const auto before = object->objects();
+    object->addObject(VRNTransformPrefix::prefix());
+    EXPECT_EQ(before.size(), 1);
+    EXPECT_EQ(object->objects().size(), 2);
+}
+
+TEST(PasteboardObject, ArchiveRoundTrip)
+{
+    auto object = filled();
+    platform::Error error;
+    auto back =
+        std::dynamic_pointer_cast<VRNPasteboardObject>(platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(object), pasteboardClasses, &error));
+    ASSERT_TRUE(back) << error.localizedDescription().toStdString();
+    const auto objects = back->objects();
+    ASSERT_EQ(objects.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(
+            std::static_pointer_cast<VRNTransformPrefix>(objects[i])
+                ->isEqual(*std::static_pointer_cast<VRNTransformPrefix>(object->objects()[i])))
+            << i;
+    EXPECT_EQ(back->superObjectSize(), platform::Size(612.5, 792));
+    ASSERT_TRUE(back->transformationToSuperObject());
+    EXPECT_EQ(back->transformationToSuperObject()->transformStruct(),
+              platform::AffineTransform(0.5, 0.25, -0.25, 2, 30.5, -8));
+    EXPECT_EQ(back->unionRect(), (Rect{{-10, 20}, {300.25, 40}}));
+
+    // Read only with the classes the caller allows.
+    EXPECT_FALSE(
+        platform::KeyedUnarchiver::unarchivedObject(platform::KeyedArchiver::archivedData(object),
+                                                    {&VRNPasteboardObject::staticClass()}, &error));
+}
+
+namespace {
+
+// An archive with none of the keys.
+class EmptyPasteboardObject : public VRNPasteboardObject
+{
+    PLATFORM_OBJECT(EmptyPasteboardObject, VRNPasteboardObject)
+    void encodeWithCoder(platform::KeyedArchiver &) const override {}
+};
+PLATFORM_DEFINE_CLASS(EmptyPasteboardObject, [](platform::Class &) {})
+
+} // namespace
+
+TEST(PasteboardObject, MissingKeysReadAsEmptyValues)
+{
+    platform::KeyedArchiver archiver;
+    archiver.setClassName(QStringLiteral("VRNPasteboardObject"),
+                          EmptyPasteboardObject::staticClass());
+    archiver.encodeObject(platform::create<EmptyPasteboardObject>(),
+                          platform::KeyedArchiveRootObjectKey);
+    platform::Error error;
+    auto back =
+        std::dynamic_pointer_cast<VRNPasteboardObject>(platform::KeyedUnarchiver::unarchivedObject(
+            archiver.encodedData(), pasteboardClasses, &error));
+    ASSERT_TRUE(back) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(back->objects().isEmpty());
+    EXPECT_EQ(back->superObjectSize(), platform::Size());
+    EXPECT_EQ(back->transformationToSuperObject(), nullptr);
+    EXPECT_EQ(back->unionRect(), Rect());
+}
+
+TEST(PasteboardObject, ArchiveHoldsExactlyItsKeys)
+{
+    if (!testsupport::haveProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    const QString path =
+        QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("pasteboard.archive"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(platform::KeyedArchiver::archivedData(filled()));
+    file.close();
+    const QString script = QStringLiteral(
+        "import plistlib, sys\n"
+        "a = plistlib.load(open(sys.argv[1], 'rb'))\n"
+        "objs = a['$objects']\n"
+        "o = objs[a['$top']['root'].data]\n"
+        "print(objs[o['$class'].data]['$classname'], sorted(k for k in o if k != '$class'))\n"
+        "angles = [objs[u.data]['angle'] for u in o['_pasteArray']]\n"
+        "t = objs[o['_transformationToSuperObject'].data]\n"
+        "print(angles, o['_superObjectSize'], o['_objectUnion'])\n"
+        "print(objs[t['$class'].data]['$classname'], [t[k] for k in "
+        "('m11', 'm12', 'm21', 'm22', 'tX', 'tY')])\n");
+    QString out, err;
+    ASSERT_EQ(testsupport::runProgram(QStringLiteral("python3"),
+                                      {QStringLiteral("-c"), script, path}, &out, &err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(out.trimmed(),
+              QStringLiteral("VRNPasteboardObject ['_objectUnion', '_pasteArray', "
+                             "'_superObjectSize', '_transformationToSuperObject']\n"
+                             "[10.0, 20.0, 30.0] {612.5, 792} {{-10, 20}, {300.25, 40}}\n"
+                             "VRNAffineTransform [0.5, 0.25, -0.25, 2.0, 30.5, -8.0]"));
+}
