@@ -91,7 +91,8 @@ bool processCommandSequenceWithBlock(const SequenceBlock &block, platform::Error
     platform::Error blockError;
     if (block && block(sequence, &blockError))
         return endCommandSequence(sequence, error);
-    abortCommandSequence(sequence, nullptr);
+    if (!abortCommandSequence(sequence, nullptr))
+        VRNCommandProcessor::sharedProcessor()->discardCommandSequence(sequence);
     platform::setError(error, blockError);
     return false;
 }

@@ -85,6 +85,11 @@ bool VRNCommandProcessor::abortCommandSequence(const VRNCommandPtr &command, pla
     return true;
 }
 
+void VRNCommandProcessor::discardCommandSequence(const VRNCommandSequencePtr &sequence)
+{
+    m_sequenceStack.removeOne(sequence);
+}
+
 bool VRNCommandProcessor::executeImmediateCommand(const VRNCommandPtr &command,
                                                   platform::Error *error)
 {

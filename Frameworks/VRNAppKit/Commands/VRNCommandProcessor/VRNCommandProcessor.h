@@ -29,6 +29,11 @@ class VRNCommandProcessor : public platform::Object
     // it open.
     bool abortCommandSequence(const VRNCommandPtr &sequence, platform::Error *error);
 
+    // Takes the sequence off the stack without ending or undoing it: for the
+    // entry, when a block's sequence could not be aborted and nobody is left
+    // to end it (it would otherwise swallow every later command).
+    void discardCommandSequence(const VRNCommandSequencePtr &sequence);
+
     // These bypass open sequences and undo recording. A command without a
     // target fails silently.
     bool executeImmediateCommand(const VRNCommandPtr &command, platform::Error *error);

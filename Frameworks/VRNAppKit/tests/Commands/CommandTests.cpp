@@ -325,6 +325,24 @@ TEST_F(Commands, EmptyAndFailingSequences)
     EXPECT_EQ(document->undoManager()->undoCount(), 0);
 }
 
+TEST_F(Commands, ABlockWhoseSequenceCannotBeAbortedLeavesNoSequenceOpen)
+{
+    platform::Error error;
+    EXPECT_FALSE(VRNAppKit::processCommandSequenceWithBlock(
+        [&](const VRNCommandSequencePtr &, platform::Error *e) {
+            auto stubborn = makeSet(0, 5);
+            stubborn->failUndo = true;
+            EXPECT_TRUE(VRNAppKit::processCommand(stubborn, e));
+            return false;
+        },
+        &error));
+    EXPECT_TRUE(VRNCommandProcessor::sharedProcessor()->sequenceStack().isEmpty());
+    // Later commands are recorded again.
+    ASSERT_TRUE(VRNAppKit::processCommand(makeSet(1, 6), &error));
+    endEvent();
+    EXPECT_EQ(document->undoManager()->undoCount(), 1);
+}
+
 TEST_F(Commands, SequenceUndoSkipsCommandsThatAreNotUndoable)
 {
     auto sequence = platform::create<VRNCommandSequence>();

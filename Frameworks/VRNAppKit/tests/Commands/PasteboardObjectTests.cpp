@@ -4,6 +4,8 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Foundation/TypeIdentifier.h"
+#include "Interface/Pasteboard.h"
 
 #include <gtest/gtest.h>
 
@@ -145,4 +147,57 @@ TEST(PasteboardObject, ArchiveHoldsExactlyItsKeys)
                              "'_superObjectSize', '_transformationToSuperObject']\n"
                              "[10.0, 20.0, 30.0] {612.5, 792} {{-10, 20}, {300.25, 40}}\n"
                              "VRNAffineTransform [0.5, 0.25, -0.25, 2.0, 30.5, -8.0]"));
+}
+
+TEST(PasteboardObject, TravelsThroughTheClipboard)
+{
+    const QString frames = QStringLiteral("org.vrn.sorvina.test-frames");
+    auto pasteboard = platform::Pasteboard::generalPasteboard();
+    const qint64 count = pasteboard->changeCount();
+    EXPECT_GT(pasteboard->clearContents(), count);
+    ASSERT_TRUE(pasteboard->setData(platform::KeyedArchiver::archivedData(filled()), frames));
+    ASSERT_TRUE(pasteboard->setData("plain words", platform::TypePlainText));
+    EXPECT_EQ(pasteboard->availableTypeFromArray({QStringLiteral("public.png"), frames}), frames);
+    EXPECT_TRUE(pasteboard->types().contains(platform::TypePlainText));
+
+    platform::Error error;
+    auto back =
+        std::dynamic_pointer_cast<VRNPasteboardObject>(platform::KeyedUnarchiver::unarchivedObject(
+            pasteboard->dataForType(frames), pasteboardClasses, &error));
+    ASSERT_TRUE(back) << error.localizedDescription().toStdString();
+    EXPECT_EQ(back->objects().size(), 3);
+    EXPECT_EQ(back->unionRect(), (Rect{{-10, 20}, {300.25, 40}}));
+
+    // New contents replace every type.
+    pasteboard->clearContents();
+    EXPECT_TRUE(pasteboard->dataForType(frames).isEmpty());
+    EXPECT_TRUE(pasteboard->availableTypeFromArray({frames}).isEmpty());
+}
+
+TEST(PasteboardObject, NamedPasteboardsAreSeparate)
+{
+    auto drag = platform::Pasteboard::pasteboardWithName(platform::DragPasteboardName);
+    EXPECT_EQ(drag, platform::Pasteboard::pasteboardWithName(platform::DragPasteboardName));
+    drag->clearContents();
+    EXPECT_FALSE(drag->setData("x", QString()));
+    ASSERT_TRUE(drag->setData("one", QStringLiteral("org.vrn.a")));
+    ASSERT_TRUE(drag->setData("two", QStringLiteral("org.vrn.a")));
+    EXPECT_EQ(drag->dataForType(QStringLiteral("org.vrn.a")), QByteArray("two"));
+    EXPECT_EQ(drag->types(), QStringList({"org.vrn.a"}));
+    EXPECT_TRUE(platform::Pasteboard::pasteboardWithName(platform::FindPasteboardName)
+                    ->dataForType(QStringLiteral("org.vrn.a"))
+                    .isEmpty());
+
+    struct Case
+    {
+        QString type, mime;
+    } cases[] = {
+        {"public.plain-text", "text/plain"},
+        {"com.adobe.pdf", "application/pdf"},
+        {"org.vrn.sorvina.test-frames", "application/x-org.vrn.sorvina.test-frames"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(platform::Pasteboard::mimeTypeForType(c.type), c.mime);
+        EXPECT_EQ(platform::Pasteboard::typeForMIMEType(c.mime), c.type);
+    }
 }
