@@ -1,5 +1,7 @@
 #include "VRNCommandSequence.h"
 
+#include "Runtime/Exception.h"
+
 PLATFORM_DEFINE_CLASS(VRNCommandSequence, [](platform::Class &) {})
 
 QString VRNCommandSequence::defaultName()
@@ -18,12 +20,14 @@ void VRNCommandSequence::takeNameOf(const VRNCommandPtr &command)
 
 void VRNCommandSequence::addCommand(const VRNCommandPtr &command)
 {
+    PLATFORM_PARAMETER_ASSERT(command != nullptr);
     takeNameOf(command);
     m_commandArray.append(command);
 }
 
 void VRNCommandSequence::prependCommand(const VRNCommandPtr &command)
 {
+    PLATFORM_PARAMETER_ASSERT(command != nullptr);
     takeNameOf(command);
     m_commandArray.prepend(command);
 }

@@ -411,6 +411,9 @@ TEST_F(Commands, SequenceNamesAndTargets)
               QStringLiteral("Missing compound sequence command name."));
     EXPECT_EQ(platform::create<VRNCommandSequence>()->name(),
               QStringLiteral("Missing Command Sequence Name."));
+    // A missing command is refused, not kept to crash the undo walk.
+    EXPECT_THROW(platform::create<VRNCommandSequence>()->addCommand(nullptr),
+                 platform::AssertionFailure);
 }
 
 TEST_F(Commands, FollowUpCommandsAreRecordedInTheOrderOfTheirChanges)

@@ -267,6 +267,23 @@ TEST(TransformPrefix, AnglesStayInTheirRanges)
     EXPECT_NEAR(twice->translation().y, states[2].ty, 1e-9);
 }
 
+TEST(TransformPrefix, ScalingToATargetSize)
+{
+    auto prefix = prefixIn(states[1]);
+    prefix->scaleXTo(3, 4, {1, 1});
+    EXPECT_DOUBLE_EQ(prefix->xScale(), 3);
+    EXPECT_DOUBLE_EQ(prefix->yScale(), 4);
+
+    // A collapsed axis stays collapsed instead of becoming infinite.
+    prefix->scaleXBy(0, 1, {0, 0});
+    prefix->scaleXTo(2, 8, {1, 1});
+    EXPECT_EQ(prefix->xScale(), 0);
+    EXPECT_DOUBLE_EQ(prefix->yScale(), 8);
+    const AffineTransform t = prefix->transform()->transformStruct();
+    for (double v : {t.m11, t.m12, t.m21, t.m22, t.tX, t.tY})
+        EXPECT_TRUE(std::isfinite(v));
+}
+
 TEST(TransformPrefix, ComposesLazilyAndAnnouncesTheNewTransform)
 {
     struct Counter : platform::KeyValueObserver

@@ -248,7 +248,11 @@ void VRNTransformPrefix::scaleXBy(double sx, double sy, const platform::Point &c
 void VRNTransformPrefix::scaleXTo(double sx, double sy, const platform::Point &center)
 {
     std::lock_guard guard(m_lock);
-    scaleXBy(sx / m_scaleFactors.width, sy / m_scaleFactors.height, center);
+    // A collapsed axis cannot be scaled back by a factor: it stays as it is
+    // rather than turning the transform into infinities.
+    const double fx = m_scaleFactors.width != 0 ? sx / m_scaleFactors.width : 1;
+    const double fy = m_scaleFactors.height != 0 ? sy / m_scaleFactors.height : 1;
+    scaleXBy(fx, fy, center);
 }
 
 void VRNTransformPrefix::skewBy(double delta, const platform::Point &center, bool yAxis)

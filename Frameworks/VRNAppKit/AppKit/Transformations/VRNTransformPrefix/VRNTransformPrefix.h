@@ -70,6 +70,7 @@ class VRNTransformPrefix : public platform::Object, public platform::Coding
     void rotateByAngle(double angle, const platform::Point &center);
     void rotateToAngle(double angle, const platform::Point &center);
     void scaleXBy(double sx, double sy, const platform::Point &center);
+    // An axis whose scale factor is 0 is left unchanged.
     void scaleXTo(double sx, double sy, const platform::Point &center);
     void skewByXAngle(double angle, const platform::Point &center);
     void skewToXAngle(double angle, const platform::Point &center);
