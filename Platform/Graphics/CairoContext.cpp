@@ -143,13 +143,17 @@ cairo_surface_t *surfaceFromQImage(const QImage &source)
 // alive and unique while cached. Returns a new reference, or null.
 cairo_surface_t *displaySurface(const Image &image)
 {
+    struct SurfaceRelease
+    {
+        void operator()(cairo_surface_t *surface) const { cairo_surface_destroy(surface); }
+    };
     struct Entry
     {
         QByteArray data;
         QByteArray alpha;
         ColorSpacePtr space;
         int width, height, bits;
-        cairo_surface_t *surface;
+        std::unique_ptr<cairo_surface_t, SurfaceRelease> surface; // the cache's reference
         qint64 bytes;
     };
     static std::mutex mutex;
@@ -165,7 +169,7 @@ cairo_surface_t *displaySurface(const Image &image)
                 it->height == image.height() && it->bits == image.bitsPerComponent() &&
                 equalColorSpaces(it->space, image.colorSpace())) {
                 entries.splice(entries.begin(), entries, it);
-                return cairo_surface_reference(it->surface);
+                return cairo_surface_reference(it->surface.get());
             }
         }
     }
@@ -181,13 +185,14 @@ cairo_surface_t *displaySurface(const Image &image)
     if (bytes > limit / 4)
         return surface; // too large to keep
     std::lock_guard guard(mutex);
-    entries.push_front({image.data(), image.alpha(), image.colorSpace(), image.width(),
-                        image.height(), image.bitsPerComponent(), cairo_surface_reference(surface),
-                        bytes});
+    entries.push_front(Entry{image.data(), image.alpha(), image.colorSpace(), image.width(),
+                             image.height(), image.bitsPerComponent(),
+                             std::unique_ptr<cairo_surface_t, SurfaceRelease>(
+                                 cairo_surface_reference(surface)),
+                             bytes});
     cachedBytes += bytes;
     while (cachedBytes > limit && !entries.empty()) {
         cachedBytes -= entries.back().bytes;
-        cairo_surface_destroy(entries.back().surface);
         entries.pop_back();
     }
     return surface;

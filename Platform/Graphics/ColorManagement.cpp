@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace platform::colormanagement {
@@ -193,30 +194,46 @@ cmsUInt32Number byteFormat(ColorSpaceModel model)
     }
 }
 
+// A colour transform shared between the cache and the conversions using it:
+// it is deleted when the last of them lets go.
+using Transform = std::shared_ptr<void>;
+
 // A cached transform (created without the one-pixel cache, so several
-// threads may use it at once), or null.
-cmsHTRANSFORM transformFor(const ColorSpace &from, cmsUInt32Number inFormat, const ColorSpace &to,
-                           cmsUInt32Number outFormat)
+// threads may use it at once), or null. The cache holds the transforms of the
+// most recent pairs of spaces; one document can embed any number of profiles,
+// so it is bounded.
+Transform transformFor(const ColorSpace &from, cmsUInt32Number inFormat, const ColorSpace &to,
+                       cmsUInt32Number outFormat)
 {
-    static QHash<QByteArray, cmsHTRANSFORM> cache;
+    constexpr qsizetype limit = 64;
+    static QHash<QByteArray, Transform> cache;
+    static QList<QByteArray> recent; // most recent last
     QByteArray key = profileKey(from) + '|' + profileKey(to) + '|' + QByteArray::number(inFormat) +
                      '|' + QByteArray::number(outFormat);
     std::lock_guard guard(lock());
     auto found = cache.constFind(key);
-    if (found != cache.constEnd())
+    if (found != cache.constEnd()) {
+        recent.removeOne(key);
+        recent.append(key);
         return found.value();
-    cmsHTRANSFORM transform = nullptr;
+    }
+    Transform transform;
     cmsHPROFILE source = openProfile(from);
     cmsHPROFILE target = openProfile(to);
-    if (source && target)
-        transform =
-            cmsCreateTransform(source, inFormat, target, outFormat, INTENT_RELATIVE_COLORIMETRIC,
-                               cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+    if (source && target) {
+        if (cmsHTRANSFORM made = cmsCreateTransform(
+                source, inFormat, target, outFormat, INTENT_RELATIVE_COLORIMETRIC,
+                cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION))
+            transform = Transform(made, [](void *t) { cmsDeleteTransform(t); });
+    }
     if (source)
         cmsCloseProfile(source);
     if (target)
         cmsCloseProfile(target);
     cache.insert(key, transform);
+    recent.append(key);
+    while (recent.size() > limit)
+        cache.remove(recent.takeFirst());
     return transform;
 }
 
@@ -346,14 +363,14 @@ bool convert(const ColorSpace &from, const double *in, const ColorSpace &to, dou
         out[3] = k;
         return true;
     }
-    cmsHTRANSFORM transform = transformFor(from, doubleFormat(fm), to, doubleFormat(tm));
+    const Transform transform = transformFor(from, doubleFormat(fm), to, doubleFormat(tm));
     if (!transform)
         return false;
     double src[4], dst[4] = {0, 0, 0, 0};
     const int n = from.numberOfComponents();
     for (int i = 0; i < n; ++i)
         src[i] = std::clamp(in[i], 0.0, 1.0) * (fm == ColorSpaceModel::CMYK ? 100.0 : 1.0);
-    cmsDoTransform(transform, src, dst, 1);
+    cmsDoTransform(transform.get(), src, dst, 1);
     const int m = to.numberOfComponents();
     for (int i = 0; i < m; ++i)
         out[i] = std::clamp(dst[i] / (tm == ColorSpaceModel::CMYK ? 100.0 : 1.0), 0.0, 1.0);
@@ -382,11 +399,11 @@ bool convertPixelsToSRGB(const ColorSpace &from, const uchar *in, uchar *out, si
     }
     if (byteFormat(fm) == 0)
         return false;
-    cmsHTRANSFORM transform =
+    const Transform transform =
         transformFor(from, byteFormat(fm), *ColorSpace::deviceRGB(), TYPE_RGB_8);
     if (!transform)
         return false;
-    cmsDoTransform(transform, in, out, cmsUInt32Number(pixelCount));
+    cmsDoTransform(transform.get(), in, out, cmsUInt32Number(pixelCount));
     return true;
 }
 
