@@ -1,4 +1,5 @@
 #include "UserDefaults.h"
+#include "Runtime/VariantTypes.h"
 
 #include "Bundle.h"
 #include "NotificationCenter.h"
@@ -35,21 +36,7 @@ QString configFolder()
 
 bool isNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return isNumberVariant(value);
 }
 
 std::mutex &standardMutex()

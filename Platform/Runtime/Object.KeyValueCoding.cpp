@@ -1,4 +1,5 @@
 #include "Object.h"
+#include "VariantTypes.h"
 
 #include "Log.h"
 
@@ -49,22 +50,10 @@ bool isObject(const QVariant &value)
     return value.metaType() == QMetaType::fromType<ObjectPtr>();
 }
 
+// Booleans add up as integers (0 and 1).
 bool isIntegral(const QVariant &value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    return isIntegerVariant(value) || value.metaType().id() == QMetaType::Bool;
 }
 
 QVariant valueForKeyOf(const QVariant &value, const QString &key);

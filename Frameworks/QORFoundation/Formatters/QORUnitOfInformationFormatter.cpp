@@ -1,4 +1,5 @@
 #include "Formatters/QORUnitOfInformationFormatter.h"
+#include "Runtime/VariantTypes.h"
 
 #include "Foundation/Bundle.h"
 #include "Foundation/KeyedArchiver.h"
@@ -60,25 +61,7 @@ const char *const bitsDecimal[] = {"kbit", "Mbit", "Gbit", "Tbit", "Pbit", "Ebit
 
 bool isNumber(const QVariant &value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return platform::isNumberVariant(value) || value.metaType().id() == QMetaType::Bool;
 }
 
 // The integer part of a number, kept as a double so that large counts do not

@@ -1,4 +1,5 @@
 #include "VRNValueTransformers.h"
+#include "Runtime/VariantTypes.h"
 
 #include "VRN0_1to0_100ValueTransformer.h"
 #include "VRNBasedOn1.h"
@@ -50,22 +51,7 @@ namespace VRNValueTransformerSupport {
 
 bool isNumber(const QVariant &value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
+    return platform::isNumberVariant(value) || value.metaType().id() == QMetaType::Bool;
 }
 
 std::shared_ptr<VRNNumberFormatter> newResolutionFormatter()
