@@ -1,0 +1,18 @@
+#include "VRNFontDescriptor.h"
+
+PLATFORM_DEFINE_CLASS(VRNFontDescriptor, [](platform::Class &) {})
+
+VRNFontDescriptor::VRNFontDescriptor() : m_fontWeight(0), m_fontTraits(0) {}
+
+std::optional<platform::Font> VRNFontDescriptor::fontOfSize(double size) const
+{
+    return platform::Font::withPostScriptName(m_postScriptFontName, size);
+}
+
+QString VRNFontDescriptor::description() const
+{
+    return QStringLiteral("%1 0x%2: %3")
+        .arg(className())
+        .arg(quintptr(this), 0, 16)
+        .arg(m_postScriptFontName);
+}
