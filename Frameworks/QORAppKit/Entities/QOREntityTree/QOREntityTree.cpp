@@ -65,6 +65,53 @@ void QOREntityTree::removeObjectInChildrenAtIndex(qint64 index)
     didChange(platform::KeyValueChangeKind::Removal, indexes, "children");
 }
 
+std::vector<QOREntityTreePtr>
+QOREntityTree::childrenAtIndexes(const platform::IndexSet &indexes) const
+{
+    PLATFORM_PARAMETER_ASSERT(indexes.isEmpty() || indexes.lastIndex() < countOfChildren());
+    std::vector<QOREntityTreePtr> result;
+    for (qint64 index : indexes.indexes())
+        result.push_back((*m_children)[size_t(index)]);
+    return result;
+}
+
+void QOREntityTree::insertChildrenAtIndexes(const std::vector<QOREntityTreePtr> &children,
+                                            const platform::IndexSet &indexes)
+{
+    PLATFORM_PARAMETER_ASSERT(qint64(children.size()) == indexes.count());
+    PLATFORM_PARAMETER_ASSERT(indexes.isEmpty() ||
+                              indexes.lastIndex() < countOfChildren() + indexes.count());
+    for (const auto &child : children)
+        PLATFORM_PARAMETER_ASSERT(child != nullptr);
+    if (children.empty())
+        return;
+    willChange(platform::KeyValueChangeKind::Insertion, indexes, "children");
+    if (!m_children) {
+        m_children.emplace();
+        m_children->reserve(100);
+    }
+    size_t i = 0;
+    for (qint64 index : indexes.indexes()) {
+        m_children->insert(m_children->begin() + index, children[i]);
+        children[i++]->setParent(selfNode());
+    }
+    didChange(platform::KeyValueChangeKind::Insertion, indexes, "children");
+}
+
+void QOREntityTree::removeChildrenAtIndexes(const platform::IndexSet &indexes)
+{
+    PLATFORM_PARAMETER_ASSERT(indexes.isEmpty() || indexes.lastIndex() < countOfChildren());
+    if (indexes.isEmpty())
+        return;
+    willChange(platform::KeyValueChangeKind::Removal, indexes, "children");
+    const QList<qint64> list = indexes.indexes();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        (*m_children)[size_t(*it)]->setParent(nullptr);
+        m_children->erase(m_children->begin() + *it);
+    }
+    didChange(platform::KeyValueChangeKind::Removal, indexes, "children");
+}
+
 void QOREntityTree::addChild(const QOREntityTreePtr &child)
 {
     insertObjectInChildrenAtIndex(child, countOfChildren());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/IndexSet.h"
 #include "Runtime/Object.h"
 
 #include <QString>
@@ -27,6 +28,12 @@ class QOREntityTree : public platform::Object
     QOREntityTreePtr objectInChildrenAtIndex(qint64 index) const;
     void insertObjectInChildrenAtIndex(const QOREntityTreePtr &child, qint64 index);
     void removeObjectInChildrenAtIndex(qint64 index);
+    std::vector<QOREntityTreePtr> childrenAtIndexes(const platform::IndexSet &indexes) const;
+    // Inserts children[i] at the i-th index of indexes, in ascending order
+    // (the indexes are those of the resulting list).
+    void insertChildrenAtIndexes(const std::vector<QOREntityTreePtr> &children,
+                                 const platform::IndexSet &indexes);
+    void removeChildrenAtIndexes(const platform::IndexSet &indexes);
     void addChild(const QOREntityTreePtr &child);
 
     virtual bool isLeaf() const;

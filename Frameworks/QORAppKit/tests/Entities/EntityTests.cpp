@@ -1,4 +1,5 @@
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
+#include "Entities/QORFileURLEntity/QORImageExtensions.h"
 
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
@@ -230,6 +231,73 @@ TEST(FileURLEntity, PreviewsFitTheirSize)
     EXPECT_TRUE(QORFileURLEntity::imageWithPreviewOfFileURL(QUrl("https://example.org/x.png"),
                                                             QSize(64, 64), false)
                     .isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EntityTree, ChildrenByIndexSets)
+{
+    auto root = platform::create<QOREntityTree>();
+    std::vector<QOREntityTreePtr> nodes;
+    for (int i = 0; i < 5; ++i) {
+        nodes.push_back(platform::create<QOREntityTree>());
+        nodes.back()->setTitle(QString::number(i));
+    }
+    root->insertChildrenAtIndexes({nodes[0], nodes[1], nodes[2]},
+                                  platform::IndexSet(platform::Range(0, 3)));
+    platform::IndexSet spread;
+    spread.add(1);
+    spread.add(4);
+    root->insertChildrenAtIndexes({nodes[3], nodes[4]}, spread);
+    QStringList titles;
+    for (const auto &child : root->children())
+        titles << child->title();
+    EXPECT_EQ(titles, (QStringList{"0", "3", "1", "2", "4"}));
+    EXPECT_EQ(root->childrenAtIndexes(spread), (std::vector<QOREntityTreePtr>{nodes[3], nodes[4]}));
+
+    root->removeChildrenAtIndexes(spread);
+    EXPECT_EQ(root->children(), (std::vector<QOREntityTreePtr>{nodes[0], nodes[1], nodes[2]}));
+    EXPECT_EQ(nodes[3]->parent(), nullptr);
+    EXPECT_EQ(nodes[4]->parent(), nullptr);
+    EXPECT_EQ(nodes[1]->parent(), root);
+    EXPECT_THROW(root->removeChildrenAtIndexes(platform::IndexSet(3)), platform::Exception);
+}
+
+TEST(ImageExtensions, ThumbnailsKeepProportionsByWidth)
+{
+    QImage tall(200, 400, QImage::Format_RGB32);
+    tall.fill(Qt::green);
+    const QImage thumb = QORImageExtensions::thumbnailImageWithMaxSize(tall, QSize(100, 50));
+    EXPECT_EQ(thumb.size(), QSize(100, 200));
+    EXPECT_EQ(thumb.pixelColor(50, 100), QColor(Qt::green));
+    EXPECT_TRUE(QORImageExtensions::thumbnailImageWithMaxSize(QImage(), QSize(10, 10)).isNull());
+
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("Cover.png");
+    ASSERT_TRUE(tall.save(path));
+    const QImage read =
+        QORImageExtensions::thumbnailImageWithContentsOfURL(QUrl::fromLocalFile(path), {128, 128});
+    EXPECT_EQ(read.size(), QSize(128, 256));
+    EXPECT_EQ(read.text("Description"), "Cover");
+    const QString notImage = makeFile(testsupport::temporaryFolder(), "plain.png", "no image");
+    EXPECT_TRUE(QORImageExtensions::thumbnailImageWithContentsOfURL(
+                    QUrl::fromLocalFile(notImage), {128, 128})
+                    .isNull());
+}
+
+TEST(ImageExtensions, TintTakesTheShapeOfTheImage)
+{
+    QImage shape(10, 10, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    for (int x = 0; x < 5; ++x)
+        for (int y = 0; y < 10; ++y)
+            shape.setPixelColor(x, y, Qt::black);
+    const QImage tinted = QORImageExtensions::tintedImage(shape, Qt::red, QSize());
+    EXPECT_EQ(tinted.size(), QSize(10, 10));
+    EXPECT_EQ(tinted.pixelColor(2, 5), QColor(Qt::red));
+    EXPECT_EQ(tinted.pixelColor(7, 5).alpha(), 0);
+    EXPECT_EQ(QORImageExtensions::tintedImage(shape, Qt::red, QSize(20, 30)).size(), QSize(20, 30));
 }
 
 } // namespace
