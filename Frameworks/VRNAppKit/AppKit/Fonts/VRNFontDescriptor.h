@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Geometry/Rect.h"
 #include "Runtime/Object.h"
 #include "Text/Font.h"
 
@@ -10,6 +11,7 @@
 #include <optional>
 
 class VRNFontDescriptor;
+class VRNFontDisplayView;
 using VRNFontDescriptorPtr = std::shared_ptr<VRNFontDescriptor>;
 
 // One face of a family as font menus show it: the PostScript name by which
@@ -35,6 +37,9 @@ class VRNFontDescriptor : public platform::Object
     // The installed face with this PostScript name at that size; none when
     // no such face is installed.
     std::optional<platform::Font> fontOfSize(double size) const;
+
+    // A new display view with that frame, showing this descriptor.
+    std::shared_ptr<VRNFontDisplayView> displayViewWithFrame(const platform::Rect &frame);
 
     // "VRNFontDescriptor 0x…: <PostScript name>"
     QString description() const override;
