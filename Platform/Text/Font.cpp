@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <QFile>
+#include <QHash>
 
 #include <cmath>
 #include <mutex>
@@ -96,6 +97,16 @@ std::optional<Font> Font::withPostScriptName(const QString &postScriptName, doub
 {
     if (postScriptName.isEmpty() || !isUsableSize(pointSize))
         return std::nullopt;
+    // Faces found once are kept for the process; names not found are asked
+    // again, so fonts installed meanwhile are found.
+    static std::mutex cacheMutex;
+    static QHash<QString, std::optional<Font>> cache;
+    {
+        std::lock_guard guard(cacheMutex);
+        const auto cached = cache.constFind(postScriptName);
+        if (cached != cache.constEnd())
+            return cached.value()->withSize(pointSize);
+    }
     FcPattern *pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_POSTSCRIPT_NAME,
                        reinterpret_cast<const FcChar8 *>(postScriptName.toUtf8().constData()));
@@ -133,6 +144,10 @@ std::optional<Font> Font::withPostScriptName(const QString &postScriptName, doub
     }
     if (set)
         FcFontSetDestroy(set);
+    if (found) {
+        std::lock_guard guard(cacheMutex);
+        cache.insert(postScriptName, found);
+    }
     return found;
 }
 

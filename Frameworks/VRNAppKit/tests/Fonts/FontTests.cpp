@@ -83,6 +83,11 @@ TEST(Font, FindsInstalledFaceWithMetricsFromTheFile)
     EXPECT_NEAR(larger->metrics().capHeight, 2 * font->metrics().capHeight, 1e-9);
     EXPECT_FALSE(*larger == *font);
     EXPECT_TRUE(*larger->withSize(12) == *font);
+    // A second lookup of the face gives the same face at the new size.
+    auto again = Font::withPostScriptName(QStringLiteral("DejaVuSans-Bold"), 6);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->filePath(), font->filePath());
+    EXPECT_NEAR(again->metrics().ascender, font->metrics().ascender / 2, 1e-9);
 }
 
 TEST(Font, ItalicFaceHasSlantAndType1CopiesGiveWayToOpenType)
