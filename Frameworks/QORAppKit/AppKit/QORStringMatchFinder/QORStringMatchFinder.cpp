@@ -5,7 +5,10 @@
 #include "Interface/Alert.h"
 #include "Interface/Pasteboard.h"
 
-const QString kUDQORStringMatchFinderMatchingType = QStringLiteral("QORStringMatchFinderMatchingType");
+#include <algorithm>
+
+const QString kUDQORStringMatchFinderMatchingType =
+    QStringLiteral("QORStringMatchFinderMatchingType");
 const QString kUDQORStringMatchFinderSearchOptions =
     QStringLiteral("QORStringMatchFinderSearchOptions");
 const QString kUDQORStringMatchFinderWrapAround = QStringLiteral("QORStringMatchFinderWrapAround");
@@ -228,7 +231,8 @@ qint64 QORStringMatchFinder::matchingType() const
 
 void QORStringMatchFinder::_setWrapAround(bool wrap)
 {
-    platform::UserDefaults::standardUserDefaults()->setBool(wrap, kUDQORStringMatchFinderWrapAround);
+    platform::UserDefaults::standardUserDefaults()->setBool(wrap,
+                                                            kUDQORStringMatchFinderWrapAround);
 }
 
 void QORStringMatchFinder::_setSearchOptions(quint64 options)
@@ -308,4 +312,44 @@ void QORStringMatchFinder::changeSearchOptions(qint64 tag)
 void QORStringMatchFinder::changeWrapAround(bool itemStateOn)
 {
     _setWrapAround(!itemStateOn);
+}
+
+void QORStringMatchFinder::validateSearchMenu(std::vector<SearchMenuItem> &items,
+                                              bool hasRecentSearches) const
+{
+    const quint64 options = searchOptions();
+    const quint64 types = supportedMatchingTypes();
+    const qint64 type = matchingType();
+    const bool wrap = wrapAround();
+    const bool patterns = supportsSearchPatterns();
+    const bool hasPatternItem =
+        std::any_of(items.begin(), items.end(), [](const SearchMenuItem &item) {
+            return item.action == SearchMenuItem::InsertPattern;
+        });
+    for (SearchMenuItem &item : items) {
+        switch (item.action) {
+        case SearchMenuItem::ChangeSearchOptions:
+            if (item.tag == qint64(CaseInsensitiveSearchOption))
+                item.on = options & CaseInsensitiveSearchOption;
+            break;
+        case SearchMenuItem::ChangeMatchingType:
+            if (item.tag >= Contains && item.tag <= EndsWith) {
+                item.hidden = !(types & (quint64(1) << item.tag));
+                item.on = type == item.tag;
+            }
+            break;
+        case SearchMenuItem::ChangeWrapAround:
+            item.on = wrap;
+            break;
+        case SearchMenuItem::InsertPattern:
+            item.hidden = !patterns;
+            break;
+        case SearchMenuItem::Other:
+            if (hasPatternItem && item.tag == -1)
+                item.hidden = !patterns;
+            else if (hasPatternItem && (item.tag == -2 || item.tag == -3))
+                item.hidden = !hasRecentSearches;
+            break;
+        }
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 extern const QString kUDQORStringMatchFinderMatchingType;  // "QORStringMatchFinderMatchingType"
 extern const QString kUDQORStringMatchFinderSearchOptions; // "QORStringMatchFinderSearchOptions"
@@ -27,6 +28,22 @@ public:
     };
     enum MatchingType : qint64 { Contains = 0, StartsWith = 1, FullWord = 2, EndsWith = 3 };
     static constexpr quint64 CaseInsensitiveSearchOption = 1;
+
+    // One item of the bar's search menu, as validation leaves it.
+    struct SearchMenuItem
+    {
+        enum Action {
+            Other,
+            ChangeSearchOptions,
+            ChangeMatchingType,
+            ChangeWrapAround,
+            InsertPattern
+        };
+        Action action = Other;
+        qint64 tag = 0;
+        bool hidden = false;
+        bool on = false;
+    };
 
     QORStringMatchFinder();
     QORStringMatchFinder(const QORStringMatchFinder &) = delete;
@@ -88,6 +105,11 @@ public:
     void changeMatchingType(qint64 tag);
     void changeSearchOptions(qint64 tag);
     void changeWrapAround(bool itemStateOn);
+    // Sets up the search menu: states from the options, matching types the
+    // client does not offer hidden, pattern items (and those tagged -1) hidden
+    // without pattern support, the recent-search items (-2, -3) hidden when
+    // there are none. Items are never disabled.
+    void validateSearchMenu(std::vector<SearchMenuItem> &items, bool hasRecentSearches) const;
 
 private:
     void showMatch(const QVariant &match);

@@ -188,10 +188,9 @@ bool QORFileURLEntity::renameWithName(const QString &newName, platform::Error *e
         return false;
     }
     if (!QDir().rename(path, candidate)) {
-        platform::setError(error,
-                           platform::Error::withDescription(
-                               platform::POSIXErrorDomain, EIO,
-                               QStringLiteral("\"%1\" could not be renamed.").arg(path)));
+        platform::setError(error, platform::Error::withDescription(
+                                      platform::POSIXErrorDomain, EIO,
+                                      QStringLiteral("\"%1\" could not be renamed.").arg(path)));
         return false;
     }
     setURL(QUrl::fromLocalFile(candidate));
@@ -223,8 +222,7 @@ QORURLEntityPtr QORFileURLEntity::copy() const
 QStringList QORFileURLEntity::attributeKeys()
 {
     static const QStringList keys{QStringLiteral("NameKey"), QStringLiteral("FileSizeKey"),
-                                  QStringLiteral("IsDirectoryKey"),
-                                  QStringLiteral("IsPackageKey")};
+                                  QStringLiteral("IsDirectoryKey"), QStringLiteral("IsPackageKey")};
     return keys;
 }
 
@@ -285,8 +283,7 @@ void QORFileURLEntity::loadThumbnailImage()
     std::lock_guard lock(m_imageLock);
     m_thumbnailImageLoading = true;
     m_thumbnailImage = iconForFile(filePath(), QSize(48, 48));
-    std::weak_ptr<QORFileURLEntity> weak =
-        std::static_pointer_cast<QORFileURLEntity>(self());
+    std::weak_ptr<QORFileURLEntity> weak = std::static_pointer_cast<QORFileURLEntity>(self());
     const QUrl url = URL();
     sharedOperationQueue().addOperation([weak, url] {
         const QImage preview = imageWithPreviewOfFileURL(url, QSize(1024, 1024), false);

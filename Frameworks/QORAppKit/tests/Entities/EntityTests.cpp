@@ -281,8 +281,8 @@ TEST(ImageExtensions, ThumbnailsKeepProportionsByWidth)
     EXPECT_EQ(read.size(), QSize(128, 256));
     EXPECT_EQ(read.text("Description"), "Cover");
     const QString notImage = makeFile(testsupport::temporaryFolder(), "plain.png", "no image");
-    EXPECT_TRUE(QORImageExtensions::thumbnailImageWithContentsOfURL(
-                    QUrl::fromLocalFile(notImage), {128, 128})
+    EXPECT_TRUE(QORImageExtensions::thumbnailImageWithContentsOfURL(QUrl::fromLocalFile(notImage),
+                                                                    {128, 128})
                     .isNull());
 }
 

@@ -31,8 +31,8 @@ public:
     std::optional<QVariant> findNextMatchForString(const QString &string, const QVariant &from,
                                                    bool backwards) override
     {
-        calls << QStringLiteral("find:%1:%2").arg(from.isNull() ? "none" : from.toString(),
-                                                  backwards ? "back" : "fwd");
+        calls << QStringLiteral("find:%1:%2")
+                     .arg(from.isNull() ? "none" : from.toString(), backwards ? "back" : "fwd");
         const int n = int(words.size());
         if (backwards) {
             for (int i = from.isNull() ? n - 1 : from.toInt() - 1; i >= 0; --i)
@@ -71,9 +71,9 @@ protected:
     void SetUp() override
     {
         auto defaults = platform::UserDefaults::standardUserDefaults();
-        for (const QString &key : {kUDQORStringMatchFinderMatchingType,
-                                   kUDQORStringMatchFinderSearchOptions,
-                                   kUDQORStringMatchFinderWrapAround})
+        for (const QString &key :
+             {kUDQORStringMatchFinderMatchingType, kUDQORStringMatchFinderSearchOptions,
+              kUDQORStringMatchFinderWrapAround})
             defaults->removeObjectForKey(key);
         platform::Pasteboard::pasteboardWithName(platform::FindPasteboardName)->clearContents();
         previous = platform::setBeepHandler([this] { ++beeps; });
@@ -114,8 +114,7 @@ TEST_F(StringMatchFinderTest, WrapAroundAsksAgainFromTheStart)
     client->selected = 2;
     finder.performAction(QORStringMatchFinder::NextMatch);
     EXPECT_EQ(beeps, 0);
-    EXPECT_EQ(client->calls,
-              (QStringList{"find:2:fwd", "find:none:fwd", "scroll:0", "indicator"}));
+    EXPECT_EQ(client->calls, (QStringList{"find:2:fwd", "find:none:fwd", "scroll:0", "indicator"}));
     EXPECT_EQ(finder.findIndicatorMatch(), QVariant(0));
 
     client->calls.clear();
@@ -219,8 +218,7 @@ TEST_F(StringMatchFinderTest, MenuActionsStoreDefaults)
 TEST_F(StringMatchFinderTest, IncrementalSearchAndFieldChanges)
 {
     finder.searchFieldTextDidChange("beta");
-    EXPECT_EQ(client->calls,
-              (QStringList{"cancelSearch", "cancelIndicator", "begin:beta"}));
+    EXPECT_EQ(client->calls, (QStringList{"cancelSearch", "cancelIndicator", "begin:beta"}));
     EXPECT_EQ(findPasteboardString(), "beta");
 
     client->calls.clear();
@@ -263,6 +261,55 @@ TEST_F(StringMatchFinderTest, ReadsTheFindPasteboard)
     platform::Pasteboard::pasteboardWithName(platform::FindPasteboardName)->clearContents();
     other.loadSearchStringFromFindPasteboard();
     EXPECT_EQ(other.searchString(), "shared"); // an empty pasteboard changes nothing
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StringMatchFinderTest, SearchMenuFollowsClientAndDefaults)
+{
+    using Item = QORStringMatchFinder::SearchMenuItem;
+    class PatternClient : public WordClient
+    {
+    public:
+        bool patterns = false;
+        quint64 supportedMatchingTypes() const override { return 0b0101; }
+        bool supportsSearchPatterns() const override { return patterns; }
+    };
+    auto patternClient = std::make_shared<PatternClient>();
+    patternClient->options = 1;
+    finder.setClient(patternClient);
+    finder._setSearchOptions(1);
+    finder._setMatchingType(2);
+    finder._setWrapAround(true);
+
+    std::vector<Item> menu{{Item::ChangeSearchOptions, 1},
+                           {Item::ChangeMatchingType, 0},
+                           {Item::ChangeMatchingType, 1},
+                           {Item::ChangeMatchingType, 2},
+                           {Item::ChangeWrapAround, 0},
+                           {Item::InsertPattern, 0},
+                           {Item::Other, -1},
+                           {Item::Other, -2},
+                           {Item::Other, -3}};
+    finder.validateSearchMenu(menu, false);
+    EXPECT_TRUE(menu[0].on);
+    EXPECT_FALSE(menu[1].hidden);
+    EXPECT_TRUE(menu[2].hidden);
+    EXPECT_FALSE(menu[3].hidden);
+    EXPECT_TRUE(menu[3].on);
+    EXPECT_FALSE(menu[1].on);
+    EXPECT_TRUE(menu[4].on);
+    for (size_t i = 5; i < menu.size(); ++i)
+        EXPECT_TRUE(menu[i].hidden) << i;
+
+    patternClient->patterns = true;
+    finder._setWrapAround(false);
+    finder.validateSearchMenu(menu, true);
+    EXPECT_FALSE(menu[4].on);
+    for (size_t i = 5; i < menu.size(); ++i)
+        EXPECT_FALSE(menu[i].hidden) << i;
 }
 
 } // namespace
