@@ -219,6 +219,12 @@ QORURLEntityPtr QORFileURLEntity::copy() const
     return result;
 }
 
+bool QORFileURLEntity::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    // A file entity stands only for a file URL.
+    return Super::initWithCoder(coder) && (URL().isEmpty() || URL().isLocalFile());
+}
+
 QStringList QORFileURLEntity::attributeKeys()
 {
     static const QStringList keys{QStringLiteral("NameKey"), QStringLiteral("FileSizeKey"),

@@ -26,7 +26,7 @@ class QORFileURLEntity : public QORURLEntity
 
     // Requires a file URL (an assertion failure otherwise).
     explicit QORFileURLEntity(const QUrl &fileURL);
-    QORFileURLEntity() : QORFileURLEntity(QUrl()) {}
+    QORFileURLEntity() = default; // for decoding
 
     void init() override;
 
@@ -72,6 +72,7 @@ class QORFileURLEntity : public QORURLEntity
 
     QString description() const override;
     QORURLEntityPtr copy() const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
     // The resource keys callers prefetch when listing folders.
     static QStringList attributeKeys();

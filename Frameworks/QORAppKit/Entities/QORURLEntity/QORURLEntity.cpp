@@ -1,8 +1,14 @@
 #include "QORURLEntity.h"
 
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+
 #include <QFileInfo>
 
-PLATFORM_DEFINE_CLASS(QORURLEntity, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(QORURLEntity, [](platform::Class &c) {
+    c.addKeyPathsAffecting(QStringLiteral("displayName"),
+                           {QStringLiteral("title"), QStringLiteral("URL")});
+})
 
 void QORURLEntity::init()
 {
@@ -34,4 +40,25 @@ QORURLEntityPtr QORURLEntity::copy() const
 void QORURLEntity::setURL(const QUrl &url)
 {
     setValueNotifying(m_URL, url, "URL");
+}
+
+QVariant QORURLEntity::valueForKey(const QString &key) const
+{
+    if (key == QLatin1String("URL"))
+        return m_URL;
+    if (key == QLatin1String("displayName"))
+        return displayName();
+    return Super::valueForKey(key);
+}
+
+void QORURLEntity::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    coder.encodeString(m_URL.toString(QUrl::FullyEncoded), QStringLiteral("_URL"));
+}
+
+bool QORURLEntity::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    const QString string = coder.decodeString(QStringLiteral("_URL"));
+    m_URL = string.isEmpty() ? QUrl() : QUrl(string, QUrl::StrictMode);
+    return string.isEmpty() || m_URL.isValid();
 }

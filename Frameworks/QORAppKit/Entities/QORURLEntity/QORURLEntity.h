@@ -2,13 +2,15 @@
 
 #include "Entities/QOREntityTree/QOREntityTree.h"
 
+#include "Foundation/Coding.h"
+
 #include <QUrl>
 
 class QORURLEntity;
 using QORURLEntityPtr = std::shared_ptr<QORURLEntity>;
 
 // A tree node that stands for a URL; its title starts as the display name.
-class QORURLEntity : public QOREntityTree
+class QORURLEntity : public QOREntityTree, public platform::Coding
 {
     PLATFORM_OBJECT(QORURLEntity, QOREntityTree)
 
@@ -25,6 +27,12 @@ class QORURLEntity : public QOREntityTree
     QString description() const override;
     // A new entity of the same kind for the same URL.
     virtual QORURLEntityPtr copy() const;
+
+    QVariant valueForKey(const QString &key) const override;
+
+    // Archives keep the URL only; a decoded entity has no title.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
 protected:
     void setURL(const QUrl &url);

@@ -1,6 +1,8 @@
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 #include "Entities/QORFileURLEntity/QORImageExtensions.h"
 
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Runtime/Exception.h"
@@ -298,6 +300,44 @@ TEST(ImageExtensions, TintTakesTheShapeOfTheImage)
     EXPECT_EQ(tinted.pixelColor(2, 5), QColor(Qt::red));
     EXPECT_EQ(tinted.pixelColor(7, 5).alpha(), 0);
     EXPECT_EQ(QORImageExtensions::tintedImage(shape, Qt::red, QSize(20, 30)).size(), QSize(20, 30));
+}
+
+} // namespace
+
+namespace {
+
+TEST(URLEntity, ArchivesKeepTheURLOnly)
+{
+    const QString path = makeFile(testsupport::temporaryFolder(), "Kept Name.txt");
+    auto entity = entityFor(path);
+    entity->setTitle("Shown");
+    QByteArray data = platform::KeyedArchiver::archivedData(entity);
+    platform::Error error;
+    auto decoded =
+        std::dynamic_pointer_cast<QORFileURLEntity>(platform::KeyedUnarchiver::unarchivedObject(
+            data, {&QORFileURLEntity::staticClass()}, &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_EQ(decoded->URL(), entity->URL());
+    EXPECT_TRUE(decoded->title().isEmpty());
+
+    auto web = platform::create<QORURLEntity>(QUrl("https://example.org/a b"));
+    data = platform::KeyedArchiver::archivedData(web);
+    EXPECT_EQ(platform::KeyedUnarchiver::unarchivedObject(data, {&QORURLEntity::staticClass()})
+                  ->valueForKey("URL")
+                  .toUrl(),
+              web->URL());
+}
+
+TEST(URLEntity, DisplayNameFollowsRenaming)
+{
+    const QString folder = makeFolder("observed");
+    auto file = entityFor(makeFile(folder, "Old.txt"));
+    Recorder recorder;
+    file->addObserver(&recorder, "displayName");
+    EXPECT_TRUE(file->renameWithName("New"));
+    file->removeObserver(&recorder, "displayName");
+    EXPECT_GE(recorder.notices.size(), 1);
+    EXPECT_EQ(file->valueForKey("displayName").toString(), "New");
 }
 
 } // namespace
