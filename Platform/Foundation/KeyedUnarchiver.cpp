@@ -594,30 +594,28 @@ QString KeyedUnarchiver::decodeString(const QString &key)
     return {};
 }
 
-QByteArray KeyedUnarchiver::decodeBytes(const QString &key)
+QVariant KeyedUnarchiver::decodeInline(const QString &key, QMetaType::Type type,
+                                       const char *expected)
 {
     const QVariant *value = lookup(key);
     if (!value)
         return {};
-    if (value->userType() == QMetaType::QByteArray)
-        return value->toByteArray();
+    if (value->userType() == type)
+        return *value;
     quint64 uid = 0;
     if (!isUID(*value, &uid) || uid != 0)
-        typeMismatch(key, "data");
+        typeMismatch(key, expected);
     return {};
+}
+
+QByteArray KeyedUnarchiver::decodeBytes(const QString &key)
+{
+    return decodeInline(key, QMetaType::QByteArray, "data").toByteArray();
 }
 
 QDateTime KeyedUnarchiver::decodeDate(const QString &key)
 {
-    const QVariant *value = lookup(key);
-    if (!value)
-        return {};
-    if (value->userType() == QMetaType::QDateTime)
-        return value->toDateTime();
-    quint64 uid = 0;
-    if (!isUID(*value, &uid) || uid != 0)
-        typeMismatch(key, "a date");
-    return {};
+    return decodeInline(key, QMetaType::QDateTime, "a date").toDateTime();
 }
 
 QVariantList KeyedUnarchiver::decodeArray(const QString &key)

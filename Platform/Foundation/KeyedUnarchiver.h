@@ -138,6 +138,10 @@ private:
     const QVariantMap &current() const;
     const QVariant *lookup(const QString &key) const;
     bool typeMismatch(const QString &key, const char *expected);
+    // The value under key when it is stored inline with that type; a null
+    // reference or a missing key gives an invalid QVariant, any other value a
+    // type mismatch.
+    QVariant decodeInline(const QString &key, QMetaType::Type type, const char *expected);
     const QVariantMap *entryDictionary(quint64 index, const QString &what);
     ClassInfo *classInfoOf(const QVariantMap &entry, quint64 index);
     // Whether one more entry may be decoded inside the current one; fails
