@@ -382,7 +382,14 @@ long Application::runModalForWindow(const std::shared_ptr<Window> &window)
     }
     m_modalSessions.erase(std::remove(m_modalSessions.begin(), m_modalSessions.end(), session),
                           m_modalSessions.end());
-    window->widget()->setWindowModality(Qt::NonModal);
+    // Qt takes a window out of its modal list only when it hides while modal:
+    // hide it, end the modality, and show it again if it was shown.
+    QWidget *widget = window->widget();
+    const bool visible = widget->isVisible();
+    widget->hide();
+    widget->setWindowModality(Qt::NonModal);
+    if (visible)
+        widget->show();
     return session->response;
 }
 

@@ -111,7 +111,8 @@ struct Chain
         controller->document = document;
         main->setWindowController(controller);
 
-        panel = create<Panel>(Rect(0, 0, 200, 150), TitledWindowMask | UtilityWindowMask);
+        panel = create<Panel>(Rect(0, 0, 200, 150),
+                              TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
         field->setFrame(Rect(10, 10, 100, 20));
         panel->contentView()->addSubview(field);
         panel->makeFirstResponder(field);
@@ -210,10 +211,15 @@ TEST(ActionChain, UndoAndRedoFollowTheFirstRespondersUndoManager)
     int value = 0;
     auto manager = chain.document->undo;
     manager->setGroupsByEvent(false);
+    // Setting the value registers its own undo, so undo registers the redo.
+    std::function<void(int)> setValue = [&](int newValue) {
+        const int old = value;
+        value = newValue;
+        manager->registerUndo(&value, [&, old] { setValue(old); });
+        manager->setActionName("Typing");
+    };
     manager->beginUndoGrouping();
-    value = 1;
-    manager->registerUndo(&value, [&] { value = 0; });
-    manager->setActionName("Typing");
+    setValue(1);
     manager->endUndoGrouping();
 
     EXPECT_EQ(chain.canvas->undoManager(), manager); // canvas -> window -> document

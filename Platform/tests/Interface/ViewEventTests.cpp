@@ -116,9 +116,9 @@ TEST(ViewEvents, HitTestingPicksTheFrontMostSubviewAndCountsClicks)
     EXPECT_TRUE(back->downs.empty());
     ASSERT_FALSE(front->downs.empty());
     // Flipped view at (50, 50) with height 50: (60, 60) y-up is 10 from its
-    // left and 40 from its bottom, so 10 from its top.
+    // left and 10 above its bottom, so 40 below its top.
     EXPECT_NEAR(front->downs[0].x, 10, 1e-9);
-    EXPECT_NEAR(front->downs[0].y, 10, 1e-9);
+    EXPECT_NEAR(front->downs[0].y, 40, 1e-9);
     EXPECT_EQ(front->clickCounts.back(), 2);
 
     QTest::mouseClick(window->widget()->windowHandle(), Qt::LeftButton, {},
