@@ -346,3 +346,58 @@ TEST(Events, PeriodicEventsAndTheEventQueue)
 }
 
 } // namespace
+
+namespace {
+
+class RestorableWindow : public Window
+{
+    PLATFORM_OBJECT(RestorableWindow, Window)
+    RestorableWindow() : Window(Rect(0, 0, 300, 200), TitledWindowMask | ResizableWindowMask) {}
+    QVariantMap encodeRestorableState() const override { return {{"zoom", zoom}}; }
+    void restoreState(const QVariantMap &state) override { zoom = state.value("zoom").toDouble(); }
+    double zoom = 1;
+};
+PLATFORM_DEFINE_CLASS(RestorableWindow, [](Class &) {})
+
+// Restorable windows come back with their frames and their own state; a store
+// that cannot be read restores nothing.
+TEST(Windows, RestorationStoreBringsWindowsBack)
+{
+    auto app = Application::sharedApplication();
+    auto window = create<RestorableWindow>();
+    window->setRestorable(true);
+    window->setIdentifier("inspector-1");
+    window->setRestorationClass("RestorableWindow");
+    window->zoom = 2.5;
+    window->makeKeyAndOrderFront(nullptr);
+    window->setFrame(Rect(40, 50, 320, 240));
+    QCoreApplication::processEvents();
+    const Rect frame = window->frame();
+    ASSERT_TRUE(app->saveRestorableState());
+    ASSERT_TRUE(QFile::exists(Application::restorationStatePath()));
+    EXPECT_TRUE(
+        Application::restorationStatePath().startsWith(qEnvironmentVariable("XDG_STATE_HOME")));
+    window->close();
+
+    std::vector<std::shared_ptr<RestorableWindow>> made;
+    Application::registerRestorationClass("RestorableWindow",
+                                          [&](const QString &identifier, const QVariantMap &) {
+                                              EXPECT_EQ(identifier, "inspector-1");
+                                              made.push_back(create<RestorableWindow>());
+                                              return made.back();
+                                          });
+    EXPECT_EQ(app->restoreWindows(), 1);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->zoom, 2.5);
+    EXPECT_EQ(made[0]->identifier(), "inspector-1");
+    EXPECT_EQ(made[0]->frame().size, frame.size);
+    made[0]->close();
+
+    QFile file(Application::restorationStatePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<plist><dict><key>broken");
+    file.close();
+    EXPECT_EQ(app->restoreWindows(), 0);
+}
+
+} // namespace
