@@ -128,6 +128,10 @@ class Control : public View, public UserInterfaceItem
     std::shared_ptr<Formatter> formatter() const { return m_cell->formatter(); }
     void setFormatter(const std::shared_ptr<Formatter> &formatter);
 
+    // A cell whose state changed outside the setters above asks its control
+    // to show it again.
+    void cellDidChange() { refresh(); }
+
     // Sends the action through the application; false when nobody took it.
     bool sendAction(const QString &action, Object *to);
     bool acceptsFirstResponder() const override;
