@@ -491,9 +491,11 @@ std::optional<Event> Application::nextEventMatchingMask(unsigned long long mask,
         }
         const double now = Event::currentTimestamp();
         if (m_periodic && (mask & eventMaskFor(EventType::Periodic)) && now >= m_periodic->next) {
-            // Missed ticks are not made up: the next one is a period from now
-            // at the earliest.
-            m_periodic->next = std::max(m_periodic->next + m_periodic->period, now);
+            // On a fixed schedule; ticks missed while the loop was busy are
+            // not made up (no burst), the next comes a period from now.
+            m_periodic->next += m_periodic->period;
+            if (m_periodic->next <= now)
+                m_periodic->next = now + m_periodic->period;
             auto window = keyWindow();
             const Point location = window ? window->mouseLocationOutsideOfEventStream() : Point();
             result = Event::periodicEvent(now, location, window);

@@ -334,9 +334,12 @@ TEST(Events, PeriodicEventsAndTheEventQueue)
         ticks.push_back(event->timestamp());
     }
     app->stopPeriodicEvents();
-    EXPECT_GE(ticks[0] - start, 0.1 - 0.005);
-    EXPECT_GE(ticks[1] - ticks[0], 0.05 - 0.005);
-    EXPECT_GE(ticks[2] - ticks[1], 0.05 - 0.005);
+    // On a fixed schedule after the delay: never early (a late tick does
+    // not push the later ones back).
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(ticks[size_t(i)] - start, 0.1 + 0.05 * i - 0.002) << i;
+    EXPECT_LT(ticks[0], ticks[1]);
+    EXPECT_LT(ticks[1], ticks[2]);
 
     app->postEvent(Event::mouseEvent(EventType::LeftMouseUp, {1, 2}, 0, 0, nullptr), false);
     auto up = app->nextEventMatchingMask(mask, 0, EventTrackingRunLoopMode);
@@ -398,6 +401,30 @@ TEST(Windows, RestorationStoreBringsWindowsBack)
     file.write("<plist><dict><key>broken");
     file.close();
     EXPECT_EQ(app->restoreWindows(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// An alert run as a sheet answers through its completion, after the call.
+TEST(Windows, AlertSheetsAnswerThroughTheirCompletion)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    auto previous = Alert::setModalHandler([](const Alert &alert) {
+        return alert.buttonTitles().indexOf("Don't Save") + FirstButtonReturn;
+    });
+    Alert alert;
+    alert.setMessageText("Save changes?");
+    alert.addButtonWithTitle("Save");
+    alert.addButtonWithTitle("Don't Save");
+    int answer = 0;
+    alert.beginSheetModalForWindow(window, [&](int response) { answer = response; });
+    EXPECT_EQ(answer, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answer, FirstButtonReturn + 1);
+    Alert::setModalHandler(previous);
+    window->close();
 }
 
 } // namespace

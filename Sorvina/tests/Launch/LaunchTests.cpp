@@ -6,6 +6,7 @@
 #include "Interface/Window.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
@@ -133,8 +134,8 @@ TEST(Launch, MainWindowCarriesTheValidatedMenuBar)
     EXPECT_FALSE(edit->itemAtIndex(edit->indexOfItemWithAction("undo:"))->isEnabled());
 
     // For a person to look at: the empty main window with its menu bar.
-    QTest::qWaitForWindowExposed(window->widget());
-    const QString path = testsupport::temporaryFolder() + "/sorvina-main-window.png";
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window->widget()));
+    const QString path = QDir::temp().filePath("sorvina-main-window.png");
     EXPECT_TRUE(window->widget()->grab().save(path));
     std::printf("screenshot: %s\n", qPrintable(path));
 
