@@ -26,15 +26,19 @@ function(sorvina_add_library name dir)
   target_include_directories(${name} PUBLIC ${dir})
   # Classes registered by this library belong to the bundle of this name.
   target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
-  # A framework's bundle in the runnable tree: Frameworks/<Name>/ with its
-  # Info.plist and Resources/.
-  set(bundle ${SORVINA_TREE}/Frameworks/${name})
+  # A framework's bundle in the runnable tree: Frameworks/<Name>/.
+  sorvina_copy_bundle_files(${name} ${dir} ${SORVINA_TREE}/Frameworks/${name})
+endfunction()
+
+# After TARGET builds, copies the Info.plist and Resources/ of the source
+# folder DIR (those it has) into the bundle folder BUNDLE.
+function(sorvina_copy_bundle_files target dir bundle)
   if(EXISTS ${dir}/Info.plist)
-    add_custom_command(TARGET ${name} POST_BUILD
+    add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy ${dir}/Info.plist ${bundle}/Info.plist)
   endif()
   if(EXISTS ${dir}/Resources)
-    add_custom_command(TARGET ${name} POST_BUILD
+    add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir}/Resources ${bundle}/Resources)
   endif()
 endfunction()
@@ -101,12 +105,5 @@ function(sorvina_add_plugin name dir folder)
     PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${out}
     BUILD_RPATH "${SORVINA_TREE}/lib" INSTALL_RPATH "$ORIGIN/../../lib")
   target_link_libraries(${name} PRIVATE Platform QORFoundation QORAppKit VRNAppKit VRNSorvinaCore VRNSorvinaAppKit)
-  if(EXISTS ${dir}/Info.plist)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy ${dir}/Info.plist ${out}/Info.plist)
-  endif()
-  if(EXISTS ${dir}/Resources)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir}/Resources ${out}/Resources)
-  endif()
+  sorvina_copy_bundle_files(${name} ${dir} ${out})
 endfunction()

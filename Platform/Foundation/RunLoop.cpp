@@ -143,6 +143,19 @@ constexpr qint64 PerformOrder = LLONG_MIN;
 // Idle work waits behind every other posted event.
 constexpr int IdleEventPriority = INT_MIN + 1;
 
+// A new pending request of the kind for the modes. Idle requests take no
+// order: they are not sorted with the turn's work.
+RequestPtr makeRequest(RunLoop::Function function, const QStringList &modes, RequestKind kind,
+                       qint64 order = PerformOrder)
+{
+    auto request = std::make_shared<PerformRequest>();
+    request->function = std::move(function);
+    request->modes = modes;
+    request->kind = kind;
+    request->order = kind == RequestKind::Idle ? 0 : order;
+    return request;
+}
+
 void runRequest(const RequestPtr &request)
 {
     RunLoop::Function function;
@@ -530,12 +543,7 @@ RunLoop::ModeScope::~ModeScope()
 
 PerformToken RunLoop::perform(Function function, const QStringList &modes)
 {
-    auto request = std::make_shared<PerformRequest>();
-    request->function = std::move(function);
-    request->modes = modes;
-    request->kind = RequestKind::Perform;
-    request->order = PerformOrder;
-    return d->schedule(request);
+    return d->schedule(makeRequest(std::move(function), modes, RequestKind::Perform));
 }
 
 bool RunLoop::performAndWait(Function function, const QStringList &modes)
@@ -544,11 +552,7 @@ bool RunLoop::performAndWait(Function function, const QStringList &modes)
         function();
         return true;
     }
-    auto request = std::make_shared<PerformRequest>();
-    request->function = std::move(function);
-    request->modes = modes;
-    request->kind = RequestKind::Perform;
-    request->order = PerformOrder;
+    const RequestPtr request = makeRequest(std::move(function), modes, RequestKind::Perform);
     request->waited = true;
     d->schedule(request);
     std::unique_lock lock(request->mutex);
@@ -563,31 +567,18 @@ bool RunLoop::performAndWait(Function function, const QStringList &modes)
 
 PerformToken RunLoop::performAtEndOfTurn(Function function, int order, const QStringList &modes)
 {
-    auto request = std::make_shared<PerformRequest>();
-    request->function = std::move(function);
-    request->modes = modes;
-    request->kind = RequestKind::EndOfTurn;
-    request->order = order;
-    return d->schedule(request);
+    return d->schedule(makeRequest(std::move(function), modes, RequestKind::EndOfTurn, order));
 }
 
 PerformToken RunLoop::performWhenIdle(Function function, const QStringList &modes)
 {
-    auto request = std::make_shared<PerformRequest>();
-    request->function = std::move(function);
-    request->modes = modes;
-    request->kind = RequestKind::Idle;
-    return d->schedule(request);
+    return d->schedule(makeRequest(std::move(function), modes, RequestKind::Idle));
 }
 
 PerformToken RunLoop::performAfterDelay(Function function, double seconds, const QStringList &modes,
                                         const void *target, const void *argument)
 {
-    auto request = std::make_shared<PerformRequest>();
-    request->function = std::move(function);
-    request->modes = modes;
-    request->kind = RequestKind::Delayed;
-    request->order = PerformOrder;
+    const RequestPtr request = makeRequest(std::move(function), modes, RequestKind::Delayed);
     request->target = target;
     request->argument = argument;
     double ms = seconds * 1000.0;
