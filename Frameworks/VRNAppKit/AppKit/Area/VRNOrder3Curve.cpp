@@ -558,6 +558,6 @@ bool VRNOrder3Curve::isFinite() const
 QString VRNOrder3Curve::description() const
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(VRNCurve::description(), isSingular() ? QStringLiteral("Singular!") : QString(),
-             isHorizontal() ? QStringLiteral("Horizontal!") : QString());
+        .arg(VRNCurve::description(), isSingular() ? QStringLiteral("(singular)") : QString(),
+             isHorizontal() ? QStringLiteral("(horizontal)") : QString());
 }
