@@ -54,8 +54,9 @@ constexpr double SmallestYStep = 1e-300;
 constexpr double MaximumBumpInSteps = 1e13;
 constexpr double MaximumBumpFractionOfRange = 0.1;
 
-// Each ordering pass moves past a vertical tangent of one piece (a cubic has
-// at most two) or ends the search; this leaves room to spare.
+// Each pass of a walk along a piece (ordering two pieces, testing a piece
+// against a rectangle) moves past a vertical tangent (a cubic has at most
+// two) or ends the walk; this leaves room to spare.
 constexpr int MaximumOrderingPasses = 8;
 
 // Relative difference below which two x are taken as one (fairlyClose).
@@ -326,7 +327,7 @@ bool VRNCurve::accumulateCrossings(VRNCrossings &c) const
     bool hitLo = false;
     bool hitHi = false;
     // nextVertical answers tend after at most two vertical tangents.
-    for (int guard = 0; guard < 8; ++guard) {
+    for (int pass = 0; pass < MaximumOrderingPasses; ++pass) {
         const double x = XforT(tstart);
         if (x < xhi) {
             if (hitHi || x > xlo)
