@@ -10,11 +10,10 @@ function(sorvina_collect_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# A shared library made of every source under its folder. A deliverable with no
-# code yet still builds, from a generated empty unit.
-function(sorvina_add_library name dir)
+# The sources of target NAME under DIR; a target with no code yet still builds,
+# from a generated empty unit.
+function(sorvina_sources_or_stub out name dir)
   sorvina_collect_sources(srcs ${dir})
-  list(FILTER srcs INCLUDE REGEX "\\.(cpp|h)$")
   set(cpp ${srcs})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(NOT cpp)
@@ -22,6 +21,12 @@ function(sorvina_add_library name dir)
     file(WRITE ${stub} "// ${name} has no code of its own yet.\n")
     list(APPEND srcs ${stub})
   endif()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# A shared library made of every source under its folder.
+function(sorvina_add_library name dir)
+  sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} SHARED ${srcs})
   target_include_directories(${name} PUBLIC ${dir})
   # Classes registered by this library belong to the bundle of this name.
@@ -90,14 +95,7 @@ endfunction()
 # A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the
 # runnable tree with the module, its Info.plist and its Resources.
 function(sorvina_add_plugin name dir folder)
-  sorvina_collect_sources(srcs ${dir})
-  set(cpp ${srcs})
-  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
-  if(NOT cpp)
-    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${stub} "// ${name} has no code of its own yet.\n")
-    list(APPEND srcs ${stub})
-  endif()
+  sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} MODULE ${srcs})
   target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
   set(out ${SORVINA_TREE}/${folder}/${name}.plugin)

@@ -209,6 +209,8 @@ struct RunLoop::Private
     void postTurn();
     void postIdle();
     PerformToken schedule(const RequestPtr &request);
+    // Cancels the delayed requests, waiting or due, that match.
+    void cancelDelayed(const std::function<bool(const PerformRequest &)> &matches);
     void runReady(const QString *fixedMode, bool performsOnly);
     void runIdle();
     void startTimer(const RequestPtr &request);
@@ -599,64 +601,43 @@ PerformToken RunLoop::performAfterDelay(Function function, double seconds, const
     return token;
 }
 
-void RunLoop::cancelPerformRequests(const void *target)
+void RunLoop::Private::cancelDelayed(const std::function<bool(const PerformRequest &)> &matches)
 {
-    if (!target)
-        return;
     std::vector<RequestPtr> cancelled;
     {
-        std::lock_guard lock(d->mutex);
-        for (auto it = d->delayed.begin(); it != d->delayed.end();) {
-            if ((*it)->target == target) {
-                cancelled.push_back(*it);
-                it = d->delayed.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = d->ready.begin(); it != d->ready.end();) {
-            if (it->second->kind == RequestKind::Delayed && it->second->target == target) {
-                cancelled.push_back(it->second);
-                it = d->ready.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        std::lock_guard lock(mutex);
+        std::erase_if(delayed, [&](const RequestPtr &request) {
+            if (!matches(*request))
+                return false;
+            cancelled.push_back(request);
+            return true;
+        });
+        std::erase_if(ready, [&](const auto &entry) {
+            const RequestPtr &request = entry.second;
+            if (request->kind != RequestKind::Delayed || !matches(*request))
+                return false;
+            cancelled.push_back(request);
+            return true;
+        });
     }
+    // Outside the lock: cancelling wakes whoever waits on the request.
     for (const auto &request : cancelled)
         request->cancel();
 }
 
+void RunLoop::cancelPerformRequests(const void *target)
+{
+    if (target)
+        d->cancelDelayed(
+            [target](const PerformRequest &request) { return request.target == target; });
+}
+
 void RunLoop::cancelPerformRequests(const void *target, const void *argument)
 {
-    if (!target)
-        return;
-    std::vector<RequestPtr> cancelled;
-    {
-        std::lock_guard lock(d->mutex);
-        auto matches = [&](const RequestPtr &request) {
-            return request->kind == RequestKind::Delayed && request->target == target &&
-                   request->argument == argument;
-        };
-        for (auto it = d->delayed.begin(); it != d->delayed.end();) {
-            if (matches(*it)) {
-                cancelled.push_back(*it);
-                it = d->delayed.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = d->ready.begin(); it != d->ready.end();) {
-            if (matches(it->second)) {
-                cancelled.push_back(it->second);
-                it = d->ready.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (const auto &request : cancelled)
-        request->cancel();
+    if (target)
+        d->cancelDelayed([target, argument](const PerformRequest &request) {
+            return request.target == target && request.argument == argument;
+        });
 }
 
 std::optional<QDateTime> RunLoop::limitDateForMode(const QString &mode)
