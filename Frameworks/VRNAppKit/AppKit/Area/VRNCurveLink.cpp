@@ -10,7 +10,7 @@ VRNCurveLink::VRNCurveLink(const VRNCurve *curve, double ystart, double yend, qi
 {
     if (m_ytop < curve->getYTop() || m_ybot > curve->getYBot())
         platform::raise(VRNAreaInternalErrorException,
-                        QStringLiteral("bad curvelink [%1, %2] for curve:%3")
+                        QStringLiteral("a link from y %1 to %2 reaches outside its piece %3")
                             .arg(m_ytop)
                             .arg(m_ybot)
                             .arg(curve->description()));
@@ -27,7 +27,7 @@ bool VRNCurveLink::absorb(const VRNCurve *curve, double ystart, double yend, qin
         return false;
     if (ystart < curve->getYTop() || yend > curve->getYBot())
         platform::raise(VRNAreaInternalErrorException,
-                        QStringLiteral("bad curvelink [%1 => %2] for %3")
+                        QStringLiteral("a link widened to y %1 to %2 reaches outside its piece %3")
                             .arg(ystart)
                             .arg(yend)
                             .arg(curve->description()));
