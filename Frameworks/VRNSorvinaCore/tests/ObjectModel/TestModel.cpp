@@ -1,12 +1,65 @@
 #include "TestModel.h"
 
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+
 namespace modeltests {
 
 PLATFORM_DEFINE_CLASS(TestBaseDocument, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(TestDoc, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(TestPage, [](platform::Class &c) { c.setVersion(1); })
-PLATFORM_DEFINE_CLASS(TestFrame, [](platform::Class &c) { c.setVersion(1); })
-PLATFORM_DEFINE_CLASS(TestStyle, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(TestFrame, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addProperty(QStringLiteral("x"), &TestFrame::x, &TestFrame::setX);
+    c.addProperty(QStringLiteral("label"), &TestFrame::label, &TestFrame::setLabel);
+    c.addProperty(QStringLiteral("style"), &TestFrame::style, &TestFrame::setStyle);
+})
+PLATFORM_DEFINE_CLASS(TestStyle, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addProperty(QStringLiteral("styleName"), &TestStyle::styleName, &TestStyle::setStyleName);
+})
+
+std::shared_ptr<TestStyle> TestFrame::style() const
+{
+    return std::dynamic_pointer_cast<TestStyle>(linkedObjectForKey(QStringLiteral("style")));
+}
+
+void TestFrame::setStyle(std::shared_ptr<TestStyle> style)
+{
+    willChangeValueForKey(QStringLiteral("style"));
+    overlinkObjectForKey(QStringLiteral("style"), style);
+    didChangeValueForKey(QStringLiteral("style"));
+}
+
+void TestFrame::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    Super::encodeWithCoder(coder);
+    coder.encodeDouble(m_x, QStringLiteral("x"));
+    coder.encodeString(m_label, QStringLiteral("label"));
+}
+
+bool TestFrame::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!Super::initWithCoder(coder))
+        return false;
+    m_x = coder.decodeDouble(QStringLiteral("x"));
+    m_label = coder.decodeString(QStringLiteral("label"));
+    return !coder.hasFailed();
+}
+
+void TestStyle::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    Super::encodeWithCoder(coder);
+    coder.encodeString(m_styleName, QStringLiteral("styleName"));
+}
+
+bool TestStyle::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!Super::initWithCoder(coder))
+        return false;
+    m_styleName = coder.decodeString(QStringLiteral("styleName"));
+    return !coder.hasFailed();
+}
 PLATFORM_DEFINE_CLASS(TestColor, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(TestViewNode, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(ListeningOwner, [](platform::Class &) {})
@@ -99,6 +152,9 @@ struct GraphMatch
             return true;
         if (!values(na->attributes(), nb->attributes(), where + QStringLiteral("/attributes")))
             return false;
+        for (const QString &key : a->objectClass().propertyKeys())
+            if (!values(a->valueForKey(key), b->valueForKey(key), where + QLatin1Char('.') + key))
+                return false;
         if (!objects(na->data(), nb->data(), where + QStringLiteral("/data")))
             return false;
         const KPLObjectList la = na->objects(), lb = nb->objects();
@@ -151,6 +207,59 @@ int countObjects(const platform::ObjectPtr &root)
     QSet<const platform::Object *> seen;
     collect(root, seen);
     return int(seen.size());
+}
+
+} // namespace modeltests
+
+namespace modeltests {
+
+StandInModel buildStandInModel(int pages, int framesPerPage, int styles)
+{
+    StandInModel built;
+    built.model = makeModel();
+    auto &root = built.model.root;
+    for (int c = 0; c < (styles + 1) / 2; ++c) {
+        auto color = platform::create<TestColor>();
+        color->setAttribute(QStringLiteral("rgb"), QVariantList{c * 0.1, 0.5, 1.0});
+        built.colors.append(color);
+    }
+    for (int s = 0; s < styles; ++s) {
+        auto style = platform::create<TestStyle>();
+        style->setStyleName(QStringLiteral("Style %1").arg(s));
+        // Two styles share each colour.
+        style->linkObject(built.colors[s / 2], QStringLiteral("color"));
+        root->linkObject(style, QStringLiteral("style.%1").arg(s));
+        built.styles.append(style);
+    }
+    for (int p = 0; p < pages; ++p) {
+        auto page = platform::create<TestPage>();
+        page->setAttribute(QStringLiteral("number"), p + 1);
+        root->addObject(page);
+        for (int f = 0; f < framesPerPage; ++f) {
+            auto frame = platform::create<TestFrame>();
+            frame->setX(p * 100 + f * 1.5);
+            frame->setLabel(QStringLiteral("frame %1.%2").arg(p).arg(f));
+            if (!built.styles.isEmpty())
+                frame->setStyle(std::static_pointer_cast<TestStyle>(
+                    built.styles[(p * framesPerPage + f) % built.styles.size()]));
+            frame->setAttribute(QStringLiteral("bounds"), QVariantMap{{QStringLiteral("w"), 10 + f},
+                                                                      {QStringLiteral("h"), 20}});
+            page->addObject(frame);
+            built.frames.append(frame);
+        }
+    }
+    // A cycle: the first frame names the root that holds it.
+    if (!built.frames.isEmpty())
+        built.frames.first()->linkObject(root, QStringLiteral("document"));
+    return built;
+}
+
+void breakCycles(const KPLObjectPtr &root)
+{
+    root->enumerateObjectsInSubtree([](const platform::ObjectPtr &object, bool &, bool &) {
+        if (auto *node = dynamic_cast<KPLObject *>(object.get()))
+            node->unlinkObjectForKey(QStringLiteral("document"));
+    });
 }
 
 } // namespace modeltests

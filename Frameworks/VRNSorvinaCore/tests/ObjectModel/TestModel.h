@@ -73,9 +73,28 @@ class TestPage : public KPLList
     PLATFORM_OBJECT(TestPage, KPLList)
 };
 
+class TestStyle;
+
+// A frame with a position, a label and a linked style (named link "style"),
+// all of them properties for key-value coding and archived.
 class TestFrame : public KPLData
 {
     PLATFORM_OBJECT(TestFrame, KPLData)
+
+    double x() const { return m_x; }
+    void setX(double x) { setValueNotifying(m_x, x, QStringLiteral("x")); }
+    QString label() const { return m_label; }
+    void setLabel(QString label) { setValueNotifying(m_label, label, QStringLiteral("label")); }
+    std::shared_ptr<TestStyle> style() const;
+    void setStyle(std::shared_ptr<TestStyle> style);
+    QString presentablePropertyNameForKey(const QString &key) const override
+    {
+        return key == QStringLiteral("x") ? QStringLiteral("Horizontal Position") : QString();
+    }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    double m_x = 0;
+    QString m_label;
 
     // Counts the hooks of a move between document models.
     int willMoveCount = 0;
@@ -87,6 +106,15 @@ class TestFrame : public KPLData
 class TestStyle : public KPLData
 {
     PLATFORM_OBJECT(TestStyle, KPLData)
+
+    QString styleName() const { return m_styleName; }
+    void setStyleName(QString name)
+    {
+        setValueNotifying(m_styleName, name, QStringLiteral("styleName"));
+    }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    QString m_styleName;
 };
 
 class TestColor : public KPLData
@@ -98,6 +126,8 @@ class TestColor : public KPLData
 class TestViewNode : public KPLObject
 {
     PLATFORM_OBJECT(TestViewNode, KPLObject)
+    TestViewNode() { ++made; }
+    static inline int made = 0;
     KPLObjectClassLayer classLayer() const override { return KPLObjectControllerClassLayer; }
 };
 
@@ -160,5 +190,21 @@ bool sameGraph(const platform::ObjectPtr &a, const platform::ObjectPtr &b, QStri
 
 // Counts the distinct objects of a graph.
 int countObjects(const platform::ObjectPtr &root);
+
+} // namespace modeltests
+
+namespace modeltests {
+
+// A document model of stand-ins: pages holding frames, styles linked from the
+// root, colours each shared by two styles, frames linking styles, and one
+// cycle (the first frame links the root under "document").
+struct StandInModel
+{
+    Model model;
+    KPLObjectList colors, styles, frames;
+};
+StandInModel buildStandInModel(int pages, int framesPerPage, int styles);
+// Unlinks every "document" link below the root, so the graph can go.
+void breakCycles(const KPLObjectPtr &root);
 
 } // namespace modeltests
