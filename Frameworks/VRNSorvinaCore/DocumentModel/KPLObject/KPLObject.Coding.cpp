@@ -57,6 +57,9 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
 
     KPLObjectList downlinks;
     const QVariantList listed = coder.decodeArray(DownlinksKey);
+    downlinks.reserve(listed.size());
+    QSet<const KPLObject *> listedOnce;
+    listedOnce.reserve(listed.size());
     for (const QVariant &value : listed) {
         auto object = platform::objectFromVariant<KPLObject>(value);
         if (!object) {
@@ -64,11 +67,12 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
                 QStringLiteral("%1: a listed sub-object is not a tree node").arg(className()));
             return false;
         }
-        if (downlinks.contains(object)) {
+        if (listedOnce.contains(object.get())) {
             coder.failWithReason(
                 QStringLiteral("%1: a sub-object is listed twice").arg(className()));
             return false;
         }
+        listedOnce.insert(object.get());
         downlinks.append(object);
     }
     QMap<QString, platform::ObjectPtr> named;

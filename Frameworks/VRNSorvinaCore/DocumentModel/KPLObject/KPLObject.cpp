@@ -90,8 +90,12 @@ KPLObject::~KPLObject()
     // of what it holds.
     std::unique_ptr<KPLObjectList> downlinks = std::move(m_downlinks);
     if (downlinks) {
+        // Last first, also when they go: an object shared by many owners
+        // then finds each owner at the end of its owner list.
         for (qsizetype i = downlinks->size() - 1; i >= 0; --i)
             dropSubObjectOnDestruction(downlinks->at(i));
+        while (!downlinks->isEmpty())
+            downlinks->removeLast();
     }
     std::unique_ptr<QMap<QString, platform::ObjectPtr>> named = std::move(m_namedLinks);
     if (named) {
@@ -276,7 +280,6 @@ void KPLObject::hasBecomeSubObjectOf(KPLObject *owner, int)
         if (model) {
             KPLObjectList collected{selfObject()};
             QSet<KPLObject *> seen{this};
-            seen.reserve(1000);
             collectSubtreeJoining(this, model.get(), seen, collected);
             for (const KPLObjectPtr &object : std::as_const(collected))
                 object->objectWillMoveToDocumentModel(model);
@@ -327,10 +330,12 @@ void KPLObject::willBeRemovedFromOwner(KPLObject *owner)
         // The owners of layer 0, raw: the owner may be on its way out.
         KPLObject *lastLayerZero = nullptr;
         qint64 layerZeroOwners = 0;
+        // Only whether there is exactly one counts: stop at the second.
         for (const OwnerLink &link : *m_uplinks) {
             if (link.raw->cachedClassLayer() == KPLObjectModelClassLayer) {
-                ++layerZeroOwners;
                 lastLayerZero = link.raw;
+                if (++layerZeroOwners > 1)
+                    break;
             }
         }
         if (layerZeroOwners == 1 && lastLayerZero == owner) {
