@@ -343,7 +343,7 @@ class KPLObject : public VRNObservableObject,
     void lockEditing() { ++m_editCounter; }
     void unlockEditing();
     quint64 editCounter() const { return m_editCounter; }
-    void addEditFlag(quint64 flags, const platform::Class &cls);
+    virtual void addEditFlag(quint64 flags, const platform::Class &cls);
     quint64 editFlagsForClass(const platform::Class &cls) const;
     virtual void processEditing();
     void processEditingLiveUpdate();

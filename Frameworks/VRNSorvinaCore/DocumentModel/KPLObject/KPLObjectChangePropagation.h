@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Geometry/Rect.h"
 #include "Runtime/Object.h"
 
 #include <QtGlobal>
@@ -40,6 +41,34 @@ public:
     {
     }
     virtual void kplListRemovedSubObject(KPLObject * /*list*/, KPLObject * /*subObject*/) {}
+
+    // What representations send.
+    virtual void kplSimpleRepresentationNameChanged(KPLObject * /*representation*/,
+                                                    const QString & /*oldName*/,
+                                                    const QString & /*newName*/)
+    {
+    }
+    virtual void kplRepresentationDidChange(KPLObject * /*representation*/) {}
+    virtual void kplRepresentationDidChangeInRect(KPLObject * /*representation*/,
+                                                  const platform::Rect & /*rect*/)
+    {
+    }
+    virtual void kplRepresentationDataChanged(KPLObject * /*representation*/, KPLObject * /*data*/)
+    {
+    }
+    virtual void kplRepresentationSubRepresentationChanged(KPLObject * /*representation*/,
+                                                           KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplRepresentationDidInsertSubRepresentation(KPLObject * /*representation*/,
+                                                             KPLObject * /*subRepresentation*/,
+                                                             qint64 /*index*/)
+    {
+    }
+    virtual void kplRepresentationDidRemoveSubRepresentation(KPLObject * /*representation*/,
+                                                             KPLObject * /*subRepresentation*/)
+    {
+    }
 };
 
 // An owner that registers for the observable key paths of its sub-objects.

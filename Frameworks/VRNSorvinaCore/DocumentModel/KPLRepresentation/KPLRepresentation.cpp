@@ -1,0 +1,420 @@
+#include "KPLRepresentation.h"
+
+#include "DocumentModel/KPLData/KPLData.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/Exception.h"
+
+#include <mutex>
+
+const QString KPLRepresentationLinkShadowStyle = QStringLiteral("KPLRepresentationLinkShadowStyle");
+
+PLATFORM_DEFINE_CLASS(KPLRepresentation, [](platform::Class &c) {
+    c.setVersion(3);
+    c.addProperty(QStringLiteral("representationFlags"), &KPLRepresentation::representationFlags,
+                  &KPLRepresentation::setRepresentationFlags);
+    c.addProperty(QStringLiteral("blendMode"), &KPLRepresentation::blendMode,
+                  &KPLRepresentation::setBlendMode);
+    c.addProperty(QStringLiteral("alpha"), &KPLRepresentation::alpha, &KPLRepresentation::setAlpha);
+    c.addProperty(QStringLiteral("selectable"), &KPLRepresentation::isSelectable,
+                  &KPLRepresentation::setSelectable);
+    c.addProperty(QStringLiteral("nonprinting"), &KPLRepresentation::nonprinting,
+                  &KPLRepresentation::setNonprinting);
+    c.addProperty(QStringLiteral("isProtected"), &KPLRepresentation::isProtected,
+                  &KPLRepresentation::setIsProtected);
+    c.addProperty(QStringLiteral("proportional"), &KPLRepresentation::proportional,
+                  &KPLRepresentation::setProportional);
+    for (const char *key : {"nonprinting", "isProtected", "proportional", "selectable"})
+        c.addKeyPathsAffecting(QString::fromLatin1(key), {QStringLiteral("representationFlags")});
+    KPLData::setRepresentationClass(&c);
+})
+
+namespace {
+
+KPLRepresentation::ShadowStyleFactory &shadowStyleFactory()
+{
+    static KPLRepresentation::ShadowStyleFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void KPLRepresentation::setShadowStyleFactory(ShadowStyleFactory factory)
+{
+    shadowStyleFactory() = std::move(factory);
+}
+
+KPLRepresentation::KPLRepresentation() : m_transformPrefix(VRNTransformPrefix::prefix()) {}
+
+void KPLRepresentation::init()
+{
+    Super::init();
+    initWithTransformPrefix(nullptr);
+}
+
+void KPLRepresentation::initWithTransformPrefix(const VRNTransformPrefixPtr &prefix)
+{
+    m_flags = KPLRepresentationOutlineIsClippingPath;
+    m_transformPrefix = prefix ? prefix->copy() : VRNTransformPrefix::prefix();
+    m_blendMode = -1;
+    m_alpha = 1.0;
+}
+
+QString KPLRepresentation::defaultModelChangeNotificationName() const
+{
+    return QStringLiteral("KPLRepresentationDidChangeNotification");
+}
+
+void KPLRepresentation::processUnlessEditing()
+{
+    if (!isEditing())
+        processEditing();
+}
+
+// ---- Flags and appearance
+
+void KPLRepresentation::setRepresentationFlags(quint64 flags)
+{
+    if (flags == m_flags)
+        return;
+    addEditFlag(KPLRepresentationEditFlags, KPLRepresentation::staticClass());
+    willChangeValueForKey(QStringLiteral("representationFlags"));
+    m_flags = flags;
+    didChangeValueForKey(QStringLiteral("representationFlags"));
+    createStylesIfNeeded();
+    processUnlessEditing();
+}
+
+void KPLRepresentation::changeRepresentationFlag(quint64 mask, bool state)
+{
+    if (mask == 0 || checkRepresentationFlag(mask) == state)
+        return;
+    addEditFlag(KPLRepresentationEditFlags, KPLRepresentation::staticClass());
+    willChangeValueForKey(QStringLiteral("representationFlags"));
+    if (state)
+        m_flags |= mask;
+    else
+        m_flags &= ~mask;
+    didChangeValueForKey(QStringLiteral("representationFlags"));
+    createStylesIfNeeded();
+    processUnlessEditing();
+}
+
+void KPLRepresentation::setBlendMode(qint64 mode)
+{
+    if (mode == m_blendMode)
+        return;
+    setValueNotifying(m_blendMode, mode, QStringLiteral("blendMode"));
+    informOwnersAboutChange();
+}
+
+void KPLRepresentation::setAlpha(double alpha)
+{
+    if (alpha == m_alpha)
+        return;
+    setValueNotifying(m_alpha, alpha, QStringLiteral("alpha"));
+    informOwnersAboutChange();
+}
+
+platform::ObjectPtr KPLRepresentation::shadowStyle() const
+{
+    return linkedObjectForKey(KPLRepresentationLinkShadowStyle);
+}
+
+void KPLRepresentation::setShadowStyle(const platform::ObjectPtr &style)
+{
+    if (style == shadowStyle())
+        return;
+    overlinkObjectForKey(KPLRepresentationLinkShadowStyle, style);
+    informOwnersAboutChange();
+}
+
+void KPLRepresentation::createStylesIfNeeded()
+{
+    if (!shadowVisiblyState() || shadowStyle())
+        return;
+    const KPLObjectPtr model = documentModel();
+    if (!model) {
+        // Outside a document there is no style to make: no shadow either.
+        m_flags &= ~quint64(KPLRepresentationShadowVisible);
+        return;
+    }
+    if (const ShadowStyleFactory &factory = shadowStyleFactory()) {
+        if (platform::ObjectPtr style = factory(model))
+            setShadowStyle(style);
+    }
+}
+
+// ---- Change messages
+
+void KPLRepresentation::informOwnersAboutChange()
+{
+    propagate([this](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationDidChange(this);
+    });
+}
+
+void KPLRepresentation::informOwnersAboutChangeInRect(const platform::Rect &rect)
+{
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationDidChangeInRect(this, rect);
+    });
+}
+
+void KPLRepresentation::kplObjectChanged(KPLObject *)
+{
+    invalidateAllCaches();
+    setNeedsDisplay();
+}
+
+void KPLRepresentation::kplDataDidChange(KPLObject *data)
+{
+    invalidateAllCaches();
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationDataChanged(this, data);
+    });
+}
+
+void KPLRepresentation::kplRepresentationDidChange(KPLObject *subRepresentation)
+{
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationSubRepresentationChanged(this, subRepresentation);
+    });
+}
+
+void KPLRepresentation::kplRepresentationDidChangeInRect(KPLObject *subRepresentation,
+                                                         const platform::Rect &)
+{
+    kplRepresentationDidChange(subRepresentation);
+}
+
+void KPLRepresentation::didInsertSubObject(KPLObject *object, qint64 index)
+{
+    if (!dynamic_cast<KPLRepresentation *>(object)) {
+        informOwnersAboutChange();
+        return;
+    }
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationDidInsertSubRepresentation(this, object, index);
+    });
+}
+
+void KPLRepresentation::didRemoveSubObject(KPLObject *object)
+{
+    if (!dynamic_cast<KPLRepresentation *>(object)) {
+        informOwnersAboutChange();
+        return;
+    }
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationDidRemoveSubRepresentation(this, object);
+    });
+}
+
+// ---- Caches
+
+QVariant KPLRepresentation::cachedObjectForKey(const QString &key) const
+{
+    std::lock_guard guard(objectLock());
+    return m_caches.value(key);
+}
+
+void KPLRepresentation::setCachedObject(const QVariant &object, const QString &key)
+{
+    std::lock_guard guard(objectLock());
+    m_caches.insert(key, object);
+}
+
+void KPLRepresentation::invalidateCachedObjectForKey(const QString &key)
+{
+    std::lock_guard guard(objectLock());
+    m_caches.remove(key);
+}
+
+void KPLRepresentation::invalidateAllCaches()
+{
+    std::lock_guard guard(objectLock());
+    m_caches.clear();
+}
+
+// ---- Edits
+
+void KPLRepresentation::addEditFlag(quint64 flags, const platform::Class &cls)
+{
+    if (&cls != &KPLRepresentation::staticClass()) {
+        Super::addEditFlag(flags, cls);
+        return;
+    }
+    const quint64 recorded = editFlagsForClass(cls);
+    // A flag any bit of which is recorded already records nothing.
+    if (recorded & flags)
+        return;
+    if (recorded == 0) {
+        m_editingPreviousPathBounds = bounds();
+        m_editingPreviousBoundsOversize = boundsOversize();
+        m_editingPreviousToPageContainerTransform = toPageContainerTransform();
+    }
+    if ((flags & KPLRepresentationEditTransform) && !(recorded & KPLRepresentationEditTransform))
+        m_editingOldTransformPrefix = m_transformPrefix->copy();
+    if ((flags & KPLRepresentationEditPathBounds) && !(recorded & KPLRepresentationEditPathBounds))
+        m_editingOldPathBounds = bounds();
+    if ((flags & KPLRepresentationEditFlags) && !(recorded & KPLRepresentationEditFlags))
+        m_editingOldRepFlags = m_flags;
+    Super::addEditFlag(flags, cls);
+}
+
+void KPLRepresentation::beginEditingWithoutNeedingDisplay(bool withoutDisplay)
+{
+    beginEditing();
+    if (withoutDisplay)
+        addEditFlag(KPLRepresentationEditWithoutDisplay, KPLRepresentation::staticClass());
+}
+
+bool KPLRepresentation::shouldProcessEditing()
+{
+    const bool should = Super::shouldProcessEditing();
+    invalidateToPageContainerTransform();
+    return should;
+}
+
+quint64 KPLRepresentation::oldRepresentationFlags() const
+{
+    return editFlagsForClass(staticClass()) & KPLRepresentationEditFlags ? m_editingOldRepFlags
+                                                                         : m_flags;
+}
+
+platform::Rect KPLRepresentation::oldPathBounds() const
+{
+    return editFlagsForClass(staticClass()) & KPLRepresentationEditPathBounds
+               ? m_editingOldPathBounds
+               : bounds();
+}
+
+VRNTransformPrefixPtr KPLRepresentation::oldTransformPrefix() const
+{
+    return (editFlagsForClass(staticClass()) & KPLRepresentationEditTransform) &&
+                   m_editingOldTransformPrefix
+               ? m_editingOldTransformPrefix
+               : m_transformPrefix;
+}
+
+platform::Rect KPLRepresentation::previousPathBounds() const
+{
+    return m_editingPreviousPathBounds.isEmpty() ? bounds() : m_editingPreviousPathBounds;
+}
+
+platform::Rect KPLRepresentation::previousBoundsOversize() const
+{
+    return m_editingPreviousBoundsOversize.isEmpty() ? boundsOversize()
+                                                     : m_editingPreviousBoundsOversize;
+}
+
+platform::AffineTransform KPLRepresentation::previousToPageContainerTransform()
+{
+    return m_editingPreviousToPageContainerTransform ? *m_editingPreviousToPageContainerTransform
+                                                     : toPageContainerTransform();
+}
+
+// ---- Sub-representations
+
+QList<KPLRepresentationPtr> KPLRepresentation::subRepresentations() const
+{
+    QList<KPLRepresentationPtr> result;
+    if (const KPLObjectList *listed = downlinks()) {
+        for (const KPLObjectPtr &object : *listed) {
+            if (auto representation = std::dynamic_pointer_cast<KPLRepresentation>(object))
+                result.append(representation);
+        }
+    }
+    return result;
+}
+
+bool KPLRepresentation::hasSubRepresentationsWithParentDependentGeometry() const
+{
+    for (const KPLRepresentationPtr &sub : subRepresentations()) {
+        if (sub->hasParentDependentGeometry())
+            return true;
+    }
+    return false;
+}
+
+// ---- Primitives
+
+platform::Rect KPLRepresentation::bounds() const
+{
+    PLATFORM_ASSERT(false,
+                    QStringLiteral("Must implement a complete subclass of KPLRepresentation!"));
+    return {};
+}
+
+void KPLRepresentation::setBounds(const platform::Rect &, unsigned)
+{
+    PLATFORM_ASSERT(false,
+                    QStringLiteral("Must implement a complete subclass of KPLRepresentation!"));
+}
+
+platform::Rect KPLRepresentation::boundsOversize() const
+{
+    PLATFORM_ASSERT(false,
+                    QStringLiteral("Must implement a complete subclass of KPLRepresentation!"));
+    return {};
+}
+
+// ---- Coding and copying
+
+void KPLRepresentation::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    Super::encodeWithCoder(coder);
+    coder.encodeObject(m_transformPrefix, QStringLiteral("transform"));
+    coder.encodeInt64(qint64(m_flags), QStringLiteral("Flags"));
+    coder.encodeInt64(m_blendMode, QStringLiteral("_blendMode"));
+    coder.encodeDouble(m_alpha, QStringLiteral("_alpha"));
+}
+
+bool KPLRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!Super::initWithCoder(coder))
+        return false;
+    auto prefix = coder.decodeObjectOfClass<VRNTransformPrefix>(QStringLiteral("transform"));
+    m_transformPrefix = prefix ? prefix : VRNTransformPrefix::prefix();
+    m_flags = quint64(coder.decodeInt64(QStringLiteral("Flags")));
+    m_blendMode = coder.containsValueForKey(QStringLiteral("_blendMode"))
+                      ? coder.decodeInt64(QStringLiteral("_blendMode"))
+                      : -1;
+    m_alpha = coder.containsValueForKey(QStringLiteral("_alpha"))
+                  ? coder.decodeDouble(QStringLiteral("_alpha"))
+                  : 1.0;
+    m_caches.clear();
+    m_toPageContainerTransform.reset();
+    return !coder.hasFailed();
+}
+
+platform::ObjectPtr KPLRepresentation::copyWithZone(void *zone, QORReferenceTable &refTable,
+                                                    QORCopySpec copySpec, QORCopySpec subCopySpec)
+{
+    platform::ObjectPtr result = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
+    if (result.get() != this) {
+        auto *copied = static_cast<KPLRepresentation *>(result.get());
+        copied->setTransformPrefix(m_transformPrefix->copy(), KPLTransformModeCarry);
+        copied->m_flags = m_flags;
+        copied->m_blendMode = m_blendMode;
+        copied->m_alpha = m_alpha;
+    }
+    return result;
+}
+
+QString KPLRepresentation::description() const
+{
+    platform::Rect b;
+    try {
+        b = bounds();
+    } catch (const platform::Exception &) {
+        // The base class has no bounds of its own.
+    }
+    return QStringLiteral("%1 pathBounds:{{%2, %3}, {%4, %5}}\n")
+        .arg(Super::description())
+        .arg(b.minX())
+        .arg(b.minY())
+        .arg(b.width())
+        .arg(b.height());
+}
