@@ -1,0 +1,190 @@
+#include "TestModel.h"
+
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+
+#include "AppKit/VRNContext/VRNContext.h"
+
+#include "Graphics/CairoContext.h"
+#include "Graphics/Color.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace modeltests;
+
+namespace {
+
+// The document view: counts redisplay requests.
+class TestDocumentView : public platform::Object, public KPLDocumentViewRoot
+{
+    PLATFORM_OBJECT(TestDocumentView, platform::Object)
+    QList<platform::Rect> requests;
+    int selectionChanges = 0;
+    void setNeedsDisplayInRect(const platform::Rect &rect) override { requests.append(rect); }
+    void selectionDidChange() override { ++selectionChanges; }
+};
+PLATFORM_DEFINE_CLASS(TestDocumentView, [](platform::Class &) {})
+
+// Fills its path bounds in black at the opacity the pipeline hands down.
+class FillView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(FillView, KPXAbstractView)
+    static inline int drawn = 0;
+    void drawRect(const platform::Rect &, quint64, int phase) override
+    {
+        if (phase != 0)
+            return;
+        ++drawn;
+        platform::GraphicsContext *gc = platform::GraphicsContext::current();
+        const QVariant alpha =
+            VRNContext::currentContext()
+                ? VRNContext::currentContext()->stateForKey(QStringLiteral("alpha"))
+                : QVariant();
+        gc->setAlpha(alpha.isValid() ? alpha.toDouble() : 1.0);
+        gc->setFillColor(platform::Color::deviceRGB(0, 0, 0, 1));
+        gc->fillRect(pathBounds());
+    }
+};
+PLATFORM_DEFINE_CLASS(FillView, [](platform::Class &) {})
+
+template <typename T = KPXAbstractView> std::shared_ptr<T> view(const platform::Rect &rect)
+{
+    return KPXAbstractView::viewWithRect<T>(rect);
+}
+
+// A 100 x 100 page view at the origin with one document view.
+struct Tree
+{
+    std::shared_ptr<TestDocumentView> documentView = platform::create<TestDocumentView>();
+    std::shared_ptr<KPXAbstractView> root = view({0, 0, 100, 100});
+    Tree() { root->setDocumentView(documentView); }
+};
+
+struct DrawingPass
+{
+    DrawingPass()
+    {
+        VRNContext::setCurrentContext(platform::create<VRNContext>(VRNContext::Attributes()));
+    }
+    ~DrawingPass() { VRNContext::restoreContextStateOfCurrent(); }
+};
+
+} // namespace
+
+TEST(ViewTree, ARotatedViewIsHitInsideItsShapeOnly)
+{
+    auto root = view({0, 0, 1000, 1000});
+    auto rotated = view({150, 150, 100, 100});
+    rotated->rotateByAngle(45, {0, 0});
+    root->addSubview(rotated);
+    const auto local = [&](const platform::Point &p) {
+        return root->convertPointFromView(p, nullptr);
+    };
+    EXPECT_EQ(root->hitTest(local({200, 200})), rotated);
+    EXPECT_EQ(root->hitTest(local({260, 200})), rotated);
+    // Inside the rotated view's bounding box, outside the view itself.
+    EXPECT_TRUE(rotated->transformedBounds().containsPoint(local({245, 245})));
+    EXPECT_EQ(root->hitTest(local({245, 245})), root);
+    platform::Point relative;
+    root->hitTest(local({260, 200}), &relative);
+    EXPECT_NEAR(std::hypot(relative.x, relative.y), 60, 1e-9);
+}
+
+TEST(ViewTree, ABracketOfChangesRedisplaysOnce)
+{
+    Tree tree;
+    auto child = view({10, 10, 20, 20});
+    tree.root->addSubview(child);
+    tree.documentView->requests.clear();
+
+    child->beginEditing();
+    child->setAlpha(0.5);
+    child->setHidden(true);
+    child->translateRelativeBy({5, 0});
+    child->setPathBounds({-10, -10, 30, 20});
+    EXPECT_TRUE(tree.documentView->requests.isEmpty());
+    child->endEditing();
+    ASSERT_EQ(tree.documentView->requests.size(), 1);
+    // The request covers where the view was and where it is now.
+    const platform::Rect area = tree.documentView->requests.first();
+    EXPECT_LE(area.minX(), 10);
+    EXPECT_GE(area.maxX(), 40);
+
+    // Unchanged values record nothing; an edit without display asks nothing.
+    tree.documentView->requests.clear();
+    child->setAlpha(0.5);
+    child->beginEditingWithoutNeedingDisplay(true);
+    child->setAlpha(0.7);
+    child->endEditing();
+    EXPECT_TRUE(tree.documentView->requests.isEmpty());
+}
+
+TEST(ViewTree, HiddenSubtreesAndNonprintingViewsAreLeftOut)
+{
+    Tree tree;
+    // Rectangles in the page view's coordinates, which run from -50 to 50.
+    auto hidden = view<FillView>({-50, -50, 50, 50});
+    auto underHidden = view<FillView>({0, 0, 10, 10});
+    hidden->addSubview(underHidden);
+    hidden->setHidden(true);
+    auto nonprinting = view<FillView>({0, 0, 50, 50});
+    nonprinting->changeViewFlag(KPXViewNonprinting, true);
+    tree.root->addSubview(hidden);
+    tree.root->addSubview(nonprinting);
+
+    for (const bool screen : {true, false}) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        FillView::drawn = 0;
+        {
+            DrawingPass pass;
+            platform::CairoContext context(image, 1.0, false, screen);
+            platform::GraphicsContextScope scope(context);
+            tree.root->displayRect({}, 0);
+        }
+        EXPECT_EQ(FillView::drawn, screen ? 1 : 0) << screen;
+        // y up: the nonprinting view covers the image's top right.
+        EXPECT_EQ(qAlpha(image.pixel(75, 25)), screen ? 255 : 0) << screen;
+        EXPECT_EQ(qAlpha(image.pixel(25, 75)), 0) << screen;
+    }
+}
+
+TEST(ViewTree, OpacitiesMultiplyOnScreenAndInPDF)
+{
+    Tree tree;
+    auto outer = view({-50, -50, 100, 100});
+    auto inner = view<FillView>({-50, -50, 100, 100});
+    outer->setAlpha(0.5);
+    inner->setAlpha(0.5);
+    outer->addSubview(inner);
+    tree.root->addSubview(outer);
+
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        DrawingPass pass;
+        platform::CairoContext context(image, 1.0, false, true);
+        platform::GraphicsContextScope scope(context);
+        tree.root->displayRect({}, 0);
+    }
+    EXPECT_NEAR(qAlpha(image.pixel(50, 50)), 0.25 * 255, 1.0);
+
+    QByteArray pdf;
+    {
+        DrawingPass pass;
+        platform::PDFContext::Options options;
+        options.writer.deterministic = true;
+        options.writer.compressionLevel = 0;
+        platform::PDFContext context(platform::PDFDataConsumer::forData(&pdf), options);
+        context.beginPage(platform::Rect(0, 0, 100, 100));
+        {
+            platform::GraphicsContextScope scope(context);
+            tree.root->displayRect({}, 0);
+        }
+        ASSERT_TRUE(context.close());
+    }
+    EXPECT_TRUE(pdf.contains("/ca 0.25")) << pdf.left(2000).toStdString();
+}
