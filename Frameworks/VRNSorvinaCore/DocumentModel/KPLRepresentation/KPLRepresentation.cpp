@@ -1,6 +1,8 @@
 #include "KPLRepresentation.h"
 
 #include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -417,4 +419,52 @@ QString KPLRepresentation::description() const
         .arg(b.minY())
         .arg(b.width())
         .arg(b.height());
+}
+
+// ---- The triad
+
+QString KPLRepresentation::controllerClassName() const
+{
+    return KPLRepresentationController::staticClass().name();
+}
+
+std::shared_ptr<KPXAbstractView>
+KPLRepresentation::createViewTreeForDocumentView(const platform::ObjectPtr &documentView)
+{
+    const platform::Class *controllerClass = platform::Class::named(controllerClassName());
+    if (!controllerClass ||
+        !controllerClass->isSubclassOf(KPLRepresentationController::staticClass()))
+        return nullptr;
+    auto controller =
+        std::dynamic_pointer_cast<KPLRepresentationController>(controllerClass->allocInstance());
+    if (!controller)
+        return nullptr;
+    controller->initForRepresentation(
+        std::static_pointer_cast<KPLRepresentation>(shared_from_this()));
+    const platform::Class *viewClass = platform::Class::named(controller->viewClassName());
+    if (!viewClass || !viewClass->isSubclassOf(KPXAbstractView::staticClass()))
+        return nullptr;
+    auto view = std::dynamic_pointer_cast<KPXAbstractView>(viewClass->allocInstance());
+    if (!view)
+        return nullptr;
+    view->initWithBounds(bounds(), m_transformPrefix);
+    view->setData(controller);
+    controller->setView(view);
+    controller->transferValuesToView();
+    if (documentView)
+        view->setDocumentView(documentView);
+    for (const KPLRepresentationPtr &sub : subRepresentations()) {
+        if (auto subtree = sub->createViewTreeForDocumentView(nullptr))
+            view->addSubview(subtree);
+    }
+    return view;
+}
+
+void KPLRepresentation::processEditing()
+{
+    for (const KPLObjectPtr &owner : controllers()) {
+        if (auto *controller = dynamic_cast<KPLRepresentationController *>(owner.get()))
+            controller->kplRepresentationEdited(this);
+    }
+    Super::processEditing();
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 class KPLRepresentation;
+class KPXAbstractView;
 using KPLRepresentationPtr = std::shared_ptr<KPLRepresentation>;
 
 // Bits of a representation's flags.
@@ -260,6 +261,24 @@ class KPLRepresentation : public KPLSimpleRepresentation
     // The classes at which the way up to the page container stops (lists,
     // page containers and their layers, master frames).
     static void addPageContainerStopClass(const platform::Class &cls);
+
+    // ---- The representation / controller / view triad
+    // The registered name of the controller class (a KPLRepresentationController).
+    virtual QString controllerClassName() const;
+    // A view of this representation with its controller, and below it the
+    // view trees of the sub-representations. The classes come from the class
+    // registry; a name that is not a registered class of the expected kind
+    // gives null. The root view gets the document view when one is given.
+    std::shared_ptr<KPXAbstractView>
+    createViewTreeForDocumentView(const platform::ObjectPtr &documentView);
+    // Draws the representation for a view (phase 0 before, 1 after the
+    // subviews); nothing in the base class.
+    virtual void drawRect(const platform::Rect &, quint64 /*flags*/, int /*phase*/,
+                          KPXAbstractView *)
+    {
+    }
+    // Tells the controllers what the edit changed, then processes it.
+    void processEditing() override;
 
     // ---- Coding and copying
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;

@@ -1,5 +1,7 @@
 #include "KPXAbstractView.h"
 
+#include "DocumentModel/KPLController/KPLController.h"
+
 #include "AppKit/VRNContext/VRNContext.h"
 
 #include "Graphics/GraphicsContext.h"
@@ -199,7 +201,45 @@ void KPXAbstractView::rotateByAngle(double angle, const platform::Point &center)
     processUnlessEditing();
 }
 
+KPLController *KPXAbstractView::controller() const
+{
+    return dynamic_cast<KPLController *>(data().get());
+}
+
+bool KPXAbstractView::isSelectable() const
+{
+    if (KPLController *owner = controller())
+        return owner->isSelectable();
+    return m_selectable;
+}
+
+void KPXAbstractView::drawRect(const platform::Rect &rect, quint64 flags, int phase)
+{
+    if (KPLController *owner = controller())
+        owner->drawRect(rect, flags, phase, this);
+}
+
+platform::Rect KPXAbstractView::recalcBoundsOversize()
+{
+    if (KPLController *owner = controller()) {
+        if (const std::optional<platform::Rect> extent = owner->recalcBoundsOversize())
+            return *extent;
+    }
+    return m_pathBounds;
+}
+
 void KPXAbstractView::setViewFlags(quint64 flags)
+{
+    if (flags == m_viewFlags)
+        return;
+    addEditFlag(EditViewFlags, staticClass());
+    m_viewFlags = flags;
+    if (KPLController *owner = controller())
+        owner->viewFlagsSetTo(this, flags);
+    processUnlessEditing();
+}
+
+void KPXAbstractView::setViewFlagsFromModel(quint64 flags)
 {
     if (flags == m_viewFlags)
         return;
@@ -216,6 +256,8 @@ void KPXAbstractView::changeViewFlag(quint64 flag, bool state)
         m_editOversize.reset();
     if (flag == KPXViewSelected && state && !isSelectable())
         return;
+    if (KPLController *owner = controller())
+        owner->viewFlagChangedToState(this, flag, state);
     addEditFlag(EditViewFlags, staticClass());
     if (checkViewFlag(flag) != state) {
         if (state)

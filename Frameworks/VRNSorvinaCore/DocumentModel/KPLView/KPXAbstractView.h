@@ -10,6 +10,7 @@
 #include <optional>
 
 class KPXAbstractView;
+class KPLController;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 
 // What the root of a view tree (the document's view) answers to the views
@@ -112,8 +113,12 @@ class KPXAbstractView : public KPLObject
     bool isHidden() const { return checkViewFlag(KPXViewHidden); }
     void setHidden(bool hidden) { changeViewFlag(KPXViewHidden, hidden); }
     bool isSelected() const { return checkViewFlag(KPXViewSelected); }
-    // Views without a controller are not selectable.
-    virtual bool isSelectable() const { return m_selectable; }
+    // The controller (the view's data object), or null.
+    KPLController *controller() const;
+    // The controller's answer; without one, what was set for testing.
+    virtual bool isSelectable() const;
+    // Replaces the flags as the model asks, without telling the controller.
+    void setViewFlagsFromModel(quint64 flags);
     void setSelectableForTesting(bool selectable) { m_selectable = selectable; }
     void setSelected(bool selected);
     double alpha() const { return m_alpha; }
@@ -145,10 +150,16 @@ class KPXAbstractView : public KPLObject
 
     // ---- Extents (in the view's own coordinates)
     platform::Rect boundsOversize();
-    virtual platform::Rect recalcBoundsOversize() { return m_pathBounds; }
+    // The controller's extent of the model, else the path bounds.
+    virtual platform::Rect recalcBoundsOversize();
     platform::Rect editOversize();
     virtual platform::Rect recalcEditOversize();
     void invalidateOversizes();
+    void invalidateBoundsOversize()
+    {
+        m_boundsOversize.reset();
+        m_editOversize.reset();
+    }
     platform::Rect transformedEditOversize();
     void setNeedsDisplay();
     void setNeedsDisplayInRect(const platform::Rect &rect);
@@ -156,8 +167,9 @@ class KPXAbstractView : public KPLObject
     // ---- Drawing through the current graphics context
     void displayWithFlags(quint64 flags) { displayRect({}, flags); }
     void displayRect(const platform::Rect &rect, quint64 flags);
-    // Draws the view itself (phase 0 before, phase 1 after its subviews).
-    virtual void drawRect(const platform::Rect &, quint64 /*flags*/, int /*phase*/) {}
+    // Draws the view itself (phase 0 before, phase 1 after its subviews);
+    // the base passes it to the controller.
+    virtual void drawRect(const platform::Rect &rect, quint64 flags, int phase);
     virtual void displayWillBegin(quint64, int) {}
     virtual void displayDidEnd(quint64, int) {}
     void addClip();

@@ -1,5 +1,7 @@
 #include "TestModel.h"
 
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
@@ -49,6 +51,30 @@ class FillView : public KPXAbstractView
     }
 };
 PLATFORM_DEFINE_CLASS(FillView, [](platform::Class &) {})
+
+// A representation whose path is its bounds; it fills them when drawn.
+class TestBox : public KPLRepresentation
+{
+    PLATFORM_OBJECT(TestBox, KPLRepresentation)
+    platform::Rect m_bounds;
+    static inline int drawn = 0;
+    platform::Rect bounds() const override { return m_bounds; }
+    void setBounds(const platform::Rect &bounds, unsigned) override { m_bounds = bounds; }
+    platform::Rect boundsOversize() const override { return m_bounds; }
+    void drawRect(const platform::Rect &, quint64, int phase, KPXAbstractView *) override
+    {
+        if (phase == 0)
+            ++drawn;
+    }
+};
+PLATFORM_DEFINE_CLASS(TestBox, [](platform::Class &) {})
+
+std::shared_ptr<TestBox> box(const platform::Rect &bounds)
+{
+    auto made = platform::create<TestBox>();
+    made->m_bounds = bounds;
+    return made;
+}
 
 template <typename T = KPXAbstractView> std::shared_ptr<T> view(const platform::Rect &rect)
 {
@@ -187,4 +213,59 @@ TEST(ViewTree, OpacitiesMultiplyOnScreenAndInPDF)
         ASSERT_TRUE(context.close());
     }
     EXPECT_TRUE(pdf.contains("/ca 0.25")) << pdf.left(2000).toStdString();
+}
+
+TEST(Triad, ViewsFollowTheirRepresentationsOneRedisplayPerBracket)
+{
+    auto documentView = platform::create<TestDocumentView>();
+    auto page = box({0, 0, 600, 800});
+    auto group = box({0, 0, 200, 100});
+    auto member = box({10, 10, 50, 20});
+    page->addObject(group);
+    group->addObject(member);
+    group->translateTo({100, 200}, KPLTransformModeCarry);
+    const auto root = page->createViewTreeForDocumentView(documentView);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->subviews().size(), 1);
+    const KPXAbstractViewPtr groupView = root->subviews().first();
+    ASSERT_EQ(groupView->subviews().size(), 1);
+    const KPXAbstractViewPtr memberView = groupView->subviews().first();
+    EXPECT_TRUE(dynamic_cast<KPLRepresentationView *>(memberView.get()));
+    EXPECT_EQ(memberView->toDocTransform(), member->toRepresentationTransform(page.get()));
+
+    // One model edit: one request to redraw.
+    documentView->requests.clear();
+    group->beginEditing();
+    group->translateRelativeBy({15, 0}, KPLTransformModeCarry);
+    group->setPathBounds({0, 0, 220, 100}, KPLTransformModeCarry);
+    group->setNonprinting(true);
+    EXPECT_TRUE(documentView->requests.isEmpty());
+    group->endEditing();
+    EXPECT_EQ(documentView->requests.size(), 1);
+    EXPECT_EQ(groupView->pathBounds(), platform::Rect(0, 0, 220, 100));
+    EXPECT_TRUE(groupView->checkViewFlag(KPXViewNonprinting));
+    EXPECT_EQ(memberView->toDocTransform(), member->toRepresentationTransform(page.get()));
+
+    // A flag changed on the view reaches the model; selection stays on the view.
+    memberView->setHidden(true);
+    EXPECT_TRUE(member->isHidden());
+    memberView->setSelected(true);
+    EXPECT_TRUE(memberView->isSelected());
+    EXPECT_EQ(member->representationFlags() & 4, 0u);
+
+    // Hidden members are not drawn; a new sub-representation gets its view.
+    auto added = box({0, 0, 10, 10});
+    group->addObject(added);
+    ASSERT_EQ(groupView->subviews().size(), 2);
+    QImage image(600, 800, QImage::Format_ARGB32_Premultiplied);
+    TestBox::drawn = 0;
+    {
+        DrawingPass pass;
+        platform::CairoContext context(image, 1.0, false, true);
+        platform::GraphicsContextScope scope(context);
+        root->displayRect({}, 0);
+    }
+    EXPECT_EQ(TestBox::drawn, 3); // page, group and the added box
+    group->removeObject(added.get());
+    EXPECT_EQ(groupView->subviews().size(), 1);
 }
