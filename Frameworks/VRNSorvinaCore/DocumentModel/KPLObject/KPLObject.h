@@ -346,7 +346,7 @@ class KPLObject : public VRNObservableObject,
     virtual void addEditFlag(quint64 flags, const platform::Class &cls);
     quint64 editFlagsForClass(const platform::Class &cls) const;
     virtual void processEditing();
-    void processEditingLiveUpdate();
+    virtual void processEditingLiveUpdate();
     virtual void performLiveUpdate() {}
 
     void change(const std::shared_ptr<VRNCommand> &command,

@@ -49,6 +49,8 @@ public:
     {
     }
     virtual void kplRepresentationDidChange(KPLObject * /*representation*/) {}
+    // A representation processed an edit (its edit flags still recorded).
+    virtual void kplRepresentationEdited(KPLObject * /*representation*/) {}
     virtual void kplRepresentationDidChangeInRect(KPLObject * /*representation*/,
                                                   const platform::Rect & /*rect*/)
     {

@@ -534,6 +534,18 @@ void KPLRepresentation::setToPageContainerTransform(
     m_toPageContainerTransform = transformToContainer;
 }
 
+void KPLRepresentation::hasBecomeSubObjectOf(KPLObject *owner, int mode)
+{
+    Super::hasBecomeSubObjectOf(owner, mode);
+    invalidateToPageContainerTransform();
+}
+
+void KPLRepresentation::hasBeenRemovedFromOwner(KPLObject *owner)
+{
+    Super::hasBeenRemovedFromOwner(owner);
+    invalidateToPageContainerTransform();
+}
+
 void KPLRepresentation::invalidateToPageContainerTransform()
 {
     m_toPageContainerTransform.reset();

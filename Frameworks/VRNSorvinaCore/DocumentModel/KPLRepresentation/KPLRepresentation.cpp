@@ -4,8 +4,12 @@
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
+#include "AppKit/VRNContext/VRNContext.h"
+#include "Categories/GeometryExtensions.h"
+
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Graphics/GraphicsContext.h"
 #include "Runtime/Exception.h"
 
 #include <mutex>
@@ -462,9 +466,112 @@ KPLRepresentation::createViewTreeForDocumentView(const platform::ObjectPtr &docu
 
 void KPLRepresentation::processEditing()
 {
-    for (const KPLObjectPtr &owner : controllers()) {
-        if (auto *controller = dynamic_cast<KPLRepresentationController *>(owner.get()))
-            controller->kplRepresentationEdited(this);
+    lockEditing();
+    for (const KPLRepresentationPtr &sub : subRepresentations())
+        sub->processEditingOfSuperRepresentation(this);
+    unlockEditing();
+    KPLObject::processEditing();
+    m_editingOldRepFlags = 0;
+    m_editingOldPathBounds = {};
+    m_editingPreviousPathBounds = {};
+    m_editingPreviousBoundsOversize = {};
+    m_editingOldTransformPrefix.reset();
+    m_editingPreviousToPageContainerTransform.reset();
+    invalidateAllCaches();
+}
+
+void KPLRepresentation::performLiveUpdate()
+{
+    if (editFlagsForClass(KPLRepresentation::staticClass()) || editFlagsForClass(objectClass()))
+        propagate([this](KPLObjectChangePropagation &receiver) {
+            receiver.kplRepresentationEdited(this);
+        });
+    Super::performLiveUpdate();
+}
+
+void KPLRepresentation::processEditingLiveUpdate()
+{
+    KPLObject::processEditingLiveUpdate();
+    m_editingPreviousPathBounds = bounds();
+    m_editingPreviousBoundsOversize = boundsOversize();
+    m_editingPreviousToPageContainerTransform = toPageContainerTransform();
+}
+
+void KPLRepresentation::abortEditing()
+{
+    if (editCounter() == 0)
+        return;
+    const quint64 f = editFlagsForClass(KPLRepresentation::staticClass());
+    const unsigned mode = (f & KPLRepresentationEditCarriedSubRepresentations)
+                              ? KPLTransformModeCarry
+                              : KPLTransformModeKeep;
+    const quint64 oldFlags = m_editingOldRepFlags;
+    const platform::Rect oldBounds = m_editingOldPathBounds;
+    const VRNTransformPrefixPtr oldPrefix = m_editingOldTransformPrefix;
+    if (f & KPLRepresentationEditFlags)
+        setRepresentationFlags(oldFlags);
+    if (f & KPLRepresentationEditPathBounds)
+        setPathBounds(oldBounds, mode);
+    if ((f & KPLRepresentationEditTransform) && oldPrefix)
+        setTransformPrefix(oldPrefix, mode);
+    KPLObject::abortEditing();
+}
+
+void KPLRepresentation::displayWillBegin(quint64, int, KPXAbstractView *)
+{
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    if (!gc)
+        return;
+    if (m_blendMode >= 0)
+        gc->setBlendMode(platform::BlendMode(m_blendMode));
+    if (m_alpha != 1.0) {
+        const std::shared_ptr<VRNContext> context = VRNContext::currentContext();
+        const QVariant inherited =
+            context ? context->stateForKey(QStringLiteral("alpha")) : QVariant();
+        gc->setAlpha(m_alpha * (inherited.isValid() ? inherited.toDouble() : 1.0));
     }
-    Super::processEditing();
+}
+
+QList<KPLRepresentationPtr>
+KPLRepresentation::subRepresentationsOfClass(const platform::Class *cls, const platform::Rect &rect,
+                                             quint64 searchFlags, unsigned intersectionMode) const
+{
+    const platform::Class &kind = cls ? *cls : KPLRepresentation::staticClass();
+    if (!kind.isSubclassOf(KPLRepresentation::staticClass()))
+        platform::raise(
+            KPLOBJInvalArgException,
+            QStringLiteral("Class to search for must be subclass of KPLRepresentation!"));
+    QList<KPLRepresentationPtr> result;
+    for (const KPLRepresentationPtr &sub : subRepresentations()) {
+        platform::Rect inside;
+        bool hit = true;
+        if (!rect.isEmpty()) {
+            inside = sub->transformPrefix()->inverseTransformRect(rect);
+            hit = QORIntersectsRect(intersectionMode, sub->pathBounds(), inside);
+        }
+        if (hit && sub->isKindOf(kind))
+            result.append(sub);
+        if (searchFlags & 1)
+            result.append(
+                sub->subRepresentationsOfClass(&kind, inside, searchFlags, intersectionMode));
+    }
+    return result;
+}
+
+KPLRepresentationPtr KPLRepresentation::subRepresentationAtIndex(qint64 relativeIndex) const
+{
+    const QList<KPLRepresentationPtr> subs = subRepresentations();
+    if (relativeIndex < 0 || relativeIndex >= subs.size())
+        platform::raise(KPLOBJRangeException,
+                        QStringLiteral("Range exception: Index %1 is out of range (0..%2)")
+                            .arg(relativeIndex)
+                            .arg(subs.size()));
+    return subs.at(relativeIndex);
+}
+
+void KPLRepresentation::insertSubRepresentation(const KPLRepresentationPtr &representation,
+                                                qint64 relativeIndex)
+{
+    insertObject(representation, convertRelIndexToAbsIndexWithClass(
+                                     relativeIndex, KPLRepresentation::staticClass()));
 }

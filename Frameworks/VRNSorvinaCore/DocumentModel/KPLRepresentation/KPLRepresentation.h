@@ -261,6 +261,9 @@ class KPLRepresentation : public KPLSimpleRepresentation
     // The classes at which the way up to the page container stops (lists,
     // page containers and their layers, master frames).
     static void addPageContainerStopClass(const platform::Class &cls);
+    // A new or lost owner changes the way up: the cached transform goes.
+    void hasBecomeSubObjectOf(KPLObject *owner, int mode) override;
+    void hasBeenRemovedFromOwner(KPLObject *owner) override;
 
     // ---- The representation / controller / view triad
     // The registered name of the controller class (a KPLRepresentationController).
@@ -277,8 +280,34 @@ class KPLRepresentation : public KPLSimpleRepresentation
                           KPXAbstractView *)
     {
     }
-    // Tells the controllers what the edit changed, then processes it.
+    // Sub-representations hear of the edit, the edit is processed (owners,
+    // controllers and delegates hear kplRepresentationEdited), then the
+    // snapshots and caches are cleared.
     void processEditing() override;
+    void performLiveUpdate() override;
+    void processEditingLiveUpdate() override;
+    // Restores what the recorded edit flags say was changed, then closes the
+    // bracket. Without an open bracket it does nothing.
+    void abortEditing() override;
+    virtual void processEditingOfSuperRepresentation(KPLRepresentation *) {}
+    // Sets the representation's blend mode and opacity (times the drawing
+    // context's "alpha") on the current graphics context.
+    virtual void displayWillBegin(quint64 flags, int phase, KPXAbstractView *view);
+
+    // Sub-representations by class inside a rectangle of local space (empty:
+    // everywhere); with search flag 1 also below them. Intersection mode 0:
+    // path bounds meet the rectangle; otherwise their centre lies inside it.
+    QList<KPLRepresentationPtr> subRepresentationsOfClass(const platform::Class *cls,
+                                                          const platform::Rect &rect = {},
+                                                          quint64 searchFlags = 0,
+                                                          unsigned intersectionMode = 0) const;
+    KPLRepresentationPtr subRepresentationAtIndex(qint64 relativeIndex) const;
+    qint64 subRepresentationCount() const { return subRepresentations().size(); }
+    void insertSubRepresentation(const KPLRepresentationPtr &representation, qint64 relativeIndex);
+    void addSubRepresentation(const KPLRepresentationPtr &representation)
+    {
+        insertSubRepresentation(representation, subRepresentationCount());
+    }
 
     // ---- Coding and copying
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;

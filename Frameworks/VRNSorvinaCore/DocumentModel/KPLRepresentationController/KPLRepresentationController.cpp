@@ -76,10 +76,11 @@ void KPLRepresentationController::representationFlagsSetTo(quint64 flags)
                                      convertFlagsFromRepresentationToView(flags));
 }
 
-void KPLRepresentationController::kplRepresentationEdited(KPLRepresentation *model)
+void KPLRepresentationController::kplRepresentationEdited(KPLObject *object)
 {
     const auto shown = view();
-    if (!shown || isLocked())
+    auto *model = dynamic_cast<KPLRepresentation *>(object);
+    if (!shown || !model || isLocked())
         return;
     const quint64 f = model->editFlagsForClass(KPLRepresentation::staticClass());
     shown->beginEditingWithoutNeedingDisplay(f & KPLRepresentationEditWithoutDisplay);
@@ -196,4 +197,12 @@ std::optional<platform::Rect> KPLRepresentationController::recalcBoundsOversize(
     if (const auto model = representation())
         return model->boundsOversize();
     return std::nullopt;
+}
+
+void KPLRepresentationView::displayWillBegin(quint64 flags, int phase)
+{
+    if (auto *owner = dynamic_cast<KPLRepresentationController *>(controller())) {
+        if (const auto model = owner->representation())
+            model->displayWillBegin(flags, phase, this);
+    }
 }

@@ -31,7 +31,7 @@ class KPLRepresentationController : public KPLController
     void transferValuesToView() override;
 
     // The representation finished an edit: the view follows in one view edit.
-    virtual void kplRepresentationEdited(KPLRepresentation *representation);
+    void kplRepresentationEdited(KPLObject *representation) override;
     void kplRepresentationDidChange(KPLObject *representation) override;
     void kplRepresentationDidChangeInRect(KPLObject *representation,
                                           const platform::Rect &rect) override;
@@ -59,4 +59,5 @@ class KPLRepresentationView : public KPXAbstractView
 {
     PLATFORM_OBJECT(KPLRepresentationView, KPXAbstractView)
     KPLRepresentationView() = default;
+    void displayWillBegin(quint64 flags, int phase) override;
 };

@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 
 #include "Categories/GeometryExtensions.h"
+#include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +154,47 @@ TEST(RepresentationGeometry, AModeZeroGroupRotationLeavesItsMembersOnThePage)
     // Carried along (mode 1), they turn with the group.
     group->rotateByAngle(10, {100, 50}, KPLTransformModeCarry);
     EXPECT_GT(std::abs(pageCorners(*members[0])[0].x - before[0][0].x), 1e-3);
+}
+
+TEST(RepresentationEditing, AbortRestoresWhatTheEditChanged)
+{
+    auto made = shape({0, 0, 100, 50});
+    auto member = shape({10, 10, 10, 10});
+    made->addObject(member);
+    const platform::Point memberOnPage =
+        member->toPageContainerTransform().transformPoint({10, 10});
+    made->abortEditing(); // no open edit: nothing happens
+    EXPECT_EQ(made->editCounter(), 0u);
+
+    made->beginEditing();
+    made->rotateByAngle(20, {50, 25}, KPLTransformModeKeep);
+    made->setPathBounds({0, 0, 120, 60}, KPLTransformModeKeep);
+    made->setSelectable(true);
+    made->abortEditing();
+    EXPECT_EQ(made->editCounter(), 0u);
+    EXPECT_EQ(made->pathBounds(), platform::Rect(0, 0, 100, 50));
+    EXPECT_NEAR(made->rotationAngle(), 0, 1e-9);
+    EXPECT_FALSE(made->isSelectable());
+    expectNear(member->toPageContainerTransform().transformPoint({10, 10}), memberOnPage,
+               "member after abort");
+}
+
+TEST(RepresentationEditing, SearchesBySubRepresentationClassInARectangle)
+{
+    auto page = shape({0, 0, 600, 800});
+    auto group = shape({0, 0, 100, 100});
+    auto inside = shape({10, 10, 10, 10});
+    auto outside = shape({80, 80, 10, 10});
+    page->addObject(group);
+    group->addObject(inside);
+    group->addObject(outside);
+    group->translateTo({200, 200}, KPLTransformModeCarry);
+    EXPECT_EQ(page->subRepresentationsOfClass(nullptr).size(), 1);
+    const auto deep = page->subRepresentationsOfClass(nullptr, {}, 1);
+    EXPECT_EQ(deep.size(), 3);
+    const auto hit = page->subRepresentationsOfClass(nullptr, {205, 205, 20, 20}, 1, 0);
+    ASSERT_EQ(hit.size(), 2);
+    EXPECT_EQ(hit[0], group);
+    EXPECT_EQ(hit[1], inside);
+    EXPECT_THROW(page->subRepresentationsOfClass(&TestPage::staticClass()), platform::Exception);
 }
