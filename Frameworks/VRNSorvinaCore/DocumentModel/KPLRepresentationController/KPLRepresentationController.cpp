@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 
+#include "AppKit/VRNContext/VRNContext.h"
+
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLRepresentationController, [](platform::Class &) {})
@@ -205,4 +207,11 @@ void KPLRepresentationView::displayWillBegin(quint64 flags, int phase)
         if (const auto model = owner->representation())
             model->displayWillBegin(flags, phase, this);
     }
+}
+
+void KPLRepresentationView::setToContext(VRNContext &context)
+{
+    if (auto *owner = dynamic_cast<KPLRepresentationController *>(controller()))
+        context.setObjectToStateForKey(platform::toVariant(owner->representation()),
+                                       QStringLiteral("Representation"));
 }

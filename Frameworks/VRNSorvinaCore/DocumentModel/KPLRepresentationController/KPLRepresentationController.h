@@ -60,4 +60,6 @@ class KPLRepresentationView : public KPXAbstractView
     PLATFORM_OBJECT(KPLRepresentationView, KPXAbstractView)
     KPLRepresentationView() = default;
     void displayWillBegin(quint64 flags, int phase) override;
+    // The representation under "Representation".
+    void setToContext(VRNContext &context) override;
 };

@@ -508,6 +508,8 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
         state->saveContextState();
     gc->saveGState();
     gc->concatCTM(transform());
+    if (state)
+        setToContext(*state);
     if (m_alpha < 1 && state) {
         const QVariant inherited = state->stateForKey(AlphaStateKey);
         state->setObjectToStateForKey(

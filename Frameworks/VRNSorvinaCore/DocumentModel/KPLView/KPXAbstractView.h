@@ -11,6 +11,7 @@
 
 class KPXAbstractView;
 class KPLController;
+class VRNContext;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 
 // What the root of a view tree (the document's view) answers to the views
@@ -171,6 +172,9 @@ class KPXAbstractView : public KPLObject
     // the base passes it to the controller.
     virtual void drawRect(const platform::Rect &rect, quint64 flags, int phase);
     virtual void displayWillBegin(quint64, int) {}
+    // Puts the view's per-view state into the drawing context's current
+    // state level (its subtree sees it); nothing in the base class.
+    virtual void setToContext(VRNContext &) {}
     virtual void displayDidEnd(quint64, int) {}
     void addClip();
 

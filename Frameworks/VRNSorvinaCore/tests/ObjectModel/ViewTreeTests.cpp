@@ -2,7 +2,9 @@
 
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLView/KPLRenderingContext.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
 
@@ -10,8 +12,11 @@
 #include "Graphics/Color.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
+#include "Runtime/Exception.h"
 
 #include <QImage>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -268,4 +273,45 @@ TEST(Triad, ViewsFollowTheirRepresentationsOneRedisplayPerBracket)
     EXPECT_EQ(TestBox::drawn, 3); // page, group and the added box
     group->removeObject(added.get());
     EXPECT_EQ(groupView->subviews().size(), 1);
+}
+
+TEST(DrawingContext, CacheKeysFromTheFrameBeingDrawn)
+{
+    auto context = VRNKPLViewDrawingContext::contextWithDocumentViewModel(QStringLiteral("model"));
+    EXPECT_EQ(context->documentViewModel().toString(), QStringLiteral("model"));
+    const QVariant color = QVariant::fromValue(platform::Color::deviceRGB(1, 0, 0));
+    EXPECT_EQ(context->transformColor(color), color);
+
+    auto frame = box({10, 20, 30, 40});
+    VRNContext::setCurrentContext(context);
+    context->setObjectToStateForKey(platform::toVariant(frame),
+                                    QStringLiteral("FrameRepresentation"));
+    auto criteria = [](std::initializer_list<quint64> values) {
+        QByteArray bytes;
+        for (quint64 value : values)
+            bytes.append(reinterpret_cast<const char *>(&value), 8);
+        return bytes;
+    };
+    const QByteArray key = context->createCacheKeyForCriteria(criteria({3, 2}));
+    ASSERT_EQ(key.size(), 32);
+    double values[4];
+    std::memcpy(values, key.constData(), 32);
+    EXPECT_EQ(values[0], 10);
+    EXPECT_EQ(values[1], 20);
+    EXPECT_EQ(values[2], 30);
+    EXPECT_EQ(values[3], 40);
+    EXPECT_TRUE(context->createCacheKeyForCriteria(criteria({0})).isEmpty());
+    EXPECT_THROW(context->createCacheKeyForCriteria(QByteArray(4, 0)), platform::Exception);
+    EXPECT_THROW(context->createCacheKeyForCriteria(criteria({quint64(platform::Range::NotFound)})),
+                 platform::Exception);
+    VRNContext::restoreContextStateOfCurrent();
+
+    // A rendering context knows the representation of a representation view.
+    auto documentView = platform::create<TestDocumentView>();
+    const auto tree = frame->createViewTreeForDocumentView(documentView);
+    KPLRenderingContext rendering(tree, KPXDrawingOffScreen, 1);
+    EXPECT_EQ(rendering.representation(), frame);
+    EXPECT_EQ(rendering.shapeRepresentation(), nullptr);
+    KPLRenderingContext plain(view({0, 0, 1, 1}), 0, 0);
+    EXPECT_EQ(plain.representation(), nullptr);
 }
