@@ -1,6 +1,7 @@
 #include "KPXAbstractView.h"
 
 #include "DocumentModel/KPLController/KPLController.h"
+#include "DocumentModel/KPLView/KPXAbstractViewGrabpointController.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
 
@@ -75,6 +76,8 @@ void KPXAbstractView::initWithBounds(const platform::Rect &bounds,
     m_transformPrefix = prefix ? prefix->copy() : VRNTransformPrefix::prefix();
     m_viewFlags = 0;
     m_alpha = 1.0;
+    m_editState = defaultEditState();
+    m_editStateOptions = defaultEditStateOptionsForEditState(m_editState);
     invalidateOversizes();
 }
 
@@ -375,6 +378,18 @@ void KPXAbstractView::processEditing()
         visibilityChanged = d & (KPXViewHidden | KPXViewSubviewsExtendEditOversize);
     }
     const bool geometry = f & (EditTransform | EditPathBounds);
+    bool recreate = f & EditEditState;
+    if (f & EditViewFlags) {
+        const quint64 d = m_viewFlags ^ m_oldViewFlags;
+        recreate = recreate ||
+                   (d & (KPXViewProtected | KPXViewSelected | KPXViewHidden | KPXViewProportional));
+    }
+    if (recreate) {
+        recreateGrabpoints();
+        updateGrabpoints();
+    } else if (geometry) {
+        updateGrabpoints();
+    }
     if (!(f & EditWithoutDisplay) && ((f & EditAlpha) || visibilityChanged || selectionChanged ||
                                       (f & EditEditState) || geometry)) {
         // One request per edit: where the view was and where it is now.
@@ -410,6 +425,136 @@ void KPXAbstractView::processEditing()
     m_oldViewFlags = 0;
     m_oldPathBounds = {};
     m_oldTransformPrefix.reset();
+}
+
+// ---- Edit states
+
+quint64 KPXAbstractView::defaultEditStateOptionsForEditState(quint64 state)
+{
+    switch (state) {
+    case 0:
+        return 4;
+    case 1:
+        return 8;
+    case 2:
+        return 6;
+    case 3:
+        return 14;
+    case 4:
+        return 5;
+    case 5:
+        return 13;
+    default:
+        return 0;
+    }
+}
+
+void KPXAbstractView::setEditState(quint64 state, quint64 options)
+{
+    if (state == m_editState && options == m_editStateOptions)
+        return;
+    if ((options & 7) && !isSelectable()) {
+        platform::log(
+            QStringLiteral("Warning: trying to change edit state of non selectable view: %1")
+                .arg(description()));
+        return;
+    }
+    if (state != 0 && isSelectable() && !isSelected())
+        setSelected(true);
+    addEditFlag(EditEditState, staticClass());
+    m_editState = state;
+    m_editStateOptions = options;
+    if (!(options & 8)) {
+        for (const KPXAbstractViewPtr &sub : subviews()) {
+            if (!sub->isSelectable())
+                continue;
+            sub->setEditState(0);
+            sub->setSelected(false);
+        }
+    }
+    processUnlessEditing();
+}
+
+// ---- Grab points
+
+void KPXAbstractView::addForegroundGrabpoint(const platform::ObjectPtr &grabpoint)
+{
+    m_foregroundGrabpoints.append(grabpoint);
+    m_editOversize.reset();
+}
+
+void KPXAbstractView::addBackgroundGrabpoint(const platform::ObjectPtr &grabpoint)
+{
+    m_backgroundGrabpoints.append(grabpoint);
+    m_editOversize.reset();
+}
+
+void KPXAbstractView::removeAllGrabpoints()
+{
+    m_foregroundGrabpoints.clear();
+    m_backgroundGrabpoints.clear();
+    m_editOversize.reset();
+    if (KPLDocumentViewRoot *root = documentView())
+        root->invalidateGrabpointCache();
+}
+
+void KPXAbstractView::createGrabpoints()
+{
+    const auto *controllers = KPXGrabpointControllers::grabpointControllers(objectClass());
+    if (controllers) {
+        for (const auto &controller : *controllers)
+            controller->addGrabpointsToView(*this);
+    }
+    m_editOversize.reset();
+    if (KPLDocumentViewRoot *root = documentView())
+        root->invalidateGrabpointCache();
+}
+
+void KPXAbstractView::recreateGrabpoints()
+{
+    removeAllGrabpoints();
+    createGrabpoints();
+}
+
+void KPXAbstractView::updateGrabpoints()
+{
+    const auto *controllers = KPXGrabpointControllers::grabpointControllers(objectClass());
+    if (controllers && !controllers->isEmpty()) {
+        for (const platform::ObjectPtr &grabpoint : allGrabpoints())
+            for (const auto &controller : *controllers)
+                controller->updateGrabpointOfOwner(grabpoint, *this);
+    }
+    m_editOversize.reset();
+}
+
+void KPXAbstractView::showGrabpoints()
+{
+    if (m_hideGrabpoints == 0)
+        return;
+    if (--m_hideGrabpoints == 0)
+        recreateGrabpoints();
+}
+
+// ---- Selection
+
+QList<KPXAbstractViewPtr> KPXAbstractView::selectedSubviews() const
+{
+    QList<KPXAbstractViewPtr> result;
+    for (const KPXAbstractViewPtr &sub : subviews()) {
+        if (sub->isSelectable() && (sub->isSelected() || sub->editState() != 0))
+            result.append(sub);
+    }
+    return result;
+}
+
+void KPXAbstractView::selectOneSubview(const KPXAbstractViewPtr &view)
+{
+    for (const KPXAbstractViewPtr &sub : selectedSubviews()) {
+        if (sub != view)
+            sub->setSelected(false);
+    }
+    if (view && !view->isSelected())
+        view->setSelected(true);
 }
 
 // ---- Extents

@@ -128,6 +128,43 @@ class KPXAbstractView : public KPLObject
     quint64 editStateOptions() const { return m_editStateOptions; }
     void setEditStateOptions(quint64 options) { m_editStateOptions = options; }
     quint64 editState() const { return m_editState; }
+    virtual quint64 defaultEditState() const { return 0; }
+    // 0 closed: 4; 1 open: 8; 2 path: 6; 3 open path: 14; 4 mask: 5;
+    // 5 open mask: 13; others 0.
+    static quint64 defaultEditStateOptionsForEditState(quint64 state);
+    void setEditState(quint64 state)
+    {
+        setEditState(state, defaultEditStateOptionsForEditState(state));
+    }
+    void setEditState(quint64 state, quint64 options);
+    bool isOpen() const { return m_editStateOptions & 8; }
+
+    // ---- Grab points (objects of the edit-mode layer), made by the grab
+    // point controllers registered for the view's class
+    QList<platform::ObjectPtr> foregroundGrabpoints() const { return m_foregroundGrabpoints; }
+    QList<platform::ObjectPtr> backgroundGrabpoints() const { return m_backgroundGrabpoints; }
+    QList<platform::ObjectPtr> allGrabpoints() const
+    {
+        return m_backgroundGrabpoints + m_foregroundGrabpoints;
+    }
+    bool hasGrabpoints() const
+    {
+        return !m_foregroundGrabpoints.isEmpty() || !m_backgroundGrabpoints.isEmpty();
+    }
+    void addForegroundGrabpoint(const platform::ObjectPtr &grabpoint);
+    void addBackgroundGrabpoint(const platform::ObjectPtr &grabpoint);
+    void removeAllGrabpoints();
+    void createGrabpoints();
+    void recreateGrabpoints();
+    void updateGrabpoints();
+    bool shouldDisplayGrabpoints() const { return m_hideGrabpoints == 0; }
+    void hideGrabpoints() { ++m_hideGrabpoints; }
+    void showGrabpoints();
+
+    // ---- Selection
+    QList<KPXAbstractViewPtr> selectedSubviews() const;
+    // Deselects the other selected subviews and selects this one.
+    void selectOneSubview(const KPXAbstractViewPtr &view);
 
     // ---- Transforms and conversion
     platform::AffineTransform transform() const
@@ -200,7 +237,10 @@ private:
     quint64 m_viewFlags = 0;
     double m_alpha = 1.0;
     quint64 m_editState = 0;
-    quint64 m_editStateOptions = 0;
+    quint64 m_editStateOptions = 4;
+    QList<platform::ObjectPtr> m_foregroundGrabpoints;
+    QList<platform::ObjectPtr> m_backgroundGrabpoints;
+    quint64 m_hideGrabpoints = 0;
     bool m_selectable = false;
     std::optional<platform::Rect> m_boundsOversize;
     std::optional<platform::Rect> m_editOversize;

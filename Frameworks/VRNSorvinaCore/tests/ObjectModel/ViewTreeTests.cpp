@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPLRenderingContext.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentModel/KPLView/KPXAbstractViewGrabpointController.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
@@ -314,4 +315,75 @@ TEST(DrawingContext, CacheKeysFromTheFrameBeingDrawn)
     EXPECT_EQ(rendering.shapeRepresentation(), nullptr);
     KPLRenderingContext plain(view({0, 0, 1, 1}), 0, 0);
     EXPECT_EQ(plain.representation(), nullptr);
+}
+
+namespace {
+
+// Gives each view one handle per corner, counting updates.
+class CornerHandles : public KPXAbstractViewGrabpointController
+{
+public:
+    int updates = 0;
+    void addGrabpointsToView(KPXAbstractView &view) override
+    {
+        for (int i = 0; i < 4; ++i)
+            view.addForegroundGrabpoint(platform::create<TestColor>());
+    }
+    void updateGrabpointOfOwner(const platform::ObjectPtr &, KPXAbstractView &) override
+    {
+        ++updates;
+    }
+};
+
+class HandleView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(HandleView, KPXAbstractView)
+};
+PLATFORM_DEFINE_CLASS(HandleView, [](platform::Class &) {})
+
+} // namespace
+
+TEST(ViewTree, EditStatesSelectOpenAndRecreateHandles)
+{
+    auto handles = std::make_shared<CornerHandles>();
+    KPXGrabpointControllers::registerGrabpointController(HandleView::staticClass(), handles);
+    Tree tree;
+    auto frame = view<HandleView>({0, 0, 40, 40});
+    auto inner = view<HandleView>({0, 0, 10, 10});
+    frame->setSelectableForTesting(true);
+    inner->setSelectableForTesting(true);
+    frame->addSubview(inner);
+    tree.root->addSubview(frame);
+    EXPECT_EQ(frame->editStateOptions(), 4u);
+
+    // Opening selects the view and makes its handles.
+    frame->setEditState(3);
+    EXPECT_TRUE(frame->isSelected());
+    EXPECT_TRUE(frame->isOpen());
+    EXPECT_EQ(frame->foregroundGrabpoints().size(), 4);
+    EXPECT_GE(tree.documentView->selectionChanges, 1);
+
+    // Inside an open view a subview keeps its own state; closing resets it.
+    inner->setEditState(3);
+    EXPECT_EQ(inner->editState(), 3u);
+    frame->setEditState(0);
+    EXPECT_EQ(inner->editState(), 0u);
+    EXPECT_FALSE(inner->isSelected());
+
+    // Deselecting a view in a non-zero edit state closes it.
+    frame->setEditState(3);
+    frame->setSelected(false);
+    EXPECT_EQ(frame->editState(), 0u);
+
+    // Handles of another kind need a selectable view.
+    auto plain = view({0, 0, 5, 5});
+    plain->setEditState(2);
+    EXPECT_EQ(plain->editState(), 0u);
+
+    frame->hideGrabpoints();
+    EXPECT_FALSE(frame->shouldDisplayGrabpoints());
+    frame->showGrabpoints();
+    EXPECT_TRUE(frame->shouldDisplayGrabpoints());
+    EXPECT_EQ(frame->foregroundGrabpoints().size(), 4);
+    KPXGrabpointControllers::unregisterGrabpointController(handles.get());
 }
