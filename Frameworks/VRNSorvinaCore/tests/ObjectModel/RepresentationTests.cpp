@@ -3,6 +3,8 @@
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 
 #include "Categories/GeometryExtensions.h"
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -197,4 +199,40 @@ TEST(RepresentationEditing, SearchesBySubRepresentationClassInARectangle)
     EXPECT_EQ(hit[0], group);
     EXPECT_EQ(hit[1], inside);
     EXPECT_THROW(page->subRepresentationsOfClass(&TestPage::staticClass()), platform::Exception);
+}
+
+TEST(RepresentationCoding, RoundTripAndDefaultsForMissingKeys)
+{
+    auto made = shape({0, 0, 30, 20});
+    made->setName(QStringLiteral("Frame 1"));
+    made->rotateByAngle(15, {0, 0}, KPLTransformModeKeep);
+    made->setAlpha(0.4);
+    made->setBlendMode(3);
+    made->setNonprinting(true);
+    platform::Error error;
+    const auto decoded =
+        std::dynamic_pointer_cast<KPLRepresentation>(platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(made),
+            {&KPLObject::staticClass(), &VRNTransformPrefix::staticClass()}, &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_EQ(decoded->name(), QStringLiteral("Frame 1"));
+    EXPECT_EQ(decoded->alpha(), 0.4);
+    EXPECT_EQ(decoded->blendMode(), 3);
+    EXPECT_TRUE(decoded->nonprinting());
+    EXPECT_NEAR(decoded->rotationAngle(), 15, 1e-9);
+
+    // A named representation read as a geometric one: the keys it lacks
+    // read as no blend mode, full opacity and no transform.
+    auto simple = platform::create<KPLSimpleRepresentation>();
+    platform::KeyedArchiver archiver;
+    archiver.setClassName(QStringLiteral("TestShape"), KPLSimpleRepresentation::staticClass());
+    archiver.encodeObject(simple, platform::KeyedArchiveRootObjectKey);
+    const auto widened =
+        std::dynamic_pointer_cast<KPLRepresentation>(platform::KeyedUnarchiver::unarchivedObject(
+            archiver.encodedData(), {&KPLObject::staticClass(), &VRNTransformPrefix::staticClass()},
+            &error));
+    ASSERT_TRUE(widened) << error.localizedDescription().toStdString();
+    EXPECT_EQ(widened->blendMode(), -1);
+    EXPECT_EQ(widened->alpha(), 1.0);
+    EXPECT_TRUE(widened->transformPrefix()->transform()->isIdentity());
 }
