@@ -2,7 +2,7 @@
 
 #include "DocumentModel/KPLObjectType/KPLObjectTypeHandler.h"
 
-#include "Commands/Application+Commands.h"
+#include "Commands/ApplicationCommands.h"
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotification.h"
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
 

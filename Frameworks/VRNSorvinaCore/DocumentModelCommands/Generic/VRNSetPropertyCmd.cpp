@@ -2,7 +2,7 @@
 
 #include "DocumentModel/KPLObject/KPLObject.h"
 
-#include "Commands/Application+Commands.h"
+#include "Commands/ApplicationCommands.h"
 
 #include <QSet>
 

@@ -61,6 +61,21 @@ class DecodingRoot : public TestDoc
 };
 PLATFORM_DEFINE_CLASS(DecodingRoot, [](platform::Class &) {})
 
+// Writes what a damaged archive could hold: one frame listed twice.
+class DoubleLister : public platform::Object, public platform::Coding
+{
+    PLATFORM_OBJECT(DoubleLister, platform::Object)
+    platform::ObjectPtr frame;
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override
+    {
+        coder.encodeInt64(1, QStringLiteral("version"));
+        coder.encodeArray({platform::toVariant(frame), platform::toVariant(frame)},
+                          QStringLiteral("downlinks"));
+    }
+    bool initWithCoder(platform::KeyedUnarchiver &) override { return false; }
+};
+PLATFORM_DEFINE_CLASS(DoubleLister, [](platform::Class &) {})
+
 const char *const inspectArchive = R"(
 import plistlib, sys
 archive = plistlib.load(open(sys.argv[1], 'rb'))
@@ -210,4 +225,18 @@ TEST(DocumentArchive, PlainEntryPointsAreRefused)
     forPasteboard.finishEncoding();
     EXPECT_FALSE(forPasteboard.isEncodingForPasteboard());
     EXPECT_EQ(forPasteboard.document(), nullptr);
+}
+
+TEST(DocumentArchive, ASubObjectListedTwiceFailsTheArchive)
+{
+    auto lister = platform::create<DoubleLister>();
+    lister->frame = platform::create<TestFrame>();
+    VRNKeyedArchiver archiver;
+    archiver.setClassName(QStringLiteral("TestPage"), DoubleLister::staticClass());
+    auto document = platform::create<TestBaseDocument>();
+    archiver.encodeRootObject(lister, document);
+    const QByteArray data = archiver.encodedData();
+    platform::Error error;
+    EXPECT_EQ(VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error), nullptr);
+    EXPECT_FALSE(error.isNull());
 }

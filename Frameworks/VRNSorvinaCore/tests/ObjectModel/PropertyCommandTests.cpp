@@ -4,7 +4,7 @@
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 
-#include "Commands/Application+Commands.h"
+#include "Commands/ApplicationCommands.h"
 
 #include "Runtime/Exception.h"
 
