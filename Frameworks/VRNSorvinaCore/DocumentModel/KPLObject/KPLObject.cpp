@@ -308,12 +308,13 @@ void KPLObject::collectSubtreeLeaving(KPLObject *object, const KPLObject *model,
         if (child->cachedClassLayer() != KPLObjectModelClassLayer ||
             child->m_documentModelRaw != model)
             return;
+        // Only whether there is exactly one counts: stop at the second.
         qint64 inModel = 0;
         if (child->m_uplinks) {
             for (const OwnerLink &link : *child->m_uplinks) {
                 if (link.raw->cachedClassLayer() == KPLObjectModelClassLayer &&
-                    link.raw->m_documentModelRaw == model)
-                    ++inModel;
+                    link.raw->m_documentModelRaw == model && ++inModel > 1)
+                    break;
             }
         }
         if (inModel != 1)
