@@ -827,6 +827,21 @@ Point LayoutManager::locationForGlyphAtIndex(qint64 glyphIndex)
     return Point(m_glyphs[glyphIndex].x, m_glyphs[glyphIndex].y);
 }
 
+Point LayoutManager::drawingOriginForGlyphAtIndex(qint64 glyphIndex)
+{
+    const qint64 line = lineIndexForGlyph(glyphIndex);
+    if (line < 0)
+        return Point();
+    const GlyphEntry &glyph = m_glyphs[glyphIndex];
+    const AttributeDictionary attributes = m_storage->attributesAtIndex(glyph.character);
+    const double rise = attributes.value(BaselineOffsetAttributeName).toDouble() +
+                        attributes.value(SuperscriptAttributeName).toInt() *
+                            m_fonts[glyph.font].font.pointSize() / 3.0;
+    const Rect &rect = m_lines[line].rect;
+    return Point(rect.minX() + glyph.x + glyph.offsetX,
+                 rect.minY() + glyph.y - glyph.offsetY - rise);
+}
+
 Range LayoutManager::glyphRangeForTextContainer(TextContainer *container)
 {
     ensureLayoutForTextContainer(container);

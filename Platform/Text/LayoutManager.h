@@ -127,6 +127,9 @@ class LayoutManager : public Object
     Rect lineFragmentUsedRectForGlyphAtIndex(qint64 glyphIndex,
                                              Range *effectiveGlyphRange = nullptr);
     Point locationForGlyphAtIndex(qint64 glyphIndex);
+    // Where the glyph is drawn: its origin in container coordinates, with the
+    // shaper's offset, the baseline offset and superscript applied.
+    Point drawingOriginForGlyphAtIndex(qint64 glyphIndex);
     // Glyph ranges of each container's text, and the union of used rects.
     Range glyphRangeForTextContainer(TextContainer *container);
     Rect usedRectForTextContainer(TextContainer *container);
