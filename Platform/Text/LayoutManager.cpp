@@ -771,6 +771,7 @@ void LayoutManager::setLineFragment(const Rect &rect, const Range &glyphRange, c
     line.firstGlyph = glyphRange.location;
     line.glyphCount = glyphRange.length;
     line.baseline = float(baseline);
+    line.lineHeight = float(usedRect.height());
     line.container = 0;
     for (std::size_t i = 0; i < m_containers.size(); ++i)
         if (m_containers[i].get() == container)
@@ -840,6 +841,17 @@ Point LayoutManager::drawingOriginForGlyphAtIndex(qint64 glyphIndex)
     const Rect &rect = m_lines[line].rect;
     return Point(rect.minX() + glyph.x + glyph.offsetX,
                  rect.minY() + glyph.y - glyph.offsetY - rise);
+}
+
+double LayoutManager::baselineOffsetForGlyphAtIndex(qint64 glyphIndex)
+{
+    const qint64 line = lineIndexForGlyph(glyphIndex);
+    if (line < 0)
+        return 0;
+    // Line spacing lies below the line: the used rect holds it too.
+    const LineEntry &entry = m_lines[line];
+    const double spacing = entry.rect.height() - entry.lineHeight;
+    return entry.rect.height() - spacing - entry.baseline;
 }
 
 Range LayoutManager::glyphRangeForTextContainer(TextContainer *container)

@@ -130,6 +130,9 @@ class LayoutManager : public Object
     // Where the glyph is drawn: its origin in container coordinates, with the
     // shaper's offset, the baseline offset and superscript applied.
     Point drawingOriginForGlyphAtIndex(qint64 glyphIndex);
+    // The distance from the bottom of the glyph's line fragment (without line
+    // spacing) up to its baseline, in points.
+    double baselineOffsetForGlyphAtIndex(qint64 glyphIndex);
     // Glyph ranges of each container's text, and the union of used rects.
     Range glyphRangeForTextContainer(TextContainer *container);
     Rect usedRectForTextContainer(TextContainer *container);
@@ -222,6 +225,7 @@ protected:
         qint64 glyphCount = 0;
         qint32 container = 0;
         float baseline = 0;
+        float lineHeight = 0; // without line spacing
         // The hyphen shown after the last glyph (0: none).
         quint32 hyphenGlyph = 0;
         quint16 hyphenFont = 0;

@@ -296,7 +296,13 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
     TextAlignment alignment = m_style.alignment;
     if (alignment == TextAlignment::Natural)
         alignment = baseRightToLeft ? TextAlignment::Right : TextAlignment::Left;
-    const double factor = hyphenationFactor();
+    const double factor =
+        m_style.lineBreakMode == LineBreakMode::ByWordWrapping ? hyphenationFactor() : 0;
+    // Clipping and truncating modes keep each paragraph on one line; character
+    // wrapping breaks at any cluster.
+    const bool noWrapping = m_style.lineBreakMode != LineBreakMode::ByWordWrapping &&
+                            m_style.lineBreakMode != LineBreakMode::ByCharWrapping;
+    const bool charWrapping = m_style.lineBreakMode == LineBreakMode::ByCharWrapping;
 
     qint64 g = lm.m_nextGlyph;
     double y = lm.m_nextY;
@@ -458,7 +464,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                     ++k;
                     break;
                 }
-                if (x + glyph.advance > available + 1e-6 &&
+                if (!noWrapping && x + glyph.advance > available + 1e-6 &&
                     !(glyph.flags & LayoutManager::GlyphWhitespace) &&
                     (glyph.flags & LayoutManager::GlyphClusterStart) && k > g) {
                     overflow = k;
@@ -466,7 +472,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 }
                 x += glyph.advance;
                 // A first glyph wider than the line still goes on it.
-                if (x > available + 1e-6 && k == g &&
+                if (!noWrapping && x > available + 1e-6 && k == g &&
                     !(glyph.flags & LayoutManager::GlyphWhitespace)) {
                     ++k;
                     overflow = k < glyphEnd ? k : -1;
@@ -481,7 +487,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 const qint64 overflowChar = glyphs[overflow].character;
                 // The last break opportunity at or before the overflow.
                 qint64 breakChar = -1;
-                for (qint64 c = overflowChar; c > lineStartChar; --c) {
+                for (qint64 c = overflowChar; c > lineStartChar && !charWrapping; --c) {
                     if (m_breaks[std::size_t(c - paragraphStart)] &&
                         shouldBreakLineByWordBeforeCharacterAtIndex(c)) {
                         breakChar = c;
@@ -658,6 +664,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                             std::max(0.0, usedMax - usedMin), lineHeight + m_style.lineSpacing);
         lm.setLineFragment(fragment, Range(g, lineEnd - g), usedRect, container, baseline);
         auto &line = lm.m_lines.back();
+        line.lineHeight = float(lineHeight);
         line.hyphenGlyph = hyphenGlyph;
         line.hyphenFont = hyphenFont;
         line.hyphenX = float(hyphenX);
