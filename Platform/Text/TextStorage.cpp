@@ -17,6 +17,8 @@ TextStorage::TextStorage(const QString &string, const AttributeDictionary &attri
 
 TextStorage::TextStorage(const AttributedString &other) : MutableAttributedString(other) {}
 
+TextStorage::TextStorage(const TextStorage &other) : MutableAttributedString(other) {}
+
 TextStorage::~TextStorage()
 {
     for (const auto &layoutManager : m_layoutManagers)

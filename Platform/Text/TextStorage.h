@@ -45,6 +45,10 @@ class TextStorage : public MutableAttributedString
     TextStorage();
     explicit TextStorage(const QString &string, const AttributeDictionary &attributes = {});
     explicit TextStorage(const AttributedString &other);
+    // Copies the text and its attributes only: no layout managers, delegate
+    // or edit record.
+    TextStorage(const TextStorage &other);
+    TextStorage &operator=(const TextStorage &) = delete;
     ~TextStorage() override;
 
     void replaceCharactersInRange(const Range &range, const QString &string) override;
