@@ -381,9 +381,10 @@ bool drawTextOnPath(const BezierPath &path, const AttributedString &text, double
     if (cache) {
         const quint64 stored = cache->value(VRNTextOnPathChecksumKey).toULongLong();
         const quint64 sum = checksum(path);
+        // Entries made for another path (or for no known path) never serve
+        // this one: the whole cache goes, decoration lines included.
         if (stored != sum) {
-            if (stored != 0)
-                cache->clear();
+            cache->clear();
             cache->insert(VRNTextOnPathChecksumKey, QVariant::fromValue(sum));
         }
     }

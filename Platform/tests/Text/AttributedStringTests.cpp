@@ -254,3 +254,29 @@ TEST(AttributedString, FixingAttributes)
     EXPECT_TRUE(text->attribute(AttachmentAttributeName, 7).isValid());
     EXPECT_FALSE(text->attribute(AttachmentAttributeName, 8).isValid());
 }
+
+TEST(AttributedString, ParagraphStylePropertyListsAreChecked)
+{
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Center;
+    style.tabStops = {TextTab(TextTabType::CenterTab, 10)};
+    bool ok = false;
+    EXPECT_EQ(ParagraphStyle::fromPropertyList(style.toPropertyList(), &ok), style);
+    EXPECT_TRUE(ok);
+    const std::pair<const char *, QVariant> bad[] = {
+        {"alignment", 9},
+        {"lineBreakMode", -1},
+        {"baseWritingDirection", 2},
+        {"minimumLineHeight", -3.0},
+        {"hyphenationFactor", 1.5},
+        {"lineSpacing", std::numeric_limits<double>::infinity()},
+        {"tabStops", QStringLiteral("not a list")},
+        {"tabStops", QVariantList{QVariantMap{{QStringLiteral("type"), 7}}}},
+    };
+    for (const auto &[key, value] : bad) {
+        QVariantMap plist = style.toPropertyList();
+        plist.insert(QString::fromLatin1(key), value);
+        ParagraphStyle::fromPropertyList(plist, &ok);
+        EXPECT_FALSE(ok) << key;
+    }
+}

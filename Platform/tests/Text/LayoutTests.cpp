@@ -11,6 +11,7 @@
 #include "Text/TextStorage.h"
 #include "Text/Typesetter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -502,4 +503,70 @@ TEST(Layout, TextDrawnIntoPDFExtractsInReadingOrderAndMatchesTheScreen)
             EXPECT_LE(best, 12) << "cell " << cx << "," << cy;
         }
     EXPECT_GT(inked, 20);
+}
+
+TEST(Layout, LayoutInSlicesAndInTheBackgroundGivesTheSameLines)
+{
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("Some words that wrap over several lines of a narrow column. ");
+    text += QStringLiteral("\nA second paragraph.");
+    const Font face = font("NimbusRoman-Regular", 12);
+    TextSetup whole = makeText(text, face, {}, {Size(180, 5000)});
+    whole.layoutManager->ensureLayoutForAll();
+
+    // Three fragments at a time, stopping inside the paragraph.
+    TextSetup sliced = makeText(text, face, {}, {Size(180, 5000)});
+    LayoutManager &lm = *sliced.layoutManager;
+    const Range first = lm.typesetter()->layoutCharactersInRange(Range(0, text.size()), &lm, 3);
+    EXPECT_EQ(first.location, 0);
+    EXPECT_GT(first.length, 0);
+    EXPECT_LT(first.length, 200);
+    while (lm.firstUnlaidCharacterIndex() < text.size())
+        lm.typesetter()->layoutCharactersInRange(Range(lm.firstUnlaidCharacterIndex(), text.size()),
+                                                 &lm, 3);
+
+    // In the background, on the event loop.
+    TextSetup background = makeText(text, face, {}, {Size(180, 5000)});
+    background.layoutManager->setBackgroundLayoutEnabled(true);
+    background.layoutManager->invalidateLayoutForCharacterRange(Range(0, text.size()));
+    for (int turn = 0;
+         turn < 1000 && background.layoutManager->firstUnlaidCharacterIndex() < text.size(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(background.layoutManager->firstUnlaidCharacterIndex(), text.size());
+
+    for (qint64 g = 0; g < whole.layoutManager->numberOfGlyphs(); g += 7) {
+        const Rect expected = whole.layoutManager->lineFragmentRectForGlyphAtIndex(g);
+        EXPECT_EQ(lm.lineFragmentRectForGlyphAtIndex(g), expected) << g;
+        EXPECT_EQ(lm.locationForGlyphAtIndex(g).x,
+                  whole.layoutManager->locationForGlyphAtIndex(g).x)
+            << g;
+        EXPECT_EQ(background.layoutManager->lineFragmentRectForGlyphAtIndex(g), expected) << g;
+    }
+}
+
+TEST(Layout, SelectionRectsAndHitTesting)
+{
+    const Font face = font("NimbusRoman-Regular", 12);
+    const QString text = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta");
+    TextSetup setup = makeText(text, face, {}, {Size(120, 500)});
+    LayoutManager &lm = *setup.layoutManager;
+    TextContainer *container = setup.containers[0].get();
+    // A range over a line break gives one rectangle per line.
+    const qint64 start = text.indexOf(QStringLiteral("gamma"));
+    const QList<Rect> rects = lm.selectionRectsForCharacterRange(Range(start, 20), container);
+    ASSERT_GE(rects.size(), 2);
+    EXPECT_LT(rects[0].minY(), rects[1].minY());
+    // Clicking in the middle of a glyph's right half inserts after it.
+    const qint64 b = text.indexOf(QStringLiteral("beta"));
+    const qint64 glyph = lm.glyphIndexForCharacterAtIndex(b);
+    const Rect line = lm.lineFragmentRectForGlyphAtIndex(glyph);
+    const Point location = lm.locationForGlyphAtIndex(glyph);
+    const double advance = lm.advanceForGlyphAtIndex(glyph);
+    EXPECT_EQ(lm.characterIndexForInsertionAtPoint(
+                  Point(line.minX() + location.x + advance * 0.75, line.midY()), container),
+              b + 1);
+    EXPECT_EQ(lm.characterIndexForInsertionAtPoint(
+                  Point(line.minX() + location.x + advance * 0.25, line.midY()), container),
+              b);
 }

@@ -233,3 +233,24 @@ TEST(TextOnPath, UnderlinesBreakAtDescendersAndEverythingIsDrawn)
     EXPECT_EQ(dark(0, 140, 400, 200), 0);
     EXPECT_TRUE(cache.contains(QStringLiteral("VRNUnderlinePath_{0, 9}_0.00")));
 }
+
+TEST(TextOnPath, AnotherPathEmptiesTheWholeCache)
+{
+    auto context = CairoContext::forBitmap(100, 100, 1.0, true);
+    GraphicsContext::setCurrent(context.get());
+    const AttributedString text(QStringLiteral("HI"), attributes());
+    QVariantMap cache{
+        {QStringLiteral("VRNUnderlinePath_{0, 2}_0.00"), 1}}; // left by a caller, no checksum
+    VRNAppKit::drawTextOnPath(line(Point(0, 50), Point(100, 50)), text, 0, nullptr, &cache);
+    EXPECT_FALSE(cache.contains(QStringLiteral("VRNUnderlinePath_{0, 2}_0.00")));
+    const QVariant positions = cache.value(VRNAppKit::VRNTextOnPathGlyphPositionsKey);
+    EXPECT_TRUE(positions.isValid());
+    VRNAppKit::drawTextOnPath(line(Point(0, 60), Point(120, 60)), text, 0, nullptr, &cache);
+    EXPECT_NE(cache.value(VRNAppKit::VRNTextOnPathGlyphPositionsKey)
+                  .toList()
+                  .front()
+                  .value<VRNAppKit::VRNPathGlyphInfo>()
+                  .point.y,
+              positions.toList().front().value<VRNAppKit::VRNPathGlyphInfo>().point.y);
+    GraphicsContext::setCurrent(nullptr);
+}
