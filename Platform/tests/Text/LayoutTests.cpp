@@ -7,10 +7,12 @@
 #include "Text/Hyphenation.h"
 #include "Text/LayoutManager.h"
 #include "Text/ParagraphStyle.h"
+#include "Text/TextAttachment.h"
 #include "Text/TextContainer.h"
 #include "Text/TextStorage.h"
 #include "Text/Typesetter.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -569,4 +571,92 @@ TEST(Layout, SelectionRectsAndHitTesting)
     EXPECT_EQ(lm.characterIndexForInsertionAtPoint(
                   Point(line.minX() + location.x + advance * 0.25, line.midY()), container),
               b);
+}
+
+namespace {
+
+class RecordingLayoutManager : public LayoutManager
+{
+public:
+    QList<Rect> cellFrames;
+    QList<qint64> cellCharacters;
+    void showAttachmentCell(GraphicsContext &context, TextAttachmentCell *cell, const Rect &frame,
+                            qint64 characterIndex) override
+    {
+        cellFrames.append(frame);
+        cellCharacters.append(characterIndex);
+        LayoutManager::showAttachmentCell(context, cell, frame, characterIndex);
+    }
+};
+
+} // namespace
+
+TEST(Layout, AttachmentsTakeTheirCellsRoomAndDrawThroughTheHook)
+{
+    QImage picture(30, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setDotsPerMeterX(2835); // 72 per inch: one pixel per point
+    picture.setDotsPerMeterY(2835);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    auto attachment =
+        create<TextAttachment>(FileWrapper::regularFile(png, QStringLiteral("red.png")));
+
+    const Font face = font("NimbusRoman-Regular", 12);
+    auto storage =
+        create<TextStorage>(QStringLiteral("ab\xFFFC"
+                                           "cd"),
+                            AttributeDictionary{{FontAttributeName, QVariant::fromValue(face)}});
+    storage->addAttribute(AttachmentAttributeName, toVariant(attachment), Range(2, 1));
+    auto lm = std::make_shared<RecordingLayoutManager>();
+    lm->init();
+    lm->setBackgroundLayoutEnabled(false);
+    storage->addLayoutManager(lm);
+    auto container = create<TextContainer>(Size(300, 300));
+    container->setLineFragmentPadding(0);
+    lm->addTextContainer(container);
+
+    const qint64 glyph = lm->glyphIndexForCharacterAtIndex(2);
+    EXPECT_NEAR(lm->advanceForGlyphAtIndex(glyph), 30, 0.01);
+    const Rect line = lm->lineFragmentRectForGlyphAtIndex(glyph);
+    EXPECT_GE(line.height(), 40);
+    EXPECT_NEAR(lm->locationForGlyphAtIndex(glyph + 1).x - lm->locationForGlyphAtIndex(glyph).x, 30,
+                0.01);
+
+    auto context = CairoContext::forBitmap(300, 300, 1.0);
+    context->setFillColor(Color::white());
+    context->fillRect(Rect(0, 0, 300, 300));
+    lm->drawGlyphsForGlyphRange(Range(0, lm->numberOfGlyphs()), Point(0, 300), *context);
+    ASSERT_EQ(lm->cellFrames.size(), 1);
+    EXPECT_EQ(lm->cellCharacters.front(), 2);
+    const Rect frame = lm->cellFrames.front();
+    EXPECT_NEAR(frame.width(), 30, 0.01);
+    EXPECT_NEAR(frame.height(), 40, 0.01);
+    // The picture stands on the baseline: its bottom edge is the baseline.
+    EXPECT_NEAR(frame.minY(), 300 - (line.minY() + lm->locationForGlyphAtIndex(glyph).y), 0.01);
+    const QImage drawn = context->image();
+    const QRgb middle = drawn.pixel(int(frame.midX()), int(300 - frame.midY()));
+    EXPECT_GT(qRed(middle), 200);
+    EXPECT_LT(qGreen(middle), 50);
+}
+
+TEST(Layout, GlyphsSubstitutedAfterLayoutAreLaidOutAgain)
+{
+    const Font face = font("NimbusRoman-Regular", 12);
+    TextSetup setup = makeText(QStringLiteral("page ????."), face);
+    LayoutManager &lm = *setup.layoutManager;
+    const qint64 first = lm.glyphIndexForCharacterAtIndex(5);
+    const double periodBefore = lm.locationForGlyphAtIndex(first + 4).x;
+    // "????" becomes "7" and three null glyphs, which take no room.
+    const quint32 seven =
+        lm.glyphAtIndex(lm.glyphIndexForCharacterAtIndex(0)); // any real glyph: "p"
+    lm.substituteGlyphs(Range(first, 4), {seven, NullGlyph, NullGlyph, NullGlyph});
+    EXPECT_EQ(lm.glyphAtIndex(first), seven);
+    EXPECT_EQ(lm.glyphAtIndex(first + 1), NullGlyph);
+    const double periodAfter = lm.locationForGlyphAtIndex(first + 4).x;
+    EXPECT_NEAR(periodAfter, lm.locationForGlyphAtIndex(first).x + lm.advanceForGlyphAtIndex(first),
+                0.01);
+    EXPECT_LT(periodAfter, periodBefore);
 }
