@@ -772,10 +772,17 @@ void LayoutManager::setLineFragment(const Rect &rect, const Range &glyphRange, c
     line.glyphCount = glyphRange.length;
     line.baseline = float(baseline);
     line.lineHeight = float(usedRect.height());
+    // The typesetter fills the container it is at; look further only when
+    // a subclass places a line elsewhere.
     line.container = 0;
-    for (std::size_t i = 0; i < m_containers.size(); ++i)
-        if (m_containers[i].get() == container)
-            line.container = qint32(i);
+    if (m_nextContainer < qint32(m_containers.size()) &&
+        m_containers[m_nextContainer].get() == container) {
+        line.container = m_nextContainer;
+    } else {
+        for (std::size_t i = 0; i < m_containers.size(); ++i)
+            if (m_containers[i].get() == container)
+                line.container = qint32(i);
+    }
     m_lines.push_back(line);
 }
 
