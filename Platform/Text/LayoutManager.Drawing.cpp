@@ -245,8 +245,6 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
             }
         }
     }
-    // The end-of-text mark.
-    Q_UNUSED(text)
 }
 
 void LayoutManager::showGlyphRun(GraphicsContext &context, const GlyphRun &run,

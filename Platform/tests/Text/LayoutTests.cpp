@@ -660,3 +660,27 @@ TEST(Layout, GlyphsSubstitutedAfterLayoutAreLaidOutAgain)
                 0.01);
     EXPECT_LT(periodAfter, periodBefore);
 }
+
+TEST(Layout, InvisibleCharactersAreMarkedOnlyWhenAsked)
+{
+    TextSetup setup = makeText(QStringLiteral("a b\tc\nd"), font("NimbusRoman-Regular", 24), {},
+                               {Size(300, 200)});
+    LayoutManager &lm = *setup.layoutManager;
+    auto bluePixels = [&](bool show) {
+        lm.setShowsInvisibleCharacters(show);
+        auto context = CairoContext::forBitmap(300, 200, 1.0);
+        context->setFillColor(Color::white());
+        context->fillRect(Rect(0, 0, 300, 200));
+        lm.drawGlyphsForGlyphRange(Range(0, lm.numberOfGlyphs()), Point(0, 200), *context);
+        const QImage image = context->image();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100;
+            }
+        return count;
+    };
+    EXPECT_EQ(bluePixels(false), 0);
+    EXPECT_GT(bluePixels(true), 10); // the space's dot, the tab's guillemet, the pilcrow
+}
