@@ -684,3 +684,42 @@ TEST(Layout, InvisibleCharactersAreMarkedOnlyWhenAsked)
     EXPECT_EQ(bluePixels(false), 0);
     EXPECT_GT(bluePixels(true), 10); // the space's dot, the tab's guillemet, the pilcrow
 }
+
+TEST(TextStorage, LayoutManagersAreToldInOrderAndCanLeave)
+{
+    struct Recording : LayoutManager
+    {
+        QStringList *log = nullptr;
+        QString name;
+        void textStorageEdited(TextStorage &storage, unsigned mask, const Range &range,
+                               qint64 delta) override
+        {
+            *log << QStringLiteral("%1 %2 %3 %4")
+                        .arg(name)
+                        .arg(mask)
+                        .arg(range.toString())
+                        .arg(delta);
+            LayoutManager::textStorageEdited(storage, mask, range, delta);
+        }
+    };
+    QStringList log;
+    auto storage = create<TextStorage>(QStringLiteral("hello"));
+    std::shared_ptr<Recording> managers[2];
+    for (int i = 0; i < 2; ++i) {
+        managers[i] = std::make_shared<Recording>();
+        managers[i]->init();
+        managers[i]->log = &log;
+        managers[i]->name = QString::number(i);
+        managers[i]->setBackgroundLayoutEnabled(false);
+        storage->addLayoutManager(managers[i]);
+        managers[i]->addTextContainer(create<TextContainer>(Size(100, 100)));
+    }
+    storage->replaceCharactersInRange(Range(5, 0), QStringLiteral(" world"));
+    EXPECT_EQ(log, (QStringList{"0 2 {5, 6} 6", "1 2 {5, 6} 6"}));
+    EXPECT_EQ(managers[1]->characterIndexForGlyphAtIndex(managers[1]->numberOfGlyphs()), 11);
+    storage->removeLayoutManager(managers[0].get());
+    EXPECT_EQ(managers[0]->textStorage(), nullptr);
+    log.clear();
+    storage->addAttribute(QStringLiteral("x"), 1, Range(0, 2));
+    EXPECT_EQ(log, (QStringList{"1 1 {0, 2} 0"}));
+}
