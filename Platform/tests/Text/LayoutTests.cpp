@@ -723,3 +723,41 @@ TEST(TextStorage, LayoutManagersAreToldInOrderAndCanLeave)
     storage->addAttribute(QStringLiteral("x"), 1, Range(0, 2));
     EXPECT_EQ(log, (QStringList{"1 1 {0, 2} 0"}));
 }
+
+TEST(TextContainer, ProposalsAreClippedAndCutAtHoles)
+{
+    auto container = create<TextContainer>(Size(200, 100));
+    container->setExclusionRects({Rect(80, 0, 40, 50), Rect(0, 60, 30, 10)});
+    struct Case
+    {
+        const char *name;
+        Rect proposal;
+        LineSweepDirection sweep;
+        Rect answer;
+        Rect remaining;
+    };
+    const Case cases[] = {
+        {"hole inside, sweeping right", Rect(0, 10, 500, 12), LineSweepDirection::Right,
+         Rect(0, 10, 80, 12), Rect(120, 10, 80, 12)},
+        {"hole inside, sweeping left", Rect(0, 10, 200, 12), LineSweepDirection::Left,
+         Rect(120, 10, 80, 12), Rect(0, 10, 80, 12)},
+        {"hole at the start", Rect(0, 60, 200, 5), LineSweepDirection::Right, Rect(30, 60, 170, 5),
+         Rect()},
+        {"below the holes", Rect(-10, 75, 300, 12), LineSweepDirection::Right, Rect(0, 75, 200, 12),
+         Rect()},
+        {"sticks out below", Rect(0, 95, 200, 12), LineSweepDirection::Right, Rect(), Rect()},
+        {"remaining part", Rect(120, 10, 80, 12), LineSweepDirection::Right, Rect(120, 10, 80, 12),
+         Rect()},
+    };
+    for (const Case &c : cases) {
+        Rect remaining(1, 1, 1, 1);
+        EXPECT_EQ(container->lineFragmentRectForProposedRect(
+                      c.proposal, c.sweep, LineMovementDirection::MovesDown, &remaining),
+                  c.answer)
+            << c.name;
+        EXPECT_EQ(remaining, c.remaining) << c.name;
+    }
+    EXPECT_FALSE(container->isSimpleRectangularTextContainer());
+    container->setExclusionRects({});
+    EXPECT_TRUE(container->isSimpleRectangularTextContainer());
+}
