@@ -186,6 +186,27 @@ std::optional<Font> Font::withFile(const QString &filePath, int faceIndex, doubl
     return font.withSize(pointSize);
 }
 
+std::optional<Font> Font::matchingFamily(const QString &familyName, double pointSize)
+{
+    if (familyName.isEmpty() || !isUsableSize(pointSize))
+        return std::nullopt;
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8 *>(familyName.toUtf8().constData()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return std::nullopt;
+    const QString path = stringValue(match, FC_FILE);
+    int index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternDestroy(match);
+    return withFile(path, index, pointSize);
+}
+
 std::optional<Font> Font::withSize(double pointSize) const
 {
     if (!isUsableSize(pointSize))

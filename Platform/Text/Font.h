@@ -38,6 +38,9 @@ public:
     // The face in that file (as fontconfig names it) at that size; none when
     // FreeType cannot open it or the size is not positive and finite. Used
     // for faces that fontconfig picks as fallbacks.
+    // The installed face fontconfig matches best for a family name (aliases
+    // such as "Helvetica" or "Times" included) at that size.
+    static std::optional<Font> matchingFamily(const QString &familyName, double pointSize);
     static std::optional<Font> withFile(const QString &filePath, int faceIndex, double pointSize);
 
     const QString &familyName() const { return m_familyName; }
