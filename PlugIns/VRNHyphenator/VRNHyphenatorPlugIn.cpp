@@ -40,6 +40,7 @@ PLATFORM_DEFINE_CLASS(VRNHyphenatorPlugIn, [](platform::Class &c) {
     auto side = std::make_shared<VRNHyphenatorPlugInClassSide>();
     c.setClassSide<VRNPlugInClassProtocol>(side);
     c.setClassSide<VRNHyphenatorPlugInProtocol>(side);
+    c.setClassSide<platform::HyphenatorPlugInInterface>(side);
     c.addAction(QStringLiteral("showInfoDialog:"), &VRNHyphenatorPlugIn::showInfoDialog);
     c.addAction(QStringLiteral("closeInfoDialog:"), &VRNHyphenatorPlugIn::closeInfoDialog);
 })

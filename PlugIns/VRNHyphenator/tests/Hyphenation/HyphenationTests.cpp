@@ -16,6 +16,10 @@
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
 #include "Runtime/Error.h"
 #include "Runtime/Log.h"
+#include "Text/Hyphenation.h"
+#include "Text/LayoutManager.h"
+#include "Text/TextContainer.h"
+#include "Text/TextStorage.h"
 
 #include "TestSupport.h"
 
@@ -406,6 +410,33 @@ TEST(HyphenatorScenario, SystemDictionaries)
     EXPECT_EQ(readList(userFolder + "/hyph_de_DE.edict"),
               QVariantMap({{"example", QStringLiteral("ex=am=ple")}}));
     EXPECT_EQ(positions(hyphenator, "example", "de_DE"), german.positions("example"));
+
+    // The text system's typesetter finds the plug-in by its class name and
+    // breaks a line inside a word where the dictionary allows it.
+    ASSERT_EQ(platform::hyphenatorPlugIn(),
+              static_cast<platform::HyphenatorPlugInInterface *>(hyphenator));
+    platform::hyphenatorPlugIn()->setCurrentLocaleIdentifier("en_US");
+    const auto face = platform::Font::withPostScriptName("NimbusRoman-Regular", 12);
+    ASSERT_TRUE(face);
+    auto layOut = [&](const QString &text, double width) {
+        auto storage = platform::create<platform::TextStorage>(
+            text, platform::AttributeDictionary{
+                      {platform::FontAttributeName, QVariant::fromValue(*face)}});
+        auto layoutManager = platform::create<platform::LayoutManager>();
+        layoutManager->setBackgroundLayoutEnabled(false);
+        layoutManager->setHyphenationFactor(1.0);
+        storage->addLayoutManager(layoutManager);
+        auto container = platform::create<platform::TextContainer>(platform::Size(width, 500));
+        container->setLineFragmentPadding(0);
+        layoutManager->addTextContainer(container);
+        platform::Range firstLine;
+        const platform::Rect used = layoutManager->lineFragmentUsedRectForGlyphAtIndex(0);
+        layoutManager->lineFragmentRectForGlyphAtIndex(0, &firstLine);
+        return std::make_pair(layoutManager->characterRangeForGlyphRange(firstLine), used.width());
+    };
+    // Room for "the hyphen-" but not for the whole word.
+    const double width = layOut("the hyphen-", 1000).second + 1;
+    EXPECT_EQ(layOut("the hyphenation", width).first, platform::Range(0, 10));
 }
 
 TEST(Hyphenator, SystemDictionariesAgreeWithLibhyphen)
