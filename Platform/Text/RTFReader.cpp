@@ -62,6 +62,8 @@ std::optional<Font> fontFor(const QString &family, bool bold, bool italic, doubl
                 FcPatternDestroy(match);
             }
             FcPatternDestroy(pattern);
+            if (matched.size() >= 1024)
+                matched.clear(); // names come from documents: keep the cache bounded
             matched.insert(key, file);
         }
     }
@@ -131,21 +133,27 @@ int codePageOfCharset(int charset, int documentCodePage)
 
 QString decode(const QByteArray &bytes, int codePage)
 {
+    // Converters of the code pages met, kept for the process: only real code
+    // pages are kept, so documents cannot make the table grow without end.
     static QMutex mutex;
-    static QHash<int, UConverter *> converters; // kept for the process
+    static QHash<int, UConverter *> converters;
     QMutexLocker lock(&mutex);
-    UConverter *converter = converters.value(codePage);
-    if (!converter) {
+    auto open = [](int page) -> UConverter * {
+        auto found = converters.constFind(page);
+        if (found != converters.cend())
+            return found.value();
         UErrorCode status = U_ZERO_ERROR;
-        converter = ucnv_open(codePageName(codePage).constData(), &status);
-        if (U_FAILURE(status) || !converter) {
-            status = U_ZERO_ERROR;
-            converter = ucnv_open("windows-1252", &status);
-        }
-        if (!converter)
-            return QString::fromLatin1(bytes);
-        converters.insert(codePage, converter);
-    }
+        UConverter *converter = ucnv_open(codePageName(page).constData(), &status);
+        if (U_FAILURE(status) || !converter)
+            return nullptr;
+        converters.insert(page, converter);
+        return converter;
+    };
+    UConverter *converter = open(codePage);
+    if (!converter)
+        converter = open(1252);
+    if (!converter)
+        return QString::fromLatin1(bytes);
     ucnv_reset(converter);
     QString text(bytes.size() * 2 + 1, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
