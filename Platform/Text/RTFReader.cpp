@@ -135,10 +135,20 @@ QString decode(const QByteArray &bytes, int codePage)
 {
     // Converters of the code pages met, kept for the process: only real code
     // pages are kept, so documents cannot make the table grow without end.
+    struct Converters
+    {
+        QHash<int, UConverter *> byCodePage;
+        ~Converters()
+        {
+            for (UConverter *converter : std::as_const(byCodePage))
+                ucnv_close(converter);
+        }
+    };
     static QMutex mutex;
-    static QHash<int, UConverter *> converters;
+    static Converters kept;
     QMutexLocker lock(&mutex);
-    auto open = [](int page) -> UConverter * {
+    QHash<int, UConverter *> &converters = kept.byCodePage;
+    auto open = [&converters](int page) -> UConverter * {
         auto found = converters.constFind(page);
         if (found != converters.cend())
             return found.value();
@@ -774,6 +784,9 @@ void Parser::appendBytes(char byte)
             m_attachmentName += QChar::fromLatin1(byte);
         return;
     case Destination::Text:
+        // Control characters carry nothing in RTF text, except a tab.
+        if ((static_cast<unsigned char>(byte) < 0x20 && byte != '\t') || byte == 0x7F)
+            return;
         m_pendingBytes.append(byte);
         return;
     }
@@ -831,6 +844,11 @@ void Parser::appendText(const QString &text)
         return;
     const AttributeDictionary formatting = currentAttributes();
     for (QChar c : text) {
+        // Control characters carry nothing, except tabs, paragraph ends and
+        // page breaks (and a converter's substitute for a byte it cannot map
+        // is one).
+        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\f') || c.unicode() == 0x7F)
+            continue;
         AttributeDictionary attributes = formatting;
         if (c == QChar(AttachmentCharacter)) {
             const QString name = m_pendingAttachment;
