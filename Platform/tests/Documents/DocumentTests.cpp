@@ -1,0 +1,498 @@
+#include "Documents/Document.h"
+#include "Documents/DocumentController.h"
+#include "Documents/WindowController.h"
+#include "Foundation/FileWrapper.h"
+#include "Foundation/TypeIdentifier.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/Alert.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+using namespace platform;
+
+namespace {
+
+const QString NotesType = QStringLiteral("org.vrn.test.notes");
+
+// A document of lines kept in a package: "Lines.txt" and, when asked, a
+// folder of ballast files that make saving take a while.
+class NotesDocument : public Document
+{
+    PLATFORM_OBJECT(NotesDocument, Document)
+
+    QStringList lines;
+    int ballastFiles = 0;
+
+    void appendLine(const QString &line)
+    {
+        lines.append(line);
+        undoManager()->registerUndo(this, [this] { removeLastLine(); });
+    }
+    void removeLastLine()
+    {
+        const QString line = lines.takeLast();
+        undoManager()->registerUndo(this, [this, line] { appendLine(line); });
+    }
+    bool readFromFileWrapper(const FileWrapperPtr &wrapper, const QString &, Error *error) override
+    {
+        const FileWrapperPtr file =
+            wrapper->isDirectory() ? wrapper->childNamed("Lines.txt") : nullptr;
+        if (!file) {
+            setError(error, Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError,
+                                                   "The package holds no lines."));
+            return false;
+        }
+        const QString text = QString::fromUtf8(file->regularFileContents(error));
+        lines = text.isEmpty() ? QStringList() : text.split('\n');
+        return true;
+    }
+    FileWrapperPtr fileWrapperOfType(const QString &, Error *) override
+    {
+        auto package = FileWrapper::directory();
+        package->addRegularFile(lines.join('\n').toUtf8(), "Lines.txt");
+        if (ballastFiles > 0) {
+            auto ballast = FileWrapper::directory({}, "Ballast");
+            const QByteArray block(1 << 20, 'x');
+            for (int i = 0; i < ballastFiles; ++i)
+                ballast->addRegularFile(block, QStringLiteral("%1.bin").arg(i, 4, 10, QChar('0')));
+            package->addFileWrapper(ballast);
+        }
+        return package;
+    }
+};
+
+PLATFORM_DEFINE_CLASS(NotesDocument, [](Class &) {})
+
+DocumentControllerPtr makeController()
+{
+    TypeIdentifier::declare({NotesType, {TypePackage}, {"notes"}, {}, "Notes"});
+    auto controller = create<DocumentController>();
+    controller->loadDocumentTypes(
+        QVariantMap{{"CFBundleDocumentTypes",
+                     QVariantList{QVariantMap{{"CFBundleTypeName", "Notes"},
+                                              {"LSItemContentTypes", QVariantList{NotesType}},
+                                              {"CFBundleTypeRole", "Editor"},
+                                              {"NSDocumentClass", "NotesDocument"},
+                                              {"LSTypeIsPackage", true}}}}});
+    return controller;
+}
+
+std::shared_ptr<NotesDocument> openNotes(const DocumentControllerPtr &controller,
+                                         const QString &path, bool *alreadyOpen = nullptr,
+                                         Error *error = nullptr)
+{
+    DocumentPtr opened;
+    bool done = false;
+    controller->openDocumentWithContentsOfURL(
+        QUrl::fromLocalFile(path), false,
+        [&](const DocumentPtr &document, bool wasOpen, const Error &failure) {
+            opened = document;
+            done = true;
+            if (alreadyOpen)
+                *alreadyOpen = wasOpen;
+            if (error)
+                *error = failure;
+        });
+    EXPECT_FALSE(done) << "the completion runs in a later turn";
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 10000)
+        testsupport::spinEventLoop(5);
+    return std::dynamic_pointer_cast<NotesDocument>(opened);
+}
+
+QStringList linesOnDisk(const QString &path)
+{
+    QFile file(path + "/Lines.txt");
+    if (!file.open(QIODevice::ReadOnly))
+        return {"<unreadable>"};
+    return QString::fromUtf8(file.readAll()).split('\n');
+}
+
+// Answers alerts with a scripted button and records what they said.
+struct ScriptedAlerts
+{
+    explicit ScriptedAlerts(int answer = FirstButtonReturn)
+    {
+        previous = Alert::setModalHandler([this, answer](const Alert &alert) {
+            messages << alert.messageText();
+            buttons = alert.buttonTitles();
+            return answer;
+        });
+    }
+    ~ScriptedAlerts() { Alert::setModalHandler(previous); }
+    QStringList messages;
+    QStringList buttons;
+    Alert::ModalHandler previous;
+};
+
+class DocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = testsupport::temporaryFolder();
+        qputenv("XDG_STATE_HOME", (folder + "/state").toUtf8());
+        Document::setAutosavingDelay(0);
+        controller = makeController();
+    }
+    void TearDown() override { Document::setAutosavingDelay(30); }
+
+    // A saved package with two lines, open in the controller.
+    std::shared_ptr<NotesDocument> savedDocument(const QString &name = "Saved.notes")
+    {
+        Error error;
+        auto document = std::dynamic_pointer_cast<NotesDocument>(
+            controller->makeUntitledDocumentOfType(NotesType, &error));
+        EXPECT_TRUE(document) << error.localizedDescription().toStdString();
+        controller->addDocument(document);
+        document->lines = {"first", "second"};
+        const QString path = folder + "/" + name;
+        EXPECT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), NotesType,
+                                        SaveOperationType::SaveAs, &error))
+            << error.localizedDescription().toStdString();
+        return document;
+    }
+
+    QString folder;
+    DocumentControllerPtr controller;
+};
+
+TEST_F(DocumentTest, SavesAPackageThatOpensAgainWithItsContents)
+{
+    auto document = savedDocument("Letters.notes");
+    const QString path = folder + "/Letters.notes";
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(linesOnDisk(path), QStringList({"first", "second"}));
+    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(document->displayName(), "Letters");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(controller->recentDocumentURLs().value(0), QUrl::fromLocalFile(path));
+
+    // Opening the open file gives the open document.
+    bool alreadyOpen = false;
+    EXPECT_EQ(openNotes(controller, path, &alreadyOpen), document);
+    EXPECT_TRUE(alreadyOpen);
+
+    auto other = makeController();
+    auto reopened = openNotes(other, path, &alreadyOpen);
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(alreadyOpen);
+    EXPECT_EQ(reopened->lines, QStringList({"first", "second"}));
+    EXPECT_EQ(reopened->fileType(), NotesType);
+    EXPECT_FALSE(reopened->isDocumentEdited());
+    EXPECT_EQ(other->documents().size(), 1u);
+
+    // Save To writes a copy and leaves the document where it was.
+    reopened->appendLine("third");
+    reopened->undoManager()->endUndoGrouping();
+    Error error;
+    ASSERT_TRUE(reopened->saveToURL(QUrl::fromLocalFile(folder + "/Copy.notes"), NotesType,
+                                    SaveOperationType::SaveTo, &error));
+    EXPECT_EQ(linesOnDisk(folder + "/Copy.notes"), QStringList({"first", "second", "third"}));
+    EXPECT_EQ(reopened->fileURL(), QUrl::fromLocalFile(path));
+    EXPECT_TRUE(reopened->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, OpeningFailuresComeBackAsErrors)
+{
+    QDir().mkpath(folder + "/Empty.notes");
+    QFile plain(folder + "/plain.xyz");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("?");
+    plain.close();
+    for (const QString &name : {"Empty.notes", "plain.xyz", "missing.notes"}) {
+        Error error;
+        EXPECT_FALSE(openNotes(controller, folder + "/" + name, nullptr, &error))
+            << name.toStdString();
+        EXPECT_FALSE(error.isNull()) << name.toStdString();
+    }
+    EXPECT_TRUE(controller->documents().empty());
+}
+
+TEST_F(DocumentTest, EditedStateFollowsTheUndoStackBackToTheSavedState)
+{
+    auto document = savedDocument();
+    auto undo = document->undoManager();
+    const auto change = [&](const QString &line) {
+        document->appendLine(line);
+        undo->endUndoGrouping(); // the end of the event's turn
+    };
+    bool shownEdited = false;
+    document->onEditedChanged = [&](bool edited) { shownEdited = edited; };
+
+    change("a");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(shownEdited);
+    undo->undo();
+    EXPECT_FALSE(document->isDocumentEdited()) << "undo back to the saved state";
+    EXPECT_FALSE(shownEdited);
+    undo->redo();
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    Error error;
+    ASSERT_TRUE(
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
+    EXPECT_FALSE(document->isDocumentEdited());
+    undo->undo();
+    EXPECT_TRUE(document->isDocumentEdited()) << "undo past the saved state";
+    undo->redo();
+    EXPECT_FALSE(document->isDocumentEdited()) << "redo back to it";
+
+    // A new change after undoing past the saved state throws the saved state
+    // away with the redo steps: no undo leads back to it.
+    undo->undo();
+    change("b");
+    EXPECT_TRUE(document->isDocumentEdited());
+    undo->undo();
+    EXPECT_TRUE(document->isDocumentEdited());
+    ASSERT_TRUE(
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // An empty group is no change.
+    undo->beginUndoGrouping();
+    undo->endUndoGrouping();
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, RevertReadsTheFileAgainAndForgetsTheUndoSteps)
+{
+    auto document = savedDocument();
+    document->appendLine("unsaved");
+    document->undoManager()->endUndoGrouping();
+    ASSERT_TRUE(document->isDocumentEdited());
+    {
+        ScriptedAlerts alerts(FirstButtonReturn + 1); // Cancel
+        document->revertDocumentToSaved();
+        EXPECT_EQ(alerts.buttons, QStringList({"Revert", "Cancel"}));
+        EXPECT_EQ(document->lines.size(), 3);
+    }
+    ScriptedAlerts alerts(FirstButtonReturn);
+    document->revertDocumentToSaved();
+    EXPECT_EQ(alerts.messages.size(), 1);
+    EXPECT_EQ(document->lines, QStringList({"first", "second"}));
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->undoManager()->canUndo());
+}
+
+TEST_F(DocumentTest, ClosingAnEditedDocumentAsksToSave)
+{
+    struct Case
+    {
+        int answer;
+        bool closes;
+        QStringList onDisk;
+    };
+    const Case cases[] = {
+        {FirstButtonReturn, true, {"first", "second", "more"}}, // Save
+        {FirstButtonReturn + 1, false, {"first", "second"}},    // Cancel
+        {FirstButtonReturn + 2, true, {"first", "second"}},     // Don't Save
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        auto document = savedDocument(QStringLiteral("Close%1.notes").arg(n++));
+        auto window = create<WindowController>();
+        document->addWindowController(window);
+        document->appendLine("more");
+        document->undoManager()->endUndoGrouping();
+        EXPECT_TRUE(window->isDocumentEdited());
+        ScriptedAlerts alerts(c.answer);
+        document->performClose();
+        ASSERT_EQ(alerts.messages.size(), 1);
+        EXPECT_TRUE(alerts.messages[0].contains(document->displayName()));
+        EXPECT_EQ(alerts.buttons, QStringList({"Save", "Cancel", "Don\u2019t Save"}));
+        const bool open = controller->documentForURL(document->fileURL()) != nullptr;
+        EXPECT_EQ(open, !c.closes) << c.answer;
+        EXPECT_EQ(document->windowControllers().empty(), c.closes);
+        EXPECT_EQ(linesOnDisk(document->fileURL().toLocalFile()), c.onDisk);
+    }
+    // Unedited documents close without a question.
+    auto document = savedDocument("Quiet.notes");
+    ScriptedAlerts alerts;
+    document->performClose();
+    EXPECT_TRUE(alerts.messages.isEmpty());
+    EXPECT_FALSE(controller->documentForURL(document->fileURL()));
+}
+
+TEST_F(DocumentTest, ClosingAllWithSeveralEditedDocumentsOffersAReview)
+{
+    auto a = savedDocument("A.notes");
+    auto b = savedDocument("B.notes");
+    for (auto &document : {a, b}) {
+        document->appendLine("x");
+        document->undoManager()->endUndoGrouping();
+    }
+    {
+        ScriptedAlerts alerts(FirstButtonReturn + 1); // Cancel
+        bool result = true;
+        controller->closeAllDocuments([&](bool closed) { result = closed; });
+        EXPECT_FALSE(result);
+        EXPECT_EQ(controller->documents().size(), 2u);
+        EXPECT_EQ(alerts.buttons,
+                  QStringList({"Review Changes\u2026", "Cancel", "Discard Changes"}));
+    }
+    ScriptedAlerts alerts(FirstButtonReturn); // Review, then Save for each
+    bool result = false;
+    controller->closeAllDocuments([&](bool closed) { result = closed; });
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(controller->documents().empty());
+    EXPECT_EQ(alerts.messages.size(), 3);
+    EXPECT_EQ(linesOnDisk(folder + "/B.notes").last(), "x");
+}
+
+TEST_F(DocumentTest, AnEditedDocumentAutosavesAfterTheDelay)
+{
+    auto document = savedDocument();
+    Document::setAutosavingDelay(0.05);
+    document->appendLine("later");
+    document->undoManager()->endUndoGrouping();
+    EXPECT_TRUE(document->autosavedContentsFileURL().isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+    while (document->hasUnautosavedChanges() && timer.elapsed() < 5000)
+        testsupport::spinEventLoop(10);
+    ASSERT_FALSE(document->hasUnautosavedChanges());
+    const QString copy = document->autosavedContentsFileURL().toLocalFile();
+    EXPECT_TRUE(copy.startsWith(Document::autosaveFolder()));
+    EXPECT_EQ(linesOnDisk(copy).last(), "later");
+    EXPECT_EQ(linesOnDisk(document->fileURL().toLocalFile()).size(), 2) << "the file is untouched";
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    // Saving makes the copy unnecessary.
+    Error error;
+    ASSERT_TRUE(
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy + ".plist"));
+}
+
+// The other half of the crash tests: runs only in a child process that a
+// test starts with the environment below.
+TEST(DocumentChild, DISABLED_Run)
+{
+    const QString task = qEnvironmentVariable("NOTES_CHILD_TASK");
+    const QString path = qEnvironmentVariable("NOTES_CHILD_PACKAGE");
+    if (task.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a document test";
+    auto controller = makeController();
+    auto document = openNotes(controller, path);
+    ASSERT_TRUE(document);
+    document->appendLine("from the child");
+    document->undoManager()->endUndoGrouping();
+    Error error;
+    if (task == "save") {
+        document->ballastFiles = 64;
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error);
+    } else if (task == "autosave-and-crash") {
+        ASSERT_TRUE(document->autosaveDocument(&error))
+            << error.localizedDescription().toStdString();
+        std::raise(SIGKILL);
+    }
+}
+
+QProcess *startChild(const QString &task, const QString &package, const QString &state)
+{
+    auto *process = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("NOTES_CHILD_TASK", task);
+    environment.insert("NOTES_CHILD_PACKAGE", package);
+    environment.insert("XDG_STATE_HOME", state);
+    environment.insert("SORVINA_KEEP_XDG", "1");
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=DocumentChild.DISABLED_Run"});
+    EXPECT_TRUE(process->waitForStarted());
+    return process;
+}
+
+TEST_F(DocumentTest, ASaveKilledHalfwayLeavesThePreviousPackageIntact)
+{
+    savedDocument("Killed.notes");
+    const QString path = folder + "/Killed.notes";
+    std::unique_ptr<QProcess> child(startChild("save", path, folder + "/state"));
+    // Kill the child once it is writing the new package beside the old one.
+    QElapsedTimer timer;
+    timer.start();
+    QString beside;
+    while (beside.isEmpty() && timer.elapsed() < 60000 && child->state() == QProcess::Running) {
+        const QStringList entries =
+            QDir(folder).entryList({".Killed.notes.saving-*"}, QDir::Dirs | QDir::Hidden);
+        if (!entries.isEmpty() && QDir(folder + "/" + entries[0] + "/Ballast").count() > 4)
+            beside = folder + "/" + entries[0];
+        else
+            QThread::usleep(200);
+    }
+    ASSERT_FALSE(beside.isEmpty()) << "the child never started writing";
+    ::kill(pid_t(child->processId()), SIGKILL);
+    child->waitForFinished();
+    EXPECT_EQ(child->exitStatus(), QProcess::CrashExit);
+    if (!QFileInfo::exists(beside))
+        GTEST_SKIP() << "the save finished before the signal arrived";
+
+    EXPECT_EQ(linesOnDisk(path), QStringList({"first", "second"}));
+    EXPECT_FALSE(QFileInfo::exists(path + "/Ballast"));
+    auto other = makeController();
+    auto reopened = openNotes(other, path);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->lines, QStringList({"first", "second"}));
+}
+
+TEST_F(DocumentTest, AfterACrashTheNextLaunchOffersTheAutosavedState)
+{
+    savedDocument("Crashed.notes");
+    const QString path = folder + "/Crashed.notes";
+    std::unique_ptr<QProcess> child(startChild("autosave-and-crash", path, folder + "/state"));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    ASSERT_EQ(child->exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(DocumentController::autosavedDocumentsFromEarlierRuns().size(), 1u);
+
+    auto relaunched = makeController();
+    ScriptedAlerts alerts(FirstButtonReturn); // Restore
+    const auto restored = relaunched->restoreAutosavedDocuments();
+    ASSERT_EQ(alerts.messages.size(), 1);
+    EXPECT_TRUE(alerts.messages[0].contains("Crashed"));
+    EXPECT_EQ(alerts.buttons, QStringList({"Restore", "Discard"}));
+    ASSERT_EQ(restored.size(), 1u);
+    auto document = std::dynamic_pointer_cast<NotesDocument>(restored[0]);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->lines, QStringList({"first", "second", "from the child"}));
+    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(path));
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(linesOnDisk(path).size(), 2) << "the file itself is as last saved";
+
+    // Saving puts the restored state into the file and clears the copy.
+    Error error;
+    ASSERT_TRUE(
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
+    EXPECT_EQ(linesOnDisk(path).last(), "from the child");
+    EXPECT_TRUE(DocumentController::autosavedDocumentsFromEarlierRuns().empty());
+}
+
+TEST_F(DocumentTest, DiscardingAnAutosavedStateDeletesIt)
+{
+    savedDocument("Discarded.notes");
+    std::unique_ptr<QProcess> child(
+        startChild("autosave-and-crash", folder + "/Discarded.notes", folder + "/state"));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    ScriptedAlerts alerts(FirstButtonReturn + 1);
+    EXPECT_TRUE(makeController()->restoreAutosavedDocuments().empty());
+    EXPECT_TRUE(DocumentController::autosavedDocumentsFromEarlierRuns().empty());
+    EXPECT_TRUE(QDir(Document::autosaveFolder()).isEmpty());
+}
+
+} // namespace
