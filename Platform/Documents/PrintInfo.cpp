@@ -260,10 +260,6 @@ QPageLayout PrintInfo::toPageLayout() const
                        m_orientation == PaperOrientation::Landscape ? QPageLayout::Landscape
                                                                     : QPageLayout::Portrait,
                        QMarginsF(m_left, m_top, m_right, m_bottom), QPageLayout::Point);
-    // Margins wider than the paper are ours to keep; Qt's layout would refuse
-    // them, so it gets what fits.
-    layout.setMode(QPageLayout::FullPageMode);
-    layout.setMargins(QMarginsF(m_left, m_top, m_right, m_bottom));
     return layout;
 }
 

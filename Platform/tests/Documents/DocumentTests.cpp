@@ -213,11 +213,10 @@ TEST_F(DocumentTest, OpeningFailuresComeBackAsErrors)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("?");
     plain.close();
-    for (const QString &name : {"Empty.notes", "plain.xyz", "missing.notes"}) {
+    for (const char *name : {"Empty.notes", "plain.xyz", "missing.notes"}) {
         Error error;
-        EXPECT_FALSE(openNotes(controller, folder + "/" + name, nullptr, &error))
-            << name.toStdString();
-        EXPECT_FALSE(error.isNull()) << name.toStdString();
+        EXPECT_FALSE(openNotes(controller, folder + "/" + name, nullptr, &error)) << name;
+        EXPECT_FALSE(error.isNull()) << name;
     }
     EXPECT_TRUE(controller->documents().empty());
 }
