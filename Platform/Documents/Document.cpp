@@ -112,7 +112,7 @@ QString Document::displayName() const
     return QStringLiteral("Untitled");
 }
 
-UndoManagerPtr Document::undoManager()
+UndoManagerPtr Document::undoManager() const
 {
     if (!m_undoManager && m_hasUndoManager) {
         m_undoManager = create<UndoManager>();
@@ -140,37 +140,44 @@ void Document::setHasUndoManager(bool has)
         setUndoManager(nullptr);
 }
 
-void Document::observeUndoManager()
+void Document::observeUndoManager() const
 {
+    auto *document = const_cast<Document *>(this);
     auto center = NotificationCenter::defaultCenter();
     UndoManager *manager = m_undoManager.get();
     const ObjectPtr sender = m_undoManager;
     center->addObserver(
         UndoManagerDidOpenUndoGroupNotification, sender,
-        [this, manager](const NotificationPtr &) {
+        [document, manager](const NotificationPtr &) {
             if (manager->groupingLevel() == 1 && !manager->isUndoing() && !manager->isRedoing())
-                m_undoCountAtOpen = manager->undoCount();
+                document->m_undoCountAtOpen = manager->undoCount();
         },
-        this);
+        document);
     center->addObserver(
         UndoManagerDidCloseUndoGroupNotification, sender,
-        [this, manager](const NotificationPtr &) {
+        [document, manager](const NotificationPtr &) {
             if (manager->groupingLevel() != 0 || manager->isUndoing() || manager->isRedoing())
                 return;
             // A group that recorded nothing is no change. At the undo limit
             // the oldest step makes room, so the count stays.
             const int levels = manager->levelsOfUndo();
-            if (manager->undoCount() != m_undoCountAtOpen ||
-                (levels > 0 && m_undoCountAtOpen == levels))
-                updateChangeCount(DocumentChangeType::Done);
+            if (manager->undoCount() != document->m_undoCountAtOpen ||
+                (levels > 0 && document->m_undoCountAtOpen == levels))
+                document->updateChangeCount(DocumentChangeType::Done);
         },
-        this);
+        document);
     center->addObserver(
         UndoManagerDidUndoChangeNotification, sender,
-        [this](const NotificationPtr &) { updateChangeCount(DocumentChangeType::Undone); }, this);
+        [document](const NotificationPtr &) {
+            document->updateChangeCount(DocumentChangeType::Undone);
+        },
+        document);
     center->addObserver(
         UndoManagerDidRedoChangeNotification, sender,
-        [this](const NotificationPtr &) { updateChangeCount(DocumentChangeType::Redone); }, this);
+        [document](const NotificationPtr &) {
+            document->updateChangeCount(DocumentChangeType::Redone);
+        },
+        document);
 }
 
 bool Document::isDocumentEdited() const
@@ -327,6 +334,8 @@ bool Document::saveToURL(const QUrl &url, const QString &typeName, SaveOperation
         m_displayName.clear();
         removeAutosavedContents();
         updateChangeCount(DocumentChangeType::Cleared);
+        for (const WindowControllerPtr &window : m_windowControllers)
+            window->synchronizeWindowTitleWithDocumentName();
         if (auto controller = documentController())
             controller->noteNewRecentDocumentURL(url);
     }
@@ -678,6 +687,14 @@ void Document::showWindows()
 void Document::setPrintInfo(const PrintInfo &printInfo)
 {
     m_printInfo = printInfo;
+}
+
+bool Document::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    const QString action = item.action();
+    if (action == QLatin1String("revertDocumentToSaved:"))
+        return m_fileURL.isLocalFile() && isDocumentEdited();
+    return objectClass().findAction(action) != nullptr;
 }
 
 OperationQueue &Document::operationQueue()

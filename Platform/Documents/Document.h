@@ -2,6 +2,7 @@
 
 #include "Documents/PrintInfo.h"
 #include "Foundation/UndoManager.h"
+#include "Interface/Responder.h"
 #include "Runtime/Error.h"
 #include "Runtime/Object.h"
 
@@ -65,7 +66,7 @@ enum class DocumentChangeType {
 //
 // Used on the main thread. Documents are made by the document controller (or
 // by create<T>() in tests) and kept by it while they are open.
-class Document : public Object
+class Document : public Object, public UndoManagerOwner, public UserInterfaceValidations
 {
     PLATFORM_OBJECT(Document, Object)
 
@@ -96,7 +97,7 @@ class Document : public Object
 
     // The document's own undo manager, made when first asked for; its changes
     // drive the edited state.
-    UndoManagerPtr undoManager();
+    UndoManagerPtr undoManager() const override;
     void setUndoManager(const UndoManagerPtr &undoManager);
     bool hasUndoManager() const { return m_hasUndoManager; }
     void setHasUndoManager(bool has);
@@ -199,6 +200,10 @@ class Document : public Object
     const PrintInfo &printInfo() const { return m_printInfo; }
     virtual void setPrintInfo(const PrintInfo &printInfo);
 
+    // Save, Save As and Save To are always possible; Revert only for an
+    // edited document with a file; other actions as the class allows.
+    bool validateUserInterfaceItem(const UserInterfaceItem &item) override;
+
     // A serial queue for the document's background work (previews, imports);
     // closing waits until it is empty.
     OperationQueue &operationQueue();
@@ -208,7 +213,7 @@ class Document : public Object
 
 private:
     friend class DocumentController;
-    void observeUndoManager();
+    void observeUndoManager() const;
     void scheduleAutosave();
     void removeAutosavedContents();
     bool writeAutosaveRecord(const QString &path, Error *error) const;
@@ -218,10 +223,9 @@ private:
     QString m_fileType;
     QDateTime m_fileModificationDate;
     QString m_displayName;
-    UndoManagerPtr m_undoManager;
+    mutable UndoManagerPtr m_undoManager;
     bool m_hasUndoManager = true;
-    std::vector<std::shared_ptr<void>> m_undoObservers;
-    int m_undoCountAtOpen = 0;
+    mutable int m_undoCountAtOpen = 0;
     int m_changeCount = 0;
     // A change was made after undoing past the saved state.
     bool m_savedStateLost = false;

@@ -1,5 +1,6 @@
 #include "DocumentController.h"
 
+#include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/PropertyList.h"
@@ -7,6 +8,7 @@
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
+#include "Interface/Application.h"
 #include "Interface/SavePanel.h"
 #include "Runtime/Log.h"
 
@@ -78,6 +80,10 @@ void DocumentController::init()
         gShared = std::static_pointer_cast<DocumentController>(self());
     if (const BundlePtr bundle = Bundle::mainBundle())
         loadDocumentTypes(bundle->infoDictionary());
+    // The shared controller ends the application's action chain.
+    if (Application *application = Application::instance();
+        application && !application->documentController() && gShared.lock() == self())
+        application->setDocumentController(self());
 }
 
 std::shared_ptr<DocumentController> DocumentController::sharedDocumentController()
@@ -234,6 +240,17 @@ DocumentPtr DocumentController::documentForURL(const QUrl &url) const
             QFileInfo(document->fileURL().toLocalFile()).absoluteFilePath() == path)
             return document;
     return nullptr;
+}
+
+DocumentPtr DocumentController::currentDocument() const
+{
+    if (Application *application = Application::instance())
+        if (const WindowPtr main = application->mainWindow())
+            if (auto controller =
+                    std::dynamic_pointer_cast<WindowController>(main->windowController()))
+                if (DocumentPtr document = controller->document())
+                    return document;
+    return m_currentDocument.lock();
 }
 
 bool DocumentController::hasEditedDocuments() const

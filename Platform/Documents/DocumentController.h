@@ -85,9 +85,9 @@ class DocumentController : public Object
     void addDocument(const DocumentPtr &document);
     void removeDocument(const DocumentPtr &document);
     DocumentPtr documentForURL(const QUrl &url) const;
-    // The document whose window is main; until windows tell, the document
-    // last made current.
-    DocumentPtr currentDocument() const { return m_currentDocument.lock(); }
+    // The document of the main window; without one, the document last
+    // added or made current.
+    DocumentPtr currentDocument() const;
     void setCurrentDocument(const DocumentPtr &document) { m_currentDocument = document; }
     bool hasEditedDocuments() const;
 

@@ -171,7 +171,7 @@ bool SavePanel::acceptSelection()
     return true;
 }
 
-int SavePanel::runModal()
+long SavePanel::runModal()
 {
     m_urls.clear();
     return m_dialog->exec() == QDialog::Accepted && !m_urls.isEmpty() ? ModalResponseOK
@@ -234,7 +234,7 @@ bool OpenPanel::acceptSelection()
     return true;
 }
 
-int OpenPanel::runModal()
+long OpenPanel::runModal()
 {
     return SavePanel::runModal();
 }

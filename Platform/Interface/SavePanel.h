@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Interface/Window.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -12,10 +14,6 @@ class QFileDialog;
 class QWidget;
 
 namespace platform {
-
-// Answers of a panel's runModal().
-constexpr int ModalResponseCancel = 0;
-constexpr int ModalResponseOK = 1;
 
 // The panel in which the user names a file to save: a Qt file dialog (Qt's
 // own, not the desktop's, so that an accessory view can sit in it), with the
@@ -50,8 +48,9 @@ public:
     void setAccessoryView(QWidget *view);
     QWidget *accessoryView() const { return m_accessory; }
 
-    // Shows the panel and waits; ModalResponseOK when the user chose.
-    virtual int runModal();
+    // Shows the panel and waits; ModalResponseOK when the user chose, else
+    // ModalResponseCancel.
+    virtual long runModal();
     // The chosen file.
     QUrl url() const;
 
@@ -84,7 +83,7 @@ public:
     void setCanChooseDirectories(bool can);
     void setAllowsMultipleSelection(bool allows);
 
-    int runModal() override;
+    long runModal() override;
     QList<QUrl> urls() const { return m_urls; }
 
 protected:

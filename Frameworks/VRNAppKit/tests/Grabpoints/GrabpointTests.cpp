@@ -1,9 +1,11 @@
+#include "AppKit/Grabpoints/VRNEvent/VRNEvent.h"
 #include "AppKit/Grabpoints/VRNGrabpoint/VRNGrabpoint.h"
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 
 #include "Graphics/CairoContext.h"
+#include "Interface/Cursor.h"
 #include "Runtime/Log.h"
 
 #include <gtest/gtest.h>
@@ -574,6 +576,38 @@ TEST_F(OperationFixture, TypeChangesAreToldOnlyWhenTheyChange)
     op->changeOperationTo(0x40000003);
     EXPECT_EQ(d1->calls, QStringList({"type 3->40000003"}));
     EXPECT_EQ(watcher->calls, QStringList({"type"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(GrabpointEvent, CarriesTheHandleWithASixteenBitSubtype)
+{
+    auto h = handle(kind(), {1, 2});
+    const VRNEvent event = VRNEvent::grabpointEventWithType(
+        0x10001, {10, 20}, platform::CommandKeyMask, 12.5, nullptr, h);
+    EXPECT_EQ(event.type(), platform::EventType::ApplicationDefined);
+    EXPECT_EQ(event.subtype(), 1);
+    EXPECT_EQ(event.locationInWindow(), Point(10, 20));
+    EXPECT_EQ(event.modifierFlags(), platform::EventModifierFlags(platform::CommandKeyMask));
+    EXPECT_EQ(event.timestamp(), 12.5);
+    const VRNEvent copy = event;
+    EXPECT_EQ(copy.grabpoint(), h);
+}
+
+TEST(GrabpointRepresentation, FixedHandlesShowTheNotAllowedCursor)
+{
+    auto k = kind();
+    EXPECT_EQ(k->defaultCursor(), platform::Cursor::arrowCursor());
+    auto h = handle(k, {0, 0});
+    h->setCurrentCursor(platform::Cursor::crosshairCursor());
+    EXPECT_EQ(h->currentCursor(), platform::Cursor::crosshairCursor());
+    h->changeFlag(Flag::Fixed, true);
+    EXPECT_EQ(h->currentCursor(), platform::Cursor::operationNotAllowedCursor());
+    h->changeFlag(Flag::Fixed, false);
+    h->resetCurrentCursor();
+    EXPECT_EQ(h->currentCursor(), platform::Cursor::arrowCursor());
 }
 
 } // namespace

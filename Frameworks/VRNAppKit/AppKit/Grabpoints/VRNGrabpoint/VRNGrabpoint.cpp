@@ -5,6 +5,7 @@
 
 #include "Geometry/BezierPath.h"
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Cursor.h"
 #include "Runtime/Log.h"
 
 using platform::BezierPath;
@@ -53,9 +54,12 @@ void stroke(const BezierPath &path, const Point &at, const Color &color, bool an
 
 } // namespace
 
-VRNGrabpoint::VRNGrabpoint() = default;
+VRNGrabpoint::VRNGrabpoint() : m_defaultCursor(platform::Cursor::arrowCursor()) {}
 
-VRNGrabpoint::VRNGrabpoint(const Size &defaultSize) : m_defaultSize(defaultSize) {}
+VRNGrabpoint::VRNGrabpoint(const Size &defaultSize)
+    : m_defaultSize(defaultSize), m_defaultCursor(platform::Cursor::arrowCursor())
+{
+}
 
 VRNGrabpointPtr VRNGrabpoint::createWithDefaultSize(const Size &size)
 {

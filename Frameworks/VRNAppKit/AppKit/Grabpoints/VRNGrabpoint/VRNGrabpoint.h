@@ -109,7 +109,7 @@ class VRNGrabpoint : public platform::Object
     const VRNImagePtr &defaultImage() const { return m_defaultImage; }
     // Also sets the default size to the image's size (0 x 0 without image).
     void setDefaultImage(const VRNImagePtr &image);
-    // Null stands for the arrow cursor.
+    // The arrow cursor at first.
     const VRNCursorPtr &defaultCursor() const { return m_defaultCursor; }
     void setDefaultCursor(const VRNCursorPtr &cursor);
     quint64 operationMask() const { return m_operationMask; }

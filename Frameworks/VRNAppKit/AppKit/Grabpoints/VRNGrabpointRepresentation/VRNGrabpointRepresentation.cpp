@@ -7,6 +7,7 @@
 
 #include "Categories/GeometryExtensions.h"
 #include "Geometry/GeometryStrings.h"
+#include "Interface/Cursor.h"
 #include "Runtime/Log.h"
 
 #include <algorithm>
@@ -267,10 +268,8 @@ void VRNGrabpointRepresentation::setImage(const VRNImagePtr &image)
 
 VRNCursorPtr VRNGrabpointRepresentation::currentCursor() const
 {
-    // Fixed handles show the platform's not-allowed cursor, which the window
-    // layer supplies; showsNotAllowedCursor() tells it so.
     if (checkFlag(VRNGrabpointFlag::Fixed))
-        return nullptr;
+        return platform::Cursor::operationNotAllowedCursor();
     if (m_currentCursor)
         return m_currentCursor;
     return m_grabpoint ? m_grabpoint->defaultCursor() : nullptr;

@@ -97,11 +97,9 @@ class VRNGrabpointRepresentation : public platform::Object
     // Resets the bounds to the image's size centred on the position.
     void setImage(const VRNImagePtr &image);
     VRNImagePtr ownImage() const { return m_image; }
-    // The not-allowed cursor for fixed handles (null here: the platform's
-    // cursors come with the window layer), else the own cursor, else the
-    // kind's.
+    // The not-allowed cursor for fixed handles, else the own cursor, else
+    // the kind's.
     VRNCursorPtr currentCursor() const;
-    bool showsNotAllowedCursor() const { return checkFlag(VRNGrabpointFlag::Fixed); }
     void setCurrentCursor(const VRNCursorPtr &cursor) { m_currentCursor = cursor; }
     void resetCurrentCursor();
 
