@@ -5,18 +5,28 @@
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/SavePanel.h"
+#include "Interface/View.h"
+#include "Interface/Window.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <csignal>
 
@@ -492,6 +502,112 @@ TEST_F(DocumentTest, DiscardingAnAutosavedStateDeletesIt)
     EXPECT_TRUE(makeController()->restoreAutosavedDocuments().empty());
     EXPECT_TRUE(DocumentController::autosavedDocumentsFromEarlierRuns().empty());
     EXPECT_TRUE(QDir(Document::autosaveFolder()).isEmpty());
+}
+
+// A document shown in a real window.
+
+struct Item : UserInterfaceItem
+{
+    explicit Item(QString name) : name(std::move(name)) {}
+    QString action() const override { return name; }
+    QString name;
+};
+
+TEST_F(DocumentTest, ItsWindowShowsTheNameAndTheEditedStateAndCarriesItsActions)
+{
+    auto document = savedDocument("Shown.notes");
+    auto app = Application::sharedApplication();
+    auto controller = create<WindowController>();
+    document->addWindowController(controller);
+    document->showWindows();
+    const WindowPtr window = controller->window();
+    ASSERT_TRUE(window);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    EXPECT_EQ(window->title(), "Shown");
+    EXPECT_EQ(window->representedFilename(), folder + "/Shown.notes");
+    EXPECT_FALSE(window->isDocumentEdited());
+
+    // The window's undo manager is the document's: undoing through the
+    // window clears the edited dot.
+    document->appendLine("typed");
+    document->undoManager()->endUndoGrouping();
+    EXPECT_TRUE(window->isDocumentEdited());
+    EXPECT_EQ(window->undoManager(), document->undoManager());
+    EXPECT_TRUE(app->validateItem(Item("revertDocumentToSaved:")));
+    window->undo(nullptr);
+    EXPECT_FALSE(window->isDocumentEdited());
+    EXPECT_FALSE(app->validateItem(Item("revertDocumentToSaved:")));
+
+    // A nil-targeted Save reaches the document behind the key window.
+    document->appendLine("saved by action");
+    document->undoManager()->endUndoGrouping();
+    EXPECT_TRUE(app->sendAction("saveDocument:", nullptr, nullptr));
+    EXPECT_EQ(linesOnDisk(folder + "/Shown.notes").last(), "saved by action");
+    EXPECT_FALSE(window->isDocumentEdited());
+    document->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DocumentTest, ClosingTheLastWindowOfAnEditedDocumentAsks)
+{
+    Application::sharedApplication();
+    auto document = savedDocument("Windowed.notes");
+    auto controller = create<WindowController>();
+    document->addWindowController(controller);
+    document->showWindows();
+    const WindowPtr window = controller->window();
+    document->appendLine("unsaved");
+    document->undoManager()->endUndoGrouping();
+    {
+        ScriptedAlerts alerts(FirstButtonReturn + 1); // Cancel
+        window->performClose(nullptr);
+        EXPECT_EQ(alerts.messages.size(), 1);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(controller->document());
+    }
+    ScriptedAlerts alerts(FirstButtonReturn + 2); // Don't Save
+    window->performClose(nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(controller->document());
+    EXPECT_FALSE(this->controller->documentForURL(document->fileURL()));
+    EXPECT_EQ(linesOnDisk(folder + "/Windowed.notes").size(), 2);
+}
+
+TEST_F(DocumentTest, TheSavePanelShowsItsAccessoryAndAddsTheExtension)
+{
+    auto document = savedDocument("Panel.notes");
+    SavePanel panel;
+    panel.setAllowedContentTypes({NotesType});
+    panel.setDirectoryURL(QUrl::fromLocalFile(folder));
+    auto *accessory = new QLineEdit("accessory");
+    panel.setAccessoryView(accessory);
+    panel.setNameFieldStringValue("Chosen");
+    QString screenshot = qEnvironmentVariable("SORVINA_SCREENSHOT_DIR");
+    QTimer::singleShot(200, [&] {
+        QFileDialog *dialog = panel.dialog();
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(accessory->isVisible());
+        EXPECT_TRUE(dialog->isAncestorOf(accessory));
+        // The accessory sits below the file list, as wide as the dialog's
+        // content.
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        ASSERT_TRUE(buttons);
+        EXPECT_GE(accessory->mapTo(dialog, QPoint(0, 0)).y(),
+                  buttons->mapTo(dialog, QPoint(0, 0)).y());
+        if (!screenshot.isEmpty())
+            dialog->grab().save(screenshot + "/save-panel.png");
+        for (QAbstractButton *button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+    });
+    ASSERT_EQ(panel.runModal(), ModalResponseOK);
+    EXPECT_EQ(panel.url(), QUrl::fromLocalFile(folder + "/Chosen.notes"));
+    EXPECT_EQ(panel.selectedContentType(), NotesType);
+
+    Error error;
+    ASSERT_TRUE(document->saveToURL(panel.url(), panel.selectedContentType(),
+                                    SaveOperationType::SaveAs, &error));
+    EXPECT_EQ(document->displayName(), "Chosen");
 }
 
 } // namespace
