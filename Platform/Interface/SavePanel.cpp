@@ -23,7 +23,8 @@ public:
         if (m_panel->acceptSelection())
             QDialog::accept();
     }
-    void realAccept() { QFileDialog::accept(); }
+    // Ends the dialog with what the panel chose itself.
+    void acceptChosen() { QFileDialog::done(QDialog::Accepted); }
 
 private:
     SavePanel *m_panel;
@@ -188,6 +189,24 @@ OpenPanel::OpenPanel()
     dialog()->setAcceptMode(QFileDialog::AcceptOpen);
     dialog()->setFileMode(QFileDialog::ExistingFile);
     dialog()->setWindowTitle(QStringLiteral("Open"));
+    // Qt's dialog steps into folders, packages too (a double click, a typed
+    // name): stepping into a package chooses it instead.
+    QObject::connect(dialog(), &QFileDialog::directoryEntered, dialog(),
+                     [this](const QString &path) {
+                         if (!dialog()->isVisible() || !m_canChooseFiles)
+                             return;
+                         const QString type = TypeIdentifier::identifierForPath(path);
+                         if (!TypeIdentifier::conformsTo(type, TypePackage))
+                             return;
+                         bool allowed = m_types.isEmpty();
+                         for (const QString &allowedType : m_types)
+                             allowed = allowed || TypeIdentifier::conformsTo(type, allowedType);
+                         if (!allowed)
+                             return;
+                         m_urls = {QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())};
+                         dialog()->setDirectory(QFileInfo(path).absolutePath());
+                         static_cast<PanelDialog *>(dialog())->acceptChosen();
+                     });
 }
 
 void OpenPanel::setCanChooseDirectories(bool can)

@@ -2,6 +2,7 @@
 #include "Documents/DocumentController.h"
 #include "Documents/WindowController.h"
 #include "Foundation/FileWrapper.h"
+#include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -28,7 +30,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
+#include <sys/time.h>
+#include <thread>
 
 using namespace platform;
 
@@ -85,17 +90,41 @@ class NotesDocument : public Document
 
 PLATFORM_DEFINE_CLASS(NotesDocument, [](Class &) {})
 
+const QString ConcurrentNotesType = QStringLiteral("org.vrn.test.concurrent-notes");
+
+// Notes that may be read on a worker thread; remembers where it was read.
+class ConcurrentNotesDocument : public NotesDocument
+{
+    PLATFORM_OBJECT(ConcurrentNotesDocument, NotesDocument)
+
+    QThread *readOn = nullptr;
+    bool canConcurrentlyReadDocumentsOfType(const QString &) const override { return true; }
+    bool readFromFileWrapper(const FileWrapperPtr &wrapper, const QString &type,
+                             Error *error) override
+    {
+        readOn = QThread::currentThread();
+        return NotesDocument::readFromFileWrapper(wrapper, type, error);
+    }
+};
+
+PLATFORM_DEFINE_CLASS(ConcurrentNotesDocument, [](Class &) {})
+
 DocumentControllerPtr makeController()
 {
     TypeIdentifier::declare({NotesType, {TypePackage}, {"notes"}, {}, "Notes"});
+    TypeIdentifier::declare({ConcurrentNotesType, {TypePackage}, {"cnotes"}, {}, "Notes"});
     auto controller = create<DocumentController>();
-    controller->loadDocumentTypes(
-        QVariantMap{{"CFBundleDocumentTypes",
-                     QVariantList{QVariantMap{{"CFBundleTypeName", "Notes"},
-                                              {"LSItemContentTypes", QVariantList{NotesType}},
-                                              {"CFBundleTypeRole", "Editor"},
-                                              {"NSDocumentClass", "NotesDocument"},
-                                              {"LSTypeIsPackage", true}}}}});
+    controller->loadDocumentTypes(QVariantMap{
+        {"CFBundleDocumentTypes",
+         QVariantList{QVariantMap{{"CFBundleTypeName", "Notes"},
+                                  {"LSItemContentTypes", QVariantList{NotesType}},
+                                  {"CFBundleTypeRole", "Editor"},
+                                  {"NSDocumentClass", "NotesDocument"},
+                                  {"LSTypeIsPackage", true}},
+                      QVariantMap{{"CFBundleTypeName", "Shared Notes"},
+                                  {"LSItemContentTypes", QVariantList{ConcurrentNotesType}},
+                                  {"CFBundleTypeRole", "Viewer"},
+                                  {"NSDocumentClass", "ConcurrentNotesDocument"}}}}});
     return controller;
 }
 
@@ -502,6 +531,169 @@ TEST_F(DocumentTest, DiscardingAnAutosavedStateDeletesIt)
     EXPECT_TRUE(makeController()->restoreAutosavedDocuments().empty());
     EXPECT_TRUE(DocumentController::autosavedDocumentsFromEarlierRuns().empty());
     EXPECT_TRUE(QDir(Document::autosaveFolder()).isEmpty());
+}
+
+TEST_F(DocumentTest, DocumentsThatAllowItAreReadOnAWorkerThread)
+{
+    // Write a package of the concurrent type by hand.
+    QDir().mkpath(folder + "/Worker.cnotes");
+    QFile lines(folder + "/Worker.cnotes/Lines.txt");
+    ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
+    lines.write("one\ntwo");
+    lines.close();
+    EXPECT_EQ(
+        controller->typeForContentsOfURL(QUrl::fromLocalFile(folder + "/Worker.cnotes"), nullptr),
+        ConcurrentNotesType);
+    EXPECT_EQ(controller->defaultType(), NotesType) << "the first editor type";
+
+    DocumentPtr opened;
+    QThread *completedOn = nullptr;
+    controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(folder + "/Worker.cnotes"), false,
+                                              [&](const DocumentPtr &d, bool, const Error &) {
+                                                  opened = d;
+                                                  completedOn = QThread::currentThread();
+                                              });
+    QElapsedTimer timer;
+    timer.start();
+    while (!opened && timer.elapsed() < 10000)
+        testsupport::spinEventLoop(5);
+    auto notes = std::dynamic_pointer_cast<ConcurrentNotesDocument>(opened);
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->lines, QStringList({"one", "two"}));
+    EXPECT_NE(notes->readOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(completedOn, QCoreApplication::instance()->thread());
+}
+
+TEST_F(DocumentTest, ErrorsArePresentedOnTheMainThread)
+{
+    auto document = savedDocument();
+    QThread *shownOn = nullptr;
+    QString shown;
+    auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        shownOn = QThread::currentThread();
+        shown = alert.messageText();
+        return FirstButtonReturn;
+    });
+    std::thread worker([document] {
+        document->presentError(Error::withDescription(PlatformErrorDomain, FileWriteUnknownError,
+                                                      "The disk is full."));
+    });
+    worker.join();
+    QElapsedTimer timer;
+    timer.start();
+    while (!shownOn && timer.elapsed() < 5000)
+        testsupport::spinEventLoop(5);
+    Alert::setModalHandler(previous);
+    EXPECT_EQ(shownOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(shown, "The disk is full.");
+}
+
+TEST_F(DocumentTest, ClosingWaitsForTheDocumentsOperations)
+{
+    auto document = savedDocument();
+    std::atomic<bool> finished = false;
+    document->operationQueue().addOperation([&finished] {
+        QThread::msleep(100);
+        finished = true;
+    });
+    document->close();
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(controller->documentForURL(document->fileURL()));
+}
+
+TEST_F(DocumentTest, SavingOverAFileChangedElsewhereAsksFirst)
+{
+    auto document = savedDocument("Shared.notes");
+    const QString path = folder + "/Shared.notes";
+    // Another program writes the file a minute later.
+    const QDateTime later = QFileInfo(path).lastModified().addSecs(60);
+    QFile file(path + "/Lines.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("theirs");
+    file.close();
+    const struct timeval times[2] = {{time_t(later.toSecsSinceEpoch()), 0},
+                                     {time_t(later.toSecsSinceEpoch()), 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+    document->appendLine("mine");
+    document->undoManager()->endUndoGrouping();
+    {
+        ScriptedAlerts alerts(FirstButtonReturn + 1); // Cancel
+        document->saveDocument();
+        ASSERT_EQ(alerts.messages.size(), 1);
+        EXPECT_TRUE(alerts.messages[0].contains("changed by another application"));
+        EXPECT_EQ(alerts.buttons, QStringList({"Save Anyway", "Cancel"}));
+        EXPECT_EQ(linesOnDisk(path), QStringList({"theirs"}));
+        EXPECT_TRUE(document->isDocumentEdited());
+    }
+    ScriptedAlerts alerts(FirstButtonReturn); // Save Anyway
+    document->saveDocument();
+    EXPECT_EQ(linesOnDisk(path).last(), "mine");
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, RecentDocumentsAreNewestFirstAndLimited)
+{
+    controller->clearRecentDocuments();
+    for (int i = 0; i < 12; ++i)
+        controller->noteNewRecentDocumentURL(
+            QUrl::fromLocalFile(QStringLiteral("/tmp/%1.notes").arg(i)));
+    controller->noteNewRecentDocumentURL(QUrl::fromLocalFile("/tmp/5.notes"));
+    const QList<QUrl> recent = controller->recentDocumentURLs();
+    ASSERT_EQ(recent.size(), 10);
+    EXPECT_EQ(recent[0], QUrl::fromLocalFile("/tmp/5.notes"));
+    EXPECT_EQ(recent[1], QUrl::fromLocalFile("/tmp/11.notes"));
+    EXPECT_FALSE(recent.contains(QUrl::fromLocalFile("/tmp/1.notes")));
+    EXPECT_EQ(recent.count(QUrl::fromLocalFile("/tmp/5.notes")), 1);
+}
+
+TEST_F(DocumentTest, TheOpenPanelChoosesAPackageAsOneFile)
+{
+    savedDocument("Package.notes");
+    // The user types the package's name and presses Open, or steps into the
+    // package (a double click does that).
+    const std::function<void(QFileDialog *)> gestures[] = {
+        [](QFileDialog *dialog) {
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setText("Package.notes");
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            ASSERT_TRUE(buttons);
+            for (QAbstractButton *button : buttons->buttons())
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    button->click();
+        },
+        [](QFileDialog *dialog) {
+            QAbstractItemView *view = dialog->findChild<QAbstractItemView *>("treeView");
+            ASSERT_TRUE(view && view->isVisible());
+            QModelIndex package;
+            QElapsedTimer timer;
+            timer.start();
+            while (!package.isValid() && timer.elapsed() < 3000) {
+                QTest::qWait(20);
+                const QModelIndexList found =
+                    view->model()->match(view->model()->index(0, 0, view->rootIndex()),
+                                         Qt::DisplayRole, "Package.notes", 1, Qt::MatchExactly);
+                if (!found.isEmpty())
+                    package = found.first();
+            }
+            ASSERT_TRUE(package.isValid());
+            const QPoint at = view->visualRect(package).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        },
+    };
+    for (const auto &gesture : gestures) {
+        OpenPanel panel;
+        panel.setAllowedContentTypes({NotesType});
+        panel.setDirectoryURL(QUrl::fromLocalFile(folder));
+        QTimer::singleShot(200, [&] {
+            QFileDialog *dialog = panel.dialog();
+            QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
+            gesture(dialog);
+        });
+        ASSERT_EQ(panel.runModal(), ModalResponseOK);
+        EXPECT_EQ(panel.urls(), QList<QUrl>({QUrl::fromLocalFile(folder + "/Package.notes")}));
+    }
 }
 
 // A document shown in a real window.
