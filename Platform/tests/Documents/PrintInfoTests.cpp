@@ -3,7 +3,11 @@
 #include "Foundation/KeyedUnarchiver.h"
 #include "Foundation/PropertyList.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -103,6 +107,36 @@ TEST(PrintInfoTest, ArchivesEverySettingAndThePrefixedKeys)
     ASSERT_TRUE(back.canConvert<PrintInfo>());
     EXPECT_EQ(back.value<PrintInfo>(), info);
     EXPECT_EQ(back.value<PrintInfo>().value("VRNPrintMarks").toMap().value("crop"), true);
+}
+
+TEST(PrintInfoTest, AnIndependentReaderSeesTheSettings)
+{
+    if (!testsupport::haveProgram("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    PrintInfo info;
+    info.setPaperName("A4");
+    info.setTopMargin(36);
+    info.setValue("crop", "VRNMarks");
+    KeyedArchiver archiver;
+    archiver.encodeValue(QVariantList{QVariant::fromValue(info)}, "root");
+    archiver.finishEncoding();
+    const QString path = testsupport::temporaryFolder() + "/print.plist";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archiver.encodedData());
+    file.close();
+    const QString script =
+        "import plistlib,sys\n"
+        "p=plistlib.load(open(sys.argv[1],'rb'))\n"
+        "o=[x for x in p['$objects'] if isinstance(x,dict) and 'PrintPaperName' in x][0]\n"
+        "n=p['$objects'][o['$class'].data]['$classname']\n"
+        "v=lambda x: p['$objects'][x.data] if isinstance(x,plistlib.UID) else x\n"
+        "print(n, v(o['PrintPaperName']), v(o['PrintTopMargin']), v(o['PrintOrientation']))\n";
+    QString out;
+    QString err;
+    ASSERT_EQ(testsupport::runProgram("python3", {"-c", script, path}, &out, &err), 0)
+        << err.toStdString();
+    EXPECT_EQ(out.trimmed(), "PlatformPrintInfo A4 36.0 0");
 }
 
 TEST(PrintInfoTest, AMalformedArchiveIsRefused)

@@ -287,6 +287,24 @@ TEST(GrabpointDrawing, ColoursFollowKindHandleAndState)
     EXPECT_EQ(centre(draw(*circle, 1, 0, false)), QColor(255, 0, 0));
 }
 
+TEST(GrabpointDrawing, ImageHandlesKeepTheirSizeAndFadeWhenDisabled)
+{
+    QImage red(7, 7, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    platform::Image image = platform::Image::fromQImage(red);
+    image.setResolution(72, 72);
+    auto k = kind(4, Flag::Selectable);
+    k->setDefaultImage(std::make_shared<const platform::Image>(image));
+    auto h = handle(k, {0, 0});
+    for (double zoom : {0.5, 3.0}) {
+        const QImage drawn = draw(*h, zoom, 0, false);
+        EXPECT_EQ(paintedPixels(drawn), 49) << zoom;
+        EXPECT_EQ(qAlpha(drawn.pixel(60, 60)), 255);
+    }
+    h->changeFlag(Flag::Disabled, true);
+    EXPECT_NEAR(qAlpha(draw(*h, 1, 0, false).pixel(60, 60)), 128, 2);
+}
+
 TEST(GrabpointKind, FlagsImagesAndCopies)
 {
     auto k = VRNGrabpoint::createWithDefaultSize({7, 7});

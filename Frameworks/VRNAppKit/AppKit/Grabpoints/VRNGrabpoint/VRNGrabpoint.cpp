@@ -8,6 +8,8 @@
 #include "Interface/Cursor.h"
 #include "Runtime/Log.h"
 
+#include <cmath>
+
 using platform::BezierPath;
 using platform::Color;
 using platform::Point;
@@ -257,9 +259,10 @@ void VRNGrabpoint::drawRect(const Rect &, const VRNGrabpointRepresentation &repr
         platform::Image sharp = *image;
         sharp.setInterpolates(false);
         const Size size = m_defaultSize;
-        context->drawImage(
-            Rect(device.x - size.width / 2, device.y - size.height / 2, size.width, size.height),
-            sharp);
+        // On whole device pixels, so that the image stays crisp.
+        context->drawImage(Rect(std::round(device.x - size.width / 2),
+                                std::round(device.y - size.height / 2), size.width, size.height),
+                           sharp);
         context->restoreGState();
         break;
     }
