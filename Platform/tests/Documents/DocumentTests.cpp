@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -71,6 +72,11 @@ class NotesDocument : public Document
         }
         const QString text = QString::fromUtf8(file->regularFileContents(error));
         lines = text.isEmpty() ? QStringList() : text.split('\n');
+        return true;
+    }
+    bool prepareSavePanel(SavePanel &panel) override
+    {
+        panel.setAccessoryView(new QLineEdit("notes accessory"));
         return true;
     }
     FileWrapperPtr fileWrapperOfType(const QString &, Error *) override
@@ -694,6 +700,69 @@ TEST_F(DocumentTest, TheOpenPanelChoosesAPackageAsOneFile)
         ASSERT_EQ(panel.runModal(), ModalResponseOK);
         EXPECT_EQ(panel.urls(), QList<QUrl>({QUrl::fromLocalFile(folder + "/Package.notes")}));
     }
+}
+
+TEST_F(DocumentTest, AnUntitledDocumentIsSavedThroughThePanel)
+{
+    Error error;
+    auto first = controller->openUntitledDocumentAndDisplay(false, &error);
+    auto second = std::dynamic_pointer_cast<NotesDocument>(
+        controller->openUntitledDocumentAndDisplay(false, &error));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->displayName(), "Untitled");
+    EXPECT_EQ(second->displayName(), "Untitled 2");
+    second->appendLine("new");
+    second->undoManager()->endUndoGrouping();
+
+    QTimer::singleShot(200, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
+        auto *accessory = dialog->findChild<QLineEdit *>();
+        bool hasAccessory = false;
+        for (auto *edit : dialog->findChildren<QLineEdit *>())
+            hasAccessory = hasAccessory || edit->text() == "notes accessory";
+        EXPECT_TRUE(accessory && hasAccessory);
+        dialog->setDirectory(folder);
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText("Fresh");
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        for (QAbstractButton *button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+    });
+    bool saved = false;
+    second->saveDocumentWithCompletion([&](bool done) { saved = done; });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(second->fileURL(), QUrl::fromLocalFile(folder + "/Fresh.notes"));
+    EXPECT_EQ(second->displayName(), "Fresh");
+    EXPECT_EQ(linesOnDisk(folder + "/Fresh.notes"), QStringList({"new"}));
+    EXPECT_FALSE(second->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, AnAutosavedUntitledDocumentComesBackUntitled)
+{
+    Error error;
+    auto untitled = std::dynamic_pointer_cast<NotesDocument>(
+        controller->openUntitledDocumentAndDisplay(false, &error));
+    ASSERT_TRUE(untitled);
+    untitled->appendLine("draft");
+    untitled->undoManager()->endUndoGrouping();
+    ASSERT_TRUE(untitled->autosaveDocument(&error)) << error.localizedDescription().toStdString();
+
+    ScriptedAlerts alerts(FirstButtonReturn);
+    const auto restored = makeController()->restoreAutosavedDocuments();
+    ASSERT_EQ(restored.size(), 1u);
+    auto document = std::dynamic_pointer_cast<NotesDocument>(restored[0]);
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(document->fileURL().isEmpty());
+    EXPECT_EQ(document->displayName(), "Untitled");
+    EXPECT_EQ(document->lines, QStringList({"draft"}));
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->close();
+    EXPECT_TRUE(DocumentController::autosavedDocumentsFromEarlierRuns().empty())
+        << "closing a restored document removes its copy";
 }
 
 // A document shown in a real window.
