@@ -1,7 +1,9 @@
 #include "SavePanel.h"
 
 #include "Foundation/TypeIdentifier.h"
+#include "Interface/Alert.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -167,7 +169,22 @@ bool SavePanel::acceptSelection()
         if (!extension.isEmpty())
             path += QLatin1Char('.') + extension;
     }
-    // A package is replaced as a whole; Qt's dialog would step into it.
+    // Replacing what is there (a package as a whole) needs the user's word.
+    const QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink()) {
+        Alert alert;
+        alert.setMessageText(
+            QStringLiteral("\u201C%1\u201D already exists. Do you want to replace it?")
+                .arg(existing.fileName()));
+        alert.setInformativeText(
+            QStringLiteral("A file or folder with the same name already exists in the folder %1. "
+                           "Replacing it will overwrite its current contents.")
+                .arg(existing.absoluteDir().dirName()));
+        alert.addButtonWithTitle(QStringLiteral("Replace"));
+        alert.addButtonWithTitle(QStringLiteral("Cancel"));
+        if (alert.runModal() != FirstButtonReturn)
+            return false;
+    }
     m_urls = {QUrl::fromLocalFile(path)};
     return true;
 }

@@ -652,6 +652,41 @@ TEST_F(DocumentTest, RecentDocumentsAreNewestFirstAndLimited)
     EXPECT_EQ(recent.count(QUrl::fromLocalFile("/tmp/5.notes")), 1);
 }
 
+TEST_F(DocumentTest, TheSavePanelAsksBeforeReplacingAPackage)
+{
+    savedDocument("Taken.notes");
+    SavePanel panel;
+    panel.setAllowedContentTypes({NotesType});
+    panel.setDirectoryURL(QUrl::fromLocalFile(folder));
+    panel.setNameFieldStringValue("Taken");
+    QStringList asked;
+    int answer = FirstButtonReturn + 1; // Cancel first, then Replace
+    auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        asked << alert.messageText();
+        const int given = answer;
+        answer = FirstButtonReturn;
+        return given;
+    });
+    const auto clickSave = [&panel] {
+        auto *buttons = panel.dialog()->findChild<QDialogButtonBox *>();
+        for (QAbstractButton *button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+    };
+    QTimer::singleShot(200, [&] {
+        QTimer::singleShot(5000, panel.dialog(), [&panel] { panel.dialog()->reject(); });
+        clickSave();
+        EXPECT_TRUE(panel.dialog()->isVisible()) << "cancelled: the panel stays";
+        clickSave();
+    });
+    const long response = panel.runModal();
+    Alert::setModalHandler(previous);
+    EXPECT_EQ(response, ModalResponseOK);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.value(0).contains("Taken.notes"));
+    EXPECT_EQ(panel.url(), QUrl::fromLocalFile(folder + "/Taken.notes"));
+}
+
 TEST_F(DocumentTest, TheOpenPanelChoosesAPackageAsOneFile)
 {
     savedDocument("Package.notes");
