@@ -1,6 +1,7 @@
 #include "Interface/Application.h"
 
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Interface/Alert.h"
 #include "Interface/Hosts.h"
@@ -8,11 +9,16 @@
 #include "Interface/Toolbar.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
+#include "Runtime/Log.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -89,6 +95,7 @@ void Application::finishLaunching()
         m_delegate->applicationWillFinishLaunching();
     NotificationCenter::defaultCenter()->post(ApplicationWillFinishLaunchingNotification,
                                               shared_from_this());
+    restoreWindows();
     if (m_delegate)
         m_delegate->applicationDidFinishLaunching();
     NotificationCenter::defaultCenter()->post(ApplicationDidFinishLaunchingNotification,
@@ -118,6 +125,7 @@ void Application::replyToApplicationShouldTerminate(bool shouldTerminate)
         m_delegate->applicationWillTerminate();
     NotificationCenter::defaultCenter()->post(ApplicationWillTerminateNotification,
                                               shared_from_this());
+    saveRestorableState();
     for (const auto &window : std::vector<std::shared_ptr<Window>>(m_windows))
         window->close();
     QCoreApplication::exit(0);
@@ -483,9 +491,11 @@ std::optional<Event> Application::nextEventMatchingMask(unsigned long long mask,
         }
         const double now = Event::currentTimestamp();
         if (m_periodic && (mask & eventMaskFor(EventType::Periodic)) && now >= m_periodic->next) {
-            // Missed ticks are not made up: the next one is a period from now
-            // at the earliest.
-            m_periodic->next = std::max(m_periodic->next + m_periodic->period, now);
+            // On a fixed schedule; ticks missed while the loop was busy are
+            // not made up (no burst), the next comes a period from now.
+            m_periodic->next += m_periodic->period;
+            if (m_periodic->next <= now)
+                m_periodic->next = now + m_periodic->period;
             auto window = keyWindow();
             const Point location = window ? window->mouseLocationOutsideOfEventStream() : Point();
             result = Event::periodicEvent(now, location, window);
@@ -510,6 +520,108 @@ std::optional<Event> Application::nextEventMatchingMask(unsigned long long mask,
     }
     --m_trackingDepth;
     return result;
+}
+
+// --- window restoration
+
+namespace {
+
+QHash<QString, Application::RestorationHandler> &restorationHandlers()
+{
+    static QHash<QString, Application::RestorationHandler> handlers;
+    return handlers;
+}
+
+} // namespace
+
+QString Application::restorationStatePath()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/Sorvina/SavedState/windows.plist");
+}
+
+bool Application::saveRestorableState()
+{
+    QVariantList entries;
+    for (const auto &window : m_windows) {
+        if (!window->isRestorable() || window->identifier().isEmpty() || !window->isVisible())
+            continue;
+        const Rect frame = window->frame();
+        QVariantMap entry;
+        entry.insert(QStringLiteral("identifier"), window->identifier());
+        entry.insert(QStringLiteral("restorationClass"), window->restorationClass());
+        entry.insert(QStringLiteral("frame"), QVariantList{frame.origin.x, frame.origin.y,
+                                                           frame.size.width, frame.size.height});
+        entry.insert(QStringLiteral("key"), window->isKeyWindow());
+        entry.insert(QStringLiteral("state"), window->encodeRestorableState());
+        entries.append(entry);
+    }
+    const QString path = restorationStatePath();
+    if (entries.isEmpty()) {
+        // Nothing to restore: no store at all.
+        QFile::remove(path);
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const QByteArray data = PropertyList::write(entries, PropertyListFormat::XML);
+    if (data.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        log(QStringLiteral("Cannot save the window state to %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+QList<QVariantMap> Application::restorableStates()
+{
+    QFile file(restorationStatePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QVariant value = PropertyList::read(file.readAll());
+    QList<QVariantMap> entries;
+    for (const QVariant &entry : value.toList())
+        if (entry.typeId() == QMetaType::QVariantMap)
+            entries.append(entry.toMap());
+    return entries;
+}
+
+void Application::registerRestorationClass(const QString &className, RestorationHandler handler)
+{
+    restorationHandlers().insert(className, std::move(handler));
+}
+
+int Application::restoreWindows()
+{
+    int restored = 0;
+    std::shared_ptr<Window> key;
+    for (const QVariantMap &entry : restorableStates()) {
+        const auto handler =
+            restorationHandlers().value(entry.value("restorationClass").toString());
+        if (!handler)
+            continue;
+        const QVariantMap state = entry.value(QStringLiteral("state")).toMap();
+        auto window = handler(entry.value(QStringLiteral("identifier")).toString(), state);
+        if (!window)
+            continue;
+        window->setIdentifier(entry.value(QStringLiteral("identifier")).toString());
+        const QVariantList frame = entry.value(QStringLiteral("frame")).toList();
+        if (frame.size() == 4 && frame[2].toDouble() > 0 && frame[3].toDouble() > 0)
+            window->setFrame(Rect(frame[0].toDouble(), frame[1].toDouble(), frame[2].toDouble(),
+                                  frame[3].toDouble()));
+        window->restoreState(state);
+        window->orderFront(nullptr);
+        if (entry.value(QStringLiteral("key")).toBool())
+            key = window;
+        ++restored;
+    }
+    if (key)
+        key->makeKeyAndOrderFront(nullptr);
+    return restored;
 }
 
 EventModifierFlags Application::currentModifierFlags()

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <deque>
 #include <functional>
@@ -149,6 +150,27 @@ class Application : public Responder
     // True while someone waits in nextEventMatchingMask: windows then queue
     // their events instead of delivering them.
     bool isTrackingEvents() const { return m_trackingDepth > 0; }
+
+    // --- window restoration
+    // Our own store of the restorable windows (identifier, restoration class,
+    // frame, and the window's keyed state): an XML property list under the
+    // XDG state folder ("$XDG_STATE_HOME/Sorvina/SavedState/windows.plist").
+    static QString restorationStatePath();
+    // Writes the store for every visible window that is restorable and has an
+    // identifier (atomically: a failed write keeps the previous store). Runs
+    // when the application terminates.
+    bool saveRestorableState();
+    // The saved entries; empty when there is no store or it cannot be read.
+    static QList<QVariantMap> restorableStates();
+    // Re-creates a window of a restoration class from its identifier and
+    // state; null when it cannot.
+    using RestorationHandler =
+        std::function<std::shared_ptr<Window>(const QString &identifier, const QVariantMap &state)>;
+    static void registerRestorationClass(const QString &className, RestorationHandler handler);
+    // Re-creates the saved windows through their classes' handlers, gives
+    // them back their frames and states and shows them; answers how many came
+    // back. Runs while the application finishes launching.
+    int restoreWindows();
 
     // The modifier keys held now.
     static EventModifierFlags currentModifierFlags();

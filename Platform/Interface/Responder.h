@@ -43,7 +43,9 @@ class Responder : public Object
 {
     PLATFORM_OBJECT(Responder, Object)
 
-    std::shared_ptr<Responder> nextResponder() const { return m_nextResponder.lock(); }
+    // Virtual for responders whose successor is computed (an overlay
+    // container hands on to the document view of its scroll view).
+    virtual std::shared_ptr<Responder> nextResponder() const { return m_nextResponder.lock(); }
     virtual void setNextResponder(const std::shared_ptr<Responder> &responder);
 
     // Mouse

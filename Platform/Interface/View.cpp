@@ -61,6 +61,8 @@ void View::init()
     Responder::init();
     m_host = new ViewHost(this);
     m_host->hide();
+    // An opaque view covers what lies behind it: Qt need not paint that first.
+    m_host->setAttribute(Qt::WA_OpaquePaintEvent, isOpaque());
     m_host->resize(std::max(0, int(std::lround(m_frame.size.width))),
                    std::max(0, int(std::lround(m_frame.size.height))));
 }

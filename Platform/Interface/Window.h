@@ -127,6 +127,8 @@ class Window : public Responder
     // pointer; a plain delegate must outlive the window or be reset.
     void setDelegate(WindowDelegate *delegate);
     void setDelegateObject(const ObjectPtr &delegate);
+    // The delegate given as an object (null for a plain delegate).
+    ObjectPtr delegateObject() const { return m_delegateObject.lock(); }
     std::shared_ptr<Responder> windowController() const { return m_windowController.lock(); }
     void setWindowController(const std::shared_ptr<Responder> &controller);
 

@@ -334,15 +334,97 @@ TEST(Events, PeriodicEventsAndTheEventQueue)
         ticks.push_back(event->timestamp());
     }
     app->stopPeriodicEvents();
-    EXPECT_GE(ticks[0] - start, 0.1 - 0.005);
-    EXPECT_GE(ticks[1] - ticks[0], 0.05 - 0.005);
-    EXPECT_GE(ticks[2] - ticks[1], 0.05 - 0.005);
+    // On a fixed schedule after the delay: never early (a late tick does
+    // not push the later ones back).
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(ticks[size_t(i)] - start, 0.1 + 0.05 * i - 0.002) << i;
+    EXPECT_LT(ticks[0], ticks[1]);
+    EXPECT_LT(ticks[1], ticks[2]);
 
     app->postEvent(Event::mouseEvent(EventType::LeftMouseUp, {1, 2}, 0, 0, nullptr), false);
     auto up = app->nextEventMatchingMask(mask, 0, EventTrackingRunLoopMode);
     ASSERT_TRUE(up);
     EXPECT_EQ(up->type(), EventType::LeftMouseUp);
     EXPECT_FALSE(app->nextEventMatchingMask(mask, 0.01, EventTrackingRunLoopMode));
+}
+
+} // namespace
+
+namespace {
+
+class RestorableWindow : public Window
+{
+    PLATFORM_OBJECT(RestorableWindow, Window)
+    RestorableWindow() : Window(Rect(0, 0, 300, 200), TitledWindowMask | ResizableWindowMask) {}
+    QVariantMap encodeRestorableState() const override { return {{"zoom", zoom}}; }
+    void restoreState(const QVariantMap &state) override { zoom = state.value("zoom").toDouble(); }
+    double zoom = 1;
+};
+PLATFORM_DEFINE_CLASS(RestorableWindow, [](Class &) {})
+
+// Restorable windows come back with their frames and their own state; a store
+// that cannot be read restores nothing.
+TEST(Windows, RestorationStoreBringsWindowsBack)
+{
+    auto app = Application::sharedApplication();
+    auto window = create<RestorableWindow>();
+    window->setRestorable(true);
+    window->setIdentifier("inspector-1");
+    window->setRestorationClass("RestorableWindow");
+    window->zoom = 2.5;
+    window->makeKeyAndOrderFront(nullptr);
+    window->setFrame(Rect(40, 50, 320, 240));
+    QCoreApplication::processEvents();
+    const Rect frame = window->frame();
+    ASSERT_TRUE(app->saveRestorableState());
+    ASSERT_TRUE(QFile::exists(Application::restorationStatePath()));
+    EXPECT_TRUE(
+        Application::restorationStatePath().startsWith(qEnvironmentVariable("XDG_STATE_HOME")));
+    window->close();
+
+    std::vector<std::shared_ptr<RestorableWindow>> made;
+    Application::registerRestorationClass("RestorableWindow",
+                                          [&](const QString &identifier, const QVariantMap &) {
+                                              EXPECT_EQ(identifier, "inspector-1");
+                                              made.push_back(create<RestorableWindow>());
+                                              return made.back();
+                                          });
+    EXPECT_EQ(app->restoreWindows(), 1);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->zoom, 2.5);
+    EXPECT_EQ(made[0]->identifier(), "inspector-1");
+    EXPECT_EQ(made[0]->frame().size, frame.size);
+    made[0]->close();
+
+    QFile file(Application::restorationStatePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<plist><dict><key>broken");
+    file.close();
+    EXPECT_EQ(app->restoreWindows(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// An alert run as a sheet answers through its completion, after the call.
+TEST(Windows, AlertSheetsAnswerThroughTheirCompletion)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    auto previous = Alert::setModalHandler([](const Alert &alert) {
+        return alert.buttonTitles().indexOf("Don't Save") + FirstButtonReturn;
+    });
+    Alert alert;
+    alert.setMessageText("Save changes?");
+    alert.addButtonWithTitle("Save");
+    alert.addButtonWithTitle("Don't Save");
+    int answer = 0;
+    alert.beginSheetModalForWindow(window, [&](int response) { answer = response; });
+    EXPECT_EQ(answer, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answer, FirstButtonReturn + 1);
+    Alert::setModalHandler(previous);
+    window->close();
 }
 
 } // namespace

@@ -3,9 +3,14 @@
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Cursor.h"
+#include "Interface/DraggingInfo.h"
 #include "Interface/Menu.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/View.h"
+
+#include <QDropEvent>
+#include <QMimeData>
 
 #include <QApplication>
 #include <QMenu>
@@ -300,6 +305,81 @@ TEST(ViewGeometry, ScrollRectToVisibleAndVisibleRect)
     // Constrained at the document's end.
     scrollView->contentView()->scrollToPoint({5000, -50});
     EXPECT_EQ(scrollView->contentView()->bounds().origin, Point(1000 - visible.width, 0));
+}
+
+} // namespace
+
+namespace {
+
+class DropView : public View
+{
+    PLATFORM_OBJECT(DropView, View)
+    unsigned draggingEntered(const DraggingInfo &info) override
+    {
+        enteredAt = info.draggingLocation();
+        return DragOperationCopy;
+    }
+    bool performDragOperation(const DraggingInfo &info) override
+    {
+        dropped = info.dataForType(info.availableTypeFromArray(registeredDraggedTypes()));
+        return true;
+    }
+    Point enteredAt;
+    QByteArray dropped;
+};
+PLATFORM_DEFINE_CLASS(DropView, [](Class &) {})
+
+// Drags carrying one of the view's pasteboard types reach it, with the
+// location in window coordinates; other drags are refused.
+TEST(ViewEvents, DropsOfRegisteredPasteboardTypesReachTheView)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    auto view = create<DropView>();
+    view->setFrame(Rect(100, 50, 150, 100));
+    view->registerForDraggedTypes({"org.vrn.sorvina.swatch"});
+    window->contentView()->addSubview(view);
+    QCoreApplication::processEvents();
+
+    QMimeData ours;
+    ours.setData(Pasteboard::mimeTypeForType("org.vrn.sorvina.swatch"), "cyan 100");
+    const QPoint local(10, 20); // view pixels from its top-left corner
+    QDragEnterEvent enter(local, Qt::CopyAction | Qt::MoveAction, &ours, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view->widget(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    // (10, 20) from the top-left of a view at (100, 50) of height 100 in a
+    // window 200 high: window point (110, 130).
+    EXPECT_EQ(view->enteredAt, Point(110, 130));
+    QDropEvent drop(local, Qt::CopyAction | Qt::MoveAction, &ours, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view->widget(), &drop);
+    EXPECT_EQ(view->dropped, "cyan 100");
+
+    QMimeData other;
+    other.setText("plain text");
+    QDragEnterEvent refused(local, Qt::CopyAction, &other, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view->widget(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    window->close();
+}
+
+// Cursor rectangles show their cursor while the mouse is inside them.
+TEST(ViewEvents, CursorRectsFollowTheMouse)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    auto view = create<ClickView>(Rect(0, 0, 300, 200), true);
+    window->contentView()->addSubview(view);
+    view->addCursorRect(Rect(0, 0, 100, 100), Cursor::IBeamCursor());
+    view->setToolTip("Text area");
+    QCoreApplication::processEvents();
+    QWindow *handle = window->widget()->windowHandle();
+    QTest::mouseMove(handle, interfacetest::inWindow(view->widget(), QPoint(50, 50)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->widget()->cursor().shape(), Qt::IBeamCursor);
+    QTest::mouseMove(handle, interfacetest::inWindow(view->widget(), QPoint(200, 150)));
+    QCoreApplication::processEvents();
+    EXPECT_NE(window->widget()->cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(view->toolTip(), "Text area");
+    window->close();
 }
 
 } // namespace
