@@ -414,7 +414,21 @@ void Document::saveDocumentWithCompletion(const std::function<void(bool)> &compl
             alert.setInformativeText(QStringLiteral("Do you want to save your version anyway?"));
             alert.addButtonWithTitle(QStringLiteral("Save Anyway"));
             alert.addButtonWithTitle(QStringLiteral("Cancel"));
-            proceed = alert.runModal() == FirstButtonReturn;
+            proceed = false;
+            const DocumentPtr keep = std::static_pointer_cast<Document>(self());
+            runAlert(alert, [keep, completion](int response) {
+                bool savedAnyway = false;
+                if (response == FirstButtonReturn) {
+                    Error error;
+                    savedAnyway = keep->saveToURL(keep->m_fileURL, keep->m_fileType,
+                                                  SaveOperationType::Save, &error);
+                    if (!savedAnyway)
+                        keep->presentError(error);
+                }
+                if (completion)
+                    completion(savedAnyway);
+            });
+            return;
         }
         if (proceed) {
             Error error;
@@ -425,6 +439,18 @@ void Document::saveDocumentWithCompletion(const std::function<void(bool)> &compl
     }
     if (completion)
         completion(saved);
+}
+
+void Document::runAlert(const Alert &alert, const std::function<void(int)> &completion)
+{
+    for (const WindowControllerPtr &controller : m_windowControllers)
+        if (controller->isWindowLoaded() && controller->window()->isVisible()) {
+            const DocumentPtr keep = std::static_pointer_cast<Document>(self());
+            alert.beginSheetModalForWindow(
+                controller->window(), [keep, completion](int response) { completion(response); });
+            return;
+        }
+    completion(alert.runModal());
 }
 
 void Document::saveDocument(Object *)
@@ -568,11 +594,14 @@ void Document::revertDocumentToSaved(Object *)
     alert.setInformativeText(QStringLiteral("Your current changes will be lost."));
     alert.addButtonWithTitle(QStringLiteral("Revert"));
     alert.addButtonWithTitle(QStringLiteral("Cancel"));
-    if (alert.runModal() != FirstButtonReturn)
-        return;
-    Error error;
-    if (!revertToContentsOfURL(m_fileURL, m_fileType, &error))
-        presentError(error);
+    const DocumentPtr keep = std::static_pointer_cast<Document>(self());
+    runAlert(alert, [keep](int response) {
+        if (response != FirstButtonReturn)
+            return;
+        Error error;
+        if (!keep->revertToContentsOfURL(keep->m_fileURL, keep->m_fileType, &error))
+            keep->presentError(error);
+    });
 }
 
 // Closing
@@ -591,17 +620,20 @@ void Document::canClose(const std::function<void(bool)> &completion)
     alert.addButtonWithTitle(QStringLiteral("Save"));
     alert.addButtonWithTitle(QStringLiteral("Cancel"));
     alert.addButtonWithTitle(QStringLiteral("Don\u2019t Save"));
-    switch (alert.runModal()) {
-    case FirstButtonReturn:
-        saveDocumentWithCompletion(completion);
-        break;
-    case FirstButtonReturn + 2:
-        completion(true);
-        break;
-    default:
-        completion(false);
-        break;
-    }
+    const DocumentPtr keep = std::static_pointer_cast<Document>(self());
+    runAlert(alert, [keep, completion](int response) {
+        switch (response) {
+        case FirstButtonReturn:
+            keep->saveDocumentWithCompletion(completion);
+            break;
+        case FirstButtonReturn + 2:
+            completion(true);
+            break;
+        default:
+            completion(false);
+            break;
+        }
+    });
 }
 
 void Document::close()
@@ -652,7 +684,7 @@ void Document::presentError(const Error &error)
     if (!shown.localizedRecoverySuggestion().isEmpty())
         details << shown.localizedRecoverySuggestion();
     alert.setInformativeText(details.join(QLatin1Char(' ')));
-    alert.runModal();
+    runAlert(alert, [](int) {});
 }
 
 // Windows and print settings

@@ -17,6 +17,7 @@ class QWidget;
 
 namespace platform {
 
+class Alert;
 class FileWrapper;
 class OperationQueue;
 class SavePanel;
@@ -172,7 +173,8 @@ class Document : public Object, public UndoManagerOwner, public UserInterfaceVal
     void revertDocumentToSaved(Object *sender = nullptr);
 
     // Closing. canClose asks the user to save an edited document ("Save",
-    // "Cancel", "Don't Save") and answers through the completion whether the
+    // "Cancel", "Don't Save"; a sheet on the document's window when it shows
+    // one, answered later) and answers through the completion whether the
     // document may close. close() closes the windows, waits for the
     // document's operations, removes the autosaved copy and leaves the
     // document controller.
@@ -214,6 +216,8 @@ class Document : public Object, public UndoManagerOwner, public UserInterfaceVal
 private:
     friend class DocumentController;
     void observeUndoManager() const;
+    // On the first shown window as a sheet (answered later), else modal.
+    void runAlert(const Alert &alert, const std::function<void(int response)> &completion);
     void scheduleAutosave();
     void removeAutosavedContents();
     bool writeAutosaveRecord(const QString &path, Error *error) const;

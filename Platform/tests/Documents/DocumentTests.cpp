@@ -857,12 +857,15 @@ TEST_F(DocumentTest, ClosingTheLastWindowOfAnEditedDocumentAsks)
     {
         ScriptedAlerts alerts(FirstButtonReturn + 1); // Cancel
         window->performClose(nullptr);
+        EXPECT_TRUE(alerts.messages.isEmpty()) << "a sheet on the window answers later";
+        testsupport::spinEventLoop(50);
         EXPECT_EQ(alerts.messages.size(), 1);
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(controller->document());
     }
     ScriptedAlerts alerts(FirstButtonReturn + 2); // Don't Save
     window->performClose(nullptr);
+    testsupport::spinEventLoop(50);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(controller->document());
     EXPECT_FALSE(this->controller->documentForURL(document->fileURL()));
