@@ -86,6 +86,11 @@ int Application::run()
     m_running = true;
     const int code = QApplication::exec();
     m_running = false;
+    // Windows still kept (panels that are not released when closed) go
+    // while Qt is still there.
+    m_keyWindow.reset();
+    m_mainWindow.reset();
+    m_windows.clear();
     return code;
 }
 

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -135,7 +136,8 @@ Control::~Control()
 {
     if (m_cell)
         m_cell->m_controlView = nullptr;
-    delete m_painter;
+    if (QCoreApplication::instance() && !QCoreApplication::closingDown())
+        delete m_painter;
 }
 
 void Control::init()

@@ -4,6 +4,7 @@
 #include "Interface/Event.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
 
@@ -22,9 +23,20 @@ MenuItem::MenuItem(const QString &title, const QString &action, const QString &k
     setKeyEquivalent(keyEquivalent);
 }
 
+namespace {
+
+// After Qt has gone, its objects are left to it.
+bool qtIsGone()
+{
+    return !QCoreApplication::instance() || QCoreApplication::closingDown();
+}
+
+} // namespace
+
 MenuItem::~MenuItem()
 {
-    delete m_action.data();
+    if (!qtIsGone())
+        delete m_action.data();
 }
 
 QAction *MenuItem::qAction() const
@@ -158,6 +170,8 @@ Menu::Menu(const QString &title) : m_menu(new QMenu(title)), m_title(title)
 
 Menu::~Menu()
 {
+    if (qtIsGone())
+        return;
     for (const MenuItemPtr &item : m_items)
         if (item->m_action && m_menu)
             m_menu->removeAction(item->m_action);

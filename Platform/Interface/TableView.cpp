@@ -1,11 +1,16 @@
 #include "Interface/TableView.h"
 
+#include "Interface/Event.h"
+
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTreeView>
 
+#include <cmath>
 #include <functional>
 
 namespace platform {
@@ -116,6 +121,7 @@ QWidget *TableView::makeWidget(QWidget *parent)
     }));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
@@ -207,6 +213,69 @@ void TableView::scrollRowToVisible(int row)
 {
     if (auto *table = qobject_cast<QTableView *>(controlWidget()))
         table->scrollTo(m_model->index(row, 0));
+}
+
+namespace {
+
+// Content rectangles of item views: viewport pixels plus the scroll offsets
+// (the views scroll per pixel).
+Rect contentRectOf(QAbstractItemView *view, const QRect &inViewport)
+{
+    return Rect(inViewport.x() + view->horizontalScrollBar()->value(),
+                inViewport.y() + view->verticalScrollBar()->value(), inViewport.width(),
+                inViewport.height());
+}
+
+Rect visibleContentOf(QAbstractItemView *view)
+{
+    return contentRectOf(view, view->viewport()->rect());
+}
+
+void scrollContentOf(QAbstractItemView *view, const Rect &rect)
+{
+    const Rect visible = visibleContentOf(view);
+    auto axis = [](double vMin, double vExtent, double tMin, double tExtent) {
+        if (tMin < vMin || tExtent > vExtent)
+            return tMin;
+        if (tMin + tExtent > vMin + vExtent)
+            return tMin + tExtent - vExtent;
+        return vMin;
+    };
+    view->verticalScrollBar()->setValue(
+        int(std::lround(axis(visible.minY(), visible.height(), rect.minY(), rect.height()))));
+}
+
+Rect rowRectOf(QAbstractItemView *view, const QModelIndex &first, const QModelIndex &last)
+{
+    if (!first.isValid())
+        return {};
+    const QRect a = view->visualRect(first);
+    const QRect b = last.isValid() ? view->visualRect(last) : a;
+    const QRect united(0, a.top(), view->viewport()->width(), b.bottom() - a.top() + 1);
+    return contentRectOf(view, united);
+}
+
+} // namespace
+
+Rect TableView::rectOfRow(int row) const
+{
+    auto *table = qobject_cast<QTableView *>(controlWidget());
+    if (!table || row < 0 || row >= numberOfRows())
+        return {};
+    return rowRectOf(table, m_model->index(row, 0),
+                     m_model->index(row, std::max(0, m_model->columnCount({}) - 1)));
+}
+
+Rect TableView::visibleContentRect() const
+{
+    auto *table = qobject_cast<QTableView *>(controlWidget());
+    return table ? visibleContentOf(table) : Rect();
+}
+
+void TableView::scrollContentRectToVisible(const Rect &rect)
+{
+    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+        scrollContentOf(table, rect);
 }
 
 void TableView::selectionChanged()
@@ -332,7 +401,46 @@ private:
     mutable Node m_root;
 };
 
+namespace {
+
+// Hands key presses to the outline's key handler before the tree sees them.
+class OutlineKeyFilter : public QObject
+{
+public:
+    explicit OutlineKeyFilter(OutlineView *outline) : m_outline(outline) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const OutlineView::KeyDownHandler &handler = m_outline->keyDownHandler
+                                                         ? m_outline->keyDownHandler
+                                                         : OutlineView::defaultKeyDownHandler();
+        if (event->type() != QEvent::KeyPress || !handler)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        char16_t character = 0;
+        if (key->key() == Qt::Key_Right)
+            character = RightArrowFunctionKey;
+        else if (key->key() == Qt::Key_Left)
+            character = LeftArrowFunctionKey;
+        else if (!key->text().isEmpty())
+            character = key->text().at(0).unicode();
+        if (!character)
+            return false;
+        return handler(*m_outline, character, Event::modifierFlagsFromQt(key->modifiers()));
+    }
+
+private:
+    OutlineView *m_outline;
+};
+
+} // namespace
+
 OutlineView::~OutlineView() = default;
+
+OutlineView::KeyDownHandler &OutlineView::defaultKeyDownHandler()
+{
+    static KeyDownHandler handler;
+    return handler;
+}
 
 QWidget *OutlineView::makeWidget(QWidget *parent)
 {
@@ -342,6 +450,8 @@ QWidget *OutlineView::makeWidget(QWidget *parent)
     tree->setModel(m_model);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setUniformRowHeights(true);
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree->installEventFilter(new OutlineKeyFilter(this));
     QObject::connect(tree, &QTreeView::clicked, tree, [this](const QModelIndex &) {
         userChangedValue(qlonglong(selectedRow()), true);
     });
@@ -457,6 +567,81 @@ void OutlineView::selectRow(int row)
         return;
     const QModelIndex index = indexAtVisibleRow(tree, m_model, row);
     tree->setCurrentIndex(index);
+}
+
+IndexSet OutlineView::selectedRowIndexes() const
+{
+    IndexSet rows;
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return rows;
+    for (const QModelIndex &index : tree->selectionModel()->selectedRows())
+        if (const int row = rowForItem(static_cast<Model::Node *>(index.internalPointer())->item);
+            row >= 0)
+            rows.add(row);
+    return rows;
+}
+
+void OutlineView::selectRowIndexes(const IndexSet &rows, bool extend)
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return;
+    QItemSelection selection;
+    for (qint64 row : rows.indexes()) {
+        const QModelIndex index = indexAtVisibleRow(tree, m_model, int(row));
+        if (index.isValid())
+            selection.select(index, index.siblingAtColumn(m_model->columnCount({}) - 1));
+    }
+    tree->selectionModel()->select(
+        selection, (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+                       QItemSelectionModel::Rows);
+}
+
+void OutlineView::setAllowsMultipleSelection(bool allows)
+{
+    if (auto *tree = qobject_cast<QTreeView *>(controlWidget()))
+        tree->setSelectionMode(allows ? QAbstractItemView::ExtendedSelection
+                                      : QAbstractItemView::SingleSelection);
+}
+
+int OutlineView::levelForRow(int row) const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return -1;
+    QModelIndex index = indexAtVisibleRow(tree, m_model, row);
+    if (!index.isValid())
+        return -1;
+    int level = 0;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        ++level;
+    return level;
+}
+
+bool OutlineView::isExpandable(const ObjectPtr &item)
+{
+    return m_dataSource && m_dataSource->isItemExpandable(*this, item);
+}
+
+Rect OutlineView::rectOfRow(int row) const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return {};
+    return rowRectOf(tree, indexAtVisibleRow(tree, m_model, row), {});
+}
+
+Rect OutlineView::visibleContentRect() const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    return tree ? visibleContentOf(tree) : Rect();
+}
+
+void OutlineView::scrollContentRectToVisible(const Rect &rect)
+{
+    if (auto *tree = qobject_cast<QTreeView *>(controlWidget()))
+        scrollContentOf(tree, rect);
 }
 
 ObjectPtr OutlineView::parentForItem(const ObjectPtr &item) const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,6 +96,12 @@ class TableView : public Control
     // The row of the last click or double click (-1 outside the rows).
     int clickedRow() const { return m_clickedRow; }
     void scrollRowToVisible(int row);
+    // Rows in the coordinates of the table's whole content (y from the top
+    // of the first row, in points), the part of it shown now, and scrolling
+    // that content so that a rectangle shows (by the least amount).
+    Rect rectOfRow(int row) const;
+    Rect visibleContentRect() const;
+    void scrollContentRectToVisible(const Rect &rect);
 
 protected:
     QWidget *makeWidget(QWidget *parent) override;
@@ -148,7 +155,23 @@ class OutlineView : public Control
     int numberOfRows() const;
     int selectedRow() const;
     void selectRow(int row);
+    IndexSet selectedRowIndexes() const;
+    // Replaces (or extends) the selection with these visible rows.
+    void selectRowIndexes(const IndexSet &rows, bool extend);
+    void setAllowsMultipleSelection(bool allows);
     ObjectPtr parentForItem(const ObjectPtr &item) const;
+    // 0 for top-level rows; -1 outside the rows.
+    int levelForRow(int row) const;
+    bool isExpandable(const ObjectPtr &item);
+    Rect rectOfRow(int row) const;
+    Rect visibleContentRect() const;
+    void scrollContentRectToVisible(const Rect &rect);
+    // A key character the outline handles before Qt's tree does (with the
+    // event's modifier flags); true when it was handled. Without one of its
+    // own an outline uses the default handler (which frameworks may set).
+    using KeyDownHandler = std::function<bool(OutlineView &, char16_t key, unsigned modifierFlags)>;
+    KeyDownHandler keyDownHandler;
+    static KeyDownHandler &defaultKeyDownHandler();
 
 protected:
     QWidget *makeWidget(QWidget *parent) override;

@@ -3,6 +3,7 @@
 #include "Interface/Application.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QToolBar>
 
 namespace platform {
@@ -14,7 +15,8 @@ ToolbarItem::ToolbarItem(const QString &identifier) : m_identifier(identifier) {
 
 ToolbarItem::~ToolbarItem()
 {
-    delete m_action.data();
+    if (QCoreApplication::instance() && !QCoreApplication::closingDown())
+        delete m_action.data();
 }
 
 QAction *ToolbarItem::qAction() const
@@ -72,7 +74,8 @@ Toolbar::Toolbar(const QString &identifier) : m_identifier(identifier) {}
 
 Toolbar::~Toolbar()
 {
-    delete m_bar.data();
+    if (QCoreApplication::instance() && !QCoreApplication::closingDown())
+        delete m_bar.data();
 }
 
 QToolBar *Toolbar::qToolBar() const

@@ -10,6 +10,7 @@
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
@@ -47,6 +48,13 @@ View::View(const Rect &frame) : m_frame(frame), m_bounds(0, 0, frame.size.width,
 
 View::~View()
 {
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        // The process is ending after Qt: widgets can no longer be touched
+        // safely; Qt takes what is left.
+        if (m_host)
+            m_host->detach();
+        return;
+    }
     for (const ViewPtr &subview : m_subviews)
         if (subview->m_host)
             subview->m_host->setParent(nullptr);

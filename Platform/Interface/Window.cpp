@@ -87,6 +87,12 @@ Window::~Window()
 {
     if (!m_frameAutosaveName.isEmpty())
         autosaveNames().remove(m_frameAutosaveName);
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        // After Qt has gone: leave the widgets alone (see View).
+        if (m_host)
+            m_host->detach();
+        return;
+    }
     if (m_contentView && m_contentView->widget())
         m_contentView->widget()->setParent(nullptr);
     if (m_host) {

@@ -428,3 +428,29 @@ TEST(Windows, AlertSheetsAnswerThroughTheirCompletion)
 }
 
 } // namespace
+
+namespace {
+
+// A frame saved under an autosave name comes back to the next window that
+// takes the name; two open windows cannot share one.
+TEST(Windows, FrameAutosaveNames)
+{
+    Application::sharedApplication();
+    auto first = create<Window>(Rect(0, 0, 200, 100), TitledWindowMask | ResizableWindowMask);
+    EXPECT_TRUE(first->setFrameAutosaveName("Colours"));
+    auto second = create<Window>(Rect(0, 0, 200, 100), TitledWindowMask);
+    EXPECT_FALSE(second->setFrameAutosaveName("Colours"));
+    first->orderFront(nullptr);
+    first->setFrame(Rect(30, 40, 260, 180));
+    QCoreApplication::processEvents();
+    const Rect saved = first->frame();
+    first->close();
+    first.reset();
+
+    auto third = create<Window>(Rect(0, 0, 200, 100), TitledWindowMask | ResizableWindowMask);
+    EXPECT_TRUE(third->setFrameAutosaveName("Colours"));
+    EXPECT_EQ(third->frame().size, saved.size);
+    third->close();
+}
+
+} // namespace

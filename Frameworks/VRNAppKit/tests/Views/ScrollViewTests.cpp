@@ -7,6 +7,8 @@
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Application.h"
+#include "Interface/Menu.h"
+#include "Interface/Toolbar.h"
 #include "Runtime/Exception.h"
 
 #include <QCoreApplication>
@@ -406,6 +408,38 @@ TEST(VRNScrollViewScreenshot, AccessoriesHeaderCornerAndOverlayInARealWindow)
     const QString path = QDir::temp().filePath("sorvina-vrnscrollview.png");
     EXPECT_TRUE(window->widget()->grab().save(path));
     std::printf("screenshot: %s\n", qPrintable(path));
+    window->close();
+}
+
+} // namespace
+
+namespace {
+
+// The toolbar item's title follows the toolbar, and the item toggles it.
+TEST(VRNWindowTests, ToolbarItemTitleFollowsTheToolbar)
+{
+    auto app = Application::sharedApplication();
+    auto window = create<VRNWindow>(Rect(0, 0, 300, 200), TitledWindowMask);
+    auto toolbar = create<Toolbar>("main");
+    auto save = create<ToolbarItem>("save");
+    save->setLabel("Save");
+    save->setAction("saveDocument:");
+    toolbar->insertItem(save, 0);
+    window->setToolbar(toolbar);
+    window->makeKeyAndOrderFront(nullptr);
+    QCoreApplication::processEvents();
+
+    auto item = create<MenuItem>("", "toggleToolbarShown:");
+    EXPECT_TRUE(window->validateUserInterfaceItem(*item));
+    EXPECT_EQ(item->title(), "Hide Toolbar");
+    EXPECT_TRUE(app->sendAction("toggleToolbarShown:", nullptr, item.get()));
+    EXPECT_FALSE(toolbar->isVisible());
+    window->validateUserInterfaceItem(*item);
+    EXPECT_EQ(item->title(), "Show Toolbar");
+
+    // Nothing handles saveDocument: here: the toolbar item is disabled.
+    app->updateMenus();
+    EXPECT_FALSE(save->isEnabled());
     window->close();
 }
 
