@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Interface/Responder.h"
+#include "Interface/View.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace platform {
+
+// Manages one view and the object it shows: it makes the view when first
+// asked (loadView, then viewDidLoad) and hands changes of the represented
+// object to representedObjectDidChange. It stands in the responder chain
+// right after its view. The controller owns its view.
+class ViewController : public Responder
+{
+    PLATFORM_OBJECT(ViewController, Responder)
+
+    ViewController();
+    ~ViewController() override;
+
+    std::shared_ptr<View> view();
+    void setView(const std::shared_ptr<View> &view);
+    bool isViewLoaded() const { return bool(m_view); }
+
+    // What the view shows (an object or a value); observers of the key
+    // "representedObject" hear changes.
+    QVariant representedObject() const { return m_representedObject; }
+    void setRepresentedObject(const QVariant &object);
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+
+protected:
+    // Makes the view; the default makes an empty one.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void representedObjectDidChange() {}
+
+private:
+    std::shared_ptr<View> m_view;
+    QVariant m_representedObject;
+    QString m_title;
+};
+
+using ViewControllerPtr = std::shared_ptr<ViewController>;
+
+} // namespace platform

@@ -1,0 +1,142 @@
+#include "WindowController.h"
+
+#include "Documents/Document.h"
+
+#include <QFileInfo>
+
+namespace platform {
+
+PLATFORM_DEFINE_CLASS(WindowController, [](Class &cls) {
+    cls.addAction(QStringLiteral("showWindow:"), &WindowController::showWindow);
+})
+
+WindowController::WindowController() = default;
+
+WindowController::WindowController(const WindowPtr &window)
+{
+    m_window = window;
+}
+
+WindowController::~WindowController()
+{
+    if (m_window && m_window->delegate() == this)
+        m_window->setDelegate(nullptr);
+}
+
+WindowPtr WindowController::window()
+{
+    if (!m_window) {
+        loadWindow();
+        if (m_window)
+            setWindow(m_window);
+    }
+    return m_window;
+}
+
+void WindowController::loadWindow()
+{
+    m_window =
+        create<Window>(Rect(0, 0, 800, 600), TitledWindowMask | ClosableWindowMask |
+                                                 MiniaturizableWindowMask | ResizableWindowMask);
+}
+
+void WindowController::setWindow(const WindowPtr &window)
+{
+    if (m_window && m_window != window && m_window->delegate() == this)
+        m_window->setDelegate(nullptr);
+    m_window = window;
+    if (!window)
+        return;
+    window->setWindowController(std::static_pointer_cast<Responder>(self()));
+    if (!window->delegate())
+        window->setDelegate(this);
+    window->setReleasedWhenClosed(false);
+    m_windowTitle.clear();
+    synchronizeWindowTitleWithDocumentName();
+    window->setDocumentEdited(m_documentEdited);
+    windowDidLoad();
+}
+
+void WindowController::setDocument(const std::shared_ptr<Document> &document)
+{
+    m_document = document;
+    synchronizeWindowTitleWithDocumentName();
+}
+
+QString WindowController::windowTitleForDocumentDisplayName(const QString &displayName) const
+{
+    return displayName;
+}
+
+void WindowController::synchronizeWindowTitleWithDocumentName()
+{
+    const std::shared_ptr<Document> document = m_document.lock();
+    if (!document)
+        return;
+    m_windowTitle = windowTitleForDocumentDisplayName(document->displayName());
+    if (!m_window)
+        return;
+    m_window->setTitle(m_windowTitle);
+    const QUrl url = document->fileURL();
+    m_window->setRepresentedFilename(url.isLocalFile() ? url.toLocalFile() : QString());
+}
+
+void WindowController::setDocumentEdited(bool edited)
+{
+    m_documentEdited = edited;
+    if (m_window)
+        m_window->setDocumentEdited(edited);
+}
+
+void WindowController::showWindow(Object *)
+{
+    if (const WindowPtr shown = window())
+        shown->makeKeyAndOrderFront(this);
+}
+
+void WindowController::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    const ObjectPtr keep = self();
+    if (m_window)
+        m_window->close();
+    if (const std::shared_ptr<Document> document = m_document.lock())
+        document->removeWindowController(std::static_pointer_cast<WindowController>(keep));
+    m_closing = false;
+}
+
+QList<ObjectPtr> WindowController::supplementalTargets() const
+{
+    if (auto document = m_document.lock())
+        return {document};
+    return {};
+}
+
+bool WindowController::windowShouldClose(Window &)
+{
+    const std::shared_ptr<Document> document = m_document.lock();
+    if (!document || m_closing)
+        return true;
+    const bool last = document->windowControllers().size() <= 1;
+    if (!last && !m_shouldCloseDocument)
+        return true;
+    // The document closes with this window: it asks, and closing it closes
+    // its windows, this one included.
+    document->canClose([document](bool shouldClose) {
+        if (shouldClose)
+            document->close();
+    });
+    return false;
+}
+
+void WindowController::windowWillClose(Window &)
+{
+    if (m_closing)
+        return;
+    if (const std::shared_ptr<Document> document = m_document.lock())
+        document->removeWindowController(std::static_pointer_cast<WindowController>(self()));
+}
+
+} // namespace platform

@@ -1,0 +1,912 @@
+#include "Documents/Document.h"
+#include "Documents/DocumentController.h"
+#include "Documents/WindowController.h"
+#include "Foundation/FileWrapper.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/TypeIdentifier.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/SavePanel.h"
+#include "Interface/View.h"
+#include "Interface/Window.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <sys/time.h>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+const QString NotesType = QStringLiteral("org.vrn.test.notes");
+
+// A document of lines kept in a package: "Lines.txt" and, when asked, a
+// folder of ballast files that make saving take a while.
+class NotesDocument : public Document
+{
+    PLATFORM_OBJECT(NotesDocument, Document)
+
+    QStringList lines;
+    int ballastFiles = 0;
+
+    void appendLine(const QString &line)
+    {
+        lines.append(line);
+        undoManager()->registerUndo(this, [this] { removeLastLine(); });
+    }
+    void removeLastLine()
+    {
+        const QString line = lines.takeLast();
+        undoManager()->registerUndo(this, [this, line] { appendLine(line); });
+    }
+    bool readFromFileWrapper(const FileWrapperPtr &wrapper, const QString &, Error *error) override
+    {
+        const FileWrapperPtr file =
+            wrapper->isDirectory() ? wrapper->childNamed("Lines.txt") : nullptr;
+        if (!file) {
+            setError(error, Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError,
+                                                   "The package holds no lines."));
+            return false;
+        }
+        const QString text = QString::fromUtf8(file->regularFileContents(error));
+        lines = text.isEmpty() ? QStringList() : text.split('\n');
+        return true;
+    }
+    bool prepareSavePanel(SavePanel &panel) override
+    {
+        panel.setAccessoryView(new QLineEdit("notes accessory"));
+        return true;
+    }
+    FileWrapperPtr fileWrapperOfType(const QString &, Error *) override
+    {
+        auto package = FileWrapper::directory();
+        package->addRegularFile(lines.join('\n').toUtf8(), "Lines.txt");
+        if (ballastFiles > 0) {
+            auto ballast = FileWrapper::directory({}, "Ballast");
+            const QByteArray block(1 << 20, 'x');
+            for (int i = 0; i < ballastFiles; ++i)
+                ballast->addRegularFile(block, QStringLiteral("%1.bin").arg(i, 4, 10, QChar('0')));
+            package->addFileWrapper(ballast);
+        }
+        return package;
+    }
+};
+
+PLATFORM_DEFINE_CLASS(NotesDocument, [](Class &) {})
+
+const QString ConcurrentNotesType = QStringLiteral("org.vrn.test.concurrent-notes");
+
+// Notes that may be read on a worker thread; remembers where it was read.
+class ConcurrentNotesDocument : public NotesDocument
+{
+    PLATFORM_OBJECT(ConcurrentNotesDocument, NotesDocument)
+
+    QThread *readOn = nullptr;
+    bool canConcurrentlyReadDocumentsOfType(const QString &) const override { return true; }
+    bool readFromFileWrapper(const FileWrapperPtr &wrapper, const QString &type,
+                             Error *error) override
+    {
+        readOn = QThread::currentThread();
+        return NotesDocument::readFromFileWrapper(wrapper, type, error);
+    }
+};
+
+PLATFORM_DEFINE_CLASS(ConcurrentNotesDocument, [](Class &) {})
+
+DocumentControllerPtr makeController()
+{
+    TypeIdentifier::declare({NotesType, {TypePackage}, {"notes"}, {}, "Notes"});
+    TypeIdentifier::declare({ConcurrentNotesType, {TypePackage}, {"cnotes"}, {}, "Notes"});
+    auto controller = create<DocumentController>();
+    controller->loadDocumentTypes(QVariantMap{
+        {"CFBundleDocumentTypes",
+         QVariantList{QVariantMap{{"CFBundleTypeName", "Notes"},
+                                  {"LSItemContentTypes", QVariantList{NotesType}},
+                                  {"CFBundleTypeRole", "Editor"},
+                                  {"NSDocumentClass", "NotesDocument"},
+                                  {"LSTypeIsPackage", true}},
+                      QVariantMap{{"CFBundleTypeName", "Shared Notes"},
+                                  {"LSItemContentTypes", QVariantList{ConcurrentNotesType}},
+                                  {"CFBundleTypeRole", "Viewer"},
+                                  {"NSDocumentClass", "ConcurrentNotesDocument"}}}}});
+    return controller;
+}
+
+std::shared_ptr<NotesDocument> openNotes(const DocumentControllerPtr &controller,
+                                         const QString &path, bool *alreadyOpen = nullptr,
+                                         Error *error = nullptr)
+{
+    DocumentPtr opened;
+    bool done = false;
+    controller->openDocumentWithContentsOfURL(
+        QUrl::fromLocalFile(path), false,
+        [&](const DocumentPtr &document, bool wasOpen, const Error &failure) {
+            opened = document;
+            done = true;
+            if (alreadyOpen)
+                *alreadyOpen = wasOpen;
+            if (error)
+                *error = failure;
+        });
+    EXPECT_FALSE(done) << "the completion runs in a later turn";
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 10000)
+        testsupport::spinEventLoop(5);
+    return std::dynamic_pointer_cast<NotesDocument>(opened);
+}
+
+QStringList linesOnDisk(const QString &path)
+{
+    QFile file(path + "/Lines.txt");
+    if (!file.open(QIODevice::ReadOnly))
+        return {"<unreadable>"};
+    return QString::fromUtf8(file.readAll()).split('\n');
+}
+
+// Answers alerts with a scripted button and records what they said.
+struct ScriptedAlerts
+{
+    explicit ScriptedAlerts(int answer = FirstButtonReturn)
+    {
+        previous = Alert::setModalHandler([this, answer](const Alert &alert) {
+            messages << alert.messageText();
+            buttons = alert.buttonTitles();
+            return answer;
+        });
+    }
+    ~ScriptedAlerts() { Alert::setModalHandler(previous); }
+    QStringList messages;
+    QStringList buttons;
+    Alert::ModalHandler previous;
+};
+
+class DocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = testsupport::temporaryFolder();
+        qputenv("XDG_STATE_HOME", (folder + "/state").toUtf8());
+        Document::setAutosavingDelay(0);
+        controller = makeController();
+    }
+    void TearDown() override { Document::setAutosavingDelay(30); }
+
+    // A saved package with two lines, open in the controller.
+    std::shared_ptr<NotesDocument> savedDocument(const QString &name = "Saved.notes")
+    {
+        Error error;
+        auto document = std::dynamic_pointer_cast<NotesDocument>(
+            controller->makeUntitledDocumentOfType(NotesType, &error));
+        EXPECT_TRUE(document) << error.localizedDescription().toStdString();
+        controller->addDocument(document);
+        document->lines = {"first", "second"};
+        const QString path = folder + "/" + name;
+        EXPECT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), NotesType,
+                                        SaveOperationType::SaveAs, &error))
+            << error.localizedDescription().toStdString();
+        return document;
+    }
+
+    QString folder;
+    DocumentControllerPtr controller;
+};
+
+TEST_F(DocumentTest, SavesAPackageThatOpensAgainWithItsContents)
+{
+    auto document = savedDocument("Letters.notes");
+    const QString path = folder + "/Letters.notes";
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(linesOnDisk(path), QStringList({"first", "second"}));
+    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(document->displayName(), "Letters");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(controller->recentDocumentURLs().value(0), QUrl::fromLocalFile(path));
+
+    // Opening the open file gives the open document.
+    bool alreadyOpen = false;
+    EXPECT_EQ(openNotes(controller, path, &alreadyOpen), document);
+    EXPECT_TRUE(alreadyOpen);
+
+    auto other = makeController();
+    auto reopened = openNotes(other, path, &alreadyOpen);
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(alreadyOpen);
+    EXPECT_EQ(reopened->lines, QStringList({"first", "second"}));
+    EXPECT_EQ(reopened->fileType(), NotesType);
+    EXPECT_FALSE(reopened->isDocumentEdited());
+    EXPECT_EQ(other->documents().size(), 1u);
+
+    // Save To writes a copy and leaves the document where it was.
+    reopened->appendLine("third");
+    reopened->undoManager()->endUndoGrouping();
+    Error error;
+    ASSERT_TRUE(reopened->saveToURL(QUrl::fromLocalFile(folder + "/Copy.notes"), NotesType,
+                                    SaveOperationType::SaveTo, &error));
+    EXPECT_EQ(linesOnDisk(folder + "/Copy.notes"), QStringList({"first", "second", "third"}));
+    EXPECT_EQ(reopened->fileURL(), QUrl::fromLocalFile(path));
+    EXPECT_TRUE(reopened->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, OpeningFailuresComeBackAsErrors)
+{
+    QDir().mkpath(folder + "/Empty.notes");
+    QFile plain(folder + "/plain.xyz");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("?");
+    plain.close();
+    for (const char *name : {"Empty.notes", "plain.xyz", "missing.notes"}) {
+        Error error;
+        EXPECT_FALSE(openNotes(controller, folder + "/" + name, nullptr, &error)) << name;
+        EXPECT_FALSE(error.isNull()) << name;
+    }
+    EXPECT_TRUE(controller->documents().empty());
+}
+
+TEST_F(DocumentTest, EditedStateFollowsTheUndoStackBackToTheSavedState)
+{
+    auto document = savedDocument();
+    auto undo = document->undoManager();
+    const auto change = [&](const QString &line) {
+        document->appendLine(line);
+        undo->endUndoGrouping(); // the end of the event's turn
+    };
+    bool shownEdited = false;
+    document->onEditedChanged = [&](bool edited) { shownEdited = edited; };
+
+    change("a");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(shownEdited);
+    undo->undo();
+    EXPECT_FALSE(document->isDocumentEdited()) << "undo back to the saved state";
+    EXPECT_FALSE(shownEdited);
+    undo->redo();
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    Error error;
+    ASSERT_TRUE(
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
+    EXPECT_FALSE(document->isDocumentEdited());
+    undo->undo();
+    EXPECT_TRUE(document->isDocumentEdited()) << "undo past the saved state";
+    undo->redo();
+    EXPECT_FALSE(document->isDocumentEdited()) << "redo back to it";
+
+    // A new change after undoing past the saved state throws the saved state
+    // away with the redo steps: no undo leads back to it.
+    undo->undo();
+    change("b");
+    EXPECT_TRUE(document->isDocumentEdited());
+    undo->undo();
+    EXPECT_TRUE(document->isDocumentEdited());
+    ASSERT_TRUE(
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // An empty group is no change.
+    undo->beginUndoGrouping();
+    undo->endUndoGrouping();
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, RevertReadsTheFileAgainAndForgetsTheUndoSteps)
+{
+    auto document = savedDocument();
+    document->appendLine("unsaved");
+    document->undoManager()->endUndoGrouping();
+    ASSERT_TRUE(document->isDocumentEdited());
+    {
+        ScriptedAlerts alerts(FirstButtonReturn + 1); // Cancel
+        document->revertDocumentToSaved();
+        EXPECT_EQ(alerts.buttons, QStringList({"Revert", "Cancel"}));
+        EXPECT_EQ(document->lines.size(), 3);
+    }
+    ScriptedAlerts alerts(FirstButtonReturn);
+    document->revertDocumentToSaved();
+    EXPECT_EQ(alerts.messages.size(), 1);
+    EXPECT_EQ(document->lines, QStringList({"first", "second"}));
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->undoManager()->canUndo());
+}
+
+TEST_F(DocumentTest, ClosingAnEditedDocumentAsksToSave)
+{
+    struct Case
+    {
+        int answer;
+        bool closes;
+        QStringList onDisk;
+    };
+    const Case cases[] = {
+        {FirstButtonReturn, true, {"first", "second", "more"}}, // Save
+        {FirstButtonReturn + 1, false, {"first", "second"}},    // Cancel
+        {FirstButtonReturn + 2, true, {"first", "second"}},     // Don't Save
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        auto document = savedDocument(QStringLiteral("Close%1.notes").arg(n++));
+        auto window = create<WindowController>();
+        document->addWindowController(window);
+        document->appendLine("more");
+        document->undoManager()->endUndoGrouping();
+        EXPECT_TRUE(window->isDocumentEdited());
+        ScriptedAlerts alerts(c.answer);
+        document->performClose();
+        ASSERT_EQ(alerts.messages.size(), 1);
+        EXPECT_TRUE(alerts.messages[0].contains(document->displayName()));
+        EXPECT_EQ(alerts.buttons, QStringList({"Save", "Cancel", "Don\u2019t Save"}));
+        const bool open = controller->documentForURL(document->fileURL()) != nullptr;
+        EXPECT_EQ(open, !c.closes) << c.answer;
+        EXPECT_EQ(document->windowControllers().empty(), c.closes);
+        EXPECT_EQ(linesOnDisk(document->fileURL().toLocalFile()), c.onDisk);
+    }
+    // Unedited documents close without a question.
+    auto document = savedDocument("Quiet.notes");
+    ScriptedAlerts alerts;
+    document->performClose();
+    EXPECT_TRUE(alerts.messages.isEmpty());
+    EXPECT_FALSE(controller->documentForURL(document->fileURL()));
+}
+
+TEST_F(DocumentTest, ClosingAllWithSeveralEditedDocumentsOffersAReview)
+{
+    auto a = savedDocument("A.notes");
+    auto b = savedDocument("B.notes");
+    for (auto &document : {a, b}) {
+        document->appendLine("x");
+        document->undoManager()->endUndoGrouping();
+    }
+    {
+        ScriptedAlerts alerts(FirstButtonReturn + 1); // Cancel
+        bool result = true;
+        controller->closeAllDocuments([&](bool closed) { result = closed; });
+        EXPECT_FALSE(result);
+        EXPECT_EQ(controller->documents().size(), 2u);
+        EXPECT_EQ(alerts.buttons,
+                  QStringList({"Review Changes\u2026", "Cancel", "Discard Changes"}));
+    }
+    ScriptedAlerts alerts(FirstButtonReturn); // Review, then Save for each
+    bool result = false;
+    controller->closeAllDocuments([&](bool closed) { result = closed; });
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(controller->documents().empty());
+    EXPECT_EQ(alerts.messages.size(), 3);
+    EXPECT_EQ(linesOnDisk(folder + "/B.notes").last(), "x");
+}
+
+TEST_F(DocumentTest, AnEditedDocumentAutosavesAfterTheDelay)
+{
+    auto document = savedDocument();
+    Document::setAutosavingDelay(0.05);
+    document->appendLine("later");
+    document->undoManager()->endUndoGrouping();
+    EXPECT_TRUE(document->autosavedContentsFileURL().isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+    while (document->hasUnautosavedChanges() && timer.elapsed() < 5000)
+        testsupport::spinEventLoop(10);
+    ASSERT_FALSE(document->hasUnautosavedChanges());
+    const QString copy = document->autosavedContentsFileURL().toLocalFile();
+    EXPECT_TRUE(copy.startsWith(Document::autosaveFolder()));
+    EXPECT_EQ(linesOnDisk(copy).last(), "later");
+    EXPECT_EQ(linesOnDisk(document->fileURL().toLocalFile()).size(), 2) << "the file is untouched";
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    // Saving makes the copy unnecessary.
+    Error error;
+    ASSERT_TRUE(
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy + ".plist"));
+}
+
+// The other half of the crash tests: runs only in a child process that a
+// test starts with the environment below.
+TEST(DocumentChild, DISABLED_Run)
+{
+    const QString task = qEnvironmentVariable("NOTES_CHILD_TASK");
+    const QString path = qEnvironmentVariable("NOTES_CHILD_PACKAGE");
+    if (task.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a document test";
+    auto controller = makeController();
+    auto document = openNotes(controller, path);
+    ASSERT_TRUE(document);
+    document->appendLine("from the child");
+    document->undoManager()->endUndoGrouping();
+    Error error;
+    if (task == "save") {
+        document->ballastFiles = 64;
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error);
+    } else if (task == "autosave-and-crash") {
+        ASSERT_TRUE(document->autosaveDocument(&error))
+            << error.localizedDescription().toStdString();
+        std::raise(SIGKILL);
+    }
+}
+
+QProcess *startChild(const QString &task, const QString &package, const QString &state)
+{
+    auto *process = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("NOTES_CHILD_TASK", task);
+    environment.insert("NOTES_CHILD_PACKAGE", package);
+    environment.insert("XDG_STATE_HOME", state);
+    environment.insert("SORVINA_KEEP_XDG", "1");
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=DocumentChild.DISABLED_Run"});
+    EXPECT_TRUE(process->waitForStarted());
+    return process;
+}
+
+TEST_F(DocumentTest, ASaveKilledHalfwayLeavesThePreviousPackageIntact)
+{
+    savedDocument("Killed.notes");
+    const QString path = folder + "/Killed.notes";
+    std::unique_ptr<QProcess> child(startChild("save", path, folder + "/state"));
+    // Kill the child once it is writing the new package beside the old one.
+    QElapsedTimer timer;
+    timer.start();
+    QString beside;
+    while (beside.isEmpty() && timer.elapsed() < 60000 && child->state() == QProcess::Running) {
+        const QStringList entries =
+            QDir(folder).entryList({".Killed.notes.saving-*"}, QDir::Dirs | QDir::Hidden);
+        if (!entries.isEmpty() && QDir(folder + "/" + entries[0] + "/Ballast").count() > 4)
+            beside = folder + "/" + entries[0];
+        else
+            QThread::usleep(200);
+    }
+    ASSERT_FALSE(beside.isEmpty()) << "the child never started writing";
+    ::kill(pid_t(child->processId()), SIGKILL);
+    child->waitForFinished();
+    EXPECT_EQ(child->exitStatus(), QProcess::CrashExit);
+    if (!QFileInfo::exists(beside))
+        GTEST_SKIP() << "the save finished before the signal arrived";
+
+    EXPECT_EQ(linesOnDisk(path), QStringList({"first", "second"}));
+    EXPECT_FALSE(QFileInfo::exists(path + "/Ballast"));
+    auto other = makeController();
+    auto reopened = openNotes(other, path);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->lines, QStringList({"first", "second"}));
+}
+
+TEST_F(DocumentTest, AfterACrashTheNextLaunchOffersTheAutosavedState)
+{
+    savedDocument("Crashed.notes");
+    const QString path = folder + "/Crashed.notes";
+    std::unique_ptr<QProcess> child(startChild("autosave-and-crash", path, folder + "/state"));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    ASSERT_EQ(child->exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(DocumentController::autosavedDocumentsFromEarlierRuns().size(), 1u);
+
+    auto relaunched = makeController();
+    ScriptedAlerts alerts(FirstButtonReturn); // Restore
+    const auto restored = relaunched->restoreAutosavedDocuments();
+    ASSERT_EQ(alerts.messages.size(), 1);
+    EXPECT_TRUE(alerts.messages[0].contains("Crashed"));
+    EXPECT_EQ(alerts.buttons, QStringList({"Restore", "Discard"}));
+    ASSERT_EQ(restored.size(), 1u);
+    auto document = std::dynamic_pointer_cast<NotesDocument>(restored[0]);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->lines, QStringList({"first", "second", "from the child"}));
+    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(path));
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(linesOnDisk(path).size(), 2) << "the file itself is as last saved";
+
+    // Saving puts the restored state into the file and clears the copy.
+    Error error;
+    ASSERT_TRUE(
+        document->saveToURL(document->fileURL(), NotesType, SaveOperationType::Save, &error));
+    EXPECT_EQ(linesOnDisk(path).last(), "from the child");
+    EXPECT_TRUE(DocumentController::autosavedDocumentsFromEarlierRuns().empty());
+}
+
+TEST_F(DocumentTest, DiscardingAnAutosavedStateDeletesIt)
+{
+    savedDocument("Discarded.notes");
+    std::unique_ptr<QProcess> child(
+        startChild("autosave-and-crash", folder + "/Discarded.notes", folder + "/state"));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    ScriptedAlerts alerts(FirstButtonReturn + 1);
+    EXPECT_TRUE(makeController()->restoreAutosavedDocuments().empty());
+    EXPECT_TRUE(DocumentController::autosavedDocumentsFromEarlierRuns().empty());
+    EXPECT_TRUE(QDir(Document::autosaveFolder()).isEmpty());
+}
+
+TEST_F(DocumentTest, DocumentsThatAllowItAreReadOnAWorkerThread)
+{
+    // Write a package of the concurrent type by hand.
+    QDir().mkpath(folder + "/Worker.cnotes");
+    QFile lines(folder + "/Worker.cnotes/Lines.txt");
+    ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
+    lines.write("one\ntwo");
+    lines.close();
+    EXPECT_EQ(
+        controller->typeForContentsOfURL(QUrl::fromLocalFile(folder + "/Worker.cnotes"), nullptr),
+        ConcurrentNotesType);
+    EXPECT_EQ(controller->defaultType(), NotesType) << "the first editor type";
+
+    DocumentPtr opened;
+    QThread *completedOn = nullptr;
+    controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(folder + "/Worker.cnotes"), false,
+                                              [&](const DocumentPtr &d, bool, const Error &) {
+                                                  opened = d;
+                                                  completedOn = QThread::currentThread();
+                                              });
+    QElapsedTimer timer;
+    timer.start();
+    while (!opened && timer.elapsed() < 10000)
+        testsupport::spinEventLoop(5);
+    auto notes = std::dynamic_pointer_cast<ConcurrentNotesDocument>(opened);
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->lines, QStringList({"one", "two"}));
+    EXPECT_NE(notes->readOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(completedOn, QCoreApplication::instance()->thread());
+}
+
+TEST_F(DocumentTest, ErrorsArePresentedOnTheMainThread)
+{
+    auto document = savedDocument();
+    QThread *shownOn = nullptr;
+    QString shown;
+    auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        shownOn = QThread::currentThread();
+        shown = alert.messageText();
+        return FirstButtonReturn;
+    });
+    std::thread worker([document] {
+        document->presentError(Error::withDescription(PlatformErrorDomain, FileWriteUnknownError,
+                                                      "The disk is full."));
+    });
+    worker.join();
+    QElapsedTimer timer;
+    timer.start();
+    while (!shownOn && timer.elapsed() < 5000)
+        testsupport::spinEventLoop(5);
+    Alert::setModalHandler(previous);
+    EXPECT_EQ(shownOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(shown, "The disk is full.");
+}
+
+TEST_F(DocumentTest, ClosingWaitsForTheDocumentsOperations)
+{
+    auto document = savedDocument();
+    std::atomic<bool> finished = false;
+    document->operationQueue().addOperation([&finished] {
+        QThread::msleep(100);
+        finished = true;
+    });
+    document->close();
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(controller->documentForURL(document->fileURL()));
+}
+
+TEST_F(DocumentTest, SavingOverAFileChangedElsewhereAsksFirst)
+{
+    auto document = savedDocument("Shared.notes");
+    const QString path = folder + "/Shared.notes";
+    // Another program writes the file a minute later.
+    const QDateTime later = QFileInfo(path).lastModified().addSecs(60);
+    QFile file(path + "/Lines.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("theirs");
+    file.close();
+    const struct timeval times[2] = {{time_t(later.toSecsSinceEpoch()), 0},
+                                     {time_t(later.toSecsSinceEpoch()), 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+    document->appendLine("mine");
+    document->undoManager()->endUndoGrouping();
+    {
+        ScriptedAlerts alerts(FirstButtonReturn + 1); // Cancel
+        document->saveDocument();
+        ASSERT_EQ(alerts.messages.size(), 1);
+        EXPECT_TRUE(alerts.messages[0].contains("changed by another application"));
+        EXPECT_EQ(alerts.buttons, QStringList({"Save Anyway", "Cancel"}));
+        EXPECT_EQ(linesOnDisk(path), QStringList({"theirs"}));
+        EXPECT_TRUE(document->isDocumentEdited());
+    }
+    ScriptedAlerts alerts(FirstButtonReturn); // Save Anyway
+    document->saveDocument();
+    EXPECT_EQ(linesOnDisk(path).last(), "mine");
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, RecentDocumentsAreNewestFirstAndLimited)
+{
+    controller->clearRecentDocuments();
+    for (int i = 0; i < 12; ++i)
+        controller->noteNewRecentDocumentURL(
+            QUrl::fromLocalFile(QStringLiteral("/tmp/%1.notes").arg(i)));
+    controller->noteNewRecentDocumentURL(QUrl::fromLocalFile("/tmp/5.notes"));
+    const QList<QUrl> recent = controller->recentDocumentURLs();
+    ASSERT_EQ(recent.size(), 10);
+    EXPECT_EQ(recent[0], QUrl::fromLocalFile("/tmp/5.notes"));
+    EXPECT_EQ(recent[1], QUrl::fromLocalFile("/tmp/11.notes"));
+    EXPECT_FALSE(recent.contains(QUrl::fromLocalFile("/tmp/1.notes")));
+    EXPECT_EQ(recent.count(QUrl::fromLocalFile("/tmp/5.notes")), 1);
+}
+
+TEST_F(DocumentTest, TheSavePanelAsksBeforeReplacingAPackage)
+{
+    savedDocument("Taken.notes");
+    SavePanel panel;
+    panel.setAllowedContentTypes({NotesType});
+    panel.setDirectoryURL(QUrl::fromLocalFile(folder));
+    panel.setNameFieldStringValue("Taken");
+    QStringList asked;
+    int answer = FirstButtonReturn + 1; // Cancel first, then Replace
+    auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        asked << alert.messageText();
+        const int given = answer;
+        answer = FirstButtonReturn;
+        return given;
+    });
+    const auto clickSave = [&panel] {
+        auto *buttons = panel.dialog()->findChild<QDialogButtonBox *>();
+        for (QAbstractButton *button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+    };
+    QTimer::singleShot(200, [&] {
+        QTimer::singleShot(5000, panel.dialog(), [&panel] { panel.dialog()->reject(); });
+        clickSave();
+        EXPECT_TRUE(panel.dialog()->isVisible()) << "cancelled: the panel stays";
+        clickSave();
+    });
+    const long response = panel.runModal();
+    Alert::setModalHandler(previous);
+    EXPECT_EQ(response, ModalResponseOK);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.value(0).contains("Taken.notes"));
+    EXPECT_EQ(panel.url(), QUrl::fromLocalFile(folder + "/Taken.notes"));
+}
+
+TEST_F(DocumentTest, TheOpenPanelChoosesAPackageAsOneFile)
+{
+    savedDocument("Package.notes");
+    // The user types the package's name and presses Open, or steps into the
+    // package (a double click does that).
+    const std::function<void(QFileDialog *)> gestures[] = {
+        [](QFileDialog *dialog) {
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setText("Package.notes");
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            ASSERT_TRUE(buttons);
+            for (QAbstractButton *button : buttons->buttons())
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    button->click();
+        },
+        [](QFileDialog *dialog) {
+            QAbstractItemView *view = dialog->findChild<QAbstractItemView *>("treeView");
+            ASSERT_TRUE(view && view->isVisible());
+            QModelIndex package;
+            QElapsedTimer timer;
+            timer.start();
+            while (!package.isValid() && timer.elapsed() < 3000) {
+                QTest::qWait(20);
+                const QModelIndexList found =
+                    view->model()->match(view->model()->index(0, 0, view->rootIndex()),
+                                         Qt::DisplayRole, "Package.notes", 1, Qt::MatchExactly);
+                if (!found.isEmpty())
+                    package = found.first();
+            }
+            ASSERT_TRUE(package.isValid());
+            const QPoint at = view->visualRect(package).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        },
+    };
+    for (const auto &gesture : gestures) {
+        OpenPanel panel;
+        panel.setAllowedContentTypes({NotesType});
+        panel.setDirectoryURL(QUrl::fromLocalFile(folder));
+        QTimer::singleShot(200, [&] {
+            QFileDialog *dialog = panel.dialog();
+            QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
+            gesture(dialog);
+        });
+        ASSERT_EQ(panel.runModal(), ModalResponseOK);
+        EXPECT_EQ(panel.urls(), QList<QUrl>({QUrl::fromLocalFile(folder + "/Package.notes")}));
+    }
+}
+
+TEST_F(DocumentTest, AnUntitledDocumentIsSavedThroughThePanel)
+{
+    Error error;
+    auto first = controller->openUntitledDocumentAndDisplay(false, &error);
+    auto second = std::dynamic_pointer_cast<NotesDocument>(
+        controller->openUntitledDocumentAndDisplay(false, &error));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->displayName(), "Untitled");
+    EXPECT_EQ(second->displayName(), "Untitled 2");
+    second->appendLine("new");
+    second->undoManager()->endUndoGrouping();
+
+    QTimer::singleShot(200, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
+        auto *accessory = dialog->findChild<QLineEdit *>();
+        bool hasAccessory = false;
+        for (auto *edit : dialog->findChildren<QLineEdit *>())
+            hasAccessory = hasAccessory || edit->text() == "notes accessory";
+        EXPECT_TRUE(accessory && hasAccessory);
+        dialog->setDirectory(folder);
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText("Fresh");
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        for (QAbstractButton *button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+    });
+    bool saved = false;
+    second->saveDocumentWithCompletion([&](bool done) { saved = done; });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(second->fileURL(), QUrl::fromLocalFile(folder + "/Fresh.notes"));
+    EXPECT_EQ(second->displayName(), "Fresh");
+    EXPECT_EQ(linesOnDisk(folder + "/Fresh.notes"), QStringList({"new"}));
+    EXPECT_FALSE(second->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, AnAutosavedUntitledDocumentComesBackUntitled)
+{
+    Error error;
+    auto untitled = std::dynamic_pointer_cast<NotesDocument>(
+        controller->openUntitledDocumentAndDisplay(false, &error));
+    ASSERT_TRUE(untitled);
+    untitled->appendLine("draft");
+    untitled->undoManager()->endUndoGrouping();
+    ASSERT_TRUE(untitled->autosaveDocument(&error)) << error.localizedDescription().toStdString();
+
+    ScriptedAlerts alerts(FirstButtonReturn);
+    const auto restored = makeController()->restoreAutosavedDocuments();
+    ASSERT_EQ(restored.size(), 1u);
+    auto document = std::dynamic_pointer_cast<NotesDocument>(restored[0]);
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(document->fileURL().isEmpty());
+    EXPECT_EQ(document->displayName(), "Untitled");
+    EXPECT_EQ(document->lines, QStringList({"draft"}));
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->close();
+    EXPECT_TRUE(DocumentController::autosavedDocumentsFromEarlierRuns().empty())
+        << "closing a restored document removes its copy";
+}
+
+// A document shown in a real window.
+
+struct Item : UserInterfaceItem
+{
+    explicit Item(QString name) : name(std::move(name)) {}
+    QString action() const override { return name; }
+    QString name;
+};
+
+TEST_F(DocumentTest, ItsWindowShowsTheNameAndTheEditedStateAndCarriesItsActions)
+{
+    auto document = savedDocument("Shown.notes");
+    auto app = Application::sharedApplication();
+    auto controller = create<WindowController>();
+    document->addWindowController(controller);
+    document->showWindows();
+    const WindowPtr window = controller->window();
+    ASSERT_TRUE(window);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    EXPECT_EQ(window->title(), "Shown");
+    EXPECT_EQ(window->representedFilename(), folder + "/Shown.notes");
+    EXPECT_FALSE(window->isDocumentEdited());
+
+    // The window's undo manager is the document's: undoing through the
+    // window clears the edited dot.
+    document->appendLine("typed");
+    document->undoManager()->endUndoGrouping();
+    EXPECT_TRUE(window->isDocumentEdited());
+    EXPECT_EQ(window->undoManager(), document->undoManager());
+    EXPECT_TRUE(app->validateItem(Item("revertDocumentToSaved:")));
+    window->undo(nullptr);
+    EXPECT_FALSE(window->isDocumentEdited());
+    EXPECT_FALSE(app->validateItem(Item("revertDocumentToSaved:")));
+
+    // A nil-targeted Save reaches the document behind the key window.
+    document->appendLine("saved by action");
+    document->undoManager()->endUndoGrouping();
+    EXPECT_TRUE(app->sendAction("saveDocument:", nullptr, nullptr));
+    EXPECT_EQ(linesOnDisk(folder + "/Shown.notes").last(), "saved by action");
+    EXPECT_FALSE(window->isDocumentEdited());
+    document->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DocumentTest, ClosingTheLastWindowOfAnEditedDocumentAsks)
+{
+    Application::sharedApplication();
+    auto document = savedDocument("Windowed.notes");
+    auto controller = create<WindowController>();
+    document->addWindowController(controller);
+    document->showWindows();
+    const WindowPtr window = controller->window();
+    document->appendLine("unsaved");
+    document->undoManager()->endUndoGrouping();
+    {
+        ScriptedAlerts alerts(FirstButtonReturn + 1); // Cancel
+        window->performClose(nullptr);
+        EXPECT_TRUE(alerts.messages.isEmpty()) << "a sheet on the window answers later";
+        testsupport::spinEventLoop(50);
+        EXPECT_EQ(alerts.messages.size(), 1);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(controller->document());
+    }
+    ScriptedAlerts alerts(FirstButtonReturn + 2); // Don't Save
+    window->performClose(nullptr);
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(controller->document());
+    EXPECT_FALSE(this->controller->documentForURL(document->fileURL()));
+    EXPECT_EQ(linesOnDisk(folder + "/Windowed.notes").size(), 2);
+}
+
+TEST_F(DocumentTest, TheSavePanelShowsItsAccessoryAndAddsTheExtension)
+{
+    auto document = savedDocument("Panel.notes");
+    SavePanel panel;
+    panel.setAllowedContentTypes({NotesType});
+    panel.setDirectoryURL(QUrl::fromLocalFile(folder));
+    auto *accessory = new QLineEdit("accessory");
+    panel.setAccessoryView(accessory);
+    panel.setNameFieldStringValue("Chosen");
+    QString screenshot = qEnvironmentVariable("SORVINA_SCREENSHOT_DIR");
+    QTimer::singleShot(200, [&] {
+        QFileDialog *dialog = panel.dialog();
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(accessory->isVisible());
+        EXPECT_TRUE(dialog->isAncestorOf(accessory));
+        // The accessory sits below the file list, as wide as the dialog's
+        // content.
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        ASSERT_TRUE(buttons);
+        EXPECT_GE(accessory->mapTo(dialog, QPoint(0, 0)).y(),
+                  buttons->mapTo(dialog, QPoint(0, 0)).y());
+        if (!screenshot.isEmpty())
+            dialog->grab().save(screenshot + "/save-panel.png");
+        for (QAbstractButton *button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+    });
+    ASSERT_EQ(panel.runModal(), ModalResponseOK);
+    EXPECT_EQ(panel.url(), QUrl::fromLocalFile(folder + "/Chosen.notes"));
+    EXPECT_EQ(panel.selectedContentType(), NotesType);
+
+    Error error;
+    ASSERT_TRUE(document->saveToURL(panel.url(), panel.selectedContentType(),
+                                    SaveOperationType::SaveAs, &error));
+    EXPECT_EQ(document->displayName(), "Chosen");
+}
+
+} // namespace
