@@ -7,6 +7,8 @@
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 
+#include <algorithm>
+
 namespace platform {
 
 using namespace keyedarchive;
@@ -171,12 +173,11 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
 
 QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
 {
-    // The property list reader refuses deeper nesting.
-    constexpr int MaximumValueDepth = 400;
     if (depth > MaximumValueDepth)
         raise(InvalidArgumentException,
               QStringLiteral("KeyedArchiver: values nested more than %1 deep")
                   .arg(MaximumValueDepth));
+    m_deepest = std::max(m_deepest, depth);
     const int type = value.userType();
     switch (type) {
     case QMetaType::UnknownType:
@@ -201,21 +202,9 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
         if (!value.toDateTime().isValid())
             return QVariant::fromValue(PropertyListUID{0});
         return value;
-    case QMetaType::QVariantList: {
-        const QVariantList &list = *static_cast<const QVariantList *>(value.constData());
-        QVariantList out;
-        out.reserve(list.size());
-        for (const QVariant &element : list)
-            out.append(encodedElement(element, depth + 1));
-        return out;
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap &map = *static_cast<const QVariantMap *>(value.constData());
-        QVariantMap out;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out.insert(it.key(), encodedElement(it.value(), depth + 1));
-        return out;
-    }
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+        return encodedContainer(value, depth);
     case QMetaType::QVariantHash: {
         const QVariantHash hash = value.toHash();
         QVariantMap out;
@@ -226,9 +215,15 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
     default:
         break;
     }
-    if (type == qMetaTypeId<ObjectPtr>())
-        return QVariant::fromValue(PropertyListUID{referenceTo(objectFromVariant(value))});
+    if (type == qMetaTypeId<ObjectPtr>()) {
+        // Encoding the object encodes values of its own, from depth 0 again.
+        const int outer = m_deepest;
+        const quint64 entry = referenceTo(objectFromVariant(value));
+        m_deepest = outer;
+        return QVariant::fromValue(PropertyListUID{entry});
+    }
     if (const ValueCoding *coding = ValueCoding::forMetaType(type)) {
+        const int outer = m_deepest;
         const quint64 cls = classEntryNamed(coding->name, 0);
         const quint64 entry = beginEntry();
         m_objects[entry].emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
@@ -240,11 +235,58 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
             throw;
         }
         m_stack.pop_back();
+        m_deepest = outer;
         return QVariant::fromValue(PropertyListUID{entry});
     }
     raise(InvalidArgumentException,
           QStringLiteral("KeyedArchiver: values of type %1 cannot be archived")
               .arg(QString::fromLatin1(value.typeName())));
+}
+
+QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth)
+{
+    std::pair<const void *, qsizetype> key;
+    if (value.userType() == QMetaType::QVariantList) {
+        const auto &list = *static_cast<const QVariantList *>(value.constData());
+        if (list.isEmpty())
+            return value;
+        key = {list.constData(), list.size()};
+    } else {
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
+        if (map.isEmpty())
+            return value;
+        key = {&*map.cbegin(), map.size()}; // the first value's node, shared with the data
+    }
+    const auto known = m_containers.find(key);
+    if (known != m_containers.end()) {
+        const int deepest = depth + known->second.height;
+        if (deepest > MaximumValueDepth)
+            raise(InvalidArgumentException,
+                  QStringLiteral("KeyedArchiver: values nested more than %1 deep")
+                      .arg(MaximumValueDepth));
+        m_deepest = std::max(m_deepest, deepest);
+        return known->second.encoded;
+    }
+    const int outer = m_deepest;
+    m_deepest = depth;
+    QVariant encoded;
+    if (value.userType() == QMetaType::QVariantList) {
+        const auto &list = *static_cast<const QVariantList *>(value.constData());
+        QVariantList out;
+        out.reserve(list.size());
+        for (const QVariant &element : list)
+            out.append(encodedElement(element, depth + 1));
+        encoded = std::move(out);
+    } else {
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
+        QVariantMap out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            out.insert(out.cend(), it.key(), encodedElement(it.value(), depth + 1));
+        encoded = std::move(out);
+    }
+    m_containers.emplace(key, EncodedContainer{value, encoded, m_deepest - depth});
+    m_deepest = std::max(outer, m_deepest);
+    return encoded;
 }
 
 void KeyedArchiver::encodeObject(const ObjectPtr &object, const QString &key)
@@ -334,6 +376,7 @@ void KeyedArchiver::finishEncoding()
     m_objects.clear();
     m_entries.clear();
     m_keepAlive.clear();
+    m_containers.clear();
 }
 
 QByteArray KeyedArchiver::encodedData()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
 class KeyedArchiver
 {
 public:
+    // Lists and maps nest at most this deep inside one encoded value; the
+    // property-list reader accepts a little more.
+    static constexpr int MaximumValueDepth = 400;
+
     KeyedArchiver();
     virtual ~KeyedArchiver();
     KeyedArchiver(const KeyedArchiver &) = delete;
@@ -101,6 +106,7 @@ private:
     quint64 classEntryNamed(const QString &name, int version);
     quint64 beginEntry();
     QVariant encodedElement(const QVariant &value, int depth);
+    QVariant encodedContainer(const QVariant &value, int depth);
 
     // Entries of "$objects": objects, class descriptions and values. Entry 0
     // stands for the "$null" string.
@@ -114,6 +120,27 @@ private:
     QHash<const Class *, quint64> m_classEntries;
     QHash<const Class *, QString> m_classNames;
     QHash<QString, quint64> m_valueClassEntries;
+    // Lists and maps already encoded, by their data and size: a container
+    // that a value holds in several places (Qt's containers share data when
+    // copied) is encoded once, and the property-list writer stores it once.
+    // The entry keeps the source alive, so its data cannot be reused by
+    // another container before the archive is finished.
+    struct EncodedContainer
+    {
+        QVariant source;
+        QVariant encoded;
+        int height; // how deep lists and maps nest inside it
+    };
+    struct ContainerKeyHash
+    {
+        std::size_t operator()(const std::pair<const void *, qsizetype> &key) const noexcept
+        {
+            return std::hash<const void *>()(key.first) ^ std::size_t(key.second);
+        }
+    };
+    std::unordered_map<std::pair<const void *, qsizetype>, EncodedContainer, ContainerKeyHash>
+        m_containers;
+    int m_deepest = 0; // the deepest nesting met in the container being encoded
     KeyedArchiverDelegate *m_delegate = nullptr;
     bool m_finished = false;
     QByteArray m_data;
