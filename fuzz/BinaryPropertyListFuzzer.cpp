@@ -4,6 +4,7 @@
 #include "Runtime/Error.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
@@ -14,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     platform::Error error;
     const QVariant value = platform::PropertyList::read(data, nullptr, &error);
     if (!value.isValid()) {
-        if (error.code() != platform::PropertyListReadCorruptError)
+        if (error.code() != platform::PropertyListReadCorruptError) {
+            std::fprintf(stderr, "reading failed without its error\n");
             std::abort();
+        }
         return 0;
     }
     const QByteArray written =
@@ -24,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     // checked on what is written, which is exact.
     const QVariant again = platform::PropertyList::read(written);
     if (written.isEmpty() || !again.isValid() ||
-        platform::PropertyList::write(again, platform::PropertyListFormat::Binary) != written)
+        platform::PropertyList::write(again, platform::PropertyListFormat::Binary) != written) {
+        std::fprintf(stderr, "what was read does not write back and read back the same: %s\n",
+                     qPrintable(error.localizedFailureReason()));
         std::abort();
+    }
     return 0;
 }

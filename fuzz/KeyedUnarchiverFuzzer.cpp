@@ -10,6 +10,7 @@
 #include <QDateTime>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -109,6 +110,34 @@ class FuzzValues : public platform::Object, public platform::Coding
 PLATFORM_DEFINE_CLASS(FuzzNode, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(FuzzValues, [](platform::Class &) {})
 
+// A value type stored as an entry of its own, holding a value that may hold
+// further entries.
+struct FuzzPoint
+{
+    double x = 0;
+    double y = 0;
+    QVariantList extra;
+    bool operator==(const FuzzPoint &) const = default;
+};
+
+const bool pointCoding = [] {
+    platform::ValueCoding coding;
+    coding.metaType = qMetaTypeId<FuzzPoint>();
+    coding.name = QStringLiteral("FuzzPoint");
+    coding.encode = [](const QVariant &value, platform::KeyedArchiver &coder) {
+        const FuzzPoint point = value.value<FuzzPoint>();
+        coder.encodeDouble(point.x, "x");
+        coder.encodeDouble(point.y, "y");
+        coder.encodeArray(point.extra, "extra");
+    };
+    coding.decode = [](platform::KeyedUnarchiver &coder) -> QVariant {
+        FuzzPoint point{coder.decodeDouble("x"), coder.decodeDouble("y"),
+                        coder.decodeArray("extra")};
+        return coder.hasFailed() ? QVariant() : QVariant::fromValue(point);
+    };
+    return platform::ValueCoding::registerCoding(std::move(coding));
+}();
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
@@ -120,18 +149,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     const platform::ObjectPtr root =
         platform::KeyedUnarchiver::unarchivedObject(data, allowed, &error);
     if (!root) {
-        if (error.isNull())
+        if (error.isNull()) {
+            std::fprintf(stderr, "decoding failed without an error\n");
             std::abort();
+        }
         return 0;
     }
     // Saving what loading made never throws, and it loads again.
     QByteArray again;
     try {
         again = platform::KeyedArchiver::archivedData(root);
-    } catch (...) {
+    } catch (const std::exception &exception) {
+        std::fprintf(stderr, "archiving what was decoded threw: %s\n", exception.what());
         std::abort();
     }
-    if (!platform::KeyedUnarchiver::unarchivedObject(again, allowed, &error))
+    if (!platform::KeyedUnarchiver::unarchivedObject(again, allowed, &error)) {
+        std::fprintf(stderr, "what was decoded and archived again does not decode: %s\n",
+                     qPrintable(error.localizedFailureReason()));
         std::abort();
+    }
     return 0;
 }

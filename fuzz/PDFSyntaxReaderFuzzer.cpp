@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -43,8 +44,6 @@ public:
 private:
     void add(char kind, const QByteArray &b)
     {
-        // Top-level bytes may come in runs of any length once reading has
-        // failed; the events compared are those before that.
         events += kind;
         events += QByteArray::number(b.size());
         events += ' ';
@@ -80,9 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     piecesReader.finish();
 
     const QByteArray input(file, qsizetype(length));
-    if (whole.bytes != input || pieces.bytes != input)
-        std::abort(); // a byte lost, repeated or moved
-    if (!wholeReader.failed() && !piecesReader.failed() && whole.events != pieces.events)
-        std::abort(); // the pieces changed what was heard
+    if (whole.bytes != input || pieces.bytes != input) {
+        std::fprintf(stderr, "a byte was lost, repeated or moved\n");
+        std::abort();
+    }
+    // Once reading fails, what is left comes as the pieces came; the events
+    // before are the same.
+    auto heard = [](const Recorder &recorder) {
+        const qsizetype failure = recorder.events.indexOf('E');
+        return failure < 0 ? recorder.events : recorder.events.left(failure + 1);
+    };
+    if (heard(whole) != heard(pieces)) {
+        std::fprintf(stderr, "the pieces changed what was heard:\n%s\n%s\n",
+                     whole.events.constData(), pieces.events.constData());
+        std::abort();
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "Foundation/StringsTable.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
@@ -9,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     const QByteArray data(reinterpret_cast<const char *>(bytes), qsizetype(size));
     QString error;
     const auto table = platform::StringsTable::parse(data, &error);
-    if (!table && error.isEmpty())
+    if (!table && error.isEmpty()) {
+        std::fprintf(stderr, "parsing failed without a message\n");
         std::abort();
+    }
     return 0;
 }

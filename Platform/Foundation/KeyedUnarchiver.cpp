@@ -190,6 +190,10 @@ ObjectPtr KeyedUnarchiver::unarchivedObject(const QByteArray &data,
                 Error::withDescription(PlatformErrorDomain, CoderValueNotFoundError,
                                        QStringLiteral("The archive holds no root object.")));
         ObjectPtr root = unarchiver.decodeObject(KeyedArchiveRootObjectKey);
+        if (!root && !unarchiver.hasFailed())
+            unarchiver.failWithError(
+                Error::withDescription(PlatformErrorDomain, CoderValueNotFoundError,
+                                       QStringLiteral("The archive\u2019s root object is null.")));
         unarchiver.finishDecoding();
         if (!unarchiver.hasFailed())
             return root;
@@ -492,8 +496,12 @@ ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const QVariantMap &e
         return nullptr;
     if (m_delegate) {
         m_decoded[index] = m_delegate->didDecodeObject(*this, object);
-        if (m_decoded[index])
-            m_entryOf.insert(m_decoded[index].get(), index);
+        if (m_decoded[index] != object) {
+            // Kept, so its address stays its entry's while decoding goes on.
+            m_replaced.push_back(object);
+            if (m_decoded[index])
+                m_entryOf.insert(m_decoded[index].get(), index);
+        }
     }
     m_state[index] = EntryState::Decoded;
     noteDecoded(index);

@@ -232,6 +232,7 @@ private:
     // it is decoded and everything it owns is closed: nothing it reaches
     // through owning links can still change, so no cycle can run through it.
     QHash<const Object *, quint64> m_entryOf;
+    std::vector<ObjectPtr> m_replaced; // originals that a delegate replaced
     QHash<quint64, std::vector<quint64>> m_owned;
     std::vector<bool> m_closed;
     std::vector<quint32> m_visited; // marks of the last ownership search
