@@ -22,7 +22,7 @@ ObjectPtr KeyedArchiverDelegate::willEncodeObject(KeyedArchiver &, const ObjectP
 
 KeyedArchiver::KeyedArchiver()
 {
-    m_objects.emplace_back(); // entry 0, "$null"
+    m_entrySpans.push_back({0, 0}); // entry 0, "$null"
     m_stack.push_back(-1);
 }
 
@@ -44,8 +44,30 @@ void KeyedArchiver::checkOpen() const
 
 KeyedArchiver::Entry &KeyedArchiver::current()
 {
-    const qsizetype entry = m_stack.back();
-    return entry < 0 ? m_top : m_objects[std::size_t(entry)];
+    // The entry at stack position n fills scratch n - 1; $top is position 0.
+    return m_stack.size() == 1 ? m_top : m_scratch[m_stack.size() - 2];
+}
+
+void KeyedArchiver::openEntry(quint64 entry, quint64 cls)
+{
+    if (m_scratch.size() < m_stack.size())
+        m_scratch.resize(m_stack.size());
+    m_stack.push_back(qsizetype(entry));
+    Entry &pairs = current();
+    pairs.clear(); // left over when an encoding threw
+    pairs.emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
+}
+
+void KeyedArchiver::closeEntry(bool keep)
+{
+    if (keep) {
+        Entry &pairs = current();
+        m_entrySpans[std::size_t(m_stack.back())] = {m_pairs.size(), pairs.size()};
+        m_pairs.insert(m_pairs.end(), std::make_move_iterator(pairs.begin()),
+                       std::make_move_iterator(pairs.end()));
+        pairs.clear(); // keeps its capacity for the next entry at this depth
+    }
+    m_stack.pop_back();
 }
 
 void KeyedArchiver::put(const QString &key, QVariant value)
@@ -72,8 +94,15 @@ QString KeyedArchiver::escapedKey(const QString &key)
 
 quint64 KeyedArchiver::beginEntry()
 {
-    m_objects.emplace_back();
-    return quint64(m_objects.size() - 1);
+    m_entrySpans.push_back({0, 0});
+    return quint64(m_entrySpans.size() - 1);
+}
+
+void KeyedArchiver::setEntry(quint64 entry,
+                             std::initializer_list<std::pair<QString, QVariant>> pairs)
+{
+    m_entrySpans[entry] = {m_pairs.size(), pairs.size()};
+    m_pairs.insert(m_pairs.end(), pairs.begin(), pairs.end());
 }
 
 quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
@@ -82,9 +111,9 @@ quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
     if (it != m_valueClassEntries.cend())
         return *it;
     const quint64 entry = beginEntry();
-    m_objects[entry] = Entry{{ClassNameKey, name},
-                             {ClassesKey, QVariantList{name}},
-                             {ClassVersionsKey, QVariantList{qint64(version)}}};
+    setEntry(entry, {{ClassNameKey, name},
+                     {ClassesKey, QVariantList{name}},
+                     {ClassVersionsKey, QVariantList{qint64(version)}}});
     m_valueClassEntries.insert(name, entry);
     return entry;
 }
@@ -101,8 +130,8 @@ quint64 KeyedArchiver::classEntry(const Class &cls)
         versions.append(qint64(c->version()));
     }
     const quint64 entry = beginEntry();
-    m_objects[entry] =
-        Entry{{ClassNameKey, names.first()}, {ClassesKey, names}, {ClassVersionsKey, versions}};
+    setEntry(entry,
+             {{ClassNameKey, names.first()}, {ClassesKey, names}, {ClassVersionsKey, versions}});
     m_classEntries.insert(&cls, entry);
     return entry;
 }
@@ -124,6 +153,11 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
 {
     if (!object)
         return 0;
+    if (m_valueNesting > 0)
+        raise(InvalidArgumentException,
+              QStringLiteral("KeyedArchiver: a value holds an object of class %1; values hold "
+                             "no objects")
+                  .arg(object->className()));
     auto known = m_entries.constFind(object.get());
     if (known != m_entries.cend())
         return *known;
@@ -151,7 +185,6 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
 
     const quint64 cls = classEntry(actual->objectClass());
     const quint64 entry = beginEntry();
-    m_objects[entry].emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
     m_entries.insert(object.get(), entry);
     if (actual != object)
         m_entries.insert(actual.get(), entry);
@@ -160,14 +193,14 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
         raise(InvalidArgumentException,
               QStringLiteral("KeyedArchiver: objects nested more than %1 deep")
                   .arg(KeyedUnarchiver::MaximumObjectDepth));
-    m_stack.push_back(qsizetype(entry));
+    openEntry(entry, cls);
     try {
         coding->encodeWithCoder(*this);
     } catch (...) {
-        m_stack.pop_back();
+        closeEntry(false);
         throw;
     }
-    m_stack.pop_back();
+    closeEntry(true);
     return entry;
 }
 
@@ -226,15 +259,17 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
         const int outer = m_deepest;
         const quint64 cls = classEntryNamed(coding->name, 0);
         const quint64 entry = beginEntry();
-        m_objects[entry].emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
-        m_stack.push_back(qsizetype(entry));
+        openEntry(entry, cls);
+        ++m_valueNesting;
         try {
             coding->encode(value, *this);
         } catch (...) {
-            m_stack.pop_back();
+            --m_valueNesting;
+            closeEntry(false);
             throw;
         }
-        m_stack.pop_back();
+        --m_valueNesting;
+        closeEntry(true);
         m_deepest = outer;
         return QVariant::fromValue(PropertyListUID{entry});
     }
@@ -370,10 +405,12 @@ void KeyedArchiver::finishEncoding()
     QString reason;
     const QVariantMap topLevel{{ArchiverKey, ArchiverName}, {VersionKey, ArchiveVersion}};
     m_data = propertylist::writeBinaryArchive(topLevel, TopKey, m_top, ObjectsKey, NullObjectName,
-                                              m_objects, &reason);
+                                              m_pairs, m_entrySpans, &reason);
     // Everything put in is a property-list value by construction.
     PLATFORM_ASSERT(!m_data.isEmpty(), reason);
-    m_objects.clear();
+    m_pairs.clear();
+    m_entrySpans.clear();
+    m_scratch.clear();
     m_entries.clear();
     m_keepAlive.clear();
     m_containers.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/PropertyList.h"
+#include "Foundation/PropertyListBinary.h"
 #include "Runtime/Object.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -105,12 +107,23 @@ private:
     quint64 classEntry(const Class &cls);
     quint64 classEntryNamed(const QString &name, int version);
     quint64 beginEntry();
+    // An entry written whole at once (class descriptions).
+    void setEntry(quint64 entry, std::initializer_list<std::pair<QString, QVariant>> pairs);
+    // An entry filled by encode calls: its class first, then what they put
+    // until closeEntry (which drops it when the encoding threw).
+    void openEntry(quint64 entry, quint64 cls);
+    void closeEntry(bool keep);
     QVariant encodedElement(const QVariant &value, int depth);
     QVariant encodedContainer(const QVariant &value, int depth);
 
-    // Entries of "$objects": objects, class descriptions and values. Entry 0
-    // stands for the "$null" string.
-    std::vector<Entry> m_objects;
+    // Entries of "$objects": objects, class descriptions and values, each a
+    // run of m_pairs in the order they were finished. Entry 0 stands for the
+    // "$null" string. An entry being filled collects its pairs in the scratch
+    // list of its nesting depth, reused from one object to the next, so
+    // archiving does not allocate per object.
+    std::vector<propertylist::EntrySpan> m_entrySpans;
+    Entry m_pairs;
+    std::vector<Entry> m_scratch;
     Entry m_top;
     std::vector<qsizetype> m_stack; // entries being filled; -1 is $top
     QHash<const Object *, quint64> m_entries;
@@ -140,7 +153,8 @@ private:
     };
     std::unordered_map<std::pair<const void *, qsizetype>, EncodedContainer, ContainerKeyHash>
         m_containers;
-    int m_deepest = 0; // the deepest nesting met in the container being encoded
+    int m_deepest = 0;      // the deepest nesting met in the container being encoded
+    int m_valueNesting = 0; // value codings encoding now
     KeyedArchiverDelegate *m_delegate = nullptr;
     bool m_finished = false;
     QByteArray m_data;

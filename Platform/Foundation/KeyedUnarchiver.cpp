@@ -437,6 +437,15 @@ ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
 {
     if (index == 0 || hasFailed())
         return nullptr;
+    // Values hold no objects: an object inside one would escape the claims
+    // of whoever holds the value.
+    const quint64 holder = m_entryStack.back();
+    if (holder != NoEntry && !m_decoded[holder]) {
+        failWithReason(QStringLiteral("The value in entry %1 refers to an object (entry %2).")
+                           .arg(holder)
+                           .arg(index));
+        return nullptr;
+    }
     if (index < m_state.size() && m_state[index] != EntryState::Untouched)
         return m_decoded[index];
     const QVariantMap *entry = entryDictionary(index, QStringLiteral("An object reference"));

@@ -412,10 +412,16 @@ public:
     }
 
     QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                            const QString &listKey, const QVariant &first,
-                            const std::vector<Pairs> &entries, QString *reason)
+                            const QString &listKey, const QVariant &first, const Pairs &pairs,
+                            const std::vector<EntrySpan> &entries, QString *reason)
     {
         begin();
+        // Each entry is a container, each pair two references and at most
+        // a leaf; leaves repeat, so half of them is a fair guess.
+        m_containers.reserve(entries.size() + 16);
+        m_refs.reserve(2 * pairs.size() + entries.size() + 64);
+        m_offsets.reserve(entries.size() + pairs.size() / 2 + 64);
+        m_out.reserve(qsizetype(8 * pairs.size()) + (1 << 16));
         const quint64 count = quint64(topLevel.size()) + 2;
         const Slot slot = reserve(0xD0, count);
         quint64 i = 0;
@@ -427,7 +433,7 @@ public:
             m_refs[slot.firstRef + count + i] = ref;
         }
         m_refs[slot.firstRef + i] = addString(topKey);
-        ok = ok && addPairs(top, 1, &ref);
+        ok = ok && addPairs(top.data(), top.size(), 1, &ref);
         m_refs[slot.firstRef + count + i] = ref;
         ++i;
         m_refs[slot.firstRef + i] = addString(listKey);
@@ -436,7 +442,7 @@ public:
         ok = ok && add(first, 2, &ref);
         m_refs[list.firstRef] = ref;
         for (std::size_t j = 1; ok && j < entries.size(); ++j) {
-            ok = addPairs(entries[j], 2, &ref);
+            ok = addPairs(pairs.data() + entries[j].first, entries[j].count, 2, &ref);
             m_refs[list.firstRef + j] = ref;
         }
         if (!ok) {
@@ -503,9 +509,10 @@ private:
         return {index, first};
     }
 
-    bool addPairs(const Pairs &pairs, int depth, quint64 *index)
+    bool addPairs(const std::pair<QString, QVariant> *pairs, std::size_t size, int depth,
+                  quint64 *index)
     {
-        const quint64 count = quint64(pairs.size());
+        const quint64 count = quint64(size);
         const Slot slot = reserve(0xD0, count);
         *index = slot.index;
         for (quint64 i = 0; i < count; ++i) {
@@ -878,10 +885,11 @@ QByteArray writeBinary(const QVariant &value, QString *reason)
 }
 
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                              const QString &listKey, const QVariant &first,
-                              const std::vector<Pairs> &entries, QString *reason)
+                              const QString &listKey, const QVariant &first, const Pairs &pairs,
+                              const std::vector<EntrySpan> &entries, QString *reason)
 {
-    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, reason);
+    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, pairs, entries,
+                                       reason);
 }
 
 } // namespace platform::propertylist

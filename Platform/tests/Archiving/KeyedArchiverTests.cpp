@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 using archivetest::Node;
 using archivetest::SpecialNode;
@@ -558,6 +560,18 @@ TEST(KeyedArchiver, ReferencesResolveAtEveryLevelOrFailTheArchive)
         EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(data, NodeClasses, &entryError));
         EXPECT_EQ(entryError.code(), platform::CoderReadCorruptError);
     }
+
+    // Values hold no objects: one inside would escape its holder's claims.
+    const QByteArray objectInValue =
+        archiveOf({QVariantMap{{"$class", uid(2)}, {"list", QVariantList{uid(3)}}}, valuesClass(),
+                   QVariantMap{{"$class", uid(4)},
+                               {"space", QVariantMap{{"kind", qint64(1)}}},
+                               {"components", QVariantList{uid(1)}}},
+                   QVariantMap{{"$classname", QString("PlatformColor")}}});
+    Error valueError;
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(objectInValue, NodeClasses, &valueError));
+    EXPECT_TRUE(valueError.localizedFailureReason().contains("refers to an object"))
+        << valueError.localizedFailureReason().toStdString();
 }
 
 TEST(KeyedArchiver, OwningCyclesFailTheArchiveAndFreeEverything)
@@ -614,4 +628,42 @@ TEST(KeyedArchiver, OwningCyclesFailTheArchiveAndFreeEverything)
     Error error;
     EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(selfInMap, NodeClasses, &error));
     EXPECT_EQ(error.code(), platform::CoderReadCorruptError);
+}
+
+namespace {
+
+// Throws from initWithCoder what its "throw" key names.
+class Thrower : public platform::Object, public platform::Coding
+{
+    PLATFORM_OBJECT(Thrower, platform::Object)
+    void encodeWithCoder(KeyedArchiver &) const override {}
+    bool initWithCoder(KeyedUnarchiver &coder) override
+    {
+        const QString what = coder.decodeString("throw");
+        if (what == "memory")
+            throw std::bad_alloc();
+        if (what == "exception")
+            platform::raise(platform::InvalidArgumentException, "a bad argument");
+        throw std::runtime_error("something else");
+    }
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(Thrower, [](platform::Class &) {})
+
+TEST(KeyedArchiver, NothingButAnErrorLeavesUnarchivedObject)
+{
+    for (const char *what : {"memory", "exception", "other"}) {
+        const QByteArray data =
+            archiveOf({QVariantMap{{"$class", uid(2)}, {"throw", QString(what)}},
+                       QVariantMap{{"$classname", QString("Thrower")}}});
+        Error error;
+        ObjectPtr root;
+        EXPECT_NO_THROW(
+            root = KeyedUnarchiver::unarchivedObject(data, {&Thrower::staticClass()}, &error))
+            << what;
+        EXPECT_FALSE(root) << what;
+        EXPECT_EQ(error.code(), platform::CoderReadCorruptError) << what;
+    }
 }
