@@ -22,7 +22,7 @@ ObjectPtr KeyedArchiverDelegate::willEncodeObject(KeyedArchiver &, const ObjectP
 
 KeyedArchiver::KeyedArchiver()
 {
-    m_entrySpans.push_back({0, 0}); // entry 0, "$null"
+    m_objects.emplace_back(); // entry 0, "$null"
     m_stack.push_back(-1);
 }
 
@@ -61,11 +61,13 @@ void KeyedArchiver::openEntry(quint64 entry, quint64 cls)
 void KeyedArchiver::closeEntry(bool keep)
 {
     if (keep) {
+        // One allocation of the entry's final size; the scratch list keeps its
+        // capacity for the next entry at this depth.
         Entry &pairs = current();
-        m_entrySpans[std::size_t(m_stack.back())] = {m_pairs.size(), pairs.size()};
-        m_pairs.insert(m_pairs.end(), std::make_move_iterator(pairs.begin()),
-                       std::make_move_iterator(pairs.end()));
-        pairs.clear(); // keeps its capacity for the next entry at this depth
+        m_objects[std::size_t(m_stack.back())].assign(std::make_move_iterator(pairs.begin()),
+                                                      std::make_move_iterator(pairs.end()));
+        m_pairCount += pairs.size();
+        pairs.clear();
     }
     m_stack.pop_back();
 }
@@ -94,15 +96,15 @@ QString KeyedArchiver::escapedKey(const QString &key)
 
 quint64 KeyedArchiver::beginEntry()
 {
-    m_entrySpans.push_back({0, 0});
-    return quint64(m_entrySpans.size() - 1);
+    m_objects.emplace_back();
+    return quint64(m_objects.size() - 1);
 }
 
 void KeyedArchiver::setEntry(quint64 entry,
                              std::initializer_list<std::pair<QString, QVariant>> pairs)
 {
-    m_entrySpans[entry] = {m_pairs.size(), pairs.size()};
-    m_pairs.insert(m_pairs.end(), pairs.begin(), pairs.end());
+    m_objects[entry].assign(pairs.begin(), pairs.end());
+    m_pairCount += pairs.size();
 }
 
 quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
@@ -405,11 +407,10 @@ void KeyedArchiver::finishEncoding()
     QString reason;
     const QVariantMap topLevel{{ArchiverKey, ArchiverName}, {VersionKey, ArchiveVersion}};
     m_data = propertylist::writeBinaryArchive(topLevel, TopKey, m_top, ObjectsKey, NullObjectName,
-                                              m_pairs, m_entrySpans, &reason);
+                                              m_objects, m_pairCount, &reason);
     // Everything put in is a property-list value by construction.
     PLATFORM_ASSERT(!m_data.isEmpty(), reason);
-    m_pairs.clear();
-    m_entrySpans.clear();
+    m_objects.clear();
     m_scratch.clear();
     m_entries.clear();
     m_keepAlive.clear();

@@ -116,13 +116,12 @@ private:
     QVariant encodedElement(const QVariant &value, int depth);
     QVariant encodedContainer(const QVariant &value, int depth);
 
-    // Entries of "$objects": objects, class descriptions and values, each a
-    // run of m_pairs in the order they were finished. Entry 0 stands for the
-    // "$null" string. An entry being filled collects its pairs in the scratch
-    // list of its nesting depth, reused from one object to the next, so
-    // archiving does not allocate per object.
-    std::vector<propertylist::EntrySpan> m_entrySpans;
-    Entry m_pairs;
+    // Entries of "$objects": objects, class descriptions and values. Entry 0
+    // stands for the "$null" string. An entry being filled collects its pairs
+    // in the scratch list of its nesting depth, reused from one object to the
+    // next, and is stored in one allocation of its final size when done.
+    std::vector<Entry> m_objects;
+    std::size_t m_pairCount = 0; // in all entries, for the writer to size its tables
     std::vector<Entry> m_scratch;
     Entry m_top;
     std::vector<qsizetype> m_stack; // entries being filled; -1 is $top

@@ -412,16 +412,18 @@ public:
     }
 
     QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                            const QString &listKey, const QVariant &first, const Pairs &pairs,
-                            const std::vector<EntrySpan> &entries, QString *reason)
+                            const QString &listKey, const QVariant &first,
+                            const std::vector<Pairs> &entries, std::size_t pairCount,
+                            QString *reason)
     {
         begin();
-        // Each entry is a container, each pair two references and at most
-        // a leaf; leaves repeat, so half of them is a fair guess.
+        // Each entry is a container, each pair two references and at most a
+        // leaf of a few bytes (leaves repeat, so half of them is a fair
+        // guess); the output shrinks to its size at the end.
         m_containers.reserve(entries.size() + 16);
-        m_refs.reserve(2 * pairs.size() + entries.size() + 64);
-        m_offsets.reserve(entries.size() + pairs.size() / 2 + 64);
-        m_out.reserve(qsizetype(8 * pairs.size()) + (1 << 16));
+        m_refs.reserve(2 * pairCount + entries.size() + 64);
+        m_offsets.reserve(entries.size() + pairCount / 2 + 64);
+        m_out.reserve(qsizetype(16 * pairCount) + (1 << 16));
         const quint64 count = quint64(topLevel.size()) + 2;
         const Slot slot = reserve(0xD0, count);
         quint64 i = 0;
@@ -442,7 +444,7 @@ public:
         ok = ok && add(first, 2, &ref);
         m_refs[list.firstRef] = ref;
         for (std::size_t j = 1; ok && j < entries.size(); ++j) {
-            ok = addPairs(pairs.data() + entries[j].first, entries[j].count, 2, &ref);
+            ok = addPairs(entries[j].data(), entries[j].size(), 2, &ref);
             m_refs[list.firstRef + j] = ref;
         }
         if (!ok) {
@@ -494,6 +496,7 @@ private:
         appendBigEndian(count, 8);
         appendBigEndian(0, 8); // the top object is object 0
         appendBigEndian(tableOffset, 8);
+        m_out.squeeze(); // room reserved up front and not used
         return m_out;
     }
 
@@ -885,10 +888,11 @@ QByteArray writeBinary(const QVariant &value, QString *reason)
 }
 
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                              const QString &listKey, const QVariant &first, const Pairs &pairs,
-                              const std::vector<EntrySpan> &entries, QString *reason)
+                              const QString &listKey, const QVariant &first,
+                              const std::vector<Pairs> &entries, std::size_t pairCount,
+                              QString *reason)
 {
-    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, pairs, entries,
+    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, pairCount,
                                        reason);
 }
 

@@ -19,21 +19,15 @@ QByteArray writeBinary(const QVariant &value, QString *reason);
 // A dictionary as key-value pairs in the order written (keys unique).
 using Pairs = std::vector<std::pair<QString, QVariant>>;
 
-// A dictionary stored as a run of pairs: pairs[first, first + count).
-struct EntrySpan
-{
-    std::size_t first;
-    std::size_t count;
-};
-
 // Writes the dictionary topLevel plus two entries: topKey -> top and
-// listKey -> [first, entry 1, entry 2, ...], entry n being the dictionary of
-// the pairs that entries[n] spans (entries[0] is not used). Lets the keyed
-// archiver hand over its object table without building a QVariant for each
-// entry.
+// listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used).
+// Lets the keyed archiver hand over its object table without building a
+// QVariant for each entry; pairCount (the pairs of all entries) sizes the
+// writer's tables up front.
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                              const QString &listKey, const QVariant &first, const Pairs &pairs,
-                              const std::vector<EntrySpan> &entries, QString *reason);
+                              const QString &listKey, const QVariant &first,
+                              const std::vector<Pairs> &entries, std::size_t pairCount,
+                              QString *reason);
 
 // Seconds between 1970-01-01 and 2001-01-01 (UTC), the reference date of
 // binary dates.

@@ -309,6 +309,6 @@ TEST(ColorArchives, PatternsAndSpotColoursThatOwnEachOtherFailTheArchive)
          patternClass});
     platform::Error error;
     EXPECT_FALSE(platform::KeyedUnarchiver::unarchivedObject(data, colorClasses, &error));
-    EXPECT_EQ(error.code(), platform::CoderReadCorruptError)
+    EXPECT_TRUE(error.localizedFailureReason().contains("own itself"))
         << error.localizedFailureReason().toStdString();
 }
