@@ -185,11 +185,10 @@ cairo_surface_t *displaySurface(const Image &image)
     if (bytes > limit / 4)
         return surface; // too large to keep
     std::lock_guard guard(mutex);
-    entries.push_front(Entry{image.data(), image.alpha(), image.colorSpace(), image.width(),
-                             image.height(), image.bitsPerComponent(),
-                             std::unique_ptr<cairo_surface_t, SurfaceRelease>(
-                                 cairo_surface_reference(surface)),
-                             bytes});
+    entries.push_front(Entry{
+        image.data(), image.alpha(), image.colorSpace(), image.width(), image.height(),
+        image.bitsPerComponent(),
+        std::unique_ptr<cairo_surface_t, SurfaceRelease>(cairo_surface_reference(surface)), bytes});
     cachedBytes += bytes;
     while (cachedBytes > limit && !entries.empty()) {
         cachedBytes -= entries.back().bytes;
