@@ -35,7 +35,9 @@ public:
 // The value is stored as an entry of its own under the coding's name, like an
 // object of that class, but decoded as a value: it has no identity, and equal
 // values are not merged. Value codings are known to every unarchiver (they are
-// platform values, not classes the archive may choose freely).
+// platform values, not classes the archive may choose freely). A value holds no
+// objects: encoding an object inside one throws InvalidArgumentException, and
+// an archive whose value refers to an object fails to decode.
 struct ValueCoding
 {
     int metaType = 0; // QMetaType id of the value

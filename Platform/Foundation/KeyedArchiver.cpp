@@ -7,6 +7,8 @@
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 
+#include <algorithm>
+
 namespace platform {
 
 using namespace keyedarchive;
@@ -42,8 +44,32 @@ void KeyedArchiver::checkOpen() const
 
 KeyedArchiver::Entry &KeyedArchiver::current()
 {
-    const qsizetype entry = m_stack.back();
-    return entry < 0 ? m_top : m_objects[std::size_t(entry)];
+    // The entry at stack position n fills scratch n - 1; $top is position 0.
+    return m_stack.size() == 1 ? m_top : m_scratch[m_stack.size() - 2];
+}
+
+void KeyedArchiver::openEntry(quint64 entry, quint64 cls)
+{
+    if (m_scratch.size() < m_stack.size())
+        m_scratch.resize(m_stack.size());
+    m_stack.push_back(qsizetype(entry));
+    Entry &pairs = current();
+    pairs.clear(); // left over when an encoding threw
+    pairs.emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
+}
+
+void KeyedArchiver::closeEntry(bool keep)
+{
+    if (keep) {
+        // One allocation of the entry's final size; the scratch list keeps its
+        // capacity for the next entry at this depth.
+        Entry &pairs = current();
+        m_objects[std::size_t(m_stack.back())].assign(std::make_move_iterator(pairs.begin()),
+                                                      std::make_move_iterator(pairs.end()));
+        m_pairCount += pairs.size();
+        pairs.clear();
+    }
+    m_stack.pop_back();
 }
 
 void KeyedArchiver::put(const QString &key, QVariant value)
@@ -74,15 +100,22 @@ quint64 KeyedArchiver::beginEntry()
     return quint64(m_objects.size() - 1);
 }
 
+void KeyedArchiver::setEntry(quint64 entry,
+                             std::initializer_list<std::pair<QString, QVariant>> pairs)
+{
+    m_objects[entry].assign(pairs.begin(), pairs.end());
+    m_pairCount += pairs.size();
+}
+
 quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
 {
     auto it = m_valueClassEntries.constFind(name);
     if (it != m_valueClassEntries.cend())
         return *it;
     const quint64 entry = beginEntry();
-    m_objects[entry] = Entry{{ClassNameKey, name},
-                             {ClassesKey, QVariantList{name}},
-                             {ClassVersionsKey, QVariantList{qint64(version)}}};
+    setEntry(entry, {{ClassNameKey, name},
+                     {ClassesKey, QVariantList{name}},
+                     {ClassVersionsKey, QVariantList{qint64(version)}}});
     m_valueClassEntries.insert(name, entry);
     return entry;
 }
@@ -99,8 +132,8 @@ quint64 KeyedArchiver::classEntry(const Class &cls)
         versions.append(qint64(c->version()));
     }
     const quint64 entry = beginEntry();
-    m_objects[entry] =
-        Entry{{ClassNameKey, names.first()}, {ClassesKey, names}, {ClassVersionsKey, versions}};
+    setEntry(entry,
+             {{ClassNameKey, names.first()}, {ClassesKey, names}, {ClassVersionsKey, versions}});
     m_classEntries.insert(&cls, entry);
     return entry;
 }
@@ -122,6 +155,11 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
 {
     if (!object)
         return 0;
+    if (m_valueNesting > 0)
+        raise(InvalidArgumentException,
+              QStringLiteral("KeyedArchiver: a value holds an object of class %1; values hold "
+                             "no objects")
+                  .arg(object->className()));
     auto known = m_entries.constFind(object.get());
     if (known != m_entries.cend())
         return *known;
@@ -149,7 +187,6 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
 
     const quint64 cls = classEntry(actual->objectClass());
     const quint64 entry = beginEntry();
-    m_objects[entry].emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
     m_entries.insert(object.get(), entry);
     if (actual != object)
         m_entries.insert(actual.get(), entry);
@@ -158,25 +195,24 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
         raise(InvalidArgumentException,
               QStringLiteral("KeyedArchiver: objects nested more than %1 deep")
                   .arg(KeyedUnarchiver::MaximumObjectDepth));
-    m_stack.push_back(qsizetype(entry));
+    openEntry(entry, cls);
     try {
         coding->encodeWithCoder(*this);
     } catch (...) {
-        m_stack.pop_back();
+        closeEntry(false);
         throw;
     }
-    m_stack.pop_back();
+    closeEntry(true);
     return entry;
 }
 
 QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
 {
-    // The property list reader refuses deeper nesting.
-    constexpr int MaximumValueDepth = 400;
     if (depth > MaximumValueDepth)
         raise(InvalidArgumentException,
               QStringLiteral("KeyedArchiver: values nested more than %1 deep")
                   .arg(MaximumValueDepth));
+    m_deepest = std::max(m_deepest, depth);
     const int type = value.userType();
     switch (type) {
     case QMetaType::UnknownType:
@@ -201,21 +237,9 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
         if (!value.toDateTime().isValid())
             return QVariant::fromValue(PropertyListUID{0});
         return value;
-    case QMetaType::QVariantList: {
-        const QVariantList &list = *static_cast<const QVariantList *>(value.constData());
-        QVariantList out;
-        out.reserve(list.size());
-        for (const QVariant &element : list)
-            out.append(encodedElement(element, depth + 1));
-        return out;
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap &map = *static_cast<const QVariantMap *>(value.constData());
-        QVariantMap out;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out.insert(it.key(), encodedElement(it.value(), depth + 1));
-        return out;
-    }
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+        return encodedContainer(value, depth);
     case QMetaType::QVariantHash: {
         const QVariantHash hash = value.toHash();
         QVariantMap out;
@@ -226,25 +250,80 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
     default:
         break;
     }
-    if (type == qMetaTypeId<ObjectPtr>())
-        return QVariant::fromValue(PropertyListUID{referenceTo(objectFromVariant(value))});
+    if (type == qMetaTypeId<ObjectPtr>()) {
+        // Encoding the object encodes values of its own, from depth 0 again.
+        const int outer = m_deepest;
+        const quint64 entry = referenceTo(objectFromVariant(value));
+        m_deepest = outer;
+        return QVariant::fromValue(PropertyListUID{entry});
+    }
     if (const ValueCoding *coding = ValueCoding::forMetaType(type)) {
+        const int outer = m_deepest;
         const quint64 cls = classEntryNamed(coding->name, 0);
         const quint64 entry = beginEntry();
-        m_objects[entry].emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
-        m_stack.push_back(qsizetype(entry));
+        openEntry(entry, cls);
+        ++m_valueNesting;
         try {
             coding->encode(value, *this);
         } catch (...) {
-            m_stack.pop_back();
+            --m_valueNesting;
+            closeEntry(false);
             throw;
         }
-        m_stack.pop_back();
+        --m_valueNesting;
+        closeEntry(true);
+        m_deepest = outer;
         return QVariant::fromValue(PropertyListUID{entry});
     }
     raise(InvalidArgumentException,
           QStringLiteral("KeyedArchiver: values of type %1 cannot be archived")
               .arg(QString::fromLatin1(value.typeName())));
+}
+
+QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth)
+{
+    std::pair<const void *, qsizetype> key;
+    if (value.userType() == QMetaType::QVariantList) {
+        const auto &list = *static_cast<const QVariantList *>(value.constData());
+        if (list.isEmpty())
+            return value;
+        key = {list.constData(), list.size()};
+    } else {
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
+        if (map.isEmpty())
+            return value;
+        key = {&*map.cbegin(), map.size()}; // the first value's node, shared with the data
+    }
+    const auto known = m_containers.find(key);
+    if (known != m_containers.end()) {
+        const int deepest = depth + known->second.height;
+        if (deepest > MaximumValueDepth)
+            raise(InvalidArgumentException,
+                  QStringLiteral("KeyedArchiver: values nested more than %1 deep")
+                      .arg(MaximumValueDepth));
+        m_deepest = std::max(m_deepest, deepest);
+        return known->second.encoded;
+    }
+    const int outer = m_deepest;
+    m_deepest = depth;
+    QVariant encoded;
+    if (value.userType() == QMetaType::QVariantList) {
+        const auto &list = *static_cast<const QVariantList *>(value.constData());
+        QVariantList out;
+        out.reserve(list.size());
+        for (const QVariant &element : list)
+            out.append(encodedElement(element, depth + 1));
+        encoded = std::move(out);
+    } else {
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
+        QVariantMap out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            out.insert(out.cend(), it.key(), encodedElement(it.value(), depth + 1));
+        encoded = std::move(out);
+    }
+    m_containers.emplace(key, EncodedContainer{value, encoded, m_deepest - depth});
+    m_deepest = std::max(outer, m_deepest);
+    return encoded;
 }
 
 void KeyedArchiver::encodeObject(const ObjectPtr &object, const QString &key)
@@ -328,12 +407,14 @@ void KeyedArchiver::finishEncoding()
     QString reason;
     const QVariantMap topLevel{{ArchiverKey, ArchiverName}, {VersionKey, ArchiveVersion}};
     m_data = propertylist::writeBinaryArchive(topLevel, TopKey, m_top, ObjectsKey, NullObjectName,
-                                              m_objects, &reason);
+                                              m_objects, m_pairCount, &reason);
     // Everything put in is a property-list value by construction.
     PLATFORM_ASSERT(!m_data.isEmpty(), reason);
     m_objects.clear();
+    m_scratch.clear();
     m_entries.clear();
     m_keepAlive.clear();
+    m_containers.clear();
 }
 
 QByteArray KeyedArchiver::encodedData()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/PropertyList.h"
+#include "Foundation/PropertyListBinary.h"
 #include "Runtime/Object.h"
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,10 @@ public:
 class KeyedArchiver
 {
 public:
+    // Lists and maps nest at most this deep inside one encoded value; the
+    // property-list reader accepts a little more.
+    static constexpr int MaximumValueDepth = 400;
+
     KeyedArchiver();
     virtual ~KeyedArchiver();
     KeyedArchiver(const KeyedArchiver &) = delete;
@@ -100,11 +107,22 @@ private:
     quint64 classEntry(const Class &cls);
     quint64 classEntryNamed(const QString &name, int version);
     quint64 beginEntry();
+    // An entry written whole at once (class descriptions).
+    void setEntry(quint64 entry, std::initializer_list<std::pair<QString, QVariant>> pairs);
+    // An entry filled by encode calls: its class first, then what they put
+    // until closeEntry (which drops it when the encoding threw).
+    void openEntry(quint64 entry, quint64 cls);
+    void closeEntry(bool keep);
     QVariant encodedElement(const QVariant &value, int depth);
+    QVariant encodedContainer(const QVariant &value, int depth);
 
     // Entries of "$objects": objects, class descriptions and values. Entry 0
-    // stands for the "$null" string.
+    // stands for the "$null" string. An entry being filled collects its pairs
+    // in the scratch list of its nesting depth, reused from one object to the
+    // next, and is stored in one allocation of its final size when done.
     std::vector<Entry> m_objects;
+    std::size_t m_pairCount = 0; // in all entries, for the writer to size its tables
+    std::vector<Entry> m_scratch;
     Entry m_top;
     std::vector<qsizetype> m_stack; // entries being filled; -1 is $top
     QHash<const Object *, quint64> m_entries;
@@ -114,6 +132,28 @@ private:
     QHash<const Class *, quint64> m_classEntries;
     QHash<const Class *, QString> m_classNames;
     QHash<QString, quint64> m_valueClassEntries;
+    // Lists and maps already encoded, by their data and size: a container
+    // that a value holds in several places (Qt's containers share data when
+    // copied) is encoded once, and the property-list writer stores it once.
+    // The entry keeps the source alive, so its data cannot be reused by
+    // another container before the archive is finished.
+    struct EncodedContainer
+    {
+        QVariant source;
+        QVariant encoded;
+        int height; // how deep lists and maps nest inside it
+    };
+    struct ContainerKeyHash
+    {
+        std::size_t operator()(const std::pair<const void *, qsizetype> &key) const noexcept
+        {
+            return std::hash<const void *>()(key.first) ^ std::size_t(key.second);
+        }
+    };
+    std::unordered_map<std::pair<const void *, qsizetype>, EncodedContainer, ContainerKeyHash>
+        m_containers;
+    int m_deepest = 0;      // the deepest nesting met in the container being encoded
+    int m_valueNesting = 0; // value codings encoding now
     KeyedArchiverDelegate *m_delegate = nullptr;
     bool m_finished = false;
     QByteArray m_data;

@@ -4,12 +4,15 @@
 #include "Foundation/PropertyList.h"
 #include "KeyedArchiver.h"
 #include "KeyedArchiverKeys.h"
+#include "Runtime/Exception.h"
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 namespace platform {
 
@@ -48,26 +51,35 @@ bool isInteger(const QVariant &value)
 
 // Restores the unarchiver's reading position however the decoding of one
 // entry ends, exceptions included.
-template <typename Stack> class EntryScope
+class EntryScope
 {
 public:
-    EntryScope(Stack &stack, const QVariantMap *entry, int &depth) : m_stack(stack), m_depth(depth)
+    EntryScope(std::vector<const QVariantMap *> &stack, std::vector<quint64> &entries,
+               const QVariantMap *entry, quint64 index, int &depth)
+        : m_stack(stack), m_entries(entries), m_depth(depth)
     {
         m_stack.push_back(entry);
+        m_entries.push_back(index);
         ++m_depth;
     }
     ~EntryScope()
     {
         m_stack.pop_back();
+        m_entries.pop_back();
         --m_depth;
     }
     EntryScope(const EntryScope &) = delete;
     EntryScope &operator=(const EntryScope &) = delete;
 
 private:
-    Stack &m_stack;
+    std::vector<const QVariantMap *> &m_stack;
+    std::vector<quint64> &m_entries;
     int &m_depth;
 };
+
+// Archived values nest no deeper than the archiver writes them, so whatever
+// is decoded can be archived again.
+constexpr int MaximumValueDepth = KeyedArchiver::MaximumValueDepth;
 
 // Decoding stops while this much of the thread's stack is still free: the
 // depth limit alone cannot know how large the frames of initWithCoder and of
@@ -104,7 +116,13 @@ ObjectPtr KeyedUnarchiverDelegate::didDecodeObject(KeyedUnarchiver &, const Obje
 KeyedUnarchiver::KeyedUnarchiver(const QByteArray &data)
 {
     m_stack.push_back(&m_top);
-    load(data);
+    m_entryStack.push_back(NoEntry);
+    m_elementBudget = std::max(MinimumElementBudget, ElementsPerByte * qint64(data.size()));
+    try {
+        load(data);
+    } catch (const std::bad_alloc &) {
+        failWithReason(QStringLiteral("There is not enough memory to read the archive."));
+    }
 }
 
 KeyedUnarchiver::~KeyedUnarchiver() = default;
@@ -147,25 +165,51 @@ bool KeyedUnarchiver::load(const QByteArray &data)
     m_top = topKeys.toMap();
     m_decoded.resize(std::size_t(m_objects.size()));
     m_state.assign(std::size_t(m_objects.size()), EntryState::Untouched);
+    m_closed.assign(std::size_t(m_objects.size()), false);
     return true;
 }
 
 ObjectPtr KeyedUnarchiver::unarchivedObject(const QByteArray &data,
                                             const QList<const Class *> &allowed, Error *error)
 {
-    KeyedUnarchiver unarchiver(data);
-    unarchiver.setAllowedClasses(allowed);
-    if (!unarchiver.hasFailed() && !unarchiver.containsValueForKey(KeyedArchiveRootObjectKey))
-        unarchiver.failWithError(
-            Error::withDescription(PlatformErrorDomain, CoderValueNotFoundError,
-                                   QStringLiteral("The archive holds no root object.")));
-    ObjectPtr root = unarchiver.decodeObject(KeyedArchiveRootObjectKey);
-    unarchiver.finishDecoding();
-    if (unarchiver.hasFailed()) {
-        setError(error, unarchiver.error());
-        return nullptr;
+    auto corrupt = [](const QString &reason) {
+        return Error(PlatformErrorDomain, CoderReadCorruptError,
+                     {{LocalizedDescriptionKey,
+                       QStringLiteral("The data couldn\u2019t be read because it isn\u2019t in "
+                                      "the correct format.")},
+                      {LocalizedFailureReasonKey, reason}});
+    };
+    // Objects decoding has made are freed before the error goes out, inside
+    // the guard as well.
+    Error failure;
+    try {
+        KeyedUnarchiver unarchiver(data);
+        unarchiver.setAllowedClasses(allowed);
+        if (!unarchiver.hasFailed() && !unarchiver.containsValueForKey(KeyedArchiveRootObjectKey))
+            unarchiver.failWithError(
+                Error::withDescription(PlatformErrorDomain, CoderValueNotFoundError,
+                                       QStringLiteral("The archive holds no root object.")));
+        ObjectPtr root = unarchiver.decodeObject(KeyedArchiveRootObjectKey);
+        if (!root && !unarchiver.hasFailed())
+            unarchiver.failWithError(
+                Error::withDescription(PlatformErrorDomain, CoderValueNotFoundError,
+                                       QStringLiteral("The archive\u2019s root object is null.")));
+        unarchiver.finishDecoding();
+        if (!unarchiver.hasFailed())
+            return root;
+        failure = unarchiver.error();
+    } catch (const std::bad_alloc &) {
+        failure = corrupt(QStringLiteral("There is not enough memory to read the archive."));
+    } catch (const Exception &exception) {
+        failure = corrupt(QStringLiteral("Reading the archive failed: %1").arg(exception.reason()));
+    } catch (const std::exception &exception) {
+        failure = corrupt(QStringLiteral("Reading the archive failed: %1")
+                              .arg(QString::fromLocal8Bit(exception.what())));
+    } catch (...) {
+        failure = corrupt(QStringLiteral("Reading the archive failed."));
     }
-    return root;
+    setError(error, failure);
+    return nullptr;
 }
 
 void KeyedUnarchiver::setAllowedClasses(const QList<const Class *> &classes)
@@ -205,20 +249,29 @@ const Class *KeyedUnarchiver::classForClassName(const QString &archivedName) con
 
 int KeyedUnarchiver::versionForClassName(const QString &archivedName) const
 {
-    for (const QVariant &entry : m_objects) {
-        const QVariantMap *map = asMap(entry);
-        if (!map || !map->contains(ClassNameKey))
-            continue;
-        const QVariantList names = map->value(ClassesKey).toList();
-        const QVariantList versions = map->value(ClassVersionsKey).toList();
-        for (qsizetype i = 0; i < names.size() && i < versions.size(); ++i) {
-            if (names.at(i).toString() == archivedName && isInteger(versions.at(i)))
-                return int(qBound(qint64(std::numeric_limits<int>::min()),
-                                  versions.at(i).toLongLong(),
-                                  qint64(std::numeric_limits<int>::max())));
+    // Read once: objects ask for their versions while decoding, and the
+    // object table can be long.
+    if (!m_versionsRead) {
+        m_versionsRead = true;
+        for (const QVariant &entry : m_objects) {
+            const QVariantMap *map = asMap(entry);
+            if (!map || !map->contains(ClassNameKey))
+                continue;
+            const QVariantList names = map->value(ClassesKey).toList();
+            const QVariantList versions = map->value(ClassVersionsKey).toList();
+            for (qsizetype i = 0; i < names.size() && i < versions.size(); ++i) {
+                if (names.at(i).userType() != QMetaType::QString || !isInteger(versions.at(i)))
+                    continue;
+                // The first class description that names the class wins.
+                const QString name = names.at(i).toString();
+                if (!m_versions.contains(name))
+                    m_versions.insert(name, int(qBound(qint64(std::numeric_limits<int>::min()),
+                                                       versions.at(i).toLongLong(),
+                                                       qint64(std::numeric_limits<int>::max()))));
+            }
         }
     }
-    return -1;
+    return m_versions.value(archivedName, -1);
 }
 
 void KeyedUnarchiver::failWithError(const Error &error)
@@ -366,10 +419,33 @@ bool KeyedUnarchiver::haveRoomForEntry()
     return true;
 }
 
+bool KeyedUnarchiver::chargeElements(qint64 count)
+{
+    if (hasFailed())
+        return false;
+    if (count < 0 || count > m_elementBudget - m_elementCount) {
+        failWithReason(QStringLiteral("The archive would make more than %1 elements, far more "
+                                      "than it holds.")
+                           .arg(m_elementBudget));
+        return false;
+    }
+    m_elementCount += count;
+    return true;
+}
+
 ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
 {
     if (index == 0 || hasFailed())
         return nullptr;
+    // Values hold no objects: an object inside one would escape the claims
+    // of whoever holds the value.
+    const quint64 holder = m_entryStack.back();
+    if (holder != NoEntry && !m_decoded[holder]) {
+        failWithReason(QStringLiteral("The value in entry %1 refers to an object (entry %2).")
+                           .arg(holder)
+                           .arg(index));
+        return nullptr;
+    }
     if (index < m_state.size() && m_state[index] != EntryState::Untouched)
         return m_decoded[index];
     const QVariantMap *entry = entryDictionary(index, QStringLiteral("An object reference"));
@@ -384,102 +460,299 @@ ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
                            .arg(info->names.first()));
         return nullptr;
     }
-    if (!haveRoomForEntry())
+    if (!haveRoomForEntry() || !chargeElements(1))
         return nullptr;
-    ObjectPtr object = info->cls->allocInstance();
+    try {
+        return decodeInitialized(index, *entry, *info->cls);
+    } catch (const std::bad_alloc &) {
+        failWithReason(QStringLiteral("There is not enough memory to read the archive."));
+    } catch (const Exception &exception) {
+        failWithReason(QStringLiteral("An object of the class \u201c%1\u201d could not be "
+                                      "decoded: %2")
+                           .arg(info->cls->name(), exception.reason()));
+    } catch (const std::exception &exception) {
+        failWithReason(QStringLiteral("An object of the class \u201c%1\u201d could not be "
+                                      "decoded: %2")
+                           .arg(info->cls->name(), QString::fromLocal8Bit(exception.what())));
+    }
+    return nullptr;
+}
+
+ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const QVariantMap &entry,
+                                             const Class &cls)
+{
+    ObjectPtr object = cls.allocInstance();
     Coding *coding = dynamic_cast<Coding *>(object.get());
     if (!coding) {
         failWithReason(QStringLiteral("Objects of the class \u201c%1\u201d cannot be decoded.")
-                           .arg(info->cls->name()));
+                           .arg(cls.name()));
         return nullptr;
     }
     // Registered before its contents are decoded, so references back to it
     // resolve to this instance.
     m_decoded[index] = object;
     m_state[index] = EntryState::Decoding;
+    m_entryOf.insert(object.get(), index);
     bool ok;
     {
-        EntryScope scope(m_stack, entry, m_depth);
+        EntryScope scope(m_stack, m_entryStack, &entry, index, m_depth);
         ok = coding->initWithCoder(*this);
     }
     if (!ok && !hasFailed())
         failWithReason(QStringLiteral("An object of the class \u201c%1\u201d could not be decoded.")
-                           .arg(info->cls->name()));
+                           .arg(cls.name()));
     if (hasFailed())
         return nullptr;
-    if (m_delegate)
+    if (m_delegate) {
         m_decoded[index] = m_delegate->didDecodeObject(*this, object);
+        if (m_decoded[index] != object) {
+            // Kept, so its address stays its entry's while decoding goes on.
+            m_replaced.push_back(object);
+            if (m_decoded[index])
+                m_entryOf.insert(m_decoded[index].get(), index);
+        }
+    }
     m_state[index] = EntryState::Decoded;
+    noteDecoded(index);
     return m_decoded[index];
+}
+
+void KeyedUnarchiver::noteDecoded(quint64 index)
+{
+    const auto owned = m_owned.constFind(index);
+    if (owned != m_owned.cend()) {
+        for (quint64 entry : *owned) {
+            if (!m_closed[entry])
+                return;
+        }
+    }
+    m_closed[index] = true;
+}
+
+bool KeyedUnarchiver::claimOwnership(const ObjectPtr &object)
+{
+    if (hasFailed())
+        return false;
+    const quint64 owner = m_entryStack.back();
+    if (!object || owner == NoEntry)
+        return true;
+    const auto found = m_entryOf.constFind(object.get());
+    if (found == m_entryOf.cend())
+        return true; // not from this archive
+    const quint64 owned = *found;
+    if (owned == owner || (!m_closed[owned] && ownsTransitively(owned, owner))) {
+        failWithReason(QStringLiteral("An object of the class \u201c%1\u201d would own itself "
+                                      "through the archive\u2019s references (entry %2).")
+                           .arg(object->className())
+                           .arg(owned));
+        return false;
+    }
+    m_owned[owner].push_back(owned);
+    return true;
+}
+
+bool KeyedUnarchiver::ownsTransitively(quint64 owned, quint64 target)
+{
+    // A search over the links claimed so far; closed entries lead nowhere
+    // new. Searches run only where an owning link points back at an object
+    // still being decoded, which archives written by the archiver do only
+    // when they start below an owner (a child whose back link leads to its
+    // parent); the budget bounds what an archive can make them cost.
+    if (m_visited.empty())
+        m_visited.assign(m_objects.size(), 0);
+    if (++m_visitMark == 0) {
+        std::fill(m_visited.begin(), m_visited.end(), 0);
+        m_visitMark = 1;
+    }
+    std::vector<quint64> pending{owned};
+    m_visited[owned] = m_visitMark;
+    while (!pending.empty()) {
+        const quint64 entry = pending.back();
+        pending.pop_back();
+        if (entry == target)
+            return true;
+        if (++m_searchSteps > m_elementBudget) {
+            failWithReason(QStringLiteral("The archive\u2019s objects own each other in too many "
+                                          "ways to check."));
+            return true;
+        }
+        const auto links = m_owned.constFind(entry);
+        if (links == m_owned.cend())
+            continue;
+        for (quint64 next : *links) {
+            if (m_closed[next] || m_visited[next] == m_visitMark)
+                continue;
+            m_visited[next] = m_visitMark;
+            pending.push_back(next);
+        }
+    }
+    return false;
+}
+
+bool KeyedUnarchiver::claimOwnershipOfValue(const QVariant &value)
+{
+    // Lists and maps can share their data, so each is looked at once.
+    QSet<const void *> seen;
+    std::vector<const QVariant *> pending{&value};
+    while (!pending.empty() && !hasFailed()) {
+        const QVariant *element = pending.back();
+        pending.pop_back();
+        const int type = element->userType();
+        if (type == QMetaType::QVariantList) {
+            const auto &list = *static_cast<const QVariantList *>(element->constData());
+            if (list.isEmpty() || seen.contains(list.constData()))
+                continue;
+            seen.insert(list.constData());
+            for (const QVariant &item : list)
+                pending.push_back(&item);
+        } else if (type == QMetaType::QVariantMap) {
+            const auto &map = *static_cast<const QVariantMap *>(element->constData());
+            if (map.isEmpty() || seen.contains(&*map.cbegin()))
+                continue;
+            seen.insert(&*map.cbegin());
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                pending.push_back(&it.value());
+        } else if (type == qMetaTypeId<ObjectPtr>()) {
+            if (!claimOwnership(objectFromVariant(*element)))
+                return false;
+        }
+    }
+    return !hasFailed();
 }
 
 QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth)
 {
     if (hasFailed())
         return {};
+    if (depth > MaximumValueDepth) {
+        failWithReason(
+            QStringLiteral("Values are nested more than %1 deep.").arg(MaximumValueDepth));
+        return {};
+    }
+    m_deepest = std::max(m_deepest, depth);
     quint64 uid = 0;
     if (isUID(element, &uid)) {
-        if (uid == 0)
-            return {};
-        if (uid >= quint64(m_objects.size())) {
-            entryDictionary(uid, QStringLiteral("A value"));
-            return {};
-        }
-        const QVariant &entryValue = m_objects.at(qsizetype(uid));
-        const QVariantMap *entry = asMap(entryValue);
-        // Another writer may keep strings and numbers as entries of their own.
-        if (!entry)
-            return entryValue.userType() == qMetaTypeId<PropertyListUID>() ? QVariant()
-                                                                           : entryValue;
-        if (m_state[uid] == EntryState::Untouched) {
-            ClassInfo *info = classInfoOf(*entry, uid);
-            if (!info || !resolveClass(*info))
-                return {};
-            if (info->valueCoding) {
-                if (!haveRoomForEntry())
-                    return {};
-                QVariant value;
-                m_state[uid] = EntryState::Decoding; // marks a value that holds itself
-                {
-                    EntryScope scope(m_stack, entry, m_depth);
-                    value = info->valueCoding->decode(*this);
-                }
-                m_state[uid] = EntryState::Untouched;
-                if (!value.isValid() && !hasFailed())
-                    failWithReason(QStringLiteral("A value of type \u201c%1\u201d could not be "
-                                                  "decoded.")
-                                       .arg(info->names.first()));
-                return hasFailed() ? QVariant() : value;
-            }
-        }
-        if (m_state[uid] == EntryState::Decoding && !m_decoded[uid]) {
-            failWithReason(QStringLiteral("The value in entry %1 contains itself.").arg(uid));
-            return {};
-        }
-        const ObjectPtr object = objectAt(uid);
-        return object ? toVariant(object) : QVariant();
+        // Decoding the entry reads values of its own, from depth 0 again.
+        const int outer = m_deepest;
+        QVariant value = decodedReference(uid);
+        m_deepest = outer;
+        return value;
     }
-    if (depth > PropertyList::MaximumDepth)
+    const int type = element.userType();
+    if (type != QMetaType::QVariantList && type != QMetaType::QVariantMap)
+        return element;
+    ContainerKey key;
+    if (type == QMetaType::QVariantList) {
+        const auto &list = *static_cast<const QVariantList *>(element.constData());
+        if (list.isEmpty())
+            return element;
+        key = {list.constData(), list.size()};
+    } else {
+        const auto &map = *static_cast<const QVariantMap *>(element.constData());
+        if (map.isEmpty())
+            return element;
+        key = {&*map.cbegin(), map.size()}; // the first value's node, shared with the data
+    }
+    const auto known = m_containers.find(key);
+    if (known != m_containers.end()) {
+        if (depth + known->second.height > MaximumValueDepth) {
+            failWithReason(
+                QStringLiteral("Values are nested more than %1 deep.").arg(MaximumValueDepth));
+            return {};
+        }
+        m_deepest = std::max(m_deepest, depth + known->second.height);
+        return known->second.value;
+    }
+    const int outer = m_deepest;
+    m_deepest = depth;
+    QVariant decoded = decodedContainer(element, depth);
+    if (hasFailed())
         return {};
-    switch (element.userType()) {
-    case QMetaType::QVariantList: {
-        const QVariantList &list = *static_cast<const QVariantList *>(element.constData());
+    m_containers.emplace(key, DecodedContainer{decoded, m_deepest - depth});
+    m_deepest = std::max(outer, m_deepest);
+    return decoded;
+}
+
+QVariant KeyedUnarchiver::decodedContainer(const QVariant &container, int depth)
+{
+    if (container.userType() == QMetaType::QVariantList) {
+        const auto &list = *static_cast<const QVariantList *>(container.constData());
+        if (!chargeElements(list.size()))
+            return {};
         QVariantList out;
         out.reserve(list.size());
         for (const QVariant &item : list)
             out.append(decodedElement(item, depth + 1));
-        return hasFailed() ? QVariant() : QVariant(out);
+        return out;
     }
-    case QMetaType::QVariantMap: {
-        const QVariantMap &map = *static_cast<const QVariantMap *>(element.constData());
-        QVariantMap out;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out.insert(it.key(), decodedElement(it.value(), depth + 1));
-        return hasFailed() ? QVariant() : QVariant(out);
+    const auto &map = *static_cast<const QVariantMap *>(container.constData());
+    if (!chargeElements(map.size()))
+        return {};
+    QVariantMap out;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        out.insert(out.cend(), it.key(), decodedElement(it.value(), depth + 1));
+    return out;
+}
+
+QVariant KeyedUnarchiver::decodedReference(quint64 uid)
+{
+    if (uid == 0)
+        return {};
+    if (uid >= quint64(m_objects.size())) {
+        entryDictionary(uid, QStringLiteral("A value"));
+        return {};
     }
-    default:
-        return element;
+    const QVariant &entryValue = m_objects.at(qsizetype(uid));
+    const QVariantMap *entry = asMap(entryValue);
+    if (!entry) {
+        // Another writer may keep strings, numbers, data and dates as entries
+        // of their own. Arrays and references are no entries of any writer:
+        // what they hold would escape decoding.
+        const int type = entryValue.userType();
+        if (type == QMetaType::QVariantList || type == qMetaTypeId<PropertyListUID>()) {
+            failWithReason(QStringLiteral("Entry %1 is neither an object nor a value.").arg(uid));
+            return {};
+        }
+        return entryValue;
     }
+    if (m_state[uid] == EntryState::Untouched) {
+        ClassInfo *info = classInfoOf(*entry, uid);
+        if (!info || !resolveClass(*info))
+            return {};
+        if (info->valueCoding)
+            return decodedValueEntry(uid, *entry, *info);
+    } else if (!m_decoded[uid]) {
+        // A value entry (or an object that a delegate replaced with null).
+        if (m_state[uid] == EntryState::Decoding) {
+            failWithReason(QStringLiteral("The value in entry %1 contains itself.").arg(uid));
+            return {};
+        }
+        return m_values.value(uid);
+    }
+    const ObjectPtr object = objectAt(uid);
+    return object ? toVariant(object) : QVariant();
+}
+
+QVariant KeyedUnarchiver::decodedValueEntry(quint64 uid, const QVariantMap &entry,
+                                            const ClassInfo &info)
+{
+    if (!haveRoomForEntry() || !chargeElements(1))
+        return {};
+    QVariant value;
+    m_state[uid] = EntryState::Decoding; // marks a value that holds itself
+    {
+        EntryScope scope(m_stack, m_entryStack, &entry, uid, m_depth);
+        value = info.valueCoding->decode(*this);
+    }
+    if (!value.isValid() && !hasFailed())
+        failWithReason(QStringLiteral("A value of type \u201c%1\u201d could not be decoded.")
+                           .arg(info.names.first()));
+    if (hasFailed())
+        return {};
+    // A value has no identity: every reference to the entry gets the same.
+    m_state[uid] = EntryState::Decoded;
+    m_values.insert(uid, value);
+    return value;
 }
 
 ObjectPtr KeyedUnarchiver::decodeObject(const QString &key)
@@ -618,7 +891,8 @@ QDateTime KeyedUnarchiver::decodeDate(const QString &key)
     return decodeInline(key, QMetaType::QDateTime, "a date").toDateTime();
 }
 
-QVariantList KeyedUnarchiver::decodeArray(const QString &key)
+QVariant KeyedUnarchiver::decodeContainer(const QString &key, QMetaType::Type type,
+                                          const char *expected)
 {
     const QVariant *value = lookup(key);
     if (!value)
@@ -626,26 +900,21 @@ QVariantList KeyedUnarchiver::decodeArray(const QString &key)
     quint64 uid = 0;
     if (isUID(*value, &uid) && uid == 0)
         return {};
-    if (value->userType() != QMetaType::QVariantList) {
-        typeMismatch(key, "an array");
+    if (value->userType() != type) {
+        typeMismatch(key, expected);
         return {};
     }
-    return decodedElement(*value, 0).toList();
+    return decodedElement(*value, 0);
+}
+
+QVariantList KeyedUnarchiver::decodeArray(const QString &key)
+{
+    return decodeContainer(key, QMetaType::QVariantList, "an array").toList();
 }
 
 QVariantMap KeyedUnarchiver::decodeDictionary(const QString &key)
 {
-    const QVariant *value = lookup(key);
-    if (!value)
-        return {};
-    quint64 uid = 0;
-    if (isUID(*value, &uid) && uid == 0)
-        return {};
-    if (value->userType() != QMetaType::QVariantMap) {
-        typeMismatch(key, "a dictionary");
-        return {};
-    }
-    return decodedElement(*value, 0).toMap();
+    return decodeContainer(key, QMetaType::QVariantMap, "a dictionary").toMap();
 }
 
 QVariant KeyedUnarchiver::decodeValue(const QString &key)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -41,11 +43,33 @@ public:
 //
 // Each archived object is decoded once: a shared object, and an object reached
 // again through a cycle, decode to one instance. The instance is made with
-// Class::allocInstance() and registered before its initWithCoder runs.
+// Class::allocInstance() and registered before its initWithCoder runs. Each
+// stored array, dictionary and value entry is decoded once as well, however
+// often the archive refers to it, and decoding spends a budget of elements
+// (objects, values, members of arrays and dictionaries) proportional to the
+// size of the archive: no archive makes the decoder build far more than it
+// holds. An archive that would overspend it fails.
+//
+// Owning links: shared pointers never free a cycle of objects that own each
+// other, and an archive can describe one (an object that lists itself among
+// its children). A class that keeps strongly what it decodes claims it
+// (claimOwnership) before keeping it; a claim that would close a cycle of
+// owning links fails the archive. Back links, kept weakly, need no claim.
+//
+// Nothing escapes unarchivedObject but its error: a class that throws while
+// decoding, or memory running out, fails the archive.
 //
 // An unarchiver serves one archive and one thread.
 class KeyedUnarchiver
 {
+    struct ContainerKeyHash
+    {
+        std::size_t operator()(const std::pair<const void *, qsizetype> &key) const noexcept
+        {
+            return std::hash<const void *>()(key.first) ^ std::size_t(key.second);
+        }
+    };
+
 public:
     // Objects nested deeper than this (an object decoded while decoding
     // another, and so on) fail the archive rather than the stack. The
@@ -54,6 +78,12 @@ public:
     // Nesting that would leave less than a safe reserve of the decoding
     // thread's stack fails the archive too, at any depth.
     static constexpr int MaximumObjectDepth = 2500;
+    // Decoding may build this many elements per byte of the archive (and a
+    // small allowance for the smallest archives). An archive holds at least
+    // one byte per element it stores, so the budget only ends archives that
+    // would be built up from references to one stored part.
+    static constexpr qint64 ElementsPerByte = 2;
+    static constexpr qint64 MinimumElementBudget = 4096;
 
     // Reads the property list at once; a malformed one leaves the unarchiver
     // failed (see error()).
@@ -113,6 +143,23 @@ public:
     // Whatever encodeValue wrote: objects as ObjectPtr, lists, maps, values.
     QVariant decodeValue(const QString &key);
 
+    // The object being decoded will keep the object (decoded from this
+    // archive) strongly. False, and the archive fails, when that would close
+    // a cycle of owning links; the caller then keeps nothing. Null objects
+    // and objects from elsewhere are always fine.
+    bool claimOwnership(const ObjectPtr &object);
+    // Claims every object inside the value (in lists and maps at any depth).
+    bool claimOwnershipOfValue(const QVariant &value);
+
+    // Counts elements that the object being decoded builds beyond what the
+    // decode calls give it (say, a table sized by a number in the archive)
+    // against the archive's budget. False, and the archive fails, when the
+    // budget is spent.
+    bool chargeElements(qint64 count);
+    // Elements built so far, and what the archive may build in all.
+    qint64 decodedElementCount() const { return m_elementCount; }
+    qint64 elementBudget() const { return m_elementBudget; }
+
     // Fails the archive (decodingFailedWithError): the first error is kept.
     void failWithError(const Error &error);
     // Fails with CoderReadCorruptError and the reason as failure reason.
@@ -133,6 +180,17 @@ private:
         bool resolved = false;
     };
     enum class EntryState : unsigned char { Untouched, Decoding, Decoded };
+    // The data of a stored array or dictionary and its size: the property
+    // list reader shares a container referenced from several places, so the
+    // data identifies the stored container (and stays alive with m_objects).
+    using ContainerKey = std::pair<const void *, qsizetype>;
+    struct DecodedContainer
+    {
+        QVariant value;
+        int height; // how deep values nest inside it
+    };
+    // No entry: decoding is at the top level.
+    static constexpr quint64 NoEntry = ~quint64(0);
 
     bool load(const QByteArray &data);
     const QVariantMap &current() const;
@@ -149,13 +207,39 @@ private:
     bool haveRoomForEntry();
     bool resolveClass(ClassInfo &info);
     ObjectPtr objectAt(quint64 index);
+    ObjectPtr decodeInitialized(quint64 index, const QVariantMap &entry, const Class &cls);
     QVariant decodedElement(const QVariant &element, int depth);
+    QVariant decodedReference(quint64 uid);
+    QVariant decodedValueEntry(quint64 uid, const QVariantMap &entry, const ClassInfo &info);
+    QVariant decodedContainer(const QVariant &container, int depth);
+    QVariant decodeContainer(const QString &key, QMetaType::Type type, const char *expected);
+    // Whether owned reaches target through owning links claimed so far.
+    bool ownsTransitively(quint64 owned, quint64 target);
+    void noteDecoded(quint64 index);
 
     QVariantList m_objects;
     QVariantMap m_top;
     std::vector<const QVariantMap *> m_stack; // dictionaries being read; $top first
+    std::vector<quint64> m_entryStack;        // their entries; NoEntry for $top
     std::vector<ObjectPtr> m_decoded;
     std::vector<EntryState> m_state;
+    QHash<quint64, QVariant> m_values; // value entries, decoded
+    std::unordered_map<ContainerKey, DecodedContainer, ContainerKeyHash> m_containers;
+    int m_deepest = 0; // the deepest value nesting met in the container being decoded
+    qint64 m_elementCount = 0;
+    qint64 m_elementBudget = MinimumElementBudget;
+    // Owning links claimed: entry -> entries it owns. An entry is closed when
+    // it is decoded and everything it owns is closed: nothing it reaches
+    // through owning links can still change, so no cycle can run through it.
+    QHash<const Object *, quint64> m_entryOf;
+    std::vector<ObjectPtr> m_replaced; // originals that a delegate replaced
+    QHash<quint64, std::vector<quint64>> m_owned;
+    std::vector<bool> m_closed;
+    std::vector<quint32> m_visited; // marks of the last ownership search
+    quint32 m_visitMark = 0;
+    qint64 m_searchSteps = 0;
+    mutable QHash<QString, int> m_versions; // versionForClassName, filled on first use
+    mutable bool m_versionsRead = false;
     QHash<quint64, ClassInfo> m_classInfos;
     QHash<QString, const Class *> m_substitutions;
     QSet<const Class *> m_allowed;

@@ -65,7 +65,8 @@ public:
     QVariant parse(QString *reason)
     {
         QVariant result;
-        if (!parseTrailer() || !readObject(m_topObject, 0, &result)) {
+        int height = 0;
+        if (!parseTrailer() || !readObject(m_topObject, 0, &result, &height)) {
             if (reason)
                 *reason = m_reason;
             return {};
@@ -116,6 +117,7 @@ private:
         // size, so this is bounded by the size of the data.
         m_cache.resize(m_objectCount);
         m_state.assign(m_objectCount, Unread);
+        m_height.assign(m_objectCount, 0);
         return true;
     }
 
@@ -158,21 +160,33 @@ private:
         return readBigEndian(m_data + pos + i * quint64(m_refSize), m_refSize);
     }
 
-    bool readObject(quint64 index, int depth, QVariant *out)
+    bool failTooDeep()
+    {
+        return fail(QStringLiteral("containers are nested more than %1 deep")
+                        .arg(PropertyList::MaximumDepth));
+    }
+
+    // Reads the object at the given nesting depth; *height receives how deep
+    // containers nest inside it (0 for anything but a container). An object
+    // referenced again is shared, not read again, but its nesting still
+    // counts where the new reference puts it.
+    bool readObject(quint64 index, int depth, QVariant *out, int *height)
     {
         if (index >= m_objectCount)
             return fail(QStringLiteral("object reference %1 is out of range (%2 objects)")
                             .arg(index)
                             .arg(m_objectCount));
         if (m_state[index] == Read) {
+            if (depth + m_height[index] > PropertyList::MaximumDepth)
+                return failTooDeep();
             *out = m_cache[index];
+            *height = m_height[index];
             return true;
         }
         if (m_state[index] == Reading)
             return fail(QStringLiteral("object %1 contains itself").arg(index));
         if (depth > PropertyList::MaximumDepth)
-            return fail(QStringLiteral("containers are nested more than %1 deep")
-                            .arg(PropertyList::MaximumDepth));
+            return failTooDeep();
         const quint64 offset =
             readBigEndian(m_data + m_tableOffset + index * quint64(m_offsetSize), m_offsetSize);
         if (offset < HeaderSize || offset >= m_tableOffset)
@@ -181,15 +195,17 @@ private:
                             .arg(offset));
         m_state[index] = Reading;
         QVariant value;
-        if (!readAt(offset, depth, &value))
+        *height = 0;
+        if (!readAt(offset, depth, &value, height))
             return false;
         m_state[index] = Read;
+        m_height[index] = qint16(*height);
         m_cache[index] = value;
         *out = std::move(value);
         return true;
     }
 
-    bool readAt(quint64 offset, int depth, QVariant *out)
+    bool readAt(quint64 offset, int depth, QVariant *out, int *height)
     {
         const uchar marker = m_data[offset];
         const uchar nibble = marker & 0x0F;
@@ -302,8 +318,10 @@ private:
             list.reserve(qsizetype(count));
             for (quint64 i = 0; i < count; ++i) {
                 QVariant element;
-                if (!readObject(referenceAt(pos, i), depth + 1, &element))
+                int elementHeight = 0;
+                if (!readObject(referenceAt(pos, i), depth + 1, &element, &elementHeight))
                     return false;
+                *height = std::max(*height, elementHeight + 1);
                 list.append(std::move(element));
             }
             *out = QVariant(std::move(list));
@@ -320,12 +338,15 @@ private:
             for (quint64 i = 0; i < count; ++i) {
                 QVariant key;
                 QVariant value;
-                if (!readObject(referenceAt(pos, i), depth + 1, &key))
+                int keyHeight = 0;
+                int valueHeight = 0;
+                if (!readObject(referenceAt(pos, i), depth + 1, &key, &keyHeight))
                     return false;
                 if (key.userType() != QMetaType::QString)
                     return failAt(offset, QStringLiteral("a dictionary key is not a string"));
-                if (!readObject(referenceAt(pos, count + i), depth + 1, &value))
+                if (!readObject(referenceAt(pos, count + i), depth + 1, &value, &valueHeight))
                     return false;
+                *height = std::max(*height, valueHeight + 1);
                 map.insert(*static_cast<const QString *>(key.constData()), std::move(value));
             }
             *out = QVariant(std::move(map));
@@ -348,6 +369,7 @@ private:
     quint64 m_tableOffset = 0;
     std::vector<QVariant> m_cache;
     std::vector<uchar> m_state;
+    std::vector<qint16> m_height; // of each object read, at most MaximumDepth
     QString m_reason;
 };
 
@@ -370,7 +392,11 @@ struct StringHash
 // Writes in two passes: the first numbers the objects (top first, then
 // depth-first) and writes every leaf at once, since leaves hold no references;
 // once the count of objects fixes the reference size, the containers follow.
-// Equal strings, numbers, dates, booleans and UIDs become one object.
+// Equal strings, numbers, dates, booleans and UIDs become one object, and so
+// does an array or dictionary that the value holds in several places (Qt's
+// containers share their data when copied): a list that a reader shared, or
+// built by reusing one container, is written as often as it is stored, not as
+// often as it is reached.
 class BinaryWriter
 {
 public:
@@ -387,9 +413,17 @@ public:
 
     QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                             const QString &listKey, const QVariant &first,
-                            const std::vector<Pairs> &entries, QString *reason)
+                            const std::vector<Pairs> &entries, std::size_t pairCount,
+                            QString *reason)
     {
         begin();
+        // Each entry is a container, each pair two references and at most a
+        // leaf of a few bytes (leaves repeat, so half of them is a fair
+        // guess); the output shrinks to its size at the end.
+        m_containers.reserve(entries.size() + 16);
+        m_refs.reserve(2 * pairCount + entries.size() + 64);
+        m_offsets.reserve(entries.size() + pairCount / 2 + 64);
+        m_out.reserve(qsizetype(16 * pairCount) + (1 << 16));
         const quint64 count = quint64(topLevel.size()) + 2;
         const Slot slot = reserve(0xD0, count);
         quint64 i = 0;
@@ -401,7 +435,7 @@ public:
             m_refs[slot.firstRef + count + i] = ref;
         }
         m_refs[slot.firstRef + i] = addString(topKey);
-        ok = ok && addPairs(top, 1, &ref);
+        ok = ok && addPairs(top.data(), top.size(), 1, &ref);
         m_refs[slot.firstRef + count + i] = ref;
         ++i;
         m_refs[slot.firstRef + i] = addString(listKey);
@@ -410,7 +444,7 @@ public:
         ok = ok && add(first, 2, &ref);
         m_refs[list.firstRef] = ref;
         for (std::size_t j = 1; ok && j < entries.size(); ++j) {
-            ok = addPairs(entries[j], 2, &ref);
+            ok = addPairs(entries[j].data(), entries[j].size(), 2, &ref);
             m_refs[list.firstRef + j] = ref;
         }
         if (!ok) {
@@ -462,6 +496,7 @@ private:
         appendBigEndian(count, 8);
         appendBigEndian(0, 8); // the top object is object 0
         appendBigEndian(tableOffset, 8);
+        m_out.squeeze(); // room reserved up front and not used
         return m_out;
     }
 
@@ -477,9 +512,10 @@ private:
         return {index, first};
     }
 
-    bool addPairs(const Pairs &pairs, int depth, quint64 *index)
+    bool addPairs(const std::pair<QString, QVariant> *pairs, std::size_t size, int depth,
+                  quint64 *index)
     {
-        const quint64 count = quint64(pairs.size());
+        const quint64 count = quint64(size);
         const Slot slot = reserve(0xD0, count);
         *index = slot.index;
         for (quint64 i = 0; i < count; ++i) {
@@ -569,8 +605,8 @@ private:
         if (!index)
             index = &dummy;
         if (depth > PropertyList::MaximumDepth)
-            return fail(QStringLiteral("containers are nested more than %1 deep")
-                            .arg(PropertyList::MaximumDepth));
+            return failTooDeep();
+        m_deepest = std::max(m_deepest, depth);
         const int type = value.userType();
         switch (type) {
         case QMetaType::QString:
@@ -631,16 +667,27 @@ private:
             m_out.append(data);
             return true;
         }
-        case QMetaType::QVariantList:
-            return addList(*static_cast<const QVariantList *>(value.constData()), depth, index);
+        case QMetaType::QVariantList: {
+            const auto &list = *static_cast<const QVariantList *>(value.constData());
+            if (list.isEmpty())
+                return addList(list, depth, index);
+            return addShared({list.constData(), list.size()}, depth, index,
+                             [&] { return addList(list, depth, index); });
+        }
         case QMetaType::QStringList: {
             QVariantList list;
             for (const QString &s : value.toStringList())
                 list.append(s);
             return addList(list, depth, index);
         }
-        case QMetaType::QVariantMap:
-            return addMap(*static_cast<const QVariantMap *>(value.constData()), depth, index);
+        case QMetaType::QVariantMap: {
+            const auto &map = *static_cast<const QVariantMap *>(value.constData());
+            if (map.isEmpty())
+                return addMap(map, depth, index);
+            // The first value's node identifies the map's shared data.
+            return addShared({&*map.cbegin(), map.size()}, depth, index,
+                             [&] { return addMap(map, depth, index); });
+        }
         case QMetaType::QVariantHash: {
             const QVariantHash hash = value.toHash();
             QVariantMap map;
@@ -669,6 +716,52 @@ private:
             return fail(QStringLiteral("a property list cannot hold an empty value"));
         return fail(QStringLiteral("a property list cannot hold a value of type %1")
                         .arg(QString::fromLatin1(value.typeName())));
+    }
+
+    bool failTooDeep()
+    {
+        return fail(QStringLiteral("containers are nested more than %1 deep")
+                        .arg(PropertyList::MaximumDepth));
+    }
+
+    // The data of a container inside the value being written, and its size.
+    // The value holds the data for the whole write, so the address cannot
+    // come back for another container.
+    using ContainerKey = std::pair<const void *, qsizetype>;
+    struct ContainerKeyHash
+    {
+        std::size_t operator()(const ContainerKey &key) const noexcept
+        {
+            return std::hash<const void *>()(key.first) ^ std::size_t(key.second);
+        }
+    };
+    struct WrittenContainer
+    {
+        quint64 index;
+        int height; // how deep containers nest inside it
+    };
+
+    // Writes a container the first time its data is met; later it is the
+    // same object, as long as the nesting where it is met again stays in
+    // bounds.
+    template <typename Write>
+    bool addShared(const ContainerKey &key, int depth, quint64 *index, Write write)
+    {
+        const auto known = m_containerObjects.find(key);
+        if (known != m_containerObjects.end()) {
+            if (depth + known->second.height > PropertyList::MaximumDepth)
+                return failTooDeep();
+            m_deepest = std::max(m_deepest, depth + known->second.height);
+            *index = known->second.index;
+            return true;
+        }
+        const int outer = m_deepest;
+        m_deepest = depth;
+        if (!write())
+            return false;
+        m_containerObjects.emplace(key, WrittenContainer{*index, m_deepest - depth});
+        m_deepest = std::max(outer, m_deepest);
+        return true;
     }
 
     quint64 addString(const QString &text)
@@ -774,6 +867,8 @@ private:
     QHash<quint64, quint64> m_reals;
     QHash<quint64, quint64> m_dates;
     QHash<quint64, quint64> m_uids;
+    std::unordered_map<ContainerKey, WrittenContainer, ContainerKeyHash> m_containerObjects;
+    int m_deepest = 0; // the deepest nesting written so far
     qint64 m_true = -1;
     qint64 m_false = -1;
     int m_refSize = 1;
@@ -794,9 +889,11 @@ QByteArray writeBinary(const QVariant &value, QString *reason)
 
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                               const QString &listKey, const QVariant &first,
-                              const std::vector<Pairs> &entries, QString *reason)
+                              const std::vector<Pairs> &entries, std::size_t pairCount,
+                              QString *reason)
 {
-    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, reason);
+    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, pairCount,
+                                       reason);
 }
 
 } // namespace platform::propertylist

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -19,11 +20,14 @@ QByteArray writeBinary(const QVariant &value, QString *reason);
 using Pairs = std::vector<std::pair<QString, QVariant>>;
 
 // Writes the dictionary topLevel plus two entries: topKey -> top and
-// listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used). Lets the keyed archiver
-// hand over its object table without building a QVariant for each entry.
+// listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used).
+// Lets the keyed archiver hand over its object table without building a
+// QVariant for each entry; pairCount (the pairs of all entries) sizes the
+// writer's tables up front.
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                               const QString &listKey, const QVariant &first,
-                              const std::vector<Pairs> &entries, QString *reason);
+                              const std::vector<Pairs> &entries, std::size_t pairCount,
+                              QString *reason);
 
 // Seconds between 1970-01-01 and 2001-01-01 (UTC), the reference date of
 // binary dates.

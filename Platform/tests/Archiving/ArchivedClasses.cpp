@@ -3,8 +3,6 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 
-#include <QSet>
-
 namespace archivetest {
 
 PLATFORM_DEFINE_CLASS(Node, [](platform::Class &c) { c.setVersion(3); })
@@ -46,7 +44,7 @@ bool Node::initWithCoder(platform::KeyedUnarchiver &coder)
     name = coder.decodeString("name");
     for (const QVariant &child : coder.decodeArray("children")) {
         auto node = platform::objectFromVariant<Node>(child);
-        if (!node)
+        if (!node || !coder.claimOwnership(node))
             return false;
         children.append(node);
     }
@@ -103,28 +101,14 @@ bool Values::initWithCoder(platform::KeyedUnarchiver &coder)
     map = coder.decodeDictionary("map");
     dollar = coder.decodeString("$class");
     object = coder.decodeObject("object");
+    if (!coder.claimOwnership(object) || !coder.claimOwnershipOfValue(list) ||
+        !coder.claimOwnershipOfValue(map)) {
+        object.reset();
+        list.clear();
+        map.clear();
+        return false;
+    }
     return true;
-}
-
-void breakCycles(const platform::ObjectPtr &root)
-{
-    QSet<platform::Object *> seen;
-    QList<std::shared_ptr<Node>> pending;
-    if (auto node = std::dynamic_pointer_cast<Node>(root))
-        pending.append(node);
-    while (!pending.isEmpty()) {
-        auto node = pending.takeLast();
-        if (seen.contains(node.get()))
-            continue;
-        seen.insert(node.get());
-        pending += node->children;
-        node->children.clear();
-    }
-    if (auto values = std::dynamic_pointer_cast<Values>(root)) {
-        values->object.reset();
-        values->list.clear();
-        values->map.clear();
-    }
 }
 
 } // namespace archivetest

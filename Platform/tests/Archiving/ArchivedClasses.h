@@ -11,8 +11,8 @@
 // Small archivable classes shared by the archiving tests.
 namespace archivetest {
 
-// A node of a graph: children are owned, the parent and the friend are back
-// links (weak), so graphs with cycles free themselves.
+// A node of a graph: children are owned (claimed while decoding), the parent
+// and the friend are back links (weak), so graphs with cycles free themselves.
 class Node : public platform::Object, public platform::Coding
 {
     PLATFORM_OBJECT(Node, platform::Object)
@@ -21,6 +21,13 @@ class Node : public platform::Object, public platform::Coding
     std::weak_ptr<Node> parent;
     std::weak_ptr<Node> friendNode;
     int initCalls = 0;
+    // Nodes alive in the process, so tests see graphs that were never freed.
+    static inline int liveCount = 0;
+
+    Node() { ++liveCount; }
+    ~Node() override { --liveCount; }
+    Node(const Node &) = delete;
+    Node &operator=(const Node &) = delete;
 
     static std::shared_ptr<Node> make(const QString &name);
     void addChild(const std::shared_ptr<Node> &child);
@@ -66,9 +73,5 @@ class Uncodable : public platform::Object
 {
     PLATFORM_OBJECT(Uncodable, platform::Object)
 };
-
-// Clears every node's children below root, so fuzzed graphs with cycles of
-// owned children are freed.
-void breakCycles(const platform::ObjectPtr &root);
 
 } // namespace archivetest

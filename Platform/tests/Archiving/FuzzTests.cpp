@@ -113,10 +113,11 @@ TEST(ArchiveFuzz, MutatedInputEndsInAValueOrAnError)
         Error archiveError;
         platform::ObjectPtr root = KeyedUnarchiver::unarchivedObject(
             data, {&Node::staticClass(), &archivetest::Values::staticClass()}, &archiveError);
+        // Owned children that form a cycle fail the archive, so whatever
+        // decodes frees itself (the leak checker of sanitizer builds sees it).
         if (!root) {
             EXPECT_FALSE(archiveError.isNull());
         }
-        archivetest::breakCycles(root);
     }
     EXPECT_GT(values, 0);
     EXPECT_GT(errors, 0);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 using archivetest::Node;
 using archivetest::SpecialNode;
@@ -452,4 +454,216 @@ TEST(KeyedArchiver, DeepArchivesFailOnASmallStackInsteadOfOverflowingIt)
     EXPECT_EQ(error.code(), platform::CoderReadCorruptError);
     EXPECT_TRUE(error.localizedFailureReason().contains("too deep"))
         << error.localizedFailureReason().toStdString();
+}
+
+namespace {
+
+// Every level holds the next one twice: 2^depth paths through depth + 1
+// containers, which the property-list writer stores once each.
+QVariant doublingChain(int depth)
+{
+    QVariant next = qint64(1);
+    for (int i = 0; i < depth; ++i)
+        next = i % 2 ? QVariant(QVariantMap{{"a", next}, {"b", next}})
+                     : QVariant(QVariantList{next, next});
+    return next;
+}
+
+QVariantMap valuesClass()
+{
+    return {{"$classname", QString("Values")}};
+}
+
+} // namespace
+
+TEST(KeyedArchiver, SharedContainersDecodeOnceWithinTheBudget)
+{
+    // A few hundred bytes that stand for 2^40 elements, inline and through
+    // an array that is an entry of its own.
+    const QVariant chain = doublingChain(40);
+    const QByteArray inlineChain = archiveOf(
+        {QVariantMap{{"$class", uid(2)}, {"list", QVariantList{chain, chain}}}, valuesClass()});
+    ASSERT_LT(inlineChain.size(), 1000);
+    KeyedUnarchiver unarchiver(inlineChain);
+    unarchiver.addAllowedClass(Values::staticClass());
+    const auto values = std::dynamic_pointer_cast<Values>(unarchiver.decodeObject("root"));
+    ASSERT_TRUE(values) << unarchiver.error().localizedFailureReason().toStdString();
+    EXPECT_LE(unarchiver.decodedElementCount(), inlineChain.size());
+    EXPECT_LE(unarchiver.elementBudget(),
+              std::max<qint64>(KeyedUnarchiver::MinimumElementBudget, 2 * inlineChain.size()));
+    // Archived again, it stays as small: nothing on the way expands it.
+    const QByteArray again = KeyedArchiver::archivedData(values);
+    EXPECT_LT(again.size(), 2 * inlineChain.size());
+    const auto back =
+        std::dynamic_pointer_cast<Values>(KeyedUnarchiver::unarchivedObject(again, NodeClasses));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->list.size(), 2);
+
+    // The same shape through value entries: a colour whose components each
+    // refer to the next colour twice. Each entry is decoded once; the colour
+    // refuses components that are not numbers.
+    QVariantList entries{QVariantMap{{"$class", uid(2)}, {"list", QVariantList{uid(3)}}},
+                         valuesClass()};
+    constexpr int Levels = 40;
+    for (int i = 0; i < Levels; ++i) {
+        const QVariantList components = i + 1 < Levels
+                                            ? QVariantList{uid(quint64(i) + 4), uid(quint64(i) + 4)}
+                                            : QVariantList{0.5};
+        entries.append(QVariantMap{{"$class", uid(Levels + 3)},
+                                   {"space", QVariantMap{{"kind", qint64(1)}}},
+                                   {"components", components},
+                                   {"alpha", 1.0}});
+    }
+    entries.append(QVariantMap{{"$classname", QString("PlatformColor")}});
+    const QByteArray throughValues = archiveOf(entries);
+    KeyedUnarchiver valueUnarchiver(throughValues);
+    valueUnarchiver.addAllowedClass(Values::staticClass());
+    valueUnarchiver.decodeObject("root");
+    EXPECT_LE(valueUnarchiver.decodedElementCount(), throughValues.size());
+
+    // What a class builds on its own account is charged to the same budget.
+    KeyedUnarchiver spender(inlineChain);
+    EXPECT_TRUE(spender.chargeElements(spender.elementBudget() / 2));
+    EXPECT_FALSE(spender.chargeElements(spender.elementBudget() / 2 + 1));
+    EXPECT_EQ(spender.error().code(), platform::CoderReadCorruptError);
+}
+
+TEST(KeyedArchiver, ReferencesResolveAtEveryLevelOrFailTheArchive)
+{
+    // Objects deep inside lists and maps come back as objects, and what
+    // loading made saves again.
+    const QByteArray nested = archiveOf(
+        {QVariantMap{{"$class", uid(2)},
+                     {"list", QVariantList{QVariantList{uid(3), QVariantMap{{"n", uid(3)}}}}},
+                     {"map", QVariantMap{{"k", QVariantList{uid(3)}}}}},
+         valuesClass(), QVariantMap{{"$class", uid(4)}, {"name", QString("leaf")}}, nodeClass()});
+    Error error;
+    const auto values = std::dynamic_pointer_cast<Values>(
+        KeyedUnarchiver::unarchivedObject(nested, NodeClasses, &error));
+    ASSERT_TRUE(values) << error.localizedFailureReason().toStdString();
+    const QVariantList inner = values->list.at(0).toList();
+    const auto leaf = platform::objectFromVariant<Node>(inner.at(0));
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(leaf->name, "leaf");
+    EXPECT_EQ(platform::objectFromVariant<Node>(inner.at(1).toMap().value("n")), leaf);
+    EXPECT_EQ(platform::objectFromVariant<Node>(values->map.value("k").toList().at(0)), leaf);
+    EXPECT_NO_THROW(KeyedArchiver::archivedData(values));
+
+    // An entry that is an array or a bare reference is no object and no
+    // value: what it holds would reach the decoded list unresolved.
+    for (const QVariant &entry :
+         {QVariant(QVariantList{uid(4)}), QVariant(QVariantList{}), uid(4)}) {
+        const QByteArray data =
+            archiveOf({QVariantMap{{"$class", uid(2)}, {"list", QVariantList{uid(3)}}},
+                       valuesClass(), entry, QVariantMap{{"$class", uid(5)}}, nodeClass()});
+        Error entryError;
+        EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(data, NodeClasses, &entryError));
+        EXPECT_EQ(entryError.code(), platform::CoderReadCorruptError);
+    }
+
+    // Values hold no objects: one inside would escape its holder's claims.
+    const QByteArray objectInValue =
+        archiveOf({QVariantMap{{"$class", uid(2)}, {"list", QVariantList{uid(3)}}}, valuesClass(),
+                   QVariantMap{{"$class", uid(4)},
+                               {"space", QVariantMap{{"kind", qint64(1)}}},
+                               {"components", QVariantList{uid(1)}}},
+                   QVariantMap{{"$classname", QString("PlatformColor")}}});
+    Error valueError;
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(objectInValue, NodeClasses, &valueError));
+    EXPECT_TRUE(valueError.localizedFailureReason().contains("refers to an object"))
+        << valueError.localizedFailureReason().toStdString();
+}
+
+TEST(KeyedArchiver, OwningCyclesFailTheArchiveAndFreeEverything)
+{
+    const int liveBefore = Node::liveCount;
+    const QVariantMap cls = nodeClass();
+    struct Case
+    {
+        const char *shape;
+        QVariantList objects;
+        bool decodes;
+    };
+    const std::vector<Case> cases{
+        {"a node among its own children",
+         {QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(1)}}}, cls},
+         false},
+        {"two nodes owning each other",
+         {QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(3)}}}, cls,
+          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(1)}}}},
+         false},
+        {"a cycle of three below a shared child",
+         {QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(3), uid(4)}}}, cls,
+          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(4)}}},
+          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(5)}}},
+          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(3)}}}},
+         false},
+        // Back links are weak: a child decoded first, whose parent lists it.
+        {"a child archived before its parent",
+         {QVariantMap{{"$class", uid(2)}, {"name", QString("child")}, {"parent", uid(3)}}, cls,
+          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(1)}}}},
+         true},
+        {"a child shared by two parents",
+         {QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(3), uid(4)}}}, cls,
+          QVariantMap{{"$class", uid(2)}, {"children", QVariantList{uid(4)}}},
+          QVariantMap{{"$class", uid(2)}, {"friend", uid(1)}}},
+         true},
+    };
+    for (const Case &c : cases) {
+        {
+            Error error;
+            const auto root = decodeNode(archiveOf(c.objects), &error);
+            EXPECT_EQ(bool(root), c.decodes) << c.shape;
+            if (!c.decodes) {
+                EXPECT_EQ(error.code(), platform::CoderReadCorruptError) << c.shape;
+            }
+        }
+        EXPECT_EQ(Node::liveCount, liveBefore) << c.shape << ": what decoding made is freed";
+    }
+
+    // Objects held in a value's lists and maps are owned too.
+    const QByteArray selfInMap = archiveOf(
+        {QVariantMap{{"$class", uid(2)}, {"map", QVariantMap{{"me", QVariantList{uid(1)}}}}},
+         valuesClass()});
+    Error error;
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(selfInMap, NodeClasses, &error));
+    EXPECT_EQ(error.code(), platform::CoderReadCorruptError);
+}
+
+namespace {
+
+// Throws from initWithCoder what its "throw" key names.
+class Thrower : public platform::Object, public platform::Coding
+{
+    PLATFORM_OBJECT(Thrower, platform::Object)
+    void encodeWithCoder(KeyedArchiver &) const override {}
+    bool initWithCoder(KeyedUnarchiver &coder) override
+    {
+        const QString what = coder.decodeString("throw");
+        if (what == "memory")
+            throw std::bad_alloc();
+        if (what == "exception")
+            platform::raise(platform::InvalidArgumentException, "a bad argument");
+        throw std::runtime_error("something else");
+    }
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(Thrower, [](platform::Class &) {})
+
+TEST(KeyedArchiver, NothingButAnErrorLeavesUnarchivedObject)
+{
+    for (const char *what : {"memory", "exception", "other"}) {
+        const QByteArray data =
+            archiveOf({QVariantMap{{"$class", uid(2)}, {"throw", QString(what)}},
+                       QVariantMap{{"$classname", QString("Thrower")}}});
+        Error error;
+        ObjectPtr root;
+        EXPECT_NO_THROW(
+            root = KeyedUnarchiver::unarchivedObject(data, {&Thrower::staticClass()}, &error))
+            << what;
+        EXPECT_FALSE(root) << what;
+        EXPECT_EQ(error.code(), platform::CoderReadCorruptError) << what;
+    }
 }

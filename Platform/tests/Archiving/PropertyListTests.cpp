@@ -258,6 +258,52 @@ TEST(PropertyListBinary, EqualLeavesAreStoredOnce)
     EXPECT_EQ(PropertyList::read(data), QVariant(list));
 }
 
+// A list whose every level holds the next level twice: 2^depth paths, depth + 1
+// containers.
+static QVariant doublingChain(int depth, bool maps)
+{
+    QVariant next = QString("end");
+    for (int i = 0; i < depth; ++i)
+        next = maps ? QVariant(QVariantMap{{"a", next}, {"b", next}})
+                    : QVariant(QVariantList{next, next});
+    return next;
+}
+
+TEST(PropertyListBinary, SharedContainersAreWrittenOnce)
+{
+    for (bool maps : {false, true}) {
+        const QVariant chain = doublingChain(40, maps);
+        Error error;
+        const QByteArray data = PropertyList::write(chain, PropertyListFormat::Binary, &error);
+        ASSERT_FALSE(data.isEmpty()) << error.localizedFailureReason().toStdString();
+        EXPECT_LT(data.size(), 1000) << maps;
+        // What the reader shares is written back shared.
+        const QVariant back = PropertyList::read(data);
+        ASSERT_TRUE(back.isValid());
+        EXPECT_EQ(PropertyList::write(back, PropertyListFormat::Binary).size(), data.size());
+        QVariant level = back;
+        for (int i = 0; i < 40; ++i) {
+            const QVariantList elements = maps ? level.toMap().values() : level.toList();
+            ASSERT_EQ(elements.size(), 2);
+            level = elements[0];
+        }
+        EXPECT_EQ(level, QVariant(QString("end")));
+    }
+
+    // Sharing does not lift the bound on nesting: a chain reached again
+    // deeper down still counts at its full depth.
+    QVariant deep = QString("end");
+    for (int i = 0; i < 300; ++i)
+        deep = QVariantList{deep};
+    QVariant deeper = deep;
+    for (int i = 0; i < 300; ++i)
+        deeper = QVariantList{deeper};
+    Error error;
+    EXPECT_TRUE(PropertyList::write(QVariantList{deep, deeper}, PropertyListFormat::Binary, &error)
+                    .isEmpty());
+    EXPECT_EQ(error.code(), platform::PropertyListWriteInvalidError);
+}
+
 TEST(PropertyListFiles, WritesAtomicallyAndReportsFileErrors)
 {
     const QString folder = testsupport::temporaryFolder();
@@ -413,7 +459,11 @@ TEST(PropertyListBinary, HandMadeListsAreReadAsTheyShouldBe)
     for (int i = 0; i < 64; ++i)
         doubling.objects.append(QByteArray("\xa2", 1) + char(i + 1) + char(i + 1));
     doubling.objects.append(hex("5178"));
-    EXPECT_TRUE(PropertyList::read(doubling.bytes()).isValid());
+    const QVariant value = PropertyList::read(doubling.bytes());
+    EXPECT_TRUE(value.isValid());
+    // Written back, it is as small as it was.
+    EXPECT_LT(PropertyList::write(value, PropertyListFormat::Binary).size(),
+              2 * doubling.bytes().size());
 }
 
 TEST(PropertyListBinary, CorruptListsGiveAnErrorNotACrash)
@@ -432,6 +482,18 @@ TEST(PropertyListBinary, CorruptListsGiveAnErrorNotACrash)
     deep.objects.append(hex("08"));
     deep.refSize = 2;
     deep.offsetSize = 2;
+
+    // Object 0 holds two chains of 300 arrays; the second ends in the first,
+    // which the reader has read already: sharing it would nest 600 deep.
+    RawList deepThroughSharing;
+    deepThroughSharing.refSize = 2;
+    deepThroughSharing.offsetSize = 2;
+    deepThroughSharing.objects.append(hex("a20001012d"));
+    for (int i = 1; i <= 600; ++i) {
+        const quint64 next = i == 300 ? 601 : i == 600 ? 1 : quint64(i + 1);
+        deepThroughSharing.objects.append(QByteArray("\xa1", 1) + RawList::bigEndian(next, 2));
+    }
+    deepThroughSharing.objects.append(hex("08"));
 
     RawList badOffset{{hex("a101"), hex("08")}};
     badOffset.offsets = {8, 4000};
@@ -458,6 +520,7 @@ TEST(PropertyListBinary, CorruptListsGiveAnErrorNotACrash)
         {"unknown type", {{hex("7100")}}},
         {"dictionary key that is a number", {{hex("d10101"), hex("1001")}}},
         {"nesting 600 deep", deep},
+        {"nesting 600 deep through a shared array", deepThroughSharing},
         {"object offset beyond the data", badOffset},
         {"object offset inside the offset table", offsetIntoTable},
         {"offset size 0", {{hex("08"), hex("09")}, 1, 0}},

@@ -36,13 +36,24 @@ bool VRNPasteboardObject::initWithCoder(platform::KeyedUnarchiver &coder)
     if (coder.hasFailed())
         return false;
     m_pasteArray.clear();
+    // The copies are owned: an archive whose copies lead back to this object
+    // would make a cycle that is never freed, so claiming fails it.
     for (const QVariant &element : objects) {
         const platform::ObjectPtr object = platform::objectFromVariant(element);
         if (!object) {
-            coder.failWithReason(QStringLiteral("A pasteboard entry is not an object"));
+            coder.failWithReason(QStringLiteral("A pasteboard entry is not an object."));
+            m_pasteArray.clear();
+            return false;
+        }
+        if (!coder.claimOwnership(object)) {
+            m_pasteArray.clear();
             return false;
         }
         m_pasteArray.append(object);
+    }
+    if (!coder.claimOwnership(transform)) {
+        m_pasteArray.clear();
+        return false;
     }
     m_superObjectSize = size.isNull() ? platform::Size{} : platform::sizeFromString(size);
     m_transformationToSuperObject = transform;

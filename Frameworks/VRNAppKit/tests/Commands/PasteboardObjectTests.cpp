@@ -4,6 +4,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Interface/Pasteboard.h"
 
@@ -200,4 +201,74 @@ TEST(PasteboardObject, NamedPasteboardsAreSeparate)
         EXPECT_EQ(platform::Pasteboard::mimeTypeForType(c.type), c.mime);
         EXPECT_EQ(platform::Pasteboard::typeForMIMEType(c.mime), c.type);
     }
+}
+
+namespace {
+
+QVariant uid(quint64 n)
+{
+    return QVariant::fromValue(platform::PropertyListUID{n});
+}
+
+// A hand-made archive: the layout's top level around the given objects.
+QByteArray archiveOf(const QVariantList &objects)
+{
+    QVariantList all{QString("$null")};
+    all += objects;
+    return platform::PropertyList::write(QVariantMap{{"$archiver", QString("KeyedArchiver")},
+                                                     {"$version", qint64(100000)},
+                                                     {"$top", QVariantMap{{"root", uid(1)}}},
+                                                     {"$objects", all}},
+                                         platform::PropertyListFormat::Binary);
+}
+
+// Keeps a weak link to every object decoded, to see that all are freed.
+class Watcher : public platform::KeyedUnarchiverDelegate
+{
+public:
+    QList<std::weak_ptr<platform::Object>> decoded;
+    platform::ObjectPtr didDecodeObject(platform::KeyedUnarchiver &,
+                                        const platform::ObjectPtr &object) override
+    {
+        decoded.append(object);
+        return object;
+    }
+};
+
+} // namespace
+
+TEST(PasteboardObject, CopiesLeadingBackToTheObjectFailTheArchive)
+{
+    const QVariantMap cls{{"$classname", QString("VRNPasteboardObject")},
+                          {"$classes", QVariantList{QString("VRNPasteboardObject")}}};
+    const QList<QByteArray> archives{
+        // Its own copy.
+        archiveOf({QVariantMap{{"$class", uid(2)}, {"_pasteArray", QVariantList{uid(1)}}}, cls}),
+        // The copy of its copy.
+        archiveOf({QVariantMap{{"$class", uid(2)}, {"_pasteArray", QVariantList{uid(3)}}}, cls,
+                   QVariantMap{{"$class", uid(2)}, {"_pasteArray", QVariantList{uid(1)}}}}),
+    };
+    for (const QByteArray &data : archives) {
+        Watcher watcher;
+        {
+            platform::KeyedUnarchiver unarchiver(data);
+            unarchiver.setAllowedClasses(pasteboardClasses);
+            unarchiver.setDelegate(&watcher);
+            EXPECT_FALSE(unarchiver.decodeObject("root"));
+            EXPECT_EQ(unarchiver.error().code(), platform::CoderReadCorruptError);
+        }
+        for (const auto &object : watcher.decoded)
+            EXPECT_TRUE(object.expired()) << "a cycle of copies was never freed";
+    }
+
+    // The same copy twice is no cycle.
+    const QByteArray twice =
+        archiveOf({QVariantMap{{"$class", uid(2)}, {"_pasteArray", QVariantList{uid(3), uid(3)}}},
+                   cls, QVariantMap{{"$class", uid(2)}}});
+    platform::Error error;
+    auto object = std::dynamic_pointer_cast<VRNPasteboardObject>(
+        platform::KeyedUnarchiver::unarchivedObject(twice, pasteboardClasses, &error));
+    ASSERT_TRUE(object) << error.localizedFailureReason().toStdString();
+    ASSERT_EQ(object->objects().size(), 2);
+    EXPECT_EQ(object->objects()[0], object->objects()[1]);
 }

@@ -6,6 +6,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Foundation/PropertyList.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -214,4 +215,100 @@ TEST(ColorsInUserDefaults, RoundTripThroughTheDefaultsFile)
         EXPECT_EQ(e.reason(), "could not set to user defaults");
     }
     EXPECT_TRUE(VRNAppKit::objectByUnarchivingForKey(*defaults, "LastSpotColor", colorClasses));
+}
+
+namespace {
+
+QVariant uid(quint64 n)
+{
+    return QVariant::fromValue(platform::PropertyListUID{n});
+}
+
+// A hand-made archive: the layout's top level around the given objects.
+QByteArray archiveOf(const QVariantList &objects)
+{
+    QVariantList all{QString("$null")};
+    all += objects;
+    return platform::PropertyList::write(QVariantMap{{"$archiver", QString("KeyedArchiver")},
+                                                     {"$version", qint64(100000)},
+                                                     {"$top", QVariantMap{{"root", uid(1)}}},
+                                                     {"$objects", all}},
+                                         platform::PropertyListFormat::Binary);
+}
+
+const QVariantMap patternClass{{"$classname", QString("VRNPatternColor")}};
+const QVariantMap colorClass{{"$classname", QString("PlatformColor")}};
+
+// A grey colour entry as the archiver writes it, of the given class entry.
+QVariantMap greyEntry(quint64 cls, double white)
+{
+    platform::KeyedArchiver archiver;
+    archiver.encodeValue(QVariant::fromValue(Color::deviceGray(white)), "c");
+    const QVariantMap archive = platform::PropertyList::read(archiver.encodedData()).toMap();
+    const QVariantList objects = archive.value("$objects").toList();
+    QVariantMap entry =
+        objects
+            .value(
+                archive.value("$top").toMap().value("c").value<platform::PropertyListUID>().value)
+            .toMap();
+    entry.insert("$class", uid(cls));
+    return entry;
+}
+
+} // namespace
+
+TEST(ColorArchives, PatternAttributesResolveEveryReferenceAndSaveAgain)
+{
+    // Colours inside lists and maps inside the attributes come back as
+    // colours, and the pattern saves again.
+    const QByteArray nested = archiveOf(
+        {QVariantMap{
+             {"$class", uid(2)},
+             {"identifier", QString("VRNGridPattern")},
+             {"alpha", 1.0},
+             {"attributes",
+              QVariantMap{{kVRNPatternAttributeColors, QVariantList{uid(3), uid(4)}},
+                          {"extra", QVariantList{QVariantMap{{"deep", QVariantList{uid(3)}}}}}}}},
+         patternClass, greyEntry(5, 0.25), greyEntry(5, 0.75), colorClass});
+    platform::Error error;
+    auto pattern = std::dynamic_pointer_cast<VRNPatternColor>(
+        platform::KeyedUnarchiver::unarchivedObject(nested, colorClasses, &error));
+    ASSERT_TRUE(pattern) << error.localizedFailureReason().toStdString();
+    const QVariantList colors = pattern->attributes().value(kVRNPatternAttributeColors).toList();
+    ASSERT_EQ(colors.size(), 2);
+    EXPECT_EQ(colors[1].value<Color>(), Color::deviceGray(0.75));
+    const QVariant deep =
+        pattern->attributes().value("extra").toList()[0].toMap().value("deep").toList()[0];
+    EXPECT_EQ(deep.value<Color>(), Color::deviceGray(0.25));
+    QByteArray saved;
+    EXPECT_NO_THROW(saved = platform::KeyedArchiver::archivedData(pattern));
+    EXPECT_TRUE(platform::KeyedUnarchiver::unarchivedObject(saved, colorClasses));
+
+    // A colour list that is an entry of its own would have reached the
+    // attributes unresolved (and failed the next save): the archive fails.
+    const QByteArray listEntry =
+        archiveOf({QVariantMap{{"$class", uid(2)},
+                               {"identifier", QString("VRNGridPattern")},
+                               {"attributes", QVariantMap{{kVRNPatternAttributeColors, uid(3)}}}},
+                   patternClass, QVariantList{uid(4)}, greyEntry(5, 0.5), colorClass});
+    platform::Error listError;
+    EXPECT_FALSE(platform::KeyedUnarchiver::unarchivedObject(listEntry, colorClasses, &listError));
+    EXPECT_EQ(listError.code(), platform::CoderReadCorruptError);
+}
+
+TEST(ColorArchives, PatternsAndSpotColoursThatOwnEachOtherFailTheArchive)
+{
+    // A spot colour whose display pattern holds the spot colour among its
+    // attributes.
+    const QByteArray data = archiveOf(
+        {QVariantMap{{"$class", uid(2)}, {"tint", 1.0}, {"alpha", 1.0}, {"pattern", uid(3)}},
+         QVariantMap{{"$classname", QString("VRNSpotColor")}},
+         QVariantMap{{"$class", uid(4)},
+                     {"identifier", QString("VRNGridPattern")},
+                     {"attributes", QVariantMap{{"owner", uid(1)}}}},
+         patternClass});
+    platform::Error error;
+    EXPECT_FALSE(platform::KeyedUnarchiver::unarchivedObject(data, colorClasses, &error));
+    EXPECT_TRUE(error.localizedFailureReason().contains("own itself"))
+        << error.localizedFailureReason().toStdString();
 }

@@ -51,7 +51,9 @@ bool VRNPatternColor::initWithCoder(platform::KeyedUnarchiver &coder)
     const QVariantMap attributes = coder.decodeDictionary(QStringLiteral("attributes"));
     const QString identifier = coder.decodeString(QStringLiteral("identifier"));
     const double alpha = coder.decodeDouble(QStringLiteral("alpha"));
-    if (coder.hasFailed())
+    // Objects among the attributes (a spot colour with its own display
+    // pattern) are owned; one that leads back here fails the archive.
+    if (coder.hasFailed() || !coder.claimOwnershipOfValue(attributes))
         return false;
     m_patternTransform = transform;
     m_attributes = attributes;

@@ -25,7 +25,8 @@ bool VRNSpotColor::initWithCoder(platform::KeyedUnarchiver &coder)
     std::shared_ptr<VRNPatternColor> pattern;
     if (coder.containsValueForKey(QStringLiteral("pattern")))
         pattern = coder.decodeObjectOfClass<VRNPatternColor>(QStringLiteral("pattern"));
-    if (coder.hasFailed())
+    // The display pattern is owned, and its attributes may hold colours.
+    if (coder.hasFailed() || !coder.claimOwnership(space) || !coder.claimOwnership(pattern))
         return false;
     if (!space || !std::isfinite(tint) || !std::isfinite(alpha)) {
         coder.failWithReason(QStringLiteral("A spot colour of the archive is malformed."));
