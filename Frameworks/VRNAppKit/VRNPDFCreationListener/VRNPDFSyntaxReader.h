@@ -81,7 +81,12 @@ private:
     void run();
     Step step();
     Step topLevelStep();
+    using Scanner = Match (VRNPDFSyntaxReader::*)(qsizetype from, qsizetype *end) const;
     Step containerStep(Frame &frame);
+    Step delimiterStep(Frame &frame, char c);
+    Step stringStep(Scanner scan);
+    Step keywordStep(Frame &frame);
+    Step streamOpeningStep(Frame &frame, qsizetype keywordEnd);
     Step streamStep(Frame &frame);
     void fail();
     void memberEnded(const QByteArray *atomicBytes = nullptr);
@@ -110,4 +115,7 @@ private:
     qsizetype m_streamContent = -1;
     qsizetype m_streamSearch = -1;
     QByteArray m_streamLineEnd;
+    // The reading waits until this many bytes are held (twice what was held
+    // when it last stopped for more).
+    qsizetype m_rescanSize = 0;
 };
