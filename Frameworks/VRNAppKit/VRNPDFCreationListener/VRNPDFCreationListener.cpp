@@ -1,12 +1,11 @@
 #include "VRNPDFCreationListener.h"
 
 #include "VRNPDFCreationListenerDelegate.h"
+#include "VRNPDFCreationListenerRegistrar.h"
 #include "VRNPDFSyntaxReader.h"
 
 #include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
 
-#include "PDF/PDFContext.h"
-#include "PDF/PDFContextObserver.h"
 #include "PDF/PDFDataConsumer.h"
 #include "PDF/PDFObject.h"
 #include "Runtime/Exception.h"
@@ -28,8 +27,6 @@ namespace {
 const QString iccBasedColorSpacesKey = QStringLiteral("ICCBasedColorSpaces");
 const QString iccBasedColorProfilesKey = QStringLiteral("ICCBasedColorProfiles");
 const QString maybeProfileKey = QStringLiteral("maybeVRNSpotColorSpaceProfile");
-
-std::atomic<bool> registered{false};
 
 bool isPDFWhiteSpace(char c)
 {
@@ -167,71 +164,7 @@ struct VRNPDFCreationListener::ReaderHandler : VRNPDFSyntaxReader::Handler
     VRNPDFCreationListener &l;
 };
 
-// The consumer a PDF context writes into while the listener listens.
-class VRNPDFCreationListener::Consumer : public platform::PDFDataConsumer
-{
-public:
-    Consumer(std::shared_ptr<VRNPDFCreationListener> listener,
-             std::shared_ptr<VRNPDFCreationListener> parent)
-        : m_listener(std::move(listener)), m_parent(std::move(parent))
-    {
-    }
-    ~Consumer() override { Consumer::release(); }
-
-    size_t putBytes(const char *bytes, size_t count) override
-    {
-        return m_released ? 0 : m_listener->putBytes(bytes, count);
-    }
-    void release() override
-    {
-        if (m_released)
-            return;
-        m_released = true;
-        m_listener->releaseInfo();
-        if (auto destination = m_listener->originalDataConsumer()) {
-            destination->release();
-            m_destinationFailed = destination->hasFailed();
-        }
-        m_listener->setOriginalDataConsumer(nullptr);
-        m_listener->finishPDF();
-        if (m_parent)
-            --m_parent->m_activePDFs;
-    }
-    bool hasFailed() const override { return m_destinationFailed || m_listener->hasFailed(); }
-
-private:
-    std::shared_ptr<VRNPDFCreationListener> m_listener;
-    std::shared_ptr<VRNPDFCreationListener> m_parent;
-    bool m_released = false;
-    bool m_destinationFailed = false;
-};
-
-// Attaches the registered listener to each new PDF context.
-class VRNPDFCreationListener::Observer : public platform::PDFContextObserver
-{
-public:
-    explicit Observer(std::shared_ptr<VRNPDFCreationListener> listener)
-        : m_listener(std::move(listener))
-    {
-    }
-    Attachment attach(std::shared_ptr<platform::PDFDataConsumer> destination) override
-    {
-        if (!destination)
-            return {std::move(destination), {}};
-        std::shared_ptr<VRNPDFCreationListener> pdfListener;
-        auto consumer = m_listener->consumerForPDF(std::move(destination), &pdfListener);
-        std::weak_ptr<VRNPDFCreationListener> weak = pdfListener;
-        return {consumer, [weak](platform::PDFPageBoxes &boxes) {
-                    if (auto listener = weak.lock())
-                        listener->willBeginPageWithMediaBox(&boxes.mediaBox);
-                }};
-    }
-
-private:
-    std::shared_ptr<VRNPDFCreationListener> m_listener;
-};
-
-// --- the shared listener
+// --- registration and the listeners of single PDFs
 
 VRNPDFCreationListener::VRNPDFCreationListener() = default;
 VRNPDFCreationListener::~VRNPDFCreationListener() = default;
@@ -252,13 +185,8 @@ VRNPDFCreationListener::sharedListener(const platform::Class *cls)
 
 bool VRNPDFCreationListener::registerListener()
 {
-    static std::mutex registration;
-    std::lock_guard lock(registration);
-    if (registered)
-        return true;
-    platform::PDFContextObserver::install(
-        std::make_shared<Observer>(std::static_pointer_cast<VRNPDFCreationListener>(self())));
-    registered = true;
+    VRNPDFCreationListenerRegistrar::shared().registerListener(
+        std::static_pointer_cast<VRNPDFCreationListener>(self()));
     return true;
 }
 
@@ -269,7 +197,7 @@ bool VRNPDFCreationListener::unregisterListener()
 
 bool VRNPDFCreationListener::hasBeenRegistered() const
 {
-    return registered;
+    return VRNPDFCreationListenerRegistrar::shared().isRegistered();
 }
 
 bool VRNPDFCreationListener::isListening() const
@@ -293,20 +221,19 @@ std::shared_ptr<platform::PDFDataConsumer>
 VRNPDFCreationListener::consumerForPDF(std::shared_ptr<platform::PDFDataConsumer> destination,
                                        std::shared_ptr<VRNPDFCreationListener> *pdfListener)
 {
-    auto listener =
-        std::dynamic_pointer_cast<VRNPDFCreationListener>(objectClass().createInstance());
-    if (!listener)
-        listener = platform::create<VRNPDFCreationListener>();
-    auto parent = std::static_pointer_cast<VRNPDFCreationListener>(self());
-    listener->m_parent = parent;
-    listener->setDelegate(delegate());
-    listener->setOriginalDataConsumer(std::move(destination));
-    listener->m_readerHandler = std::make_unique<ReaderHandler>(*listener);
-    listener->m_reader = std::make_unique<VRNPDFSyntaxReader>(*listener->m_readerHandler);
-    ++m_activePDFs;
-    if (pdfListener)
-        *pdfListener = listener;
-    return std::make_shared<Consumer>(listener, parent);
+    return VRNPDFCreationListenerRegistrar::startPDF(
+        std::static_pointer_cast<VRNPDFCreationListener>(self()), std::move(destination),
+        pdfListener);
+}
+
+void VRNPDFCreationListener::beginPDF(const std::shared_ptr<VRNPDFCreationListener> &maker,
+                                      std::shared_ptr<platform::PDFDataConsumer> destination)
+{
+    m_parent = maker;
+    setDelegate(maker->delegate());
+    setOriginalDataConsumer(std::move(destination));
+    m_readerHandler = std::make_unique<ReaderHandler>(*this);
+    m_reader = std::make_unique<VRNPDFSyntaxReader>(*m_readerHandler);
 }
 
 std::shared_ptr<platform::PDFDataConsumer> VRNPDFCreationListener::originalDataConsumer() const
@@ -345,7 +272,11 @@ void VRNPDFCreationListener::renderBytes(const QByteArray &bytes)
     if (destination && !m_failed) {
         const size_t taken = destination->putBytes(bytes.constData(), size_t(bytes.size()));
         if (taken != size_t(bytes.size())) {
-            platform::log(QStringLiteral("MORE BYTES!"));
+            platform::log(QStringLiteral("The destination of the PDF took %1 of %2 bytes at byte "
+                                         "%3; the PDF is incomplete and fails.")
+                              .arg(taken)
+                              .arg(bytes.size())
+                              .arg(m_byteCounter));
             m_failed = true;
         }
     }
@@ -405,7 +336,7 @@ void VRNPDFCreationListener::releaseInfo()
     m_tempData.clear();
 }
 
-void VRNPDFCreationListener::finishPDF()
+void VRNPDFCreationListener::endPDF()
 {
     m_reader.reset();
     m_readerHandler.reset();
@@ -421,10 +352,12 @@ ObjectPtr VRNPDFCreationListener::currentObject() const
 VRNPDFObjectType VRNPDFCreationListener::currentObjectType() const
 {
     if (m_objectStack.empty()) {
-        platform::log(QStringLiteral(
-            "No current object available! You cannot get object type of current object."));
+        platform::log(QStringLiteral("The PDF creation listener was asked for the type of its "
+                                     "current object outside any object."));
         platform::raise(QStringLiteral("No current object available!"),
-                        QStringLiteral("You cannot get object type of current object"));
+                        QStringLiteral("The type of the current object was asked for outside "
+                                       "any object (at byte %1).")
+                            .arg(m_byteCounter));
     }
     return m_objectStack.back()->type();
 }
@@ -570,11 +503,13 @@ void VRNPDFCreationListener::addReplacementObject(const ObjectPtr &replacement,
 {
     PLATFORM_PARAMETER_ASSERT(replacement != nullptr && object != nullptr);
     if (replacement->type() != object->type()) {
-        platform::log(
-            QStringLiteral("cannot add override object: VRNObjectTypeIndirectObject expected"));
-        platform::raise(
-            QStringLiteral("Cannot override object"),
-            QStringLiteral("The overriding object has to be of type VRNObjectTypeIndirectObject."));
+        const QString reason =
+            QStringLiteral("A replacement of type %1 cannot replace an object of type %2: a "
+                           "replacement must be an indirect object, as what it replaces.")
+                .arg(replacement->type())
+                .arg(object->type());
+        platform::log(reason);
+        platform::raise(QStringLiteral("Cannot override object"), reason);
     }
     m_overridingObjects.push_back(replacement);
 }
