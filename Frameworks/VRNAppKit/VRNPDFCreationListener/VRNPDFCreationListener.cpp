@@ -719,77 +719,142 @@ void VRNPDFCreationListener::renderAdditionalTrailer()
 
 // --- spot colour codes
 
-QByteArray VRNPDFCreationListener::separationArrayFromPDFCode(const QString &code)
-{
-    // Read the code with the file reader, as the content of an object.
-    struct Builder : VRNPDFSyntaxReader::Handler
-    {
-        std::vector<ObjectPtr> stack;
-        ObjectPtr result;
-        bool failed = false;
-        void open(VRNPDFObjectType type, const QByteArray &bytes)
-        {
-            auto object = VRNPDFObject::objectWithType(type, bytes);
-            if (!stack.empty())
-                stack.back()->addSubObject(object);
-            stack.push_back(object);
-        }
-        void close(const QByteArray &bytes)
-        {
-            stack.back()->closeWithData(bytes);
-            if (stack.size() == 1)
-                result = stack.back();
-            stack.pop_back();
-        }
-        void topLevel(const QByteArray &bytes) override
-        {
-            for (char c : bytes)
-                failed = failed || !isPDFWhiteSpace(c);
-        }
-        void beginIndirectObject(const QByteArray &b) override
-        {
-            open(VRNObjectTypeIndirectObject, b);
-        }
-        void endIndirectObject(const QByteArray &b) override { close(b); }
-        void beginTrailer(const QByteArray &) override { failed = true; }
-        void endTrailer(const QByteArray &) override { failed = true; }
-        void beginDictionary(const QByteArray &b) override { open(VRNObjectTypeDictionary, b); }
-        void endDictionary(const QByteArray &b) override { close(b); }
-        void beginArray(const QByteArray &b) override { open(VRNObjectTypeArray, b); }
-        void endArray(const QByteArray &b) override { close(b); }
-        void string(const QByteArray &, const QByteArray &) override { failed = true; }
-        void stream(const QByteArray &, const QByteArray &, const QByteArray &, const QByteArray &,
-                    const QByteArray &) override
-        {
-            failed = true;
-        }
-        void atomic(const QByteArray &bytes) override
-        {
-            if (stack.empty()) {
-                failed = true;
-                return;
-            }
-            stack.back()->addSubObject(VRNPDFObject::objectWithType(
-                atomicTypeOfBytes(bytes.constData(), bytes.size()), bytes));
-        }
-        void whiteSpace(const QByteArray &bytes) override
-        {
-            if (!stack.empty())
-                stack.back()->addSubObject(bytes);
-        }
-        void syntaxError(const QByteArray &) override { failed = true; }
-    } builder;
+namespace {
 
+// Builds the objects of a piece of PDF syntax from the reader's events.
+struct CodeBuilder : VRNPDFSyntaxReader::Handler
+{
+    std::vector<ObjectPtr> stack;
+    ObjectPtr result;
+    bool failed = false;
+
+    void open(VRNPDFObjectType type, const QByteArray &bytes)
+    {
+        auto object = VRNPDFObject::objectWithType(type, bytes);
+        if (!stack.empty())
+            stack.back()->addSubObject(object);
+        stack.push_back(object);
+    }
+    void close(const QByteArray &bytes)
+    {
+        stack.back()->closeWithData(bytes);
+        if (stack.size() == 1)
+            result = stack.back();
+        stack.pop_back();
+    }
+    void topLevel(const QByteArray &bytes) override
+    {
+        for (char c : bytes)
+            failed = failed || !isPDFWhiteSpace(c);
+    }
+    void beginIndirectObject(const QByteArray &b) override { open(VRNObjectTypeIndirectObject, b); }
+    void endIndirectObject(const QByteArray &b) override { close(b); }
+    void beginTrailer(const QByteArray &) override { failed = true; }
+    void endTrailer(const QByteArray &) override { failed = true; }
+    void beginDictionary(const QByteArray &b) override { open(VRNObjectTypeDictionary, b); }
+    void endDictionary(const QByteArray &b) override { close(b); }
+    void beginArray(const QByteArray &b) override { open(VRNObjectTypeArray, b); }
+    void endArray(const QByteArray &b) override { close(b); }
+    void string(const QByteArray &, const QByteArray &) override { failed = true; }
+    void stream(const QByteArray &, const QByteArray &, const QByteArray &, const QByteArray &,
+                const QByteArray &) override
+    {
+        failed = true;
+    }
+    void atomic(const QByteArray &bytes) override
+    {
+        if (stack.empty()) {
+            failed = true;
+            return;
+        }
+        stack.back()->addSubObject(VRNPDFObject::objectWithType(
+            atomicTypeOfBytes(bytes.constData(), bytes.size()), bytes));
+    }
+    void whiteSpace(const QByteArray &bytes) override
+    {
+        if (!stack.empty())
+            stack.back()->addSubObject(bytes);
+    }
+    void syntaxError(const QByteArray &) override { failed = true; }
+};
+
+// The one object a code holds, read by the file reader as the content of an
+// indirect object; null when the code is not exactly one object.
+ObjectPtr objectOfCode(const QString &code)
+{
+    CodeBuilder builder;
     VRNPDFSyntaxReader reader(builder);
     const QByteArray wrapped = "1 0 obj\n" + code.toUtf8() + "\nendobj\n";
     reader.feed(wrapped.constData(), size_t(wrapped.size()));
     reader.finish();
     if (builder.failed || !builder.result)
-        return QByteArray();
+        return nullptr;
     const auto contents = builder.result->subObjectsOfType(std::nullopt);
-    if (contents.size() != 1 || contents[0]->type() != VRNObjectTypeArray)
+    return contents.size() == 1 ? contents[0] : nullptr;
+}
+
+// The exponential tint function of a separation space, as numbers.
+struct TintFunction
+{
+    std::vector<double> domain, range, c0, c1;
+    double exponent = 1;
+    bool hasRange = false;
+};
+
+// Reads a tint function that is an exponential function of one input with
+// `components` outputs and nothing else.
+bool readTintFunction(const VRNPDFObject &dictionary, size_t components, TintFunction *out)
+{
+    const auto entries = dictionary.subObjectsOfType(std::nullopt);
+    if (entries.size() % 2 != 0)
+        return false;
+    std::map<QByteArray, ObjectPtr> function;
+    for (size_t i = 0; i < entries.size(); i += 2) {
+        if (entries[i]->type() != VRNObjectTypeName || function.count(entries[i]->data()))
+            return false;
+        function[entries[i]->data()] = entries[i + 1];
+    }
+    static const QSet<QByteArray> allowed = {"/FunctionType", "/Domain", "/Range", "/N",
+                                             "/C0",           "/C1"};
+    for (const auto &[key, value] : function)
+        if (!allowed.contains(key))
+            return false;
+    auto number = [&](const char *key, double *value) {
+        auto it = function.find(key);
+        if (it == function.end() ||
+            (it->second->type() != VRNObjectTypeInteger && it->second->type() != VRNObjectTypeReal))
+            return false;
+        *value = it->second->doubleRepresentation();
+        return std::isfinite(*value);
+    };
+    constexpr double exponentialFunctionType = 2;
+    double functionType = 0;
+    if (!number("/FunctionType", &functionType) || functionType != exponentialFunctionType ||
+        !number("/N", &out->exponent) || !numbersOf(function["/Domain"], &out->domain) ||
+        out->domain.size() != 2 || !numbersOf(function["/C0"], &out->c0) ||
+        out->c0.size() != components || !numbersOf(function["/C1"], &out->c1) ||
+        out->c1.size() != components)
+        return false;
+    out->hasRange = function.count("/Range") > 0;
+    return !out->hasRange ||
+           (numbersOf(function["/Range"], &out->range) && out->range.size() == 2 * components);
+}
+
+// Components of the device spaces a separation may fall back on; 0 for others.
+size_t deviceSpaceComponents(const QByteArray &name)
+{
+    return name == "/DeviceGray" ? 1 : name == "/DeviceRGB" ? 3 : name == "/DeviceCMYK" ? 4 : 0;
+}
+
+} // namespace
+
+QByteArray VRNPDFCreationListener::separationArrayFromPDFCode(const QString &code)
+{
+    // [/Separation /Ink /DeviceSpace << tint function >>] and nothing else.
+    const ObjectPtr array = objectOfCode(code);
+    if (!array || array->type() != VRNObjectTypeArray)
         return QByteArray();
-    const auto members = contents[0]->subObjectsOfType(std::nullopt);
+    const auto members = array->subObjectsOfType(std::nullopt);
     if (members.size() != 4 || members[0]->data() != "/Separation" ||
         members[1]->type() != VRNObjectTypeName || members[2]->type() != VRNObjectTypeName ||
         members[3]->type() != VRNObjectTypeDictionary)
@@ -798,55 +863,20 @@ QByteArray VRNPDFCreationListener::separationArrayFromPDFCode(const QString &cod
     if (!decodeName(members[1]->data(), &ink) || ink.isEmpty())
         return QByteArray();
     const QByteArray alternate = members[2]->data();
-    const size_t n = alternate == "/DeviceGray"   ? 1
-                     : alternate == "/DeviceRGB"  ? 3
-                     : alternate == "/DeviceCMYK" ? 4
-                                                  : 0;
-    if (n == 0)
+    const size_t components = deviceSpaceComponents(alternate);
+    TintFunction function;
+    if (components == 0 || !readTintFunction(*members[3], components, &function))
         return QByteArray();
 
-    // The tint function: an exponential function of one input and nothing else.
-    const auto entries = members[3]->subObjectsOfType(std::nullopt);
-    if (entries.size() % 2 != 0)
-        return QByteArray();
-    std::map<QByteArray, ObjectPtr> function;
-    for (size_t i = 0; i < entries.size(); i += 2) {
-        if (entries[i]->type() != VRNObjectTypeName || function.count(entries[i]->data()))
-            return QByteArray();
-        function[entries[i]->data()] = entries[i + 1];
-    }
-    static const QSet<QByteArray> allowed = {"/FunctionType", "/Domain", "/Range", "/N",
-                                             "/C0",           "/C1"};
-    for (const auto &[key, value] : function)
-        if (!allowed.contains(key))
-            return QByteArray();
-    auto number = [&](const char *key, double *out) {
-        auto it = function.find(key);
-        if (it == function.end() ||
-            (it->second->type() != VRNObjectTypeInteger && it->second->type() != VRNObjectTypeReal))
-            return false;
-        *out = it->second->doubleRepresentation();
-        return std::isfinite(*out);
-    };
-    double functionType = 0, exponent = 0;
-    std::vector<double> domain, range, c0, c1;
-    if (!number("/FunctionType", &functionType) || functionType != 2 || !number("/N", &exponent) ||
-        !numbersOf(function["/Domain"], &domain) || domain.size() != 2 ||
-        !numbersOf(function["/C0"], &c0) || c0.size() != n || !numbersOf(function["/C1"], &c1) ||
-        c1.size() != n)
-        return QByteArray();
-    const bool hasRange = function.count("/Range") > 0;
-    if (hasRange && (!numbersOf(function["/Range"], &range) || range.size() != 2 * n))
-        return QByteArray();
-
+    // Written anew by the PDF writer's rules.
     using platform::PDFObject;
-    PDFObject tint =
-        PDFObject::dictionary({{"FunctionType", PDFObject(2)}, {"Domain", numberArray(domain)}});
-    if (hasRange)
-        tint.set("Range", numberArray(range));
-    tint.set("N", PDFObject(exponent));
-    tint.set("C0", numberArray(c0));
-    tint.set("C1", numberArray(c1));
+    PDFObject tint = PDFObject::dictionary(
+        {{"FunctionType", PDFObject(2)}, {"Domain", numberArray(function.domain)}});
+    if (function.hasRange)
+        tint.set("Range", numberArray(function.range));
+    tint.set("N", PDFObject(function.exponent));
+    tint.set("C0", numberArray(function.c0));
+    tint.set("C1", numberArray(function.c1));
     return PDFObject::array({PDFObject::name("Separation"), PDFObject::name(ink),
                              PDFObject::name(alternate.mid(1)), tint})
         .toBytes();
