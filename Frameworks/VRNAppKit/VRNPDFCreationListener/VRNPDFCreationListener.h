@@ -37,9 +37,9 @@ class VRNPDFSyntaxReader;
 // VRNPDFCreationListenerRegistrar; this class parses one PDF.
 //
 // The bytes may arrive in pieces of any size; what the listener reads and
-// writes does not depend on where the pieces end. Top-level bytes go on as
-// soon as they are complete, indirect objects as soon as their "endobj"
-// arrives, so one top-level object at a time is held in memory.
+// writes does not depend on where the pieces end. Top-level bytes go on once
+// they are complete, indirect objects once their "endobj" has been read, so
+// about one top-level object at a time is held in memory.
 //
 // Objects the listener claims for itself, and for which the delegate's
 // dictionary, array and stream callbacks are not made: a dictionary with an
