@@ -340,8 +340,10 @@ bool PDFResources::writeFonts(Error *error)
 {
     QStringList failed;
     for (auto &[key, entry] : m_fonts) {
-        if (!entry.font)
+        if (!entry.font) {
+            failed << QStringLiteral("“%1” (the file cannot be read as a font)").arg(key.first);
             continue;
+        }
         QString reason;
         if (!entry.font->write(m_writer, &reason)) {
             log(QStringLiteral("The font “%1” could not be embedded: %2").arg(key.first, reason));

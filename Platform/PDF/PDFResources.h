@@ -97,7 +97,7 @@ public:
     PDFResource placedPage(const PlacedPDFPage &page);
 
     // Writes every font used. False with an error naming each font that could
-    // not be embedded (its text then shows nothing).
+    // not be read or embedded (its text then shows nothing).
     bool writeFonts(Error *error);
 
 private:

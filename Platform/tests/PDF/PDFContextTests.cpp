@@ -297,38 +297,42 @@ QString damagedFont(const QString &fontFile, const QByteArray &tag)
     return pdftest::saveTemporary(data, QStringLiteral("damaged.ttf"));
 }
 
-TEST(PDFContext, AFontThatCannotBeEmbeddedFailsCloseWithAnErrorNamingIt)
+// Fonts whose text cannot reach the file: one that can be measured but not
+// cut into a subset, and a file that is no font at all.
+TEST(PDFContext, FontsThatCannotBeEmbeddedFailCloseWithAnErrorNamingThem)
 {
     const QString fontFile = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (!QFile::exists(fontFile))
         GTEST_SKIP() << "font not installed";
-    // Its glyphs can be counted and measured, but not cut into a subset.
     const QString damaged = damagedFont(fontFile, "cmap");
-    GlyphRun run;
-    run.fontFile = damaged;
-    run.fontSize = 20;
-    run.glyphs = {36, 37};
-    run.positions = {Point(10, 10), Point(30, 10)};
-    run.text = QStringLiteral("AB");
-    QByteArray data;
-    Error error;
-    {
-        PDFContext context(PDFDataConsumer::forData(&data));
-        context.beginPage(Rect(0, 0, 100, 100));
-        context.setFillColor(Color::black());
-        context.drawGlyphRun(run);
-        context.fillRect(Rect(50, 50, 10, 10));
-        context.endPage();
-        EXPECT_FALSE(context.close(&error));
+    const QString notAFont =
+        pdftest::saveTemporary("just some text\n", QStringLiteral("notafont.ttf"));
+    for (const QString &file : {damaged, notAFont}) {
+        GlyphRun run;
+        run.fontFile = file;
+        run.fontSize = 20;
+        run.glyphs = {36, 37};
+        run.positions = {Point(10, 10), Point(30, 10)};
+        run.text = QStringLiteral("AB");
+        QByteArray data;
+        Error error;
+        {
+            PDFContext context(PDFDataConsumer::forData(&data));
+            context.beginPage(Rect(0, 0, 100, 100));
+            context.setFillColor(Color::black());
+            context.drawGlyphRun(run);
+            context.fillRect(Rect(50, 50, 10, 10));
+            context.endPage();
+            EXPECT_FALSE(context.close(&error));
+        }
+        EXPECT_TRUE(error.localizedDescription().contains(file))
+            << error.localizedDescription().toStdString();
+        // The rest of the file is there and sound.
+        QString report;
+        EXPECT_TRUE(
+            pdftest::qpdfCheck(pdftest::saveTemporary(data, QStringLiteral("nofont.pdf")), &report))
+            << report.toStdString();
     }
-    EXPECT_FALSE(error.localizedDescription().isEmpty());
-    EXPECT_TRUE(error.localizedDescription().contains(damaged))
-        << error.localizedDescription().toStdString();
-    // The rest of the file is there and sound.
-    QString report;
-    EXPECT_TRUE(
-        pdftest::qpdfCheck(pdftest::saveTemporary(data, QStringLiteral("nofont.pdf")), &report))
-        << report.toStdString();
 }
 
 // --- placed pages
