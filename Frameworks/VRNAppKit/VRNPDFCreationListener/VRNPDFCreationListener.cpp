@@ -28,9 +28,10 @@ const QString iccBasedColorSpacesKey = QStringLiteral("ICCBasedColorSpaces");
 const QString iccBasedColorProfilesKey = QStringLiteral("ICCBasedColorProfiles");
 const QString maybeProfileKey = QStringLiteral("maybeVRNSpotColorSpaceProfile");
 
+// PDF's white space: NUL, tab, line feed, form feed, carriage return, space.
 bool isPDFWhiteSpace(char c)
 {
-    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
 // Whether the bytes equal the word or a beginning of it.
@@ -128,40 +129,44 @@ platform::PDFObject numberArray(const std::vector<double> &values)
 
 struct VRNPDFCreationListener::ReaderHandler : VRNPDFSyntaxReader::Handler
 {
-    explicit ReaderHandler(VRNPDFCreationListener &listener) : l(listener) {}
+    explicit ReaderHandler(VRNPDFCreationListener &listener) : listener(listener) {}
 
-    void topLevel(const QByteArray &bytes) override { l.renderBytes(bytes); }
-    void beginIndirectObject(const QByteArray &b) override { l.beginObject(b); }
-    void endIndirectObject(const QByteArray &b) override { l.endObject(b); }
-    void beginTrailer(const QByteArray &b) override { l.beginTrailer(b); }
-    void endTrailer(const QByteArray &b) override { l.endTrailer(b); }
-    void beginDictionary(const QByteArray &b) override { l.beginDictionary(b); }
-    void endDictionary(const QByteArray &b) override { l.endDictionary(b); }
-    void beginArray(const QByteArray &b) override { l.beginArray(b); }
-    void endArray(const QByteArray &b) override { l.endArray(b); }
+    void topLevel(const QByteArray &bytes) override { listener.renderBytes(bytes); }
+    void beginIndirectObject(const QByteArray &b) override { listener.beginObject(b); }
+    void endIndirectObject(const QByteArray &b) override { listener.endObject(b); }
+    void beginTrailer(const QByteArray &b) override { listener.beginTrailer(b); }
+    void endTrailer(const QByteArray &b) override { listener.endTrailer(b); }
+    void beginDictionary(const QByteArray &b) override { listener.beginDictionary(b); }
+    void endDictionary(const QByteArray &b) override { listener.endDictionary(b); }
+    void beginArray(const QByteArray &b) override { listener.beginArray(b); }
+    void endArray(const QByteArray &b) override { listener.endArray(b); }
     void string(const QByteArray &opening, const QByteArray &closing) override
     {
-        l.beginString(opening);
-        l.endString(closing);
+        listener.beginString(opening);
+        listener.endString(closing);
     }
     void stream(const QByteArray &keyword, const QByteArray &lineEnd, const QByteArray &content,
                 const QByteArray &lineEndBefore, const QByteArray &endKeyword) override
     {
-        l.beginStream(keyword);
-        const ObjectPtr stream = l.currentObject();
+        listener.beginStream(keyword);
+        const ObjectPtr stream = listener.currentObject();
         stream->addSubObject(lineEnd);
         stream->addSubObject(content);
         stream->addSubObject(lineEndBefore);
-        l.endStream(endKeyword);
+        listener.endStream(endKeyword);
     }
     void atomic(const QByteArray &bytes) override
     {
-        l.addAtomicPDFObjectFromBytes(bytes.constData(), bytes.size(), l.currentObject());
+        listener.addAtomicPDFObjectFromBytes(bytes.constData(), bytes.size(),
+                                             listener.currentObject());
     }
-    void whiteSpace(const QByteArray &bytes) override { l.currentObject()->addSubObject(bytes); }
-    void syntaxError(const QByteArray &unread) override { l.readerFailed(unread); }
+    void whiteSpace(const QByteArray &bytes) override
+    {
+        listener.currentObject()->addSubObject(bytes);
+    }
+    void syntaxError(const QByteArray &unread) override { listener.readerFailed(unread); }
 
-    VRNPDFCreationListener &l;
+    VRNPDFCreationListener &listener;
 };
 
 // --- registration and the listeners of single PDFs
@@ -684,14 +689,19 @@ void VRNPDFCreationListener::renderAdditionalTrailer()
         }
         const quint64 xref = m_byteCounter + quint64(update.size());
         update.append("xref\r\n");
+        // One subsection for object 0, the head of the free list (with the
+        // highest generation), and one of one entry for each replacement.
+        constexpr unsigned freeListHeadGeneration = 65535;
+        constexpr unsigned long entriesPerSubsection = 1;
         char line[64];
-        std::snprintf(line, sizeof line, "%d %d\r\n", 0, 1);
+        std::snprintf(line, sizeof line, "%d %lu\r\n", 0, entriesPerSubsection);
         update.append(line);
-        std::snprintf(line, sizeof line, "%010u %05u f\r\n", 0u, 65535u);
+        std::snprintf(line, sizeof line, "%010u %05u f\r\n", 0u, freeListHeadGeneration);
         update.append(line);
         for (size_t i = 0; i < objects.size(); ++i) {
             std::snprintf(line, sizeof line, "%lu %lu\r\n",
-                          static_cast<unsigned long>(objects[i]->objectNumber()), 1ul);
+                          static_cast<unsigned long>(objects[i]->objectNumber()),
+                          entriesPerSubsection);
             update.append(line);
             std::snprintf(line, sizeof line, "%010llu %05u n\r\n",
                           static_cast<unsigned long long>(offsets[i]),

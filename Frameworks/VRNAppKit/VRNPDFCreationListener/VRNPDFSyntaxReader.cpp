@@ -8,9 +8,10 @@ namespace {
 
 constexpr size_t maximumDepth = 256;
 
+// PDF's white space: NUL, tab, line feed, form feed, carriage return, space.
 bool isWhiteSpace(char c)
 {
-    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
 bool isDelimiter(char c)
