@@ -119,7 +119,9 @@ void BM_HundredPagePDF(benchmark::State &state)
 }
 
 // 500 A4 pages, each of 50 rectangles filled and stroked in CMYK: what a
-// long document of simple pages costs beyond its content.
+// long document of simple pages costs beyond its content. One export per run
+// of the program, as a user's first export (later ones find the allocator
+// grown): run with --benchmark_filter=RectanglePages.
 void BM_RectanglePages(benchmark::State &state)
 {
     constexpr int Pages = 500, Rectangles = 50;
@@ -189,6 +191,6 @@ void BM_SyntaxReaderLongToken(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_HundredPagePDF)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RectanglePages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectanglePages)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyntaxReaderLongToken)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
