@@ -9,7 +9,6 @@
 #include "PDF/PDFFont.h"
 #include "PDF/PDFResources.h"
 #include "PDF/PDFShadowRenderer.h"
-#include "Runtime/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +21,7 @@ namespace platform {
 namespace {
 
 // What the content stream's graphics state currently holds, as far as this
-// writer set it lazily; an empty or negative entry means "unknown" and forces
+// writer set it lazily; an empty entry means "unknown" and forces
 // the next paint to set it.
 struct Emitted
 {
