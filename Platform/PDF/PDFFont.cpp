@@ -202,6 +202,32 @@ QByteArray PDFFont::toUnicodeCMap() const
     return cmap;
 }
 
+// Widths of runs of consecutive glyph ids: [first [w1 w2 ...] ...], in
+// thousandths of an em.
+PDFObject PDFFont::widthsArray() const
+{
+    const double scale = 1000.0 / m_unitsPerEm;
+    PDFObject widths = PDFObject::array();
+    PDFObject run;
+    unsigned previous = 0;
+    bool open = false;
+    for (const auto &entry : m_used) {
+        double width = std::round(advance(entry.first) * scale);
+        if (!open || entry.first != previous + 1) {
+            if (open)
+                widths.append(run);
+            widths.append(PDFObject(int64_t(entry.first)));
+            run = PDFObject::array();
+            open = true;
+        }
+        run.append(PDFObject(width));
+        previous = entry.first;
+    }
+    if (open)
+        widths.append(run);
+    return widths;
+}
+
 bool PDFFont::write(PDFWriter &writer, QString *reason) const
 {
     QByteArray program = subsetProgram();
@@ -247,26 +273,6 @@ bool PDFFont::write(PDFWriter &writer, QString *reason) const
     });
     PDFReference descriptorReference = writer.addObject(descriptor);
 
-    // Widths of runs of consecutive glyph ids: [first [w1 w2 ...] ...].
-    PDFObject widths = PDFObject::array();
-    PDFObject run;
-    unsigned previous = 0;
-    bool open = false;
-    for (const auto &entry : m_used) {
-        double width = std::round(advance(entry.first) * scale);
-        if (!open || entry.first != previous + 1) {
-            if (open)
-                widths.append(run);
-            widths.append(PDFObject(int64_t(entry.first)));
-            run = PDFObject::array();
-            open = true;
-        }
-        run.append(PDFObject(width));
-        previous = entry.first;
-    }
-    if (open)
-        widths.append(run);
-
     PDFObject descendant = PDFObject::dictionary({
         {"Type", PDFObject::name("Font")},
         {"Subtype", PDFObject::name(m_cff ? "CIDFontType0" : "CIDFontType2")},
@@ -276,7 +282,7 @@ bool PDFFont::write(PDFWriter &writer, QString *reason) const
                                                  {"Supplement", PDFObject(0)}})},
         {"FontDescriptor", descriptorReference},
         {"DW", PDFObject(std::round(advance(0) * scale))},
-        {"W", widths},
+        {"W", widthsArray()},
     });
     if (!m_cff)
         descendant.set("CIDToGIDMap", PDFObject::name("Identity"));

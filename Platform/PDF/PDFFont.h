@@ -55,6 +55,7 @@ private:
     PDFFont() = default;
     QByteArray subsetProgram() const;
     QByteArray toUnicodeCMap() const;
+    PDFObject widthsArray() const;
 
     struct Faces;
     std::unique_ptr<Faces> m_faces;
