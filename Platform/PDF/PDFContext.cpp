@@ -529,6 +529,8 @@ struct PDFContext::Impl
         std::vector<PathOp> ops;
         const double size = run.fontSize;
         for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
+            if (run.glyphs[i] == PDFFont::NotDefGlyph)
+                continue; // drawn invisibly, it casts no shadow either
             const double advance = font.advance(run.glyphs[i]) * size / font.unitsPerEm();
             const Point p = run.positions[i];
             const Point corners[4] = {{p.x, p.y + BoxBottom * size},
@@ -540,6 +542,8 @@ struct PDFContext::Impl
             for (const Point &c : corners)
                 points.push_back(s.ctm.transformPoint(c));
         }
+        if (points.empty())
+            return;
         paintShadow(pointBounds(points), [ops, points](cairo_t *cr) {
             PDFShadowRenderer::appendPath(cr, ops.size(),
                                           reinterpret_cast<const uint8_t *>(ops.data()), points);
