@@ -335,6 +335,22 @@ TEST(PDFContext, FontsThatCannotBeEmbeddedFailCloseWithAnErrorNamingThem)
     }
 }
 
+// A file whose last bytes cannot be written (a full disk) fails close.
+TEST(PDFContext, AFileThatCannotBeWrittenToTheEndFailsClose)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    auto consumer = PDFDataConsumer::forFile(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(consumer);
+    PDFContext context(consumer);
+    context.beginPage(Rect(0, 0, 100, 100));
+    context.fillRect(Rect(10, 10, 20, 20));
+    context.endPage();
+    Error error;
+    EXPECT_FALSE(context.close(&error));
+    EXPECT_FALSE(error.localizedDescription().isEmpty());
+}
+
 // --- placed pages
 
 // A page drawn by Cairo's own PDF surface: vector shapes and text.
