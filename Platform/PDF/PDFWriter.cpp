@@ -62,8 +62,13 @@ void PDFWriter::flush()
     m_hash->addData(m_buffer);
     size_t taken =
         m_consumer ? m_consumer->putBytes(m_buffer.constData(), size_t(m_buffer.size())) : 0;
-    if (taken != size_t(m_buffer.size()))
+    if (taken != size_t(m_buffer.size())) {
         m_failed = true;
+        m_failure = QStringLiteral("the destination took %1 of %2 bytes at byte %3")
+                        .arg(taken)
+                        .arg(m_buffer.size())
+                        .arg(m_offset - quint64(m_buffer.size()));
+    }
     m_buffer.resize(0); // keeps its capacity for the next piece
 }
 
@@ -213,7 +218,8 @@ bool PDFWriter::finish(PDFReference catalog, Error *error)
     if (m_failed) {
         setError(error, Error::withDescription(
                             PlatformErrorDomain, FileWriteUnknownError,
-                            QStringLiteral("The PDF data could not be written completely.")));
+                            QStringLiteral("The PDF data could not be written completely: %1.")
+                                .arg(m_failure)));
         return false;
     }
     return true;
@@ -233,8 +239,10 @@ void PDFWriter::releaseConsumer()
     m_released = true;
     if (m_consumer) {
         m_consumer->release();
-        if (m_consumer->hasFailed())
+        if (m_consumer->hasFailed() && !m_failed) {
             m_failed = true;
+            m_failure = QStringLiteral("the destination failed to store the last bytes");
+        }
     }
     m_consumer.reset();
 }

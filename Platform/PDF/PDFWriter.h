@@ -94,6 +94,7 @@ private:
     std::unique_ptr<PDFDeflater> m_deflater; // one zlib state for every stream
     QByteArray m_scratch;                    // object heads and bodies, reused
     bool m_failed = false;
+    QString m_failure; // what failed, for the error of finish()
     bool m_finished = false;
     bool m_released = false;
     quint64 m_serial;

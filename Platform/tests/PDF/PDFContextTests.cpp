@@ -348,7 +348,8 @@ TEST(PDFContext, AFileThatCannotBeWrittenToTheEndFailsClose)
     context.endPage();
     Error error;
     EXPECT_FALSE(context.close(&error));
-    EXPECT_FALSE(error.localizedDescription().isEmpty());
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("destination")))
+        << error.localizedDescription().toStdString();
 }
 
 // --- placed pages
