@@ -10,11 +10,10 @@ function(sorvina_collect_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# A shared library made of every source under its folder. A deliverable with no
-# code yet still builds, from a generated empty unit.
-function(sorvina_add_library name dir)
+# The sources of target NAME under DIR; a target with no code yet still builds,
+# from a generated empty unit.
+function(sorvina_sources_or_stub out name dir)
   sorvina_collect_sources(srcs ${dir})
-  list(FILTER srcs INCLUDE REGEX "\\.(cpp|h)$")
   set(cpp ${srcs})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(NOT cpp)
@@ -22,19 +21,29 @@ function(sorvina_add_library name dir)
     file(WRITE ${stub} "// ${name} has no code of its own yet.\n")
     list(APPEND srcs ${stub})
   endif()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# A shared library made of every source under its folder.
+function(sorvina_add_library name dir)
+  sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} SHARED ${srcs})
   target_include_directories(${name} PUBLIC ${dir})
   # Classes registered by this library belong to the bundle of this name.
   target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
-  # A framework's bundle in the runnable tree: Frameworks/<Name>/ with its
-  # Info.plist and Resources/.
-  set(bundle ${SORVINA_TREE}/Frameworks/${name})
+  # A framework's bundle in the runnable tree: Frameworks/<Name>/.
+  sorvina_copy_bundle_files(${name} ${dir} ${SORVINA_TREE}/Frameworks/${name})
+endfunction()
+
+# After TARGET builds, copies the Info.plist and Resources/ of the source
+# folder DIR (those it has) into the bundle folder BUNDLE.
+function(sorvina_copy_bundle_files target dir bundle)
   if(EXISTS ${dir}/Info.plist)
-    add_custom_command(TARGET ${name} POST_BUILD
+    add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy ${dir}/Info.plist ${bundle}/Info.plist)
   endif()
   if(EXISTS ${dir}/Resources)
-    add_custom_command(TARGET ${name} POST_BUILD
+    add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir}/Resources ${bundle}/Resources)
   endif()
 endfunction()
@@ -86,14 +95,7 @@ endfunction()
 # A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the
 # runnable tree with the module, its Info.plist and its Resources.
 function(sorvina_add_plugin name dir folder)
-  sorvina_collect_sources(srcs ${dir})
-  set(cpp ${srcs})
-  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
-  if(NOT cpp)
-    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${stub} "// ${name} has no code of its own yet.\n")
-    list(APPEND srcs ${stub})
-  endif()
+  sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} MODULE ${srcs})
   target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
   set(out ${SORVINA_TREE}/${folder}/${name}.plugin)
@@ -101,12 +103,5 @@ function(sorvina_add_plugin name dir folder)
     PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${out}
     BUILD_RPATH "${SORVINA_TREE}/lib" INSTALL_RPATH "$ORIGIN/../../lib")
   target_link_libraries(${name} PRIVATE Platform QORFoundation QORAppKit VRNAppKit VRNSorvinaCore VRNSorvinaAppKit)
-  if(EXISTS ${dir}/Info.plist)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy ${dir}/Info.plist ${out}/Info.plist)
-  endif()
-  if(EXISTS ${dir}/Resources)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir}/Resources ${out}/Resources)
-  endif()
+  sorvina_copy_bundle_files(${name} ${dir} ${out})
 endfunction()

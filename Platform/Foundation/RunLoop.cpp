@@ -143,6 +143,19 @@ constexpr qint64 PerformOrder = LLONG_MIN;
 // Idle work waits behind every other posted event.
 constexpr int IdleEventPriority = INT_MIN + 1;
 
+// A new pending request of the kind for the modes. Idle requests take no
+// order: they are not sorted with the turn's work.
+RequestPtr makeRequest(RunLoop::Function function, const QStringList &modes, RequestKind kind,
+                       qint64 order = PerformOrder)
+{
+    auto request = std::make_shared<PerformRequest>();
+    request->function = std::move(function);
+    request->modes = modes;
+    request->kind = kind;
+    request->order = kind == RequestKind::Idle ? 0 : order;
+    return request;
+}
+
 void runRequest(const RequestPtr &request)
 {
     RunLoop::Function function;
@@ -196,6 +209,8 @@ struct RunLoop::Private
     void postTurn();
     void postIdle();
     PerformToken schedule(const RequestPtr &request);
+    // Cancels the delayed requests, waiting or due, that match.
+    void cancelDelayed(const std::function<bool(const PerformRequest &)> &matches);
     void runReady(const QString *fixedMode, bool performsOnly);
     void runIdle();
     void startTimer(const RequestPtr &request);
@@ -530,12 +545,7 @@ RunLoop::ModeScope::~ModeScope()
 
 PerformToken RunLoop::perform(Function function, const QStringList &modes)
 {
-    auto request = std::make_shared<PerformRequest>();
-    request->function = std::move(function);
-    request->modes = modes;
-    request->kind = RequestKind::Perform;
-    request->order = PerformOrder;
-    return d->schedule(request);
+    return d->schedule(makeRequest(std::move(function), modes, RequestKind::Perform));
 }
 
 bool RunLoop::performAndWait(Function function, const QStringList &modes)
@@ -544,11 +554,7 @@ bool RunLoop::performAndWait(Function function, const QStringList &modes)
         function();
         return true;
     }
-    auto request = std::make_shared<PerformRequest>();
-    request->function = std::move(function);
-    request->modes = modes;
-    request->kind = RequestKind::Perform;
-    request->order = PerformOrder;
+    const RequestPtr request = makeRequest(std::move(function), modes, RequestKind::Perform);
     request->waited = true;
     d->schedule(request);
     std::unique_lock lock(request->mutex);
@@ -563,31 +569,18 @@ bool RunLoop::performAndWait(Function function, const QStringList &modes)
 
 PerformToken RunLoop::performAtEndOfTurn(Function function, int order, const QStringList &modes)
 {
-    auto request = std::make_shared<PerformRequest>();
-    request->function = std::move(function);
-    request->modes = modes;
-    request->kind = RequestKind::EndOfTurn;
-    request->order = order;
-    return d->schedule(request);
+    return d->schedule(makeRequest(std::move(function), modes, RequestKind::EndOfTurn, order));
 }
 
 PerformToken RunLoop::performWhenIdle(Function function, const QStringList &modes)
 {
-    auto request = std::make_shared<PerformRequest>();
-    request->function = std::move(function);
-    request->modes = modes;
-    request->kind = RequestKind::Idle;
-    return d->schedule(request);
+    return d->schedule(makeRequest(std::move(function), modes, RequestKind::Idle));
 }
 
 PerformToken RunLoop::performAfterDelay(Function function, double seconds, const QStringList &modes,
                                         const void *target, const void *argument)
 {
-    auto request = std::make_shared<PerformRequest>();
-    request->function = std::move(function);
-    request->modes = modes;
-    request->kind = RequestKind::Delayed;
-    request->order = PerformOrder;
+    const RequestPtr request = makeRequest(std::move(function), modes, RequestKind::Delayed);
     request->target = target;
     request->argument = argument;
     double ms = seconds * 1000.0;
@@ -608,64 +601,43 @@ PerformToken RunLoop::performAfterDelay(Function function, double seconds, const
     return token;
 }
 
-void RunLoop::cancelPerformRequests(const void *target)
+void RunLoop::Private::cancelDelayed(const std::function<bool(const PerformRequest &)> &matches)
 {
-    if (!target)
-        return;
     std::vector<RequestPtr> cancelled;
     {
-        std::lock_guard lock(d->mutex);
-        for (auto it = d->delayed.begin(); it != d->delayed.end();) {
-            if ((*it)->target == target) {
-                cancelled.push_back(*it);
-                it = d->delayed.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = d->ready.begin(); it != d->ready.end();) {
-            if (it->second->kind == RequestKind::Delayed && it->second->target == target) {
-                cancelled.push_back(it->second);
-                it = d->ready.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        std::lock_guard lock(mutex);
+        std::erase_if(delayed, [&](const RequestPtr &request) {
+            if (!matches(*request))
+                return false;
+            cancelled.push_back(request);
+            return true;
+        });
+        std::erase_if(ready, [&](const auto &entry) {
+            const RequestPtr &request = entry.second;
+            if (request->kind != RequestKind::Delayed || !matches(*request))
+                return false;
+            cancelled.push_back(request);
+            return true;
+        });
     }
+    // Outside the lock: cancelling wakes whoever waits on the request.
     for (const auto &request : cancelled)
         request->cancel();
 }
 
+void RunLoop::cancelPerformRequests(const void *target)
+{
+    if (target)
+        d->cancelDelayed(
+            [target](const PerformRequest &request) { return request.target == target; });
+}
+
 void RunLoop::cancelPerformRequests(const void *target, const void *argument)
 {
-    if (!target)
-        return;
-    std::vector<RequestPtr> cancelled;
-    {
-        std::lock_guard lock(d->mutex);
-        auto matches = [&](const RequestPtr &request) {
-            return request->kind == RequestKind::Delayed && request->target == target &&
-                   request->argument == argument;
-        };
-        for (auto it = d->delayed.begin(); it != d->delayed.end();) {
-            if (matches(*it)) {
-                cancelled.push_back(*it);
-                it = d->delayed.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = d->ready.begin(); it != d->ready.end();) {
-            if (matches(it->second)) {
-                cancelled.push_back(it->second);
-                it = d->ready.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (const auto &request : cancelled)
-        request->cancel();
+    if (target)
+        d->cancelDelayed([target, argument](const PerformRequest &request) {
+            return request.target == target && request.argument == argument;
+        });
 }
 
 std::optional<QDateTime> RunLoop::limitDateForMode(const QString &mode)

@@ -33,8 +33,8 @@ bool haveScreen()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return false;
-    return QGuiApplication::platformName() != QLatin1String("offscreen")
-           && QGuiApplication::platformName() != QLatin1String("minimal");
+    return QGuiApplication::platformName() != QLatin1String("offscreen") &&
+           QGuiApplication::platformName() != QLatin1String("minimal");
 }
 } // namespace
 
@@ -70,8 +70,8 @@ int Alert::runModal() const
     const QStringList titles = m_buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : m_buttons;
     QList<QAbstractButton *> buttons;
     for (qsizetype i = 0; i < titles.size(); ++i)
-        buttons.append(box.addButton(titles[i], i == 0 ? QMessageBox::AcceptRole
-                                                       : QMessageBox::RejectRole));
+        buttons.append(
+            box.addButton(titles[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     QCheckBox *suppression = nullptr;
     if (m_showsSuppressionButton) {
         suppression = new QCheckBox(QStringLiteral("Do not show this message again"));

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 
 namespace platform {
@@ -30,8 +30,7 @@ using ActionHandler = std::function<void(Object &target, Object *sender)>;
 
 // Converting property values to and from QVariant. Objects travel as
 // ObjectPtr; any other type through QVariant's own conversion.
-template <typename T, typename = void>
-struct VariantTraits
+template <typename T, typename = void> struct VariantTraits
 {
     static QVariant toVariant(const T &value) { return QVariant::fromValue(value); }
     static T fromVariant(const QVariant &value) { return qvariant_cast<T>(value); }
@@ -95,8 +94,7 @@ public:
             };
         addProperty(key, std::move(accessor));
     }
-    template <typename C, typename R>
-    void addProperty(const QString &key, R (C::*getter)() const)
+    template <typename C, typename R> void addProperty(const QString &key, R (C::*getter)() const)
     {
         using Value = std::decay_t<R>;
         PropertyAccessor accessor;
@@ -108,8 +106,7 @@ public:
 
     // Actions, looked up along the superclass chain.
     void addAction(const QString &action, ActionHandler handler);
-    template <typename C>
-    void addAction(const QString &action, void (C::*method)(Object *sender))
+    template <typename C> void addAction(const QString &action, void (C::*method)(Object *sender))
     {
         addAction(action, [method](Object &target, Object *sender) {
             (static_cast<C &>(target).*method)(sender);
@@ -125,13 +122,12 @@ public:
     // Class-side interfaces: what a class answers as a class (a plug-in's
     // class methods, a framework's defaults). Set once while the class
     // registers; looked up by interface type along the superclass chain.
-    template <typename Interface>
-    void setClassSide(std::shared_ptr<Interface> side)
+    template <typename Interface> void setClassSide(std::shared_ptr<Interface> side)
     {
-        m_classSides.insert(std::type_index(typeid(Interface)), std::static_pointer_cast<void>(side));
+        m_classSides.insert(std::type_index(typeid(Interface)),
+                            std::static_pointer_cast<void>(side));
     }
-    template <typename Interface>
-    Interface *classSide() const
+    template <typename Interface> Interface *classSide() const
     {
         return static_cast<Interface *>(findClassSide(std::type_index(typeid(Interface))));
     }
@@ -168,8 +164,7 @@ private:
 };
 
 namespace detail {
-template <typename T>
-Class::Factory factoryFor()
+template <typename T> Class::Factory factoryFor()
 {
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         return [] { return std::static_pointer_cast<Object>(std::make_shared<T>()); };
@@ -186,36 +181,39 @@ Class::Factory factoryFor()
 
 // In a class declaration: declares the class's registry entry. The access
 // level after it is public.
-#define PLATFORM_OBJECT(ThisClass, SuperClass)                                                    \
-public:                                                                                           \
-    using Super = SuperClass;                                                                     \
-    static const ::platform::Class &staticClass();                                                \
-    const ::platform::Class &objectClass() const override { return ThisClass::staticClass(); }    \
-                                                                                                  \
+#define PLATFORM_OBJECT(ThisClass, SuperClass)                                                     \
+public:                                                                                            \
+    using Super = SuperClass;                                                                      \
+    static const ::platform::Class &staticClass();                                                 \
+    const ::platform::Class &objectClass() const override                                          \
+    {                                                                                              \
+        return ThisClass::staticClass();                                                           \
+    }                                                                                              \
+                                                                                                   \
 public:
 
 // In the class's source file: defines and registers the class under a name.
 // SETUP is a callable taking the platform::Class& to fill in (version,
 // properties, actions, dependent keys); pass [](platform::Class &) {} for none.
 #define PLATFORM_DEFINE_CLASS_NAMED(ThisClass, NameString, SETUP)                                  \
-    const ::platform::Class &ThisClass::staticClass()                                             \
-    {                                                                                             \
-        static ::platform::Class *cls = [] {                                                      \
-            auto *c = new ::platform::Class(QStringLiteral(NameString),                           \
-                                            &ThisClass::Super::staticClass(),                     \
-                                            ::platform::detail::factoryFor<ThisClass>(),          \
-                                            QStringLiteral(SORVINA_BUNDLE_NAME),                  \
-                                            std::type_index(typeid(ThisClass)));                  \
-            (SETUP)(*c);                                                                          \
-            ::platform::Class::registerClass(c);                                                  \
-            return c;                                                                             \
-        }();                                                                                      \
-        return *cls;                                                                              \
-    }                                                                                             \
-    namespace {                                                                                   \
-    [[maybe_unused]] const ::platform::Class &registered_##ThisClass##_entry =                    \
-        ThisClass::staticClass();                                                                 \
+    const ::platform::Class &ThisClass::staticClass()                                              \
+    {                                                                                              \
+        static ::platform::Class *cls = [] {                                                       \
+            auto *c = new ::platform::Class(                                                       \
+                QStringLiteral(NameString), &ThisClass::Super::staticClass(),                      \
+                ::platform::detail::factoryFor<ThisClass>(), QStringLiteral(SORVINA_BUNDLE_NAME),  \
+                std::type_index(typeid(ThisClass)));                                               \
+            (SETUP)(*c);                                                                           \
+            ::platform::Class::registerClass(c);                                                   \
+            return c;                                                                              \
+        }();                                                                                       \
+        return *cls;                                                                               \
+    }                                                                                              \
+    namespace {                                                                                    \
+    [[maybe_unused]] const ::platform::Class &registered_##ThisClass##_entry =                     \
+        ThisClass::staticClass();                                                                  \
     }
 
 // The same with the C++ class name as the registered name.
-#define PLATFORM_DEFINE_CLASS(ThisClass, SETUP) PLATFORM_DEFINE_CLASS_NAMED(ThisClass, #ThisClass, SETUP)
+#define PLATFORM_DEFINE_CLASS(ThisClass, SETUP)                                                    \
+    PLATFORM_DEFINE_CLASS_NAMED(ThisClass, #ThisClass, SETUP)

@@ -6,16 +6,16 @@
 namespace platform {
 
 // Keys of an error's user info.
-extern const QString LocalizedDescriptionKey;       // "LocalizedDescription"
-extern const QString LocalizedFailureReasonKey;     // "LocalizedFailureReason"
+extern const QString LocalizedDescriptionKey;        // "LocalizedDescription"
+extern const QString LocalizedFailureReasonKey;      // "LocalizedFailureReason"
 extern const QString LocalizedRecoverySuggestionKey; // "LocalizedRecoverySuggestion"
-extern const QString UnderlyingErrorKey;            // "UnderlyingError" (a QVariant holding an Error)
-extern const QString FilePathErrorKey;              // "FilePath"
-extern const QString URLErrorKey;                   // "URL"
+extern const QString UnderlyingErrorKey; // "UnderlyingError" (a QVariant holding an Error)
+extern const QString FilePathErrorKey;   // "FilePath"
+extern const QString URLErrorKey;        // "URL"
 
 // Domains of the errors the platform layer reports.
-extern const QString PlatformErrorDomain;  // "PlatformErrorDomain": file, coding and format errors
-extern const QString POSIXErrorDomain;  // "POSIXErrorDomain": codes are errno values
+extern const QString PlatformErrorDomain; // "PlatformErrorDomain": file, coding and format errors
+extern const QString POSIXErrorDomain;    // "POSIXErrorDomain": codes are errno values
 
 // Codes of the platform's own domain.
 enum PlatformErrorCode : qint64 {

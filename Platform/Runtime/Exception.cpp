@@ -32,9 +32,9 @@ AssertionFailure::AssertionFailure(const QString &reason, const char *file, int 
 AssertionFailure AssertionFailure::parameter(const char *condition, const char *file, int line,
                                              const char *function)
 {
-    return AssertionFailure(QStringLiteral("Invalid parameter not satisfying: %1")
-                                .arg(QString::fromUtf8(condition)),
-                            file, line, function);
+    return AssertionFailure(
+        QStringLiteral("Invalid parameter not satisfying: %1").arg(QString::fromUtf8(condition)),
+        file, line, function);
 }
 
 void raise(const QString &name, const QString &reason, const QVariantMap &userInfo)

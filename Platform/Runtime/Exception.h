@@ -8,7 +8,7 @@
 namespace platform {
 
 // Names of the exceptions the platform layer itself raises.
-extern const QString InvalidArgumentException;      // "InvalidArgumentException"
+extern const QString InvalidArgumentException;       // "InvalidArgumentException"
 extern const QString InternalInconsistencyException; // "InternalInconsistencyException"
 extern const QString RangeException;                 // "RangeException"
 extern const QString GenericException;               // "GenericException"
@@ -58,24 +58,25 @@ private:
 };
 
 // Throws a platform::Exception built from a name and a reason.
-[[noreturn]] void raise(const QString &name, const QString &reason, const QVariantMap &userInfo = {});
+[[noreturn]] void raise(const QString &name, const QString &reason,
+                        const QVariantMap &userInfo = {});
 
 } // namespace platform
 
 // Checks a parameter of the enclosing function; a false condition throws
 // platform::AssertionFailure "Invalid parameter not satisfying: <condition>".
-#define PLATFORM_PARAMETER_ASSERT(condition)                                                     \
-    do {                                                                                         \
-        if (!(condition))                                                                        \
-            throw ::platform::AssertionFailure::parameter(#condition, __FILE__, __LINE__,        \
-                                                          static_cast<const char *>(__func__));  \
+#define PLATFORM_PARAMETER_ASSERT(condition)                                                       \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            throw ::platform::AssertionFailure::parameter(#condition, __FILE__, __LINE__,          \
+                                                          static_cast<const char *>(__func__));    \
     } while (false)
 
 // Checks an invariant; a false condition throws platform::AssertionFailure with
 // the given description (a QString).
-#define PLATFORM_ASSERT(condition, description)                                                  \
-    do {                                                                                         \
-        if (!(condition))                                                                        \
-            throw ::platform::AssertionFailure((description), __FILE__, __LINE__,                \
-                                               static_cast<const char *>(__func__));             \
+#define PLATFORM_ASSERT(condition, description)                                                    \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            throw ::platform::AssertionFailure((description), __FILE__, __LINE__,                  \
+                                               static_cast<const char *>(__func__));               \
     } while (false)

@@ -35,8 +35,8 @@ void log(const QString &message)
     const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     const QString name = QCoreApplication::instance() ? QCoreApplication::applicationName()
                                                       : QStringLiteral("Sorvina");
-    const QByteArray line = (stamp + QLatin1Char(' ') + name + QStringLiteral(": ") + message)
-                                .toUtf8();
+    const QByteArray line =
+        (stamp + QLatin1Char(' ') + name + QStringLiteral(": ") + message).toUtf8();
     std::fprintf(stderr, "%s\n", line.constData());
 }
 

@@ -2,7 +2,8 @@
 
 PLATFORM_DEFINE_CLASS(VRNStandardLayoutViewPlugIn, [](platform::Class &c) {
     c.setClassSide<VRNPlugInClassProtocol>(
-        std::make_shared<VRNPlugInSingletonClassSide<VRNStandardLayoutViewPlugIn>>(VRNPlugInAlwaysLoaded));
+        std::make_shared<VRNPlugInSingletonClassSide<VRNStandardLayoutViewPlugIn>>(
+            VRNPlugInAlwaysLoaded));
 })
 
 void VRNStandardLayoutViewPlugIn::init()

@@ -2,7 +2,8 @@
 
 PLATFORM_DEFINE_CLASS(VRNStockShapeListsPlugIn, [](platform::Class &c) {
     c.setClassSide<VRNPlugInClassProtocol>(
-        std::make_shared<VRNPlugInSingletonClassSide<VRNStockShapeListsPlugIn>>(VRNPlugInAlwaysLoaded));
+        std::make_shared<VRNPlugInSingletonClassSide<VRNStockShapeListsPlugIn>>(
+            VRNPlugInAlwaysLoaded));
 })
 
 void VRNStockShapeListsPlugIn::init()

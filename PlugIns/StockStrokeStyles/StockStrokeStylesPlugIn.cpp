@@ -2,7 +2,8 @@
 
 PLATFORM_DEFINE_CLASS(StockStrokeStylesPlugIn, [](platform::Class &c) {
     c.setClassSide<VRNPlugInClassProtocol>(
-        std::make_shared<VRNPlugInSingletonClassSide<StockStrokeStylesPlugIn>>(VRNPlugInAlwaysLoaded));
+        std::make_shared<VRNPlugInSingletonClassSide<StockStrokeStylesPlugIn>>(
+            VRNPlugInAlwaysLoaded));
 })
 
 void StockStrokeStylesPlugIn::init()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,14 @@ bool haveProgram(const QString &program);
 // Lets the Qt event loop run for the given time (milliseconds), handling posted
 // events, timers and deferred calls.
 void spinEventLoop(int ms = 0);
+
+// Spins the event loop until the condition holds or the time (milliseconds)
+// is up; answers the condition's last value.
+bool spinUntil(const std::function<bool()> &condition, int ms = 5000);
+
+// Writes the bytes into a new file at path, making its folder as needed;
+// fails the calling test when it cannot.
+void writeFile(const QString &path, const QByteArray &bytes);
 
 // Runs the work on a new thread with a stack of the given size and waits for
 // it: for work whose depth needs a known stack, whatever the build (sanitizer

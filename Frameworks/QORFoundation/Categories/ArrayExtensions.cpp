@@ -45,9 +45,8 @@ transformedArrayUsingTransformator(const QVariantList &array,
     return result;
 }
 
-QVariantList
-transformedOrderedSetUsingTransformator(const QVariantList &orderedSet,
-                                        const std::function<QVariant(const QVariant &)> &transformator)
+QVariantList transformedOrderedSetUsingTransformator(
+    const QVariantList &orderedSet, const std::function<QVariant(const QVariant &)> &transformator)
 {
     QVariantList result;
     for (const QVariant &element : transformedArrayUsingTransformator(orderedSet, transformator))

@@ -65,9 +65,8 @@ transformedArrayUsingTransformator(const QVariantList &array,
 
 // Ordered sets are lists whose elements are unique; their transform keeps the
 // first of equal results, so equal results collapse into one entry.
-QVariantList
-transformedOrderedSetUsingTransformator(const QVariantList &orderedSet,
-                                        const std::function<QVariant(const QVariant &)> &transformator);
+QVariantList transformedOrderedSetUsingTransformator(
+    const QVariantList &orderedSet, const std::function<QVariant(const QVariant &)> &transformator);
 
 template <typename T>
 QList<std::shared_ptr<T>> arrayWithObjectsKindOfClass(const QList<std::shared_ptr<T>> &array,

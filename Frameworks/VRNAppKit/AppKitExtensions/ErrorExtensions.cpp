@@ -6,7 +6,8 @@ const QString VRNAppKitErrorDomain = QStringLiteral("org.vrn.VRNAppKitErrorDomai
 
 platform::Error unsupportedPICTErrorWithDescription(const QString &description)
 {
-    return platform::Error::withDescription(VRNAppKitErrorDomain, 1, description);
+    return platform::Error::withDescription(VRNAppKitErrorDomain, VRNAppKitUnsupportedPICTError,
+                                            description);
 }
 
 } // namespace VRNAppKit

@@ -14,20 +14,14 @@ using platform::FileWrapper;
 using platform::FileWrapperPtr;
 using platform::TypeIdentifier;
 
+using testsupport::writeFile;
+
 namespace {
 
 QByteArray fileContents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
 }
 
 } // namespace

@@ -12,15 +12,9 @@
 
 using namespace platform;
 
-namespace {
+using testsupport::writeFile;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+namespace {
 
 const QByteArray InfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0">

@@ -17,19 +17,7 @@
 
 using namespace platform;
 
-namespace {
-
-// Spins the main loop until the condition holds or the time is up.
-bool spinUntil(const std::function<bool()> &condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        testsupport::spinEventLoop(1);
-    return condition();
-}
-
-} // namespace
+using testsupport::spinUntil;
 
 TEST(MainThread, WaitingOnTheMainThreadRunsAtOnceNotWaitingRunsInALaterTurn)
 {

@@ -22,18 +22,7 @@
 using namespace QORFoundation;
 using platform::ObjectPtr;
 
-namespace {
-
-bool spinUntil(const std::function<bool()> &condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        testsupport::spinEventLoop(1);
-    return condition();
-}
-
-} // namespace
+using testsupport::spinUntil;
 
 TEST(PerformBlock, OnTheMainThreadWithoutArgumentsRunsAtOnceThereAndLaterFromElsewhere)
 {

@@ -11,20 +11,20 @@ void VRNCAGOperator::newRow()
 
 qint64 VRNCAGOperator::classifyEdge(const VRNEdge &edge)
 {
-    if (edge.curveTag() == 0)
+    if (edge.curveTag() == VRNCurveTagLeft)
         m_inLeft = !m_inLeft;
     else
         m_inRight = !m_inRight;
     const bool newClass = newClassificationInLeft(m_inLeft, m_inRight);
     if (m_inResult == newClass)
-        return 0;
+        return VRNEdgeTagNone;
     m_inResult = newClass;
-    return newClass ? 1 : -1;
+    return newClass ? VRNEdgeTagEnter : VRNEdgeTagExit;
 }
 
 qint64 VRNCAGOperator::getState() const
 {
-    return m_inResult ? 1 : -1;
+    return m_inResult ? VRNAreaStateInside : VRNAreaStateOutside;
 }
 
 bool VRNCAGOperator::newClassificationInLeft(bool, bool) const

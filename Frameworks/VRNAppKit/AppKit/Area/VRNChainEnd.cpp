@@ -4,13 +4,13 @@
 #include "Runtime/Exception.h"
 
 VRNChainEnd::VRNChainEnd(VRNCurveLink *first, VRNChainEnd *partner)
-    : m_head(first), m_tail(first), m_partner(partner), m_etag(first->edgeTag())
+    : m_head(first), m_tail(first), m_partner(partner), m_edgeTag(first->edgeTag())
 {
 }
 
 void VRNChainEnd::addLink(VRNCurveLink *link)
 {
-    if (m_etag == 1) {
+    if (m_edgeTag == VRNEdgeTagEnter) {
         m_tail->setNext(link);
         m_tail = link;
     } else {
@@ -21,28 +21,28 @@ void VRNChainEnd::addLink(VRNCurveLink *link)
 
 double VRNChainEnd::getX() const
 {
-    return m_etag == 1 ? m_tail->getXBot() : m_head->getXBot();
+    return m_edgeTag == VRNEdgeTagEnter ? m_tail->getXBot() : m_head->getXBot();
 }
 
 VRNCurveLink *VRNChainEnd::linkTo(VRNChainEnd &that)
 {
-    if (m_etag == 0 || that.m_etag == 0)
+    if (m_edgeTag == VRNEdgeTagNone || that.m_edgeTag == VRNEdgeTagNone)
         platform::raise(VRNAreaInternalErrorException,
-                        QStringLiteral("ChainEnd linked more than once!"));
-    if (m_etag == that.m_etag)
+                        QStringLiteral("a chain end was linked a second time"));
+    if (m_edgeTag == that.m_edgeTag)
         platform::raise(VRNAreaInternalErrorException,
-                        QStringLiteral("Linking chains of the same type!"));
+                        QStringLiteral("two entering or two exiting chain ends were to be linked"));
     VRNChainEnd *enter;
     VRNChainEnd *exit;
-    if (m_etag == 1) {
+    if (m_edgeTag == VRNEdgeTagEnter) {
         enter = this;
         exit = &that;
     } else {
         enter = &that;
         exit = this;
     }
-    m_etag = 0;
-    that.m_etag = 0;
+    m_edgeTag = VRNEdgeTagNone;
+    that.m_edgeTag = VRNEdgeTagNone;
     enter->m_tail->setNext(exit->m_head);
     enter->m_tail = exit->m_tail;
     if (m_partner == &that)
@@ -51,7 +51,8 @@ VRNCurveLink *VRNChainEnd::linkTo(VRNChainEnd &that)
     VRNChainEnd *otherenter = exit->m_partner;
     VRNChainEnd *otherexit = enter->m_partner;
     if (!otherenter || !otherexit)
-        platform::raise(VRNAreaInternalErrorException, QStringLiteral("ChainEnd without partner!"));
+        platform::raise(VRNAreaInternalErrorException,
+                        QStringLiteral("a chain end has no end at its other side"));
     otherenter->m_partner = otherexit;
     otherexit->m_partner = otherenter;
     if (enter->m_head->getYTop() < otherenter->m_head->getYTop()) {

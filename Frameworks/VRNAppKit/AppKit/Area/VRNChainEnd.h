@@ -20,8 +20,8 @@ public:
     VRNChainEnd *partner() const { return m_partner; }
     void setPartner(VRNChainEnd *partner) { m_partner = partner; }
     void setOtherEnd(VRNChainEnd *partner) { m_partner = partner; }
-    qint64 edgeTag() const { return m_etag; }
-    void setEdgeTag(qint64 tag) { m_etag = tag; }
+    qint64 edgeTag() const { return m_edgeTag; }
+    void setEdgeTag(qint64 tag) { m_edgeTag = tag; }
 
     // An entering end appends after its tail, any other end prepends.
     void addLink(VRNCurveLink *link);
@@ -36,5 +36,5 @@ private:
     VRNCurveLink *m_head;
     VRNCurveLink *m_tail;
     VRNChainEnd *m_partner;
-    qint64 m_etag;
+    qint64 m_edgeTag;
 };

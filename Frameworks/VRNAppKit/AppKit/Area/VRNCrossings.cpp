@@ -27,7 +27,8 @@ std::unique_ptr<VRNCrossings> VRNCrossings::findCrossingsForCurves(const VRNCurv
                 return nullptr;
         }
     } catch (const platform::Exception &exception) {
-        platform::log(QStringLiteral("Crossings: %1").arg(exception.reason()));
+        platform::log(QStringLiteral("Testing an outline against a rectangle failed: %1")
+                          .arg(exception.reason()));
         return nullptr;
     }
     return cross;
@@ -81,7 +82,8 @@ VRNCrossings::findCrossingsForPathIterator(VRNPathIteratorProtocol &iterator, do
         if (movy != cury && cross->accumulateLine(curx, cury, movx, movy))
             return nullptr;
     } catch (const platform::Exception &exception) {
-        platform::log(QStringLiteral("Crossings: %1").arg(exception.reason()));
+        platform::log(QStringLiteral("Testing an outline against a rectangle failed: %1")
+                          .arg(exception.reason()));
         return nullptr;
     }
     return cross;

@@ -17,11 +17,24 @@ const QString VRNAreaInternalErrorException = QStringLiteral("internal error");
 namespace {
 
 // Parameter span below which the crossing search intersects chords.
-constexpr double TMIN = 1e-3;
+constexpr double MinimumParameterSpan = 1e-3;
+
+// The crossing search halves parameter spans wider than MinimumParameterSpan,
+// so a midpoint equal to an end means the span's ends are not what they
+// should be.
+[[noreturn]] void noProgress(const char *piece, double start, double end)
+{
+    platform::raise(VRNAreaInternalErrorException,
+                    QStringLiteral("crossing search: halving the parameter span [%1, %2] of %3 "
+                                   "piece no longer divides it")
+                        .arg(start, 0, 'g', 17)
+                        .arg(end, 0, 'g', 17)
+                        .arg(QLatin1String(piece)));
+}
 
 // The crossing search of two pieces stops after this many subdivisions (it
 // then reports no crossing and the caller falls back to the order at the middle
-// of the range). Spans stop dividing at TMIN, which bounds the depth to about
+// of the range). Spans stop dividing at MinimumParameterSpan, which bounds the depth to about
 // ten levels per piece; nearly coincident pieces can still make the number of
 // span pairs large, hence the budget.
 constexpr int FindIntersectBudget = 200000;
@@ -30,6 +43,24 @@ constexpr int FindIntersectBudget = 200000;
 // unlucky rounding, take very long.
 constexpr int BisectionLimit = 2200;
 constexpr int BumpLimit = 100000;
+
+// Ordering two pieces steps down from the top of the range to where they
+// part. The smallest step is this fraction of the magnitude of y (a few
+// units in the last place of a double), but never below SmallestYStep; a
+// step doubles while the pieces stay together, up to MaximumBumpInSteps
+// smallest steps or MaximumBumpFractionOfRange of the range.
+constexpr double RelativeYResolution = 1e-14;
+constexpr double SmallestYStep = 1e-300;
+constexpr double MaximumBumpInSteps = 1e13;
+constexpr double MaximumBumpFractionOfRange = 0.1;
+
+// Each pass of a walk along a piece (ordering two pieces, testing a piece
+// against a rectangle) moves past a vertical tangent (a cubic has at most
+// two) or ends the walk; this leaves room to spare.
+constexpr int MaximumOrderingPasses = 8;
+
+// Relative difference below which two x are taken as one (fairlyClose).
+constexpr double FairlyCloseTolerance = 1e-10;
 
 } // namespace
 
@@ -296,7 +327,7 @@ bool VRNCurve::accumulateCrossings(VRNCrossings &c) const
     bool hitLo = false;
     bool hitHi = false;
     // nextVertical answers tend after at most two vertical tangents.
-    for (int guard = 0; guard < 8; ++guard) {
+    for (int pass = 0; pass < MaximumOrderingPasses; ++pass) {
         const double x = XforT(tstart);
         if (x < xhi) {
             if (hitHi || x > xlo)
@@ -320,12 +351,14 @@ int VRNCurve::compareTo(const VRNCurve &that, double *yrange) const
 {
     const double y0 = yrange[0];
     double y1 = std::min({yrange[1], getYBot(), that.getYBot()});
-    if (y1 <= yrange[0]) {
-        platform::log(QStringLiteral("self == %1").arg(description()));
-        platform::log(QStringLiteral("that == %1").arg(that.description()));
-        platform::log(QStringLiteral("target range = %1 => %2").arg(yrange[0]).arg(yrange[1]));
-        internalError(QStringLiteral("VRNCurve:backstepping from %1 to %2").arg(yrange[0]).arg(y1));
-    }
+    if (y1 <= yrange[0])
+        internalError(
+            QStringLiteral("ordering two pieces: the range [%1, %2] ends at %3, not below "
+                           "its start (pieces %4 and %5)")
+                .arg(yrange[0])
+                .arg(yrange[1])
+                .arg(y1)
+                .arg(description(), that.description()));
     yrange[1] = y1;
     if (getXMax() <= that.getXMin()) {
         if (getXMin() == that.getXMax())
@@ -356,11 +389,12 @@ int VRNCurve::compareTo(const VRNCurve &that, double *yrange) const
     double xs0 = XforT(s0);
     double xt0 = that.XforT(t0);
     const double scale = std::max(std::abs(y0), std::abs(y1));
-    const double ymin = std::max(scale * 1e-14, 1e-300);
+    const double ymin = std::max(scale * RelativeYResolution, SmallestYStep);
 
     if (fairlyClose(xs0, xt0)) {
         double bump = ymin;
-        const double maxbump = std::min(ymin * 1e13, (y1 - y0) * .1);
+        const double maxbump =
+            std::min(ymin * MaximumBumpInSteps, (y1 - y0) * MaximumBumpFractionOfRange);
         double y = y0 + bump;
         int steps = 0;
         while (y <= y1) {
@@ -398,7 +432,7 @@ int VRNCurve::compareTo(const VRNCurve &that, double *yrange) const
 
     // Each pass moves s0 or t0 past a vertical tangent (at most two per piece)
     // or leaves the loop.
-    for (int pass = 0; pass < 8 && s0 < s1 && t0 < t1; ++pass) {
+    for (int pass = 0; pass < MaximumOrderingPasses && s0 < s1 && t0 < t1; ++pass) {
         const double sh = nextVertical(s0, s1);
         const double xsh = XforT(sh);
         const double ysh = YforT(sh);
@@ -410,11 +444,17 @@ int VRNCurve::compareTo(const VRNCurve &that, double *yrange) const
                               th, xth, yth))
                 break;
         } catch (const platform::Exception &exception) {
-            platform::log(QStringLiteral("VRNCurve Exception: %1").arg(exception.reason()));
-            platform::log(QStringLiteral("y range was %1 => %2").arg(yrange[0]).arg(yrange[1]));
-            platform::log(QStringLiteral("s y range is: %1 => %2").arg(ys0).arg(ysh));
-            platform::log(QStringLiteral("t y range is: %1 => %2").arg(yt0).arg(yth));
-            platform::log(QStringLiteral("ymin is:%1").arg(ymin));
+            // The pieces are taken as coinciding over the range.
+            platform::log(QStringLiteral("Ordering two pieces over y %1 to %2 failed (%3); "
+                                         "spans y %4 to %5 and %6 to %7, resolution %8")
+                              .arg(yrange[0])
+                              .arg(yrange[1])
+                              .arg(exception.reason())
+                              .arg(ys0)
+                              .arg(ysh)
+                              .arg(yt0)
+                              .arg(yth)
+                              .arg(ymin));
             return 0;
         }
         if (ysh < yth) {
@@ -461,25 +501,18 @@ bool VRNCurve::findIntersectBounded(const VRNCurve &that, double *yrange, int &b
         return false;
     if (std::min(xs0, xs1) > std::max(xt0, xt1) || std::max(xs0, xs1) < std::min(xt0, xt1))
         return false;
-    if (s1 - s0 > TMIN) {
+    if (s1 - s0 > MinimumParameterSpan) {
         const double s = (s0 + s1) / 2;
         const double xs = XforT(s);
         const double ys = YforT(s);
-        if (s == s0 || s == s1) {
-            platform::log(QStringLiteral("s0 = %1").arg(s0));
-            platform::log(QStringLiteral("s1 = %1").arg(s1));
-            platform::raise(QStringLiteral("internal error!"), QStringLiteral("no s progress!"));
-        }
-        if (t1 - t0 > TMIN) {
+        if (s == s0 || s == s1)
+            noProgress("this", s0, s1);
+        if (t1 - t0 > MinimumParameterSpan) {
             const double t = (t0 + t1) / 2;
             const double xt = that.XforT(t);
             const double yt = that.YforT(t);
-            if (t == t0 || t == t1) {
-                platform::log(QStringLiteral("t0 = %1").arg(t0));
-                platform::log(QStringLiteral("t1 = %1").arg(t1));
-                platform::raise(QStringLiteral("internal error!"),
-                                QStringLiteral("no T progress!"));
-            }
+            if (t == t0 || t == t1)
+                noProgress("the other", t0, t1);
             if (ys >= yt0 && yt >= ys0 &&
                 findIntersectBounded(that, yrange, budget, s0, xs0, ys0, s, xs, ys, t0, xt0, yt0, t,
                                      xt, yt))
@@ -502,15 +535,12 @@ bool VRNCurve::findIntersectBounded(const VRNCurve &that, double *yrange, int &b
                                                   xt0, yt0, t1, xt1, yt1))
                 return true;
         }
-    } else if (t1 - t0 > TMIN) {
+    } else if (t1 - t0 > MinimumParameterSpan) {
         const double t = (t0 + t1) / 2;
         const double xt = that.XforT(t);
         const double yt = that.YforT(t);
-        if (t == t0 || t == t1) {
-            platform::log(QStringLiteral("t0 = %1").arg(t0));
-            platform::log(QStringLiteral("t1 = %1").arg(t1));
-            platform::raise(QStringLiteral("internal error!"), QStringLiteral("no t progress!"));
-        }
+        if (t == t0 || t == t1)
+            noProgress("the other", t0, t1);
         if (yt >= ys0 && findIntersectBounded(that, yrange, budget, s0, xs0, ys0, s1, xs1, ys1, t0,
                                               xt0, yt0, t, xt, yt))
             return true;
@@ -533,7 +563,10 @@ bool VRNCurve::findIntersectBounded(const VRNCurve &that, double *yrange, int &b
                 s = s0 + s * (s1 - s0);
                 t = t0 + t * (t1 - t0);
                 if (s < 0 || s > 1 || t < 0 || t > 1)
-                    platform::log(QStringLiteral("Something strange..."));
+                    platform::log(QStringLiteral("Crossing search: chord crossing at s %1, t %2 "
+                                                 "lies outside the pieces")
+                                      .arg(s)
+                                      .arg(t));
                 const double y = (YforT(s) + that.YforT(t)) / 2;
                 if (y <= yrange[1] && y > yrange[0]) {
                     yrange[1] = y;
@@ -565,5 +598,5 @@ double VRNCurve::refineTforY(double t0, double, double y0) const
 
 bool VRNCurve::fairlyClose(double a, double b)
 {
-    return std::abs(a - b) < std::max(std::abs(a), std::abs(b)) * 1e-10;
+    return std::abs(a - b) < std::max(std::abs(a), std::abs(b)) * FairlyCloseTolerance;
 }

@@ -21,6 +21,17 @@ using VRNCurveList = std::vector<VRNCurvePtr>;
 // of the area engine.
 extern const QString VRNAreaInternalErrorException; // "internal error"
 
+// Edge tags: how a crossing of a sweep band bounds the result.
+inline constexpr qint64 VRNEdgeTagEnter = 1; // the result begins at it (to its right)
+inline constexpr qint64 VRNEdgeTagExit = -1; // the result ends at it
+inline constexpr qint64 VRNEdgeTagNone = 0;  // it bounds nothing, or its chain end is used up
+// The state of an area operator between two crossings of a band.
+inline constexpr qint64 VRNAreaStateInside = 1;
+inline constexpr qint64 VRNAreaStateOutside = -1;
+// Curve tags: the operand of a sweep an edge belongs to.
+inline constexpr qint64 VRNCurveTagLeft = 0;
+inline constexpr qint64 VRNCurveTagRight = 1;
+
 // One y-monotonic piece of an outline: a single point (order 0, the start of a
 // loop), a line (order 1) or a cubic Bézier segment (order 3).
 //

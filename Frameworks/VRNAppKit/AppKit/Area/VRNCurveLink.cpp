@@ -6,11 +6,11 @@
 #include <algorithm>
 
 VRNCurveLink::VRNCurveLink(const VRNCurve *curve, double ystart, double yend, qint64 edgeTag)
-    : m_curve(curve), m_ytop(ystart), m_ybot(yend), m_etag(edgeTag)
+    : m_curve(curve), m_ytop(ystart), m_ybot(yend), m_edgeTag(edgeTag)
 {
     if (m_ytop < curve->getYTop() || m_ybot > curve->getYBot())
         platform::raise(VRNAreaInternalErrorException,
-                        QStringLiteral("bad curvelink [%1, %2] for curve:%3")
+                        QStringLiteral("a link from y %1 to %2 reaches outside its piece %3")
                             .arg(m_ytop)
                             .arg(m_ybot)
                             .arg(curve->description()));
@@ -18,16 +18,16 @@ VRNCurveLink::VRNCurveLink(const VRNCurve *curve, double ystart, double yend, qi
 
 bool VRNCurveLink::absorb(const VRNCurveLink &link)
 {
-    return absorb(link.m_curve, link.m_ytop, link.m_ybot, link.m_etag);
+    return absorb(link.m_curve, link.m_ytop, link.m_ybot, link.m_edgeTag);
 }
 
 bool VRNCurveLink::absorb(const VRNCurve *curve, double ystart, double yend, qint64 edgeTag)
 {
-    if (m_curve != curve || m_etag != edgeTag || m_ybot < ystart || m_ytop > yend)
+    if (m_curve != curve || m_edgeTag != edgeTag || m_ybot < ystart || m_ytop > yend)
         return false;
     if (ystart < curve->getYTop() || yend > curve->getYBot())
         platform::raise(VRNAreaInternalErrorException,
-                        QStringLiteral("bad curvelink [%1 => %2] for %3")
+                        QStringLiteral("a link widened to y %1 to %2 reaches outside its piece %3")
                             .arg(ystart)
                             .arg(yend)
                             .arg(curve->description()));
@@ -38,7 +38,7 @@ bool VRNCurveLink::absorb(const VRNCurve *curve, double ystart, double yend, qin
 
 VRNCurvePtr VRNCurveLink::subCurve() const
 {
-    VRNCurvePtr sub = m_curve->getSubCurveWithYStart(m_ytop, m_ybot, m_etag);
+    VRNCurvePtr sub = m_curve->getSubCurveWithYStart(m_ytop, m_ybot, m_edgeTag);
     if (!sub || sub->isSingular() || sub->isHorizontal())
         return nullptr;
     return sub;

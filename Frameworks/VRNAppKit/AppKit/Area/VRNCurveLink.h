@@ -25,7 +25,7 @@ public:
     double getXBot() const { return m_curve->XforY(m_ybot); }
     double getYBot() const { return m_ybot; }
     double getX() const { return m_curve->XforY(m_ytop); }
-    qint64 edgeTag() const { return m_etag; }
+    qint64 edgeTag() const { return m_edgeTag; }
     const VRNCurve *curve() const { return m_curve; }
     VRNCurveLink *next() const { return m_next; }
     void setNext(VRNCurveLink *next) { m_next = next; }
@@ -34,6 +34,6 @@ private:
     const VRNCurve *m_curve;
     double m_ytop;
     double m_ybot;
-    qint64 m_etag;
+    qint64 m_edgeTag;
     VRNCurveLink *m_next = nullptr;
 };

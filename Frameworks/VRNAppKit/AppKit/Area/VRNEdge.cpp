@@ -1,7 +1,7 @@
 #include "AppKit/Area/VRNEdge.h"
 
 VRNEdge::VRNEdge(const VRNCurve *curve, qint64 curveTag, qint64 edgeTag)
-    : m_curve(curve), m_ctag(curveTag), m_etag(edgeTag)
+    : m_curve(curve), m_curveTag(curveTag), m_edgeTag(edgeTag)
 {
 }
 
@@ -40,19 +40,19 @@ int VRNEdge::compareToEdge(VRNEdge &other, double *yrange)
 void VRNEdge::record(double yend, qint64 edgeTag)
 {
     m_activey = yend;
-    m_etag = edgeTag;
+    m_edgeTag = edgeTag;
 }
 
 bool VRNEdge::isActiveForY(double y, qint64 edgeTag) const
 {
-    return m_etag == edgeTag && m_activey >= y;
+    return m_edgeTag == edgeTag && m_activey >= y;
 }
 
 QString VRNEdge::description() const
 {
-    const QString side = m_ctag == 0 ? QStringLiteral("L") : QStringLiteral("R");
-    const QString tag = m_etag == 1    ? QStringLiteral("I")
-                        : m_etag == -1 ? QStringLiteral("O")
-                                       : QStringLiteral("N");
+    const QString side = m_curveTag == VRNCurveTagLeft ? QStringLiteral("L") : QStringLiteral("R");
+    const QString tag = m_edgeTag == VRNEdgeTagEnter  ? QStringLiteral("I")
+                        : m_edgeTag == VRNEdgeTagExit ? QStringLiteral("O")
+                                                      : QStringLiteral("N");
     return QStringLiteral("Edge[%1,%2,%3]").arg(m_curve->description(), side, tag);
 }

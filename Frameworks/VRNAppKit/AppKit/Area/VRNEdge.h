@@ -11,12 +11,12 @@
 class VRNEdge
 {
 public:
-    VRNEdge(const VRNCurve *curve, qint64 curveTag, qint64 edgeTag = 0);
+    VRNEdge(const VRNCurve *curve, qint64 curveTag, qint64 edgeTag = VRNEdgeTagNone);
 
     const VRNCurve *curve() const { return m_curve; }
-    qint64 curveTag() const { return m_ctag; }
-    qint64 edgeTag() const { return m_etag; }
-    void setEdgeTag(qint64 tag) { m_etag = tag; }
+    qint64 curveTag() const { return m_curveTag; }
+    qint64 edgeTag() const { return m_edgeTag; }
+    void setEdgeTag(qint64 tag) { m_edgeTag = tag; }
     qint64 equivalence() const { return m_equivalence; }
     void setEquivalence(qint64 equivalence) { m_equivalence = equivalence; }
     double lastLimit() const { return m_lastLimit; }
@@ -35,8 +35,8 @@ public:
 
 private:
     const VRNCurve *m_curve;
-    qint64 m_ctag;
-    qint64 m_etag;
+    qint64 m_curveTag;
+    qint64 m_edgeTag;
     double m_activey = 0;
     qint64 m_equivalence = 0;
     const VRNEdge *m_lastEdge = nullptr;

@@ -8,10 +8,10 @@ void VRNEvenOddWindAreaOperator::newRow()
 qint64 VRNEvenOddWindAreaOperator::classifyEdge(const VRNEdge &)
 {
     m_inside = !m_inside;
-    return m_inside ? 1 : -1;
+    return m_inside ? VRNEdgeTagEnter : VRNEdgeTagExit;
 }
 
 qint64 VRNEvenOddWindAreaOperator::getState() const
 {
-    return m_inside ? 1 : -1;
+    return m_inside ? VRNAreaStateInside : VRNAreaStateOutside;
 }

@@ -16,8 +16,9 @@ class VRNEdge;
 // bounding stretches back into closed loops. Subclasses supply only the
 // classification rule. An operator serves one calculation.
 //
-// Broken invariants raise platform::Exception named "internal error" (or
-// "Internal Error"); the area object catches them.
+// Broken invariants raise platform::Exception named "internal error"
+// (VRNAreaInternalErrorException) with a reason saying which one broke; the
+// area object catches them.
 class VRNGenericAreaOperator
 {
 public:
@@ -28,10 +29,10 @@ public:
 
     // Resets the classification at the left end of a band.
     virtual void newRow();
-    // Updates the classification for one crossing and answers its edge tag:
-    // 1 enter, -1 exit, 0 ignore.
+    // Updates the classification for one crossing and answers its edge tag
+    // (VRNEdgeTagEnter, VRNEdgeTagExit or VRNEdgeTagNone).
     virtual qint64 classifyEdge(const VRNEdge &edge);
-    // 1 inside the result, -1 outside.
+    // VRNAreaStateInside or VRNAreaStateOutside the result.
     virtual qint64 getState() const;
 
     // The region of the two operands (pieces in area order) under this
@@ -39,6 +40,8 @@ public:
     VRNCurveList calculateWithLeft(const VRNCurveList &left, const VRNCurveList &right);
     // Adds an edge for every piece of order above 0.
     static void addEdges(std::vector<VRNEdge> &edges, const VRNCurveList &curves, qint64 curveTag);
+    // The sweep itself over the edges (in any order): the pieces that bound
+    // the result, in area order.
     VRNCurveList pruneEdges(std::vector<VRNEdge *> &edges);
 
     // Joins the open chain ends pairwise, collecting completed loops.

@@ -9,12 +9,12 @@ void VRNNonZeroWindAreaOperator::newRow()
 
 qint64 VRNNonZeroWindAreaOperator::classifyEdge(const VRNEdge &edge)
 {
-    const qint64 type = m_count == 0 ? 1 : 0;
+    const qint64 tag = m_count == 0 ? VRNEdgeTagEnter : VRNEdgeTagNone;
     m_count += edge.curve()->direction();
-    return m_count == 0 ? -1 : type;
+    return m_count == 0 ? VRNEdgeTagExit : tag;
 }
 
 qint64 VRNNonZeroWindAreaOperator::getState() const
 {
-    return m_count != 0 ? 1 : -1;
+    return m_count != 0 ? VRNAreaStateInside : VRNAreaStateOutside;
 }

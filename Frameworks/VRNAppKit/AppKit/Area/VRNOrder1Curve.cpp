@@ -161,11 +161,15 @@ int VRNOrder1Curve::compareTo(const VRNCurve &other, double *yrange) const
         return VRNCurve::compareTo(other, yrange);
     const auto &c1 = static_cast<const VRNOrder1Curve &>(other);
     if (yrange[0] >= yrange[1])
-        internalError(QStringLiteral("yrange already screwed up!"));
+        internalError(QStringLiteral("ordering two lines: the range [%1, %2] is empty on entry")
+                          .arg(yrange[0])
+                          .arg(yrange[1]));
     yrange[1] = std::min({yrange[1], m_p1.y, c1.m_p1.y});
     if (yrange[0] >= yrange[1])
-        internalError(
-            QStringLiteral("Order1Curve backstepping from %1 to %2").arg(yrange[0]).arg(yrange[1]));
+        internalError(QStringLiteral("ordering two lines: the range from %1 ends at %2, not below "
+                                     "where it starts (the lines end there)")
+                          .arg(yrange[0])
+                          .arg(yrange[1]));
     if (m_xMax <= c1.m_xMin)
         return m_xMin == c1.m_xMax ? 0 : -1;
     if (m_xMin >= c1.m_xMax)

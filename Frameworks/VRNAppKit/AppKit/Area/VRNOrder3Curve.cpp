@@ -304,7 +304,10 @@ double VRNOrder3Curve::TforY(double y) const
             return m_TforY[i];
     }
     if (y < m_y0 || y > m_y1)
-        internalError(QStringLiteral("bad y (%1, %2 => %3)").arg(y).arg(m_y0).arg(m_y1));
+        internalError(QStringLiteral("y %1 lies outside the cubic piece from y %2 to %3")
+                          .arg(y)
+                          .arg(m_y0)
+                          .arg(m_y1));
     const double a0 = m_ycoeff[0];
     const double a1 = m_ycoeff[1];
     const double a2 = m_ycoeff[2];
@@ -478,7 +481,10 @@ VRNCurvePtr VRNOrder3Curve::getSubCurveWithYStart(double ystart, double yend,
     const double t0 = ystart <= m_y0 ? 0 : TforY(ystart);
     const double t1 = yend >= m_y1 ? 1 : TforY(yend);
     if (t0 < 0 || t1 < 0)
-        internalError(QStringLiteral("bad t"));
+        internalError(
+            QStringLiteral("the stretch from y %1 to %2 has no parameter on the cubic piece")
+                .arg(ystart)
+                .arg(yend));
     eqn[0] = m_x0;
     eqn[1] = m_y0;
     eqn[2] = m_cx0;
@@ -558,6 +564,6 @@ bool VRNOrder3Curve::isFinite() const
 QString VRNOrder3Curve::description() const
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(VRNCurve::description(), isSingular() ? QStringLiteral("Singular!") : QString(),
-             isHorizontal() ? QStringLiteral("Horizontal!") : QString());
+        .arg(VRNCurve::description(), isSingular() ? QStringLiteral("(singular)") : QString(),
+             isHorizontal() ? QStringLiteral("(horizontal)") : QString());
 }

@@ -3,6 +3,7 @@
 #include "VRNCommandManagerOwner.h"
 #include "VRNCommandSubject.h"
 
+#include "AppKitExtensions/ErrorExtensions.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -157,7 +158,7 @@ void VRNCommand::appendItem(const platform::ObjectPtr &item)
 platform::ObjectPtr VRNCommand::storedTarget() const
 {
     std::lock_guard guard(m_lock);
-    return m_target;
+    return m_target.lock();
 }
 
 void VRNCommand::storeTarget(const platform::ObjectPtr &target) const
@@ -169,9 +170,10 @@ void VRNCommand::storeTarget(const platform::ObjectPtr &target) const
 platform::ObjectPtr VRNCommand::target() const
 {
     std::lock_guard guard(m_lock);
-    if (!m_target)
-        lookUpTarget();
-    return m_target;
+    if (platform::ObjectPtr target = m_target.lock())
+        return target;
+    lookUpTarget();
+    return m_target.lock();
 }
 
 void VRNCommand::lookUpTarget() const
@@ -302,6 +304,13 @@ void VRNCommand::doNotifyItemsWithAffectedKeyPaths(const QStringList &keyPaths)
         if (auto *subject = dynamic_cast<VRNCommandSubject *>(item.get()))
             subject->change(command, keyPaths);
     }
+}
+
+platform::Error VRNCommand::stepFailedError(const QString &step) const
+{
+    return platform::Error::withDescription(
+        VRNAppKit::VRNAppKitErrorDomain, VRNAppKit::VRNAppKitCommandStepFailedError,
+        QStringLiteral("Could not %1 \u201c%2\u201d (%3).").arg(step, name(), className()));
 }
 
 QString VRNCommand::description() const

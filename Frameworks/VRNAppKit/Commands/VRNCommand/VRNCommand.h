@@ -30,6 +30,13 @@ inline constexpr quint64 VRNCommandNotUndoable = 1;
 // (target). Concrete commands override do/undo/redo (and doLiveUpdate for
 // those that follow a drag) and announce their changes in doNotify.
 //
+// Ownership: a command owns its items (and whatever its subclass captured to
+// undo the change). It does not own its command manager: the manager (a
+// document or the application) owns its undo manager, whose actions own the
+// recorded commands, so the link back is weak and a closed document is freed
+// with its undo stack. Whoever processes a command keeps its manager alive
+// for the length of the step; a command whose manager is gone has no target.
+//
 // Commands live on the main thread. name, items, target and the state are
 // guarded by a recursive lock of the command; willDoCommand/didDoCommand run
 // with it held.
@@ -72,8 +79,8 @@ class VRNCommand : public platform::Object
     void setItems(const QList<platform::ObjectPtr> &items);
     void appendItem(const platform::ObjectPtr &item);
 
-    // The command manager; looked up through the items when none is set.
-    // Held strongly.
+    // The command manager; looked up through the items when none is set or
+    // the one set is gone. Held weakly (see above).
     virtual platform::ObjectPtr target() const;
     // Allowed while doing or live-updated only.
     void setTarget(const platform::ObjectPtr &target);
@@ -111,6 +118,10 @@ class VRNCommand : public platform::Object
     // True when a target is known.
     virtual bool verifyArguments(platform::Error *error);
 
+    // The error for a step of this command that failed without saying why:
+    // step is "do", "undo" or "redo".
+    platform::Error stepFailedError(const QString &step) const;
+
     // Sends change(this, keyPaths) to every item that is a command subject, in
     // item order (over a snapshot of the items).
     void doNotifyItemsWithAffectedKeyPaths(const QStringList &keyPaths);
@@ -126,7 +137,7 @@ protected:
     // The lookup through the last item's command manager.
     virtual void lookUpTarget() const;
     std::recursive_mutex &lock() const { return m_lock; }
-    // The stored target, without lookup.
+    // The stored target while it lives, without lookup.
     platform::ObjectPtr storedTarget() const;
     void storeTarget(const platform::ObjectPtr &target) const;
 
@@ -138,7 +149,7 @@ private:
     mutable QString m_name;
     mutable bool m_hasName = false;
     QList<platform::ObjectPtr> m_items;
-    mutable platform::ObjectPtr m_target;
+    mutable std::weak_ptr<platform::Object> m_target;
     quint64 m_commandState = VRNCommandStateDoing;
     bool m_active = true;
     quint64 m_undoability = 0;

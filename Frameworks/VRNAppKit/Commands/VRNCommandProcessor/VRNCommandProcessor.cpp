@@ -1,6 +1,6 @@
 #include "VRNCommandProcessor.h"
 
-#include "Commands/Application+Commands.h"
+#include "Commands/ApplicationCommands.h"
 #include "Commands/VRNCommandProcessor/VRNCommandManager.h"
 
 #include "Runtime/Exception.h"

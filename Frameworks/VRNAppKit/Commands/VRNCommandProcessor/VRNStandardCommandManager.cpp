@@ -27,34 +27,38 @@ void VRNStandardCommandManager::presentError(const platform::Error &error) const
         platform::log(error.localizedDescription());
 }
 
-void VRNStandardCommandManager::registerUndo(const VRNCommandPtr &command)
+void VRNStandardCommandManager::registerStep(const VRNCommandPtr &command, Step step)
 {
-    if (command->undoability() == VRNCommandNotUndoable || !m_undoManager)
+    if (!m_undoManager)
         return;
+    // The action owns the command and reaches the manager weakly: the manager
+    // owns the undo manager, which owns the action.
     std::weak_ptr<VRNCommandManager> manager = weakManager(this);
-    m_undoManager->registerUndo(this, [manager, command] {
+    m_undoManager->registerUndo(this, [manager, command, step] {
         auto strong = manager.lock();
         if (!strong)
             return;
         platform::Error error;
-        if (!strong->undo(command, &error))
-            static_cast<VRNStandardCommandManager *>(strong.get())->presentError(error);
+        const bool done =
+            step == Step::Undo ? strong->undo(command, &error) : strong->redo(command, &error);
+        if (done)
+            return;
+        if (error.isNull())
+            error = command->stepFailedError(step == Step::Undo ? QStringLiteral("undo")
+                                                                : QStringLiteral("redo"));
+        static_cast<VRNStandardCommandManager *>(strong.get())->presentError(error);
     });
+}
+
+void VRNStandardCommandManager::registerUndo(const VRNCommandPtr &command)
+{
+    if (command->undoability() != VRNCommandNotUndoable)
+        registerStep(command, Step::Undo);
 }
 
 void VRNStandardCommandManager::registerRedo(const VRNCommandPtr &command)
 {
-    if (!m_undoManager)
-        return;
-    std::weak_ptr<VRNCommandManager> manager = weakManager(this);
-    m_undoManager->registerUndo(this, [manager, command] {
-        auto strong = manager.lock();
-        if (!strong)
-            return;
-        platform::Error error;
-        if (!strong->redo(command, &error))
-            static_cast<VRNStandardCommandManager *>(strong.get())->presentError(error);
-    });
+    registerStep(command, Step::Redo);
 }
 
 bool VRNStandardCommandManager::doCommand(const VRNCommandPtr &command, platform::Error *error)

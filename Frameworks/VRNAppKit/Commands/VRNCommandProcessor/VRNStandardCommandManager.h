@@ -13,8 +13,10 @@
 // finished its direct changes first.
 //
 // The class implementing it must also derive from platform::Object (commands
-// hold their manager as an object). The undo actions hold the command
-// strongly and the manager weakly.
+// reach their manager as an object). Ownership runs one way: the manager owns
+// its undo manager, the undo actions own their commands, and both the actions
+// and the commands reach the manager weakly, so dropping the last outside
+// reference to the manager frees it with its undo stack.
 class VRNStandardCommandManager : public VRNCommandManager
 {
 public:
@@ -44,6 +46,8 @@ public:
     void setErrorPresenter(ErrorPresenter presenter) { m_errorPresenter = std::move(presenter); }
 
 private:
+    enum class Step { Undo, Redo };
+    void registerStep(const VRNCommandPtr &command, Step step);
     void registerUndo(const VRNCommandPtr &command);
     void registerRedo(const VRNCommandPtr &command);
     void presentError(const platform::Error &error) const;

@@ -37,51 +37,45 @@ bool VRNCommandSequence::doCommand(platform::Error *)
     return true;
 }
 
-bool VRNCommandSequence::undoWalk(platform::Error *error)
+bool VRNCommandSequence::walk(Direction direction, platform::Error *error)
 {
-    platform::Error shared;
-    // A snapshot: undoing may not change the list being walked.
+    const bool undoing = direction == Direction::Undo;
+    // A snapshot: a step may not change the list being walked.
     const QList<VRNCommandPtr> commands = m_commandArray;
-    for (auto it = commands.crbegin(); it != commands.crend(); ++it) {
-        if ((*it)->undoability() == VRNCommandNotUndoable)
+    const qsizetype count = commands.size();
+    for (qsizetype step = 0; step < count; ++step) {
+        const VRNCommandPtr &command = commands[undoing ? count - 1 - step : step];
+        // Undo leaves a command that is not undoable as it was, so redo
+        // skips it too: redoing it would make its change a second time.
+        if (command->undoability() == VRNCommandNotUndoable)
             continue;
-        if (!(*it)->undoImmediate(&shared))
-            break;
-    }
-    if (!shared.isNull()) {
-        platform::setError(error, shared);
-        return false;
+        platform::Error failure;
+        const bool done =
+            undoing ? command->undoImmediate(&failure) : command->redoImmediate(&failure);
+        if (!done) {
+            if (failure.isNull())
+                failure = command->stepFailedError(undoing ? QStringLiteral("undo")
+                                                           : QStringLiteral("redo"));
+            platform::setError(error, failure);
+            return false;
+        }
     }
     return true;
 }
 
 bool VRNCommandSequence::undo(platform::Error *error)
 {
-    return undoWalk(error);
+    return walk(Direction::Undo, error);
 }
 
 bool VRNCommandSequence::abortSequence(platform::Error *error)
 {
-    return undoWalk(error);
+    return walk(Direction::Undo, error);
 }
 
 bool VRNCommandSequence::redo(platform::Error *error)
 {
-    platform::Error shared;
-    const QList<VRNCommandPtr> commands = m_commandArray;
-    for (const VRNCommandPtr &command : commands) {
-        // Undo left a command that is not undoable as it was: redoing it
-        // would make its change a second time.
-        if (command->undoability() == VRNCommandNotUndoable)
-            continue;
-        if (!command->redoImmediate(&shared))
-            break;
-    }
-    if (!shared.isNull()) {
-        platform::setError(error, shared);
-        return false;
-    }
-    return true;
+    return walk(Direction::Redo, error);
 }
 
 platform::ObjectPtr VRNCommandSequence::target() const

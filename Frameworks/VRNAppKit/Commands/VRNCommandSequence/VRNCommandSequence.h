@@ -31,9 +31,10 @@ class VRNCommandSequence : public VRNCommand, public VRNCommandArray
     // doing the sequence changes nothing.
     bool doCommand(platform::Error *error) override;
     // Last to first, skipping commands that are not undoable; stops at the
-    // first failure.
+    // first failure, whose error is handed on (a command that fails without
+    // one gets an error naming it and the step).
     bool undo(platform::Error *error) override;
-    // First to last, skipping what undo skipped; stops at the first failure.
+    // First to last, skipping what undo skipped; fails as undo does.
     bool redo(platform::Error *error) override;
 
     // The stored target, else the target of the first command.
@@ -45,7 +46,8 @@ protected:
 
 private:
     void takeNameOf(const VRNCommandPtr &command);
-    bool undoWalk(platform::Error *error);
+    enum class Direction { Undo, Redo };
+    bool walk(Direction direction, platform::Error *error);
 
     QList<VRNCommandPtr> m_commandArray;
 };

@@ -2,7 +2,7 @@
 
 #include "VRNModelChangeNotificationCenterProvider.h"
 
-#include "Commands/Application+Commands.h"
+#include "Commands/ApplicationCommands.h"
 #include "Commands/VRNCommand/VRNCommandSubject.h"
 
 #include "Runtime/Exception.h"

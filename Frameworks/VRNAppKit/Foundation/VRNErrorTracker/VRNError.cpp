@@ -16,13 +16,16 @@ QString VRNError::description() const
     QString format;
     switch (m_type) {
     case ErrorLevel:
-        format = QStringLiteral("\nError:\n  in file:%1 class:%2 \n  selector:%3 in line:%4 \n  description:%5");
+        format = QStringLiteral(
+            "\nError:\n  in file:%1 class:%2 \n  selector:%3 in line:%4 \n  description:%5");
         break;
     case WarningLevel:
-        format = QStringLiteral("\nWarning:\n  in file:%1 class:%2 \n  selector:%3 in line:%4 \n  description:%5");
+        format = QStringLiteral(
+            "\nWarning:\n  in file:%1 class:%2 \n  selector:%3 in line:%4 \n  description:%5");
         break;
     default:
-        format = QStringLiteral("\nNote:\n  in file:%1 class:%2 \n  selector:%3 in line:%4 \n  description:%5");
+        format = QStringLiteral(
+            "\nNote:\n  in file:%1 class:%2 \n  selector:%3 in line:%4 \n  description:%5");
         break;
     }
     // Filled one argument at a time, so a "%" inside a value is never taken

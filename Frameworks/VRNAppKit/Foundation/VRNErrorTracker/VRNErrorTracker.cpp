@@ -42,8 +42,8 @@ void VRNErrorTracker::addError(qint64 type, const char *file, qint64 line,
                                const platform::ObjectPtr &object, const platform::Class *cls,
                                const QString &selectorName, const QString &description)
 {
-    auto error = std::make_shared<VRNError>(type, file, line, object, cls, selectorName,
-                                            description);
+    auto error =
+        std::make_shared<VRNError>(type, file, line, object, cls, selectorName, description);
     error->init();
     if (m_errors.isEmpty()) {
         // The report runs at the end of the next turn of this thread's loop

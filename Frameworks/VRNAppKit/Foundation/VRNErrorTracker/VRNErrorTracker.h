@@ -51,10 +51,10 @@ private:
 
 // Reports an error with the current thread's tracker, naming this source file,
 // line and function; object is the object concerned (as a rule the reporter).
-#define VRN_REPORT_ERROR(object, cls, description)                                               \
-    do {                                                                                         \
-        if (auto tracker_ = VRNErrorTracker::currentTracker())                                   \
-            tracker_->addError(VRNError::ErrorLevel, __FILE__, __LINE__, (object), (cls),        \
-                               QString::fromUtf8(static_cast<const char *>(__func__)),           \
-                               (description));                                                   \
+#define VRN_REPORT_ERROR(object, cls, description)                                                 \
+    do {                                                                                           \
+        if (auto tracker_ = VRNErrorTracker::currentTracker())                                     \
+            tracker_->addError(VRNError::ErrorLevel, __FILE__, __LINE__, (object), (cls),          \
+                               QString::fromUtf8(static_cast<const char *>(__func__)),             \
+                               (description));                                                     \
     } while (false)

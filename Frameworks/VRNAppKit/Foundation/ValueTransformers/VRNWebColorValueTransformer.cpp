@@ -1,6 +1,6 @@
 #include "VRNWebColorValueTransformer.h"
 
-#include "AppKit/Colors/Color+VRNAppKitExtensions.h"
+#include "AppKit/Colors/ColorExtensions.h"
 #include "Graphics/Color.h"
 #include "Runtime/Exception.h"
 

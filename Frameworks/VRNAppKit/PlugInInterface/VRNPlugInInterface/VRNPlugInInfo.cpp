@@ -7,22 +7,22 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "Runtime/Exception.h"
 
-const QStringList plugInInfoKeys = {QStringLiteral("VRNPlugInName"),
-                                    QStringLiteral("VRNPlugInCompany"),
-                                    QStringLiteral("VRNPlugInVersion"),
-                                    QStringLiteral("VRNPlugInDescription")};
+const QStringList plugInInfoKeys = {
+    QStringLiteral("VRNPlugInName"), QStringLiteral("VRNPlugInCompany"),
+    QStringLiteral("VRNPlugInVersion"), QStringLiteral("VRNPlugInDescription")};
 
 PLATFORM_DEFINE_CLASS(VRNPlugInInfo, [](platform::Class &c) { c.setVersion(1); })
 
-std::shared_ptr<VRNPlugInInfo> VRNPlugInInfo::plugInInfoFor(
-    const std::shared_ptr<platform::Bundle> &bundle, const QString &className)
+std::shared_ptr<VRNPlugInInfo>
+VRNPlugInInfo::plugInInfoFor(const std::shared_ptr<platform::Bundle> &bundle,
+                             const QString &className)
 {
     auto info = platform::create<VRNPlugInInfo>();
     info->m_bundle = bundle;
     info->m_className = className;
 
-    const std::optional<QVariantMap> localized = bundle ? bundle->localizedInfoDictionary()
-                                                        : std::nullopt;
+    const std::optional<QVariantMap> localized =
+        bundle ? bundle->localizedInfoDictionary() : std::nullopt;
     // Every info key must be there: a record without a name cannot be listed.
     bool complete = localized.has_value();
     if (complete)

@@ -12,7 +12,8 @@ class Bundle;
 
 // The localized info keys of a plug-in bundle, in order; the name is the first
 // and the default key.
-extern const QStringList plugInInfoKeys; // "VRNPlugInName", "VRNPlugInCompany", "VRNPlugInVersion", "VRNPlugInDescription"
+extern const QStringList plugInInfoKeys; // "VRNPlugInName", "VRNPlugInCompany", "VRNPlugInVersion",
+                                         // "VRNPlugInDescription"
 
 // What the plug-in list knows of one registered plug-in class.
 class VRNPlugInInfo : public platform::Object
@@ -23,8 +24,8 @@ class VRNPlugInInfo : public platform::Object
     // VRNPlugInNoLocInfoException (after recording an error with the current
     // thread's error tracker) when the bundle has no localized info dictionary
     // or lacks one of the info keys.
-    static std::shared_ptr<VRNPlugInInfo> plugInInfoFor(const std::shared_ptr<platform::Bundle> &bundle,
-                                                        const QString &className);
+    static std::shared_ptr<VRNPlugInInfo>
+    plugInInfoFor(const std::shared_ptr<platform::Bundle> &bundle, const QString &className);
     static QString defaultInfoKey();
 
     const std::shared_ptr<platform::Bundle> &bundle() const { return m_bundle; }

@@ -72,9 +72,8 @@ bool VRNPlugInList::scanForPlugIns()
         const QFileInfo info(folder);
         if (!info.isDir())
             continue;
-        const QStringList items = QDir(folder).entryList({QStringLiteral("*.plugin")},
-                                                          QDir::AllEntries | QDir::NoDotAndDotDot,
-                                                          QDir::Name);
+        const QStringList items = QDir(folder).entryList(
+            {QStringLiteral("*.plugin")}, QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &item : items) {
             const QString path = QDir(folder).filePath(item);
             try {
@@ -138,8 +137,8 @@ void VRNPlugInList::activatePlugIn(const QString &path)
     }
 
     VRNPlugInClassProtocol *side = classSideOf(yielded);
-    if (!side || !yielded->isSubclassOf(platform::Object::staticClass())
-        || !side->initializePlugIn(bundle))
+    if (!side || !yielded->isSubclassOf(platform::Object::staticClass()) ||
+        !side->initializePlugIn(bundle))
         return;
 
     auto info = VRNPlugInInfo::plugInInfoFor(bundle, declared);
@@ -193,7 +192,8 @@ bool VRNPlugInList::allocPlugIn(const QString &className)
     VRNPlugInClassProtocol *side = classSideOf(cls);
     const std::shared_ptr<VRNPlugInInfo> info = m_plugInClassInfos.value(className);
     if (!side || !info) {
-        platform::log(QStringLiteral("VRNPlugInList: Could not determine plug-in %1.").arg(className));
+        platform::log(
+            QStringLiteral("VRNPlugInList: Could not determine plug-in %1.").arg(className));
         runCriticalAlert(QStringLiteral("Could not determine plugIn class %1.").arg(className),
                          alertString(QStringLiteral("AL_PLUG_INIT_ERROR")));
         return false;
@@ -202,7 +202,8 @@ bool VRNPlugInList::allocPlugIn(const QString &className)
         return true;
     platform::ObjectPtr instance = side->sharedPlugInInstance();
     if (!instance) {
-        platform::log(QStringLiteral("VRNPlugInList: Could not allocate plug-in %1.").arg(className));
+        platform::log(
+            QStringLiteral("VRNPlugInList: Could not allocate plug-in %1.").arg(className));
         runCriticalAlert(alertString(QStringLiteral("AL_PLUG_ERROR_HEAD")),
                          alertString(QStringLiteral("AL_PLUG_INIT_ERROR")));
         return false;
@@ -252,7 +253,7 @@ QStringList VRNPlugInList::enabledList() const
 void VRNPlugInList::storeEnabledList(const QStringList &list) const
 {
     platform::UserDefaults::standardUserDefaults()->setObject(QVariant(list),
-                                                                    VRNPlugInListDefaultsKey);
+                                                              VRNPlugInListDefaultsKey);
 }
 
 void VRNPlugInList::reportLoadProblem(const QString &path, const QString &description)

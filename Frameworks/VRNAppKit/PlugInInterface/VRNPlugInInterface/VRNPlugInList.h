@@ -7,7 +7,8 @@
 
 // Exception name and reason for a plug-in bundle without its localized info.
 extern const QString VRNPlugInNoLocInfoException;   // "VRNPlugInNoLocInfoException"
-extern const QString VRNPlugInNoLocInfoException_F; // "Could not load localized info dictionary from file InfoPlist.strings."
+extern const QString VRNPlugInNoLocInfoException_F; // "Could not load localized info dictionary
+                                                    // from file InfoPlist.strings."
 // The user-defaults key of the enabled list: principal class names.
 extern const QString VRNPlugInListDefaultsKey; // "VRNPlugInList"
 

@@ -11,13 +11,14 @@ public:
     bool initializePlugIn(const std::shared_ptr<platform::Bundle> &) override { return false; }
     platform::ObjectPtr sharedPlugInInstance() override
     {
-        platform::log(QStringLiteral("VRNAbstractPlugIn: sharedPlugInInstance: unrecognized selector"));
+        platform::log(
+            QStringLiteral("VRNAbstractPlugIn: sharedPlugInInstance: unrecognized selector"));
         return nullptr;
     }
     void deallocSharedPlugInInstance() override
     {
-        platform::log(
-            QStringLiteral("VRNAbstractPlugIn: deallocSharedPlugInInstance: unrecognized selector"));
+        platform::log(QStringLiteral(
+            "VRNAbstractPlugIn: deallocSharedPlugInInstance: unrecognized selector"));
     }
     quint64 flags() const override { return 0; }
 };

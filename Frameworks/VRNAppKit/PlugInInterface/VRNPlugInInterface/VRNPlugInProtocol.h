@@ -61,8 +61,7 @@ protected:
 // The usual class side of a plug-in class T: one shared instance made with
 // platform::create<T>(), the given flags, and initializePlugIn accepting the
 // bundle.
-template <typename T>
-class VRNPlugInSingletonClassSide : public VRNPlugInClassProtocol
+template <typename T> class VRNPlugInSingletonClassSide : public VRNPlugInClassProtocol
 {
 public:
     explicit VRNPlugInSingletonClassSide(quint64 flags) : m_flags(flags) {}

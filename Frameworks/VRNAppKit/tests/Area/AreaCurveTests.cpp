@@ -149,7 +149,8 @@ TEST(AreaCurve, SolvingForTInvertsTheCubic)
         FAIL() << "a y below the piece must raise";
     } catch (const platform::Exception &exception) {
         EXPECT_EQ(exception.name(), "internal error");
-        EXPECT_TRUE(exception.reason().startsWith("bad y ("));
+        EXPECT_TRUE(exception.reason().startsWith("y 10.5 lies outside the cubic piece"))
+            << exception.reason().toStdString();
     }
 }
 

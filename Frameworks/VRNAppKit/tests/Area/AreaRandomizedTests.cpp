@@ -12,13 +12,9 @@
 using platform::BezierPath;
 using platform::Point;
 
-namespace {
+using areatest::areaOf;
 
-double areaOf(const VRNBezierArea &area)
-{
-    auto iterator = area.pathIteratorWithTransform(nullptr);
-    return -areatest::signedArea(*iterator);
-}
+namespace {
 
 class ShapeMaker
 {

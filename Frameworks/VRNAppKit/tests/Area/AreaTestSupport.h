@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppKit/Area/VRNBezierArea.h"
 #include "AppKit/Area/VRNPathIteratorProtocol.h"
 #include "Geometry/BezierPath.h"
 #include "Runtime/Log.h"
@@ -55,6 +56,14 @@ inline double signedArea(VRNPathIteratorProtocol &iterator)
     }
     line(sx, sy);
     return sum;
+}
+
+// The area of an area object's region. Its loops run clockwise (y up) around
+// the region and counter-clockwise around holes.
+inline double areaOf(const VRNBezierArea &area)
+{
+    auto iterator = area.pathIteratorWithTransform(nullptr);
+    return -signedArea(*iterator);
 }
 
 inline platform::BezierPath square(double x, double y, double size)

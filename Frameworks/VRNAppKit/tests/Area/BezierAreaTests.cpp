@@ -15,15 +15,9 @@ using areatest::square;
 using platform::BezierPath;
 using platform::Point;
 
-namespace {
+using areatest::areaOf;
 
-double areaOf(const VRNBezierArea &area)
-{
-    auto iterator = area.pathIteratorWithTransform(nullptr);
-    // The loops of an area run clockwise (y up) around the region and
-    // counter-clockwise around holes.
-    return -areatest::signedArea(*iterator);
-}
+namespace {
 
 // The segment kinds an iteration yields, as a string ("MLLLC" ...).
 std::string segmentKinds(VRNPathIteratorProtocol &iterator)

@@ -29,6 +29,33 @@ platform::Error testError(const QString &what)
     return platform::Error::withDescription(QStringLiteral("CommandTests"), 1, what);
 }
 
+std::shared_ptr<TestDocument> openCurrentTestDocument()
+{
+    auto document = platform::create<TestDocument>();
+    VRNAppKit::CommandEntryHooks hooks;
+    hooks.currentDocument = [weak = std::weak_ptr<TestDocument>(document)] {
+        return platform::ObjectPtr(weak.lock());
+    };
+    VRNAppKit::setCommandEntryHooks(hooks);
+    return document;
+}
+
+std::shared_ptr<TestItem> makeTestItem(const std::shared_ptr<TestDocument> &document, int value)
+{
+    auto item = platform::create<TestItem>();
+    item->document = document;
+    item->value = value;
+    return item;
+}
+
+void closeTestDocument(std::shared_ptr<TestDocument> &document)
+{
+    VRNAppKit::setCommandEntryHooks({});
+    const std::weak_ptr<TestDocument> closed = document;
+    document.reset();
+    EXPECT_TRUE(closed.expired()) << "the document outlived its last owner";
+}
+
 void SetValueCmd::prepare(const std::shared_ptr<TestItem> &item, int value)
 {
     setItems({item});
@@ -74,7 +101,8 @@ bool SetValueCmd::doLiveUpdate(platform::Error *)
 bool SetValueCmd::undo(platform::Error *error)
 {
     if (failUndo) {
-        platform::setError(error, testError(QStringLiteral("undo failed")));
+        if (!failSilently)
+            platform::setError(error, testError(QStringLiteral("undo failed")));
         return false;
     }
     item()->value = oldValue;
@@ -83,8 +111,13 @@ bool SetValueCmd::undo(platform::Error *error)
     return true;
 }
 
-bool SetValueCmd::redo(platform::Error *)
+bool SetValueCmd::redo(platform::Error *error)
 {
+    if (failRedo) {
+        if (!failSilently)
+            platform::setError(error, testError(QStringLiteral("redo failed")));
+        return false;
+    }
     item()->value = newValue;
     if (stepLog)
         stepLog->append(QStringLiteral("redo %1").arg(newValue));

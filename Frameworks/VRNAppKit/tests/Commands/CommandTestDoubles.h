@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Commands/Application+Commands.h"
+#include "Commands/ApplicationCommands.h"
 #include "Commands/VRNCommand/VRNCommand.h"
 #include "Commands/VRNCommand/VRNCommandManagerOwner.h"
 #include "Commands/VRNCommand/VRNCommandSubject.h"
@@ -9,6 +9,8 @@
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
 
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -101,6 +103,9 @@ class SetValueCmd : public VRNCommand
     int oldValue = 0;
     bool failDo = false;
     bool failUndo = false;
+    bool failRedo = false;
+    // Failing steps return false without filling the error.
+    bool failSilently = false;
     // Commands processed from inside do (follow-ups), and whether the direct
     // change is marked finished before them.
     QList<VRNCommandPtr> followUps;
@@ -117,5 +122,14 @@ class BareCmd : public VRNCommand
 };
 
 platform::Error testError(const QString &what);
+
+// A new test document, made the command entry's current document (reached
+// weakly, so the entry keeps it no longer than the test does).
+std::shared_ptr<TestDocument> openCurrentTestDocument();
+// A new item of the document with the value.
+std::shared_ptr<TestItem> makeTestItem(const std::shared_ptr<TestDocument> &document, int value);
+// Removes the entry's hooks and drops the test's reference to the document,
+// which must then be freed, whatever its undo stack holds.
+void closeTestDocument(std::shared_ptr<TestDocument> &document);
 
 } // namespace commandtests

@@ -19,24 +19,17 @@ class Commands : public ::testing::Test
 protected:
     void SetUp() override
     {
-        document = platform::create<TestDocument>();
-        VRNAppKit::CommandEntryHooks hooks;
-        hooks.currentDocument = [this] { return platform::ObjectPtr(document); };
-        VRNAppKit::setCommandEntryHooks(hooks);
-        for (int &v : initial)
-            v = 0;
+        document = openCurrentTestDocument();
         for (int i = 0; i < 3; ++i) {
-            items[i] = platform::create<TestItem>();
-            items[i]->document = document;
-            items[i]->value = 10 * (i + 1);
+            items[i] = makeTestItem(document, 10 * (i + 1));
             initial[i] = items[i]->value;
         }
     }
     void TearDown() override
     {
         ASSERT_TRUE(VRNCommandProcessor::sharedProcessor()->sequenceStack().isEmpty());
-        document->undoManager()->removeAllActions();
-        VRNAppKit::setCommandEntryHooks({});
+        // Whatever a test recorded, the document goes with its last owner.
+        closeTestDocument(document);
     }
 
     std::shared_ptr<SetValueCmd> makeSet(int index, int value)
@@ -378,6 +371,94 @@ TEST_F(Commands, SequenceUndoStopsAtTheFirstFailure)
     EXPECT_FALSE(sequence->undoImmediate(&error));
     EXPECT_EQ(error.localizedDescription(), QStringLiteral("undo failed"));
     EXPECT_EQ(values(), QList<int>({50, 51, initial[2]}));
+}
+
+TEST_F(Commands, SequenceStepsThatFailSayWhatFailed)
+{
+    struct Case
+    {
+        bool undoFails;
+        bool silently;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {true, false, QStringLiteral("undo failed")},
+        {true, true, QStringLiteral("Could not undo \u201cSet Value\u201d (SetValueCmd).")},
+        {false, false, QStringLiteral("redo failed")},
+        {false, true, QStringLiteral("Could not redo \u201cSet Value\u201d (SetValueCmd).")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        auto sequence = platform::create<VRNCommandSequence>();
+        platform::Error error;
+        QList<std::shared_ptr<SetValueCmd>> commands;
+        for (int i = 0; i < 2; ++i) {
+            auto command = makeSet(i, 70 + i);
+            ASSERT_TRUE(command->doImmediate(&error));
+            sequence->addCommand(command);
+            commands.append(command);
+        }
+        commands[0]->failSilently = c.silently;
+        if (c.undoFails) {
+            commands[0]->failUndo = true;
+        } else {
+            ASSERT_TRUE(sequence->undoImmediate(&error));
+            commands[0]->failRedo = true;
+        }
+        const bool done =
+            c.undoFails ? sequence->undoImmediate(&error) : sequence->redoImmediate(&error);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(error.localizedDescription(), c.expected);
+    }
+
+    // Undone through the undo manager, a silent failure is presented with
+    // the same kind of error instead of an empty one.
+    LogCapture log;
+    platform::Error error;
+    auto command = makeSet(0, 90);
+    ASSERT_TRUE(VRNAppKit::processCommand(command, &error));
+    endEvent();
+    command->failUndo = true;
+    command->failSilently = true;
+    document->undoManager()->undo();
+    EXPECT_EQ(log.lines,
+              QStringList({QStringLiteral("Could not undo \u201cSet Value\u201d (SetValueCmd).")}));
+}
+
+TEST_F(Commands, AClosedDocumentIsFreedWithItsCommands)
+{
+    platform::Error error;
+    ASSERT_TRUE(VRNAppKit::processCommand(makeSet(0, 1), &error));
+    endEvent();
+    ASSERT_TRUE(VRNAppKit::processCommandSequenceWithBlock(
+        [&](const VRNCommandSequencePtr &, platform::Error *e) {
+            return VRNAppKit::processCommand(makeSet(1, 2), e) &&
+                   VRNAppKit::processCommand(makeSet(2, 3), e);
+        },
+        &error));
+    endEvent();
+    auto undo = document->undoManager();
+    undo->undo();
+    undo->undo();
+    undo->redo();
+    ASSERT_EQ(undo->undoCount(), 1);
+    ASSERT_EQ(undo->redoCount(), 1);
+
+    // The recorded commands live as long as the undo stack, no longer.
+    auto kept = makeSet(0, 4);
+    const std::weak_ptr<VRNCommand> command = kept;
+    ASSERT_TRUE(VRNAppKit::processCommand(kept, &error));
+    endEvent();
+    kept.reset();
+    ASSERT_FALSE(command.expired());
+
+    const std::weak_ptr<platform::UndoManager> closedUndo = undo;
+    undo.reset();
+    closeTestDocument(document);
+    EXPECT_TRUE(closedUndo.expired());
+    EXPECT_TRUE(command.expired());
+    // The items outlive the document and keep their values.
+    EXPECT_EQ(values(), QList<int>({4, initial[1], initial[2]}));
 }
 
 TEST_F(Commands, SequenceNamesAndTargets)

@@ -50,21 +50,12 @@ class ModelChange : public ::testing::Test
 protected:
     void SetUp() override
     {
-        document = platform::create<TestDocument>();
-        VRNAppKit::CommandEntryHooks hooks;
-        hooks.currentDocument = [this] { return platform::ObjectPtr(document); };
-        VRNAppKit::setCommandEntryHooks(hooks);
-        item = platform::create<TestItem>();
-        item->document = document;
-        item->value = 1;
+        document = openCurrentTestDocument();
+        item = makeTestItem(document, 1);
         now.listen(document->notificationCenter());
         lazy.listen(document->lazyNotificationCenter());
     }
-    void TearDown() override
-    {
-        document->undoManager()->removeAllActions();
-        VRNAppKit::setCommandEntryHooks({});
-    }
+    void TearDown() override { closeTestDocument(document); }
     std::shared_ptr<SetValueCmd> makeSet(int value)
     {
         auto command = VRNAppKit::createCommand<SetValueCmd>();

@@ -38,7 +38,10 @@ private:
 class ErrorTrackerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread()); }
+    void SetUp() override
+    {
+        tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread());
+    }
     std::shared_ptr<VRNErrorTracker> tracker;
 };
 
@@ -82,9 +85,9 @@ TEST_F(ErrorTrackerTest, LevelsNameTheirEntries)
         VRNError error(c.level, "/src/File.cpp", 42, nullptr, &VRNError::staticClass(),
                        "doIt:", "100% wrong");
         EXPECT_EQ(error.description(),
-                  QString::fromUtf8(c.heading)
-                      + "  in file:/src/File.cpp class:VRNError \n  selector:doIt: in line:42 \n"
-                        "  description:100% wrong");
+                  QString::fromUtf8(c.heading) +
+                      "  in file:/src/File.cpp class:VRNError \n  selector:doIt: in line:42 \n"
+                      "  description:100% wrong");
     }
 }
 

@@ -1,4 +1,4 @@
-#include "AppKit/Colors/UserDefaults+myColorSupport.h"
+#include "AppKit/Colors/UserDefaultsColorSupport.h"
 #include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
 #include "AppKit/Colors/VRNSpotColor/VRNSpotColor.h"
 #include "AppKit/GeometryContainers/VRNTranslationTable.h"

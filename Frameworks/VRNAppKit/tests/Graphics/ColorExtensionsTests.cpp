@@ -1,4 +1,4 @@
-#include "AppKit/Colors/Color+VRNAppKitExtensions.h"
+#include "AppKit/Colors/ColorExtensions.h"
 
 #include <gtest/gtest.h>
 

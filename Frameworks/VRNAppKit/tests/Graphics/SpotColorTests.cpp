@@ -229,6 +229,68 @@ TEST(VRNSpotColor, SetChoosesWhatTheContextDraws)
     EXPECT_EQ(replaced.blendMode(), platform::BlendMode::Normal);
 }
 
+TEST(VRNSpotColor, ASubstitutedSpotColourDrawsWithItsOwnOpacityAndPattern)
+{
+    const auto checkerboard = [] {
+        QVariantMap attributes{{kVRNPatternAttributeColors,
+                                QVariantList{QVariant::fromValue(Color::deviceRGB(1, 0, 0)),
+                                             QVariant::fromValue(Color::white())}}};
+        return VRNPatternColor::colorWithPatternId(
+            "VRNCheckerboardPattern", platform::AffineTransform::scaling(5, 5), attributes, 1);
+    };
+    const auto makeColor = [&](const QString &name, bool opaque, bool patterned) {
+        auto space = cmykSpace(name);
+        space->setIsOpaque(opaque);
+        auto color = VRNSpotColor::spotColorWithColorSpace(space, 0.5, 1);
+        if (patterned)
+            color->setDisplayPattern(checkerboard());
+        return color;
+    };
+    // A drawing context that swaps every colour for one spot colour.
+    class Substituting : public VRNContext
+    {
+    public:
+        using VRNContext::VRNContext;
+        std::shared_ptr<VRNSpotColor> substitute;
+        QVariant transformColor(const QVariant &) const override
+        {
+            return platform::toVariant(substitute);
+        }
+    };
+
+    struct Case
+    {
+        bool originalOpaque, originalPatterned, substituteOpaque, substitutePatterned;
+    };
+    for (const Case &c : {Case{false, true, true, false}, Case{true, false, false, true}}) {
+        SCOPED_TRACE(testing::Message() << "substitute opaque " << c.substituteOpaque);
+        auto original = makeColor("Original", c.originalOpaque, c.originalPatterned);
+        auto substitute = makeColor("Substitute", c.substituteOpaque, c.substitutePatterned);
+        auto drawing =
+            VRNContext::contextWithAttributes<Substituting>(std::make_shared<QVariantMap>());
+        drawing->substitute = substitute;
+        VRNContext::setCurrentContext(drawing);
+        RecordingContext screen;
+        RecordingContext pdf(true);
+        {
+            platform::GraphicsContextScope scope(screen);
+            original->setFill();
+        }
+        {
+            platform::GraphicsContextScope scope(pdf);
+            original->setFill();
+        }
+        VRNContext::restoreContextStateOfCurrent();
+
+        const Color expectedScreen = c.substitutePatterned ? substitute->drawingPattern()->color()
+                                                           : substitute->displayColor();
+        EXPECT_EQ(screen.fillColor(), expectedScreen);
+        EXPECT_EQ(pdf.fillColor(), substitute->cgColor());
+        EXPECT_EQ(pdf.blendMode(),
+                  c.substituteOpaque ? platform::BlendMode::Normal : platform::BlendMode::Multiply);
+    }
+}
+
 TEST(VRNSpotColor, DisplayPatternDrawsWithTheDisplayColour)
 {
     auto space = VRNSpotColorSpace::colorSpaceWithName("Lacquer", Color::deviceRGB(0, 0, 1), false);

@@ -46,7 +46,8 @@ void runScenario(const QString &scenario, const QString &tree)
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=PlugInScenario.") + scenario});
     ASSERT_TRUE(process.waitForFinished(60000));
-    const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    const QString output =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
@@ -70,8 +71,8 @@ struct AlertRecorder
 
 } // namespace
 
-#define SCENARIO_ONLY()                                                                          \
-    if (!inScenario())                                                                           \
+#define SCENARIO_ONLY()                                                                            \
+    if (!inScenario())                                                                             \
     GTEST_SKIP() << "runs in its own process, started by PlugInList tests"
 
 TEST(PlugInScenario, DefaultLaunch)
@@ -174,9 +175,18 @@ TEST(PlugInScenario, LoadFailureEndsTheScan)
     EXPECT_THROW(list->getInfoByClassName(QString()), platform::AssertionFailure);
 }
 
-TEST(PlugInList, DefaultLaunch) { runScenario("DefaultLaunch", "Normal"); }
-TEST(PlugInList, EnabledListAndPreferences) { runScenario("EnabledListAndPreferences", "Normal"); }
-TEST(PlugInList, LoadFailureEndsTheScan) { runScenario("LoadFailureEndsTheScan", "Failing"); }
+TEST(PlugInList, DefaultLaunch)
+{
+    runScenario("DefaultLaunch", "Normal");
+}
+TEST(PlugInList, EnabledListAndPreferences)
+{
+    runScenario("EnabledListAndPreferences", "Normal");
+}
+TEST(PlugInList, LoadFailureEndsTheScan)
+{
+    runScenario("LoadFailureEndsTheScan", "Failing");
+}
 
 TEST(PlugInInfo, InstanceKeepsInstantiatedInStep)
 {

@@ -1,6 +1,6 @@
 #include "VRNSpotColor.h"
 
-#include "AppKit/Colors/Color+VRNAppKitExtensions.h"
+#include "AppKit/Colors/ColorExtensions.h"
 #include "AppKit/VRNContext/VRNContext.h"
 
 #include "Graphics/GraphicsContext.h"
@@ -170,6 +170,16 @@ void setColor(GraphicsContext &context, const Color &color, bool fill, bool stro
         context.setStrokeColor(color);
 }
 
+void setPattern(GraphicsContext &context, const VRNPatternColor &pattern, bool fill, bool stroke)
+{
+    if (fill && stroke)
+        pattern.setToContext(context);
+    else if (fill)
+        pattern.setFillToContext(context);
+    else
+        pattern.setStrokeToContext(context);
+}
+
 } // namespace
 
 void VRNSpotColor::makeCurrent(Target target) const
@@ -189,12 +199,7 @@ void VRNSpotColor::makeCurrent(Target target) const
             if (replaced.canConvert<Color>() && replaced.userType() == qMetaTypeId<Color>()) {
                 setColor(*context, replaced.value<Color>(), fill, stroke);
             } else if (auto pattern = platform::objectFromVariant<VRNPatternColor>(replaced)) {
-                if (fill && stroke)
-                    pattern->setToContext(*context);
-                else if (fill)
-                    pattern->setFillToContext(*context);
-                else
-                    pattern->setStrokeToContext(*context);
+                setPattern(*context, *pattern, fill, stroke);
             }
             return;
         }
@@ -202,17 +207,14 @@ void VRNSpotColor::makeCurrent(Target target) const
     }
     if (!context)
         return;
+    // From here on everything comes from c: a substituted spot colour draws
+    // with its own opacity and display pattern.
     if (context->isPDFContext()) {
-        if (!isPhysicallyOpaque())
+        if (!c->isPhysicallyOpaque())
             context->setBlendMode(platform::BlendMode::Multiply);
         setColor(*context, c->cgColor(), fill, stroke);
-    } else if (m_pattern) {
-        if (fill && stroke)
-            m_pattern->setToContext(*context);
-        else if (fill)
-            m_pattern->setFillToContext(*context);
-        else
-            m_pattern->setStrokeToContext(*context);
+    } else if (c->m_pattern) {
+        setPattern(*context, *c->m_pattern, fill, stroke);
     } else {
         setColor(*context, c->displayColor(), fill, stroke);
     }

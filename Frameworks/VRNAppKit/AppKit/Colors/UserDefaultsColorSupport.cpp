@@ -1,4 +1,4 @@
-#include "UserDefaults+myColorSupport.h"
+#include "UserDefaultsColorSupport.h"
 
 #include "Foundation/Coding.h"
 #include "Foundation/KeyedArchiver.h"

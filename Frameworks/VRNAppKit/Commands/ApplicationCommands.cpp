@@ -1,4 +1,4 @@
-#include "Application+Commands.h"
+#include "ApplicationCommands.h"
 
 #include "Commands/VRNCommandProcessor/VRNCommandManager.h"
 #include "Commands/VRNCommandProcessor/VRNCommandProcessor.h"

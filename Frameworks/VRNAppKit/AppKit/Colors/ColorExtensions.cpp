@@ -1,4 +1,4 @@
-#include "Color+VRNAppKitExtensions.h"
+#include "ColorExtensions.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
 #include "Foundation/Bundle.h"
