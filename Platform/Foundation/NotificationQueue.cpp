@@ -2,7 +2,10 @@
 
 #include <QThread>
 
+#include <list>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -27,40 +30,102 @@ struct NotificationQueue::Private
     struct Entry
     {
         NotificationPtr notification;
-        PerformToken token;
+        QString drain; // the request that posts it (posting style and modes)
+        QString name;
+        const Object *sender = nullptr;
+        std::list<std::shared_ptr<Entry>>::iterator position;
+        bool queued = false;
+    };
+    using SenderKey = std::pair<QString, const Object *>;
+    struct SenderKeyHash
+    {
+        size_t operator()(const SenderKey &key) const noexcept
+        {
+            // Addresses differ mostly in their middle bits: mix them.
+            quint64 x = quint64(quintptr(key.second));
+            x ^= x >> 33;
+            x *= 0xff51afd7ed558ccdULL;
+            x ^= x >> 33;
+            return size_t(x ^ qHash(key.first));
+        }
     };
 
     std::shared_ptr<NotificationCenter> center;
     std::shared_ptr<RunLoop> loop;
     mutable std::mutex mutex;
-    std::vector<std::shared_ptr<Entry>> entries;
+    // Waiting entries in posting order, and how many wait per name, sender
+    // and pair, so that coalescing a new notification costs no walk over the
+    // queue.
+    std::list<std::shared_ptr<Entry>> entries;
+    std::unordered_map<SenderKey, int, SenderKeyHash> byNameAndSender;
+    // One run-loop request per posting style and set of modes posts every
+    // entry waiting for it, in order.
+    std::unordered_map<QString, PerformToken> drains;
 
-    // Takes the entry out of the queue; false when it is no longer there.
-    bool take(const std::shared_ptr<Entry> &entry)
+    static void count(auto &map, const auto &key, int delta)
     {
-        std::lock_guard lock(mutex);
-        auto it = std::find(entries.begin(), entries.end(), entry);
-        if (it == entries.end())
+        auto it = map.find(key);
+        if (it == map.end()) {
+            map.emplace(key, delta);
+        } else if ((it->second += delta) <= 0) {
+            map.erase(it);
+        }
+    }
+    void append(const std::shared_ptr<Entry> &entry)
+    {
+        entry->position = entries.insert(entries.end(), entry);
+        entry->queued = true;
+        count(byNameAndSender, SenderKey(entry->name, entry->sender), 1);
+    }
+    void erase(const std::shared_ptr<Entry> &entry)
+    {
+        entries.erase(entry->position);
+        entry->queued = false;
+        count(byNameAndSender, SenderKey(entry->name, entry->sender), -1);
+    }
+    // Whether a waiting entry is equal to one of that name and sender by the
+    // mask. The usual mask (name and sender) is answered from the counts;
+    // the others walk the queue.
+    bool isWaiting(const QString &name, const Object *sender, unsigned mask) const
+    {
+        const bool onName = mask & NotificationCoalescingOnName;
+        const bool onSender = mask & NotificationCoalescingOnSender;
+        if (onName && onSender)
+            return byNameAndSender.count(SenderKey(name, sender)) > 0;
+        if (!onName && !onSender)
             return false;
-        entries.erase(it);
-        return true;
+        for (const auto &entry : entries) {
+            if ((!onName || entry->name == name) && (!onSender || entry->sender == sender))
+                return true;
+        }
+        return false;
     }
 
-    // Takes the matching entries out and gives their requests to cancel (an
-    // entry whose request is not made yet is simply never posted).
-    std::vector<PerformToken> takeMatching(const Notification &notification, unsigned mask)
+    // Takes the waiting entries of one request out, in order.
+    std::vector<NotificationPtr> takeDrain(const QString &drain)
     {
-        std::vector<PerformToken> taken;
+        std::vector<NotificationPtr> taken;
         std::lock_guard lock(mutex);
+        drains.erase(drain);
         for (auto it = entries.begin(); it != entries.end();) {
-            if (coalesces(*(*it)->notification, notification, mask)) {
-                taken.push_back((*it)->token);
-                it = entries.erase(it);
-            } else {
-                ++it;
+            const std::shared_ptr<Entry> entry = *it++;
+            if (entry->drain == drain) {
+                taken.push_back(entry->notification);
+                erase(entry);
             }
         }
         return taken;
+    }
+
+    // Takes the matching entries out; they are never posted.
+    void takeMatching(const Notification &notification, unsigned mask)
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = entries.begin(); it != entries.end();) {
+            const std::shared_ptr<Entry> entry = *it++;
+            if (coalesces(*entry->notification, notification, mask))
+                erase(entry);
+        }
     }
 };
 
@@ -77,8 +142,11 @@ NotificationQueue::~NotificationQueue()
     {
         std::lock_guard lock(d->mutex);
         for (const auto &entry : d->entries)
-            tokens.push_back(entry->token);
+            entry->queued = false;
         d->entries.clear();
+        for (const auto &drain : d->drains)
+            tokens.push_back(drain.second);
+        d->drains.clear();
     }
     for (const auto &token : tokens)
         token.cancel();
@@ -107,31 +175,42 @@ void NotificationQueue::enqueueNotification(const NotificationPtr &notification,
     if (!notification || !d->loop)
         return;
     if (style == PostNow) {
-        for (const auto &token : d->takeMatching(*notification, coalesceMask))
-            token.cancel();
+        d->takeMatching(*notification, coalesceMask);
         d->center->post(notification);
         return;
     }
     const QStringList runModes = modes.isEmpty() ? QStringList{DefaultRunLoopMode} : modes;
     auto entry = std::make_shared<Private::Entry>();
     entry->notification = notification;
+    entry->name = notification->name();
+    entry->sender = notification->object().get();
+    static const QString defaultASAP = QStringLiteral("2|") + DefaultRunLoopMode;
+    entry->drain =
+        style == PostASAP && modes.isEmpty()
+            ? defaultASAP
+            : QString::number(int(style)) + QLatin1Char('|') + runModes.join(QLatin1Char('|'));
     {
         std::lock_guard lock(d->mutex);
-        for (const auto &waiting : d->entries)
-            if (coalesces(*waiting->notification, *notification, coalesceMask))
-                return;
-        d->entries.push_back(entry);
+        if (d->isWaiting(entry->name, entry->sender, coalesceMask))
+            return;
+        d->append(entry);
+        if (d->drains.count(entry->drain))
+            return;
+        d->drains.emplace(entry->drain, PerformToken());
     }
     std::weak_ptr<Private> weakQueue = d;
-    auto post = [weakQueue, entry] {
+    auto post = [weakQueue, drain = entry->drain] {
         std::shared_ptr<Private> queue = weakQueue.lock();
-        if (queue && queue->take(entry))
-            queue->center->post(entry->notification);
+        if (!queue)
+            return;
+        for (const NotificationPtr &waiting : queue->takeDrain(drain))
+            queue->center->post(waiting);
     };
     PerformToken token = style == PostWhenIdle ? d->loop->performWhenIdle(post, runModes)
                                                : d->loop->perform(post, runModes);
     std::lock_guard lock(d->mutex);
-    entry->token = token;
+    if (auto it = d->drains.find(entry->drain); it != d->drains.end())
+        it->second = token;
 }
 
 void NotificationQueue::dequeueNotificationsMatching(const NotificationPtr &notification,
@@ -139,8 +218,7 @@ void NotificationQueue::dequeueNotificationsMatching(const NotificationPtr &noti
 {
     if (!notification)
         return;
-    for (const auto &token : d->takeMatching(*notification, coalesceMask))
-        token.cancel();
+    d->takeMatching(*notification, coalesceMask);
 }
 
 int NotificationQueue::count() const

@@ -4,6 +4,7 @@
 #include "Geometry/Point.h"
 #include "Geometry/Rect.h"
 
+#include <QMetaType>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -168,3 +169,6 @@ private:
 };
 
 } // namespace platform
+
+// Paths travel inside QVariant (caches keyed by string).
+Q_DECLARE_METATYPE(platform::BezierPath)

@@ -545,6 +545,11 @@ void CairoContext::fillPath(WindingRule rule)
                 return;
             cairo_append_path(m_cairo, path);
             setFillRule(m_cairo, rule);
+            if (alpha * colorAlpha >= 1) {
+                // Opaque: filled straight, without a clip mask of the path.
+                cairo_fill(m_cairo);
+                return;
+            }
             cairo_clip(m_cairo);
             cairo_paint_with_alpha(m_cairo, alpha * colorAlpha);
         });
@@ -561,6 +566,21 @@ void CairoContext::strokePath()
         const bool hairline = state().lineWidth <= 0;
         paint([&](double alpha) {
             double colorAlpha = 1;
+            // An opaque stroke goes straight to the surface; a translucent
+            // one through a group, so that where the stroke crosses itself
+            // it is not darker.
+            if (alpha * colorAlpha >= 1 && color.isValid() &&
+                color.colorSpace()->kind() != ColorSpace::Kind::Pattern &&
+                color.toRGBA().alpha >= 1) {
+                setSource(color, &colorAlpha);
+                cairo_append_path(m_cairo, path);
+                if (hairline) {
+                    cairo_identity_matrix(m_cairo);
+                    cairo_set_line_width(m_cairo, 1.0);
+                }
+                cairo_stroke(m_cairo);
+                return;
+            }
             cairo_push_group(m_cairo);
             if (!setSource(color, &colorAlpha)) {
                 cairo_pattern_destroy(cairo_pop_group(m_cairo));

@@ -1,5 +1,6 @@
 #include "Alert.h"
 
+#include "Interface/Window.h"
 #include "Runtime/Log.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <mutex>
 
@@ -83,6 +85,52 @@ int Alert::runModal() const
         m_suppressionButtonState = suppression->isChecked();
     const qsizetype index = buttons.indexOf(box.clickedButton());
     return FirstButtonReturn + int(index < 0 ? 0 : index);
+}
+
+void Alert::beginSheetModalForWindow(const std::shared_ptr<Window> &window,
+                                     std::function<void(int)> completion) const
+{
+    ModalHandler handler;
+    {
+        std::lock_guard lock(handlerMutex());
+        handler = modalHandler();
+    }
+    if (handler || !haveScreen() || !window || !window->widget()) {
+        const Alert copy = *this;
+        QTimer::singleShot(0, qApp, [copy, completion] {
+            const int response = copy.runModal();
+            if (completion)
+                completion(response);
+        });
+        return;
+    }
+    auto *box = new QMessageBox(window->widget());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    switch (m_style) {
+    case AlertStyle::Critical:
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case AlertStyle::Informational:
+        box->setIcon(QMessageBox::Information);
+        break;
+    case AlertStyle::Warning:
+        box->setIcon(QMessageBox::Warning);
+        break;
+    }
+    box->setText(m_messageText);
+    box->setInformativeText(m_informativeText);
+    const QStringList titles = m_buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : m_buttons;
+    QList<QAbstractButton *> buttons;
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        buttons.append(
+            box->addButton(titles[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion] {
+        const qsizetype index = buttons.indexOf(box->clickedButton());
+        if (completion)
+            completion(FirstButtonReturn + int(index < 0 ? 0 : index));
+    });
+    box->open();
 }
 
 Alert::ModalHandler Alert::setModalHandler(ModalHandler handler)

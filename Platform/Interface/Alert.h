@@ -4,8 +4,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace platform {
+
+class Window;
 
 enum class AlertStyle {
     Warning = 0,
@@ -44,6 +47,12 @@ public:
     // answered with its first button, so a program without a display never
     // waits on an alert no one can see.
     int runModal() const;
+    // Shows the alert as a sheet on the window (window-modal: the rest of
+    // the application goes on) and calls the handler with the answer, always
+    // after this call returned. Without a screen, or with a replaced modal
+    // handler, it is answered as runModal would answer it.
+    void beginSheetModalForWindow(const std::shared_ptr<Window> &window,
+                                  std::function<void(int response)> completion) const;
 
     // Replaces how alerts are shown (for tests and for scripted runs); an
     // empty handler restores the default. Gives the previous handler.

@@ -151,6 +151,62 @@ std::optional<Font> Font::withPostScriptName(const QString &postScriptName, doub
     return found;
 }
 
+std::optional<Font> Font::withFile(const QString &filePath, int faceIndex, double pointSize)
+{
+    if (filePath.isEmpty() || !isUsableSize(pointSize))
+        return std::nullopt;
+    static std::mutex cacheMutex;
+    static QHash<QPair<QString, int>, Font> cache;
+    {
+        std::lock_guard guard(cacheMutex);
+        const auto cached = cache.constFind(qMakePair(filePath, faceIndex));
+        if (cached != cache.constEnd())
+            return cached.value().withSize(pointSize);
+    }
+    Font font;
+    if (!readUnitMetrics(filePath, faceIndex, font.m_unitMetrics))
+        return std::nullopt;
+    FcPattern *pattern =
+        FcFreeTypeQuery(reinterpret_cast<const FcChar8 *>(QFile::encodeName(filePath).constData()),
+                        faceIndex, nullptr, nullptr);
+    if (pattern) {
+        font.m_familyName = stringValue(pattern, FC_FAMILY);
+        font.m_styleName = stringValue(pattern, FC_STYLE);
+        font.m_postScriptName = stringValue(pattern, FC_POSTSCRIPT_NAME);
+        FcPatternDestroy(pattern);
+    }
+    font.m_filePath = filePath;
+    font.m_faceIndex = faceIndex;
+    font.m_pointSize = 1;
+    font.m_metrics = font.m_unitMetrics;
+    {
+        std::lock_guard guard(cacheMutex);
+        cache.insert(qMakePair(filePath, faceIndex), font);
+    }
+    return font.withSize(pointSize);
+}
+
+std::optional<Font> Font::matchingFamily(const QString &familyName, double pointSize)
+{
+    if (familyName.isEmpty() || !isUsableSize(pointSize))
+        return std::nullopt;
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8 *>(familyName.toUtf8().constData()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return std::nullopt;
+    const QString path = stringValue(match, FC_FILE);
+    int index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternDestroy(match);
+    return withFile(path, index, pointSize);
+}
+
 std::optional<Font> Font::withSize(double pointSize) const
 {
     if (!isUsableSize(pointSize))

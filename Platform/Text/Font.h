@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -26,9 +27,21 @@ struct FontMetrics
 class Font
 {
 public:
+    // No face: what an attribute holds when it names a font that is not
+    // installed. Every query answers empty values.
+    Font() = default;
+    bool isValid() const { return !m_filePath.isEmpty() && m_pointSize > 0; }
+
     // The installed face with that PostScript name at that size; none when
     // no installed face has the name or the size is not positive and finite.
     static std::optional<Font> withPostScriptName(const QString &postScriptName, double pointSize);
+    // The face in that file (as fontconfig names it) at that size; none when
+    // FreeType cannot open it or the size is not positive and finite. Used
+    // for faces that fontconfig picks as fallbacks.
+    // The installed face fontconfig matches best for a family name (aliases
+    // such as "Helvetica" or "Times" included) at that size.
+    static std::optional<Font> matchingFamily(const QString &familyName, double pointSize);
+    static std::optional<Font> withFile(const QString &filePath, int faceIndex, double pointSize);
 
     const QString &familyName() const { return m_familyName; }
     const QString &styleName() const { return m_styleName; }
@@ -46,8 +59,6 @@ public:
     bool operator==(const Font &other) const;
 
 private:
-    Font() = default;
-
     QString m_familyName;
     QString m_styleName;
     QString m_postScriptName;
@@ -59,3 +70,5 @@ private:
 };
 
 } // namespace platform
+
+Q_DECLARE_METATYPE(platform::Font)

@@ -17,6 +17,7 @@ int main(int argc, char **argv)
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
+        qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
     }
     if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
         qputenv("SORVINA_TREE", SORVINA_TREE_DIR);

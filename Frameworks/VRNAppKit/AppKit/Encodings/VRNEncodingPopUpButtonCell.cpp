@@ -2,7 +2,11 @@
 
 #include "AppKit/Encodings/VRNEncodingManager.h"
 
+#include <QComboBox>
+#include <QStandardItemModel>
+
 PLATFORM_DEFINE_CLASS(VRNEncodingPopUpButtonCell, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(VRNEncodingPopUpButton, [](platform::Class &) {})
 
 VRNEncodingPopUpButtonCell::VRNEncodingPopUpButtonCell() = default;
 
@@ -19,7 +23,7 @@ VRNEncodingPopUpButtonCell::~VRNEncodingPopUpButtonCell()
 
 void VRNEncodingPopUpButtonCell::init()
 {
-    platform::Object::init();
+    platform::Cell::init();
     std::weak_ptr<VRNEncodingPopUpButtonCell> weak =
         std::static_pointer_cast<VRNEncodingPopUpButtonCell>(shared_from_this());
     m_observer = platform::NotificationCenter::defaultCenter()->addObserver(
@@ -59,6 +63,8 @@ void VRNEncodingPopUpButtonCell::encodingsListChanged()
 {
     VRNEncodingManager::sharedInstance()->setupPopUpCell(*this, selectedEncoding(),
                                                          hasDefaultEntry());
+    if (auto *control = controlView())
+        control->cellDidChange();
 }
 
 void VRNEncodingPopUpButtonCell::removeAllItems()
@@ -75,4 +81,58 @@ void VRNEncodingPopUpButtonCell::addItem(const Item &item)
 void VRNEncodingPopUpButtonCell::selectItemDirectly(qsizetype index)
 {
     m_selected = index >= 0 && index < m_items.size() ? index : -1;
+    if (auto *control = controlView())
+        control->cellDidChange();
+}
+
+// --- the pop-up button
+
+void VRNEncodingPopUpButton::init()
+{
+    m_cell = platform::create<VRNEncodingPopUpButtonCell>();
+    platform::Control::init();
+}
+
+QWidget *VRNEncodingPopUpButton::makeWidget(QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    QObject::connect(combo, &QComboBox::activated, combo, [this](int index) { activated(index); });
+    return combo;
+}
+
+void VRNEncodingPopUpButton::updateWidgetFromCell()
+{
+    auto *combo = qobject_cast<QComboBox *>(controlWidget());
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    const auto &items = encodingCell().items();
+    combo->clear();
+    for (const auto &item : items) {
+        if (item.separator) {
+            combo->insertSeparator(combo->count());
+            continue;
+        }
+        combo->addItem(item.title);
+        if (auto *model = qobject_cast<QStandardItemModel *>(combo->model()))
+            model->item(combo->count() - 1)->setEnabled(item.enabled);
+    }
+    combo->setCurrentIndex(int(encodingCell().indexOfSelectedItem()));
+    storeValue(qulonglong(encodingCell().selectedEncoding()));
+}
+
+void VRNEncodingPopUpButton::activated(int index)
+{
+    auto &cell = encodingCell();
+    if (index < 0 || index >= cell.numberOfItems())
+        return;
+    const auto item = cell.items().at(index);
+    if (!item.action.isEmpty()) {
+        // The list entry: the selection stays, the action goes.
+        refresh();
+        sendAction(item.action, nullptr);
+        return;
+    }
+    cell.selectItemAtIndex(index);
+    userChangedValue(qulonglong(cell.selectedEncoding()), true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/NotificationCenter.h"
+#include "Interface/Control.h"
 #include "Runtime/Object.h"
 
 #include <QList>
@@ -16,9 +17,11 @@ using VRNEncodingPopUpButtonCellPtr = std::shared_ptr<VRNEncodingPopUpButtonCell
 // The items of an encoding pop-up menu, filled from the encoding manager and
 // refilled, keeping the selected encoding, whenever the encodings list
 // changes. The last item shows the encodings list and is never selected.
-class VRNEncodingPopUpButtonCell : public platform::Object
+// The cell of a VRNEncodingPopUpButton, which shows it on the desktop's
+// pop-up button.
+class VRNEncodingPopUpButtonCell : public platform::Cell
 {
-    PLATFORM_OBJECT(VRNEncodingPopUpButtonCell, platform::Object)
+    PLATFORM_OBJECT(VRNEncodingPopUpButtonCell, platform::Cell)
 
     struct Item
     {
@@ -62,4 +65,28 @@ private:
     qsizetype m_selected = -1;
     bool m_decoded = false;
     platform::NotificationCenter::ObserverToken m_observer;
+};
+
+// A pop-up button of text encodings: the cell's items on a QComboBox. Its
+// value is the selected encoding; choosing the last item sends "showPanel:"
+// through the action chain and keeps the selection.
+class VRNEncodingPopUpButton : public platform::Control
+{
+    PLATFORM_OBJECT(VRNEncodingPopUpButton, platform::Control)
+
+    VRNEncodingPopUpButton() = default;
+    explicit VRNEncodingPopUpButton(const platform::Rect &frame) : platform::Control(frame) {}
+    void init() override;
+
+    VRNEncodingPopUpButtonCell &encodingCell() const
+    {
+        return static_cast<VRNEncodingPopUpButtonCell &>(*m_cell);
+    }
+
+protected:
+    QWidget *makeWidget(QWidget *parent) override;
+    void updateWidgetFromCell() override;
+
+private:
+    void activated(int index);
 };

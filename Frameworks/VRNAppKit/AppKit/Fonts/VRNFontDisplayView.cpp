@@ -62,7 +62,13 @@ ShapedLine shape(const QString &text, const platform::Font &font)
 
 } // namespace
 
-VRNFontDisplayView::VRNFontDisplayView(const platform::Rect &frame) : m_frame(frame) {}
+VRNFontDisplayView::VRNFontDisplayView(const platform::Rect &frame) : platform::View(frame) {}
+
+void VRNFontDisplayView::init()
+{
+    platform::View::init();
+    setAutoresizingMask(platform::ViewWidthSizable);
+}
 
 VRNFontDisplayViewPtr VRNFontDisplayView::withFrame(const platform::Rect &frame,
                                                     const VRNFontDescriptorPtr &descriptor)

@@ -5,7 +5,7 @@
 #include "Geometry/Rect.h"
 #include "Geometry/Size.h"
 #include "Graphics/Color.h"
-#include "Runtime/Object.h"
+#include "Interface/View.h"
 #include "Text/Font.h"
 
 #include <QString>
@@ -22,10 +22,11 @@ using VRNFontDisplayViewPtr = std::shared_ptr<VRNFontDisplayView>;
 
 // Shows a face's name in that face, scaled down to the view's height when it
 // is taller. In a font menu it also draws the item's highlight and check
-// mark. Flipped: y grows downward from the top-left corner.
-class VRNFontDisplayView : public platform::Object
+// mark. Flipped: y grows downward from the top-left corner. A real view: it
+// shows in windows and menus through its widget.
+class VRNFontDisplayView : public platform::View
 {
-    PLATFORM_OBJECT(VRNFontDisplayView, platform::Object)
+    PLATFORM_OBJECT(VRNFontDisplayView, platform::View)
 
     // The menu item the view is the custom view of.
     struct MenuItemState
@@ -38,27 +39,38 @@ class VRNFontDisplayView : public platform::Object
     static VRNFontDisplayViewPtr withFrame(const platform::Rect &frame,
                                            const VRNFontDescriptorPtr &descriptor);
 
-    const platform::Rect &frame() const { return m_frame; }
-    void setFrame(const platform::Rect &frame) { m_frame = frame; }
-    platform::Rect bounds() const { return {platform::Point(), m_frame.size}; }
-    bool isFlipped() const { return true; }
     // The width follows the superview.
+    void init() override;
+    bool isFlipped() const override { return true; }
     bool resizesWidthWithSuperview() const { return true; }
 
     VRNFontDescriptorPtr fontDescriptor() const { return m_fontDescriptor; }
     void setFontDescriptor(const VRNFontDescriptorPtr &descriptor)
     {
         m_fontDescriptor = descriptor;
+        setNeedsDisplay(true);
     }
     const QString &displayString() const { return m_displayString; }
-    void setDisplayString(const QString &text) { m_displayString = text; }
+    void setDisplayString(const QString &text)
+    {
+        m_displayString = text;
+        setNeedsDisplay(true);
+    }
 
     // None while the view is not in a menu item.
     const std::optional<MenuItemState> &menuItem() const { return m_menuItem; }
-    void setMenuItem(const std::optional<MenuItemState> &item) { m_menuItem = item; }
+    void setMenuItem(const std::optional<MenuItemState> &item)
+    {
+        m_menuItem = item;
+        setNeedsDisplay(true);
+    }
 
     // Draws into a context whose user space is the view's (flipped) space.
     void drawRect(platform::GraphicsContext &context, const platform::Rect &dirtyRect) const;
+    void drawRect(const platform::Rect &dirtyRect, platform::GraphicsContext &context) override
+    {
+        drawRect(context, dirtyRect);
+    }
     void drawStateImageWithFrame(platform::GraphicsContext &context,
                                  const platform::Rect &frame) const;
     // The layout size does not limit the drawing.
@@ -73,7 +85,6 @@ class VRNFontDisplayView : public platform::Object
     static platform::Color selectedControlColor();
 
 private:
-    platform::Rect m_frame;
     VRNFontDescriptorPtr m_fontDescriptor;
     QString m_displayString;
     std::optional<MenuItemState> m_menuItem;

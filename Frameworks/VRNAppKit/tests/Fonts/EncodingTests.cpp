@@ -2,8 +2,12 @@
 #include "AppKit/Encodings/VRNEncodingPopUpButtonCell.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/Application.h"
+#include "Interface/Window.h"
 #include "Text/StringEncodings.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -226,3 +230,66 @@ TEST_F(Encodings, PanelActionsRefillEveryCell)
 }
 
 } // namespace
+
+namespace {
+
+class PanelOpener : public platform::Object
+{
+    PLATFORM_OBJECT(PanelOpener, platform::Object)
+    void showPanel(platform::Object *) { ++shown; }
+    void encodingChosen(platform::Object *sender)
+    {
+        chosen.append(static_cast<platform::Control *>(sender)->objectValue().toUInt());
+    }
+    int shown = 0;
+    QList<std::uint32_t> chosen;
+};
+PLATFORM_DEFINE_CLASS(PanelOpener, [](platform::Class &cls) {
+    cls.addAction("showPanel:", &PanelOpener::showPanel);
+    cls.addAction("encodingChosen:", &PanelOpener::encodingChosen);
+})
+
+} // namespace
+
+// The pop-up on screen: the cell's entries in the desktop's pop-up, the
+// chosen encoding as the value; the list entry sends "showPanel:" and keeps
+// the selection.
+TEST_F(Encodings, PopUpButtonShowsTheCellAndReportsTheChoice)
+{
+    auto app = platform::Application::sharedApplication();
+    auto opener = platform::create<PanelOpener>();
+    app->setDelegateObject(opener);
+    auto window = platform::create<platform::Window>(platform::Rect(0, 0, 300, 80),
+                                                     platform::TitledWindowMask);
+    auto popUp = platform::create<VRNEncodingPopUpButton>(platform::Rect(10, 10, 250, 26));
+    popUp->setAction("encodingChosen:");
+    window->contentView()->addSubview(popUp);
+    window->makeKeyAndOrderFront(nullptr);
+    QCoreApplication::processEvents();
+
+    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
+    ASSERT_TRUE(combo);
+    auto &cell = popUp->encodingCell();
+    ASSERT_EQ(combo->count(), cell.numberOfItems());
+    EXPECT_EQ(combo->itemText(combo->count() - 1), customize);
+    EXPECT_EQ(combo->itemText(1), cell.items().at(1).title);
+
+    Q_EMIT combo->activated(1);
+    EXPECT_EQ(cell.indexOfSelectedItem(), 1);
+    ASSERT_EQ(opener->chosen.size(), 1);
+    EXPECT_EQ(opener->chosen[0], cell.selectedEncoding());
+
+    Q_EMIT combo->activated(combo->count() - 1);
+    EXPECT_EQ(opener->shown, 1);
+    EXPECT_EQ(cell.indexOfSelectedItem(), 1);
+    EXPECT_EQ(combo->currentIndex(), 1);
+
+    // A change of the encodings list refills the pop-up, keeping the choice.
+    const std::uint32_t kept = cell.selectedEncoding();
+    manager->setupEncodingsList();
+    cell.encodingsListChanged();
+    EXPECT_EQ(cell.selectedEncoding(), kept);
+    EXPECT_EQ(combo->count(), cell.numberOfItems());
+    app->setDelegateObject(nullptr);
+    window->close();
+}

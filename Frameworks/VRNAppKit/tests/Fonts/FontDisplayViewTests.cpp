@@ -1,6 +1,11 @@
 #include "AppKit/Fonts/VRNFontDescriptor.h"
 #include "AppKit/Fonts/VRNFontDisplayView.h"
 #include "Graphics/CairoContext.h"
+#include "Interface/Application.h"
+#include "Interface/Window.h"
+
+#include <QCoreApplication>
+#include <QWidget>
 
 #include <QImage>
 
@@ -111,3 +116,36 @@ TEST(FontDisplayView, MenuItemDrawsHighlightAndCheckMark)
 }
 
 } // namespace
+
+// In a window the view draws through its widget exactly what it draws into a
+// bitmap, and follows its superview's width.
+TEST(FontDisplayView, ShowsInAWindowAsItRendersOffscreen)
+{
+    platform::Application::sharedApplication();
+    auto window = platform::create<platform::Window>(platform::Rect(0, 0, 200, 60),
+                                                     platform::TitledWindowMask);
+    auto view = dejaVuSans()->displayViewWithFrame(platform::Rect(0, 0, 200, 30));
+    view->setDisplayString(QStringLiteral("Sorvina"));
+    window->setContentSize({200, 60});
+    window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront(nullptr);
+    QCoreApplication::processEvents();
+
+    const QImage shown = view->widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage offscreen = render(*view).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), offscreen.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor a = shown.pixelColor(x, y), b = offscreen.pixelColor(x, y);
+            // The window's background shows where the bitmap is transparent.
+            if (b.alpha() == 255 && std::abs(a.lightness() - b.lightness()) > 8)
+                ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(inkOf(offscreen).empty()) << "the text drew something";
+
+    window->setContentSize({300, 60});
+    EXPECT_EQ(view->frame().width(), 300);
+    window->close();
+}

@@ -1,0 +1,81 @@
+#include "KPLController.h"
+
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+
+PLATFORM_DEFINE_CLASS(KPLController, [](platform::Class &) {})
+
+namespace {
+// Tags the controller's observation of its object's edit brackets.
+char editBracketContext;
+} // namespace
+
+KPLController::~KPLController()
+{
+    m_active = false;
+    stopObserving();
+}
+
+QString KPLController::viewClassName() const
+{
+    return KPXAbstractView::staticClass().name();
+}
+
+void KPLController::initWithControlledObject(const KPLObjectPtr &object)
+{
+    init();
+    m_locked = false;
+    m_selectable = false;
+    m_active = true;
+    setControlledObject(object);
+    didBecomeActive();
+}
+
+KPLObjectPtr KPLController::controlledObject() const
+{
+    return std::dynamic_pointer_cast<KPLObject>(data());
+}
+
+void KPLController::stopObserving()
+{
+    if (!m_observed)
+        return;
+    m_observed->removeObserver(this, VRNProcessingObjectChangesVPKey, &editBracketContext);
+    m_observed = nullptr;
+}
+
+void KPLController::setControlledObject(const KPLObjectPtr &object)
+{
+    if (object.get() == data().get())
+        return;
+    stopObserving();
+    setData(object);
+    if (object) {
+        object->addObserver(this, VRNProcessingObjectChangesVPKey,
+                            platform::KeyValueObservingOptionPrior, &editBracketContext);
+        m_observed = object.get();
+    }
+}
+
+void KPLController::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    if (!active)
+        willBecomeInactive();
+    m_active = active;
+    if (active)
+        didBecomeActive();
+}
+
+void KPLController::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                           const platform::KeyValueChange &change, void *context)
+{
+    if (context != &editBracketContext) {
+        Super::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    if (change.isPrior)
+        beginEditing();
+    else
+        endEditing();
+}

@@ -1,0 +1,277 @@
+#include "KPLObject.h"
+
+#include "DocumentModel/KPLObjectType/KPLObjectType.h"
+#include "DocumentModel/KPLObjectType/KPLObjectTypeHandler.h"
+
+#include "Categories/MapTableExtensions.h"
+#include "Categories/ObjectCopying.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/Exception.h"
+
+namespace {
+
+const QString VersionKey = QStringLiteral("version");
+const QString DownlinksKey = QStringLiteral("downlinks");
+const QString NamedLinksKey = QStringLiteral("namedLinks");
+const QString AttributesKey = QStringLiteral("attributes");
+const QString DataKey = QStringLiteral("data");
+
+bool isSharingSpec(QORCopySpec spec)
+{
+    return spec == 1 || spec == 4;
+}
+
+} // namespace
+
+void KPLObject::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding() == true);
+    std::lock_guard guard(m_lock);
+    coder.encodeInt64(objectClass().version(), VersionKey);
+    if (m_downlinks) {
+        QVariantList downlinks;
+        downlinks.reserve(m_downlinks->size());
+        for (const KPLObjectPtr &object : *m_downlinks)
+            downlinks.append(platform::toVariant(object));
+        coder.encodeArray(downlinks, DownlinksKey);
+    }
+    if (m_namedLinks) {
+        QVariantMap named;
+        for (auto it = m_namedLinks->cbegin(); it != m_namedLinks->cend(); ++it)
+            named.insert(it.key(), platform::toVariant(it.value()));
+        coder.encodeDictionary(named, NamedLinksKey);
+    }
+    if (m_attributes)
+        coder.encodeDictionary(*m_attributes, AttributesKey);
+    if (m_data)
+        coder.encodeObject(m_data, DataKey);
+}
+
+bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding() == true);
+    setUUID(QUuid::createUuid());
+    coder.decodeInt64(VersionKey);
+
+    KPLObjectList downlinks;
+    const QVariantList listed = coder.decodeArray(DownlinksKey);
+    downlinks.reserve(listed.size());
+    QSet<const KPLObject *> listedOnce;
+    listedOnce.reserve(listed.size());
+    for (const QVariant &value : listed) {
+        auto object = platform::objectFromVariant<KPLObject>(value);
+        if (!object) {
+            coder.failWithReason(
+                QStringLiteral("%1: a listed sub-object is not a tree node").arg(className()));
+            return false;
+        }
+        if (listedOnce.contains(object.get())) {
+            coder.failWithReason(
+                QStringLiteral("%1: a sub-object is listed twice").arg(className()));
+            return false;
+        }
+        listedOnce.insert(object.get());
+        downlinks.append(object);
+    }
+    QMap<QString, platform::ObjectPtr> named;
+    const QVariantMap namedValues = coder.decodeDictionary(NamedLinksKey);
+    for (auto it = namedValues.cbegin(); it != namedValues.cend(); ++it) {
+        platform::ObjectPtr object = platform::objectFromVariant(it.value());
+        if (!object || it.key().isEmpty()) {
+            coder.failWithReason(QStringLiteral("%1: named link \"%2\" is not an object")
+                                     .arg(className(), it.key()));
+            return false;
+        }
+        named.insert(it.key(), object);
+    }
+    const QVariantMap attributes = coder.decodeDictionary(AttributesKey);
+    const platform::ObjectPtr data = coder.decodeObject(DataKey);
+    if (coder.hasFailed())
+        return false;
+
+    if (!downlinks.isEmpty())
+        m_downlinks = std::make_unique<KPLObjectList>(downlinks);
+    if (!named.isEmpty())
+        m_namedLinks = std::make_unique<QMap<QString, platform::ObjectPtr>>(named);
+    setAttributes(attributes);
+    m_data = data;
+    invalidateListedLinksCaches();
+    // Rebuild the owner links (mode 1: restored, not newly made).
+    const KPLObjectPtr self = selfObject();
+    try {
+        for (const KPLObjectPtr &object : downlinks)
+            object->addOwner(self, 1);
+        for (const platform::ObjectPtr &value : named) {
+            if (auto object = std::dynamic_pointer_cast<KPLObject>(value))
+                object->addOwner(self, 1);
+        }
+        if (auto object = std::dynamic_pointer_cast<KPLObject>(data))
+            object->addOwner(self, 1);
+    } catch (const platform::Exception &e) {
+        coder.failWithReason(QStringLiteral("%1: %2").arg(className(), e.reason()));
+        return false;
+    }
+    return true;
+}
+
+// ---- Deep copying
+
+KPLObjectPtr KPLObject::copy()
+{
+    return std::static_pointer_cast<KPLObject>(
+        QORFoundation::copyWithZone(selfObject(), nullptr, 0));
+}
+
+platform::ObjectPtr KPLObject::copyWithZone(void *, QORReferenceTable &refTable,
+                                            QORCopySpec copySpec, QORCopySpec subCopySpec)
+{
+    const platform::ObjectPtr source = shared_from_this();
+    if (const auto hit = refTable.find(source); hit != refTable.end())
+        return hit->second;
+    if (isSharingSpec(copySpec)) {
+        QORFoundation::setObjectIfAbsent(refTable, source, source);
+        return source;
+    }
+    const KPLObjectPtr model =
+        cachedClassLayer() == KPLObjectModelClassLayer ? documentModel() : nullptr;
+    auto copied = std::dynamic_pointer_cast<KPLObject>(objectClass().allocInstance());
+    PLATFORM_ASSERT(copied != nullptr,
+                    QStringLiteral("KPLObject: class %1 cannot be copied").arg(className()));
+    copied->initForDocument(model);
+    // Entered before anything below is copied, so references back to this
+    // object from inside its own subtree resolve to the copy.
+    QORFoundation::setObjectIfAbsent(refTable, platform::ObjectPtr(copied), source);
+    copyContentsInto(*copied, refTable, copySpec, subCopySpec);
+    if (KPLObjectTypeHandler *handler = copied->objectTypeHandler())
+        handler->objectHasBeenCopied(this, copied.get());
+    return copied;
+}
+
+void KPLObject::copyContentsInto(KPLObject &copied, QORReferenceTable &refTable,
+                                 QORCopySpec copySpec, QORCopySpec subCopySpec)
+{
+    if (m_attributes) {
+        const QVariant attributes =
+            copyAnyObject(QVariant(*m_attributes), refTable, copySpec, subCopySpec);
+        copied.setAttributes(attributes.toMap());
+    }
+    if (copySpec == 2) {
+        copied.setObjectType(objectType());
+        return;
+    }
+    // Snapshots: copying may reach back into this object.
+    const KPLObjectList listed = objects();
+    const QMap<QString, platform::ObjectPtr> named = namedLinks();
+    const platform::ObjectPtr data = m_data;
+    KPLObjectList listedCopies;
+    for (const KPLObjectPtr &object : listed) {
+        if (auto copy = std::dynamic_pointer_cast<KPLObject>(
+                copyObject(object, refTable, subCopySpec, subCopySpec)))
+            listedCopies.append(copy);
+    }
+    copied.addObjectsFromArray(listedCopies);
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        if (platform::ObjectPtr copy = copyObject(it.value(), refTable, subCopySpec, subCopySpec))
+            copied.overlinkObjectForKey(it.key(), copy);
+    }
+    if (data)
+        copied.setData(copyObject(data, refTable, subCopySpec, subCopySpec));
+}
+
+platform::ObjectPtr KPLObject::copyObject(const platform::ObjectPtr &object,
+                                          QORReferenceTable &refTable, QORCopySpec copySpec,
+                                          QORCopySpec subCopySpec)
+{
+    if (!object)
+        return nullptr;
+    if (const auto hit = refTable.find(object); hit != refTable.end())
+        return hit->second;
+    platform::ObjectPtr result;
+    if (auto *copying = dynamic_cast<QORDeepObjectCopyingProtocol *>(object.get())) {
+        QORCopySpec spec = copySpec;
+        QORCopySpec sub = subCopySpec;
+        if (spec >= 3 && spec <= 5)
+            spec = copying->copySpec(spec);
+        spec = QORFoundation::copySpecForCopySpec(spec, &sub);
+        result = copying->copyWithZone(nullptr, refTable, spec, sub);
+    } else {
+        result = object;
+    }
+    if (result)
+        QORFoundation::setObjectIfAbsent(refTable, result, object);
+    return result;
+}
+
+QVariant KPLObject::copyAnyObject(const QVariant &value, QORReferenceTable &refTable,
+                                  QORCopySpec copySpec, QORCopySpec subCopySpec)
+{
+    if (value.userType() == qMetaTypeId<platform::ObjectPtr>())
+        return platform::toVariant(
+            copyObject(platform::objectFromVariant(value), refTable, copySpec, subCopySpec));
+    if (value.userType() == QMetaType::QVariantList) {
+        QVariantList copied;
+        for (const QVariant &element : value.toList()) {
+            QVariant copy = copyAnyObject(element, refTable, subCopySpec, subCopySpec);
+            if (copy.isValid())
+                copied.append(copy);
+        }
+        return copied;
+    }
+    if (value.userType() == QMetaType::QVariantMap) {
+        QVariantMap copied;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            QVariant copy = copyAnyObject(it.value(), refTable, subCopySpec, subCopySpec);
+            if (copy.isValid())
+                copied.insert(it.key(), copy);
+        }
+        return copied;
+    }
+    // Everything else in a QVariant is a value: copying it is assigning it.
+    return value;
+}
+
+KPLObjectList KPLObject::arrayOfCopiedObjects(const KPLObjectList &objects, QORCopySpec spec)
+{
+    KPLObjectList copies;
+    copies.reserve(objects.size());
+    for (const KPLObjectPtr &object : objects)
+        copies.append(std::static_pointer_cast<KPLObject>(
+            QORFoundation::copyWithZone(object, nullptr, spec)));
+    return copies;
+}
+
+KPLObjectPtr KPLObject::createInheritingCopy()
+{
+    auto copied =
+        std::static_pointer_cast<KPLObject>(QORFoundation::copyWithZone(selfObject(), nullptr, 6));
+    copied->setSuperObject(selfObject());
+    return copied;
+}
+
+// ---- The cache dictionary
+
+void KPLCacheRepository::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    coder.encodeDictionary(entries, QStringLiteral("entries"));
+}
+
+bool KPLCacheRepository::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    entries = coder.decodeDictionary(QStringLiteral("entries"));
+    return !coder.hasFailed();
+}
+
+platform::ObjectPtr KPLCacheRepository::copyWithZone(void *, QORReferenceTable &refTable,
+                                                     QORCopySpec copySpec, QORCopySpec subCopySpec)
+{
+    if (isSharingSpec(copySpec))
+        return shared_from_this();
+    auto copied = platform::create<KPLCacheRepository>();
+    QORFoundation::setObjectIfAbsent(refTable, platform::ObjectPtr(copied), shared_from_this());
+    copied->entries =
+        KPLObject::copyAnyObject(QVariant(entries), refTable, copySpec, subCopySpec).toMap();
+    return copied;
+}

@@ -1,0 +1,158 @@
+#include "KPLObject.h"
+
+#include "DocumentModel/KPLObjectType/KPLObjectTypeHandler.h"
+
+#include "Commands/ApplicationCommands.h"
+#include "Commands/VRNModelChangeNotification/VRNModelChangeNotification.h"
+#include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
+
+#include "Foundation/Notification.h"
+#include "Runtime/Log.h"
+
+const QString VRNProcessingObjectChangesVPKey = QStringLiteral("processingObjectChanges");
+
+namespace {
+// Registrations for sub-object observation are tagged with this address.
+const char subObjectObservationContext[] = "org.vrn.sorvina.core.KPLObject.subObjectObservation";
+} // namespace
+
+void KPLObject::beginEditing()
+{
+    ++m_editCounter;
+}
+
+void KPLObject::endEditing()
+{
+    if (m_editCounter == 0) {
+        platform::log(QStringLiteral("KPLObject: end editing called too many times. Object:%1")
+                          .arg(description()));
+        return;
+    }
+    --m_editCounter;
+    if (shouldProcessEditing())
+        processEditing();
+}
+
+bool KPLObject::shouldProcessEditing()
+{
+    return m_editCounter == 0;
+}
+
+void KPLObject::abortEditing()
+{
+    // Without an open bracket there is nothing to abort: the counter must
+    // not wrap around.
+    if (m_editCounter == 0)
+        return;
+    --m_editCounter;
+    if (shouldProcessEditing())
+        processEditing();
+}
+
+void KPLObject::unlockEditing()
+{
+    if (m_editCounter > 0)
+        --m_editCounter;
+}
+
+void KPLObject::addEditFlag(quint64 flags, const platform::Class &cls)
+{
+    if (!m_editFlags)
+        m_editFlags = std::make_unique<QHash<const platform::Class *, quint64>>();
+    (*m_editFlags)[&cls] |= flags;
+}
+
+quint64 KPLObject::editFlagsForClass(const platform::Class &cls) const
+{
+    return m_editFlags ? m_editFlags->value(&cls, 0) : 0;
+}
+
+void KPLObject::processEditing()
+{
+    processEditingLiveUpdate();
+    m_editFlags.reset();
+    m_editCounter = 0;
+}
+
+void KPLObject::processEditingLiveUpdate()
+{
+    willChangeValueForKey(VRNProcessingObjectChangesVPKey);
+    performLiveUpdate();
+    didChangeValueForKey(VRNProcessingObjectChangesVPKey);
+}
+
+platform::ObjectPtr KPLObject::modelChangeNotificationCenterProvider() const
+{
+    if (cachedClassLayer() == KPLObjectModelClassLayer) {
+        const KPLObjectPtr model = documentModel();
+        if (auto *root = dynamic_cast<KPLDocumentModelRoot *>(model.get())) {
+            platform::ObjectPtr base = root->baseDocument();
+            if (dynamic_cast<VRNModelChangeNotificationCenterProvider *>(base.get()))
+                return base;
+        }
+    }
+    platform::ObjectPtr application = VRNAppKit::application();
+    if (dynamic_cast<VRNModelChangeNotificationCenterProvider *>(application.get()))
+        return application;
+    return nullptr;
+}
+
+void KPLObject::change(const std::shared_ptr<VRNCommand> &command,
+                       const QStringList &affectedKeyPaths)
+{
+    const platform::ObjectPtr provider = modelChangeNotificationCenterProvider();
+    if (!provider || !command) {
+        platform::log(QStringLiteral("Warning: KPLObject Cannot send model change note. No "
+                                     "notification center provider found."));
+        return;
+    }
+    VRNModelChangeNotification::announceChange(shared_from_this(), provider, command,
+                                               affectedKeyPaths);
+}
+
+void KPLObject::postModelChangeNotificationWithName(const QString &name,
+                                                    const QVariantMap &userInfo)
+{
+    const platform::ObjectPtr providerObject = modelChangeNotificationCenterProvider();
+    auto *provider = dynamic_cast<VRNModelChangeNotificationCenterProvider *>(providerObject.get());
+    if (!provider) {
+        platform::log(QStringLiteral("Warning: KPLObject Cannot send model change note. No "
+                                     "notification center provider found."));
+        return;
+    }
+    const auto notification =
+        platform::Notification::notificationWithName(name, shared_from_this(), userInfo);
+    const platform::UndoManagerPtr undoManager = provider->undoManager();
+    if (!undoManager || !(undoManager->isUndoing() || undoManager->isRedoing())) {
+        if (const auto center = provider->notificationCenter())
+            center->post(notification);
+    }
+    provider->lazyNotificationQueue().enqueueNotification(
+        notification, platform::PostASAP,
+        platform::NotificationCoalescingOnName | platform::NotificationCoalescingOnSender, {});
+}
+
+QString KPLObject::defaultModelChangeNotificationName() const
+{
+    return VRNModelDidChangeNotificationName;
+}
+
+void KPLObject::informOwnersAboutChange()
+{
+    propagate([this](KPLObjectChangePropagation &receiver) { receiver.kplObjectChanged(this); });
+}
+
+void *KPLObject::observationContext() const
+{
+    return const_cast<char *>(subObjectObservationContext);
+}
+
+void KPLObject::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                       const platform::KeyValueChange &change, void *context)
+{
+    if (auto *observer = dynamic_cast<KPLTypedObjectObserver *>(objectTypeHandler())) {
+        if (observer->observeValueForKeyPath(keyPath, object, change, this, context))
+            return;
+    }
+    Super::observeValueForKeyPath(keyPath, object, change, context);
+}

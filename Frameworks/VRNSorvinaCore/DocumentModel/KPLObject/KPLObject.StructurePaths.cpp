@@ -1,0 +1,251 @@
+#include "KPLObject.h"
+
+#include "DocumentModel/KPLIndexConverter/KPLIndexConverter.h"
+#include "DocumentModel/KPLObject/KPLObjectReasons.h"
+
+#include "Runtime/Exception.h"
+
+namespace {
+
+bool isStopObject(KPLObject *object, const QList<const platform::Class *> &stopClasses)
+{
+    for (const platform::Class *cls : stopClasses) {
+        if (cls && object->isKindOf(*cls))
+            return true;
+    }
+    return false;
+}
+
+bool pathContains(const KPLStructurePath &path, const KPLObject *object)
+{
+    for (const KPLObjectPtr &entry : path) {
+        if (entry.get() == object)
+            return true;
+    }
+    return false;
+}
+
+void assertModelClass(const platform::Class &cls)
+{
+    const platform::ObjectPtr probe = cls.allocInstance();
+    auto *object = dynamic_cast<KPLObject *>(probe.get());
+    PLATFORM_ASSERT(!object || object->classLayer() == KPLObjectModelClassLayer,
+                    QStringLiteral("class has to be of KPLObjectModelClassLayer."));
+}
+
+} // namespace
+
+QList<KPLStructurePath>
+KPLObject::filteredStructurePaths(const StructureFilter &filter, const StopCheck &stopCheck,
+                                  const QList<const platform::Class *> &stopClasses) const
+{
+    QSet<const KPLObject *> walking;
+    return structurePaths(filter, stopCheck, stopClasses, walking);
+}
+
+QList<KPLStructurePath> KPLObject::structurePaths(const StructureFilter &filter,
+                                                  const StopCheck &stopCheck,
+                                                  const QList<const platform::Class *> &stopClasses,
+                                                  QSet<const KPLObject *> &walking) const
+{
+    std::lock_guard guard(m_lock);
+    QList<KPLStructurePath> result;
+    walking.insert(this);
+    for (const KPLObjectPtr &owner : owners()) {
+        // An owner already on the way up closes a loop: no way up leads
+        // through it again.
+        if (owner->cachedClassLayer() != KPLObjectModelClassLayer || walking.contains(owner.get()))
+            continue;
+        const bool stops = stopCheck && stopCheck(owner.get(), stopClasses);
+        bool found = false;
+        if (!stops) {
+            for (KPLStructurePath path :
+                 owner->structurePaths(filter, stopCheck, stopClasses, walking)) {
+                found = true;
+                if (pathContains(path, owner.get()))
+                    continue;
+                if (!filter || filter(owner.get()))
+                    path.append(owner);
+                result.append(path);
+            }
+        }
+        if (found)
+            continue;
+        if (!filter || filter(owner.get()))
+            result.append(KPLStructurePath{owner});
+    }
+    walking.remove(this);
+    return result;
+}
+
+QList<KPLStructurePath>
+KPLObject::structurePathsWithStopAtInstanceOfClass(const platform::Class &stop) const
+{
+    return structurePathsWithStopAtInstanceOfClasses({&stop});
+}
+
+QList<KPLStructurePath> KPLObject::structurePathsWithStopAtInstanceOfClasses(
+    const QList<const platform::Class *> &stops) const
+{
+    return filteredStructurePaths({}, isStopObject, stops);
+}
+
+QList<KPLStructurePath>
+KPLObject::structurePathsWithObjectsOfKind(const platform::Class &cls,
+                                           const platform::Class &stop) const
+{
+    assertModelClass(stop);
+    return structurePathsWithObjectsOfKind(cls, QList<const platform::Class *>{&stop});
+}
+
+QList<KPLStructurePath>
+KPLObject::structurePathsWithObjectsOfKind(const platform::Class &cls,
+                                           const QList<const platform::Class *> &stops) const
+{
+    assertModelClass(cls);
+    return filteredStructurePaths([&cls](KPLObject *object) { return object->isKindOf(cls); },
+                                  isStopObject, stops);
+}
+
+KPLObjectPtr KPLObject::singleSuperObjectOfClass(const platform::Class &cls,
+                                                 const platform::Class &stop) const
+{
+    const QList<KPLStructurePath> paths =
+        structurePathsWithObjectsOfKind(cls, QList<const platform::Class *>{&cls, &stop});
+    if (paths.isEmpty() || paths.last().isEmpty())
+        return nullptr;
+    return paths.last().last();
+}
+
+KPLObjectList KPLObject::firstSuperObjectsOfClass(const platform::Class &cls,
+                                                  const platform::Class &stop) const
+{
+    KPLObjectList result;
+    for (const KPLStructurePath &path : structurePathsWithObjectsOfKind(cls, stop)) {
+        if (!path.isEmpty())
+            result.append(path.last());
+    }
+    return result;
+}
+
+QList<KPLStructurePath> KPLObject::structurePathsContainingObjectIdenticalTo(
+    const KPLObject *object, const QList<const platform::Class *> &stops) const
+{
+    PLATFORM_ASSERT(object && object->classLayer() == KPLObjectModelClassLayer,
+                    QStringLiteral("object has to be of KPLObjectModelClassLayer."));
+    QList<KPLStructurePath> result;
+    for (const KPLStructurePath &path : structurePathsWithStopAtInstanceOfClasses(stops)) {
+        if (pathContains(path, object))
+            result.append(path);
+    }
+    return result;
+}
+
+KPLStructurePath KPLObject::singleStructurePathContainingObjectIdenticalTo(
+    const KPLObject *object, const QList<const platform::Class *> &stops) const
+{
+    const QList<KPLStructurePath> paths = structurePathsContainingObjectIdenticalTo(object, stops);
+    return paths.size() == 1 ? paths.first() : KPLStructurePath();
+}
+
+KPLObjectPtr KPLObject::nextSuperObjectInPath(const KPLStructurePath &path,
+                                              const platform::Class &cls, qint64 startIndex,
+                                              bool upward, qint64 *foundIndex)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const qint64 n = path.size();
+    qint64 i;
+    if (startIndex == platform::Range::NotFound)
+        i = upward ? 0 : n - 1;
+    else
+        i = upward ? startIndex + 1 : startIndex - 1;
+    for (; i >= 0 && i < n; i += upward ? 1 : -1) {
+        if (path.at(i)->isKindOf(cls)) {
+            if (foundIndex)
+                *foundIndex = i;
+            return path.at(i);
+        }
+    }
+    if (foundIndex)
+        *foundIndex = platform::Range::NotFound;
+    return nullptr;
+}
+
+// ---- Caching
+
+platform::ObjectPtr KPLObject::cacheRepository() const
+{
+    return linkedObjectForKey(KPLObjectCacheRepository);
+}
+
+void KPLObject::setCacheRepository(const platform::ObjectPtr &repository)
+{
+    overlinkObjectForKey(KPLObjectCacheRepository, repository);
+}
+
+void KPLObject::addCache(const QVariant &cache, const QString &key)
+{
+    auto repository = std::dynamic_pointer_cast<KPLCacheRepository>(cacheRepository());
+    if (!repository) {
+        repository = platform::create<KPLCacheRepository>();
+        repository->entries.insert(key, cache);
+        setCacheRepository(repository);
+        return;
+    }
+    repository->entries.insert(key, cache);
+}
+
+QVariant KPLObject::cacheForKey(const QString &key) const
+{
+    const auto repository = std::dynamic_pointer_cast<KPLCacheRepository>(cacheRepository());
+    return repository ? repository->entries.value(key) : QVariant();
+}
+
+void KPLObject::clearCache()
+{
+    unlinkObjectForKey(KPLObjectCacheRepository);
+}
+
+platform::ObjectPtr KPLObject::cacheCriteriaDescriptor() const
+{
+    return linkedObjectForKey(KPLObjectCacheCriteria);
+}
+
+void KPLObject::setCacheCriteriaDescriptor(const platform::ObjectPtr &descriptor)
+{
+    clearCache();
+    overlinkObjectForKey(KPLObjectCacheCriteria, descriptor);
+}
+
+// ---- Inheritance
+
+KPLObjectPtr KPLObject::superObject() const
+{
+    return std::dynamic_pointer_cast<KPLObject>(linkedObjectForKey(KPLObjectLinkInheritsFrom));
+}
+
+void KPLObject::setSuperObject(const KPLObjectPtr &superObject)
+{
+    if (!superObject) {
+        unlinkObjectForKey(KPLObjectLinkInheritsFrom);
+        unlinkObjectForKey(KPLObjectLinkIndexConverter);
+        return;
+    }
+    if (&superObject->objectClass() != &objectClass() || containsObject(superObject.get()) ||
+        superObject.get() == this)
+        KPLObjectReasons::raise(KPLOBJInvalArgException, KPLOBJInvalArgException_F);
+    setIndexConverter(KPLIndexConverter::createWithRange(platform::Range(0, count())));
+    overlinkObjectForKey(KPLObjectLinkInheritsFrom, superObject);
+}
+
+std::shared_ptr<KPLIndexConverter> KPLObject::indexConverter() const
+{
+    return std::dynamic_pointer_cast<KPLIndexConverter>(
+        linkedObjectForKey(KPLObjectLinkIndexConverter));
+}
+
+void KPLObject::setIndexConverter(const std::shared_ptr<KPLIndexConverter> &converter)
+{
+    overlinkObjectForKey(KPLObjectLinkIndexConverter, converter);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Geometry/Rect.h"
+#include "Runtime/Object.h"
+
+#include <QtGlobal>
+
+class KPLObject;
+
+// The change messages a tree node sends to its owners, then its controller
+// owners, then its delegates. Every message is optional: the defaults do
+// nothing, so a receiver overrides only what it listens to. The object that
+// changed is passed as a raw pointer that is good for the length of the call.
+class KPLObjectChangePropagation
+{
+public:
+    virtual ~KPLObjectChangePropagation() = default;
+
+    // Generic messages of every tree node.
+    virtual void kplObjectChanged(KPLObject *) {}
+    virtual void kplObjectDataChangedFrom(KPLObject *, const platform::ObjectPtr & /*oldData*/,
+                                          const platform::ObjectPtr & /*newData*/)
+    {
+    }
+    virtual void kplObjectDidInsertSubObject(KPLObject *, KPLObject * /*subObject*/,
+                                             qint64 /*index*/)
+    {
+    }
+    virtual void kplObjectWillRemoveSubObject(KPLObject *, KPLObject * /*subObject*/) {}
+    virtual void kplObjectDidRemoveSubObject(KPLObject *, KPLObject * /*subObject*/) {}
+    virtual void kplObjectSubObjectAtIndex(KPLObject *, qint64 /*index*/,
+                                           qint64 /*exchangedWithIndex*/)
+    {
+    }
+
+    // What data objects and lists send in place of the generic messages.
+    virtual void kplDataDidChange(KPLObject * /*data*/) {}
+    virtual void kplListDidChange(KPLObject * /*list*/) {}
+    virtual void kplListInsertedSubObject(KPLObject * /*list*/, KPLObject * /*subObject*/,
+                                          qint64 /*index*/)
+    {
+    }
+    virtual void kplListRemovedSubObject(KPLObject * /*list*/, KPLObject * /*subObject*/) {}
+
+    // What representations send.
+    virtual void kplSimpleRepresentationNameChanged(KPLObject * /*representation*/,
+                                                    const QString & /*oldName*/,
+                                                    const QString & /*newName*/)
+    {
+    }
+    virtual void kplRepresentationDidChange(KPLObject * /*representation*/) {}
+    // A representation processed an edit (its edit flags still recorded).
+    virtual void kplRepresentationEdited(KPLObject * /*representation*/) {}
+    virtual void kplRepresentationDidChangeInRect(KPLObject * /*representation*/,
+                                                  const platform::Rect & /*rect*/)
+    {
+    }
+    virtual void kplRepresentationDataChanged(KPLObject * /*representation*/, KPLObject * /*data*/)
+    {
+    }
+    virtual void kplRepresentationSubRepresentationChanged(KPLObject * /*representation*/,
+                                                           KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplRepresentationDidInsertSubRepresentation(KPLObject * /*representation*/,
+                                                             KPLObject * /*subRepresentation*/,
+                                                             qint64 /*index*/)
+    {
+    }
+    virtual void kplRepresentationDidRemoveSubRepresentation(KPLObject * /*representation*/,
+                                                             KPLObject * /*subRepresentation*/)
+    {
+    }
+};
+
+// An owner that registers for the observable key paths of its sub-objects.
+// The tree tells it when such a sub-object joins or is about to leave it.
+class KPLSubobjectObserver
+{
+public:
+    virtual ~KPLSubobjectObserver() = default;
+    virtual void observableWasAdded(KPLObject *subObject) = 0;
+    virtual void observableWillBeRemoved(KPLObject *subObject) = 0;
+};
+
+// What a document model root (the model of one document) answers to the
+// tree: the platform document it belongs to, or null for a model without
+// one (the default-styles model). Objects only join models whose base
+// document is set.
+class KPLDocumentModelRoot
+{
+public:
+    virtual ~KPLDocumentModelRoot() = default;
+    virtual platform::ObjectPtr baseDocument() const = 0;
+};

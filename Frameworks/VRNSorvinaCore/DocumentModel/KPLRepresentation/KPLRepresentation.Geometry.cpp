@@ -1,0 +1,594 @@
+#include "KPLRepresentation.h"
+
+#include "DocumentModel/KPLList/KPLList.h"
+
+#include "Categories/GeometryExtensions.h"
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+struct StopClasses
+{
+    std::mutex lock;
+    QList<const platform::Class *> classes{&KPLList::staticClass()};
+};
+
+StopClasses &stopClasses()
+{
+    static StopClasses *stops = new StopClasses;
+    return *stops;
+}
+
+platform::AffineTransform then(platform::AffineTransform first,
+                               const platform::AffineTransform &second)
+{
+    first.append(second);
+    return first;
+}
+
+// The reference point across the bounds (8, the centre, is its own).
+unsigned oppositePoint(unsigned point)
+{
+    switch (point) {
+    case 0:
+        return 2;
+    case 1:
+        return 3;
+    case 2:
+        return 0;
+    case 3:
+        return 1;
+    case 4:
+        return 6;
+    case 5:
+        return 7;
+    case 6:
+        return 4;
+    case 7:
+        return 5;
+    default:
+        return 8;
+    }
+}
+
+double factor(double dimension, double grown)
+{
+    return dimension == 0 ? 1.0 : grown / dimension;
+}
+
+} // namespace
+
+void KPLRepresentation::addPageContainerStopClass(const platform::Class &cls)
+{
+    StopClasses &stops = stopClasses();
+    std::lock_guard guard(stops.lock);
+    if (!stops.classes.contains(&cls))
+        stops.classes.append(&cls);
+}
+
+unsigned KPLRepresentation::effectiveMode(unsigned mode) const
+{
+    return mode == KPLTransformModeKeep && hasSubRepresentationsWithParentDependentGeometry()
+               ? KPLTransformModeCarry
+               : mode;
+}
+
+// ---- Geometry
+
+void KPLRepresentation::setPathBounds(const platform::Rect &newBounds, unsigned resizeMode)
+{
+    const platform::Rect old = bounds();
+    if (newBounds == old)
+        return;
+    const unsigned mode = effectiveMode(resizeMode);
+    addEditFlag(KPLRepresentationEditPathBounds, KPLRepresentation::staticClass());
+    if (mode == KPLTransformModeCarry)
+        addEditFlag(KPLRepresentationEditCarriedSubRepresentations,
+                    KPLRepresentation::staticClass());
+    setBounds(newBounds, mode);
+    geometryChangedToBounds(bounds(), old, mode);
+    processUnlessEditing();
+}
+
+void KPLRepresentation::geometryChangedToBounds(const platform::Rect &newBounds,
+                                                const platform::Rect &oldBounds,
+                                                unsigned resizeMode)
+{
+    if (newBounds != oldBounds)
+        updateSubRepresentationsGeometry(newBounds, oldBounds, resizeMode);
+}
+
+void KPLRepresentation::updateSubRepresentationsGeometry(const platform::Rect &newBounds,
+                                                         const platform::Rect &oldBounds,
+                                                         unsigned resizeMode)
+{
+    if (resizeMode != KPLTransformModeKeep && resizeMode != KPLTransformModeCarry)
+        return;
+    for (const KPLRepresentationPtr &sub : subRepresentations()) {
+        if (sub->hasParentDependentGeometry()) {
+            sub->beginEditingWithoutNeedingDisplay(true);
+            sub->setPathBounds(newBounds, KPLTransformModeKeep);
+            const platform::Point origin = sub->transformPoint(sub->bounds().origin);
+            if (origin != newBounds.origin)
+                sub->translateRelativeBy(newBounds.origin - origin, KPLTransformModeCarry);
+            sub->endEditing();
+        } else if (resizeMode == KPLTransformModeCarry) {
+            sub->beginEditingWithoutNeedingDisplay(true);
+            const platform::AffineTransform scaling =
+                platform::AffineTransform::scaling(factor(oldBounds.width(), newBounds.width()),
+                                                   factor(oldBounds.height(), newBounds.height()));
+            sub->setTransform(then(sub->transform(), scaling), KPLTransformModeCarry);
+            sub->endEditing();
+        }
+    }
+}
+
+double KPLRepresentation::pathProportionFactor() const
+{
+    const platform::Rect b = bounds();
+    return b.width() / b.height();
+}
+
+void KPLRepresentation::setPathBoundsPoint(unsigned point, const platform::Point &position,
+                                           unsigned resizeMode, unsigned resizeFlags)
+{
+    const unsigned m =
+        resizeMode == KPLTransformModeCarry ? KPLTransformModeCarry : KPLTransformModeKeep;
+    if (point == 8) {
+        translateTo(position, m);
+        return;
+    }
+    const platform::Rect b = bounds();
+    const double w = b.width();
+    const double h = b.height();
+    const platform::Point g = QORGetPointOfRect(point, b);
+    const platform::Point o = QORGetPointOfRect(oppositePoint(point), b);
+    const platform::Point p = inverseTransformPoint(position);
+    const bool minX = point == 1 || point == 4 || point == 7;
+    const bool maxX = point == 3 || point == 5 || point == 6;
+    const bool minY = point == 0 || point == 4 || point == 5;
+    const bool maxY = point == 2 || point == 6 || point == 7;
+    const bool controlsX = minX || maxX;
+    const bool controlsY = minY || maxY;
+    const bool corner = controlsX && controlsY;
+    const bool proportionalFlag = resizeFlags & KPLResizeProportional;
+    const bool symmetric = resizeFlags & KPLResizeSymmetric;
+
+    const double targetX = p.x;
+    double targetY = p.y;
+    if (corner && proportionalFlag && w != 0) {
+        const double growthX = minX ? g.x - p.x : p.x - g.x;
+        targetY = g.y + (minY ? -1.0 : 1.0) * (h / w) * growthX;
+    }
+
+    // Growth along one axis; a target past the opposite side mirrors the
+    // representation about the middle of the opposite edge first.
+    auto growth = [&](bool onMin, double target, double gCoordinate, double lower, double upper,
+                      double dimension, bool yAxis) {
+        const bool crossed = onMin ? target >= upper : target < lower;
+        if (!crossed)
+            return onMin ? gCoordinate - target : target - gCoordinate;
+        const platform::Point pivot = yAxis
+                                          ? platform::Point(b.midX(), onMin ? b.maxY() : b.minY())
+                                          : platform::Point(onMin ? b.maxX() : b.minX(), b.midY());
+        flip(yAxis, !yAxis, pivot, m);
+        rotateToAngle(180 - rotationAngle(), pivot, m);
+        const double beyond = onMin ? target - upper : lower - target;
+        return beyond - dimension;
+    };
+    double dx = 0;
+    double dy = 0;
+    if (controlsX)
+        dx = growth(minX, targetX, g.x, b.minX(), b.maxX(), w, false);
+    if (controlsY)
+        dy = growth(minY, targetY, g.y, b.minY(), b.maxY(), h, true);
+
+    double sx = 1;
+    double sy = 1;
+    platform::Point center;
+    if (!symmetric) {
+        if (controlsX)
+            sx = factor(w, w + dx);
+        if (controlsY)
+            sy = factor(h, h + dy);
+        if (!corner && proportionalFlag) {
+            if (controlsX)
+                sy = factor(h, h + dx);
+            else
+                sx = factor(w, w + dy);
+        }
+        center = o;
+    } else {
+        if (controlsX)
+            sx = factor(w, w + 2 * dx);
+        if (controlsY)
+            sy = factor(h, h + 2 * dy);
+        if (!corner) {
+            if (controlsX)
+                sy = factor(h, h + 2 * dx);
+            else
+                sx = factor(w, w + 2 * dy);
+        }
+        center = b.center();
+    }
+    changePathBoundsSizeBy(sx, sy, center, resizeMode, resizeFlags);
+}
+
+namespace {
+
+platform::Rect scaledAboutOrigin(const platform::Rect &b, double sx, double sy)
+{
+    const double x1 = b.minX() * sx;
+    const double x2 = b.maxX() * sx;
+    const double y1 = b.minY() * sy;
+    const double y2 = b.maxY() * sy;
+    return {std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+}
+
+} // namespace
+
+void KPLRepresentation::changePathBoundsSizeBy(double sx, double sy, const platform::Point &center,
+                                               unsigned resizeMode, unsigned resizeFlags)
+{
+    const platform::Rect b = bounds();
+    platform::Rect scaled = scaledAboutOrigin(b, sx, sy);
+    const double w = b.width();
+    const double h = b.height();
+    if (resizeFlags & KPLResizeProportional) {
+        if (scaled.width() != 0 && w != 0 && scaled.width() != w)
+            scaled.size.height = h * (scaled.width() / w);
+        else if (scaled.height() != 0 && h != 0 && scaled.height() != h)
+            scaled.size.width = w * (scaled.height() / h);
+    }
+    const double gx = factor(w, scaled.width());
+    const double gy = factor(h, scaled.height());
+    const platform::Point moved =
+        transformPoint(center) - transformPoint(platform::Point(gx * center.x, gy * center.y));
+    translateRelativeBy(moved, resizeMode == KPLTransformModeCarry ? KPLTransformModeCarry
+                                                                   : KPLTransformModeKeep);
+    setPathBounds(scaled, resizeMode);
+}
+
+void KPLRepresentation::changePathBoundsSizeTo(const platform::Size &size,
+                                               const platform::Point &center, unsigned resizeMode,
+                                               unsigned resizeFlags)
+{
+    const platform::Rect b = bounds();
+    const double w = b.width();
+    const double h = b.height();
+    platform::Rect grown(b.minX() - (size.width - w) / 2, b.minY() - (size.height - h) / 2,
+                         size.width, size.height);
+    if (resizeFlags & KPLResizeProportional) {
+        if (grown.width() != 0 && w != 0 && grown.width() != w)
+            grown.size.height = h * (grown.width() / w);
+        else if (grown.height() != 0 && h != 0 && grown.height() != h)
+            grown.size.width = w * (grown.height() / h);
+    }
+    const double gx = factor(w, grown.width());
+    const double gy = factor(h, grown.height());
+    const platform::Point moved =
+        transformPoint(center) - transformPoint(platform::Point(gx * center.x, gy * center.y));
+    translateRelativeBy(moved, resizeMode == KPLTransformModeCarry ? KPLTransformModeCarry
+                                                                   : KPLTransformModeKeep);
+    setPathBounds(grown, resizeMode);
+}
+
+void KPLRepresentation::setPathBoundsKeepingPoint(unsigned point, unsigned resizeMode,
+                                                  const platform::Rect &newBounds)
+{
+    if (newBounds.isEmpty())
+        return;
+    const platform::Point oldPoint = QORGetPointOfRect(point, bounds());
+    const unsigned mode = effectiveMode(resizeMode);
+    setPathBounds(newBounds, mode);
+    const platform::Point newPoint = QORGetPointOfRect(point, bounds());
+    translateRelativeBy(inverseTransformPoint(oldPoint) - inverseTransformPoint(newPoint),
+                        mode == KPLTransformModeCarry ? KPLTransformModeCarry
+                                                      : KPLTransformModeKeep);
+    updateSubRepresentationsGeometry(bounds(), bounds(), mode);
+}
+
+// ---- Transform
+
+platform::AffineTransform KPLRepresentation::transform() const
+{
+    return m_transformPrefix->transform()->transformStruct();
+}
+
+platform::AffineTransform KPLRepresentation::inverseTransform() const
+{
+    return transform().inverted();
+}
+
+platform::Point KPLRepresentation::transformPoint(const platform::Point &point) const
+{
+    return transform().transformPoint(point);
+}
+
+platform::Point KPLRepresentation::inverseTransformPoint(const platform::Point &point) const
+{
+    return inverseTransform().transformPoint(point);
+}
+
+platform::Size KPLRepresentation::inverseTransformSize(const platform::Size &size) const
+{
+    return inverseTransform().transformSize(size);
+}
+
+platform::Rect KPLRepresentation::transformRect(const platform::Rect &rect) const
+{
+    return m_transformPrefix->transformRect(rect);
+}
+
+platform::Rect KPLRepresentation::transformedBounds() const
+{
+    const platform::Rect b = bounds();
+    return b.isEmpty() ? platform::Rect() : transformRect(b);
+}
+
+void KPLRepresentation::setTransformPrefix(const VRNTransformPrefixPtr &prefix)
+{
+    m_transformPrefix = prefix ? prefix : VRNTransformPrefix::prefix();
+    m_toPageContainerTransform.reset();
+}
+
+void KPLRepresentation::setTransformPrefix(const VRNTransformPrefixPtr &prefix,
+                                           unsigned transformMode)
+{
+    if (prefix && prefix->isEqual(*m_transformPrefix))
+        return;
+    addEditFlag(KPLRepresentationEditTransform, KPLRepresentation::staticClass());
+    const platform::AffineTransform old = transform();
+    m_transformPrefix = prefix ? prefix->copy() : VRNTransformPrefix::prefix();
+    invalidateToPageContainerTransform();
+    if (transformMode == KPLTransformModeKeep)
+        transformSubRepresentationsForOldTransform(old);
+    processUnlessEditing();
+}
+
+void KPLRepresentation::setTransform(const platform::AffineTransform &newTransform,
+                                     unsigned transformMode)
+{
+    if (newTransform == transform())
+        return;
+    setTransformPrefix(VRNTransformPrefix::prefixWithTransform(VRNAffineTransform(newTransform)),
+                       transformMode);
+}
+
+void KPLRepresentation::applyTransformOperation(
+    quint64 editFlag, unsigned transformMode,
+    const std::function<void(VRNTransformPrefix &)> &operation)
+{
+    const platform::AffineTransform old = transform();
+    const bool dependent = hasSubRepresentationsWithParentDependentGeometry();
+    addEditFlag(editFlag, KPLRepresentation::staticClass());
+    if (transformMode == KPLTransformModeCarry ||
+        (transformMode == KPLTransformModeKeep && dependent))
+        addEditFlag(KPLRepresentationEditCarriedSubRepresentations,
+                    KPLRepresentation::staticClass());
+    operation(*m_transformPrefix);
+    invalidateToPageContainerTransform();
+    if (transformMode == KPLTransformModeKeep && !dependent)
+        transformSubRepresentationsForOldTransform(old);
+    processUnlessEditing();
+}
+
+void KPLRepresentation::translateRelativeBy(const platform::Point &delta, unsigned transformMode)
+{
+    if (delta.x == 0 && delta.y == 0)
+        return;
+    const bool dependent = hasSubRepresentationsWithParentDependentGeometry();
+    addEditFlag(KPLRepresentationEditTranslation, KPLRepresentation::staticClass());
+    if (transformMode == KPLTransformModeCarry ||
+        (transformMode == KPLTransformModeKeep && dependent))
+        addEditFlag(KPLRepresentationEditCarriedSubRepresentations,
+                    KPLRepresentation::staticClass());
+    m_transformPrefix->translateRelativeBy(delta);
+    invalidateToPageContainerTransform();
+    if (transformMode == KPLTransformModeKeep && !dependent) {
+        // The owner-space move, seen from inside: the sub-representations
+        // move back by it.
+        const platform::Size inside = inverseTransformSize(platform::Size(delta.x, delta.y));
+        for (const KPLRepresentationPtr &sub : subRepresentations())
+            sub->translateRelativeBy(platform::Point(-inside.width, -inside.height),
+                                     KPLTransformModeCarry);
+    }
+    processUnlessEditing();
+}
+
+void KPLRepresentation::translateTo(const platform::Point &position, unsigned transformMode)
+{
+    const platform::Point current = currentPosition();
+    if (current == position)
+        return;
+    const bool dependent = hasSubRepresentationsWithParentDependentGeometry();
+    const platform::Size inside =
+        inverseTransformSize(platform::Size(current.x - position.x, current.y - position.y));
+    addEditFlag(KPLRepresentationEditTranslation, KPLRepresentation::staticClass());
+    if (transformMode == KPLTransformModeCarry ||
+        (transformMode == KPLTransformModeKeep && dependent))
+        addEditFlag(KPLRepresentationEditCarriedSubRepresentations,
+                    KPLRepresentation::staticClass());
+    m_transformPrefix->translateTo(position);
+    invalidateToPageContainerTransform();
+    if (transformMode == KPLTransformModeKeep && !dependent) {
+        for (const KPLRepresentationPtr &sub : subRepresentations())
+            sub->translateRelativeBy(platform::Point(inside.width, inside.height),
+                                     KPLTransformModeCarry);
+    }
+    processUnlessEditing();
+}
+
+void KPLRepresentation::rotateByAngle(double angle, const platform::Point &center, unsigned mode)
+{
+    applyTransformOperation(KPLRepresentationEditRotation, mode,
+                            [&](VRNTransformPrefix &p) { p.rotateByAngle(angle, center); });
+}
+
+void KPLRepresentation::rotateToAngle(double angle, const platform::Point &center, unsigned mode)
+{
+    applyTransformOperation(KPLRepresentationEditRotation, mode,
+                            [&](VRNTransformPrefix &p) { p.rotateToAngle(angle, center); });
+}
+
+void KPLRepresentation::scaleBy(double sx, double sy, const platform::Point &center, unsigned mode)
+{
+    applyTransformOperation(KPLRepresentationEditScale, mode,
+                            [&](VRNTransformPrefix &p) { p.scaleXBy(sx, sy, center); });
+}
+
+void KPLRepresentation::scaleTo(double sx, double sy, const platform::Point &center, unsigned mode)
+{
+    applyTransformOperation(KPLRepresentationEditScale, mode,
+                            [&](VRNTransformPrefix &p) { p.scaleXTo(sx, sy, center); });
+}
+
+void KPLRepresentation::skewByXAngle(double angle, const platform::Point &center, unsigned mode)
+{
+    applyTransformOperation(KPLRepresentationEditSkew, mode,
+                            [&](VRNTransformPrefix &p) { p.skewByXAngle(angle, center); });
+}
+
+void KPLRepresentation::skewByYAngle(double angle, const platform::Point &center, unsigned mode)
+{
+    applyTransformOperation(KPLRepresentationEditSkew, mode,
+                            [&](VRNTransformPrefix &p) { p.skewByYAngle(angle, center); });
+}
+
+void KPLRepresentation::skewToXAngle(double angle, const platform::Point &center, unsigned mode)
+{
+    applyTransformOperation(KPLRepresentationEditSkew, mode,
+                            [&](VRNTransformPrefix &p) { p.skewToXAngle(angle, center); });
+}
+
+void KPLRepresentation::skewToYAngle(double angle, const platform::Point &center, unsigned mode)
+{
+    applyTransformOperation(KPLRepresentationEditSkew, mode,
+                            [&](VRNTransformPrefix &p) { p.skewToYAngle(angle, center); });
+}
+
+void KPLRepresentation::flip(bool horizontal, bool vertical, const platform::Point &center,
+                             unsigned mode)
+{
+    applyTransformOperation(KPLRepresentationEditFlip, mode, [&](VRNTransformPrefix &p) {
+        p.flipHorizontal(horizontal, vertical, center);
+    });
+}
+
+void KPLRepresentation::reset(unsigned)
+{
+    addEditFlag(KPLRepresentationEditTransform, KPLRepresentation::staticClass());
+    m_transformPrefix = VRNTransformPrefix::prefix();
+    invalidateToPageContainerTransform();
+    processUnlessEditing();
+}
+
+void KPLRepresentation::invert(unsigned)
+{
+    addEditFlag(KPLRepresentationEditTransform, KPLRepresentation::staticClass());
+    m_transformPrefix->invert();
+    invalidateToPageContainerTransform();
+    processUnlessEditing();
+}
+
+void KPLRepresentation::transformSubRepresentationsWithAffineTransform(
+    const platform::AffineTransform &affine)
+{
+    for (const KPLRepresentationPtr &sub : subRepresentations())
+        sub->transformUsingAffineTransform(affine);
+}
+
+void KPLRepresentation::transformUsingAffineTransform(const platform::AffineTransform &affine)
+{
+    setTransform(then(transform(), affine), KPLTransformModeCarry);
+}
+
+void KPLRepresentation::transformSubRepresentationsForOldTransform(
+    const platform::AffineTransform &oldTransform)
+{
+    // Each keeps its owner-space placement: its own transform, then the old
+    // one, then back through the new one.
+    const platform::AffineTransform back = then(oldTransform, inverseTransform());
+    for (const KPLRepresentationPtr &sub : subRepresentations())
+        sub->setTransform(then(sub->transform(), back), KPLTransformModeCarry);
+}
+
+// ---- Page-container transform
+
+platform::AffineTransform KPLRepresentation::toPageContainerTransform()
+{
+    if (!m_toPageContainerTransform)
+        recalcToPageContainerTransform();
+    return m_toPageContainerTransform.value_or(transform());
+}
+
+void KPLRepresentation::setToPageContainerTransform(
+    const std::optional<platform::AffineTransform> &transformToContainer)
+{
+    m_toPageContainerTransform = transformToContainer;
+}
+
+void KPLRepresentation::hasBecomeSubObjectOf(KPLObject *owner, int mode)
+{
+    Super::hasBecomeSubObjectOf(owner, mode);
+    invalidateToPageContainerTransform();
+}
+
+void KPLRepresentation::hasBeenRemovedFromOwner(KPLObject *owner)
+{
+    Super::hasBeenRemovedFromOwner(owner);
+    invalidateToPageContainerTransform();
+}
+
+void KPLRepresentation::invalidateToPageContainerTransform()
+{
+    m_toPageContainerTransform.reset();
+    for (const KPLRepresentationPtr &sub : subRepresentations())
+        sub->invalidateToPageContainerTransform();
+}
+
+void KPLRepresentation::recalcToPageContainerTransform()
+{
+    QList<const platform::Class *> stops;
+    {
+        StopClasses &registered = stopClasses();
+        std::lock_guard guard(registered.lock);
+        stops = registered.classes;
+    }
+    const QList<KPLStructurePath> paths =
+        structurePathsWithObjectsOfKind(KPLRepresentation::staticClass(), stops);
+    if (paths.size() > 1) {
+        platform::log(QStringLiteral("paths:%1").arg(paths.size()));
+        VRN_REPORT_ERROR(shared_from_this(), &objectClass(),
+                         QStringLiteral("document structure error! Page container contains more "
+                                        "than a single instance of representations!"));
+        platform::raise(
+            QStringLiteral("document structure error"),
+            QStringLiteral("-recalcToPageContainerTransform: %1 is shared within a page "
+                           "container!")
+                .arg(description()));
+    }
+    platform::AffineTransform result;
+    if (paths.size() == 1) {
+        for (const KPLObjectPtr &object : paths.first()) {
+            if (auto *representation = dynamic_cast<KPLRepresentation *>(object.get()))
+                result.prepend(representation->transform());
+        }
+    }
+    result.prepend(transform());
+    m_toPageContainerTransform = result;
+}
+
+platform::AffineTransform KPLRepresentation::toRepresentationTransform(KPLRepresentation *other)
+{
+    const platform::AffineTransform mine = toPageContainerTransform();
+    if (!other)
+        return mine;
+    return then(mine, other->toPageContainerTransform().inverted());
+}

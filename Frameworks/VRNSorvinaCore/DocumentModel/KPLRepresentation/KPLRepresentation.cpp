@@ -1,0 +1,577 @@
+#include "KPLRepresentation.h"
+
+#include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+
+#include "AppKit/VRNContext/VRNContext.h"
+#include "Categories/GeometryExtensions.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Graphics/GraphicsContext.h"
+#include "Runtime/Exception.h"
+
+#include <mutex>
+
+const QString KPLRepresentationLinkShadowStyle = QStringLiteral("KPLRepresentationLinkShadowStyle");
+
+PLATFORM_DEFINE_CLASS(KPLRepresentation, [](platform::Class &c) {
+    c.setVersion(3);
+    c.addProperty(QStringLiteral("representationFlags"), &KPLRepresentation::representationFlags,
+                  &KPLRepresentation::setRepresentationFlags);
+    c.addProperty(QStringLiteral("blendMode"), &KPLRepresentation::blendMode,
+                  &KPLRepresentation::setBlendMode);
+    c.addProperty(QStringLiteral("alpha"), &KPLRepresentation::alpha, &KPLRepresentation::setAlpha);
+    c.addProperty(QStringLiteral("selectable"), &KPLRepresentation::isSelectable,
+                  &KPLRepresentation::setSelectable);
+    c.addProperty(QStringLiteral("nonprinting"), &KPLRepresentation::nonprinting,
+                  &KPLRepresentation::setNonprinting);
+    c.addProperty(QStringLiteral("isProtected"), &KPLRepresentation::isProtected,
+                  &KPLRepresentation::setIsProtected);
+    c.addProperty(QStringLiteral("proportional"), &KPLRepresentation::proportional,
+                  &KPLRepresentation::setProportional);
+    for (const char *key : {"nonprinting", "isProtected", "proportional", "selectable"})
+        c.addKeyPathsAffecting(QString::fromLatin1(key), {QStringLiteral("representationFlags")});
+    KPLData::setRepresentationClass(&c);
+})
+
+namespace {
+
+KPLRepresentation::ShadowStyleFactory &shadowStyleFactory()
+{
+    static KPLRepresentation::ShadowStyleFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void KPLRepresentation::setShadowStyleFactory(ShadowStyleFactory factory)
+{
+    shadowStyleFactory() = std::move(factory);
+}
+
+KPLRepresentation::KPLRepresentation() : m_transformPrefix(VRNTransformPrefix::prefix()) {}
+
+void KPLRepresentation::init()
+{
+    Super::init();
+    initWithTransformPrefix(nullptr);
+}
+
+void KPLRepresentation::initWithTransformPrefix(const VRNTransformPrefixPtr &prefix)
+{
+    m_flags = KPLRepresentationOutlineIsClippingPath;
+    m_transformPrefix = prefix ? prefix->copy() : VRNTransformPrefix::prefix();
+    m_blendMode = -1;
+    m_alpha = 1.0;
+}
+
+QString KPLRepresentation::defaultModelChangeNotificationName() const
+{
+    return QStringLiteral("KPLRepresentationDidChangeNotification");
+}
+
+void KPLRepresentation::processUnlessEditing()
+{
+    if (!isEditing())
+        processEditing();
+}
+
+// ---- Flags and appearance
+
+void KPLRepresentation::setRepresentationFlags(quint64 flags)
+{
+    if (flags == m_flags)
+        return;
+    addEditFlag(KPLRepresentationEditFlags, KPLRepresentation::staticClass());
+    willChangeValueForKey(QStringLiteral("representationFlags"));
+    m_flags = flags;
+    didChangeValueForKey(QStringLiteral("representationFlags"));
+    createStylesIfNeeded();
+    processUnlessEditing();
+}
+
+void KPLRepresentation::changeRepresentationFlag(quint64 mask, bool state)
+{
+    if (mask == 0 || checkRepresentationFlag(mask) == state)
+        return;
+    addEditFlag(KPLRepresentationEditFlags, KPLRepresentation::staticClass());
+    willChangeValueForKey(QStringLiteral("representationFlags"));
+    if (state)
+        m_flags |= mask;
+    else
+        m_flags &= ~mask;
+    didChangeValueForKey(QStringLiteral("representationFlags"));
+    createStylesIfNeeded();
+    processUnlessEditing();
+}
+
+void KPLRepresentation::setBlendMode(qint64 mode)
+{
+    if (mode == m_blendMode)
+        return;
+    setValueNotifying(m_blendMode, mode, QStringLiteral("blendMode"));
+    informOwnersAboutChange();
+}
+
+void KPLRepresentation::setAlpha(double alpha)
+{
+    if (alpha == m_alpha)
+        return;
+    setValueNotifying(m_alpha, alpha, QStringLiteral("alpha"));
+    informOwnersAboutChange();
+}
+
+platform::ObjectPtr KPLRepresentation::shadowStyle() const
+{
+    return linkedObjectForKey(KPLRepresentationLinkShadowStyle);
+}
+
+void KPLRepresentation::setShadowStyle(const platform::ObjectPtr &style)
+{
+    if (style == shadowStyle())
+        return;
+    overlinkObjectForKey(KPLRepresentationLinkShadowStyle, style);
+    informOwnersAboutChange();
+}
+
+void KPLRepresentation::createStylesIfNeeded()
+{
+    if (!shadowVisiblyState() || shadowStyle())
+        return;
+    const KPLObjectPtr model = documentModel();
+    if (!model) {
+        // Outside a document there is no style to make: no shadow either.
+        m_flags &= ~quint64(KPLRepresentationShadowVisible);
+        return;
+    }
+    if (const ShadowStyleFactory &factory = shadowStyleFactory()) {
+        if (platform::ObjectPtr style = factory(model))
+            setShadowStyle(style);
+    }
+}
+
+// ---- Change messages
+
+void KPLRepresentation::informOwnersAboutChange()
+{
+    propagate([this](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationDidChange(this);
+    });
+}
+
+void KPLRepresentation::informOwnersAboutChangeInRect(const platform::Rect &rect)
+{
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationDidChangeInRect(this, rect);
+    });
+}
+
+void KPLRepresentation::kplObjectChanged(KPLObject *)
+{
+    invalidateAllCaches();
+    setNeedsDisplay();
+}
+
+void KPLRepresentation::kplDataDidChange(KPLObject *data)
+{
+    invalidateAllCaches();
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationDataChanged(this, data);
+    });
+}
+
+void KPLRepresentation::kplRepresentationDidChange(KPLObject *subRepresentation)
+{
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationSubRepresentationChanged(this, subRepresentation);
+    });
+}
+
+void KPLRepresentation::kplRepresentationDidChangeInRect(KPLObject *subRepresentation,
+                                                         const platform::Rect &)
+{
+    kplRepresentationDidChange(subRepresentation);
+}
+
+void KPLRepresentation::didInsertSubObject(KPLObject *object, qint64 index)
+{
+    if (!dynamic_cast<KPLRepresentation *>(object)) {
+        informOwnersAboutChange();
+        return;
+    }
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationDidInsertSubRepresentation(this, object, index);
+    });
+}
+
+void KPLRepresentation::didRemoveSubObject(KPLObject *object)
+{
+    if (!dynamic_cast<KPLRepresentation *>(object)) {
+        informOwnersAboutChange();
+        return;
+    }
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        receiver.kplRepresentationDidRemoveSubRepresentation(this, object);
+    });
+}
+
+// ---- Caches
+
+QVariant KPLRepresentation::cachedObjectForKey(const QString &key) const
+{
+    std::lock_guard guard(objectLock());
+    return m_caches.value(key);
+}
+
+void KPLRepresentation::setCachedObject(const QVariant &object, const QString &key)
+{
+    std::lock_guard guard(objectLock());
+    m_caches.insert(key, object);
+}
+
+void KPLRepresentation::invalidateCachedObjectForKey(const QString &key)
+{
+    std::lock_guard guard(objectLock());
+    m_caches.remove(key);
+}
+
+void KPLRepresentation::invalidateAllCaches()
+{
+    std::lock_guard guard(objectLock());
+    m_caches.clear();
+}
+
+// ---- Edits
+
+void KPLRepresentation::addEditFlag(quint64 flags, const platform::Class &cls)
+{
+    if (&cls != &KPLRepresentation::staticClass()) {
+        Super::addEditFlag(flags, cls);
+        return;
+    }
+    const quint64 recorded = editFlagsForClass(cls);
+    // A flag any bit of which is recorded already records nothing.
+    if (recorded & flags)
+        return;
+    if (recorded == 0) {
+        m_editingPreviousPathBounds = bounds();
+        m_editingPreviousBoundsOversize = boundsOversize();
+        m_editingPreviousToPageContainerTransform = toPageContainerTransform();
+    }
+    if ((flags & KPLRepresentationEditTransform) && !(recorded & KPLRepresentationEditTransform))
+        m_editingOldTransformPrefix = m_transformPrefix->copy();
+    if ((flags & KPLRepresentationEditPathBounds) && !(recorded & KPLRepresentationEditPathBounds))
+        m_editingOldPathBounds = bounds();
+    if ((flags & KPLRepresentationEditFlags) && !(recorded & KPLRepresentationEditFlags))
+        m_editingOldRepFlags = m_flags;
+    Super::addEditFlag(flags, cls);
+}
+
+void KPLRepresentation::beginEditingWithoutNeedingDisplay(bool withoutDisplay)
+{
+    beginEditing();
+    if (withoutDisplay)
+        addEditFlag(KPLRepresentationEditWithoutDisplay, KPLRepresentation::staticClass());
+}
+
+bool KPLRepresentation::shouldProcessEditing()
+{
+    const bool should = Super::shouldProcessEditing();
+    invalidateToPageContainerTransform();
+    return should;
+}
+
+quint64 KPLRepresentation::oldRepresentationFlags() const
+{
+    return editFlagsForClass(staticClass()) & KPLRepresentationEditFlags ? m_editingOldRepFlags
+                                                                         : m_flags;
+}
+
+platform::Rect KPLRepresentation::oldPathBounds() const
+{
+    return editFlagsForClass(staticClass()) & KPLRepresentationEditPathBounds
+               ? m_editingOldPathBounds
+               : bounds();
+}
+
+VRNTransformPrefixPtr KPLRepresentation::oldTransformPrefix() const
+{
+    return (editFlagsForClass(staticClass()) & KPLRepresentationEditTransform) &&
+                   m_editingOldTransformPrefix
+               ? m_editingOldTransformPrefix
+               : m_transformPrefix;
+}
+
+platform::Rect KPLRepresentation::previousPathBounds() const
+{
+    return m_editingPreviousPathBounds.isEmpty() ? bounds() : m_editingPreviousPathBounds;
+}
+
+platform::Rect KPLRepresentation::previousBoundsOversize() const
+{
+    return m_editingPreviousBoundsOversize.isEmpty() ? boundsOversize()
+                                                     : m_editingPreviousBoundsOversize;
+}
+
+platform::AffineTransform KPLRepresentation::previousToPageContainerTransform()
+{
+    return m_editingPreviousToPageContainerTransform ? *m_editingPreviousToPageContainerTransform
+                                                     : toPageContainerTransform();
+}
+
+// ---- Sub-representations
+
+QList<KPLRepresentationPtr> KPLRepresentation::subRepresentations() const
+{
+    QList<KPLRepresentationPtr> result;
+    if (const KPLObjectList *listed = downlinks()) {
+        for (const KPLObjectPtr &object : *listed) {
+            if (auto representation = std::dynamic_pointer_cast<KPLRepresentation>(object))
+                result.append(representation);
+        }
+    }
+    return result;
+}
+
+bool KPLRepresentation::hasSubRepresentationsWithParentDependentGeometry() const
+{
+    for (const KPLRepresentationPtr &sub : subRepresentations()) {
+        if (sub->hasParentDependentGeometry())
+            return true;
+    }
+    return false;
+}
+
+// ---- Primitives
+
+platform::Rect KPLRepresentation::bounds() const
+{
+    PLATFORM_ASSERT(false,
+                    QStringLiteral("Must implement a complete subclass of KPLRepresentation!"));
+    return {};
+}
+
+void KPLRepresentation::setBounds(const platform::Rect &, unsigned)
+{
+    PLATFORM_ASSERT(false,
+                    QStringLiteral("Must implement a complete subclass of KPLRepresentation!"));
+}
+
+platform::Rect KPLRepresentation::boundsOversize() const
+{
+    PLATFORM_ASSERT(false,
+                    QStringLiteral("Must implement a complete subclass of KPLRepresentation!"));
+    return {};
+}
+
+// ---- Coding and copying
+
+void KPLRepresentation::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    Super::encodeWithCoder(coder);
+    coder.encodeObject(m_transformPrefix, QStringLiteral("transform"));
+    coder.encodeInt64(qint64(m_flags), QStringLiteral("Flags"));
+    coder.encodeInt64(m_blendMode, QStringLiteral("_blendMode"));
+    coder.encodeDouble(m_alpha, QStringLiteral("_alpha"));
+}
+
+bool KPLRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!Super::initWithCoder(coder))
+        return false;
+    auto prefix = coder.decodeObjectOfClass<VRNTransformPrefix>(QStringLiteral("transform"));
+    m_transformPrefix = prefix ? prefix : VRNTransformPrefix::prefix();
+    m_flags = quint64(coder.decodeInt64(QStringLiteral("Flags")));
+    m_blendMode = coder.containsValueForKey(QStringLiteral("_blendMode"))
+                      ? coder.decodeInt64(QStringLiteral("_blendMode"))
+                      : -1;
+    m_alpha = coder.containsValueForKey(QStringLiteral("_alpha"))
+                  ? coder.decodeDouble(QStringLiteral("_alpha"))
+                  : 1.0;
+    m_caches.clear();
+    m_toPageContainerTransform.reset();
+    return !coder.hasFailed();
+}
+
+platform::ObjectPtr KPLRepresentation::copyWithZone(void *zone, QORReferenceTable &refTable,
+                                                    QORCopySpec copySpec, QORCopySpec subCopySpec)
+{
+    platform::ObjectPtr result = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
+    if (result.get() != this) {
+        auto *copied = static_cast<KPLRepresentation *>(result.get());
+        copied->setTransformPrefix(m_transformPrefix->copy(), KPLTransformModeCarry);
+        copied->m_flags = m_flags;
+        copied->m_blendMode = m_blendMode;
+        copied->m_alpha = m_alpha;
+    }
+    return result;
+}
+
+QString KPLRepresentation::description() const
+{
+    platform::Rect b;
+    try {
+        b = bounds();
+    } catch (const platform::Exception &) {
+        // The base class has no bounds of its own.
+    }
+    return QStringLiteral("%1 pathBounds:{{%2, %3}, {%4, %5}}\n")
+        .arg(Super::description())
+        .arg(b.minX())
+        .arg(b.minY())
+        .arg(b.width())
+        .arg(b.height());
+}
+
+// ---- The triad
+
+QString KPLRepresentation::controllerClassName() const
+{
+    return KPLRepresentationController::staticClass().name();
+}
+
+std::shared_ptr<KPXAbstractView>
+KPLRepresentation::createViewTreeForDocumentView(const platform::ObjectPtr &documentView)
+{
+    const platform::Class *controllerClass = platform::Class::named(controllerClassName());
+    if (!controllerClass ||
+        !controllerClass->isSubclassOf(KPLRepresentationController::staticClass()))
+        return nullptr;
+    auto controller =
+        std::dynamic_pointer_cast<KPLRepresentationController>(controllerClass->allocInstance());
+    if (!controller)
+        return nullptr;
+    controller->initForRepresentation(
+        std::static_pointer_cast<KPLRepresentation>(shared_from_this()));
+    const platform::Class *viewClass = platform::Class::named(controller->viewClassName());
+    if (!viewClass || !viewClass->isSubclassOf(KPXAbstractView::staticClass()))
+        return nullptr;
+    auto view = std::dynamic_pointer_cast<KPXAbstractView>(viewClass->allocInstance());
+    if (!view)
+        return nullptr;
+    view->initWithBounds(bounds(), m_transformPrefix);
+    view->setData(controller);
+    controller->setView(view);
+    controller->transferValuesToView();
+    if (documentView)
+        view->setDocumentView(documentView);
+    for (const KPLRepresentationPtr &sub : subRepresentations()) {
+        if (auto subtree = sub->createViewTreeForDocumentView(nullptr))
+            view->addSubview(subtree);
+    }
+    return view;
+}
+
+void KPLRepresentation::processEditing()
+{
+    lockEditing();
+    for (const KPLRepresentationPtr &sub : subRepresentations())
+        sub->processEditingOfSuperRepresentation(this);
+    unlockEditing();
+    KPLObject::processEditing();
+    m_editingOldRepFlags = 0;
+    m_editingOldPathBounds = {};
+    m_editingPreviousPathBounds = {};
+    m_editingPreviousBoundsOversize = {};
+    m_editingOldTransformPrefix.reset();
+    m_editingPreviousToPageContainerTransform.reset();
+    invalidateAllCaches();
+}
+
+void KPLRepresentation::performLiveUpdate()
+{
+    if (editFlagsForClass(KPLRepresentation::staticClass()) || editFlagsForClass(objectClass()))
+        propagate([this](KPLObjectChangePropagation &receiver) {
+            receiver.kplRepresentationEdited(this);
+        });
+    Super::performLiveUpdate();
+}
+
+void KPLRepresentation::processEditingLiveUpdate()
+{
+    KPLObject::processEditingLiveUpdate();
+    m_editingPreviousPathBounds = bounds();
+    m_editingPreviousBoundsOversize = boundsOversize();
+    m_editingPreviousToPageContainerTransform = toPageContainerTransform();
+}
+
+void KPLRepresentation::abortEditing()
+{
+    if (editCounter() == 0)
+        return;
+    const quint64 f = editFlagsForClass(KPLRepresentation::staticClass());
+    const unsigned mode = (f & KPLRepresentationEditCarriedSubRepresentations)
+                              ? KPLTransformModeCarry
+                              : KPLTransformModeKeep;
+    const quint64 oldFlags = m_editingOldRepFlags;
+    const platform::Rect oldBounds = m_editingOldPathBounds;
+    const VRNTransformPrefixPtr oldPrefix = m_editingOldTransformPrefix;
+    if (f & KPLRepresentationEditFlags)
+        setRepresentationFlags(oldFlags);
+    if (f & KPLRepresentationEditPathBounds)
+        setPathBounds(oldBounds, mode);
+    if ((f & KPLRepresentationEditTransform) && oldPrefix)
+        setTransformPrefix(oldPrefix, mode);
+    KPLObject::abortEditing();
+}
+
+void KPLRepresentation::displayWillBegin(quint64, int, KPXAbstractView *)
+{
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    if (!gc)
+        return;
+    if (m_blendMode >= 0)
+        gc->setBlendMode(platform::BlendMode(m_blendMode));
+    if (m_alpha != 1.0) {
+        const std::shared_ptr<VRNContext> context = VRNContext::currentContext();
+        const QVariant inherited =
+            context ? context->stateForKey(QStringLiteral("alpha")) : QVariant();
+        gc->setAlpha(m_alpha * (inherited.isValid() ? inherited.toDouble() : 1.0));
+    }
+}
+
+QList<KPLRepresentationPtr>
+KPLRepresentation::subRepresentationsOfClass(const platform::Class *cls, const platform::Rect &rect,
+                                             quint64 searchFlags, unsigned intersectionMode) const
+{
+    const platform::Class &kind = cls ? *cls : KPLRepresentation::staticClass();
+    if (!kind.isSubclassOf(KPLRepresentation::staticClass()))
+        platform::raise(
+            KPLOBJInvalArgException,
+            QStringLiteral("Class to search for must be subclass of KPLRepresentation!"));
+    QList<KPLRepresentationPtr> result;
+    for (const KPLRepresentationPtr &sub : subRepresentations()) {
+        platform::Rect inside;
+        bool hit = true;
+        if (!rect.isEmpty()) {
+            inside = sub->transformPrefix()->inverseTransformRect(rect);
+            hit = QORIntersectsRect(intersectionMode, sub->pathBounds(), inside);
+        }
+        if (hit && sub->isKindOf(kind))
+            result.append(sub);
+        if (searchFlags & 1)
+            result.append(
+                sub->subRepresentationsOfClass(&kind, inside, searchFlags, intersectionMode));
+    }
+    return result;
+}
+
+KPLRepresentationPtr KPLRepresentation::subRepresentationAtIndex(qint64 relativeIndex) const
+{
+    const QList<KPLRepresentationPtr> subs = subRepresentations();
+    if (relativeIndex < 0 || relativeIndex >= subs.size())
+        platform::raise(KPLOBJRangeException,
+                        QStringLiteral("Range exception: Index %1 is out of range (0..%2)")
+                            .arg(relativeIndex)
+                            .arg(subs.size()));
+    return subs.at(relativeIndex);
+}
+
+void KPLRepresentation::insertSubRepresentation(const KPLRepresentationPtr &representation,
+                                                qint64 relativeIndex)
+{
+    insertObject(representation, convertRelIndexToAbsIndexWithClass(
+                                     relativeIndex, KPLRepresentation::staticClass()));
+}

@@ -1,0 +1,339 @@
+#pragma once
+
+#include "DocumentModel/KPLSimpleRepresentation/KPLSimpleRepresentation.h"
+
+#include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+
+#include "Geometry/AffineTransform.h"
+#include "Geometry/Rect.h"
+
+#include <functional>
+#include <optional>
+
+class KPLRepresentation;
+class KPXAbstractView;
+using KPLRepresentationPtr = std::shared_ptr<KPLRepresentation>;
+
+// Bits of a representation's flags.
+enum KPLRepresentationFlag : quint64 {
+    KPLRepresentationOutlineVisible = 4,
+    KPLRepresentationInteriorVisible = 8,
+    KPLRepresentationHidden = 16,
+    KPLRepresentationSelectable = 32,
+    KPLRepresentationProtected = 64,
+    KPLRepresentationProportional = 128,
+    KPLRepresentationOutlineIsClippingPath = 1024,
+    KPLRepresentationShadowVisible = 2048,
+    KPLRepresentationParentDependentGeometry = 4096,
+    KPLRepresentationNonprinting = 8192,
+};
+
+// Edit flags a representation records under its own class.
+enum KPLRepresentationEditFlag : quint64 {
+    KPLRepresentationEditTranslation = 1,
+    KPLRepresentationEditRotation = 2,
+    KPLRepresentationEditScale = 4,
+    KPLRepresentationEditSkew = 8,
+    KPLRepresentationEditFlip = 16,
+    KPLRepresentationEditTransform = 31,
+    KPLRepresentationEditPathBounds = 256,
+    KPLRepresentationEditFlags = 512,
+    KPLRepresentationEditWithoutDisplay = 1ull << 28,
+    KPLRepresentationEditCarriedSubRepresentations = 1ull << 29,
+};
+
+// Transform and resize modes: 0 keeps the sub-representations where they are
+// in the owner's space (their transforms compensate), 1 carries them along.
+inline constexpr unsigned KPLTransformModeKeep = 0;
+inline constexpr unsigned KPLTransformModeCarry = 1;
+// Resize flags.
+inline constexpr unsigned KPLResizeProportional = 1;
+inline constexpr unsigned KPLResizeSymmetric = 2;
+
+extern const QString KPLRepresentationLinkShadowStyle; // "KPLRepresentationLinkShadowStyle"
+
+// The placement of a data object (its data link) in its owner's space: a
+// transform prefix from local space into the owner's space, path bounds in
+// local space (kept by the subclass), display flags, blend mode and
+// opacity. Its listed sub-objects that are representations are its
+// sub-representations, placed in its local space.
+//
+// Geometry and transform changes record edit flags (snapshotting what abort
+// restores) and are processed when no edit bracket is open. The transform
+// to the enclosing page container is cached between edits.
+//
+// Archived under "transform", "Flags", "_blendMode" and "_alpha" after the
+// keys of the named representation.
+class KPLRepresentation : public KPLSimpleRepresentation
+{
+    PLATFORM_OBJECT(KPLRepresentation, KPLSimpleRepresentation)
+
+    KPLRepresentation();
+
+    void init() override;
+    // A copy of the prefix; identity for null.
+    void initWithTransformPrefix(const VRNTransformPrefixPtr &prefix);
+
+    QString defaultModelChangeNotificationName() const override;
+
+    // ---- Flags and appearance
+    quint64 representationFlags() const { return m_flags; }
+    void setRepresentationFlags(quint64 flags);
+    void changeRepresentationFlag(quint64 mask, bool state);
+    bool checkRepresentationFlag(quint64 mask) const { return (m_flags & mask) != 0; }
+    bool outlineVisiblyState() const
+    {
+        return checkRepresentationFlag(KPLRepresentationOutlineVisible);
+    }
+    void setOutlineVisiblyState(bool state)
+    {
+        changeRepresentationFlag(KPLRepresentationOutlineVisible, state);
+    }
+    bool interiorVisiblyState() const
+    {
+        return checkRepresentationFlag(KPLRepresentationInteriorVisible);
+    }
+    void setInteriorVisiblyState(bool state)
+    {
+        changeRepresentationFlag(KPLRepresentationInteriorVisible, state);
+    }
+    bool isHidden() const { return checkRepresentationFlag(KPLRepresentationHidden); }
+    bool isSelectable() const { return checkRepresentationFlag(KPLRepresentationSelectable); }
+    void setSelectable(bool state) { changeRepresentationFlag(KPLRepresentationSelectable, state); }
+    bool isProtected() const { return checkRepresentationFlag(KPLRepresentationProtected); }
+    void setIsProtected(bool state) { changeRepresentationFlag(KPLRepresentationProtected, state); }
+    bool proportional() const { return checkRepresentationFlag(KPLRepresentationProportional); }
+    void setProportional(bool state)
+    {
+        changeRepresentationFlag(KPLRepresentationProportional, state);
+    }
+    bool outlineIsClippingPathState() const
+    {
+        return checkRepresentationFlag(KPLRepresentationOutlineIsClippingPath);
+    }
+    void setOutlineIsClippingPathState(bool state)
+    {
+        changeRepresentationFlag(KPLRepresentationOutlineIsClippingPath, state);
+    }
+    bool shadowVisiblyState() const
+    {
+        return checkRepresentationFlag(KPLRepresentationShadowVisible);
+    }
+    void setShadowVisiblyState(bool state)
+    {
+        changeRepresentationFlag(KPLRepresentationShadowVisible, state);
+    }
+    bool hasParentDependentGeometry() const
+    {
+        return checkRepresentationFlag(KPLRepresentationParentDependentGeometry);
+    }
+    void setHasParentDependentGeometry(bool state)
+    {
+        changeRepresentationFlag(KPLRepresentationParentDependentGeometry, state);
+    }
+    bool nonprinting() const { return checkRepresentationFlag(KPLRepresentationNonprinting); }
+    void setNonprinting(bool state)
+    {
+        changeRepresentationFlag(KPLRepresentationNonprinting, state);
+    }
+
+    qint64 blendMode() const { return m_blendMode; }
+    void setBlendMode(qint64 mode);
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha);
+
+    platform::ObjectPtr shadowStyle() const;
+    void setShadowStyle(const platform::ObjectPtr &style);
+    // With the shadow flag and no shadow style: makes one for the document
+    // model through the installed factory, or clears the flag outside a
+    // document.
+    void createStylesIfNeeded();
+    // How shadow styles are made for a document model; installed by the
+    // style model.
+    using ShadowStyleFactory =
+        std::function<platform::ObjectPtr(const KPLObjectPtr &documentModel)>;
+    static void setShadowStyleFactory(ShadowStyleFactory factory);
+
+    // ---- Change messages
+    void informOwnersAboutChange() override;
+    void informOwnersAboutChangeInRect(const platform::Rect &rect);
+    void setNeedsDisplay() { informOwnersAboutChange(); }
+    void setNeedsDisplayInRect(const platform::Rect &rect) { informOwnersAboutChangeInRect(rect); }
+    void kplObjectChanged(KPLObject *object) override;
+    void kplDataDidChange(KPLObject *data) override;
+    void kplRepresentationDidChange(KPLObject *subRepresentation) override;
+    void kplRepresentationDidChangeInRect(KPLObject *subRepresentation,
+                                          const platform::Rect &rect) override;
+    void didInsertSubObject(KPLObject *object, qint64 index) override;
+    void didRemoveSubObject(KPLObject *object) override;
+
+    // ---- Caches (under the object's lock)
+    QVariant cachedObjectForKey(const QString &key) const;
+    void setCachedObject(const QVariant &object, const QString &key);
+    void invalidateCachedObjectForKey(const QString &key);
+    void invalidateAllCaches();
+
+    // ---- Edits
+    void addEditFlag(quint64 flags, const platform::Class &cls) override;
+    void beginEditingWithoutNeedingDisplay(bool withoutDisplay);
+    bool shouldProcessEditing() override;
+    quint64 oldRepresentationFlags() const;
+    platform::Rect oldPathBounds() const;
+    VRNTransformPrefixPtr oldTransformPrefix() const;
+    platform::Rect previousPathBounds() const;
+    platform::Rect previousBoundsOversize() const;
+    platform::AffineTransform previousToPageContainerTransform();
+
+    // ---- Sub-representations: listed sub-objects kind of KPLRepresentation
+    QList<KPLRepresentationPtr> subRepresentations() const;
+    bool hasSubRepresentationsWithParentDependentGeometry() const;
+
+    // ---- Primitives of the subclasses (the base fails an assertion)
+    virtual platform::Rect bounds() const;
+    virtual void setBounds(const platform::Rect &bounds, unsigned resizeMode);
+    virtual platform::Rect boundsOversize() const;
+
+    // ---- Geometry (in local space unless said otherwise)
+    platform::Rect pathBounds() const { return bounds(); }
+    void setPathBounds(const platform::Rect &bounds, unsigned resizeMode);
+    void geometryChangedToBounds(const platform::Rect &bounds, const platform::Rect &oldBounds,
+                                 unsigned resizeMode);
+    virtual void updateSubRepresentationsGeometry(const platform::Rect &bounds,
+                                                  const platform::Rect &oldBounds,
+                                                  unsigned resizeMode);
+    double pathProportionFactor() const;
+    // Drags reference point `point` (0-8) to a position in the owner's space.
+    void setPathBoundsPoint(unsigned point, const platform::Point &position, unsigned resizeMode,
+                            unsigned resizeFlags);
+    void changePathBoundsSizeBy(double sx, double sy, const platform::Point &center,
+                                unsigned resizeMode, unsigned resizeFlags);
+    void changePathBoundsSizeTo(const platform::Size &size, const platform::Point &center,
+                                unsigned resizeMode, unsigned resizeFlags);
+    void setPathBoundsKeepingPoint(unsigned point, unsigned resizeMode,
+                                   const platform::Rect &bounds);
+
+    // ---- Transform
+    VRNTransformPrefixPtr transformPrefix() const { return m_transformPrefix; }
+    // The plain setter: no edit, no announcement.
+    void setTransformPrefix(const VRNTransformPrefixPtr &prefix);
+    void setTransformPrefix(const VRNTransformPrefixPtr &prefix, unsigned transformMode);
+    void setTransform(const platform::AffineTransform &transform, unsigned transformMode);
+    platform::Point currentPosition() const { return m_transformPrefix->translation(); }
+    void translateRelativeBy(const platform::Point &delta, unsigned transformMode);
+    void translateTo(const platform::Point &position, unsigned transformMode);
+    void rotateByAngle(double angle, const platform::Point &center, unsigned transformMode);
+    void rotateToAngle(double angle, const platform::Point &center, unsigned transformMode);
+    void scaleBy(double sx, double sy, const platform::Point &center, unsigned transformMode);
+    void scaleTo(double sx, double sy, const platform::Point &center, unsigned transformMode);
+    void skewByXAngle(double angle, const platform::Point &center, unsigned transformMode);
+    void skewByYAngle(double angle, const platform::Point &center, unsigned transformMode);
+    void skewToXAngle(double angle, const platform::Point &center, unsigned transformMode);
+    void skewToYAngle(double angle, const platform::Point &center, unsigned transformMode);
+    void flip(bool horizontal, bool vertical, const platform::Point &center,
+              unsigned transformMode);
+    void reset(unsigned transformMode);
+    void invert(unsigned transformMode);
+    platform::AffineTransform transform() const;
+    platform::AffineTransform inverseTransform() const;
+    platform::Point transformPoint(const platform::Point &point) const;
+    platform::Point inverseTransformPoint(const platform::Point &point) const;
+    platform::Size inverseTransformSize(const platform::Size &size) const;
+    platform::Rect transformRect(const platform::Rect &rect) const;
+    double rotationAngle() const { return m_transformPrefix->rotationAngle(); }
+    platform::Rect transformedBounds() const;
+    // Every sub-representation gets the transform followed (mode 1).
+    void transformSubRepresentationsWithAffineTransform(const platform::AffineTransform &transform);
+    // Each sub-representation keeps its place in the owner's space after this
+    // representation's transform changed from `oldTransform`.
+    void transformSubRepresentationsForOldTransform(const platform::AffineTransform &oldTransform);
+    void transformUsingAffineTransform(const platform::AffineTransform &transform);
+
+    // ---- Page-container transform
+    platform::AffineTransform toPageContainerTransform();
+    void setToPageContainerTransform(const std::optional<platform::AffineTransform> &transform);
+    bool hasValidToPageContainerTransform() const { return m_toPageContainerTransform.has_value(); }
+    void invalidateToPageContainerTransform();
+    void recalcToPageContainerTransform();
+    // From this local space into the other's (into the page container's
+    // without another).
+    platform::AffineTransform toRepresentationTransform(KPLRepresentation *other);
+    // The classes at which the way up to the page container stops (lists,
+    // page containers and their layers, master frames).
+    static void addPageContainerStopClass(const platform::Class &cls);
+    // A new or lost owner changes the way up: the cached transform goes.
+    void hasBecomeSubObjectOf(KPLObject *owner, int mode) override;
+    void hasBeenRemovedFromOwner(KPLObject *owner) override;
+
+    // ---- The representation / controller / view triad
+    // The registered name of the controller class (a KPLRepresentationController).
+    virtual QString controllerClassName() const;
+    // A view of this representation with its controller, and below it the
+    // view trees of the sub-representations. The classes come from the class
+    // registry; a name that is not a registered class of the expected kind
+    // gives null. The root view gets the document view when one is given.
+    std::shared_ptr<KPXAbstractView>
+    createViewTreeForDocumentView(const platform::ObjectPtr &documentView);
+    // Draws the representation for a view (phase 0 before, 1 after the
+    // subviews); nothing in the base class.
+    virtual void drawRect(const platform::Rect &, quint64 /*flags*/, int /*phase*/,
+                          KPXAbstractView *)
+    {
+    }
+    // Sub-representations hear of the edit, the edit is processed (owners,
+    // controllers and delegates hear kplRepresentationEdited), then the
+    // snapshots and caches are cleared.
+    void processEditing() override;
+    void performLiveUpdate() override;
+    void processEditingLiveUpdate() override;
+    // Restores what the recorded edit flags say was changed, then closes the
+    // bracket. Without an open bracket it does nothing.
+    void abortEditing() override;
+    virtual void processEditingOfSuperRepresentation(KPLRepresentation *) {}
+    // Sets the representation's blend mode and opacity (times the drawing
+    // context's "alpha") on the current graphics context.
+    virtual void displayWillBegin(quint64 flags, int phase, KPXAbstractView *view);
+
+    // Sub-representations by class inside a rectangle of local space (empty:
+    // everywhere); with search flag 1 also below them. Intersection mode 0:
+    // path bounds meet the rectangle; otherwise their centre lies inside it.
+    QList<KPLRepresentationPtr> subRepresentationsOfClass(const platform::Class *cls,
+                                                          const platform::Rect &rect = {},
+                                                          quint64 searchFlags = 0,
+                                                          unsigned intersectionMode = 0) const;
+    KPLRepresentationPtr subRepresentationAtIndex(qint64 relativeIndex) const;
+    qint64 subRepresentationCount() const { return subRepresentations().size(); }
+    void insertSubRepresentation(const KPLRepresentationPtr &representation, qint64 relativeIndex);
+    void addSubRepresentation(const KPLRepresentationPtr &representation)
+    {
+        insertSubRepresentation(representation, subRepresentationCount());
+    }
+
+    // ---- Coding and copying
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    platform::ObjectPtr copyWithZone(void *zone, QORReferenceTable &refTable, QORCopySpec copySpec,
+                                     QORCopySpec subCopySpec) override;
+
+    QString description() const override;
+
+private:
+    // The common course of a transform operation: flag, apply, compensate.
+    void applyTransformOperation(quint64 editFlag, unsigned transformMode,
+                                 const std::function<void(VRNTransformPrefix &)> &operation);
+    unsigned effectiveMode(unsigned mode) const;
+    void processUnlessEditing();
+
+    quint64 m_flags = KPLRepresentationOutlineIsClippingPath;
+    VRNTransformPrefixPtr m_transformPrefix;
+    qint64 m_blendMode = -1;
+    double m_alpha = 1.0;
+    std::optional<platform::AffineTransform> m_toPageContainerTransform;
+    quint64 m_editingOldRepFlags = 0;
+    platform::Rect m_editingOldPathBounds;
+    VRNTransformPrefixPtr m_editingOldTransformPrefix;
+    platform::Rect m_editingPreviousPathBounds;
+    platform::Rect m_editingPreviousBoundsOversize;
+    std::optional<platform::AffineTransform> m_editingPreviousToPageContainerTransform;
+    QHash<QString, QVariant> m_caches;
+};

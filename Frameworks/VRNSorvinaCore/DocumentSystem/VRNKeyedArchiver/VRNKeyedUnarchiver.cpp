@@ -1,0 +1,244 @@
+#include "VRNKeyedUnarchiver.h"
+
+#include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLIndexConverter/KPLIndexConverter.h"
+#include "DocumentModel/KPLList/KPLList.h"
+#include "DocumentModel/KPLObjectType/KPLObjectType.h"
+
+#include "AppKit/GeometryContainers/VRNTranslationTable.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+namespace {
+
+struct AllowedClasses
+{
+    std::mutex lock;
+    QList<const platform::Class *> documentModel;
+    QList<const platform::Class *> pasteboard;
+};
+
+AllowedClasses &allowedClasses()
+{
+    static AllowedClasses *classes = [] {
+        auto *made = new AllowedClasses;
+        // The model classes of the object tree; the classes below them
+        // derive from these or register themselves.
+        made->documentModel = {&KPLData::staticClass(),
+                               &KPLList::staticClass(),
+                               &KPLObjectType::staticClass(),
+                               &KPLIndexConverter::staticClass(),
+                               &KPLCacheRepository::staticClass(),
+                               &VRNTransformPrefix::staticClass(),
+                               &VRNTranslationTable::staticClass()};
+        return made;
+    }();
+    return *classes;
+}
+
+} // namespace
+
+VRNKeyedUnarchiver::VRNKeyedUnarchiver(const QByteArray &data) : platform::KeyedUnarchiver(data)
+{
+    setAllowedClasses(documentModelClasses());
+}
+
+VRNKeyedUnarchiver::~VRNKeyedUnarchiver() = default;
+
+void VRNKeyedUnarchiver::registerDocumentModelClass(const platform::Class &cls)
+{
+    AllowedClasses &classes = allowedClasses();
+    std::lock_guard guard(classes.lock);
+    if (!classes.documentModel.contains(&cls))
+        classes.documentModel.append(&cls);
+}
+
+void VRNKeyedUnarchiver::registerPasteboardClass(const platform::Class &cls)
+{
+    AllowedClasses &classes = allowedClasses();
+    std::lock_guard guard(classes.lock);
+    if (!classes.pasteboard.contains(&cls))
+        classes.pasteboard.append(&cls);
+}
+
+QList<const platform::Class *> VRNKeyedUnarchiver::documentModelClasses()
+{
+    AllowedClasses &classes = allowedClasses();
+    std::lock_guard guard(classes.lock);
+    return classes.documentModel;
+}
+
+QList<const platform::Class *> VRNKeyedUnarchiver::pasteboardClasses()
+{
+    AllowedClasses &classes = allowedClasses();
+    std::lock_guard guard(classes.lock);
+    return classes.pasteboard;
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(const QByteArray &data,
+                                                                       platform::Error *error)
+{
+    VRNKeyedUnarchiver unarchiver(data);
+    platform::ObjectPtr root = unarchiver.decodeDefaultRootObject();
+    unarchiver.finishDecoding();
+    if (unarchiver.hasFailed()) {
+        if (error)
+            *error = unarchiver.error();
+        return nullptr;
+    }
+    return root;
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::unarchiveObjectWithData(const QByteArray &data,
+                                                                const platform::ObjectPtr &document,
+                                                                platform::Error *error)
+{
+    PLATFORM_PARAMETER_ASSERT(document != nullptr);
+    VRNKeyedUnarchiver unarchiver(data);
+    platform::ObjectPtr root = unarchiver.decodeRootObjectForDocument(document);
+    unarchiver.finishDecoding();
+    if (unarchiver.hasFailed()) {
+        if (error)
+            *error = unarchiver.error();
+        return nullptr;
+    }
+    return root;
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::unarchiveObjectWithData(
+    const QByteArray &data, const platform::ObjectPtr &document,
+    const std::shared_ptr<platform::Pasteboard> &pasteboard, platform::Error *error)
+{
+    PLATFORM_PARAMETER_ASSERT(document != nullptr);
+    PLATFORM_PARAMETER_ASSERT(pasteboard != nullptr);
+    VRNKeyedUnarchiver unarchiver(data);
+    platform::ObjectPtr root = unarchiver.decodeRootObjectForDocument(document, pasteboard);
+    unarchiver.finishDecoding();
+    if (unarchiver.hasFailed()) {
+        if (error)
+            *error = unarchiver.error();
+        return nullptr;
+    }
+    return root;
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::unarchiveObjectWithData(const QByteArray &)
+{
+    platform::log(QStringLiteral("VRNKeyedArchiver does not support +unarchiveObjectWithData:. "
+                                 "Use +unarchiveObjectWithData:forDocument: instead."));
+    platform::raise(platform::InvalidArgumentException,
+                    QStringLiteral("+[VRNKeyedUnarchiver unarchiveObjectWithData:]: unrecognized "
+                                   "selector sent to class"));
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::unarchiveObjectWithFile(const QString &)
+{
+    platform::log(QStringLiteral("VRNKeyedArchiver does not support +unarchiveObjectWithFile:. "
+                                 "Use +unarchiveObjectWithData:forDocument: instead."));
+    platform::raise(platform::InvalidArgumentException,
+                    QStringLiteral("+[VRNKeyedUnarchiver unarchiveObjectWithFile:]: unrecognized "
+                                   "selector sent to class"));
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::unarchivedObject(const QByteArray &data,
+                                                         const QList<const platform::Class *> &,
+                                                         platform::Error *)
+{
+    return unarchiveObjectWithData(data);
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::decodeDefaultRootObject()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_document.reset();
+    }
+    setAllowedClasses(documentModelClasses());
+    return decodeObject(platform::KeyedArchiveRootObjectKey);
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::decodeRoot(const char *what)
+{
+    try {
+        platform::ObjectPtr root = decodeObject(platform::KeyedArchiveRootObjectKey);
+        return hasFailed() ? nullptr : root;
+    } catch (const platform::Exception &e) {
+        platform::log(QStringLiteral("VRNKeyedUnarchiver Exception: -%1 %2")
+                          .arg(QString::fromLatin1(what), QString::fromUtf8(e.what())));
+        if (!hasFailed())
+            failWithReason(e.reason());
+        return nullptr;
+    }
+}
+
+platform::ObjectPtr
+VRNKeyedUnarchiver::decodeRootObjectForDocument(const platform::ObjectPtr &document)
+{
+    PLATFORM_PARAMETER_ASSERT(document != nullptr);
+    {
+        std::lock_guard guard(m_lock);
+        m_document = document;
+    }
+    setAllowedClasses(documentModelClasses());
+    return decodeRoot("decodeRootObjectForDocument:");
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::decodeRootObjectForDocument(
+    const platform::ObjectPtr &document, const std::shared_ptr<platform::Pasteboard> &pasteboard)
+{
+    PLATFORM_PARAMETER_ASSERT(document != nullptr);
+    PLATFORM_PARAMETER_ASSERT(pasteboard != nullptr);
+    {
+        std::lock_guard guard(m_lock);
+        m_document = document;
+        m_pasteboard = pasteboard;
+    }
+    setAllowedClasses(documentModelClasses() + pasteboardClasses());
+    return decodeRoot("decodeRootObjectForDocument:fromPasteboard:");
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::document() const
+{
+    std::lock_guard guard(m_lock);
+    return m_document;
+}
+
+std::shared_ptr<platform::Pasteboard> VRNKeyedUnarchiver::pasteboard() const
+{
+    std::lock_guard guard(m_lock);
+    return m_pasteboard;
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::decodedDocumentModel() const
+{
+    std::lock_guard guard(m_lock);
+    return m_decodedDocumentModel;
+}
+
+void VRNKeyedUnarchiver::setDecodedDocumentModel(const platform::ObjectPtr &model)
+{
+    std::lock_guard guard(m_lock);
+    m_decodedDocumentModel = model;
+}
+
+void VRNKeyedUnarchiver::registerForFinishDecodingMessage(const platform::ObjectPtr &object)
+{
+    if (object)
+        m_callbackItems.push_back(object);
+}
+
+void VRNKeyedUnarchiver::finishDecoding()
+{
+    // Objects may register further objects while they are called back.
+    for (size_t i = 0; i < m_callbackItems.size(); ++i) {
+        const platform::ObjectPtr item = m_callbackItems[i];
+        if (auto *receiver = dynamic_cast<VRNFinishDecoding *>(item.get()))
+            receiver->finishDecodingWithCoder(*this);
+    }
+    platform::KeyedUnarchiver::finishDecoding();
+    std::lock_guard guard(m_lock);
+    m_document.reset();
+}

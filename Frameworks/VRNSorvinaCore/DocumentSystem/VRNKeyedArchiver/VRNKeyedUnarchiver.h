@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Foundation/KeyedUnarchiver.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+class Pasteboard;
+}
+class VRNKeyedUnarchiver;
+
+// What an object that needs a second pass over a decoded archive
+// implements; it registers from its decoder with
+// registerForFinishDecodingMessage.
+class VRNFinishDecoding
+{
+public:
+    virtual ~VRNFinishDecoding() = default;
+    virtual void finishDecodingWithCoder(VRNKeyedUnarchiver &coder) = 0;
+};
+
+// The unarchiver of documents, pasteboard data, style lists and the default
+// styles. It reads the root under "root", carries the document (and the
+// pasteboard) the data is read for, and runs the finish-decoding pass:
+// objects registered while they were decoded are called back, in the order
+// they registered, when finishDecoding runs.
+//
+// Archives are outside input: a document archive may make only the
+// document model's classes, pasteboard data only those and the pasteboard
+// kinds; any other class fails the archive with an error before anything of
+// it is made. A failed archive, or a decoder that throws, gives a null root.
+//
+// The document is held from the decode call until finishDecoding; the
+// registered objects, the decoded model and the pasteboard until the
+// unarchiver goes.
+class VRNKeyedUnarchiver : public platform::KeyedUnarchiver
+{
+public:
+    explicit VRNKeyedUnarchiver(const QByteArray &data);
+    ~VRNKeyedUnarchiver() override;
+
+    // Each makes an unarchiver, decodes the root, finishes decoding and
+    // gives the root (null with the error when decoding failed).
+    static platform::ObjectPtr unarchiveDefaultObjectWithData(const QByteArray &data,
+                                                              platform::Error *error = nullptr);
+    static platform::ObjectPtr unarchiveObjectWithData(const QByteArray &data,
+                                                       const platform::ObjectPtr &document,
+                                                       platform::Error *error = nullptr);
+    static platform::ObjectPtr
+    unarchiveObjectWithData(const QByteArray &data, const platform::ObjectPtr &document,
+                            const std::shared_ptr<platform::Pasteboard> &pasteboard,
+                            platform::Error *error = nullptr);
+    // The platform's plain entry points name no document: refused. Each logs
+    // and throws InvalidArgumentException.
+    static platform::ObjectPtr unarchiveObjectWithData(const QByteArray &data);
+    static platform::ObjectPtr unarchiveObjectWithFile(const QString &path);
+    static platform::ObjectPtr unarchivedObject(const QByteArray &data,
+                                                const QList<const platform::Class *> &allowed,
+                                                platform::Error *error = nullptr);
+
+    // Decoding the root. The default form lets exceptions through; the
+    // document forms log them ("VRNKeyedUnarchiver Exception: ...") and give
+    // null. Call finishDecoding afterwards.
+    platform::ObjectPtr decodeDefaultRootObject();
+    platform::ObjectPtr decodeRootObjectForDocument(const platform::ObjectPtr &document);
+    platform::ObjectPtr
+    decodeRootObjectForDocument(const platform::ObjectPtr &document,
+                                const std::shared_ptr<platform::Pasteboard> &pasteboard);
+
+    platform::ObjectPtr document() const;
+    std::shared_ptr<platform::Pasteboard> pasteboard() const;
+    bool isDecodingFromPasteboard() const { return bool(pasteboard()); }
+    // The model root decoded from this archive; the root sets itself at the
+    // end of its own decoder.
+    platform::ObjectPtr decodedDocumentModel() const;
+    void setDecodedDocumentModel(const platform::ObjectPtr &model);
+
+    // The object is called back (VRNFinishDecoding) in finishDecoding; an
+    // object registered twice is called twice.
+    void registerForFinishDecodingMessage(const platform::ObjectPtr &object);
+
+    // Calls back the registered objects, first registered first, finishes
+    // the platform decoding, then lets go of the document.
+    void finishDecoding() override;
+
+    // The classes a document archive may make (with their subclasses), and
+    // the further classes of pasteboard data. Frameworks and plug-ins add
+    // theirs when they load.
+    static void registerDocumentModelClass(const platform::Class &cls);
+    static void registerPasteboardClass(const platform::Class &cls);
+    static QList<const platform::Class *> documentModelClasses();
+    static QList<const platform::Class *> pasteboardClasses();
+
+private:
+    platform::ObjectPtr decodeRoot(const char *what);
+
+    mutable std::mutex m_lock;
+    platform::ObjectPtr m_document;
+    platform::ObjectPtr m_decodedDocumentModel;
+    std::shared_ptr<platform::Pasteboard> m_pasteboard;
+    std::vector<platform::ObjectPtr> m_callbackItems;
+};

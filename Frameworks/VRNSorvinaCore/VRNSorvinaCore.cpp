@@ -1,0 +1,136 @@
+#include "VRNSorvinaCore.h"
+
+#include "Foundation/PropertyList.h"
+#include "Foundation/UserDefaults.h"
+#include "Runtime/Exception.h"
+
+const QString VRNSVDocumentDefaults = QStringLiteral("VRNSVDocumentDefaults");
+const QString VRNSVGeometryTransformContent = QStringLiteral("VRNSVGeometryTransformContent");
+const QString VRNSVScreenObjectImageScaleFactor =
+    QStringLiteral("VRNSVScreenObjectImageScaleFactor");
+const QString VRNSVPrintObjectImageScaleFactor = QStringLiteral("VRNSVPrintObjectImageScaleFactor");
+const QString VRNSVImageResolutionThreshold = QStringLiteral("VRNSVImageResolutionThreshold");
+const QString VRNSVImportDefaultAdjustRule = QStringLiteral("VRNSVImportDefaultAdjustRule");
+const QString VRNSVImportDefaultLastUsedDirectory =
+    QStringLiteral("VRNSVImportDefaultLastUsedDirectory");
+const QString VRNSVImportDefaultPlainTextEncodingForRead =
+    QStringLiteral("VRNSVImportDefaultPlainTextEncodingForRead");
+const QString VRNSVImportDefaultIgnoreRichText = QStringLiteral("VRNSVImportDefaultIgnoreRichText");
+
+const QString KPLDefaultDocPageSizeWidth = QStringLiteral("KPLDefaultDocPageSizeWidth");
+const QString KPLDefaultDocPageSizeHeight = QStringLiteral("KPLDefaultDocPageSizeHeight");
+const QString KPLDefaultCoverPageSizeWidth = QStringLiteral("KPLDefaultCoverPageSizeWidth");
+const QString KPLDefaultCoverPageSizeHeight = QStringLiteral("KPLDefaultCoverPageSizeHeight");
+const QString KPLDefaultPrintInfo = QStringLiteral("KPLDefaultPrintInfo");
+
+const QString VRNSorvinaCoreErrorDomain =
+    QStringLiteral("org.vrn.Sorvina.VRNSorvinaCoreErrorDomain");
+
+namespace VRNSorvinaCore {
+
+namespace {
+
+// Standard page format 4 of the page-format table: A4, in points.
+constexpr double A4Width = 595;
+constexpr double A4Height = 842;
+
+double storedAsFloat(double value)
+{
+    return double(float(value));
+}
+
+} // namespace
+
+QString bundleIdentifier()
+{
+    return QStringLiteral("org.vrn.VRNSorvinaCore");
+}
+
+platform::BundlePtr bundle()
+{
+    return platform::Bundle::bundleWithIdentifier(bundleIdentifier());
+}
+
+QStringList publicImageNames()
+{
+    return {QStringLiteral("GrayForwardBall.pdf"),     QStringLiteral("GrayPipeBall.pdf"),
+            QStringLiteral("GreenMinusBall.pdf"),      QStringLiteral("RedPlusBall.pdf"),
+            QStringLiteral("OpenObjectArrowDown.pdf"), QStringLiteral("OpenObjectArrowRight.pdf"),
+            QStringLiteral("InvalidMediaImage.pdf"),   QStringLiteral("chain.pdf"),
+            QStringLiteral("PropFlagYES.pdf"),         QStringLiteral("PropFlagNO.pdf")};
+}
+
+void setupDocumentDefaultValues(QVariantMap &documentDefaults)
+{
+    documentDefaults.insert(KPLDefaultDocPageSizeWidth, A4Width);
+    documentDefaults.insert(KPLDefaultCoverPageSizeWidth, A4Width);
+    documentDefaults.insert(KPLDefaultDocPageSizeHeight, A4Height);
+    documentDefaults.insert(KPLDefaultCoverPageSizeHeight, A4Height);
+}
+
+QVariantMap defaultValues()
+{
+    const platform::BundlePtr frameworkBundle = bundle();
+    const QString path = frameworkBundle
+                             ? frameworkBundle->pathForResource(QStringLiteral("UserDefaults"),
+                                                                QStringLiteral("plist"))
+                             : QString();
+    PLATFORM_ASSERT(!path.isEmpty(),
+                    QStringLiteral("VRNSorvinaCore cannot find its user defaults!"));
+    QVariantMap values = platform::PropertyList::readFile(path).toMap();
+    if (values.value(VRNSVDocumentDefaults).userType() == QMetaType::QVariantMap) {
+        QVariantMap documentDefaults = values.value(VRNSVDocumentDefaults).toMap();
+        setupDocumentDefaultValues(documentDefaults);
+        values.insert(VRNSVDocumentDefaults, documentDefaults);
+    }
+    return values;
+}
+
+QSet<QString> resetableUserDefaultsKeys()
+{
+    return {VRNSVGeometryTransformContent, VRNSVDocumentDefaults};
+}
+
+double defaultObjectImageScreenOutputScaleFactor()
+{
+    return platform::UserDefaults::standardUserDefaults()->doubleForKey(
+        VRNSVScreenObjectImageScaleFactor);
+}
+
+void setDefaultObjectImageScreenOutputScaleFactor(double factor)
+{
+    platform::UserDefaults::standardUserDefaults()->setDouble(storedAsFloat(factor),
+                                                              VRNSVScreenObjectImageScaleFactor);
+}
+
+double defaultObjectImagePrintOutputScaleFactor()
+{
+    return platform::UserDefaults::standardUserDefaults()->doubleForKey(
+        VRNSVPrintObjectImageScaleFactor);
+}
+
+void setDefaultObjectImagePrintOutputScaleFactor(double factor)
+{
+    platform::UserDefaults::standardUserDefaults()->setDouble(storedAsFloat(factor),
+                                                              VRNSVPrintObjectImageScaleFactor);
+}
+
+double imageResolutionThreshold()
+{
+    return platform::UserDefaults::standardUserDefaults()->doubleForKey(
+        VRNSVImageResolutionThreshold);
+}
+
+void setImageResolutionThreshold(double threshold)
+{
+    platform::UserDefaults::standardUserDefaults()->setDouble(storedAsFloat(threshold),
+                                                              VRNSVImageResolutionThreshold);
+}
+
+} // namespace VRNSorvinaCore
+
+VRNInformationCenter &VRNInformationCenter::sharedInformationCenter()
+{
+    static VRNInformationCenter *center = new VRNInformationCenter;
+    return *center;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// The document-model framework as a whole: the defaults it registers, the
+// keys a reset to defaults restores, its public images, its error domain and
+// the user defaults of object images.
+
+#include "Foundation/Bundle.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// User-defaults keys of the framework.
+extern const QString VRNSVDocumentDefaults;               // "VRNSVDocumentDefaults"
+extern const QString VRNSVGeometryTransformContent;       // "VRNSVGeometryTransformContent"
+extern const QString VRNSVScreenObjectImageScaleFactor;   // "VRNSVScreenObjectImageScaleFactor"
+extern const QString VRNSVPrintObjectImageScaleFactor;    // "VRNSVPrintObjectImageScaleFactor"
+extern const QString VRNSVImageResolutionThreshold;       // "VRNSVImageResolutionThreshold"
+extern const QString VRNSVImportDefaultAdjustRule;        // "VRNSVImportDefaultAdjustRule"
+extern const QString VRNSVImportDefaultLastUsedDirectory; // "VRNSVImportDefaultLastUsedDirectory"
+extern const QString
+    VRNSVImportDefaultPlainTextEncodingForRead; // "VRNSVImportDefaultPlainTextEncodingForRead"
+extern const QString VRNSVImportDefaultIgnoreRichText; // "VRNSVImportDefaultIgnoreRichText"
+
+// Sub-keys of the document defaults that the framework sets itself.
+extern const QString KPLDefaultDocPageSizeWidth;    // "KPLDefaultDocPageSizeWidth"
+extern const QString KPLDefaultDocPageSizeHeight;   // "KPLDefaultDocPageSizeHeight"
+extern const QString KPLDefaultCoverPageSizeWidth;  // "KPLDefaultCoverPageSizeWidth"
+extern const QString KPLDefaultCoverPageSizeHeight; // "KPLDefaultCoverPageSizeHeight"
+extern const QString KPLDefaultPrintInfo;           // "KPLDefaultPrintInfo"
+
+// The framework's error domain; code 1000: a content import was cancelled.
+extern const QString VRNSorvinaCoreErrorDomain; // "org.vrn.Sorvina.VRNSorvinaCoreErrorDomain"
+inline constexpr qint64 VRNSorvinaCoreImportCancelledError = 1000;
+
+namespace VRNSorvinaCore {
+
+QString bundleIdentifier(); // "org.vrn.VRNSorvinaCore"
+platform::BundlePtr bundle();
+
+// The file names of the public images, in registration order.
+QStringList publicImageNames();
+
+// The framework's "UserDefaults.plist" resource, its document defaults
+// completed with the page sizes the framework sets (A4, 595 x 842 points,
+// for the page and the cover page). A missing resource is an assertion
+// failure.
+QVariantMap defaultValues();
+// Fills the document defaults the framework sets itself.
+void setupDocumentDefaultValues(QVariantMap &documentDefaults);
+QSet<QString> resetableUserDefaultsKeys();
+
+// Object image scale factors and the image resolution threshold, kept in the
+// standard user defaults as floats (a value travels as a double and is
+// stored at float precision); 0 when never registered.
+double defaultObjectImageScreenOutputScaleFactor();
+void setDefaultObjectImageScreenOutputScaleFactor(double factor);
+double defaultObjectImagePrintOutputScaleFactor();
+void setDefaultObjectImagePrintOutputScaleFactor(double factor);
+double imageResolutionThreshold();
+void setImageResolutionThreshold(double threshold);
+
+} // namespace VRNSorvinaCore
+
+// What the geometry inspector pane answers as its information centre: a
+// stateless singleton.
+class VRNInformationCenter
+{
+public:
+    static VRNInformationCenter &sharedInformationCenter();
+    VRNInformationCenter(const VRNInformationCenter &) = delete;
+    VRNInformationCenter &operator=(const VRNInformationCenter &) = delete;
+
+private:
+    VRNInformationCenter() = default;
+};

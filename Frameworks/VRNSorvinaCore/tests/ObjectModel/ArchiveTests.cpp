@@ -1,0 +1,242 @@
+#include "TestModel.h"
+
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
+#include "Interface/Pasteboard.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace modeltests;
+
+namespace {
+
+// Registers for the finish-decoding pass (twice when asked) and records
+// what the unarchiver told it.
+class FinishingFrame : public TestFrame, public VRNFinishDecoding
+{
+    PLATFORM_OBJECT(FinishingFrame, TestFrame)
+
+    static inline QStringList calls;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override
+    {
+        if (!Super::initWithCoder(coder))
+            return false;
+        if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder)) {
+            EXPECT_EQ(unarchiver->decodedDocumentModel(), nullptr);
+            for (int i = 0; i < attribute(QStringLiteral("registrations")).toInt(); ++i)
+                unarchiver->registerForFinishDecodingMessage(shared_from_this());
+        }
+        return true;
+    }
+    void finishDecodingWithCoder(VRNKeyedUnarchiver &coder) override
+    {
+        calls << QStringLiteral("%1 model:%2 document:%3")
+                     .arg(label())
+                     .arg(coder.decodedDocumentModel() != nullptr)
+                     .arg(coder.document() != nullptr);
+    }
+};
+PLATFORM_DEFINE_CLASS(FinishingFrame, [](platform::Class &) {})
+
+// A model root that announces itself at the end of its decoding.
+class DecodingRoot : public TestDoc
+{
+    PLATFORM_OBJECT(DecodingRoot, TestDoc)
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override
+    {
+        if (!Super::initWithCoder(coder))
+            return false;
+        if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
+            unarchiver->setDecodedDocumentModel(shared_from_this());
+        return true;
+    }
+};
+PLATFORM_DEFINE_CLASS(DecodingRoot, [](platform::Class &) {})
+
+// Writes what a damaged archive could hold: one frame listed twice.
+class DoubleLister : public platform::Object, public platform::Coding
+{
+    PLATFORM_OBJECT(DoubleLister, platform::Object)
+    platform::ObjectPtr frame;
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override
+    {
+        coder.encodeInt64(1, QStringLiteral("version"));
+        coder.encodeArray({platform::toVariant(frame), platform::toVariant(frame)},
+                          QStringLiteral("downlinks"));
+    }
+    bool initWithCoder(platform::KeyedUnarchiver &) override { return false; }
+};
+PLATFORM_DEFINE_CLASS(DoubleLister, [](platform::Class &) {})
+
+const char *const inspectArchive = R"(
+import plistlib, sys
+archive = plistlib.load(open(sys.argv[1], 'rb'))
+objects = archive['$objects']
+counts = {}
+for entry in objects:
+    if isinstance(entry, dict) and '$class' in entry:
+        name = objects[entry['$class'].data]['$classname']
+        counts[name] = counts.get(name, 0) + 1
+print(','.join(sorted(archive['$top'].keys())))
+print(counts.get('TestColor', 0), counts.get('TestStyle', 0), counts.get('TestFrame', 0), counts.get('TestPage', 0))
+)";
+
+} // namespace
+
+TEST(DocumentArchive, AModelReadsInPlistlibAndDecodesWithSharingAndCycles)
+{
+    const StandInModel built = buildStandInModel(20, 12, 16);
+    const auto &root = built.model.root;
+    ASSERT_GT(countObjects(root), 280);
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDataWithRootObject(root, built.model.document);
+
+    if (!testsupport::haveProgram(QStringLiteral("python3")))
+        GTEST_SKIP() << "python3 is needed to read the archive independently";
+    const QString path = testsupport::temporaryFolder() + QStringLiteral("/model.archive");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    QString out, err;
+    ASSERT_EQ(testsupport::runProgram(
+                  QStringLiteral("python3"),
+                  {QStringLiteral("-c"), QString::fromLatin1(inspectArchive), path}, &out, &err),
+              0)
+        << err.toStdString();
+    const QStringList lines = out.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("root"));
+    // Eight colours for sixteen styles: each shared colour is stored once.
+    EXPECT_EQ(lines[1], QStringLiteral("8 16 240 20"));
+
+    auto document = platform::create<TestBaseDocument>();
+    platform::Error error;
+    const auto decoded = VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error);
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    QString why;
+    EXPECT_TRUE(sameGraph(root, decoded, &why)) << why.toStdString();
+    auto decodedRoot = std::dynamic_pointer_cast<TestDoc>(decoded);
+    auto firstPage = decodedRoot->objectAtIndex(0);
+    EXPECT_EQ(firstPage->objectAtIndex(0)->linkedObjectForKey(QStringLiteral("document")), decoded);
+    breakCycles(root);
+    breakCycles(decodedRoot);
+}
+
+TEST(DocumentArchive, AClassThatIsNotAllowedFailsTheArchiveAndMakesNothing)
+{
+    auto page = platform::create<TestPage>();
+    page->addObject(platform::create<TestFrame>());
+    page->linkObject(platform::create<TestViewNode>(), QStringLiteral("view"));
+    auto document = platform::create<TestBaseDocument>();
+    const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(page, document);
+    const int made = TestViewNode::made;
+
+    QStringList logged;
+    const platform::LogHandler previous =
+        platform::setLogHandler([&](const QString &line) { logged << line; });
+    platform::Error error;
+    const auto decoded = VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error);
+    platform::setLogHandler(previous);
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_FALSE(error.isNull());
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("TestViewNode")) ||
+                error.localizedFailureReason().contains(QStringLiteral("TestViewNode")))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(TestViewNode::made, made);
+
+    // Pasteboard data may hold the pasteboard kinds, a document only the model.
+    VRNKeyedUnarchiver::registerPasteboardClass(TestViewNode::staticClass());
+    const auto pasteboard =
+        platform::Pasteboard::pasteboardWithName(QStringLiteral("archive test"));
+    EXPECT_TRUE(VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, pasteboard, &error));
+    EXPECT_EQ(VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error), nullptr);
+}
+
+TEST(DocumentArchive, TheFinishDecodingPassCallsBackInOrderOfRegistration)
+{
+    auto root = platform::create<DecodingRoot>();
+    const QStringList labels{QStringLiteral("a"), QStringLiteral("b")};
+    for (int i = 0; i < 2; ++i) {
+        auto frame = platform::create<FinishingFrame>();
+        frame->setLabel(labels[i]);
+        frame->setAttribute(QStringLiteral("registrations"), i + 1);
+        root->addObject(frame);
+    }
+    auto document = platform::create<TestBaseDocument>();
+    const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(root, document);
+    VRNKeyedUnarchiver::registerDocumentModelClass(DecodingRoot::staticClass());
+
+    FinishingFrame::calls.clear();
+    VRNKeyedUnarchiver unarchiver(data);
+    const auto decoded = unarchiver.decodeRootObjectForDocument(document);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(FinishingFrame::calls.isEmpty());
+    unarchiver.finishDecoding();
+    EXPECT_EQ(FinishingFrame::calls, (QStringList{QStringLiteral("a model:1 document:1"),
+                                                  QStringLiteral("b model:1 document:1"),
+                                                  QStringLiteral("b model:1 document:1")}));
+    EXPECT_EQ(unarchiver.document(), nullptr);
+    EXPECT_EQ(unarchiver.decodedDocumentModel(), decoded);
+
+    // Data without a root decodes to nothing, without an error.
+    platform::KeyedArchiver plain;
+    plain.encodeInt32(1, QStringLiteral("other"));
+    platform::Error error;
+    EXPECT_EQ(VRNKeyedUnarchiver::unarchiveObjectWithData(plain.encodedData(), document, &error),
+              nullptr);
+}
+
+TEST(DocumentArchive, PlainEntryPointsAreRefused)
+{
+    auto frame = platform::create<TestFrame>();
+    const QByteArray data = VRNKeyedArchiver::archivedDefaultDataWithRootObject(frame);
+    EXPECT_TRUE(VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(data));
+    QStringList logged;
+    const platform::LogHandler previous =
+        platform::setLogHandler([&](const QString &line) { logged << line; });
+    EXPECT_THROW(VRNKeyedUnarchiver::unarchiveObjectWithData(data), platform::Exception);
+    platform::setLogHandler(previous);
+    EXPECT_EQ(logged,
+              QStringList{QStringLiteral("VRNKeyedArchiver does not support "
+                                         "+unarchiveObjectWithData:. Use "
+                                         "+unarchiveObjectWithData:forDocument: instead.")});
+    EXPECT_THROW(VRNKeyedArchiver::archivedData(frame), platform::Exception);
+    VRNKeyedArchiver archiver;
+    EXPECT_THROW(archiver.encodeRootObject(frame), platform::Exception);
+    EXPECT_THROW(VRNKeyedArchiver::archivedDataWithRootObject(nullptr, frame),
+                 platform::AssertionFailure);
+
+    auto document = platform::create<TestBaseDocument>();
+    const auto pasteboard =
+        platform::Pasteboard::pasteboardWithName(QStringLiteral("archive test"));
+    VRNKeyedArchiver forPasteboard;
+    forPasteboard.encodeRootObject(frame, document, pasteboard);
+    EXPECT_TRUE(forPasteboard.isEncodingForPasteboard());
+    EXPECT_EQ(forPasteboard.document(), document);
+    forPasteboard.finishEncoding();
+    EXPECT_FALSE(forPasteboard.isEncodingForPasteboard());
+    EXPECT_EQ(forPasteboard.document(), nullptr);
+}
+
+TEST(DocumentArchive, ASubObjectListedTwiceFailsTheArchive)
+{
+    auto lister = platform::create<DoubleLister>();
+    lister->frame = platform::create<TestFrame>();
+    VRNKeyedArchiver archiver;
+    archiver.setClassName(QStringLiteral("TestPage"), DoubleLister::staticClass());
+    auto document = platform::create<TestBaseDocument>();
+    archiver.encodeRootObject(lister, document);
+    const QByteArray data = archiver.encodedData();
+    platform::Error error;
+    EXPECT_EQ(VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error), nullptr);
+    EXPECT_FALSE(error.isNull());
+}

@@ -1,0 +1,369 @@
+#include "TestModel.h"
+
+#include "DocumentModel/KPLIndexConverter/KPLIndexConverter.h"
+#include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
+
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+#include <gtest/gtest.h>
+
+using namespace modeltests;
+
+namespace {
+
+template <typename T> std::shared_ptr<T> make()
+{
+    return platform::create<T>();
+}
+
+QString exceptionName(const std::function<void()> &work, QString *reason = nullptr)
+{
+    try {
+        work();
+    } catch (const platform::Exception &e) {
+        if (reason)
+            *reason = e.reason();
+        return e.name();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ObjectTree, SubtreeJoinsTheModelOfItsFirstOwnerAndLeavesWithItsLastOwnerThere)
+{
+    const Model model = makeModel();
+    auto page = make<TestPage>();
+    auto frame = make<TestFrame>();
+    auto style = make<TestStyle>();
+    page->addObject(frame);
+    frame->linkObject(style, QStringLiteral("style"));
+    EXPECT_FALSE(frame->belongsToDocument());
+
+    model.root->addObject(page);
+    for (const KPLObjectPtr &object : KPLObjectList{page, frame, style})
+        EXPECT_EQ(object->documentModel(), model.root) << object->className().toStdString();
+    EXPECT_EQ(frame->willMoveCount, 1);
+    EXPECT_EQ(frame->didMoveCount, 1);
+    EXPECT_EQ(frame->commandManager(), model.document);
+
+    // A second owner elsewhere does not move the object, and keeps it in the
+    // model when the page lets go of it.
+    auto elsewhere = make<TestPage>();
+    elsewhere->addObject(frame);
+    EXPECT_EQ(frame->countOwners(), 2);
+    page->removeObject(frame.get());
+    EXPECT_EQ(frame->documentModel(), model.root);
+    EXPECT_EQ(frame->owners(), KPLObjectList{elsewhere});
+
+    // Its last owner inside the model is the page: leaving the root takes the
+    // page and what hangs on it alone out of the model.
+    page->addObject(frame);
+    elsewhere->removeObject(frame.get());
+    model.root->removeObject(page.get());
+    for (const KPLObjectPtr &object : KPLObjectList{page, frame, style})
+        EXPECT_EQ(object->documentModel(), nullptr) << object->className().toStdString();
+}
+
+TEST(ObjectTree, ObjectsJoinNoModelWithoutBaseDocumentAndControllersNeverMoveThem)
+{
+    auto orphanRoot = make<TestDoc>(); // no base document, like the default-styles model
+    auto frame = make<TestFrame>();
+    auto style = make<TestStyle>();
+    frame->linkObject(style, QStringLiteral("style"));
+    orphanRoot->addObject(frame);
+    EXPECT_EQ(frame->documentModel(), nullptr);
+    EXPECT_EQ(style->documentModel(), nullptr);
+
+    // The first owner decides: a second owner inside a document does not
+    // move the frame; as its only owner it does.
+    const Model model = makeModel();
+    model.root->addObject(frame);
+    EXPECT_EQ(frame->documentModel(), nullptr);
+    model.root->removeObject(frame.get());
+    orphanRoot->removeObject(frame.get());
+    model.root->addObject(frame);
+    EXPECT_EQ(frame->documentModel(), model.root);
+    EXPECT_EQ(style->documentModel(), model.root);
+
+    // A node of another layer is an owner but never decides the model.
+    auto view = make<TestViewNode>();
+    view->setData(frame);
+    EXPECT_EQ(frame->countOwners(), 2);
+    view->setData(nullptr);
+    EXPECT_EQ(frame->documentModel(), model.root);
+    EXPECT_THROW(view->documentModel(), platform::AssertionFailure);
+}
+
+TEST(ObjectTree, ADestroyedOwnerUnlinksWhatItHeld)
+{
+    auto frame = make<TestFrame>();
+    auto style = make<TestStyle>();
+    {
+        auto page = make<TestPage>();
+        page->addObject(frame);
+        page->linkObject(style, QStringLiteral("style"));
+        auto owner = make<TestPage>();
+        owner->setData(frame);
+        EXPECT_EQ(frame->countOwners(), 2);
+    }
+    EXPECT_EQ(frame->countOwners(), 0);
+    EXPECT_TRUE(frame->owners().isEmpty());
+    EXPECT_EQ(style->countOwners(), 0);
+}
+
+TEST(ObjectTree, NamedLinksCountAsOwnershipPerLink)
+{
+    auto owner = make<TestPage>();
+    auto style = make<TestStyle>();
+    owner->addObject(style);
+    owner->linkObject(style, QStringLiteral("current"));
+    EXPECT_EQ(style->countOwners(), 2);
+
+    EXPECT_EQ(
+        exceptionName([&] { owner->linkObject(make<TestStyle>(), QStringLiteral("current")); }),
+        KPLOBJCannotLinkNamed);
+    EXPECT_EQ(owner->linkedObjectForKey(QStringLiteral("current")), style);
+
+    owner->overlinkObjectForKey(QStringLiteral("current"), nullptr);
+    EXPECT_EQ(owner->linkedObjectForKey(QStringLiteral("current")), nullptr);
+    EXPECT_TRUE(owner->namedLinks().isEmpty());
+    EXPECT_EQ(style->countOwners(), 1);
+    owner->unlinkObjectForKey(QStringLiteral("never linked"));
+    EXPECT_THROW(owner->linkObject(nullptr, QStringLiteral("x")), platform::AssertionFailure);
+}
+
+TEST(ObjectTree, ChangeMessagesReachOwnersControllersAndDelegatesInOrder)
+{
+    auto frame = make<TestFrame>();
+    auto first = make<ListeningOwner>();
+    auto second = make<ListeningOwner>();
+    auto delegate = make<ListeningOwner>();
+    first->addObject(frame);
+    second->linkObject(frame, QStringLiteral("f"));
+    frame->addDelegate(delegate);
+
+    frame->informOwnersAboutChange();
+    EXPECT_EQ(first->heard, QStringList{QStringLiteral("dataDidChange")});
+    EXPECT_EQ(second->heard, QStringList{QStringLiteral("dataDidChange")});
+    EXPECT_EQ(delegate->heard, QStringList{QStringLiteral("dataDidChange")});
+
+    // A delegate that is gone is skipped.
+    std::weak_ptr<ListeningOwner> gone;
+    {
+        auto temporary = make<ListeningOwner>();
+        frame->addDelegate(temporary);
+        gone = temporary;
+    }
+    frame->setData(make<TestColor>());
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(delegate->heard.last(), QStringLiteral("data"));
+    EXPECT_EQ(frame->delegates().size(), 1);
+}
+
+TEST(ListedSubObjects, InsertionAndRemovalAreAnnouncedAndGuarded)
+{
+    auto owner = make<ListeningOwner>();
+    auto list = make<TestPage>(); // a list announces its own messages
+    owner->addObject(list);
+
+    KPLObjectList frames;
+    for (int i = 0; i < 5; ++i)
+        frames.append(make<TestFrame>());
+    auto listener = make<ListeningOwner>();
+    list->addDelegate(listener);
+    list->addObjectsFromArray(frames);
+    EXPECT_EQ(listener->heard.first(), QStringLiteral("listInsert 0"));
+    listener->heard.clear();
+
+    // A duplicate is refused and leaves the list as it was.
+    EXPECT_EQ(exceptionName([&] { list->addObject(frames[1]); }),
+              QStringLiteral("Sub object already exists in receiver."));
+    EXPECT_EQ(list->objects(), frames);
+    EXPECT_EQ(frames[1]->countOwners(), 1);
+
+    // A ranged removal goes from the range's last index down.
+    list->removeObjectsInRange(platform::Range(2, 2));
+    EXPECT_EQ(listener->heard,
+              (QStringList{QStringLiteral("willRemove 3"), QStringLiteral("listRemove"),
+                           QStringLiteral("willRemove 2"), QStringLiteral("listRemove")}));
+    EXPECT_EQ(list->objects(), (KPLObjectList{frames[0], frames[1], frames[4]}));
+    EXPECT_EQ(frames[2]->countOwners(), 0);
+
+    QString reason;
+    EXPECT_EQ(exceptionName([&] { list->objectAtIndex(7); }, &reason), KPLOBJRangeException);
+    EXPECT_EQ(reason, QStringLiteral("Range exception: Index 7 is out of range (0..3)"));
+    EXPECT_EQ(exceptionName([&] { list->removeObjectsInRange(platform::Range(1, 0)); }),
+              KPLOBJInvalRangeException);
+    EXPECT_EQ(exceptionName([&] { list->removeObjectsInRange(platform::Range(2, 2)); }),
+              KPLOBJRangeException);
+    EXPECT_EQ(list->count(), 3);
+
+    listener->heard.clear();
+    list->exchangeObjectAtIndex(1, 1);
+    EXPECT_TRUE(listener->heard.isEmpty());
+    list->exchangeObjectAtIndex(0, 2);
+    EXPECT_EQ(listener->heard, QStringList{QStringLiteral("exchange 0 2")});
+
+    // Moving past the end puts the object last.
+    const KPLObjectPtr first = list->objectAtIndex(0);
+    list->moveObjectFromIndex(0, 99);
+    EXPECT_EQ(list->lastObject(), first);
+    EXPECT_EQ(list->count(), 3);
+
+    list->removeAllObjects();
+    EXPECT_EQ(list->downlinks(), nullptr);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(exceptionName([&] { list->removeObject(frames[0].get()); }),
+              KPLOBJInvalRangeException);
+}
+
+TEST(ListedSubObjects, AFailedReplacementKeepsTheOldEntry)
+{
+    auto list = make<TestPage>();
+    auto old = make<TestFrame>();
+    auto other = make<TestFrame>();
+    list->addObject(old);
+    list->addObject(other);
+    // The replacement is already listed: its insertion fails.
+    EXPECT_EQ(exceptionName([&] { list->replaceObjectAtIndex(0, other); }),
+              QStringLiteral("Sub object already exists in receiver."));
+    EXPECT_EQ(list->objects(), (KPLObjectList{old, other}));
+    EXPECT_EQ(old->owners(), KPLObjectList{list});
+}
+
+TEST(ListedSubObjects, QueriesByClassAndRelativeIndexes)
+{
+    auto page = make<TestPage>();
+    EXPECT_TRUE(page->objectsOfKind(TestFrame::staticClass()).isEmpty());
+    auto style = make<TestStyle>();
+    auto frameA = make<TestFrame>();
+    auto frameB = make<TestFrame>();
+    page->addObject(style);
+    page->addObject(frameA);
+    EXPECT_EQ(page->objectsOfKind(TestFrame::staticClass()), KPLObjectList{frameA});
+    page->addObject(frameB);
+    EXPECT_EQ(page->objectsOfKind(TestFrame::staticClass()), (KPLObjectList{frameA, frameB}));
+    EXPECT_EQ(page->objectsOfKind(KPLData::staticClass()).size(), 3);
+
+    EXPECT_EQ(page->convertRelIndexToAbsIndexWithClass(0, TestFrame::staticClass()), 1);
+    EXPECT_EQ(page->convertRelIndexToAbsIndexWithClass(1, TestFrame::staticClass()), 2);
+    EXPECT_EQ(page->convertRelIndexToAbsIndexWithClass(5, TestFrame::staticClass()), 3);
+    EXPECT_EQ(page->convertRelIndexToAbsIndexWithClass(0, TestColor::staticClass()), 0);
+
+    EXPECT_EQ(page->objectEnumeratorWithObjectsKindOfClass(nullptr).allObjects(), page->objects());
+    EXPECT_EQ(page->objectEnumeratorWithObjectsKindOfClass(&TestFrame::staticClass()).allObjects(),
+              (KPLObjectList{frameA, frameB}));
+}
+
+TEST(ObjectTree, SubtreeWalkVisitsInPreOrderAndHonoursSkipAndStop)
+{
+    auto root = make<TestPage>();
+    auto a = make<TestPage>();
+    auto a1 = make<TestFrame>();
+    auto b = make<TestPage>();
+    auto b1 = make<TestFrame>();
+    auto c = make<TestFrame>();
+    root->addObject(a);
+    a->addObject(a1);
+    root->addObject(b);
+    b->addObject(b1);
+    root->addObject(c);
+
+    QList<platform::Object *> visited;
+    root->enumerateObjectsInSubtree([&](const platform::ObjectPtr &object, bool &skip, bool &stop) {
+        visited.append(object.get());
+        skip = object == a;
+        stop = object == b1; // ends b's remaining sub-objects only
+    });
+    EXPECT_EQ(visited, (QList<platform::Object *>{a.get(), b.get(), b1.get(), c.get()}));
+}
+
+TEST(StructurePaths, OnePathPerWayUpAndLoopsEnd)
+{
+    auto top = make<TestPage>();
+    auto left = make<TestPage>();
+    auto right = make<TestPage>();
+    auto frame = make<TestFrame>();
+    top->addObject(left);
+    top->addObject(right);
+    left->addObject(frame);
+    right->addObject(frame);
+
+    const QList<KPLStructurePath> paths =
+        frame->structurePathsWithStopAtInstanceOfClass(TestDoc::staticClass());
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_EQ(paths[0], (KPLStructurePath{top, left}));
+    EXPECT_EQ(paths[1], (KPLStructurePath{top, right}));
+    EXPECT_TRUE(frame->singleStructurePathContainingObjectIdenticalTo(top.get(), {}).isEmpty());
+    EXPECT_EQ(frame->singleStructurePathContainingObjectIdenticalTo(left.get(), {}),
+              (KPLStructurePath{top, left}));
+    EXPECT_EQ(frame->firstSuperObjectsOfClass(TestPage::staticClass(), TestDoc::staticClass()),
+              (KPLObjectList{left, right}));
+    EXPECT_TRUE(top->structurePathsWithStopAtInstanceOfClass(TestDoc::staticClass()).isEmpty());
+
+    // A loop of owners: every path ends without repeating an object.
+    auto loopA = make<TestPage>();
+    auto loopB = make<TestPage>();
+    loopA->addObject(loopB);
+    loopB->addObject(loopA);
+    for (const KPLStructurePath &path :
+         loopA->structurePathsWithStopAtInstanceOfClass(TestDoc::staticClass())) {
+        QSet<KPLObject *> seen;
+        for (const KPLObjectPtr &object : path)
+            EXPECT_FALSE(seen.contains(object.get()));
+    }
+    loopB->removeAllObjects();
+
+    qint64 found = 0;
+    EXPECT_EQ(KPLObject::nextSuperObjectInPath(paths[0], TestPage::staticClass(),
+                                               platform::Range::NotFound, false, &found),
+              left);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(
+        KPLObject::nextSuperObjectInPath(paths[0], TestPage::staticClass(), found, false, &found),
+        top);
+    EXPECT_EQ(
+        KPLObject::nextSuperObjectInPath(paths[0], TestPage::staticClass(), found, false, &found),
+        nullptr);
+    EXPECT_EQ(found, platform::Range::NotFound);
+}
+
+TEST(ObjectTree, CachesAndSuperObjects)
+{
+    auto frame = make<TestFrame>();
+    frame->addCache(42, QStringLiteral("answer"));
+    EXPECT_EQ(frame->cacheForKey(QStringLiteral("answer")).toInt(), 42);
+    frame->setCacheCriteriaDescriptor(make<TestStyle>());
+    EXPECT_FALSE(frame->cacheForKey(QStringLiteral("answer")).isValid());
+
+    auto page = make<TestPage>();
+    auto child = make<TestPage>();
+    page->addObject(child);
+    EXPECT_EQ(exceptionName([&] { page->setSuperObject(frame); }), KPLOBJInvalArgException);
+    EXPECT_EQ(exceptionName([&] { page->setSuperObject(child); }), KPLOBJInvalArgException);
+    auto other = make<TestPage>();
+    page->setSuperObject(other);
+    EXPECT_EQ(page->superObject(), other);
+    ASSERT_NE(page->indexConverter(), nullptr);
+    EXPECT_EQ(page->indexConverter()->superIndexByIndex(0), 0);
+    page->setSuperObject(nullptr);
+    EXPECT_EQ(page->indexConverter(), nullptr);
+    EXPECT_EQ(other->countOwners(), 0);
+}
+
+TEST(ObjectTree, SingleOwnerOfClassRefusesSeveral)
+{
+    auto frame = make<TestFrame>();
+    auto a = make<TestPage>();
+    auto b = make<TestPage>();
+    EXPECT_EQ(frame->singleOwnerOfClass(TestPage::staticClass()), nullptr);
+    a->addObject(frame);
+    EXPECT_EQ(frame->singleOwnerOfClass(TestPage::staticClass()), a);
+    b->addObject(frame);
+    QString reason;
+    EXPECT_EQ(exceptionName([&] { frame->singleOwnerOfClass(TestPage::staticClass()); }, &reason),
+              KPLOBJNoSingleOwnerException);
+    EXPECT_EQ(reason, QStringLiteral("There are more than one owners of class TestPage."));
+}

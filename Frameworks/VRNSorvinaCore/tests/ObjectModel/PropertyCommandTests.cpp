@@ -1,0 +1,222 @@
+#include "TestModel.h"
+
+#include "DocumentModelCommands/Generic/VRNAddAttributesCmd.h"
+#include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+
+#include "Commands/ApplicationCommands.h"
+
+#include "Runtime/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace modeltests;
+
+namespace {
+
+// Commands go to the model's document, as they would to the current one.
+class PropertyCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        built = buildStandInModel(4, 5, 6);
+        VRNAppKit::CommandEntryHooks hooks;
+        std::weak_ptr<TestBaseDocument> document = built.model.document;
+        hooks.currentDocument = [document] { return platform::ObjectPtr(document.lock()); };
+        VRNAppKit::setCommandEntryHooks(hooks);
+        undoManager()->setGroupsByEvent(false);
+    }
+    void TearDown() override
+    {
+        VRNAppKit::setCommandEntryHooks({});
+        breakCycles(built.model.root);
+    }
+
+    platform::UndoManagerPtr undoManager() const { return built.model.document->undoManager(); }
+    // Each command is one undo step.
+    bool step(const std::function<bool(platform::Error *)> &work)
+    {
+        undoManager()->beginUndoGrouping();
+        platform::Error error;
+        const bool done = work(&error);
+        undoManager()->endUndoGrouping();
+        return done;
+    }
+    QByteArray archive() const
+    {
+        return VRNKeyedArchiver::archivedDataWithRootObject(built.model.root, built.model.document);
+    }
+    std::shared_ptr<TestFrame> frame(int i) const
+    {
+        return std::static_pointer_cast<TestFrame>(built.frames.at(i));
+    }
+
+    StandInModel built;
+};
+
+} // namespace
+
+TEST_F(PropertyCommands, TheSameValueMakesNoCommandAnEqualDistinctObjectDoes)
+{
+    const auto target = frame(0);
+    const auto style = target->style();
+    ASSERT_TRUE(step([&](platform::Error *e) {
+        return VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+            platform::toVariant(style), QStringLiteral("style"), target, e);
+    }));
+    EXPECT_FALSE(undoManager()->canUndo());
+
+    auto twin = std::static_pointer_cast<TestStyle>(style->copy());
+    ASSERT_TRUE(step([&](platform::Error *e) {
+        return VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+            platform::toVariant(twin), QStringLiteral("style"), target, e);
+    }));
+    EXPECT_TRUE(undoManager()->canUndo());
+    EXPECT_EQ(target->style(), twin);
+    undoManager()->undo();
+    EXPECT_EQ(target->style(), style);
+}
+
+TEST_F(PropertyCommands, SeveralObjectsGetTheirOwnOldValuesBack)
+{
+    EXPECT_TRUE(VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+        5.0, QStringLiteral("x"), QList<platform::ObjectPtr>{}, nullptr));
+    const QList<platform::ObjectPtr> objects{frame(0), frame(1), frame(2)};
+    frame(2)->setX(7); // only the last one differs from 0 below
+    frame(0)->setX(0);
+    frame(1)->setX(0);
+    ASSERT_TRUE(step([&](platform::Error *e) {
+        return VRNSetPropertyCmd::processSetPropertyCmdWithValue(0.0, QStringLiteral("x"), objects,
+                                                                 e);
+    }));
+    EXPECT_EQ(undoManager()->undoActionName(), QStringLiteral("Horizontal Position"));
+    EXPECT_EQ(frame(2)->x(), 0);
+    undoManager()->undo();
+    EXPECT_EQ(frame(0)->x(), 0);
+    EXPECT_EQ(frame(2)->x(), 7);
+
+    // Redo takes the old values anew: a change made between undo and redo is
+    // what the next undo restores.
+    frame(2)->setX(9);
+    undoManager()->redo();
+    EXPECT_EQ(frame(2)->x(), 0);
+    undoManager()->undo();
+    EXPECT_EQ(frame(2)->x(), 9);
+
+    // An object named twice still gets its own old value back.
+    frame(4)->setX(4);
+    ASSERT_TRUE(step([&](platform::Error *e) {
+        return VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+            1.0, QStringLiteral("x"), QList<platform::ObjectPtr>{frame(4), frame(4)}, e);
+    }));
+    undoManager()->undo();
+    EXPECT_EQ(frame(4)->x(), 4);
+}
+
+TEST_F(PropertyCommands, AnAbsentValueComesBackAbsentAndKeyPathsAreNamedProperty)
+{
+    auto bare = platform::create<TestFrame>();
+    built.model.root->objectAtIndex(0)->addObject(bare);
+    const auto style = std::static_pointer_cast<TestStyle>(built.styles.at(0));
+    ASSERT_TRUE(step([&](platform::Error *e) {
+        return VRNSetPropertyCmd::processSetPropertyCmdWithValue(platform::toVariant(style),
+                                                                 QStringLiteral("style"), bare, e);
+    }));
+    EXPECT_EQ(bare->style(), style);
+    undoManager()->undo();
+    EXPECT_EQ(bare->style(), nullptr);
+
+    ASSERT_TRUE(step([&](platform::Error *e) {
+        return VRNSetPropertyCmd::processSetPropertyCmdWithValueForKeyPath(
+            QStringLiteral("Renamed"), QStringLiteral("style.styleName"), frame(0), e);
+    }));
+    EXPECT_EQ(undoManager()->undoActionName(), QStringLiteral("Property"));
+    EXPECT_EQ(frame(0)->style()->styleName(), QStringLiteral("Renamed"));
+}
+
+TEST_F(PropertyCommands, AddedAttributesUndoToTheWholeRecordedDictionary)
+{
+    const auto target = frame(3);
+    const QVariantMap before = target->attributes();
+    ASSERT_TRUE(step([&](platform::Error *e) {
+        return VRNAppKit::createAndProcessCommandOfClass(
+            VRNAddAttributesCmd::staticClass(),
+            [&](const VRNCommandPtr &command, platform::Error *prepareError) {
+                return std::static_pointer_cast<VRNAddAttributesCmd>(command)
+                    ->prepareWithModelObjects(
+                        {target}, {{QStringLiteral("note"), QStringLiteral("n")}}, prepareError);
+            },
+            e);
+    }));
+    EXPECT_EQ(target->attribute(QStringLiteral("note")).toString(), QStringLiteral("n"));
+    target->setAttribute(QStringLiteral("later"), 1);
+    undoManager()->undo();
+    EXPECT_EQ(target->attributes(), before);
+    auto command = platform::create<VRNAddAttributesCmd>();
+    EXPECT_THROW(command->prepareWithModelObjects({}, {}, nullptr), platform::AssertionFailure);
+}
+
+TEST_F(PropertyCommands, UndoAndRedoOfRandomCommandsRestoreTheArchivesByteForByte)
+{
+    std::mt19937 random(20261212);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QByteArray before = archive();
+    for (int i = 0; i < 200; ++i) {
+        const auto target = frame(pick(int(built.frames.size())));
+        bool done = false;
+        switch (pick(5)) {
+        case 0:
+            done = step([&](platform::Error *e) {
+                return VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+                    pick(1000) / 4.0, QStringLiteral("x"), target, e);
+            });
+            break;
+        case 1:
+            done = step([&](platform::Error *e) {
+                return VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+                    QStringLiteral("label %1").arg(pick(50)), QStringLiteral("label"),
+                    QList<platform::ObjectPtr>{target, frame(pick(int(built.frames.size())))}, e);
+            });
+            break;
+        case 2:
+            done = step([&](platform::Error *e) {
+                return VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+                    platform::toVariant(built.styles.at(pick(int(built.styles.size())))),
+                    QStringLiteral("style"), target, e);
+            });
+            break;
+        case 3:
+            done = step([&](platform::Error *e) {
+                return VRNSetPropertyCmd::processSetPropertyCmdWithValueForKeyPath(
+                    QStringLiteral("name %1").arg(pick(50)), QStringLiteral("style.styleName"),
+                    target, e);
+            });
+            break;
+        default:
+            done = step([&](platform::Error *e) {
+                return VRNAppKit::createAndProcessCommandOfClass(
+                    VRNAddAttributesCmd::staticClass(),
+                    [&](const VRNCommandPtr &command, platform::Error *prepareError) {
+                        return std::static_pointer_cast<VRNAddAttributesCmd>(command)
+                            ->prepareWithModelObjects(
+                                {target, built.model.root->objectAtIndex(pick(4))},
+                                {{QStringLiteral("tag %1").arg(pick(5)), pick(100)}}, prepareError);
+                    },
+                    e);
+            });
+            break;
+        }
+        ASSERT_TRUE(done) << i;
+    }
+    const QByteArray after = archive();
+    ASSERT_NE(before, after);
+    while (undoManager()->canUndo())
+        undoManager()->undo();
+    EXPECT_EQ(archive(), before);
+    while (undoManager()->canRedo())
+        undoManager()->redo();
+    EXPECT_EQ(archive(), after);
+}

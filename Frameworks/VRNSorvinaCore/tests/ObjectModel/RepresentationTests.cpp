@@ -1,0 +1,238 @@
+#include "TestModel.h"
+
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+
+#include "Categories/GeometryExtensions.h"
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace modeltests;
+
+namespace {
+
+// A representation whose path is its bounds rectangle.
+class TestShape : public KPLRepresentation
+{
+    PLATFORM_OBJECT(TestShape, KPLRepresentation)
+    platform::Rect m_bounds;
+    platform::Rect bounds() const override { return m_bounds; }
+    void setBounds(const platform::Rect &bounds, unsigned) override { m_bounds = bounds; }
+    platform::Rect boundsOversize() const override { return m_bounds; }
+};
+PLATFORM_DEFINE_CLASS(TestShape, [](platform::Class &) {})
+
+std::shared_ptr<TestShape> shape(const platform::Rect &bounds)
+{
+    auto made = platform::create<TestShape>();
+    made->m_bounds = bounds;
+    return made;
+}
+
+void expectNear(const platform::Point &a, const platform::Point &b, const char *what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-9) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-9) << what;
+}
+
+QList<platform::Point> pageCorners(KPLRepresentation &representation)
+{
+    const platform::AffineTransform toPage = representation.toPageContainerTransform();
+    const platform::Rect b = representation.pathBounds();
+    return {
+        toPage.transformPoint({b.minX(), b.minY()}), toPage.transformPoint({b.maxX(), b.minY()}),
+        toPage.transformPoint({b.maxX(), b.maxY()}), toPage.transformPoint({b.minX(), b.maxY()})};
+}
+
+} // namespace
+
+TEST(Representation, StartsWithItsDefaultsAndKeepsFlagEditsOnce)
+{
+    auto made = shape({0, 0, 10, 10});
+    EXPECT_EQ(made->representationFlags(), 1024u);
+    EXPECT_EQ(made->blendMode(), -1);
+    EXPECT_EQ(made->alpha(), 1.0);
+    EXPECT_TRUE(made->transformPrefix()->transform()->isIdentity());
+
+    EXPECT_TRUE(made->checkRepresentationFlag(1024 | 4));
+    made->beginEditing();
+    made->setOutlineIsClippingPathState(true); // already set: nothing recorded
+    EXPECT_EQ(made->editFlagsForClass(KPLRepresentation::staticClass()), 0u);
+    made->translateRelativeBy({1, 2}, KPLTransformModeKeep);
+    made->setTransformPrefix(VRNTransformPrefix::prefix(), KPLTransformModeKeep);
+    EXPECT_EQ(made->editFlagsForClass(KPLRepresentation::staticClass()), 1u);
+    EXPECT_EQ(made->oldTransformPrefix()->translation(), platform::Point(0, 0));
+    made->endEditing();
+
+    // Outside a document a shadow flag has no style to draw with.
+    made->setShadowVisiblyState(true);
+    EXPECT_FALSE(made->shadowVisiblyState());
+}
+
+TEST(RepresentationGeometry, DraggingAnEdgeOfARotatedShapeKeepsTheOppositeEdgeInPlace)
+{
+    auto made = shape({0, 0, 100, 50});
+    made->rotateByAngle(30, {50, 25}, KPLTransformModeKeep);
+    made->translateRelativeBy({40, 70}, KPLTransformModeKeep);
+    const platform::Rect before = made->pathBounds();
+    const platform::Point opposite = made->transformPoint(QORGetPointOfRect(2, before));
+    // Point 0 (middle of the minimum-y edge) dragged outward by 10.
+    const platform::Point dragged =
+        made->transformPoint(QORGetPointOfRect(0, before) - platform::Point(0, 10));
+    made->setPathBoundsPoint(0, dragged, KPLTransformModeKeep, 0);
+    EXPECT_NEAR(made->pathBounds().height(), 60, 1e-9);
+    EXPECT_NEAR(made->pathBounds().width(), 100, 1e-9);
+    expectNear(made->transformPoint(QORGetPointOfRect(2, made->pathBounds())), opposite, "point 2");
+    expectNear(made->transformPoint(QORGetPointOfRect(0, made->pathBounds())), dragged, "point 0");
+
+    // With the proportional flag the width grows by the same amount, and the
+    // size change keeps the proportions that the width gives.
+    auto proportional = shape({0, 0, 100, 50});
+    proportional->setPathBoundsPoint(0, {50, -10}, KPLTransformModeKeep, KPLResizeProportional);
+    EXPECT_NEAR(proportional->pathBounds().width(), 110, 1e-9);
+    EXPECT_NEAR(proportional->pathBounds().height(), 55, 1e-9);
+}
+
+TEST(RepresentationGeometry, AProportionalCornerDragKeepsTheRatio)
+{
+    auto made = shape({0, 0, 100, 50});
+    made->rotateByAngle(-20, {0, 0}, KPLTransformModeKeep);
+    const platform::Point anchor = made->transformPoint({0, 0}); // opposite of corner 6
+    made->setPathBoundsPoint(6, made->transformPoint({150, 60}), KPLTransformModeKeep,
+                             KPLResizeProportional);
+    const platform::Rect b = made->pathBounds();
+    EXPECT_NEAR(b.width() / b.height(), 2.0, 1e-9);
+    EXPECT_NEAR(b.width(), 150, 1e-9);
+    expectNear(made->transformPoint(QORGetPointOfRect(4, b)), anchor, "corner 4");
+}
+
+TEST(RepresentationGeometry, DraggingPastTheOppositeEdgeMirrors)
+{
+    auto made = shape({0, 0, 100, 50});
+    const platform::Point pivot = made->transformPoint({50, 0});
+    made->setPathBoundsPoint(2, {50, -30}, KPLTransformModeKeep, 0);
+    EXPECT_TRUE(made->transformPrefix()->isFlippedHorizontally() ||
+                made->transformPrefix()->isFlippedVertically());
+    EXPECT_NEAR(made->pathBounds().height(), 30, 1e-9);
+    // The shape now spans from the old minimum-y edge down to the target.
+    const platform::Rect onPage = made->transformRect(made->pathBounds());
+    EXPECT_NEAR(onPage.minY(), -30, 1e-9);
+    EXPECT_NEAR(onPage.maxY(), pivot.y, 1e-9);
+}
+
+TEST(RepresentationGeometry, SizeChangesAboutTheMiddleAndTheCentrePointMoves)
+{
+    auto made = shape({0, 0, 10, 10});
+    made->changePathBoundsSizeTo({20, 20}, {5, 5}, KPLTransformModeKeep, 0);
+    EXPECT_EQ(made->pathBounds(), platform::Rect(-5, -5, 20, 20));
+
+    made->setPathBoundsPoint(8, {300, 400}, KPLTransformModeKeep, 0);
+    EXPECT_EQ(made->currentPosition(), platform::Point(300, 400));
+}
+
+TEST(RepresentationGeometry, AModeZeroGroupRotationLeavesItsMembersOnThePage)
+{
+    auto page = platform::create<TestPage>();
+    auto group = shape({0, 0, 200, 100});
+    page->addObject(group);
+    group->translateRelativeBy({30, 40}, KPLTransformModeCarry);
+    QList<std::shared_ptr<TestShape>> members{shape({10, 10, 50, 20}), shape({100, 30, 40, 60})};
+    members[1]->rotateByAngle(12, {120, 60}, KPLTransformModeKeep);
+    QList<QList<platform::Point>> before;
+    for (const auto &member : members) {
+        group->addObject(member);
+        before.append(pageCorners(*member));
+    }
+    group->rotateByAngle(37, {100, 50}, KPLTransformModeKeep);
+    for (int i = 0; i < members.size(); ++i) {
+        const QList<platform::Point> after = pageCorners(*members[i]);
+        for (int c = 0; c < 4; ++c)
+            expectNear(after[c], before[i][c], "member corner");
+    }
+    // Carried along (mode 1), they turn with the group.
+    group->rotateByAngle(10, {100, 50}, KPLTransformModeCarry);
+    EXPECT_GT(std::abs(pageCorners(*members[0])[0].x - before[0][0].x), 1e-3);
+}
+
+TEST(RepresentationEditing, AbortRestoresWhatTheEditChanged)
+{
+    auto made = shape({0, 0, 100, 50});
+    auto member = shape({10, 10, 10, 10});
+    made->addObject(member);
+    const platform::Point memberOnPage =
+        member->toPageContainerTransform().transformPoint({10, 10});
+    made->abortEditing(); // no open edit: nothing happens
+    EXPECT_EQ(made->editCounter(), 0u);
+
+    made->beginEditing();
+    made->rotateByAngle(20, {50, 25}, KPLTransformModeKeep);
+    made->setPathBounds({0, 0, 120, 60}, KPLTransformModeKeep);
+    made->setSelectable(true);
+    made->abortEditing();
+    EXPECT_EQ(made->editCounter(), 0u);
+    EXPECT_EQ(made->pathBounds(), platform::Rect(0, 0, 100, 50));
+    EXPECT_NEAR(made->rotationAngle(), 0, 1e-9);
+    EXPECT_FALSE(made->isSelectable());
+    expectNear(member->toPageContainerTransform().transformPoint({10, 10}), memberOnPage,
+               "member after abort");
+}
+
+TEST(RepresentationEditing, SearchesBySubRepresentationClassInARectangle)
+{
+    auto page = shape({0, 0, 600, 800});
+    auto group = shape({0, 0, 100, 100});
+    auto inside = shape({10, 10, 10, 10});
+    auto outside = shape({80, 80, 10, 10});
+    page->addObject(group);
+    group->addObject(inside);
+    group->addObject(outside);
+    group->translateTo({200, 200}, KPLTransformModeCarry);
+    EXPECT_EQ(page->subRepresentationsOfClass(nullptr).size(), 1);
+    const auto deep = page->subRepresentationsOfClass(nullptr, {}, 1);
+    EXPECT_EQ(deep.size(), 3);
+    const auto hit = page->subRepresentationsOfClass(nullptr, {205, 205, 20, 20}, 1, 0);
+    ASSERT_EQ(hit.size(), 2);
+    EXPECT_EQ(hit[0], group);
+    EXPECT_EQ(hit[1], inside);
+    EXPECT_THROW(page->subRepresentationsOfClass(&TestPage::staticClass()), platform::Exception);
+}
+
+TEST(RepresentationCoding, RoundTripAndDefaultsForMissingKeys)
+{
+    auto made = shape({0, 0, 30, 20});
+    made->setName(QStringLiteral("Frame 1"));
+    made->rotateByAngle(15, {0, 0}, KPLTransformModeKeep);
+    made->setAlpha(0.4);
+    made->setBlendMode(3);
+    made->setNonprinting(true);
+    platform::Error error;
+    const auto decoded =
+        std::dynamic_pointer_cast<KPLRepresentation>(platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(made),
+            {&KPLObject::staticClass(), &VRNTransformPrefix::staticClass()}, &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_EQ(decoded->name(), QStringLiteral("Frame 1"));
+    EXPECT_EQ(decoded->alpha(), 0.4);
+    EXPECT_EQ(decoded->blendMode(), 3);
+    EXPECT_TRUE(decoded->nonprinting());
+    EXPECT_NEAR(decoded->rotationAngle(), 15, 1e-9);
+
+    // A named representation read as a geometric one: the keys it lacks
+    // read as no blend mode, full opacity and no transform.
+    auto simple = platform::create<KPLSimpleRepresentation>();
+    platform::KeyedArchiver archiver;
+    archiver.setClassName(QStringLiteral("TestShape"), KPLSimpleRepresentation::staticClass());
+    archiver.encodeObject(simple, platform::KeyedArchiveRootObjectKey);
+    const auto widened =
+        std::dynamic_pointer_cast<KPLRepresentation>(platform::KeyedUnarchiver::unarchivedObject(
+            archiver.encodedData(), {&KPLObject::staticClass(), &VRNTransformPrefix::staticClass()},
+            &error));
+    ASSERT_TRUE(widened) << error.localizedDescription().toStdString();
+    EXPECT_EQ(widened->blendMode(), -1);
+    EXPECT_EQ(widened->alpha(), 1.0);
+    EXPECT_TRUE(widened->transformPrefix()->transform()->isIdentity());
+}

@@ -1,0 +1,210 @@
+#pragma once
+
+// Small stand-ins for the classes of the document model that sit above the
+// object tree (the model root, pages, frames, styles, colours) and for the
+// platform document that carries commands and notifications.
+
+#include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLList/KPLList.h"
+
+#include "Commands/VRNCommand/VRNCommand.h"
+#include "Commands/VRNCommandProcessor/VRNCommandTargetDocument.h"
+#include "Commands/VRNCommandProcessor/VRNStandardCommandManager.h"
+#include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
+
+#include <QStringList>
+
+namespace modeltests {
+
+class TestBaseDocument : public platform::Object,
+                         public VRNStandardCommandManager,
+                         public VRNCommandTargetDocument,
+                         public VRNModelChangeNotificationCenterProvider
+{
+    PLATFORM_OBJECT(TestBaseDocument, platform::Object)
+
+    TestBaseDocument();
+
+    platform::ObjectPtr dataModel() const override { return model.lock(); }
+    VRNCommandTargetDocument *targetDocument() const override
+    {
+        return const_cast<TestBaseDocument *>(this);
+    }
+    std::shared_ptr<platform::NotificationCenter> notificationCenter() const override
+    {
+        return m_center;
+    }
+    std::shared_ptr<platform::NotificationCenter> lazyNotificationCenter() const override
+    {
+        return m_lazyCenter;
+    }
+    platform::NotificationQueue &lazyNotificationQueue() const override { return *m_lazyQueue; }
+    platform::UndoManagerPtr undoManager() const override
+    {
+        return VRNStandardCommandManager::undoManager();
+    }
+
+    std::weak_ptr<platform::Object> model;
+
+private:
+    std::shared_ptr<platform::NotificationCenter> m_center;
+    std::shared_ptr<platform::NotificationCenter> m_lazyCenter;
+    std::unique_ptr<platform::NotificationQueue> m_lazyQueue;
+};
+
+// Records the messages the tree sends it: one line per message.
+class Recorder
+{
+public:
+    QStringList log;
+};
+
+// The model root.
+class TestDoc : public KPLData, public KPLDocumentModelRoot
+{
+    PLATFORM_OBJECT(TestDoc, KPLData)
+
+    platform::ObjectPtr baseDocument() const override { return base; }
+    platform::ObjectPtr base; // strong in the stand-in; the real root is owned by its document
+};
+
+class TestPage : public KPLList
+{
+    PLATFORM_OBJECT(TestPage, KPLList)
+};
+
+class TestStyle;
+
+// A frame with a position, a label and a linked style (named link "style"),
+// all of them properties for key-value coding and archived.
+class TestFrame : public KPLData
+{
+    PLATFORM_OBJECT(TestFrame, KPLData)
+
+    double x() const { return m_x; }
+    void setX(double x) { setValueNotifying(m_x, x, QStringLiteral("x")); }
+    QString label() const { return m_label; }
+    void setLabel(QString label) { setValueNotifying(m_label, label, QStringLiteral("label")); }
+    std::shared_ptr<TestStyle> style() const;
+    void setStyle(std::shared_ptr<TestStyle> style);
+    QString presentablePropertyNameForKey(const QString &key) const override
+    {
+        return key == QStringLiteral("x") ? QStringLiteral("Horizontal Position") : QString();
+    }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    double m_x = 0;
+    QString m_label;
+
+    // Counts the hooks of a move between document models.
+    int willMoveCount = 0;
+    int didMoveCount = 0;
+    void objectWillMoveToDocumentModel(const KPLObjectPtr &) override { ++willMoveCount; }
+    void objectDidMoveToDocumentModel(const KPLObjectPtr &) override { ++didMoveCount; }
+};
+
+class TestStyle : public KPLData
+{
+    PLATFORM_OBJECT(TestStyle, KPLData)
+
+    QString styleName() const { return m_styleName; }
+    void setStyleName(QString name)
+    {
+        setValueNotifying(m_styleName, name, QStringLiteral("styleName"));
+    }
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    QString m_styleName;
+};
+
+class TestColor : public KPLData
+{
+    PLATFORM_OBJECT(TestColor, KPLData)
+};
+
+// A node outside the model layer (a controller-layer object).
+class TestViewNode : public KPLObject
+{
+    PLATFORM_OBJECT(TestViewNode, KPLObject)
+    TestViewNode() { ++made; }
+    static inline int made = 0;
+    KPLObjectClassLayer classLayer() const override { return KPLObjectControllerClassLayer; }
+};
+
+// An owner that writes down every change message it hears.
+class ListeningOwner : public KPLData
+{
+    PLATFORM_OBJECT(ListeningOwner, KPLData)
+
+    QStringList heard;
+    void kplObjectChanged(KPLObject *) override { heard << QStringLiteral("changed"); }
+    void kplObjectDataChangedFrom(KPLObject *, const platform::ObjectPtr &,
+                                  const platform::ObjectPtr &) override
+    {
+        heard << QStringLiteral("data");
+    }
+    void kplObjectDidInsertSubObject(KPLObject *, KPLObject *, qint64 index) override
+    {
+        heard << QStringLiteral("insert %1").arg(index);
+    }
+    void kplObjectWillRemoveSubObject(KPLObject *owner, KPLObject *subObject) override
+    {
+        heard << QStringLiteral("willRemove %1").arg(owner->indexOfObjectIdenticalTo(subObject));
+    }
+    void kplObjectDidRemoveSubObject(KPLObject *, KPLObject *) override
+    {
+        heard << QStringLiteral("didRemove");
+    }
+    void kplObjectSubObjectAtIndex(KPLObject *, qint64 a, qint64 b) override
+    {
+        heard << QStringLiteral("exchange %1 %2").arg(a).arg(b);
+    }
+    void kplListInsertedSubObject(KPLObject *, KPLObject *, qint64 index) override
+    {
+        heard << QStringLiteral("listInsert %1").arg(index);
+    }
+    void kplListRemovedSubObject(KPLObject *, KPLObject *) override
+    {
+        heard << QStringLiteral("listRemove");
+    }
+    void kplDataDidChange(KPLObject *) override { heard << QStringLiteral("dataDidChange"); }
+};
+
+// A model whose root has a base document (so objects join it).
+struct Model
+{
+    std::shared_ptr<TestBaseDocument> document;
+    std::shared_ptr<TestDoc> root;
+};
+Model makeModel();
+
+} // namespace modeltests
+
+namespace modeltests {
+
+// Whether two object graphs have the same shape: classes, attributes, data,
+// listed sub-objects and named links, where every object of one maps to
+// exactly one object of the other (so sharing and cycles must match too).
+// why names the first difference.
+bool sameGraph(const platform::ObjectPtr &a, const platform::ObjectPtr &b, QString *why = nullptr);
+
+// Counts the distinct objects of a graph.
+int countObjects(const platform::ObjectPtr &root);
+
+} // namespace modeltests
+
+namespace modeltests {
+
+// A document model of stand-ins: pages holding frames, styles linked from the
+// root, colours each shared by two styles, frames linking styles, and one
+// cycle (the first frame links the root under "document").
+struct StandInModel
+{
+    Model model;
+    KPLObjectList colors, styles, frames;
+};
+StandInModel buildStandInModel(int pages, int framesPerPage, int styles);
+// Unlinks every "document" link below the root, so the graph can go.
+void breakCycles(const KPLObjectPtr &root);
+
+} // namespace modeltests

@@ -1,0 +1,389 @@
+#include "TestModel.h"
+
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLView/KPLRenderingContext.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentModel/KPLView/KPXAbstractViewGrabpointController.h"
+#include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
+
+#include "AppKit/VRNContext/VRNContext.h"
+
+#include "Graphics/CairoContext.h"
+#include "Graphics/Color.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
+#include "Runtime/Exception.h"
+
+#include <QImage>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+using namespace modeltests;
+
+namespace {
+
+// The document view: counts redisplay requests.
+class TestDocumentView : public platform::Object, public KPLDocumentViewRoot
+{
+    PLATFORM_OBJECT(TestDocumentView, platform::Object)
+    QList<platform::Rect> requests;
+    int selectionChanges = 0;
+    void setNeedsDisplayInRect(const platform::Rect &rect) override { requests.append(rect); }
+    void selectionDidChange() override { ++selectionChanges; }
+};
+PLATFORM_DEFINE_CLASS(TestDocumentView, [](platform::Class &) {})
+
+// Fills its path bounds in black at the opacity the pipeline hands down.
+class FillView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(FillView, KPXAbstractView)
+    static inline int drawn = 0;
+    void drawRect(const platform::Rect &, quint64, int phase) override
+    {
+        if (phase != 0)
+            return;
+        ++drawn;
+        platform::GraphicsContext *gc = platform::GraphicsContext::current();
+        const QVariant alpha =
+            VRNContext::currentContext()
+                ? VRNContext::currentContext()->stateForKey(QStringLiteral("alpha"))
+                : QVariant();
+        gc->setAlpha(alpha.isValid() ? alpha.toDouble() : 1.0);
+        gc->setFillColor(platform::Color::deviceRGB(0, 0, 0, 1));
+        gc->fillRect(pathBounds());
+    }
+};
+PLATFORM_DEFINE_CLASS(FillView, [](platform::Class &) {})
+
+// A representation whose path is its bounds; it fills them when drawn.
+class TestBox : public KPLRepresentation
+{
+    PLATFORM_OBJECT(TestBox, KPLRepresentation)
+    platform::Rect m_bounds;
+    static inline int drawn = 0;
+    platform::Rect bounds() const override { return m_bounds; }
+    void setBounds(const platform::Rect &bounds, unsigned) override { m_bounds = bounds; }
+    platform::Rect boundsOversize() const override { return m_bounds; }
+    void drawRect(const platform::Rect &, quint64, int phase, KPXAbstractView *) override
+    {
+        if (phase == 0)
+            ++drawn;
+    }
+};
+PLATFORM_DEFINE_CLASS(TestBox, [](platform::Class &) {})
+
+std::shared_ptr<TestBox> box(const platform::Rect &bounds)
+{
+    auto made = platform::create<TestBox>();
+    made->m_bounds = bounds;
+    return made;
+}
+
+template <typename T = KPXAbstractView> std::shared_ptr<T> view(const platform::Rect &rect)
+{
+    return KPXAbstractView::viewWithRect<T>(rect);
+}
+
+// A 100 x 100 page view at the origin with one document view.
+struct Tree
+{
+    std::shared_ptr<TestDocumentView> documentView = platform::create<TestDocumentView>();
+    std::shared_ptr<KPXAbstractView> root = view({0, 0, 100, 100});
+    Tree() { root->setDocumentView(documentView); }
+};
+
+struct DrawingPass
+{
+    DrawingPass()
+    {
+        VRNContext::setCurrentContext(platform::create<VRNContext>(VRNContext::Attributes()));
+    }
+    ~DrawingPass() { VRNContext::restoreContextStateOfCurrent(); }
+};
+
+} // namespace
+
+TEST(ViewTree, ARotatedViewIsHitInsideItsShapeOnly)
+{
+    auto root = view({0, 0, 1000, 1000});
+    auto rotated = view({150, 150, 100, 100});
+    rotated->rotateByAngle(45, {0, 0});
+    root->addSubview(rotated);
+    const auto local = [&](const platform::Point &p) {
+        return root->convertPointFromView(p, nullptr);
+    };
+    EXPECT_EQ(root->hitTest(local({200, 200})), rotated);
+    EXPECT_EQ(root->hitTest(local({260, 200})), rotated);
+    // Inside the rotated view's bounding box, outside the view itself.
+    EXPECT_TRUE(rotated->transformedBounds().containsPoint(local({245, 245})));
+    EXPECT_EQ(root->hitTest(local({245, 245})), root);
+    platform::Point relative;
+    root->hitTest(local({260, 200}), &relative);
+    EXPECT_NEAR(std::hypot(relative.x, relative.y), 60, 1e-9);
+}
+
+TEST(ViewTree, ABracketOfChangesRedisplaysOnce)
+{
+    Tree tree;
+    auto child = view({10, 10, 20, 20});
+    tree.root->addSubview(child);
+    tree.documentView->requests.clear();
+
+    child->beginEditing();
+    child->setAlpha(0.5);
+    child->setHidden(true);
+    child->translateRelativeBy({5, 0});
+    child->setPathBounds({-10, -10, 30, 20});
+    EXPECT_TRUE(tree.documentView->requests.isEmpty());
+    child->endEditing();
+    ASSERT_EQ(tree.documentView->requests.size(), 1);
+    // The request covers where the view was and where it is now.
+    const platform::Rect area = tree.documentView->requests.first();
+    EXPECT_LE(area.minX(), 10);
+    EXPECT_GE(area.maxX(), 40);
+
+    // Unchanged values record nothing; an edit without display asks nothing.
+    tree.documentView->requests.clear();
+    child->setAlpha(0.5);
+    child->beginEditingWithoutNeedingDisplay(true);
+    child->setAlpha(0.7);
+    child->endEditing();
+    EXPECT_TRUE(tree.documentView->requests.isEmpty());
+}
+
+TEST(ViewTree, HiddenSubtreesAndNonprintingViewsAreLeftOut)
+{
+    Tree tree;
+    // Rectangles in the page view's coordinates, which run from -50 to 50.
+    auto hidden = view<FillView>({-50, -50, 50, 50});
+    auto underHidden = view<FillView>({0, 0, 10, 10});
+    hidden->addSubview(underHidden);
+    hidden->setHidden(true);
+    auto nonprinting = view<FillView>({0, 0, 50, 50});
+    nonprinting->changeViewFlag(KPXViewNonprinting, true);
+    tree.root->addSubview(hidden);
+    tree.root->addSubview(nonprinting);
+
+    for (const bool screen : {true, false}) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        FillView::drawn = 0;
+        {
+            DrawingPass pass;
+            platform::CairoContext context(image, 1.0, false, screen);
+            platform::GraphicsContextScope scope(context);
+            tree.root->displayRect({}, 0);
+        }
+        EXPECT_EQ(FillView::drawn, screen ? 1 : 0) << screen;
+        // y up: the nonprinting view covers the image's top right.
+        EXPECT_EQ(qAlpha(image.pixel(75, 25)), screen ? 255 : 0) << screen;
+        EXPECT_EQ(qAlpha(image.pixel(25, 75)), 0) << screen;
+    }
+}
+
+TEST(ViewTree, OpacitiesMultiplyOnScreenAndInPDF)
+{
+    Tree tree;
+    auto outer = view({-50, -50, 100, 100});
+    auto inner = view<FillView>({-50, -50, 100, 100});
+    outer->setAlpha(0.5);
+    inner->setAlpha(0.5);
+    outer->addSubview(inner);
+    tree.root->addSubview(outer);
+
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        DrawingPass pass;
+        platform::CairoContext context(image, 1.0, false, true);
+        platform::GraphicsContextScope scope(context);
+        tree.root->displayRect({}, 0);
+    }
+    EXPECT_NEAR(qAlpha(image.pixel(50, 50)), 0.25 * 255, 1.0);
+
+    QByteArray pdf;
+    {
+        DrawingPass pass;
+        platform::PDFContext::Options options;
+        options.writer.deterministic = true;
+        options.writer.compressionLevel = 0;
+        platform::PDFContext context(platform::PDFDataConsumer::forData(&pdf), options);
+        context.beginPage(platform::Rect(0, 0, 100, 100));
+        {
+            platform::GraphicsContextScope scope(context);
+            tree.root->displayRect({}, 0);
+        }
+        ASSERT_TRUE(context.close());
+    }
+    EXPECT_TRUE(pdf.contains("/ca 0.25")) << pdf.left(2000).toStdString();
+}
+
+TEST(Triad, ViewsFollowTheirRepresentationsOneRedisplayPerBracket)
+{
+    auto documentView = platform::create<TestDocumentView>();
+    auto page = box({0, 0, 600, 800});
+    auto group = box({0, 0, 200, 100});
+    auto member = box({10, 10, 50, 20});
+    page->addObject(group);
+    group->addObject(member);
+    group->translateTo({100, 200}, KPLTransformModeCarry);
+    const auto root = page->createViewTreeForDocumentView(documentView);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->subviews().size(), 1);
+    const KPXAbstractViewPtr groupView = root->subviews().first();
+    ASSERT_EQ(groupView->subviews().size(), 1);
+    const KPXAbstractViewPtr memberView = groupView->subviews().first();
+    EXPECT_TRUE(dynamic_cast<KPLRepresentationView *>(memberView.get()));
+    EXPECT_EQ(memberView->toDocTransform(), member->toRepresentationTransform(page.get()));
+
+    // One model edit: one request to redraw.
+    documentView->requests.clear();
+    group->beginEditing();
+    group->translateRelativeBy({15, 0}, KPLTransformModeCarry);
+    group->setPathBounds({0, 0, 220, 100}, KPLTransformModeCarry);
+    group->setNonprinting(true);
+    EXPECT_TRUE(documentView->requests.isEmpty());
+    group->endEditing();
+    EXPECT_EQ(documentView->requests.size(), 1);
+    EXPECT_EQ(groupView->pathBounds(), platform::Rect(0, 0, 220, 100));
+    EXPECT_TRUE(groupView->checkViewFlag(KPXViewNonprinting));
+    EXPECT_EQ(memberView->toDocTransform(), member->toRepresentationTransform(page.get()));
+
+    // A flag changed on the view reaches the model; selection stays on the view.
+    memberView->setHidden(true);
+    EXPECT_TRUE(member->isHidden());
+    memberView->setSelected(true);
+    EXPECT_TRUE(memberView->isSelected());
+    EXPECT_EQ(member->representationFlags() & 4, 0u);
+
+    // Hidden members are not drawn; a new sub-representation gets its view.
+    auto added = box({0, 0, 10, 10});
+    group->addObject(added);
+    ASSERT_EQ(groupView->subviews().size(), 2);
+    QImage image(600, 800, QImage::Format_ARGB32_Premultiplied);
+    TestBox::drawn = 0;
+    {
+        DrawingPass pass;
+        platform::CairoContext context(image, 1.0, false, true);
+        platform::GraphicsContextScope scope(context);
+        root->displayRect({}, 0);
+    }
+    EXPECT_EQ(TestBox::drawn, 3); // page, group and the added box
+    group->removeObject(added.get());
+    EXPECT_EQ(groupView->subviews().size(), 1);
+}
+
+TEST(DrawingContext, CacheKeysFromTheFrameBeingDrawn)
+{
+    auto context = VRNKPLViewDrawingContext::contextWithDocumentViewModel(QStringLiteral("model"));
+    EXPECT_EQ(context->documentViewModel().toString(), QStringLiteral("model"));
+    const QVariant color = QVariant::fromValue(platform::Color::deviceRGB(1, 0, 0));
+    EXPECT_EQ(context->transformColor(color), color);
+
+    auto frame = box({10, 20, 30, 40});
+    VRNContext::setCurrentContext(context);
+    context->setObjectToStateForKey(platform::toVariant(frame),
+                                    QStringLiteral("FrameRepresentation"));
+    auto criteria = [](std::initializer_list<quint64> values) {
+        QByteArray bytes;
+        for (quint64 value : values)
+            bytes.append(reinterpret_cast<const char *>(&value), 8);
+        return bytes;
+    };
+    const QByteArray key = context->createCacheKeyForCriteria(criteria({3, 2}));
+    ASSERT_EQ(key.size(), 32);
+    double values[4];
+    std::memcpy(values, key.constData(), 32);
+    EXPECT_EQ(values[0], 10);
+    EXPECT_EQ(values[1], 20);
+    EXPECT_EQ(values[2], 30);
+    EXPECT_EQ(values[3], 40);
+    EXPECT_TRUE(context->createCacheKeyForCriteria(criteria({0})).isEmpty());
+    EXPECT_THROW(context->createCacheKeyForCriteria(QByteArray(4, 0)), platform::Exception);
+    EXPECT_THROW(context->createCacheKeyForCriteria(criteria({quint64(platform::Range::NotFound)})),
+                 platform::Exception);
+    VRNContext::restoreContextStateOfCurrent();
+
+    // A rendering context knows the representation of a representation view.
+    auto documentView = platform::create<TestDocumentView>();
+    const auto tree = frame->createViewTreeForDocumentView(documentView);
+    KPLRenderingContext rendering(tree, KPXDrawingOffScreen, 1);
+    EXPECT_EQ(rendering.representation(), frame);
+    EXPECT_EQ(rendering.shapeRepresentation(), nullptr);
+    KPLRenderingContext plain(view({0, 0, 1, 1}), 0, 0);
+    EXPECT_EQ(plain.representation(), nullptr);
+}
+
+namespace {
+
+// Gives each view one handle per corner, counting updates.
+class CornerHandles : public KPXAbstractViewGrabpointController
+{
+public:
+    int updates = 0;
+    void addGrabpointsToView(KPXAbstractView &view) override
+    {
+        for (int i = 0; i < 4; ++i)
+            view.addForegroundGrabpoint(platform::create<TestColor>());
+    }
+    void updateGrabpointOfOwner(const platform::ObjectPtr &, KPXAbstractView &) override
+    {
+        ++updates;
+    }
+};
+
+class HandleView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(HandleView, KPXAbstractView)
+};
+PLATFORM_DEFINE_CLASS(HandleView, [](platform::Class &) {})
+
+} // namespace
+
+TEST(ViewTree, EditStatesSelectOpenAndRecreateHandles)
+{
+    auto handles = std::make_shared<CornerHandles>();
+    KPXGrabpointControllers::registerGrabpointController(HandleView::staticClass(), handles);
+    Tree tree;
+    auto frame = view<HandleView>({0, 0, 40, 40});
+    auto inner = view<HandleView>({0, 0, 10, 10});
+    frame->setSelectableForTesting(true);
+    inner->setSelectableForTesting(true);
+    frame->addSubview(inner);
+    tree.root->addSubview(frame);
+    EXPECT_EQ(frame->editStateOptions(), 4u);
+
+    // Opening selects the view and makes its handles.
+    frame->setEditState(3);
+    EXPECT_TRUE(frame->isSelected());
+    EXPECT_TRUE(frame->isOpen());
+    EXPECT_EQ(frame->foregroundGrabpoints().size(), 4);
+    EXPECT_GE(tree.documentView->selectionChanges, 1);
+
+    // Inside an open view a subview keeps its own state; closing resets it.
+    inner->setEditState(3);
+    EXPECT_EQ(inner->editState(), 3u);
+    frame->setEditState(0);
+    EXPECT_EQ(inner->editState(), 0u);
+    EXPECT_FALSE(inner->isSelected());
+
+    // Deselecting a view in a non-zero edit state closes it.
+    frame->setEditState(3);
+    frame->setSelected(false);
+    EXPECT_EQ(frame->editState(), 0u);
+
+    // Handles of another kind need a selectable view.
+    auto plain = view({0, 0, 5, 5});
+    plain->setEditState(2);
+    EXPECT_EQ(plain->editState(), 0u);
+
+    frame->hideGrabpoints();
+    EXPECT_FALSE(frame->shouldDisplayGrabpoints());
+    frame->showGrabpoints();
+    EXPECT_TRUE(frame->shouldDisplayGrabpoints());
+    EXPECT_EQ(frame->foregroundGrabpoints().size(), 4);
+    KPXGrabpointControllers::unregisterGrabpointController(handles.get());
+}

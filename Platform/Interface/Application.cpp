@@ -1,0 +1,637 @@
+#include "Interface/Application.h"
+
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/RunLoop.h"
+#include "Interface/Alert.h"
+#include "Interface/Hosts.h"
+#include "Interface/Menu.h"
+#include "Interface/Toolbar.h"
+#include "Interface/View.h"
+#include "Interface/Window.h"
+#include "Runtime/Log.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace platform {
+
+const QString ApplicationWillFinishLaunchingNotification =
+    QStringLiteral("ApplicationWillFinishLaunchingNotification");
+const QString ApplicationDidFinishLaunchingNotification =
+    QStringLiteral("ApplicationDidFinishLaunchingNotification");
+const QString ApplicationWillTerminateNotification =
+    QStringLiteral("ApplicationWillTerminateNotification");
+
+PLATFORM_DEFINE_CLASS(Application, [](Class &cls) {
+    cls.addAction(QStringLiteral("terminate:"), &Application::terminateAction);
+    cls.addAction(QStringLiteral("hide:"), &Application::hideAction);
+    cls.addAction(QStringLiteral("arrangeInFront:"), &Application::arrangeInFront);
+})
+
+struct Application::ModalSession
+{
+    std::shared_ptr<Window> window;
+    long response = ModalResponseContinue;
+    QEventLoop loop;
+};
+
+struct Application::Periodic
+{
+    double period = 0;
+    double next = 0; // event timestamp of the next periodic event
+};
+
+namespace {
+Application *g_instance = nullptr;
+}
+
+Application::Application() = default;
+
+Application::~Application()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+std::shared_ptr<Application> Application::sharedApplication()
+{
+    static std::shared_ptr<Application> shared = [] {
+        auto app = create<Application>();
+        g_instance = app.get();
+        return app;
+    }();
+    return shared;
+}
+
+Application *Application::instance()
+{
+    return g_instance;
+}
+
+// --- running
+
+int Application::run()
+{
+    finishLaunching();
+    m_running = true;
+    const int code = QApplication::exec();
+    m_running = false;
+    // Windows still kept (panels that are not released when closed) go
+    // while Qt is still there.
+    m_keyWindow.reset();
+    m_mainWindow.reset();
+    m_windows.clear();
+    return code;
+}
+
+void Application::finishLaunching()
+{
+    if (m_delegate)
+        m_delegate->applicationWillFinishLaunching();
+    NotificationCenter::defaultCenter()->post(ApplicationWillFinishLaunchingNotification,
+                                              shared_from_this());
+    restoreWindows();
+    if (m_delegate)
+        m_delegate->applicationDidFinishLaunching();
+    NotificationCenter::defaultCenter()->post(ApplicationDidFinishLaunchingNotification,
+                                              shared_from_this());
+    updateMenus();
+}
+
+void Application::terminate(Object *)
+{
+    if (m_terminating)
+        return;
+    const TerminateReply reply =
+        m_delegate ? m_delegate->applicationShouldTerminate() : TerminateReply::Now;
+    if (reply == TerminateReply::Cancel)
+        return;
+    if (reply == TerminateReply::Later)
+        return; // the delegate answers with replyToApplicationShouldTerminate
+    replyToApplicationShouldTerminate(true);
+}
+
+void Application::replyToApplicationShouldTerminate(bool shouldTerminate)
+{
+    if (!shouldTerminate || m_terminating)
+        return;
+    m_terminating = true;
+    if (m_delegate)
+        m_delegate->applicationWillTerminate();
+    NotificationCenter::defaultCenter()->post(ApplicationWillTerminateNotification,
+                                              shared_from_this());
+    saveRestorableState();
+    for (const auto &window : std::vector<std::shared_ptr<Window>>(m_windows))
+        window->close();
+    QCoreApplication::exit(0);
+    m_terminating = false;
+}
+
+// --- windows
+
+std::vector<std::shared_ptr<Window>> Application::windows() const
+{
+    return m_windows;
+}
+
+std::shared_ptr<Window> Application::windowWithWidget(const QWidget *widget) const
+{
+    for (const auto &window : m_windows)
+        if (window->widget() == widget || (widget && window->widget()->isAncestorOf(widget)))
+            return window;
+    return nullptr;
+}
+
+void Application::registerWindow(const std::shared_ptr<Window> &window)
+{
+    if (std::find(m_windows.begin(), m_windows.end(), window) == m_windows.end())
+        m_windows.push_back(window);
+    if (m_windowsMenu)
+        setNeedsMenuUpdate();
+}
+
+void Application::unregisterWindow(Window *window)
+{
+    if (m_keyWindow.lock().get() == window)
+        m_keyWindow.reset();
+    if (m_mainWindow.lock().get() == window)
+        m_mainWindow.reset();
+    // Drop the list's reference last: it may be the window's final owner.
+    std::shared_ptr<Window> keep;
+    auto it = std::find_if(m_windows.begin(), m_windows.end(),
+                           [&](const auto &w) { return w.get() == window; });
+    if (it != m_windows.end()) {
+        keep = *it;
+        if (window->isReleasedWhenClosed())
+            m_windows.erase(it);
+    }
+    // The next visible window that can be main becomes main and key.
+    for (auto w = m_windows.rbegin(); w != m_windows.rend(); ++w)
+        if ((*w)->isVisible() && (*w).get() != window) {
+            if (m_keyWindow.expired())
+                windowActivated(w->get());
+            break;
+        }
+    setNeedsMenuUpdate();
+}
+
+void Application::windowActivated(Window *window)
+{
+    if (!window)
+        return;
+    auto shared = std::static_pointer_cast<Window>(window->shared_from_this());
+    auto oldKey = m_keyWindow.lock();
+    if (oldKey != shared && window->canBecomeKeyWindow()) {
+        m_keyWindow = shared;
+        if (oldKey)
+            oldKey->resignKeyWindow();
+        window->becomeKeyWindow();
+    }
+    auto oldMain = m_mainWindow.lock();
+    if (oldMain != shared && window->canBecomeMainWindow()) {
+        m_mainWindow = shared;
+        if (oldMain)
+            oldMain->resignMainWindow();
+        window->becomeMainWindow();
+    }
+    setNeedsMenuUpdate();
+}
+
+void Application::windowDeactivated(Window *window)
+{
+    // Qt deactivates a window when another takes over or the window hides;
+    // only a hidden window gives up key and main here (another window
+    // becoming active takes them over in windowActivated).
+    if (!window || window->isVisible())
+        return;
+    if (m_keyWindow.lock().get() == window) {
+        m_keyWindow.reset();
+        window->resignKeyWindow();
+    }
+    if (m_mainWindow.lock().get() == window) {
+        m_mainWindow.reset();
+        window->resignMainWindow();
+    }
+    // The main window takes the key role back, as when a panel closes.
+    if (m_keyWindow.expired())
+        if (auto main = m_mainWindow.lock(); main && main->isVisible()) {
+            m_keyWindow = main;
+            main->becomeKeyWindow();
+        }
+    setNeedsMenuUpdate();
+}
+
+void Application::lastWindowMayHaveClosed()
+{
+    if (m_terminating || !m_delegate)
+        return;
+    const bool anyLeft = std::any_of(m_windows.begin(), m_windows.end(), [](const auto &w) {
+        return w->isVisible() && w->canBecomeMainWindow();
+    });
+    if (!anyLeft && m_delegate->applicationShouldTerminateAfterLastWindowClosed())
+        terminate(nullptr);
+}
+
+// --- actions
+
+Object *Application::targetInWindowChain(Window &window, const QString &action)
+{
+    for (auto responder = window.firstResponder(); responder;
+         responder = responder->nextResponder()) {
+        if (responder->respondsToAction(action))
+            return responder.get();
+        for (const ObjectPtr &extra : responder->supplementalTargets())
+            if (extra && extra->respondsToAction(action))
+                return extra.get();
+        if (responder.get() == &window)
+            return nullptr; // the window's own extras were just asked
+    }
+    // A first responder whose chain does not end at the window.
+    if (window.respondsToAction(action))
+        return &window;
+    for (const ObjectPtr &extra : window.supplementalTargets())
+        if (extra && extra->respondsToAction(action))
+            return extra.get();
+    return nullptr;
+}
+
+Object *Application::targetForAction(const QString &action, Object *to, Object *)
+{
+    if (action.isEmpty())
+        return nullptr;
+    if (to)
+        return to->respondsToAction(action) ? to : nullptr;
+    auto key = keyWindow();
+    auto main = mainWindow();
+    // A modal window alone takes actions while it runs.
+    if (auto modal = modalWindow()) {
+        key = modal;
+        main.reset();
+    }
+    if (key)
+        if (Object *target = targetInWindowChain(*key, action))
+            return target;
+    if (main && main != key)
+        if (Object *target = targetInWindowChain(*main, action))
+            return target;
+    if (respondsToAction(action))
+        return this;
+    for (const ObjectPtr &extra : supplementalTargets())
+        if (extra && extra->respondsToAction(action))
+            return extra.get();
+    return nullptr;
+}
+
+QList<ObjectPtr> Application::supplementalTargets() const
+{
+    QList<ObjectPtr> targets;
+    if (auto delegate = m_delegateObject.lock())
+        targets.append(delegate);
+    if (auto controller = m_documentController.lock())
+        targets.append(controller);
+    return targets;
+}
+
+bool Application::sendAction(const QString &action, Object *to, Object *from)
+{
+    Object *target = targetForAction(action, to, from);
+    if (!target)
+        return false;
+    auto keep = target->shared_from_this();
+    const bool done = target->performAction(action, from);
+    setNeedsMenuUpdate();
+    return done;
+}
+
+bool Application::validateItem(const UserInterfaceItem &item, Object *to)
+{
+    Object *target = targetForAction(item.action(), to, nullptr);
+    return target && objectValidatesItem(*target, item);
+}
+
+bool Application::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    if (item.action() == QLatin1String("arrangeInFront:"))
+        return !m_windows.empty();
+    return Responder::validateUserInterfaceItem(item);
+}
+
+void Application::hideAction(Object *)
+{
+    for (const auto &window : m_windows)
+        if (window->isVisible())
+            window->widget()->showMinimized();
+}
+
+void Application::arrangeInFront(Object *)
+{
+    for (const auto &window : m_windows)
+        if (window->isVisible())
+            window->widget()->raise();
+    if (auto key = keyWindow())
+        key->widget()->raise();
+}
+
+// --- menus
+
+void Application::setMainMenu(const std::shared_ptr<Menu> &menu)
+{
+    m_mainMenu = menu;
+    setNeedsMenuUpdate();
+}
+
+void Application::setWindowsMenu(const std::shared_ptr<Menu> &menu)
+{
+    m_windowsMenu = menu;
+}
+
+void Application::updateMenus()
+{
+    m_menuUpdatePending = false;
+    if (m_mainMenu)
+        m_mainMenu->update(true);
+    for (const auto &window : {keyWindow(), mainWindow()})
+        if (window && window->toolbar() && window->toolbar()->isVisible())
+            window->toolbar()->validateVisibleItems();
+}
+
+void Application::setNeedsMenuUpdate()
+{
+    if (m_menuUpdatePending)
+        return;
+    m_menuUpdatePending = true;
+    std::weak_ptr<Object> weak = weak_from_this();
+    QTimer::singleShot(0, qApp, [weak] {
+        if (auto self = std::static_pointer_cast<Application>(weak.lock()))
+            self->updateMenus();
+    });
+}
+
+// --- modal sessions
+
+long Application::runModalForWindow(const std::shared_ptr<Window> &window)
+{
+    if (!window)
+        return ModalResponseAbort;
+    auto session = std::make_shared<ModalSession>();
+    session->window = window;
+    m_modalSessions.push_back(session);
+    window->widget()->setWindowModality(Qt::ApplicationModal);
+    window->makeKeyAndOrderFront(nullptr);
+    {
+        RunLoop::ModeScope mode(ModalPanelRunLoopMode);
+        if (session->response == ModalResponseContinue)
+            session->loop.exec();
+    }
+    m_modalSessions.erase(std::remove(m_modalSessions.begin(), m_modalSessions.end(), session),
+                          m_modalSessions.end());
+    // Qt takes a window out of its modal list only when it hides while modal:
+    // hide it, end the modality, and show it again if it was shown.
+    QWidget *widget = window->widget();
+    const bool visible = widget->isVisible();
+    widget->hide();
+    widget->setWindowModality(Qt::NonModal);
+    if (visible)
+        widget->show();
+    return session->response;
+}
+
+void Application::stopModal()
+{
+    stopModalWithCode(ModalResponseStop);
+}
+
+void Application::stopModalWithCode(long code)
+{
+    if (m_modalSessions.empty())
+        return;
+    auto &session = m_modalSessions.back();
+    session->response = code;
+    session->loop.quit();
+}
+
+void Application::abortModal()
+{
+    stopModalWithCode(ModalResponseAbort);
+}
+
+std::shared_ptr<Window> Application::modalWindow() const
+{
+    return m_modalSessions.empty() ? nullptr : m_modalSessions.back()->window;
+}
+
+// --- events
+
+namespace {
+QEventLoop *g_waitLoop = nullptr;
+}
+
+bool Application::dispatchOrQueue(const Event &event)
+{
+    if (m_trackingDepth == 0)
+        return true;
+    m_eventQueue.push_back(event);
+    if (g_waitLoop)
+        g_waitLoop->quit();
+    return false;
+}
+
+void Application::postEvent(const Event &event, bool atStart)
+{
+    if (atStart)
+        m_eventQueue.push_front(event);
+    else
+        m_eventQueue.push_back(event);
+    if (g_waitLoop)
+        g_waitLoop->quit();
+}
+
+void Application::discardEventsMatchingMask(unsigned long long mask)
+{
+    m_eventQueue.erase(
+        std::remove_if(m_eventQueue.begin(), m_eventQueue.end(),
+                       [&](const Event &e) { return mask & eventMaskFor(e.type()); }),
+        m_eventQueue.end());
+}
+
+void Application::startPeriodicEvents(double delay, double period)
+{
+    m_periodic = std::make_unique<Periodic>();
+    m_periodic->period = period > 0 ? period : 0.05;
+    m_periodic->next = Event::currentTimestamp() + std::max(0.0, delay);
+}
+
+void Application::stopPeriodicEvents()
+{
+    m_periodic.reset();
+    discardEventsMatchingMask(eventMaskFor(EventType::Periodic));
+}
+
+std::optional<Event> Application::nextEventMatchingMask(unsigned long long mask, double timeout,
+                                                        const QString &mode, bool dequeue)
+{
+    const double start = Event::currentTimestamp();
+    const double deadline = timeout < 0 ? -1 : start + timeout;
+    ++m_trackingDepth;
+    RunLoop::ModeScope scope(mode.isEmpty() ? EventTrackingRunLoopMode : mode);
+    std::optional<Event> result;
+    while (true) {
+        auto it = std::find_if(m_eventQueue.begin(), m_eventQueue.end(),
+                               [&](const Event &e) { return mask & eventMaskFor(e.type()); });
+        if (it != m_eventQueue.end()) {
+            result = *it;
+            if (dequeue)
+                m_eventQueue.erase(it);
+            break;
+        }
+        const double now = Event::currentTimestamp();
+        if (m_periodic && (mask & eventMaskFor(EventType::Periodic)) && now >= m_periodic->next) {
+            // On a fixed schedule; ticks missed while the loop was busy are
+            // not made up (no burst), the next comes a period from now.
+            m_periodic->next += m_periodic->period;
+            if (m_periodic->next <= now)
+                m_periodic->next = now + m_periodic->period;
+            auto window = keyWindow();
+            const Point location = window ? window->mouseLocationOutsideOfEventStream() : Point();
+            result = Event::periodicEvent(now, location, window);
+            break;
+        }
+        if (deadline >= 0 && now >= deadline)
+            break;
+        double wake = deadline;
+        if (m_periodic && (mask & eventMaskFor(EventType::Periodic)))
+            wake = wake < 0 ? m_periodic->next : std::min(wake, m_periodic->next);
+        QEventLoop loop;
+        QEventLoop *outer = g_waitLoop;
+        g_waitLoop = &loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        if (wake >= 0)
+            timer.start(std::max(0, int((wake - now) * 1000.0 + 0.5)));
+        loop.exec();
+        g_waitLoop = outer;
+    }
+    --m_trackingDepth;
+    return result;
+}
+
+// --- window restoration
+
+namespace {
+
+QHash<QString, Application::RestorationHandler> &restorationHandlers()
+{
+    static QHash<QString, Application::RestorationHandler> handlers;
+    return handlers;
+}
+
+} // namespace
+
+QString Application::restorationStatePath()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/Sorvina/SavedState/windows.plist");
+}
+
+bool Application::saveRestorableState()
+{
+    QVariantList entries;
+    for (const auto &window : m_windows) {
+        if (!window->isRestorable() || window->identifier().isEmpty() || !window->isVisible())
+            continue;
+        const Rect frame = window->frame();
+        QVariantMap entry;
+        entry.insert(QStringLiteral("identifier"), window->identifier());
+        entry.insert(QStringLiteral("restorationClass"), window->restorationClass());
+        entry.insert(QStringLiteral("frame"), QVariantList{frame.origin.x, frame.origin.y,
+                                                           frame.size.width, frame.size.height});
+        entry.insert(QStringLiteral("key"), window->isKeyWindow());
+        entry.insert(QStringLiteral("state"), window->encodeRestorableState());
+        entries.append(entry);
+    }
+    const QString path = restorationStatePath();
+    if (entries.isEmpty()) {
+        // Nothing to restore: no store at all.
+        QFile::remove(path);
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const QByteArray data = PropertyList::write(entries, PropertyListFormat::XML);
+    if (data.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        log(QStringLiteral("Cannot save the window state to %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+QList<QVariantMap> Application::restorableStates()
+{
+    QFile file(restorationStatePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QVariant value = PropertyList::read(file.readAll());
+    QList<QVariantMap> entries;
+    for (const QVariant &entry : value.toList())
+        if (entry.typeId() == QMetaType::QVariantMap)
+            entries.append(entry.toMap());
+    return entries;
+}
+
+void Application::registerRestorationClass(const QString &className, RestorationHandler handler)
+{
+    restorationHandlers().insert(className, std::move(handler));
+}
+
+int Application::restoreWindows()
+{
+    int restored = 0;
+    std::shared_ptr<Window> key;
+    for (const QVariantMap &entry : restorableStates()) {
+        const auto handler =
+            restorationHandlers().value(entry.value("restorationClass").toString());
+        if (!handler)
+            continue;
+        const QVariantMap state = entry.value(QStringLiteral("state")).toMap();
+        auto window = handler(entry.value(QStringLiteral("identifier")).toString(), state);
+        if (!window)
+            continue;
+        window->setIdentifier(entry.value(QStringLiteral("identifier")).toString());
+        const QVariantList frame = entry.value(QStringLiteral("frame")).toList();
+        if (frame.size() == 4 && frame[2].toDouble() > 0 && frame[3].toDouble() > 0)
+            window->setFrame(Rect(frame[0].toDouble(), frame[1].toDouble(), frame[2].toDouble(),
+                                  frame[3].toDouble()));
+        window->restoreState(state);
+        window->orderFront(nullptr);
+        if (entry.value(QStringLiteral("key")).toBool())
+            key = window;
+        ++restored;
+    }
+    if (key)
+        key->makeKeyAndOrderFront(nullptr);
+    return restored;
+}
+
+EventModifierFlags Application::currentModifierFlags()
+{
+    return Event::modifierFlagsFromQt(QGuiApplication::queryKeyboardModifiers());
+}
+
+} // namespace platform

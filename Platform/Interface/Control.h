@@ -1,0 +1,335 @@
+#pragma once
+
+#include "Graphics/Color.h"
+#include "Interface/View.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace platform {
+
+class Control;
+
+// Turns a control's object value into text and back (numbers with units,
+// dates ...). A text control shows stringForObjectValue and parses what the
+// user typed with getObjectValue.
+class Formatter
+{
+public:
+    virtual ~Formatter() = default;
+    virtual QString stringForObjectValue(const QVariant &value) const = 0;
+    // False (with a message) when the text does not make a value.
+    virtual bool getObjectValue(QVariant *value, const QString &string,
+                                QString *errorDescription) const = 0;
+};
+
+// The state and the drawing of a control. A control keeps one cell; the
+// value, target, action and the other settings live in the cell, so a cell
+// can be swapped for one of a subclass that draws itself.
+//
+// Drawing: by default the control's Qt widget draws in the desktop's style.
+// A cell subclass that answers true from drawsItself replaces that drawing
+// with its drawWithFrame, painted through a CairoContext in the control's
+// (flipped) coordinates; the Qt widget still takes mouse, keyboard and
+// accessibility.
+class Cell : public Object
+{
+    PLATFORM_OBJECT(Cell, Object)
+
+    QVariant objectValue() const { return m_value; }
+    virtual void setObjectValue(const QVariant &value);
+    QString stringValue() const;
+    void setStringValue(const QString &value);
+    double doubleValue() const { return m_value.toDouble(); }
+    void setDoubleValue(double value) { setObjectValue(value); }
+    long integerValue() const { return long(m_value.toLongLong()); }
+    void setIntegerValue(long value) { setObjectValue(qlonglong(value)); }
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    bool isContinuous() const { return m_continuous; }
+    void setContinuous(bool continuous) { m_continuous = continuous; }
+    long tag() const { return m_tag; }
+    void setTag(long tag) { m_tag = tag; }
+    std::shared_ptr<Formatter> formatter() const { return m_formatter; }
+    void setFormatter(const std::shared_ptr<Formatter> &formatter) { m_formatter = formatter; }
+
+    ObjectPtr target() const { return m_target.lock(); }
+    void setTarget(const ObjectPtr &target) { m_target = target; }
+    QString action() const { return m_action; }
+    void setAction(const QString &action) { m_action = action; }
+
+    Control *controlView() const { return m_controlView; }
+
+    // Whether drawWithFrame replaces the style's drawing (base: false).
+    virtual bool drawsItself() const { return false; }
+    virtual void drawWithFrame(const Rect &cellFrame, View &controlView, GraphicsContext &context);
+    virtual void drawInteriorWithFrame(const Rect &cellFrame, View &controlView,
+                                       GraphicsContext &context);
+
+private:
+    friend class Control;
+    QVariant m_value;
+    QString m_title;
+    bool m_enabled = true;
+    bool m_continuous = false;
+    long m_tag = 0;
+    std::shared_ptr<Formatter> m_formatter;
+    std::weak_ptr<Object> m_target;
+    QString m_action;
+    Control *m_controlView = nullptr;
+};
+
+// A view that shows a standard control on a real Qt widget (so it looks and
+// behaves like the desktop's own and reaches keyboard and accessibility
+// tools) and sends its action through the application when the user works
+// it: to its target, or along the action chain when it has none.
+class Control : public View, public UserInterfaceItem
+{
+    PLATFORM_OBJECT(Control, View)
+
+    Control() = default;
+    explicit Control(const Rect &frame) : View(frame) {}
+    ~Control() override;
+    void init() override;
+
+    std::shared_ptr<Cell> cell() const { return m_cell; }
+    // The new cell takes over the values of the old one's control.
+    void setCell(const std::shared_ptr<Cell> &cell);
+    // The Qt widget inside the view's host.
+    QWidget *controlWidget() const;
+
+    // Forwarded to the cell.
+    QVariant objectValue() const { return m_cell->objectValue(); }
+    void setObjectValue(const QVariant &value);
+    QString stringValue() const { return m_cell->stringValue(); }
+    void setStringValue(const QString &value) { setObjectValue(value); }
+    double doubleValue() const { return m_cell->doubleValue(); }
+    void setDoubleValue(double value) { setObjectValue(value); }
+    long integerValue() const { return m_cell->integerValue(); }
+    void setIntegerValue(long value) { setObjectValue(qlonglong(value)); }
+    bool isEnabled() const { return m_cell->isEnabled(); }
+    void setEnabled(bool enabled);
+    ObjectPtr target() const { return m_cell->target(); }
+    void setTarget(const ObjectPtr &target) { m_cell->setTarget(target); }
+    QString action() const override { return m_cell->action(); }
+    void setAction(const QString &action) { m_cell->setAction(action); }
+    long tag() const override { return m_cell->tag(); }
+    bool isContinuous() const { return m_cell->isContinuous(); }
+    void setContinuous(bool continuous) { m_cell->setContinuous(continuous); }
+    std::shared_ptr<Formatter> formatter() const { return m_cell->formatter(); }
+    void setFormatter(const std::shared_ptr<Formatter> &formatter);
+
+    // A cell whose state changed outside the setters above asks its control
+    // to show it again.
+    void cellDidChange() { refresh(); }
+
+    // Sends the action through the application; false when nobody took it.
+    bool sendAction(const QString &action, Object *to);
+    bool acceptsFirstResponder() const override;
+    bool isFlipped() const override { return true; }
+
+protected:
+    // Makes the Qt widget of this kind of control (the base: none).
+    virtual QWidget *makeWidget(QWidget *parent);
+    // Shows the cell's value in the widget, and takes it from the widget.
+    virtual void updateWidgetFromCell();
+    // Called by subclasses when the user changed the widget's value.
+    void userChangedValue(const QVariant &value, bool final);
+    // Shows the cell's state in the widget again (without sending anything).
+    void refresh();
+    // Sets the cell's value or title without refreshing the widget.
+    void storeValue(const QVariant &value) { m_cell->m_value = value; }
+    void storeTitle(const QString &title) { m_cell->m_title = title; }
+    std::shared_ptr<Cell> m_cell;
+
+private:
+    friend class CellPainter;
+    friend class Cell;
+    QPointer<QWidget> m_widget;
+    QObject *m_painter = nullptr;
+    bool m_updating = false;
+};
+
+enum class ButtonType { MomentaryPushIn = 7, PushOnPushOff = 1, Switch = 3, Radio = 4, Toggle = 2 };
+
+// Push, check (switch), radio and toggle buttons.
+class Button : public Control
+{
+    PLATFORM_OBJECT(Button, Control)
+
+    Button() = default;
+    Button(const Rect &frame, const QString &title, ButtonType type = ButtonType::MomentaryPushIn)
+        : Control(frame), m_type(type), m_initialTitle(title)
+    {
+    }
+    QString title() const { return m_cell->title(); }
+    void setTitle(const QString &title);
+    ButtonType buttonType() const { return m_type; }
+    // 0 off, 1 on, -1 mixed.
+    long state() const { return integerValue(); }
+    void setState(long state) { setIntegerValue(state); }
+    // Return presses it (the default button of a dialog).
+    void setKeyEquivalentReturn(bool on);
+    void performClick(Object *sender);
+
+protected:
+    QWidget *makeWidget(QWidget *parent) override;
+    void updateWidgetFromCell() override;
+
+private:
+    ButtonType m_type = ButtonType::MomentaryPushIn;
+    QString m_initialTitle;
+};
+
+// A one-line text field; the action goes when editing ends (Return, or the
+// field loses focus), with each change when continuous.
+class TextField : public Control
+{
+    PLATFORM_OBJECT(TextField, Control)
+
+    TextField() = default;
+    explicit TextField(const Rect &frame) : Control(frame) {}
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+    QString placeholderString() const { return m_placeholder; }
+    void setPlaceholderString(const QString &text);
+    // Called with the text when editing ends, before the action goes.
+    std::function<void(TextField &)> didEndEditing;
+
+protected:
+    QWidget *makeWidget(QWidget *parent) override;
+    void updateWidgetFromCell() override;
+
+private:
+    void endEditing();
+    bool m_editable = true;
+    QString m_placeholder;
+};
+
+// A pop-up button: a list of titles; its value is the index of the selected
+// item.
+class PopUpButton : public Control
+{
+    PLATFORM_OBJECT(PopUpButton, Control)
+
+    PopUpButton() = default;
+    explicit PopUpButton(const Rect &frame) : Control(frame) {}
+    void addItemWithTitle(const QString &title);
+    void addItemsWithTitles(const QStringList &titles);
+    void removeAllItems();
+    QStringList itemTitles() const { return m_titles; }
+    int numberOfItems() const { return int(m_titles.size()); }
+    int indexOfSelectedItem() const { return int(integerValue()); }
+    void selectItemAtIndex(int index) { setIntegerValue(index); }
+    QString titleOfSelectedItem() const { return m_titles.value(indexOfSelectedItem()); }
+
+protected:
+    QWidget *makeWidget(QWidget *parent) override;
+    void updateWidgetFromCell() override;
+
+private:
+    QStringList m_titles;
+};
+
+// A slider between a minimum and a maximum (doubles).
+class Slider : public Control
+{
+    PLATFORM_OBJECT(Slider, Control)
+
+    Slider() = default;
+    explicit Slider(const Rect &frame) : Control(frame) {}
+    double minValue() const { return m_min; }
+    void setMinValue(double value);
+    double maxValue() const { return m_max; }
+    void setMaxValue(double value);
+
+protected:
+    QWidget *makeWidget(QWidget *parent) override;
+    void updateWidgetFromCell() override;
+
+private:
+    double m_min = 0;
+    double m_max = 1;
+};
+
+// Up and down arrows that step a number between a minimum and a maximum.
+class Stepper : public Control
+{
+    PLATFORM_OBJECT(Stepper, Control)
+
+    Stepper() = default;
+    explicit Stepper(const Rect &frame) : Control(frame) {}
+    double minValue() const { return m_min; }
+    void setMinValue(double value);
+    double maxValue() const { return m_max; }
+    void setMaxValue(double value);
+    double increment() const { return m_increment; }
+    void setIncrement(double value);
+    bool valueWraps() const { return m_wraps; }
+    void setValueWraps(bool wraps);
+
+protected:
+    QWidget *makeWidget(QWidget *parent) override;
+    void updateWidgetFromCell() override;
+
+private:
+    double m_min = 0;
+    double m_max = 59;
+    double m_increment = 1;
+    bool m_wraps = false;
+};
+
+// A row of segments; the value is the selected segment's index (-1: none).
+class SegmentedControl : public Control
+{
+    PLATFORM_OBJECT(SegmentedControl, Control)
+
+    SegmentedControl() = default;
+    explicit SegmentedControl(const Rect &frame) : Control(frame) {}
+    void setSegmentCount(int count);
+    int segmentCount() const { return int(m_labels.size()); }
+    void setLabel(const QString &label, int segment);
+    QString labelForSegment(int segment) const { return m_labels.value(segment); }
+    int selectedSegment() const { return int(integerValue()); }
+    void setSelectedSegment(int segment) { setIntegerValue(segment); }
+
+protected:
+    QWidget *makeWidget(QWidget *parent) override;
+    void updateWidgetFromCell() override;
+
+private:
+    void rebuild();
+    QStringList m_labels;
+};
+
+// A colour swatch; a click opens the colour panel (the desktop's colour
+// dialog) and each colour chosen there becomes the value and sends the action.
+class ColorWell : public Control
+{
+    PLATFORM_OBJECT(ColorWell, Control)
+
+    ColorWell() = default;
+    explicit ColorWell(const Rect &frame) : Control(frame) {}
+    Color color() const { return m_color; }
+    void setColor(const Color &color);
+    // Opens the colour panel for this well.
+    void activate(bool exclusive);
+
+protected:
+    QWidget *makeWidget(QWidget *parent) override;
+    void updateWidgetFromCell() override;
+
+private:
+    Color m_color = Color::white();
+};
+
+} // namespace platform

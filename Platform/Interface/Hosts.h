@@ -1,0 +1,76 @@
+#pragma once
+
+// The Qt widgets behind views and windows. Internal to the interface layer:
+// other code reaches them as QWidget through View::widget() and
+// Window::widget().
+
+#include <QMainWindow>
+#include <QWidget>
+
+namespace platform {
+
+class View;
+class Window;
+
+// The widget of one view: paints through the view and turns Qt's input into
+// Events for the view's window.
+class ViewHost : public QWidget
+{
+public:
+    explicit ViewHost(View *view);
+    View *view() const { return m_view; }
+    // The view went away first; the widget only waits for deletion.
+    void detach() { m_view = nullptr; }
+
+    // Point in this widget's pixels -> window coordinates of the view's window.
+    static bool toWindowLocation(const QWidget *widget, const QPointF &local, double *x, double *y);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent *event) override;
+
+private:
+    View *m_view;
+};
+
+// The top-level widget of a window: menu bar, toolbar, the content view's
+// widget as its central widget.
+class WindowHost : public QMainWindow
+{
+public:
+    explicit WindowHost(Window *window);
+    Window *window() const { return m_window; }
+    void detach() { m_window = nullptr; }
+    // Where the content view's widget lies in this widget.
+    QWidget *contentArea() const { return centralWidget(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    Window *m_window;
+};
+
+} // namespace platform

@@ -1,0 +1,656 @@
+#include "Interface/TableView.h"
+
+#include "Interface/Event.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTreeView>
+
+#include <cmath>
+#include <functional>
+
+namespace platform {
+
+PLATFORM_DEFINE_CLASS(TableColumn, [](Class &) {})
+PLATFORM_DEFINE_CLASS(TableView, [](Class &cls) {
+    cls.addAction(QStringLiteral("deselectAll:"), &TableView::deselectAll);
+})
+PLATFORM_DEFINE_CLASS(OutlineView, [](Class &) {})
+
+// --- table
+
+// The table's data source seen as a Qt model.
+class TableView::Model : public QAbstractTableModel
+{
+public:
+    explicit Model(TableView *table) : m_table(table) {}
+
+    int rowCount(const QModelIndex &parent) const override
+    {
+        if (parent.isValid() || !m_table->m_dataSource)
+            return 0;
+        return std::max(0, m_table->m_dataSource->numberOfRowsInTableView(*m_table));
+    }
+    int columnCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : int(m_table->m_columns.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || !m_table->m_dataSource ||
+            (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        TableColumn *column = m_table->m_columns[size_t(index.column())].get();
+        return m_table->m_dataSource->objectValueForTableColumn(*m_table, column, index.row());
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole || !m_table->m_dataSource)
+            return false;
+        TableColumn *column = m_table->m_columns[size_t(index.column())].get();
+        m_table->m_dataSource->setObjectValue(*m_table, value, column, index.row());
+        Q_EMIT dataChanged(index, index);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+        if (index.isValid() && m_table->m_columns[size_t(index.column())]->isEditable())
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < int(m_table->m_columns.size()))
+            return m_table->m_columns[size_t(section)]->title();
+        return {};
+    }
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    TableView *m_table;
+};
+
+namespace {
+
+// Refuses selections the delegate does not allow.
+class DelegateSelectionModel : public QItemSelectionModel
+{
+public:
+    DelegateSelectionModel(QAbstractItemModel *model, std::function<bool(int)> allows)
+        : QItemSelectionModel(model), m_allows(std::move(allows))
+    {
+    }
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        QItemSelection allowed;
+        for (const QItemSelectionRange &range : selection)
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                if (!(command & (Select | Toggle)) || m_allows(row))
+                    allowed.select(range.model()->index(row, range.left()),
+                                   range.model()->index(row, range.right()));
+        QItemSelectionModel::select(allowed, command);
+    }
+    using QItemSelectionModel::select;
+
+private:
+    std::function<bool(int)> m_allows;
+};
+
+} // namespace
+
+TableView::~TableView() = default;
+
+QWidget *TableView::makeWidget(QWidget *parent)
+{
+    auto *table = new QTableView(parent);
+    m_model = new Model(this);
+    m_model->setParent(table);
+    table->setModel(m_model);
+    table->setSelectionModel(new DelegateSelectionModel(m_model, [this](int row) {
+        return !m_delegate || m_delegate->shouldSelectRow(*this, row);
+    }));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, table,
+                     [this] { selectionChanged(); });
+    QObject::connect(table, &QTableView::clicked, table, [this](const QModelIndex &index) {
+        m_clickedRow = index.isValid() ? index.row() : -1;
+        userChangedValue(qlonglong(selectedRow()), true);
+    });
+    QObject::connect(table, &QTableView::doubleClicked, table, [this](const QModelIndex &index) {
+        m_clickedRow = index.isValid() ? index.row() : -1;
+        auto target = m_cell->target();
+        sendAction(m_doubleAction, target.get());
+    });
+    return table;
+}
+
+void TableView::addTableColumn(const std::shared_ptr<TableColumn> &column)
+{
+    if (!column)
+        return;
+    m_columns.push_back(column);
+    reloadData();
+    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+        table->setColumnWidth(int(m_columns.size()) - 1, int(column->width()));
+}
+
+void TableView::setDataSource(TableViewDataSource *dataSource)
+{
+    m_dataSource = dataSource;
+    reloadData();
+}
+
+void TableView::reloadData()
+{
+    if (m_model)
+        m_model->reload();
+}
+
+int TableView::numberOfRows() const
+{
+    return m_model ? m_model->rowCount({}) : 0;
+}
+
+int TableView::selectedRow() const
+{
+    const IndexSet rows = selectedRowIndexes();
+    return rows.isEmpty() ? -1 : int(rows.firstIndex());
+}
+
+IndexSet TableView::selectedRowIndexes() const
+{
+    IndexSet rows;
+    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+        for (const QModelIndex &index : table->selectionModel()->selectedRows())
+            rows.add(index.row());
+    return rows;
+}
+
+void TableView::selectRowIndexes(const IndexSet &rows, bool extend)
+{
+    auto *table = qobject_cast<QTableView *>(controlWidget());
+    if (!table)
+        return;
+    QItemSelection selection;
+    for (qint64 row : rows.indexes())
+        if (row >= 0 && row < numberOfRows())
+            selection.select(m_model->index(int(row), 0),
+                             m_model->index(int(row), std::max(0, m_model->columnCount({}) - 1)));
+    table->selectionModel()->select(selection, extend ? QItemSelectionModel::Select
+                                                      : QItemSelectionModel::ClearAndSelect);
+}
+
+void TableView::deselectAll(Object *)
+{
+    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+        table->clearSelection();
+}
+
+void TableView::setAllowsMultipleSelection(bool allows)
+{
+    m_multiple = allows;
+    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+        table->setSelectionMode(allows ? QAbstractItemView::ExtendedSelection
+                                       : QAbstractItemView::SingleSelection);
+}
+
+void TableView::scrollRowToVisible(int row)
+{
+    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+        table->scrollTo(m_model->index(row, 0));
+}
+
+namespace {
+
+// Content rectangles of item views: viewport pixels plus the scroll offsets
+// (the views scroll per pixel).
+Rect contentRectOf(QAbstractItemView *view, const QRect &inViewport)
+{
+    return Rect(inViewport.x() + view->horizontalScrollBar()->value(),
+                inViewport.y() + view->verticalScrollBar()->value(), inViewport.width(),
+                inViewport.height());
+}
+
+Rect visibleContentOf(QAbstractItemView *view)
+{
+    return contentRectOf(view, view->viewport()->rect());
+}
+
+void scrollContentOf(QAbstractItemView *view, const Rect &rect)
+{
+    const Rect visible = visibleContentOf(view);
+    auto axis = [](double vMin, double vExtent, double tMin, double tExtent) {
+        if (tMin < vMin || tExtent > vExtent)
+            return tMin;
+        if (tMin + tExtent > vMin + vExtent)
+            return tMin + tExtent - vExtent;
+        return vMin;
+    };
+    view->verticalScrollBar()->setValue(
+        int(std::lround(axis(visible.minY(), visible.height(), rect.minY(), rect.height()))));
+}
+
+Rect rowRectOf(QAbstractItemView *view, const QModelIndex &first, const QModelIndex &last)
+{
+    if (!first.isValid())
+        return {};
+    const QRect a = view->visualRect(first);
+    const QRect b = last.isValid() ? view->visualRect(last) : a;
+    const QRect united(0, a.top(), view->viewport()->width(), b.bottom() - a.top() + 1);
+    return contentRectOf(view, united);
+}
+
+} // namespace
+
+Rect TableView::rectOfRow(int row) const
+{
+    auto *table = qobject_cast<QTableView *>(controlWidget());
+    if (!table || row < 0 || row >= numberOfRows())
+        return {};
+    return rowRectOf(table, m_model->index(row, 0),
+                     m_model->index(row, std::max(0, m_model->columnCount({}) - 1)));
+}
+
+Rect TableView::visibleContentRect() const
+{
+    auto *table = qobject_cast<QTableView *>(controlWidget());
+    return table ? visibleContentOf(table) : Rect();
+}
+
+void TableView::scrollContentRectToVisible(const Rect &rect)
+{
+    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+        scrollContentOf(table, rect);
+}
+
+void TableView::selectionChanged()
+{
+    storeValue(qlonglong(selectedRow()));
+    if (m_delegate)
+        m_delegate->selectionDidChange(*this);
+}
+
+// --- outline
+
+class OutlineView::Model : public QAbstractItemModel
+{
+public:
+    struct Node
+    {
+        ObjectPtr item;
+        Node *parent = nullptr;
+        int row = 0;
+        bool loaded = false;
+        std::vector<std::unique_ptr<Node>> children;
+    };
+
+    explicit Model(OutlineView *outline) : m_outline(outline) {}
+
+    Node *nodeFor(const QModelIndex &index) const
+    {
+        return index.isValid() ? static_cast<Node *>(index.internalPointer()) : &m_root;
+    }
+    void load(Node *node) const
+    {
+        if (node->loaded || !m_outline->m_dataSource)
+            return;
+        node->loaded = true;
+        const int count =
+            std::max(0, m_outline->m_dataSource->numberOfChildrenOfItem(*m_outline, node->item));
+        for (int i = 0; i < count; ++i) {
+            auto child = std::make_unique<Node>();
+            child->item = m_outline->m_dataSource->childOfItem(*m_outline, i, node->item);
+            child->parent = node;
+            child->row = i;
+            node->children.push_back(std::move(child));
+        }
+    }
+    QModelIndex index(int row, int column, const QModelIndex &parent) const override
+    {
+        Node *node = nodeFor(parent);
+        load(node);
+        if (row < 0 || row >= int(node->children.size()) || column < 0 ||
+            column >= columnCount(parent))
+            return {};
+        return createIndex(row, column, node->children[size_t(row)].get());
+    }
+    QModelIndex parent(const QModelIndex &index) const override
+    {
+        Node *node = nodeFor(index);
+        if (!index.isValid() || !node->parent || node->parent == &m_root)
+            return {};
+        return createIndex(node->parent->row, 0, node->parent);
+    }
+    int rowCount(const QModelIndex &parent) const override
+    {
+        if (parent.column() > 0)
+            return 0;
+        Node *node = nodeFor(parent);
+        if (parent.isValid() && !hasChildren(parent))
+            return 0;
+        load(node);
+        return int(node->children.size());
+    }
+    bool hasChildren(const QModelIndex &parent) const override
+    {
+        if (!parent.isValid())
+            return true;
+        return m_outline->m_dataSource &&
+               m_outline->m_dataSource->isItemExpandable(*m_outline, nodeFor(parent)->item);
+    }
+    int columnCount(const QModelIndex &) const override
+    {
+        return std::max(1, int(m_outline->m_columns.size()));
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole || !m_outline->m_dataSource)
+            return {};
+        TableColumn *column = index.column() < int(m_outline->m_columns.size())
+                                  ? m_outline->m_columns[size_t(index.column())].get()
+                                  : nullptr;
+        return m_outline->m_dataSource->objectValueForTableColumn(*m_outline, column,
+                                                                  nodeFor(index)->item);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < int(m_outline->m_columns.size()))
+            return m_outline->m_columns[size_t(section)]->title();
+        return {};
+    }
+    void reload()
+    {
+        beginResetModel();
+        m_root.children.clear();
+        m_root.loaded = false;
+        endResetModel();
+    }
+    QModelIndex indexOfItem(const ObjectPtr &item) const
+    {
+        std::function<Node *(Node *)> find = [&](Node *node) -> Node * {
+            for (const auto &child : node->children) {
+                if (child->item == item)
+                    return child.get();
+                if (Node *found = find(child.get()))
+                    return found;
+            }
+            return nullptr;
+        };
+        Node *node = find(&m_root);
+        return node ? createIndex(node->row, 0, node) : QModelIndex();
+    }
+
+private:
+    OutlineView *m_outline;
+    mutable Node m_root;
+};
+
+namespace {
+
+// Hands key presses to the outline's key handler before the tree sees them.
+class OutlineKeyFilter : public QObject
+{
+public:
+    explicit OutlineKeyFilter(OutlineView *outline) : m_outline(outline) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const OutlineView::KeyDownHandler &handler = m_outline->keyDownHandler
+                                                         ? m_outline->keyDownHandler
+                                                         : OutlineView::defaultKeyDownHandler();
+        if (event->type() != QEvent::KeyPress || !handler)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        char16_t character = 0;
+        if (key->key() == Qt::Key_Right)
+            character = RightArrowFunctionKey;
+        else if (key->key() == Qt::Key_Left)
+            character = LeftArrowFunctionKey;
+        else if (!key->text().isEmpty())
+            character = key->text().at(0).unicode();
+        if (!character)
+            return false;
+        return handler(*m_outline, character, Event::modifierFlagsFromQt(key->modifiers()));
+    }
+
+private:
+    OutlineView *m_outline;
+};
+
+} // namespace
+
+OutlineView::~OutlineView() = default;
+
+OutlineView::KeyDownHandler &OutlineView::defaultKeyDownHandler()
+{
+    static KeyDownHandler handler;
+    return handler;
+}
+
+QWidget *OutlineView::makeWidget(QWidget *parent)
+{
+    auto *tree = new QTreeView(parent);
+    m_model = new Model(this);
+    m_model->setParent(tree);
+    tree->setModel(m_model);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setUniformRowHeights(true);
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree->installEventFilter(new OutlineKeyFilter(this));
+    QObject::connect(tree, &QTreeView::clicked, tree, [this](const QModelIndex &) {
+        userChangedValue(qlonglong(selectedRow()), true);
+    });
+    return tree;
+}
+
+void OutlineView::addTableColumn(const std::shared_ptr<TableColumn> &column)
+{
+    if (!column)
+        return;
+    m_columns.push_back(column);
+    reloadData();
+}
+
+void OutlineView::setDataSource(OutlineViewDataSource *dataSource)
+{
+    m_dataSource = dataSource;
+    reloadData();
+}
+
+void OutlineView::reloadData()
+{
+    if (m_model)
+        m_model->reload();
+}
+
+void OutlineView::expandItem(const ObjectPtr &item, bool expandChildren)
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    const QModelIndex index = m_model ? m_model->indexOfItem(item) : QModelIndex();
+    if (!tree || !index.isValid())
+        return;
+    if (expandChildren)
+        tree->expandRecursively(index);
+    else
+        tree->expand(index);
+}
+
+void OutlineView::collapseItem(const ObjectPtr &item)
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    const QModelIndex index = m_model ? m_model->indexOfItem(item) : QModelIndex();
+    if (tree && index.isValid())
+        tree->collapse(index);
+}
+
+bool OutlineView::isItemExpanded(const ObjectPtr &item) const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    const QModelIndex index = m_model ? m_model->indexOfItem(item) : QModelIndex();
+    return tree && index.isValid() && tree->isExpanded(index);
+}
+
+namespace {
+
+// The index shown in a visible row, counting from the top.
+QModelIndex indexAtVisibleRow(QTreeView *tree, QAbstractItemModel *model, int row)
+{
+    QModelIndex index = model->index(0, 0, {});
+    for (int i = 0; i < row && index.isValid(); ++i)
+        index = tree->indexBelow(index);
+    return row >= 0 ? index : QModelIndex();
+}
+
+} // namespace
+
+ObjectPtr OutlineView::itemAtRow(int row) const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return nullptr;
+    const QModelIndex index = indexAtVisibleRow(tree, m_model, row);
+    return index.isValid() ? static_cast<Model::Node *>(index.internalPointer())->item : nullptr;
+}
+
+int OutlineView::rowForItem(const ObjectPtr &item) const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return -1;
+    int row = 0;
+    for (QModelIndex index = m_model->index(0, 0, {}); index.isValid();
+         index = tree->indexBelow(index), ++row)
+        if (static_cast<Model::Node *>(index.internalPointer())->item == item)
+            return row;
+    return -1;
+}
+
+int OutlineView::numberOfRows() const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return 0;
+    int rows = 0;
+    for (QModelIndex index = m_model->index(0, 0, {}); index.isValid();
+         index = tree->indexBelow(index))
+        ++rows;
+    return rows;
+}
+
+int OutlineView::selectedRow() const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree || !tree->currentIndex().isValid())
+        return -1;
+    return rowForItem(static_cast<Model::Node *>(tree->currentIndex().internalPointer())->item);
+}
+
+void OutlineView::selectRow(int row)
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return;
+    const QModelIndex index = indexAtVisibleRow(tree, m_model, row);
+    tree->setCurrentIndex(index);
+}
+
+IndexSet OutlineView::selectedRowIndexes() const
+{
+    IndexSet rows;
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return rows;
+    for (const QModelIndex &index : tree->selectionModel()->selectedRows())
+        if (const int row = rowForItem(static_cast<Model::Node *>(index.internalPointer())->item);
+            row >= 0)
+            rows.add(row);
+    return rows;
+}
+
+void OutlineView::selectRowIndexes(const IndexSet &rows, bool extend)
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return;
+    QItemSelection selection;
+    for (qint64 row : rows.indexes()) {
+        const QModelIndex index = indexAtVisibleRow(tree, m_model, int(row));
+        if (index.isValid())
+            selection.select(index, index.siblingAtColumn(m_model->columnCount({}) - 1));
+    }
+    tree->selectionModel()->select(
+        selection, (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+                       QItemSelectionModel::Rows);
+}
+
+void OutlineView::setAllowsMultipleSelection(bool allows)
+{
+    if (auto *tree = qobject_cast<QTreeView *>(controlWidget()))
+        tree->setSelectionMode(allows ? QAbstractItemView::ExtendedSelection
+                                      : QAbstractItemView::SingleSelection);
+}
+
+int OutlineView::levelForRow(int row) const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return -1;
+    QModelIndex index = indexAtVisibleRow(tree, m_model, row);
+    if (!index.isValid())
+        return -1;
+    int level = 0;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        ++level;
+    return level;
+}
+
+bool OutlineView::isExpandable(const ObjectPtr &item)
+{
+    return m_dataSource && m_dataSource->isItemExpandable(*this, item);
+}
+
+Rect OutlineView::rectOfRow(int row) const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    if (!tree)
+        return {};
+    return rowRectOf(tree, indexAtVisibleRow(tree, m_model, row), {});
+}
+
+Rect OutlineView::visibleContentRect() const
+{
+    auto *tree = qobject_cast<QTreeView *>(controlWidget());
+    return tree ? visibleContentOf(tree) : Rect();
+}
+
+void OutlineView::scrollContentRectToVisible(const Rect &rect)
+{
+    if (auto *tree = qobject_cast<QTreeView *>(controlWidget()))
+        scrollContentOf(tree, rect);
+}
+
+ObjectPtr OutlineView::parentForItem(const ObjectPtr &item) const
+{
+    const QModelIndex index = m_model ? m_model->indexOfItem(item) : QModelIndex();
+    if (!index.isValid())
+        return nullptr;
+    auto *node = static_cast<Model::Node *>(index.internalPointer());
+    return node->parent ? node->parent->item : nullptr;
+}
+
+} // namespace platform

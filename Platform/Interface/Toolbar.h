@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Interface/Responder.h"
+
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QToolBar;
+
+namespace platform {
+
+class Window;
+
+// One item of a toolbar: identifier, label, image, action and target (a null
+// target goes through the action chain), validated like menu items.
+class ToolbarItem : public Object, public UserInterfaceItem
+{
+    PLATFORM_OBJECT(ToolbarItem, Object)
+
+    ToolbarItem() = default;
+    explicit ToolbarItem(const QString &identifier);
+    ~ToolbarItem() override;
+
+    QString itemIdentifier() const { return m_identifier; }
+    QString label() const { return m_label; }
+    void setLabel(const QString &label);
+    QIcon image() const { return m_icon; }
+    void setImage(const QIcon &icon);
+    QString action() const override { return m_actionName; }
+    void setAction(const QString &action) { m_actionName = action; }
+    ObjectPtr target() const { return m_target.lock(); }
+    void setTarget(const ObjectPtr &target) { m_target = target; }
+    long tag() const override { return m_tag; }
+    void setTag(long tag) { m_tag = tag; }
+    QString toolTip() const { return m_toolTip; }
+    void setToolTip(const QString &tip);
+    bool isEnabled() const;
+    void setEnabled(bool enabled);
+    QAction *qAction() const;
+
+private:
+    QString m_identifier;
+    QString m_label;
+    QIcon m_icon;
+    QString m_actionName;
+    std::weak_ptr<Object> m_target;
+    long m_tag = 0;
+    QString m_toolTip;
+    mutable QPointer<QAction> m_action;
+};
+
+// A window's toolbar on a QToolBar.
+class Toolbar : public Object
+{
+    PLATFORM_OBJECT(Toolbar, Object)
+
+    Toolbar() = default;
+    explicit Toolbar(const QString &identifier);
+    ~Toolbar() override;
+
+    QString identifier() const { return m_identifier; }
+    const std::vector<std::shared_ptr<ToolbarItem>> &items() const { return m_items; }
+    void insertItem(const std::shared_ptr<ToolbarItem> &item, int index);
+    void removeItemAtIndex(int index);
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible);
+    // Validates every item through the action chain.
+    void validateVisibleItems();
+    QToolBar *qToolBar() const;
+
+private:
+    QString m_identifier;
+    std::vector<std::shared_ptr<ToolbarItem>> m_items;
+    bool m_visible = true;
+    mutable QPointer<QToolBar> m_bar;
+};
+
+} // namespace platform

@@ -1,0 +1,1017 @@
+#include "Interface/Window.h"
+
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/UndoManager.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/Cursor.h"
+#include "Interface/Hosts.h"
+#include "Interface/KeyBindings.h"
+#include "Interface/Menu.h"
+#include "Interface/Toolbar.h"
+#include "Interface/View.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+const QString WindowDidBecomeKeyNotification = QStringLiteral("WindowDidBecomeKeyNotification");
+const QString WindowDidResignKeyNotification = QStringLiteral("WindowDidResignKeyNotification");
+const QString WindowDidBecomeMainNotification = QStringLiteral("WindowDidBecomeMainNotification");
+const QString WindowDidResignMainNotification = QStringLiteral("WindowDidResignMainNotification");
+const QString WindowWillCloseNotification = QStringLiteral("WindowWillCloseNotification");
+const QString WindowDidResizeNotification = QStringLiteral("WindowDidResizeNotification");
+
+PLATFORM_DEFINE_CLASS(Window, [](Class &cls) {
+    cls.addAction(QStringLiteral("performClose:"), &Window::performCloseAction);
+    cls.addAction(QStringLiteral("performMiniaturize:"), &Window::performMiniaturize);
+    cls.addAction(QStringLiteral("performZoom:"), &Window::performZoom);
+    cls.addAction(QStringLiteral("toggleToolbarShown:"), &Window::toggleToolbarShown);
+    cls.addAction(QStringLiteral("undo:"), &Window::undo);
+    cls.addAction(QStringLiteral("redo:"), &Window::redo);
+})
+PLATFORM_DEFINE_CLASS(Panel, [](Class &) {})
+
+struct Window::SheetRecord
+{
+    WindowPtr sheet;
+    std::function<void(long)> completion;
+    bool shown = false;
+};
+
+namespace {
+
+// Names in use by windows that autosave their frames.
+QHash<QString, const Window *> &autosaveNames()
+{
+    static QHash<QString, const Window *> names;
+    return names;
+}
+
+QString frameKey(const QString &name)
+{
+    return QStringLiteral("Window Frame ") + name;
+}
+
+} // namespace
+
+Window::Window()
+    : Window(Rect(0, 0, 400, 300),
+             TitledWindowMask | ClosableWindowMask | MiniaturizableWindowMask | ResizableWindowMask)
+{
+}
+
+Window::Window(const Rect &contentRect, unsigned styleMask) : m_styleMask(styleMask)
+{
+    m_host = new WindowHost(this);
+    m_host->resize(std::max(1, int(std::lround(contentRect.size.width))),
+                   std::max(1, int(std::lround(contentRect.size.height))));
+    if (contentRect.origin.x != 0 || contentRect.origin.y != 0)
+        m_host->move(int(contentRect.origin.x), int(contentRect.origin.y));
+    Qt::WindowFlags flags = Qt::Window;
+    if (styleMask == BorderlessWindowMask)
+        flags |= Qt::FramelessWindowHint;
+    m_host->setWindowFlags(flags);
+}
+
+Window::~Window()
+{
+    if (!m_frameAutosaveName.isEmpty())
+        autosaveNames().remove(m_frameAutosaveName);
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        // After Qt has gone: leave the widgets alone (see View).
+        if (m_host)
+            m_host->detach();
+        return;
+    }
+    if (m_contentView && m_contentView->widget())
+        m_contentView->widget()->setParent(nullptr);
+    if (m_host) {
+        m_host->detach();
+        delete m_host.data();
+    }
+}
+
+void Window::init()
+{
+    Responder::init();
+    auto content = create<View>(Rect(0, 0, m_host->width(), m_host->height()));
+    setContentView(content);
+}
+
+QWidget *Window::widget() const
+{
+    return m_host;
+}
+
+WindowHost *Window::host() const
+{
+    return m_host;
+}
+
+// --- content
+
+void Window::setContentView(const std::shared_ptr<View> &view)
+{
+    if (!view || view == m_contentView)
+        return;
+    const QSize size = m_host->centralWidget() ? m_host->centralWidget()->size() : m_host->size();
+    if (m_contentView) {
+        if (m_host->centralWidget() == m_contentView->widget())
+            m_host->takeCentralWidget();
+        m_contentView->setNextResponder(nullptr);
+        m_contentView->setWindowInternal(nullptr);
+    }
+    view->removeFromSuperview();
+    m_contentView = view;
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    m_host->setCentralWidget(view->widget());
+    view->widget()->show();
+    view->setFrame(Rect(0, 0, size.width(), size.height()));
+    view->setNextResponder(self);
+    view->setWindowInternal(self);
+}
+
+Rect Window::frame() const
+{
+    const QRect g = m_host->geometry();
+    return Rect(g.x(), g.y(), g.width(), g.height());
+}
+
+void Window::setFrame(const Rect &frame, bool)
+{
+    m_host->setGeometry(int(std::lround(frame.origin.x)), int(std::lround(frame.origin.y)),
+                        int(std::lround(frame.size.width)), int(std::lround(frame.size.height)));
+}
+
+namespace {
+
+int chromeHeight(const QMainWindow *host)
+{
+    int extra = 0;
+    if (QWidget *menu = host->menuWidget(); menu && !menu->isHidden())
+        extra += menu->sizeHint().height();
+    for (QToolBar *bar : host->findChildren<QToolBar *>(Qt::FindDirectChildrenOnly))
+        if (!bar->isHidden())
+            extra += bar->sizeHint().height();
+    return extra;
+}
+
+} // namespace
+
+void Window::setContentSize(const Size &size)
+{
+    const int w = std::max(1, int(std::lround(size.width)));
+    const int h = std::max(1, int(std::lround(size.height)));
+    m_host->resize(w, h + chromeHeight(m_host));
+    if (m_contentView && m_contentView->widget()) {
+        m_contentView->widget()->resize(w, h);
+        m_contentView->setFrame(Rect(0, 0, w, h));
+    }
+}
+
+Size Window::contentSize() const
+{
+    return m_contentView ? m_contentView->frame().size : Size();
+}
+
+void Window::center()
+{
+    QScreen *screen = m_host->screen() ? m_host->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect g = m_host->frameGeometry();
+    g.moveCenter(available.center());
+    g.moveTop(std::max(available.top(), available.top() + (available.height() - g.height()) / 3));
+    m_host->move(g.topLeft());
+}
+
+// --- title and document
+
+void Window::applyTitle()
+{
+    // "[*]" is where Qt shows the edited mark.
+    m_host->setWindowTitle(m_title + QStringLiteral("[*]"));
+    m_host->setWindowModified(m_documentEdited);
+    m_host->setWindowFilePath(m_representedFilename);
+}
+
+void Window::setTitle(const QString &title)
+{
+    m_title = title;
+    applyTitle();
+    if (auto *app = Application::instance())
+        app->setNeedsMenuUpdate();
+}
+
+void Window::setRepresentedFilename(const QString &path)
+{
+    m_representedFilename = path;
+    applyTitle();
+}
+
+void Window::setTitleWithRepresentedFilename(const QString &path)
+{
+    m_representedFilename = path;
+    m_title = QFileInfo(path).fileName();
+    applyTitle();
+}
+
+void Window::setDocumentEdited(bool edited)
+{
+    m_documentEdited = edited;
+    applyTitle();
+}
+
+// --- delegate and controller
+
+WindowDelegate *Window::delegate() const
+{
+    if (m_delegate)
+        return m_delegate;
+    return dynamic_cast<WindowDelegate *>(m_delegateObject.lock().get());
+}
+
+void Window::setDelegate(WindowDelegate *delegate)
+{
+    m_delegate = delegate;
+    m_delegateObject.reset();
+}
+
+void Window::setDelegateObject(const ObjectPtr &delegate)
+{
+    m_delegate = nullptr;
+    m_delegateObject = delegate;
+}
+
+void Window::setWindowController(const std::shared_ptr<Responder> &controller)
+{
+    m_windowController = controller;
+}
+
+QList<ObjectPtr> Window::supplementalTargets() const
+{
+    QList<ObjectPtr> targets;
+    if (auto delegate = m_delegateObject.lock())
+        targets.append(delegate);
+    if (auto controller = m_windowController.lock()) {
+        if (controller != m_delegateObject.lock())
+            targets.append(controller);
+        targets.append(controller->supplementalTargets());
+    }
+    return targets;
+}
+
+// --- first responder
+
+std::shared_ptr<Responder> Window::firstResponder() const
+{
+    if (auto responder = m_firstResponder.lock())
+        return responder;
+    return std::const_pointer_cast<Window>(
+        std::static_pointer_cast<const Window>(shared_from_this()));
+}
+
+bool Window::makeFirstResponder(const std::shared_ptr<Responder> &responder)
+{
+    auto current = firstResponder();
+    if (current == responder)
+        return true;
+    if (!responder && current.get() == this)
+        return true;
+    if (current && current.get() != this && !current->resignFirstResponder())
+        return false;
+    m_firstResponder.reset();
+    if (responder && responder.get() != this) {
+        if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) {
+            if (auto *app = Application::instance())
+                app->setNeedsMenuUpdate();
+            return false;
+        }
+        m_firstResponder = responder;
+        if (auto view = std::dynamic_pointer_cast<View>(responder)) {
+            if (QWidget *w = view->widget()) {
+                if (w->focusPolicy() == Qt::NoFocus)
+                    w->setFocusPolicy(Qt::ClickFocus);
+                w->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    } else if (m_contentView && m_contentView->widget() && m_host->focusWidget()) {
+        m_host->setFocus(Qt::OtherFocusReason);
+    }
+    if (auto *app = Application::instance())
+        app->setNeedsMenuUpdate();
+    return true;
+}
+
+// --- order and state
+
+void Window::makeKeyAndOrderFront(Object *sender)
+{
+    orderFront(sender);
+    m_host->activateWindow();
+    m_host->raise();
+    if (auto *app = Application::instance())
+        app->windowActivated(this);
+}
+
+void Window::orderFront(Object *)
+{
+    if (auto *app = Application::instance())
+        app->registerWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    applyTitle();
+    if (auto main = Application::instance() ? Application::instance()->mainMenu() : nullptr) {
+        // Document windows carry the main menu in their menu bar.
+        if (canBecomeMainWindow() && !m_host->menuWidget() && main->qMenu()) {
+            auto *bar = new QMenuBar(m_host);
+            for (const MenuItemPtr &item : main->itemArray())
+                if (item->submenu())
+                    bar->addMenu(item->submenu()->qMenu());
+            m_host->setMenuBar(bar);
+        }
+    }
+    if (auto view = m_initialFirstResponder.lock(); view && m_firstResponder.expired())
+        makeFirstResponder(view);
+    m_host->show();
+    m_host->raise();
+}
+
+void Window::orderOut(Object *)
+{
+    m_host->hide();
+    if (auto *app = Application::instance())
+        app->windowDeactivated(this);
+}
+
+bool Window::isVisible() const
+{
+    return m_host && m_host->isVisible();
+}
+
+bool Window::isKeyWindow() const
+{
+    auto *app = Application::instance();
+    return app && app->keyWindow().get() == this;
+}
+
+bool Window::isMainWindow() const
+{
+    auto *app = Application::instance();
+    return app && app->mainWindow().get() == this;
+}
+
+bool Window::canBecomeKeyWindow() const
+{
+    return (m_styleMask & TitledWindowMask) || (m_styleMask & ResizableWindowMask);
+}
+
+bool Window::canBecomeMainWindow() const
+{
+    return canBecomeKeyWindow() && !(m_styleMask & DocModalWindowMask) && !m_sheetParent.lock();
+}
+
+void Window::becomeKeyWindow()
+{
+    if (auto *d = delegate())
+        d->windowDidBecomeKey(*this);
+    NotificationCenter::defaultCenter()->post(WindowDidBecomeKeyNotification, shared_from_this());
+}
+
+void Window::resignKeyWindow()
+{
+    if (auto *d = delegate())
+        d->windowDidResignKey(*this);
+    NotificationCenter::defaultCenter()->post(WindowDidResignKeyNotification, shared_from_this());
+}
+
+void Window::becomeMainWindow()
+{
+    if (auto *d = delegate())
+        d->windowDidBecomeMain(*this);
+    NotificationCenter::defaultCenter()->post(WindowDidBecomeMainNotification, shared_from_this());
+}
+
+void Window::resignMainWindow()
+{
+    if (auto *d = delegate())
+        d->windowDidResignMain(*this);
+    NotificationCenter::defaultCenter()->post(WindowDidResignMainNotification, shared_from_this());
+}
+
+void Window::performClose(Object *)
+{
+    if (auto *d = delegate(); d && !d->windowShouldClose(*this)) {
+        beep();
+        return;
+    }
+    close();
+}
+
+void Window::close()
+{
+    if (m_closing)
+        return;
+    auto keep = std::static_pointer_cast<Window>(shared_from_this());
+    m_closing = true;
+    if (auto *d = delegate())
+        d->windowWillClose(*this);
+    NotificationCenter::defaultCenter()->post(WindowWillCloseNotification, keep);
+    for (const auto &record : std::vector<std::shared_ptr<SheetRecord>>(m_sheets))
+        endSheet(record->sheet, ModalResponseAbort);
+    if (!m_frameAutosaveName.isEmpty())
+        saveFrameUsingName(m_frameAutosaveName);
+    m_host->close();
+    m_host->hide();
+    m_closing = false;
+    if (auto *app = Application::instance()) {
+        app->windowDeactivated(this);
+        app->unregisterWindow(this);
+        app->lastWindowMayHaveClosed();
+    }
+}
+
+void Window::performMiniaturize(Object *)
+{
+    m_host->showMinimized();
+}
+
+void Window::performZoom(Object *)
+{
+    if (m_host->isMaximized())
+        m_host->showNormal();
+    else
+        m_host->showMaximized();
+}
+
+std::shared_ptr<UndoManager> Window::undoManager() const
+{
+    auto self =
+        std::const_pointer_cast<Window>(std::static_pointer_cast<const Window>(shared_from_this()));
+    if (auto *d = delegate())
+        if (auto manager = d->windowWillReturnUndoManager(*self))
+            return manager;
+    for (const ObjectPtr &target : supplementalTargets())
+        if (auto *owner = dynamic_cast<UndoManagerOwner *>(target.get()))
+            if (auto manager = owner->undoManager())
+                return manager;
+    if (!m_ownUndoManager)
+        m_ownUndoManager = create<UndoManager>();
+    return m_ownUndoManager;
+}
+
+void Window::undo(Object *sender)
+{
+    // The first responder's manager: a text view may keep its own.
+    auto first = firstResponder();
+    auto manager = first.get() != this ? first->undoManager() : undoManager();
+    (void)sender;
+    if (manager && manager->canUndo())
+        manager->undo();
+}
+
+void Window::redo(Object *)
+{
+    auto first = firstResponder();
+    auto manager = first.get() != this ? first->undoManager() : undoManager();
+    if (manager && manager->canRedo())
+        manager->redo();
+}
+
+bool Window::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    const QString action = item.action();
+    if (action == QLatin1String("undo:") || action == QLatin1String("redo:")) {
+        auto first = firstResponder();
+        auto manager = first.get() != this ? first->undoManager() : undoManager();
+        const bool isUndo = action == QLatin1String("undo:");
+        const bool enabled = manager && (isUndo ? manager->canUndo() : manager->canRedo());
+        if (auto *menuItem = dynamic_cast<const MenuItem *>(&item)) {
+            const QString title = !manager
+                                      ? (isUndo ? QStringLiteral("Undo") : QStringLiteral("Redo"))
+                                  : isUndo ? manager->undoMenuItemTitle()
+                                           : manager->redoMenuItemTitle();
+            const_cast<MenuItem *>(menuItem)->setTitle(title);
+        }
+        return enabled;
+    }
+    if (action == QLatin1String("performClose:"))
+        return m_styleMask & ClosableWindowMask;
+    if (action == QLatin1String("performMiniaturize:"))
+        return m_styleMask & MiniaturizableWindowMask;
+    if (action == QLatin1String("performZoom:"))
+        return m_styleMask & ResizableWindowMask;
+    if (action == QLatin1String("toggleToolbarShown:"))
+        return bool(m_toolbar);
+    return Responder::validateUserInterfaceItem(item);
+}
+
+// --- events
+
+const Event *Window::currentEvent() const
+{
+    return m_currentEvent;
+}
+
+Point Window::mouseLocationOutsideOfEventStream() const
+{
+    if (m_host && m_host->contentArea()) {
+        QWidget *content = m_host->contentArea();
+        const QPointF p = content->mapFromGlobal(QCursor::pos().toPointF());
+        return {p.x(), content->height() - p.y()};
+    }
+    return m_lastMouseLocation;
+}
+
+void Window::sendEventFromHost(Event event)
+{
+    static double lastDownTime = -1;
+    static Point lastDownLocation;
+    static int clickCount = 0;
+    static EventType lastDownType = EventType::LeftMouseDown;
+    const EventType type = event.type();
+    const bool down = type == EventType::LeftMouseDown || type == EventType::RightMouseDown ||
+                      type == EventType::OtherMouseDown;
+    const bool up = type == EventType::LeftMouseUp || type == EventType::RightMouseUp ||
+                    type == EventType::OtherMouseUp;
+    if (down) {
+        const double interval = QApplication::doubleClickInterval() / 1000.0;
+        const Point p = event.locationInWindow();
+        const bool near =
+            std::abs(p.x - lastDownLocation.x) <= 4 && std::abs(p.y - lastDownLocation.y) <= 4;
+        if (lastDownType == type && near && event.timestamp() - lastDownTime <= interval)
+            ++clickCount;
+        else
+            clickCount = 1;
+        lastDownTime = event.timestamp();
+        lastDownLocation = p;
+        lastDownType = type;
+    }
+    if (down || up)
+        event = Event::mouseEvent(type, event.locationInWindow(), event.modifierFlags(),
+                                  event.timestamp(), event.window(), clickCount);
+    if (event.isMouseEvent() && type != EventType::ScrollWheel) {
+        event.setDelta(event.locationInWindow().x - m_lastMouseLocation.x,
+                       event.locationInWindow().y - m_lastMouseLocation.y);
+        m_lastMouseLocation = event.locationInWindow();
+    }
+    auto *app = Application::instance();
+    if (app && !app->dispatchOrQueue(event))
+        return;
+    sendEvent(event);
+    if (app)
+        app->setNeedsMenuUpdate();
+}
+
+void Window::sendEvent(const Event &event)
+{
+    auto keep = std::static_pointer_cast<Window>(shared_from_this());
+    const Event *previous = m_currentEvent;
+    m_currentEvent = &event;
+    auto *app = Application::instance();
+    const Event *previousApp = app ? app->currentEvent() : nullptr;
+    if (app)
+        app->setCurrentEvent(&event);
+    if (event.isMouseEvent())
+        m_lastMouseLocation = event.locationInWindow();
+
+    switch (event.type()) {
+    case EventType::KeyDown:
+        if ((event.modifierFlags() & CommandKeyMask) && app && app->mainMenu() &&
+            app->mainMenu()->performKeyEquivalent(event))
+            break;
+        firstResponder()->keyDown(event);
+        break;
+    case EventType::KeyUp:
+        firstResponder()->keyUp(event);
+        break;
+    case EventType::FlagsChanged:
+        firstResponder()->flagsChanged(event);
+        break;
+    case EventType::MouseMoved:
+        updateTracking(event, false);
+        if (m_acceptsMouseMoved)
+            firstResponder()->mouseMoved(event);
+        break;
+    case EventType::MouseEntered:
+    case EventType::MouseExited:
+    case EventType::CursorUpdate:
+    case EventType::Periodic:
+    case EventType::AppKitDefined:
+    case EventType::SystemDefined:
+    case EventType::ApplicationDefined:
+        break;
+    default:
+        deliverMouse(event);
+        break;
+    }
+
+    m_currentEvent = previous;
+    if (app)
+        app->setCurrentEvent(previousApp);
+}
+
+void Window::deliverMouse(const Event &event)
+{
+    if (!m_contentView)
+        return;
+    const EventType type = event.type();
+    auto hit = [&] { return m_contentView->hitTest(event.locationInWindow()); };
+    switch (type) {
+    case EventType::LeftMouseDown:
+    case EventType::RightMouseDown:
+    case EventType::OtherMouseDown: {
+        ViewPtr view = hit();
+        if (!view)
+            return;
+        if (type == EventType::LeftMouseDown && view->acceptsFirstResponder() &&
+            firstResponder() != view)
+            makeFirstResponder(view);
+        m_mouseDownView = view;
+        if (type == EventType::LeftMouseDown)
+            view->mouseDown(event);
+        else if (type == EventType::RightMouseDown)
+            view->rightMouseDown(event);
+        else
+            view->otherMouseDown(event);
+        return;
+    }
+    case EventType::LeftMouseDragged:
+    case EventType::RightMouseDragged:
+    case EventType::OtherMouseDragged: {
+        updateTracking(event, false);
+        ViewPtr view = m_mouseDownView.lock();
+        if (!view)
+            return;
+        if (type == EventType::LeftMouseDragged)
+            view->mouseDragged(event);
+        else if (type == EventType::RightMouseDragged)
+            view->rightMouseDragged(event);
+        else
+            view->otherMouseDragged(event);
+        return;
+    }
+    case EventType::LeftMouseUp:
+    case EventType::RightMouseUp:
+    case EventType::OtherMouseUp: {
+        ViewPtr view = m_mouseDownView.lock();
+        m_mouseDownView.reset();
+        if (!view)
+            view = hit();
+        if (!view)
+            return;
+        if (type == EventType::LeftMouseUp)
+            view->mouseUp(event);
+        else if (type == EventType::RightMouseUp)
+            view->rightMouseUp(event);
+        else
+            view->otherMouseUp(event);
+        updateTracking(event, false);
+        return;
+    }
+    case EventType::ScrollWheel:
+        if (ViewPtr view = hit())
+            view->scrollWheel(event);
+        return;
+    default:
+        return;
+    }
+}
+
+void Window::keyDown(const Event &event)
+{
+    // The end of the key chain: the key's bound actions go to the first
+    // responder's action chain.
+    const QStringList actions = actionsForKeyEvent(event);
+    if (actions.isEmpty()) {
+        noResponderFor(event);
+        return;
+    }
+    auto first = firstResponder();
+    for (const QString &action : actions)
+        if (!first->tryToPerform(action, nullptr) && action != QLatin1String("cancelOperation:"))
+            noResponderFor(event);
+}
+
+void Window::noResponderFor(const Event &event)
+{
+    Responder::noResponderFor(event);
+}
+
+namespace {
+
+void collectViews(const ViewPtr &view, std::vector<View *> &out)
+{
+    if (!view || view->isHidden())
+        return;
+    out.push_back(view.get());
+    for (const ViewPtr &subview : view->subviews())
+        collectViews(subview, out);
+}
+
+} // namespace
+
+void Window::updateTracking(const Event &event, bool mouseLeftWindow)
+{
+    if (!m_contentView)
+        return;
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    std::vector<View *> views;
+    collectViews(m_contentView, views);
+    const bool dragging = event.type() == EventType::LeftMouseDragged ||
+                          event.type() == EventType::RightMouseDragged ||
+                          event.type() == EventType::OtherMouseDragged;
+    const Point location = event.locationInWindow();
+
+    std::vector<std::shared_ptr<TrackingArea>> exited, entered, moved;
+    bool inCursorArea = false;
+    for (View *view : views) {
+        if (view->trackingAreas().empty())
+            continue;
+        const Rect visible = view->visibleRect();
+        const Point local = view->convertPointFromView(location, nullptr);
+        for (const auto &area : view->trackingAreas()) {
+            if (dragging && !(area->options() & TrackingEnabledDuringMouseDrag))
+                continue;
+            const Rect rect = (area->options() & TrackingInVisibleRect)
+                                  ? visible
+                                  : area->rect().intersected(visible);
+            const bool inside = !mouseLeftWindow && view->mouseInRect(local, rect);
+            if (inside && (area->options() & TrackingCursorUpdate))
+                inCursorArea = true;
+            if (inside != area->m_inside) {
+                area->m_inside = inside;
+                (inside ? entered : exited).push_back(area);
+            } else if (inside && (area->options() & TrackingMouseMoved) &&
+                       event.type() == EventType::MouseMoved) {
+                moved.push_back(area);
+            }
+        }
+    }
+    const double time = event.timestamp();
+    const EventModifierFlags flags = event.modifierFlags();
+    for (const auto &area : exited) {
+        auto owner = area->owner();
+        if (!owner)
+            continue;
+        if (area->options() & TrackingMouseEnteredAndExited)
+            owner->mouseExited(
+                Event::enterExitEvent(EventType::MouseExited, location, flags, time, self, area));
+    }
+    for (const auto &area : entered) {
+        auto owner = area->owner();
+        if (!owner)
+            continue;
+        if (area->options() & TrackingMouseEnteredAndExited)
+            owner->mouseEntered(
+                Event::enterExitEvent(EventType::MouseEntered, location, flags, time, self, area));
+        if (area->options() & TrackingCursorUpdate)
+            owner->cursorUpdate(
+                Event::enterExitEvent(EventType::CursorUpdate, location, flags, time, self, area));
+    }
+    for (const auto &area : moved)
+        if (auto owner = area->owner())
+            owner->mouseMoved(event);
+
+    if (inCursorArea || mouseLeftWindow)
+        return;
+    // Cursor rectangles: the front-most view's rectangle under the mouse.
+    std::shared_ptr<Cursor> cursor;
+    for (auto it = views.rbegin(); it != views.rend() && !cursor; ++it) {
+        View *view = *it;
+        if (view->cursorRects().empty())
+            continue;
+        const Point local = view->convertPointFromView(location, nullptr);
+        const Rect visible = view->visibleRect();
+        for (const auto &cursorRect : view->cursorRects())
+            if (view->mouseInRect(local, cursorRect.rect.intersected(visible))) {
+                cursor = cursorRect.cursor;
+                break;
+            }
+    }
+    if (!cursor && !exited.empty())
+        cursor = Cursor::arrowCursor();
+    if (cursor && cursor != m_shownCursor) {
+        m_shownCursor = cursor;
+        m_host->setCursor(cursor->qCursor());
+        cursor->set();
+    } else if (!cursor && m_shownCursor) {
+        m_shownCursor.reset();
+        m_host->unsetCursor();
+    }
+}
+
+void Window::mouseLeftWindow()
+{
+    Event event =
+        Event::mouseEvent(EventType::MouseMoved, m_lastMouseLocation, 0, Event::currentTimestamp(),
+                          std::static_pointer_cast<Window>(shared_from_this()), 0, 0);
+    updateTracking(event, true);
+}
+
+void Window::invalidateCursorRectsForView(View *view)
+{
+    if (view) {
+        view->discardCursorRects();
+        view->resetCursorRects();
+    }
+    updateTrackingAreasForMouse();
+}
+
+void Window::updateTrackingAreasForMouse()
+{
+    if (!isVisible())
+        return;
+    Event event =
+        Event::mouseEvent(EventType::MouseMoved, m_lastMouseLocation, 0, Event::currentTimestamp(),
+                          std::static_pointer_cast<Window>(shared_from_this()), 0, 0);
+    updateTracking(event, false);
+}
+
+// --- panels
+
+void Window::setFloatingPanel(bool floating)
+{
+    m_floating = floating;
+    const bool visible = m_host->isVisible();
+    Qt::WindowFlags flags = m_host->windowFlags();
+    flags &= ~(Qt::Tool | Qt::WindowStaysOnTopHint);
+    flags |= floating ? (Qt::Tool | Qt::WindowStaysOnTopHint) : Qt::Window;
+    m_host->setWindowFlags(flags);
+    if (visible)
+        m_host->show();
+}
+
+// --- sheets
+
+void Window::beginSheet(const WindowPtr &sheet, std::function<void(long)> completion)
+{
+    if (!sheet)
+        return;
+    auto record = std::make_shared<SheetRecord>();
+    record->sheet = sheet;
+    record->completion = std::move(completion);
+    m_sheets.push_back(record);
+    if (m_sheets.size() > 1)
+        return; // waits for the sheet before it
+    auto showSheet = [this](SheetRecord &r) {
+        r.shown = true;
+        r.sheet->m_sheetParent = std::static_pointer_cast<Window>(shared_from_this());
+        WindowHost *host = r.sheet->host();
+        host->setParent(m_host, Qt::Dialog);
+        host->setWindowModality(Qt::WindowModal);
+        r.sheet->makeKeyAndOrderFront(nullptr);
+        // Centred horizontally on the window, at its top edge.
+        const QRect parent = m_host->geometry();
+        host->move(parent.x() + (parent.width() - host->width()) / 2, parent.y());
+    };
+    showSheet(*record);
+}
+
+void Window::endSheet(const WindowPtr &sheet, long response)
+{
+    auto it = std::find_if(m_sheets.begin(), m_sheets.end(),
+                           [&](const auto &r) { return r->sheet == sheet; });
+    if (it == m_sheets.end())
+        return;
+    auto record = *it;
+    m_sheets.erase(it);
+    sheet->m_host->hide();
+    sheet->m_host->setWindowModality(Qt::NonModal);
+    sheet->m_host->setParent(nullptr, Qt::Window);
+    sheet->m_sheetParent.reset();
+    if (auto *app = Application::instance())
+        app->windowDeactivated(sheet.get());
+    if (record->completion)
+        record->completion(response);
+    if (!m_sheets.empty() && !m_sheets.front()->shown) {
+        auto next = m_sheets.front();
+        m_sheets.erase(m_sheets.begin());
+        beginSheet(next->sheet, next->completion);
+    } else if (isVisible()) {
+        makeKeyAndOrderFront(nullptr);
+    }
+}
+
+WindowPtr Window::attachedSheet() const
+{
+    for (const auto &record : m_sheets)
+        if (record->shown)
+            return record->sheet;
+    return nullptr;
+}
+
+// --- toolbar
+
+void Window::setToolbar(const std::shared_ptr<Toolbar> &toolbar)
+{
+    if (m_toolbar && m_toolbar->qToolBar())
+        m_host->removeToolBar(m_toolbar->qToolBar());
+    m_toolbar = toolbar;
+    if (toolbar) {
+        m_host->addToolBar(toolbar->qToolBar());
+        toolbar->qToolBar()->setVisible(toolbar->isVisible());
+    }
+}
+
+void Window::toggleToolbarShown(Object *)
+{
+    if (m_toolbar)
+        m_toolbar->setVisible(!m_toolbar->isVisible());
+}
+
+// --- frame autosave and restoration
+
+bool Window::setFrameAutosaveName(const QString &name)
+{
+    auto &names = autosaveNames();
+    if (!name.isEmpty() && names.contains(name) && names.value(name) != this)
+        return false;
+    if (!m_frameAutosaveName.isEmpty())
+        names.remove(m_frameAutosaveName);
+    m_frameAutosaveName = name;
+    if (name.isEmpty())
+        return true;
+    names.insert(name, this);
+    setFrameUsingName(name);
+    return true;
+}
+
+void Window::saveFrameUsingName(const QString &name) const
+{
+    const QRect g = m_host->geometry();
+    UserDefaults::standardUserDefaults()->setObject(
+        QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()),
+        frameKey(name));
+}
+
+bool Window::setFrameUsingName(const QString &name)
+{
+    const QString saved = UserDefaults::standardUserDefaults()->stringForKey(frameKey(name));
+    const QStringList parts = saved.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return false;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return false;
+    m_host->setGeometry(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+QVariantMap Window::encodeRestorableState() const
+{
+    return {};
+}
+
+void Window::restoreState(const QVariantMap &) {}
+
+void Window::frameChanged(bool moved)
+{
+    if (!m_frameAutosaveName.isEmpty() && m_host->isVisible())
+        saveFrameUsingName(m_frameAutosaveName);
+    if (auto *d = delegate()) {
+        if (moved)
+            d->windowDidMove(*this);
+        else
+            d->windowDidResize(*this);
+    }
+    if (!moved)
+        NotificationCenter::defaultCenter()->post(WindowDidResizeNotification, shared_from_this());
+}
+
+// --- panel
+
+Panel::Panel()
+    : Window(Rect(0, 0, 240, 320), TitledWindowMask | ClosableWindowMask | UtilityWindowMask)
+{
+    setReleasedWhenClosed(false);
+    host()->setWindowFlags(Qt::Tool);
+}
+
+Panel::Panel(const Rect &contentRect, unsigned styleMask) : Window(contentRect, styleMask)
+{
+    setReleasedWhenClosed(false);
+    host()->setWindowFlags(Qt::Tool);
+}
+
+bool Panel::canBecomeKeyWindow() const
+{
+    return true;
+}
+
+} // namespace platform

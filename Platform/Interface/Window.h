@@ -1,0 +1,309 @@
+#pragma once
+
+#include "Geometry/Rect.h"
+#include "Interface/Event.h"
+#include "Interface/Responder.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace platform {
+
+class View;
+class Window;
+class WindowHost;
+class Toolbar;
+class Cursor;
+class UndoManager;
+using WindowPtr = std::shared_ptr<Window>;
+
+// Style of a window (flags, combinable).
+enum WindowStyleMask : unsigned {
+    BorderlessWindowMask = 0,
+    TitledWindowMask = 1,
+    ClosableWindowMask = 2,
+    MiniaturizableWindowMask = 4,
+    ResizableWindowMask = 8,
+    UtilityWindowMask = 16,  // panels: a small title bar
+    DocModalWindowMask = 64, // sheets
+    NonactivatingPanelMask = 128,
+};
+
+// Answers of modal sessions and sheets.
+enum ModalResponse : long {
+    ModalResponseStop = -1000,
+    ModalResponseAbort = -1001,
+    ModalResponseContinue = -1002,
+    ModalResponseOK = 1,
+    ModalResponseCancel = 0,
+};
+
+// What a window tells its delegate and asks of it. Every method has a default;
+// a delegate overrides what it cares about. The delegate also stands in the
+// action chain right after its window (when it is an Object with actions).
+class WindowDelegate
+{
+public:
+    virtual ~WindowDelegate() = default;
+    virtual bool windowShouldClose(Window &) { return true; }
+    virtual void windowWillClose(Window &) {}
+    virtual void windowDidBecomeKey(Window &) {}
+    virtual void windowDidResignKey(Window &) {}
+    virtual void windowDidBecomeMain(Window &) {}
+    virtual void windowDidResignMain(Window &) {}
+    virtual void windowDidResize(Window &) {}
+    virtual void windowDidMove(Window &) {}
+    // The undo manager of the window's contents; null lets the window look
+    // further (its controller's document, then an undo manager of its own).
+    virtual std::shared_ptr<UndoManager> windowWillReturnUndoManager(Window &) { return nullptr; }
+};
+
+// Names of the window notifications (posted on the default centre, object the
+// window).
+extern const QString WindowDidBecomeKeyNotification;
+extern const QString WindowDidResignKeyNotification;
+extern const QString WindowDidBecomeMainNotification;
+extern const QString WindowDidResignMainNotification;
+extern const QString WindowWillCloseNotification;
+extern const QString WindowDidResizeNotification;
+
+// A top-level window: a QWidget of its own (the host) that holds the content
+// view, tracks its first responder and delivers events to views.
+//
+// The content view fills the content area; its next responder is the window.
+// The window's next responder is null; after it the action chain asks the
+// delegate, the window controller and the controller's document (Application
+// targetForAction).
+//
+// Key and main: Qt knows only the active window. The application keeps the
+// key window (the active one) and the main window (the last active window
+// that can become main; panels never do) itself.
+//
+// The window is owned by whoever made it (usually a window controller or the
+// application's window list while shown); closing hides it and drops it from
+// the list unless releasedWhenClosed is false. Main thread only.
+class Window : public Responder
+{
+    PLATFORM_OBJECT(Window, Responder)
+
+    Window();
+    Window(const Rect &contentRect, unsigned styleMask);
+    ~Window() override;
+    void init() override;
+
+    QWidget *widget() const;
+
+    // --- content
+    std::shared_ptr<View> contentView() const { return m_contentView; }
+    void setContentView(const std::shared_ptr<View> &view);
+    // The frame of the content area on the screen (y-down screen pixels, the
+    // way Qt places windows), and its size.
+    Rect frame() const;
+    void setFrame(const Rect &frame, bool display = true);
+    void setContentSize(const Size &size);
+    Size contentSize() const;
+    void center();
+    unsigned styleMask() const { return m_styleMask; }
+
+    // --- title and document
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    QString representedFilename() const { return m_representedFilename; }
+    void setRepresentedFilename(const QString &path);
+    // Sets the title to the file's display name and represents the file.
+    void setTitleWithRepresentedFilename(const QString &path);
+    bool isDocumentEdited() const { return m_documentEdited; }
+    void setDocumentEdited(bool edited);
+
+    // --- delegate and controller (back links)
+    WindowDelegate *delegate() const;
+    // The delegate is kept weakly when it is an Object given as a shared
+    // pointer; a plain delegate must outlive the window or be reset.
+    void setDelegate(WindowDelegate *delegate);
+    void setDelegateObject(const ObjectPtr &delegate);
+    // The delegate given as an object (null for a plain delegate).
+    ObjectPtr delegateObject() const { return m_delegateObject.lock(); }
+    std::shared_ptr<Responder> windowController() const { return m_windowController.lock(); }
+    void setWindowController(const std::shared_ptr<Responder> &controller);
+
+    // --- first responder
+    std::shared_ptr<Responder> firstResponder() const;
+    // Asks the current first responder to resign and the new one to accept
+    // and become; null makes the window itself first responder. False when
+    // either refused.
+    virtual bool makeFirstResponder(const std::shared_ptr<Responder> &responder);
+    // The view that would be first responder when the window opens.
+    void setInitialFirstResponder(const std::shared_ptr<View> &view)
+    {
+        m_initialFirstResponder = view;
+    }
+
+    // --- order and state
+    void makeKeyAndOrderFront(Object *sender = nullptr);
+    void orderFront(Object *sender = nullptr);
+    void orderOut(Object *sender = nullptr);
+    bool isVisible() const;
+    bool isKeyWindow() const;
+    bool isMainWindow() const;
+    virtual bool canBecomeKeyWindow() const;
+    virtual bool canBecomeMainWindow() const;
+    // Called by the application as the key and main windows change.
+    virtual void becomeKeyWindow();
+    virtual void resignKeyWindow();
+    virtual void becomeMainWindow();
+    virtual void resignMainWindow();
+
+    // Asks the delegate, then closes; the close button and "performClose:" go
+    // this way. Beeps when the delegate refuses.
+    void performClose(Object *sender);
+    // Closes without asking: will-close, hidden, dropped from the window list.
+    virtual void close();
+    bool isReleasedWhenClosed() const { return m_releasedWhenClosed; }
+    void setReleasedWhenClosed(bool released) { m_releasedWhenClosed = released; }
+
+    // --- events
+    // Delivers an event: mouse-down to the view under it (which may become
+    // first responder), dragged and up to the view that took the down, keys
+    // to the first responder, entered/exited/moved to tracking areas.
+    virtual void sendEvent(const Event &event);
+    // The event being delivered (during sendEvent), else null.
+    const Event *currentEvent() const;
+    // The window's location of the mouse (window coordinates).
+    Point mouseLocationOutsideOfEventStream() const;
+    // Whether mouse-moved events go to the first responder (base: false).
+    bool acceptsMouseMovedEvents() const { return m_acceptsMouseMoved; }
+    void setAcceptsMouseMovedEvents(bool on) { m_acceptsMouseMoved = on; }
+    // Rebuilds a view's cursor rectangles (discard, then resetCursorRects) and
+    // re-evaluates the cursor.
+    void invalidateCursorRectsForView(View *view);
+    // Re-evaluates tracking areas and cursor rectangles for the last mouse
+    // position (after views moved or scrolled).
+    void updateTrackingAreasForMouse();
+    // An event from Qt (through a host widget): completes click count and
+    // movement deltas, then delivers it, or queues it for a waiting tracking
+    // loop (Application::nextEventMatchingMask).
+    void sendEventFromHost(Event event);
+    // The mouse left the window: exits every tracking area it was in.
+    void mouseLeftWindow();
+
+    // --- panels
+    bool isFloatingPanel() const { return m_floating; }
+    void setFloatingPanel(bool floating);
+    bool becomesKeyOnlyIfNeeded() const { return m_becomesKeyOnlyIfNeeded; }
+    void setBecomesKeyOnlyIfNeeded(bool on) { m_becomesKeyOnlyIfNeeded = on; }
+    bool hidesOnDeactivate() const { return m_hidesOnDeactivate; }
+    void setHidesOnDeactivate(bool on) { m_hidesOnDeactivate = on; }
+
+    // --- sheets: window-modal dialogs
+    // Shows the sheet over this window; the handler gets the response given
+    // to endSheet. One sheet at a time: a second waits for the first to end.
+    void beginSheet(const WindowPtr &sheet, std::function<void(long response)> completion);
+    void endSheet(const WindowPtr &sheet, long response = ModalResponseStop);
+    WindowPtr attachedSheet() const;
+    WindowPtr sheetParent() const { return m_sheetParent.lock(); }
+
+    // --- toolbar
+    std::shared_ptr<Toolbar> toolbar() const { return m_toolbar; }
+    void setToolbar(const std::shared_ptr<Toolbar> &toolbar);
+    void toggleToolbarShown(Object *sender);
+
+    // --- frame autosave and restoration
+    // Saves the frame under the name in the user defaults each time it
+    // changes, and restores it now when one is saved. False when another
+    // window uses the name.
+    bool setFrameAutosaveName(const QString &name);
+    QString frameAutosaveName() const { return m_frameAutosaveName; }
+    void saveFrameUsingName(const QString &name) const;
+    bool setFrameUsingName(const QString &name);
+    // Restoration: the identifier and the class that re-creates the window;
+    // the state is written to our own store under the XDG state folder.
+    QString identifier() const { return m_identifier; }
+    void setIdentifier(const QString &identifier) { m_identifier = identifier; }
+    bool isRestorable() const { return m_restorable; }
+    void setRestorable(bool restorable) { m_restorable = restorable; }
+    QString restorationClass() const { return m_restorationClass; }
+    void setRestorationClass(const QString &className) { m_restorationClass = className; }
+    // Extra state of the window's owner, stored with its frame.
+    virtual QVariantMap encodeRestorableState() const;
+    virtual void restoreState(const QVariantMap &state);
+
+    // The window's level in its own Qt window; for tests and embedding.
+    WindowHost *host() const;
+
+    // Actions
+    void performCloseAction(Object *sender) { performClose(sender); }
+    void performMiniaturize(Object *sender);
+    // Undo and redo through undoManager(); their items read "Undo <name>".
+    void undo(Object *sender);
+    void redo(Object *sender);
+    // The delegate's, else that of a supplemental target that keeps one (the
+    // document), else the window's own.
+    std::shared_ptr<UndoManager> undoManager() const override;
+    void performZoom(Object *sender);
+    bool validateUserInterfaceItem(const UserInterfaceItem &item) override;
+    QList<ObjectPtr> supplementalTargets() const override;
+    void keyDown(const Event &event) override;
+    void noResponderFor(const Event &event) override;
+
+private:
+    friend class WindowHost;
+    friend class Application;
+    friend class View;
+    void deliverMouse(const Event &event);
+    void updateTracking(const Event &event, bool mouseLeftWindow);
+    void applyTitle();
+    void frameChanged(bool moved);
+
+    QPointer<WindowHost> m_host;
+    unsigned m_styleMask =
+        TitledWindowMask | ClosableWindowMask | MiniaturizableWindowMask | ResizableWindowMask;
+    std::shared_ptr<View> m_contentView;
+    std::weak_ptr<Responder> m_firstResponder;
+    std::weak_ptr<View> m_initialFirstResponder;
+    std::weak_ptr<View> m_mouseDownView;
+    WindowDelegate *m_delegate = nullptr;
+    std::weak_ptr<Object> m_delegateObject;
+    std::weak_ptr<Responder> m_windowController;
+    QString m_title;
+    QString m_representedFilename;
+    bool m_documentEdited = false;
+    bool m_releasedWhenClosed = true;
+    bool m_acceptsMouseMoved = false;
+    bool m_floating = false;
+    bool m_becomesKeyOnlyIfNeeded = false;
+    bool m_hidesOnDeactivate = false;
+    bool m_restorable = false;
+    bool m_closing = false;
+    QString m_frameAutosaveName;
+    QString m_identifier;
+    QString m_restorationClass;
+    std::shared_ptr<Toolbar> m_toolbar;
+    const Event *m_currentEvent = nullptr;
+    Point m_lastMouseLocation;
+    bool m_mouseInside = false;
+    std::shared_ptr<Cursor> m_shownCursor;
+    struct SheetRecord;
+    std::vector<std::shared_ptr<SheetRecord>> m_sheets;
+    std::weak_ptr<Window> m_sheetParent;
+    mutable std::shared_ptr<UndoManager> m_ownUndoManager;
+};
+
+// A window for palettes and inspectors: a small title bar, never main;
+// floating panels stay above the document windows (Qt::Tool).
+class Panel : public Window
+{
+    PLATFORM_OBJECT(Panel, Window)
+
+    Panel();
+    Panel(const Rect &contentRect, unsigned styleMask);
+    bool canBecomeMainWindow() const override { return false; }
+    bool canBecomeKeyWindow() const override;
+};
+
+} // namespace platform

@@ -1,0 +1,327 @@
+// Drawing of laid-out glyphs into a graphics context: backgrounds, glyph runs,
+// underlines and strikethroughs, attachment cells and invisible characters.
+
+#include "LayoutManager.h"
+#include "FontCache.h"
+#include "Graphics/GraphicsContext.h"
+#include "Shadow.h"
+#include "TextAttachment.h"
+#include "TextStorage.h"
+
+#include <hb.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+Color colorOf(const AttributeDictionary &attributes, const QString &name, const Color &fallback)
+{
+    const auto it = attributes.constFind(name);
+    if (it == attributes.constEnd() || !it->canConvert<Color>())
+        return fallback;
+    const Color color = it->value<Color>();
+    return color.isValid() ? color : fallback;
+}
+
+const Color &black()
+{
+    static const Color color = Color::deviceGray(0);
+    return color;
+}
+
+} // namespace
+
+void LayoutManager::drawBackgroundForGlyphRange(const Range &glyphRange, const Point &origin,
+                                                GraphicsContext &context)
+{
+    if (!m_storage || glyphRange.length <= 0)
+        return;
+    ensureLayoutForGlyphRange(glyphRange);
+    for (const LineEntry &line : m_lines) {
+        const qint64 start = std::max(line.firstGlyph, glyphRange.location);
+        const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphRange.max());
+        if (start >= end)
+            continue;
+        qint64 g = start;
+        while (g < end) {
+            Range effective;
+            const QVariant value = m_storage->attribute(BackgroundColorAttributeName,
+                                                        m_glyphs[g].character, &effective);
+            qint64 runEnd = g;
+            while (runEnd < end && effective.contains(m_glyphs[runEnd].character))
+                ++runEnd;
+            if (value.canConvert<Color>() && value.value<Color>().isValid()) {
+                double minX = 1e300, maxX = -1e300;
+                for (qint64 k = g; k < runEnd; ++k) {
+                    minX = std::min(minX, double(m_glyphs[k].x));
+                    maxX = std::max(maxX, double(m_glyphs[k].x + m_glyphs[k].advance));
+                }
+                context.saveGState();
+                context.setFillColor(value.value<Color>());
+                const double x = origin.x + line.rect.minX() + minX;
+                const double top = origin.y - line.rect.minY();
+                context.beginPath();
+                context.moveTo(x, top);
+                context.lineTo(x + (maxX - minX), top);
+                context.lineTo(x + (maxX - minX), top - line.used.height());
+                context.lineTo(x, top - line.used.height());
+                context.closePath();
+                context.fillPath();
+                context.restoreGState();
+            }
+            g = std::max(runEnd, g + 1);
+        }
+    }
+}
+
+void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point &origin,
+                                            GraphicsContext &context)
+{
+    if (!m_storage || glyphRange.length <= 0)
+        return;
+    ensureLayoutForGlyphRange(glyphRange);
+    const QString text = m_storage->string();
+    for (const LineEntry &line : m_lines) {
+        const qint64 start = std::max(line.firstGlyph, glyphRange.location);
+        const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphRange.max());
+        if (start >= end)
+            continue;
+        const double baselineY = origin.y - (line.rect.minY() + line.baseline);
+        const double left = origin.x + line.rect.minX();
+        qint64 g = start;
+        while (g < end) {
+            // One attribute run on this line.
+            Range effective;
+            const AttributeDictionary attributes =
+                m_storage->attributesAtIndex(m_glyphs[g].character, &effective);
+            qint64 runEnd = g;
+            while (runEnd < end && effective.contains(m_glyphs[runEnd].character))
+                ++runEnd;
+            runEnd = std::max(runEnd, g + 1);
+            const double rise = attributes.value(BaselineOffsetAttributeName).toDouble() +
+                                attributes.value(SuperscriptAttributeName).toInt() *
+                                    m_fonts[m_glyphs[g].font].font.pointSize() / 3.0;
+            const Color color = colorOf(attributes, ForegroundColorAttributeName, black());
+            const bool hasShadow = attributes.value(ShadowAttributeName).canConvert<Shadow>();
+            context.saveGState();
+            if (hasShadow) {
+                const Shadow shadow = attributes.value(ShadowAttributeName).value<Shadow>();
+                context.setShadow(shadow.shadowOffset, shadow.shadowBlurRadius,
+                                  shadow.shadowColor.isValid() ? shadow.shadowColor
+                                                               : Color::deviceGray(0, 1.0 / 3));
+            }
+            context.setFillColor(color);
+            // Runs of one face within it.
+            qint64 k = g;
+            while (k < runEnd) {
+                const quint16 font = m_glyphs[k].font;
+                GlyphRun run;
+                const FontEntry &entry = m_fonts[font];
+                run.fontFile = entry.font.filePath();
+                run.faceIndex = entry.font.faceIndex();
+                run.fontSize = entry.font.pointSize();
+                const qint64 firstCharacter = m_glyphs[k].character;
+                qint64 lastCharacter = firstCharacter;
+                qint64 j = k;
+                for (; j < runEnd && m_glyphs[j].font == font; ++j) {
+                    const GlyphEntry &glyph = m_glyphs[j];
+                    lastCharacter = std::max<qint64>(lastCharacter, glyph.character);
+                    if (glyph.flags & GlyphAttachment) {
+                        if (auto attachment = objectFromVariant<TextAttachment>(
+                                m_storage->attribute(AttachmentAttributeName, glyph.character))) {
+                            TextAttachmentCell *cell = attachment->attachmentCell();
+                            const Size size = cell->cellSize();
+                            const Point offset = cell->cellBaselineOffset();
+                            const Rect frame(left + glyph.x + offset.x, baselineY + rise + offset.y,
+                                             size.width, size.height);
+                            showAttachmentCell(context, cell, frame, glyph.character);
+                        }
+                        continue;
+                    }
+                    if (glyph.flags & GlyphHidden)
+                        continue;
+                    run.glyphs.append(glyph.glyph);
+                    run.positions.append(
+                        Point(left + glyph.x + glyph.offsetX, baselineY + rise + glyph.offsetY));
+                    run.clusters.append(int(glyph.character - firstCharacter));
+                }
+                if (!run.glyphs.isEmpty()) {
+                    // The text of the last cluster runs up to the next glyph's.
+                    qint64 textEnd =
+                        j < qint64(m_glyphs.size()) ? m_glyphs[j].character : text.size();
+                    textEnd = std::max(textEnd, lastCharacter + 1);
+                    run.text = text.mid(firstCharacter, textEnd - firstCharacter);
+                    showGlyphRun(context, run, attributes);
+                }
+                k = j;
+            }
+            context.restoreGState();
+
+            // Lines through or under the run.
+            const int underline = attributes.value(UnderlineStyleAttributeName).toInt();
+            const int strike = attributes.value(StrikethroughStyleAttributeName).toInt();
+            if (underline != 0 || strike != 0) {
+                double minX = 1e300, maxX = -1e300;
+                for (qint64 q = g; q < runEnd; ++q) {
+                    if (m_glyphs[q].flags & GlyphLineBreak)
+                        continue;
+                    minX = std::min(minX, double(m_glyphs[q].x));
+                    maxX = std::max(maxX, double(m_glyphs[q].x + m_glyphs[q].advance));
+                }
+                const Font &font = m_fonts[m_glyphs[g].font].font;
+                if (maxX > minX && underline != 0)
+                    drawUnderlineForGlyphRange(
+                        context, Range(g, runEnd - g), underline,
+                        colorOf(attributes, UnderlineColorAttributeName, color), baselineY + rise,
+                        left + minX, left + maxX, font);
+                if (maxX > minX && strike != 0)
+                    drawStrikethroughForGlyphRange(
+                        context, Range(g, runEnd - g), strike,
+                        colorOf(attributes, StrikethroughColorAttributeName, color),
+                        baselineY + rise, left + minX, left + maxX, font);
+            }
+            g = runEnd;
+        }
+        // The hyphen of a hyphenated line.
+        if (line.hyphenGlyph != 0 && line.firstGlyph + line.glyphCount <= glyphRange.max()) {
+            const FontEntry &entry = m_fonts[line.hyphenFont];
+            GlyphRun run;
+            run.fontFile = entry.font.filePath();
+            run.faceIndex = entry.font.faceIndex();
+            run.fontSize = entry.font.pointSize();
+            run.glyphs = {line.hyphenGlyph};
+            run.positions = {Point(left + line.hyphenX, baselineY)};
+            run.text = QStringLiteral("-");
+            run.clusters = {0};
+            const qint64 lastCharacter = m_glyphs[line.firstGlyph + line.glyphCount - 1].character;
+            const AttributeDictionary attributes = m_storage->attributesAtIndex(lastCharacter);
+            context.saveGState();
+            context.setFillColor(colorOf(attributes, ForegroundColorAttributeName, black()));
+            showGlyphRun(context, run, attributes);
+            context.restoreGState();
+        }
+        // Marks for invisible characters.
+        if (m_showsInvisibles) {
+            for (qint64 q = start; q < end; ++q) {
+                const GlyphEntry &glyph = m_glyphs[q];
+                const char16_t c = text.at(glyph.character).unicode();
+                char32_t mark = 0;
+                if (c == u' ')
+                    mark = 0x00B7;
+                else if (c == 0x00A0)
+                    mark = 0x00B0;
+                else if (c == u'\t')
+                    mark = 0x00BB;
+                else if (c == u'\n' || c == u'\r' || c == 0x2029)
+                    mark = 0x00B6;
+                else if (c == 0x2028)
+                    mark = 0x21B5;
+                if (!mark)
+                    continue;
+                Font font = m_fonts[glyph.font].font;
+                if (!FontCache::shared().hasCharacter(font, mark))
+                    if (auto fallback = FontCache::shared().fallbackFont(font, mark))
+                        font = *fallback;
+                hb_font_t *hb = FontCache::shared().hbFont(font);
+                hb_codepoint_t id = 0;
+                if (!hb || !hb_font_get_nominal_glyph(hb, mark, &id))
+                    continue;
+                const double markAdvance = hb_font_get_glyph_h_advance(hb, id) * font.pointSize() /
+                                           FontCache::shared().unitsPerEm(font);
+                const bool centred = c == u' ' || c == 0x00A0 || c == u'\t';
+                GlyphRun run;
+                run.fontFile = font.filePath();
+                run.faceIndex = font.faceIndex();
+                run.fontSize = font.pointSize();
+                run.glyphs = {id};
+                const double x = centred ? glyph.x + (glyph.advance - markAdvance) / 2 : glyph.x;
+                run.positions = {Point(left + x, baselineY)};
+                context.saveGState();
+                context.setFillColor(Color::deviceRGB(0, 0, 1));
+                showGlyphRun(context, run, {});
+                context.restoreGState();
+            }
+        }
+    }
+}
+
+void LayoutManager::showGlyphRun(GraphicsContext &context, const GlyphRun &run,
+                                 const AttributeDictionary &)
+{
+    context.drawGlyphRun(run);
+}
+
+namespace {
+
+void strokeDecoration(GraphicsContext &context, int style, const Color &color, double y,
+                      double startX, double endX, double thickness)
+{
+    const int lineStyle = style & 0xFF;
+    const int pattern = style & 0x0700;
+    if (lineStyle == UnderlineStyleThick)
+        thickness *= 2;
+    context.saveGState();
+    context.setStrokeColor(color);
+    context.setLineWidth(thickness);
+    if (pattern == UnderlinePatternDot)
+        context.setLineDash(0, {thickness, thickness * 2});
+    else if (pattern == UnderlinePatternDash)
+        context.setLineDash(0, {thickness * 4, thickness * 2});
+    else if (pattern == UnderlinePatternDashDot)
+        context.setLineDash(0, {thickness * 4, thickness * 2, thickness, thickness * 2});
+    else if (pattern == UnderlinePatternDashDotDot)
+        context.setLineDash(
+            0, {thickness * 4, thickness * 2, thickness, thickness * 2, thickness, thickness * 2});
+    auto line = [&](double at) {
+        context.beginPath();
+        context.moveTo(startX, at);
+        context.lineTo(endX, at);
+        context.strokePath();
+    };
+    if (lineStyle == UnderlineStyleDouble) {
+        line(y);
+        line(y - thickness * 2);
+    } else {
+        line(y);
+    }
+    context.restoreGState();
+}
+
+} // namespace
+
+void LayoutManager::drawUnderlineForGlyphRange(GraphicsContext &context, const Range &,
+                                               int underlineStyle, const Color &color,
+                                               double baselineY, double startX, double endX,
+                                               const Font &font)
+{
+    const FontMetrics &metrics = font.metrics();
+    const double thickness =
+        metrics.underlineThickness > 0 ? metrics.underlineThickness : font.pointSize() / 14.0;
+    const double position =
+        metrics.underlinePosition != 0 ? metrics.underlinePosition : -font.pointSize() / 10.0;
+    strokeDecoration(context, underlineStyle, color, baselineY + position, startX, endX, thickness);
+}
+
+void LayoutManager::drawStrikethroughForGlyphRange(GraphicsContext &context, const Range &,
+                                                   int strikethroughStyle, const Color &color,
+                                                   double baselineY, double startX, double endX,
+                                                   const Font &font)
+{
+    const FontMetrics &metrics = font.metrics();
+    const double thickness =
+        metrics.underlineThickness > 0 ? metrics.underlineThickness : font.pointSize() / 14.0;
+    const double height = metrics.xHeight > 0 ? metrics.xHeight / 2 : font.pointSize() * 0.25;
+    strokeDecoration(context, strikethroughStyle, color, baselineY + height, startX, endX,
+                     thickness);
+}
+
+void LayoutManager::showAttachmentCell(GraphicsContext &context, TextAttachmentCell *cell,
+                                       const Rect &frame, qint64 characterIndex)
+{
+    if (cell)
+        cell->drawWithFrame(context, frame, characterIndex);
+}
+
+} // namespace platform

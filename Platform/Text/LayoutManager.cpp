@@ -1,0 +1,1045 @@
+#include "LayoutManager.h"
+
+#include "FontCache.h"
+#include "Graphics/GraphicsContext.h"
+#include "ParagraphStyle.h"
+#include "TextAttachment.h"
+#include "TextStorage.h"
+#include "Typesetter.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <fontconfig/fontconfig.h>
+#include <hb.h>
+#include <unicode/ubidi.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+PLATFORM_DEFINE_CLASS(LayoutManager, [](Class &) {})
+
+namespace {
+
+bool isControlCharacter(char16_t c)
+{
+    return c < 0x20 || c == 0x2028 || c == 0x2029 || (c >= 0x7F && c < 0xA0);
+}
+
+bool isLineBreakCharacter(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029 || c == 0x0B || c == 0x0C;
+}
+
+// Whether a paragraph needs the bidi algorithm: any right-to-left letter or
+// explicit direction control.
+bool needsBidi(const QChar *text, qint64 length)
+{
+    for (qint64 i = 0; i < length; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x0590)
+            continue;
+        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+            (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x200E && c <= 0x200F) ||
+            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+            QChar::isHighSurrogate(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+LayoutManager::LayoutManager() = default;
+
+LayoutManager::~LayoutManager()
+{
+    for (const auto &container : m_containers)
+        container->setLayoutManager(nullptr);
+}
+
+void LayoutManager::init()
+{
+    Object::init();
+    m_typesetter = std::make_shared<Typesetter>();
+}
+
+void LayoutManager::setTextStorage(TextStorage *storage)
+{
+    m_storage = storage;
+    m_glyphsValid = false;
+    m_glyphs.clear();
+    m_characterToGlyph.clear();
+    discardLayoutFrom(0);
+}
+
+Font LayoutManager::defaultFont()
+{
+    static const Font font = [] {
+        Font result;
+        FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("sans-serif"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult status = FcResultNoMatch;
+        if (FcPattern *match = FcFontMatch(nullptr, pattern, &status)) {
+            FcChar8 *file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+                if (auto found = Font::withFile(
+                        QString::fromUtf8(reinterpret_cast<const char *>(file)), index, 12))
+                    result = *found;
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+        return result;
+    }();
+    return font;
+}
+
+// --- containers
+
+void LayoutManager::addTextContainer(const TextContainerPtr &container)
+{
+    insertTextContainer(container, qint64(m_containers.size()));
+}
+
+void LayoutManager::insertTextContainer(const TextContainerPtr &container, qint64 index)
+{
+    if (!container)
+        return;
+    index = std::clamp<qint64>(index, 0, qint64(m_containers.size()));
+    if (LayoutManager *previous = container->layoutManager(); previous && previous != this) {
+        const auto &list = previous->m_containers;
+        auto it = std::find(list.begin(), list.end(), container);
+        if (it != list.end())
+            previous->removeTextContainerAtIndex(it - list.begin());
+    }
+    m_containers.insert(m_containers.begin() + index, container);
+    container->setLayoutManager(this);
+    // Layout from the first line of the container before it on is redone.
+    qint64 glyph = 0;
+    for (const LineEntry &line : m_lines)
+        if (line.container < index)
+            glyph = line.firstGlyph;
+        else
+            break;
+    for (LineEntry &line : m_lines)
+        if (line.container >= index)
+            ++line.container;
+    if (m_extraContainer >= index)
+        ++m_extraContainer;
+    discardLayoutFrom(index == 0 ? 0 : glyph);
+}
+
+void LayoutManager::removeTextContainerAtIndex(qint64 index)
+{
+    if (index < 0 || index >= qint64(m_containers.size()))
+        return;
+    qint64 glyph = -1;
+    for (const LineEntry &line : m_lines)
+        if (line.container >= index) {
+            glyph = line.firstGlyph;
+            break;
+        }
+    m_containers[index]->setLayoutManager(nullptr);
+    m_containers.erase(m_containers.begin() + index);
+    if (glyph >= 0)
+        discardLayoutFrom(glyph);
+    else
+        discardLayoutFrom(m_lines.empty() ? 0 : m_nextGlyph);
+}
+
+void LayoutManager::textContainerChangedGeometry(TextContainer *container)
+{
+    for (std::size_t i = 0; i < m_containers.size(); ++i) {
+        if (m_containers[i].get() != container)
+            continue;
+        qint64 glyph = m_nextGlyph;
+        for (const LineEntry &line : m_lines)
+            if (line.container >= qint32(i)) {
+                glyph = line.firstGlyph;
+                break;
+            }
+        discardLayoutFrom(glyph);
+        return;
+    }
+}
+
+void LayoutManager::setTypesetter(std::shared_ptr<Typesetter> typesetter)
+{
+    m_typesetter = typesetter ? std::move(typesetter) : std::make_shared<Typesetter>();
+    discardLayoutFrom(0);
+}
+
+void LayoutManager::setHyphenationFactor(float factor)
+{
+    factor = std::isfinite(factor) ? std::clamp(factor, 0.0f, 1.0f) : 0.0f;
+    if (factor == m_hyphenationFactor)
+        return;
+    m_hyphenationFactor = factor;
+    discardLayoutFrom(0);
+}
+
+void LayoutManager::setShowsInvisibleCharacters(bool on)
+{
+    m_showsInvisibles = on;
+}
+
+void LayoutManager::setBackgroundLayoutEnabled(bool on)
+{
+    m_backgroundLayout = on;
+}
+
+// --- invalidation
+
+void LayoutManager::textStorageEdited(TextStorage &, unsigned mask, const Range &range,
+                                      qint64 changeInLength)
+{
+    if (mask == 0)
+        return;
+    Range actual;
+    invalidateGlyphsForCharacterRange(range, changeInLength, &actual);
+    invalidateLayoutForCharacterRange(actual);
+    invalidateDisplayForCharacterRange(actual);
+}
+
+void LayoutManager::invalidateGlyphsForCharacterRange(const Range &range, qint64 changeInLength,
+                                                      Range *actualCharacterRange)
+{
+    if (!m_storage) {
+        if (actualCharacterRange)
+            *actualCharacterRange = Range();
+        return;
+    }
+    const qint64 length = m_storage->length();
+    // The whole paragraphs around the change, and the one after it (an
+    // inserted paragraph end splits the paragraph that follows).
+    const Range around(std::clamp<qint64>(range.location, 0, length),
+                       std::clamp<qint64>(range.length + 1, 0,
+                                          length - std::clamp<qint64>(range.location, 0, length)));
+    const Range paragraphs = length > 0 ? m_storage->paragraphRangeForRange(around) : Range(0, 0);
+    if (actualCharacterRange)
+        *actualCharacterRange = paragraphs;
+    if (!m_glyphsValid)
+        return;
+    const qint64 oldLength = qint64(m_characterToGlyph.size()) - 1;
+    const qint64 oldEnd = paragraphs.max() - changeInLength;
+    if (oldEnd < paragraphs.location || oldEnd > oldLength || paragraphs.location > oldLength) {
+        m_glyphsValid = false;
+        m_glyphs.clear();
+        m_characterToGlyph.clear();
+        return;
+    }
+    const qint64 firstGlyph = m_characterToGlyph[paragraphs.location];
+    const qint64 endGlyph = m_characterToGlyph[oldEnd];
+    std::vector<GlyphEntry> fresh;
+    generateGlyphs(paragraphs.location, paragraphs.max(), fresh);
+    const qint64 delta = qint64(fresh.size()) - (endGlyph - firstGlyph);
+    m_glyphs.erase(m_glyphs.begin() + firstGlyph, m_glyphs.begin() + endGlyph);
+    m_glyphs.insert(m_glyphs.begin() + firstGlyph, fresh.begin(), fresh.end());
+    if (changeInLength != 0)
+        for (qint64 g = firstGlyph + qint64(fresh.size()); g < qint64(m_glyphs.size()); ++g)
+            m_glyphs[g].character += qint32(changeInLength);
+    m_characterToGlyph.assign(length + 1, 0);
+    qint64 g = 0;
+    for (qint64 c = 0; c < length; ++c) {
+        while (g + 1 < qint64(m_glyphs.size()) && m_glyphs[g + 1].character <= c)
+            ++g;
+        m_characterToGlyph[c] = qint32(g);
+    }
+    m_characterToGlyph[length] = qint32(m_glyphs.size());
+    // Layout after the change is discarded below; lines before it keep their
+    // glyph indexes.
+    Q_UNUSED(delta)
+    discardLayoutFrom(firstGlyph);
+}
+
+void LayoutManager::invalidateLayoutForCharacterRange(const Range &range,
+                                                      Range *actualCharacterRange)
+{
+    if (actualCharacterRange)
+        *actualCharacterRange = range;
+    if (!m_glyphsValid) {
+        discardLayoutFrom(0);
+        return;
+    }
+    const qint64 c = std::clamp<qint64>(range.location, 0, qint64(m_characterToGlyph.size()) - 1);
+    discardLayoutFrom(m_characterToGlyph.empty() ? 0 : m_characterToGlyph[c]);
+}
+
+void LayoutManager::discardLayoutFrom(qint64 glyphIndex)
+{
+    m_layoutComplete = false;
+    m_extraRect = Rect();
+    m_extraUsedRect = Rect();
+    m_extraContainer = -1;
+    // Back to the first line of the paragraph holding the glyph (the last
+    // paragraph laid out when the glyph lies beyond it: it may have grown).
+    if (m_lines.empty()) {
+        m_nextGlyph = 0;
+        m_nextContainer = 0;
+        m_nextY = 0;
+        scheduleBackgroundLayout();
+        return;
+    }
+    std::size_t keep = m_lines.size() - 1;
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].firstGlyph + m_lines[i].glyphCount > glyphIndex) {
+            keep = i;
+            break;
+        }
+    const qint64 paragraphStart = m_lines[keep].paragraphStart;
+    while (keep > 0 && m_lines[keep - 1].paragraphStart == paragraphStart)
+        --keep;
+    m_nextGlyph = m_lines[keep].paragraphStart;
+    m_nextContainer = m_lines[keep].paragraphContainer;
+    m_nextY = m_lines[keep].paragraphY;
+    m_lines.resize(keep);
+    scheduleBackgroundLayout();
+}
+
+void LayoutManager::scheduleBackgroundLayout()
+{
+    if (!m_backgroundLayout || m_backgroundScheduled || !QCoreApplication::instance() || !m_storage)
+        return;
+    m_backgroundScheduled = true;
+    std::weak_ptr<Object> weak = weak_from_this();
+    QTimer::singleShot(0, QCoreApplication::instance(), [weak] {
+        auto self = std::static_pointer_cast<LayoutManager>(weak.lock());
+        if (!self)
+            return;
+        self->m_backgroundScheduled = false;
+        if (self->m_layoutComplete || !self->m_storage)
+            return;
+        // One slice: about 50 paragraphs' worth, then yield to events.
+        self->ensureGlyphs();
+        const qint64 target =
+            std::min<qint64>(self->m_nextGlyph + 20000, qint64(self->m_glyphs.size()));
+        self->layoutUntil(target, -1);
+        if (!self->m_layoutComplete)
+            self->scheduleBackgroundLayout();
+    });
+}
+
+// --- glyph generation
+
+quint16 LayoutManager::fontIndex(const Font &font)
+{
+    for (std::size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].font == font)
+            return quint16(i);
+    FontEntry entry;
+    entry.font = font;
+    entry.hb = FontCache::shared().hbFont(font);
+    entry.scale = font.pointSize() / std::max(1, FontCache::shared().unitsPerEm(font));
+    m_fonts.push_back(entry);
+    return quint16(m_fonts.size() - 1);
+}
+
+void LayoutManager::ensureGlyphs()
+{
+    if (m_glyphsValid)
+        return;
+    m_glyphs.clear();
+    const qint64 length = m_storage ? m_storage->length() : 0;
+    if (length > 0) {
+        m_glyphs.reserve(std::size_t(length));
+        generateGlyphs(0, length, m_glyphs);
+    }
+    m_characterToGlyph.assign(std::size_t(length + 1), 0);
+    qint64 g = 0;
+    for (qint64 c = 0; c < length; ++c) {
+        while (g + 1 < qint64(m_glyphs.size()) && m_glyphs[g + 1].character <= c)
+            ++g;
+        m_characterToGlyph[c] = qint32(g);
+    }
+    m_characterToGlyph[length] = qint32(m_glyphs.size());
+    m_glyphsValid = true;
+}
+
+namespace {
+
+struct ShapeRequest
+{
+    const QChar *paragraph = nullptr;
+    qint64 paragraphStart = 0; // absolute index of paragraph[0]
+    qint64 paragraphLength = 0;
+    qint64 start = 0; // absolute
+    qint64 end = 0;
+    bool rightToLeft = false;
+    bool kerning = true;
+    int ligatures = 1;
+};
+
+} // namespace
+
+void LayoutManager::generateGlyphs(qint64 start, qint64 end, std::vector<GlyphEntry> &out)
+{
+    const QString text = m_storage->string();
+    const Font fallbackDefault = defaultFont();
+    hb_buffer_t *buffer = hb_buffer_create();
+    std::vector<UBiDiLevel> levels;
+
+    auto shape = [&](const ShapeRequest &request, quint16 font, float kern,
+                     std::vector<GlyphEntry> &into) {
+        const FontEntry &entry = m_fonts[font];
+        if (!entry.hb) {
+            for (qint64 c = request.start; c < request.end; ++c) {
+                GlyphEntry glyph;
+                glyph.character = qint32(c);
+                glyph.font = font;
+                glyph.flags = GlyphClusterStart;
+                into.push_back(glyph);
+            }
+            return;
+        }
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(request.paragraph),
+                            int(request.paragraphLength),
+                            unsigned(request.start - request.paragraphStart),
+                            int(request.end - request.start));
+        hb_buffer_set_direction(buffer, request.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        hb_feature_t features[4];
+        unsigned featureCount = 0;
+        if (!request.kerning)
+            features[featureCount++] = {HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u};
+        if (request.ligatures == 0) {
+            features[featureCount++] = {HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u};
+            features[featureCount++] = {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u};
+        } else if (request.ligatures == 2) {
+            features[featureCount++] = {HB_TAG('d', 'l', 'i', 'g'), 1, 0, ~0u};
+        }
+        hb_shape(entry.hb, buffer, features, featureCount);
+        unsigned count = 0;
+        hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
+        hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+        const std::size_t first = into.size();
+        for (unsigned k = 0; k < count; ++k) {
+            const unsigned i = request.rightToLeft ? count - 1 - k : k;
+            GlyphEntry glyph;
+            glyph.glyph = infos[i].codepoint;
+            glyph.character = qint32(request.paragraphStart + infos[i].cluster);
+            glyph.advance = float(positions[i].x_advance * entry.scale) + kern;
+            glyph.offsetX = float(positions[i].x_offset * entry.scale);
+            glyph.offsetY = float(positions[i].y_offset * entry.scale);
+            glyph.font = font;
+            glyph.level = request.rightToLeft ? 1 : 0;
+            if (into.size() == first || into.back().character != glyph.character)
+                glyph.flags |= GlyphClusterStart;
+            const char16_t c = text.at(glyph.character).unicode();
+            if (c == u' ' || c == 0x3000)
+                glyph.flags |= GlyphWhitespace;
+            into.push_back(glyph);
+        }
+    };
+
+    qint64 paragraphStart = start;
+    while (paragraphStart < end) {
+        const Range paragraph = m_storage->paragraphRangeForRange(Range(paragraphStart, 0));
+        const qint64 paragraphEnd = std::max(paragraph.max(), paragraphStart + 1);
+        const QChar *chars = text.constData() + paragraph.location;
+        const qint64 paragraphLength = paragraphEnd - paragraph.location;
+
+        // Direction.
+        const QVariant styleValue =
+            m_storage->attribute(ParagraphStyleAttributeName, paragraph.location);
+        const ParagraphStyle style = styleValue.canConvert<ParagraphStyle>()
+                                         ? styleValue.value<ParagraphStyle>()
+                                         : ParagraphStyle::defaultParagraphStyle();
+        UBiDiLevel baseLevel = style.baseWritingDirection == WritingDirection::RightToLeft ? 1 : 0;
+        levels.assign(std::size_t(paragraphLength), baseLevel);
+        if (needsBidi(chars, paragraphLength) ||
+            style.baseWritingDirection == WritingDirection::RightToLeft) {
+            UErrorCode status = U_ZERO_ERROR;
+            UBiDi *bidi = ubidi_openSized(int32_t(paragraphLength), 0, &status);
+            const UBiDiLevel requested = style.baseWritingDirection == WritingDirection::Natural
+                                             ? UBIDI_DEFAULT_LTR
+                                             : baseLevel;
+            ubidi_setPara(bidi, reinterpret_cast<const UChar *>(chars), int32_t(paragraphLength),
+                          requested, nullptr, &status);
+            if (U_SUCCESS(status)) {
+                const UBiDiLevel *computed = ubidi_getLevels(bidi, &status);
+                if (U_SUCCESS(status) && computed)
+                    std::copy(computed, computed + paragraphLength, levels.begin());
+            }
+            ubidi_close(bidi);
+        }
+
+        qint64 position = paragraph.location;
+        while (position < paragraphEnd) {
+            Range effective;
+            const AttributeDictionary attributes =
+                m_storage->attributesAtIndex(position, &effective);
+            const qint64 runEnd = std::min(effective.max(), paragraphEnd);
+            const QVariant fontValue = attributes.value(FontAttributeName);
+            Font font = fontValue.canConvert<Font>() ? fontValue.value<Font>() : Font();
+            if (!font.isValid())
+                font = fallbackDefault;
+            const quint16 fontId = fontIndex(font);
+            const float kern = float(attributes.value(KernAttributeName).toDouble());
+            const bool kerning = !attributes.contains(KernAttributeName) || kern != 0;
+            const int ligatures = attributes.contains(LigatureAttributeName)
+                                      ? attributes.value(LigatureAttributeName).toInt()
+                                      : 1;
+            qint64 segment = position;
+            while (segment < runEnd) {
+                const char16_t c = text.at(segment).unicode();
+                if (isControlCharacter(c) || c == AttachmentCharacter) {
+                    GlyphEntry glyph;
+                    glyph.character = qint32(segment);
+                    glyph.font = fontId;
+                    glyph.level = levels[std::size_t(segment - paragraph.location)];
+                    glyph.flags = GlyphClusterStart | GlyphHidden;
+                    if (c == AttachmentCharacter) {
+                        glyph.flags = GlyphClusterStart | GlyphAttachment | GlyphHidden;
+                        if (auto attachment = objectFromVariant<TextAttachment>(
+                                attributes.value(AttachmentAttributeName)))
+                            glyph.advance = float(attachment->attachmentCell()->cellSize().width);
+                    } else {
+                        glyph.flags |= GlyphControl;
+                        if (c == u'\t')
+                            glyph.flags |= GlyphTab | GlyphWhitespace;
+                        if (isLineBreakCharacter(c))
+                            glyph.flags |= GlyphLineBreak;
+                    }
+                    out.push_back(glyph);
+                    ++segment;
+                    continue;
+                }
+                // A piece of one level without controls.
+                const UBiDiLevel level = levels[std::size_t(segment - paragraph.location)];
+                qint64 pieceEnd = segment + 1;
+                while (pieceEnd < runEnd) {
+                    const char16_t d = text.at(pieceEnd).unicode();
+                    if (isControlCharacter(d) || d == AttachmentCharacter ||
+                        levels[std::size_t(pieceEnd - paragraph.location)] != level)
+                        break;
+                    ++pieceEnd;
+                }
+                ShapeRequest request{chars,    paragraph.location, paragraphLength, segment,
+                                     pieceEnd, (level & 1) != 0,   kerning,         ligatures};
+                const std::size_t first = out.size();
+                shape(request, fontId, kern, out);
+                // Characters the face lacks: shape them again with a fallback.
+                for (std::size_t g = first; g < out.size(); ++g) {
+                    if (out[g].glyph != 0 ||
+                        FontCache::needsNoGlyph(text.at(out[g].character).unicode()))
+                        continue;
+                    std::size_t last = g + 1;
+                    while (last < out.size() && out[last].glyph == 0)
+                        ++last;
+                    const qint64 from = out[g].character;
+                    const qint64 to = last < out.size() ? out[last].character : pieceEnd;
+                    char32_t missing = text.at(from).unicode();
+                    if (QChar::isHighSurrogate(missing) && from + 1 < text.size())
+                        missing = QChar::surrogateToUcs4(text.at(from), text.at(from + 1));
+                    const auto fallback = FontCache::shared().fallbackFont(font, missing);
+                    if (!fallback || to <= from) {
+                        g = last - 1;
+                        continue;
+                    }
+                    std::vector<GlyphEntry> replacement;
+                    ShapeRequest again = request;
+                    again.start = from;
+                    again.end = to;
+                    shape(again, fontIndex(*fallback), kern, replacement);
+                    for (GlyphEntry &glyph : replacement)
+                        glyph.level = level;
+                    out.erase(out.begin() + std::ptrdiff_t(g), out.begin() + std::ptrdiff_t(last));
+                    out.insert(out.begin() + std::ptrdiff_t(g), replacement.begin(),
+                               replacement.end());
+                    g += replacement.size() - 1;
+                }
+                for (std::size_t g = first; g < out.size(); ++g)
+                    out[g].level = levels[std::size_t(out[g].character - paragraph.location)];
+                segment = pieceEnd;
+            }
+            position = runEnd;
+        }
+        paragraphStart = paragraphEnd;
+    }
+    hb_buffer_destroy(buffer);
+}
+
+// --- glyph queries
+
+qint64 LayoutManager::numberOfGlyphs()
+{
+    ensureGlyphs();
+    return qint64(m_glyphs.size());
+}
+
+bool LayoutManager::isValidGlyphIndex(qint64 glyphIndex)
+{
+    return glyphIndex >= 0 && glyphIndex < numberOfGlyphs();
+}
+
+quint32 LayoutManager::glyphAtIndex(qint64 glyphIndex)
+{
+    if (!isValidGlyphIndex(glyphIndex))
+        return NullGlyph;
+    return (m_glyphs[glyphIndex].flags & GlyphHidden) ? NullGlyph : m_glyphs[glyphIndex].glyph;
+}
+
+qint64 LayoutManager::characterIndexForGlyphAtIndex(qint64 glyphIndex)
+{
+    ensureGlyphs();
+    if (glyphIndex < 0)
+        return 0;
+    if (glyphIndex >= qint64(m_glyphs.size()))
+        return m_storage ? m_storage->length() : 0;
+    return m_glyphs[glyphIndex].character;
+}
+
+qint64 LayoutManager::glyphIndexForCharacterAtIndex(qint64 characterIndex)
+{
+    ensureGlyphs();
+    if (characterIndex < 0)
+        return 0;
+    if (characterIndex >= qint64(m_characterToGlyph.size()) - 1)
+        return qint64(m_glyphs.size());
+    return m_characterToGlyph[characterIndex];
+}
+
+Range LayoutManager::glyphRangeForCharacterRange(const Range &characterRange,
+                                                 Range *actualCharacterRange)
+{
+    ensureGlyphs();
+    const qint64 length = qint64(m_characterToGlyph.size()) - 1;
+    const qint64 start = std::clamp<qint64>(characterRange.location, 0, length);
+    const qint64 end = std::clamp<qint64>(characterRange.max(), start, length);
+    const qint64 first = m_characterToGlyph[start];
+    qint64 last = m_characterToGlyph[end];
+    // A range ending inside a cluster takes the whole cluster.
+    if (end > start && end < length && m_characterToGlyph[end] == m_characterToGlyph[end - 1])
+        while (last < qint64(m_glyphs.size()) && m_glyphs[last].character < end)
+            ++last;
+    if (actualCharacterRange)
+        *actualCharacterRange = characterRangeForGlyphRange(Range(first, last - first));
+    return Range(first, last - first);
+}
+
+Range LayoutManager::characterRangeForGlyphRange(const Range &glyphRange, Range *actualGlyphRange)
+{
+    ensureGlyphs();
+    const qint64 count = qint64(m_glyphs.size());
+    const qint64 length = qint64(m_characterToGlyph.size()) - 1;
+    const qint64 first = std::clamp<qint64>(glyphRange.location, 0, count);
+    const qint64 last = std::clamp<qint64>(glyphRange.max(), first, count);
+    const qint64 start = first < count ? m_glyphs[first].character : length;
+    qint64 end = last < count ? m_glyphs[last].character : length;
+    if (last > first && last < count && m_glyphs[last].character == m_glyphs[last - 1].character) {
+        // Ends inside a cluster: the cluster's characters are included.
+        qint64 g = last;
+        while (g < count && m_glyphs[g].character == m_glyphs[last - 1].character)
+            ++g;
+        end = g < count ? m_glyphs[g].character : length;
+    }
+    if (actualGlyphRange)
+        *actualGlyphRange =
+            Range(m_characterToGlyph[start], m_characterToGlyph[end] - m_characterToGlyph[start]);
+    return Range(start, std::max<qint64>(0, end - start));
+}
+
+Font LayoutManager::fontForGlyphAtIndex(qint64 glyphIndex)
+{
+    if (!isValidGlyphIndex(glyphIndex))
+        return Font();
+    return m_fonts[m_glyphs[glyphIndex].font].font;
+}
+
+double LayoutManager::advanceForGlyphAtIndex(qint64 glyphIndex)
+{
+    if (!isValidGlyphIndex(glyphIndex))
+        return 0;
+    return m_glyphs[glyphIndex].advance;
+}
+
+int LayoutManager::bidiLevelForGlyphAtIndex(qint64 glyphIndex)
+{
+    if (!isValidGlyphIndex(glyphIndex))
+        return 0;
+    return m_glyphs[glyphIndex].level;
+}
+
+void LayoutManager::substituteGlyphs(const Range &glyphRange, const QList<quint32> &glyphs)
+{
+    ensureGlyphs();
+    const qint64 count = qint64(m_glyphs.size());
+    for (qint64 i = 0; i < glyphRange.length && i < glyphs.size(); ++i) {
+        const qint64 g = glyphRange.location + i;
+        if (g < 0 || g >= count)
+            continue;
+        GlyphEntry &entry = m_glyphs[g];
+        entry.glyph = glyphs[i];
+        const FontEntry &font = m_fonts[entry.font];
+        if (glyphs[i] == NullGlyph) {
+            entry.advance = 0;
+            entry.flags |= GlyphHidden;
+        } else {
+            entry.flags &= quint8(~GlyphHidden);
+            entry.advance =
+                font.hb ? float(hb_font_get_glyph_h_advance(font.hb, glyphs[i]) * font.scale) : 0;
+        }
+        entry.offsetX = entry.offsetY = 0;
+    }
+    if (glyphRange.length > 0)
+        discardLayoutFrom(glyphRange.location);
+}
+
+// --- layout
+
+void LayoutManager::layoutUntil(qint64 glyphIndex, qint64 containerIndex)
+{
+    ensureGlyphs();
+    if (!m_storage)
+        return;
+    while (!m_layoutComplete && (m_nextGlyph <= glyphIndex ||
+                                 (containerIndex >= 0 && m_nextContainer <= containerIndex))) {
+        const qint64 before = m_nextGlyph;
+        const qint64 character = characterIndexForGlyphAtIndex(m_nextGlyph);
+        m_typesetter->layoutCharactersInRange(Range(character, 1), this, 0);
+        if (m_nextGlyph == before && !m_layoutComplete)
+            break; // no progress: give up rather than loop
+    }
+}
+
+void LayoutManager::ensureLayoutForGlyphRange(const Range &glyphRange)
+{
+    layoutUntil(glyphRange.max() - 1 < glyphRange.location ? glyphRange.location
+                                                           : glyphRange.max() - 1,
+                -1);
+}
+
+void LayoutManager::ensureLayoutForCharacterRange(const Range &characterRange)
+{
+    const Range glyphs = glyphRangeForCharacterRange(characterRange);
+    ensureLayoutForGlyphRange(glyphs);
+}
+
+void LayoutManager::ensureLayoutForTextContainer(TextContainer *container)
+{
+    for (std::size_t i = 0; i < m_containers.size(); ++i)
+        if (m_containers[i].get() == container)
+            layoutUntil(-1, qint64(i));
+}
+
+void LayoutManager::ensureLayoutForAll()
+{
+    layoutUntil(std::numeric_limits<qint64>::max() - 1, -1);
+}
+
+qint64 LayoutManager::firstUnlaidGlyphIndex() const
+{
+    return m_nextGlyph;
+}
+
+qint64 LayoutManager::firstUnlaidCharacterIndex() const
+{
+    if (m_nextGlyph >= qint64(m_glyphs.size()))
+        return m_storage ? m_storage->length() : 0;
+    return m_glyphs[m_nextGlyph].character;
+}
+
+qint64 LayoutManager::lineIndexForGlyph(qint64 glyphIndex)
+{
+    layoutUntil(glyphIndex, -1);
+    auto it = std::upper_bound(m_lines.begin(), m_lines.end(), glyphIndex,
+                               [](qint64 g, const LineEntry &line) { return g < line.firstGlyph; });
+    if (it == m_lines.begin())
+        return -1;
+    const qint64 index = (it - m_lines.begin()) - 1;
+    const LineEntry &line = m_lines[index];
+    if (glyphIndex >= line.firstGlyph + line.glyphCount)
+        return -1;
+    return index;
+}
+
+void LayoutManager::setLineFragment(const Rect &rect, const Range &glyphRange, const Rect &usedRect,
+                                    TextContainer *container, double baseline)
+{
+    LineEntry line;
+    line.rect = rect;
+    line.used = usedRect;
+    line.firstGlyph = glyphRange.location;
+    line.glyphCount = glyphRange.length;
+    line.baseline = float(baseline);
+    line.lineHeight = float(usedRect.height());
+    // The typesetter fills the container it is at; look further only when
+    // a subclass places a line elsewhere.
+    line.container = 0;
+    if (m_nextContainer < qint32(m_containers.size()) &&
+        m_containers[m_nextContainer].get() == container) {
+        line.container = m_nextContainer;
+    } else {
+        for (std::size_t i = 0; i < m_containers.size(); ++i)
+            if (m_containers[i].get() == container)
+                line.container = qint32(i);
+    }
+    m_lines.push_back(line);
+}
+
+TextContainer *LayoutManager::textContainerForGlyphAtIndex(qint64 glyphIndex,
+                                                           Range *effectiveGlyphRange)
+{
+    const qint64 line = lineIndexForGlyph(glyphIndex);
+    if (line < 0)
+        return nullptr;
+    const qint32 container = m_lines[line].container;
+    if (effectiveGlyphRange) {
+        qint64 first = line, last = line;
+        while (first > 0 && m_lines[first - 1].container == container)
+            --first;
+        while (last + 1 < qint64(m_lines.size()) && m_lines[last + 1].container == container)
+            ++last;
+        *effectiveGlyphRange =
+            Range(m_lines[first].firstGlyph,
+                  m_lines[last].firstGlyph + m_lines[last].glyphCount - m_lines[first].firstGlyph);
+    }
+    return m_containers[container].get();
+}
+
+Rect LayoutManager::lineFragmentRectForGlyphAtIndex(qint64 glyphIndex, Range *effectiveGlyphRange)
+{
+    const qint64 line = lineIndexForGlyph(glyphIndex);
+    if (line < 0)
+        return Rect();
+    if (effectiveGlyphRange)
+        *effectiveGlyphRange = Range(m_lines[line].firstGlyph, m_lines[line].glyphCount);
+    return m_lines[line].rect;
+}
+
+Rect LayoutManager::lineFragmentUsedRectForGlyphAtIndex(qint64 glyphIndex,
+                                                        Range *effectiveGlyphRange)
+{
+    const qint64 line = lineIndexForGlyph(glyphIndex);
+    if (line < 0)
+        return Rect();
+    if (effectiveGlyphRange)
+        *effectiveGlyphRange = Range(m_lines[line].firstGlyph, m_lines[line].glyphCount);
+    return m_lines[line].used;
+}
+
+Point LayoutManager::locationForGlyphAtIndex(qint64 glyphIndex)
+{
+    const qint64 line = lineIndexForGlyph(glyphIndex);
+    if (line < 0)
+        return Point();
+    return Point(m_glyphs[glyphIndex].x, m_glyphs[glyphIndex].y);
+}
+
+Point LayoutManager::drawingOriginForGlyphAtIndex(qint64 glyphIndex)
+{
+    const qint64 line = lineIndexForGlyph(glyphIndex);
+    if (line < 0)
+        return Point();
+    const GlyphEntry &glyph = m_glyphs[glyphIndex];
+    const AttributeDictionary attributes = m_storage->attributesAtIndex(glyph.character);
+    const double rise = attributes.value(BaselineOffsetAttributeName).toDouble() +
+                        attributes.value(SuperscriptAttributeName).toInt() *
+                            m_fonts[glyph.font].font.pointSize() / 3.0;
+    const Rect &rect = m_lines[line].rect;
+    return Point(rect.minX() + glyph.x + glyph.offsetX,
+                 rect.minY() + glyph.y - glyph.offsetY - rise);
+}
+
+double LayoutManager::baselineOffsetForGlyphAtIndex(qint64 glyphIndex)
+{
+    const qint64 line = lineIndexForGlyph(glyphIndex);
+    if (line < 0)
+        return 0;
+    // Line spacing lies below the line: the used rect holds it too.
+    const LineEntry &entry = m_lines[line];
+    const double spacing = entry.rect.height() - entry.lineHeight;
+    return entry.rect.height() - spacing - entry.baseline;
+}
+
+Range LayoutManager::glyphRangeForTextContainer(TextContainer *container)
+{
+    ensureLayoutForTextContainer(container);
+    qint64 first = -1, end = -1;
+    for (const LineEntry &line : m_lines) {
+        if (m_containers[line.container].get() != container)
+            continue;
+        if (first < 0)
+            first = line.firstGlyph;
+        end = line.firstGlyph + line.glyphCount;
+    }
+    return first < 0 ? Range(0, 0) : Range(first, end - first);
+}
+
+Rect LayoutManager::usedRectForTextContainer(TextContainer *container)
+{
+    ensureLayoutForTextContainer(container);
+    Rect result;
+    for (const LineEntry &line : m_lines)
+        if (m_containers[line.container].get() == container)
+            result = result.isEmpty() ? line.used : result.united(line.used);
+    if (extraLineFragmentTextContainer() == container)
+        result = result.isEmpty() ? m_extraUsedRect : result.united(m_extraUsedRect);
+    return result;
+}
+
+Range LayoutManager::glyphRangeForBoundingRect(const Rect &rect, TextContainer *container)
+{
+    ensureLayoutForTextContainer(container);
+    qint64 first = -1, end = -1;
+    for (const LineEntry &line : m_lines) {
+        if (m_containers[line.container].get() != container)
+            continue;
+        if (line.rect.maxY() < rect.minY() || line.rect.minY() > rect.maxY() ||
+            line.rect.maxX() < rect.minX() || line.rect.minX() > rect.maxX())
+            continue;
+        if (first < 0)
+            first = line.firstGlyph;
+        end = line.firstGlyph + line.glyphCount;
+    }
+    return first < 0 ? Range(0, 0) : Range(first, end - first);
+}
+
+Rect LayoutManager::boundingRectForGlyphRange(const Range &glyphRange, TextContainer *container)
+{
+    ensureLayoutForGlyphRange(glyphRange);
+    Rect result;
+    for (const LineEntry &line : m_lines) {
+        if (m_containers[line.container].get() != container)
+            continue;
+        const qint64 start = std::max(line.firstGlyph, glyphRange.location);
+        const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphRange.max());
+        if (start >= end)
+            continue;
+        double minX = 1e300, maxX = -1e300;
+        for (qint64 g = start; g < end; ++g) {
+            minX = std::min(minX, double(m_glyphs[g].x));
+            maxX = std::max(maxX, double(m_glyphs[g].x + m_glyphs[g].advance));
+        }
+        const Rect piece(line.rect.minX() + minX, line.rect.minY(), std::max(0.0, maxX - minX),
+                         line.rect.height());
+        result = result.isEmpty() && result.width() == 0 ? piece : result.united(piece);
+    }
+    return result;
+}
+
+QList<Rect> LayoutManager::selectionRectsForCharacterRange(const Range &characterRange,
+                                                           TextContainer *container)
+{
+    QList<Rect> rects;
+    const Range glyphs = glyphRangeForCharacterRange(characterRange);
+    if (glyphs.length == 0)
+        return rects;
+    ensureLayoutForGlyphRange(glyphs);
+    for (const LineEntry &line : m_lines) {
+        if (m_containers[line.container].get() != container)
+            continue;
+        const qint64 start = std::max(line.firstGlyph, glyphs.location);
+        const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphs.max());
+        if (start >= end)
+            continue;
+        std::vector<std::pair<double, double>> spans;
+        for (qint64 g = start; g < end; ++g)
+            spans.emplace_back(m_glyphs[g].x, m_glyphs[g].x + std::max(0.0f, m_glyphs[g].advance));
+        std::sort(spans.begin(), spans.end());
+        double from = spans.front().first, to = spans.front().second;
+        auto flush = [&] {
+            rects.append(Rect(line.rect.minX() + from, line.rect.minY(), std::max(0.0, to - from),
+                              line.rect.height()));
+        };
+        for (std::size_t i = 1; i < spans.size(); ++i) {
+            if (spans[i].first <= to + 0.01) {
+                to = std::max(to, spans[i].second);
+            } else {
+                flush();
+                from = spans[i].first;
+                to = spans[i].second;
+            }
+        }
+        flush();
+    }
+    return rects;
+}
+
+qint64 LayoutManager::glyphIndexForPoint(const Point &point, TextContainer *container,
+                                         double *fraction)
+{
+    ensureLayoutForTextContainer(container);
+    const LineEntry *best = nullptr;
+    double bestDistance = 1e300;
+    for (const LineEntry &line : m_lines) {
+        if (m_containers[line.container].get() != container)
+            continue;
+        double dy = point.y < line.rect.minY()   ? line.rect.minY() - point.y
+                    : point.y > line.rect.maxY() ? point.y - line.rect.maxY()
+                                                 : 0;
+        double dx = point.x < line.rect.minX()   ? line.rect.minX() - point.x
+                    : point.x > line.rect.maxX() ? point.x - line.rect.maxX()
+                                                 : 0;
+        const double distance = dy * 1e6 + dx;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = &line;
+        }
+    }
+    if (fraction)
+        *fraction = 0;
+    if (!best)
+        return numberOfGlyphs();
+    const double x = point.x - best->rect.minX();
+    qint64 found = best->firstGlyph;
+    double foundDistance = 1e300;
+    for (qint64 g = best->firstGlyph; g < best->firstGlyph + best->glyphCount; ++g) {
+        const GlyphEntry &glyph = m_glyphs[g];
+        if (glyph.flags & GlyphLineBreak)
+            continue;
+        const double left = glyph.x, right = glyph.x + glyph.advance;
+        const double distance = x < left ? left - x : x > right ? x - right : 0;
+        if (distance < foundDistance) {
+            foundDistance = distance;
+            found = g;
+            if (fraction)
+                *fraction =
+                    glyph.advance > 0 ? std::clamp((x - left) / glyph.advance, 0.0, 1.0) : 0;
+        }
+    }
+    return found;
+}
+
+qint64 LayoutManager::characterIndexForInsertionAtPoint(const Point &point,
+                                                        TextContainer *container)
+{
+    double fraction = 0;
+    const qint64 glyph = glyphIndexForPoint(point, container, &fraction);
+    if (glyph >= numberOfGlyphs())
+        return m_storage ? m_storage->length() : 0;
+    const bool rightToLeft = m_glyphs[glyph].level & 1;
+    const Range characters = characterRangeForGlyphRange(Range(glyph, 1));
+    const bool after = rightToLeft ? fraction < 0.5 : fraction >= 0.5;
+    return after ? characters.max() : characters.location;
+}
+
+Rect LayoutManager::extraLineFragmentRect()
+{
+    ensureLayoutForAll();
+    return m_extraRect;
+}
+
+Rect LayoutManager::extraLineFragmentUsedRect()
+{
+    ensureLayoutForAll();
+    return m_extraUsedRect;
+}
+
+TextContainer *LayoutManager::extraLineFragmentTextContainer()
+{
+    ensureLayoutForAll();
+    return m_extraContainer >= 0 && m_extraContainer < qint32(m_containers.size())
+               ? m_containers[m_extraContainer].get()
+               : nullptr;
+}
+} // namespace platform

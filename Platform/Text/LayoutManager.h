@@ -1,0 +1,278 @@
+#pragma once
+
+#include "AttributedString.h"
+#include "Font.h"
+#include "Geometry/Point.h"
+#include "Geometry/Rect.h"
+#include "Graphics/Color.h"
+#include "Graphics/GlyphRun.h"
+#include "Runtime/Object.h"
+#include "Runtime/Range.h"
+#include "TextContainer.h"
+
+#include <memory>
+#include <vector>
+
+struct hb_font_t;
+
+namespace platform {
+
+class GraphicsContext;
+class TextAttachmentCell;
+class TextStorage;
+class Typesetter;
+
+// A glyph that shows nothing and takes no room.
+inline constexpr quint32 NullGlyph = 0;
+
+// Turns a text storage's characters into glyphs (HarfBuzz, per run of font,
+// direction and script, with fontconfig fallback for characters the font
+// lacks) and lays them out into its text containers in order (through its
+// typesetter). Glyphs are kept in the order of the characters they show;
+// their locations give the visual order.
+//
+// Everything is computed lazily: glyphs when a glyph question is first asked,
+// layout up to what a question needs. Edits of the storage invalidate the
+// glyphs of the edited paragraphs and the layout from the first line they
+// touch. With background layout on, the rest of a long text is laid out in
+// slices on the event loop.
+//
+// Geometry is in container coordinates (top left origin, y down, points).
+// A glyph's location is relative to its line fragment rectangle's origin,
+// its y being the baseline.
+//
+// The storage owns its layout managers; a layout manager owns its containers
+// and its typesetter.
+class LayoutManager : public Object
+{
+    PLATFORM_OBJECT(LayoutManager, Object)
+    LayoutManager();
+    ~LayoutManager() override;
+    void init() override;
+
+    TextStorage *textStorage() const { return m_storage; }
+    // Called by TextStorage::addLayoutManager / removeLayoutManager.
+    void setTextStorage(TextStorage *storage);
+
+    // --- containers
+    const std::vector<TextContainerPtr> &textContainers() const { return m_containers; }
+    void addTextContainer(const TextContainerPtr &container);
+    virtual void insertTextContainer(const TextContainerPtr &container, qint64 index);
+    virtual void removeTextContainerAtIndex(qint64 index);
+    // A container's size, padding or holes changed: layout from it on is redone.
+    void textContainerChangedGeometry(TextContainer *container);
+
+    const std::shared_ptr<Typesetter> &typesetter() const { return m_typesetter; }
+    void setTypesetter(std::shared_ptr<Typesetter> typesetter);
+
+    // --- settings
+    // 0 to 1: lines filled less than this fraction ask for hyphenation (0:
+    // never). A paragraph style's own factor, when positive, wins.
+    float hyphenationFactor() const { return m_hyphenationFactor; }
+    void setHyphenationFactor(float factor);
+    bool showsInvisibleCharacters() const { return m_showsInvisibles; }
+    void setShowsInvisibleCharacters(bool on);
+    bool allowsNonContiguousLayout() const { return false; }
+    bool backgroundLayoutEnabled() const { return m_backgroundLayout; }
+    void setBackgroundLayoutEnabled(bool on);
+    // The face used where the text names none (the default sans-serif face at
+    // 12 points).
+    static Font defaultFont();
+    // Layout option bits: 1 show control glyphs, 2 show invisibles.
+    virtual unsigned layoutOptions() const { return m_showsInvisibles ? 2u : 0u; }
+
+    // --- invalidation (called by the storage; callable directly)
+    virtual void textStorageEdited(TextStorage &storage, unsigned mask, const Range &range,
+                                   qint64 changeInLength);
+    virtual void invalidateGlyphsForCharacterRange(const Range &range, qint64 changeInLength,
+                                                   Range *actualCharacterRange = nullptr);
+    virtual void invalidateLayoutForCharacterRange(const Range &range,
+                                                   Range *actualCharacterRange = nullptr);
+    virtual void invalidateDisplayForCharacterRange(const Range &range) { Q_UNUSED(range) }
+
+    // --- glyphs
+    qint64 numberOfGlyphs();
+    quint32 glyphAtIndex(qint64 glyphIndex);
+    bool isValidGlyphIndex(qint64 glyphIndex);
+    qint64 characterIndexForGlyphAtIndex(qint64 glyphIndex);
+    // The glyph showing the character (the first of several; for a character
+    // inside a ligature, the ligature).
+    qint64 glyphIndexForCharacterAtIndex(qint64 characterIndex);
+    Range glyphRangeForCharacterRange(const Range &characterRange,
+                                      Range *actualCharacterRange = nullptr);
+    Range characterRangeForGlyphRange(const Range &glyphRange, Range *actualGlyphRange = nullptr);
+    // The face and size of the glyph, and its advance in points.
+    Font fontForGlyphAtIndex(qint64 glyphIndex);
+    double advanceForGlyphAtIndex(qint64 glyphIndex);
+    // Bidi embedding level (even: left to right).
+    int bidiLevelForGlyphAtIndex(qint64 glyphIndex);
+    // Replaces glyph ids after layout (page numbers and the like); null glyphs
+    // take no room. The layout of the lines holding them is redone.
+    void substituteGlyphs(const Range &glyphRange, const QList<quint32> &glyphs);
+
+    // --- layout
+    // Lays out until the glyph, character or container is laid out.
+    void ensureLayoutForGlyphRange(const Range &glyphRange);
+    void ensureLayoutForCharacterRange(const Range &characterRange);
+    void ensureLayoutForTextContainer(TextContainer *container);
+    // Everything up to the end of the text, or until the containers are full.
+    void ensureLayoutForAll();
+    // The first character not laid out yet (the length when all is).
+    qint64 firstUnlaidCharacterIndex() const;
+    qint64 firstUnlaidGlyphIndex() const;
+
+    TextContainer *textContainerForGlyphAtIndex(qint64 glyphIndex,
+                                                Range *effectiveGlyphRange = nullptr);
+    Rect lineFragmentRectForGlyphAtIndex(qint64 glyphIndex, Range *effectiveGlyphRange = nullptr);
+    Rect lineFragmentUsedRectForGlyphAtIndex(qint64 glyphIndex,
+                                             Range *effectiveGlyphRange = nullptr);
+    Point locationForGlyphAtIndex(qint64 glyphIndex);
+    // Where the glyph is drawn: its origin in container coordinates, with the
+    // shaper's offset, the baseline offset and superscript applied.
+    Point drawingOriginForGlyphAtIndex(qint64 glyphIndex);
+    // The distance from the bottom of the glyph's line fragment (without line
+    // spacing) up to its baseline, in points.
+    double baselineOffsetForGlyphAtIndex(qint64 glyphIndex);
+    // Glyph ranges of each container's text, and the union of used rects.
+    Range glyphRangeForTextContainer(TextContainer *container);
+    Rect usedRectForTextContainer(TextContainer *container);
+    // The glyphs whose line fragments meet rect in container.
+    Range glyphRangeForBoundingRect(const Rect &rect, TextContainer *container);
+    Rect boundingRectForGlyphRange(const Range &glyphRange, TextContainer *container);
+    // Rectangles covering a character range's glyphs, one or more per line
+    // (bidi text may split a line), for selection highlighting.
+    QList<Rect> selectionRectsForCharacterRange(const Range &characterRange,
+                                                TextContainer *container);
+    // The glyph nearest to point, and the fraction of its advance before point.
+    qint64 glyphIndexForPoint(const Point &point, TextContainer *container,
+                              double *fraction = nullptr);
+    // The insertion point for point: a character index (0 to the length).
+    qint64 characterIndexForInsertionAtPoint(const Point &point, TextContainer *container);
+
+    // The line for the caret after a final paragraph separator (or in empty
+    // text): empty when not needed.
+    Rect extraLineFragmentRect();
+    Rect extraLineFragmentUsedRect();
+    TextContainer *extraLineFragmentTextContainer();
+
+    // --- drawing, into any graphics context (screen or PDF). origin is the
+    // container's top left corner in the context's user space (which has y
+    // up); container y goes down from there.
+    virtual void drawBackgroundForGlyphRange(const Range &glyphRange, const Point &origin,
+                                             GraphicsContext &context);
+    virtual void drawGlyphsForGlyphRange(const Range &glyphRange, const Point &origin,
+                                         GraphicsContext &context);
+    // The hooks drawing goes through.
+    // One run of glyphs of one face, size and colour; positions already in
+    // the context's space.
+    virtual void showGlyphRun(GraphicsContext &context, const GlyphRun &run,
+                              const AttributeDictionary &attributes);
+    // Underline / strikethrough for glyphs of one line and style; baseline and
+    // x span given in the context's space.
+    virtual void drawUnderlineForGlyphRange(GraphicsContext &context, const Range &glyphRange,
+                                            int underlineStyle, const Color &color,
+                                            double baselineY, double startX, double endX,
+                                            const Font &font);
+    virtual void drawStrikethroughForGlyphRange(GraphicsContext &context, const Range &glyphRange,
+                                                int strikethroughStyle, const Color &color,
+                                                double baselineY, double startX, double endX,
+                                                const Font &font);
+    // Draws an attachment's cell in its frame (context space).
+    virtual void showAttachmentCell(GraphicsContext &context, TextAttachmentCell *cell,
+                                    const Rect &frame, qint64 characterIndex);
+
+    // Called once per laid-out line fragment by the typesetter.
+    virtual void setLineFragment(const Rect &rect, const Range &glyphRange, const Rect &usedRect,
+                                 TextContainer *container, double baseline);
+
+protected:
+    friend class Typesetter;
+
+    // Per glyph, in character order.
+    struct GlyphEntry
+    {
+        quint32 glyph = 0;
+        qint32 character = 0; // first character shown
+        float advance = 0;    // points; tabs get theirs in layout
+        float offsetX = 0;    // HarfBuzz offsets, points, y up
+        float offsetY = 0;
+        float x = 0; // location in the line fragment (set by layout)
+        float y = 0;
+        quint16 font = 0; // index into m_fonts
+        quint8 level = 0; // bidi level
+        quint8 flags = 0;
+    };
+    enum GlyphFlag : quint8 {
+        GlyphControl = 0x01,    // tab, paragraph or line end, other control
+        GlyphWhitespace = 0x02, // a space that lines may stretch or hang
+        GlyphAttachment = 0x04,
+        GlyphClusterStart = 0x08, // first glyph of its characters
+        GlyphHidden = 0x10,       // not drawn
+        GlyphTab = 0x20,
+        GlyphLineBreak = 0x40, // forces a line end after it
+    };
+    struct FontEntry
+    {
+        Font font;
+        hb_font_t *hb = nullptr;
+        double scale = 0; // points per font unit
+    };
+    struct LineEntry
+    {
+        Rect rect;
+        Rect used;
+        qint64 firstGlyph = 0;
+        qint64 glyphCount = 0;
+        qint32 container = 0;
+        float baseline = 0;
+        float lineHeight = 0; // without line spacing
+        // The hyphen shown after the last glyph (0: none).
+        quint32 hyphenGlyph = 0;
+        quint16 hyphenFont = 0;
+        float hyphenX = 0;
+        // Where the typesetter began the paragraph holding this line, so
+        // layout can start over there.
+        qint64 paragraphStart = 0;
+        qint32 paragraphContainer = 0;
+        double paragraphY = 0;
+    };
+
+    quint16 fontIndex(const Font &font);
+    void ensureGlyphs();
+    // Shapes the characters of paragraphs [start, end) into glyphs.
+    void generateGlyphs(qint64 start, qint64 end, std::vector<GlyphEntry> &out);
+    void layoutUntil(qint64 glyphIndex, qint64 containerIndex);
+    void discardLayoutFrom(qint64 glyphIndex);
+    qint64 lineIndexForGlyph(qint64 glyphIndex);
+    void scheduleBackgroundLayout();
+
+    TextStorage *m_storage = nullptr;
+    std::vector<TextContainerPtr> m_containers;
+    std::shared_ptr<Typesetter> m_typesetter;
+    float m_hyphenationFactor = 0;
+    bool m_showsInvisibles = false;
+    bool m_backgroundLayout = true;
+    bool m_backgroundScheduled = false;
+
+    bool m_glyphsValid = false;
+    std::vector<GlyphEntry> m_glyphs;
+    std::vector<qint32> m_characterToGlyph; // length + 1 entries
+    std::vector<FontEntry> m_fonts;
+    std::vector<LineEntry> m_lines;
+    bool m_layoutComplete = false; // all text laid out, or no room left
+    // Where the typesetter goes on: the next glyph, container and y.
+    qint64 m_nextGlyph = 0;
+    qint32 m_nextContainer = 0;
+    double m_nextY = 0;
+    // The paragraph being laid out when layout stopped inside it.
+    qint64 m_resumeParagraphStart = 0;
+    qint32 m_resumeParagraphContainer = 0;
+    double m_resumeParagraphY = 0;
+    Rect m_extraRect;
+    Rect m_extraUsedRect;
+    qint32 m_extraContainer = -1;
+};
+
+using LayoutManagerPtr = std::shared_ptr<LayoutManager>;
+
+} // namespace platform

@@ -1,0 +1,131 @@
+#include "TextAttachment.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Graphics/GraphicsContext.h"
+
+namespace platform {
+
+PLATFORM_DEFINE_CLASS(TextAttachment, [](Class &) {})
+
+namespace {
+
+constexpr int MaximumFolderDepth = 16;
+
+QVariant fileToVariant(const FileWrapperPtr &file, int depth)
+{
+    if (!file || depth > MaximumFolderDepth)
+        return {};
+    if (file->isRegularFile())
+        return file->regularFileContents();
+    QVariantMap children;
+    for (auto it = file->fileWrappers().cbegin(); it != file->fileWrappers().cend(); ++it)
+        children.insert(it.key(), fileToVariant(it.value(), depth + 1));
+    return children;
+}
+
+FileWrapperPtr fileFromVariant(const QVariant &value, const QString &name, int depth, bool &ok)
+{
+    if (depth > MaximumFolderDepth) {
+        ok = false;
+        return {};
+    }
+    if (value.typeId() == QMetaType::QByteArray)
+        return FileWrapper::regularFile(value.toByteArray(), name);
+    if (value.typeId() != QMetaType::QVariantMap) {
+        ok = false;
+        return {};
+    }
+    const QVariantMap children = value.toMap();
+    auto folder = FileWrapper::directory({}, name);
+    for (auto it = children.cbegin(); it != children.cend() && ok; ++it) {
+        const QString &child = it.key();
+        if (child.isEmpty() || child.contains(QLatin1Char('/')) || child == QLatin1String(".") ||
+            child == QLatin1String("..")) {
+            ok = false;
+            break;
+        }
+        if (auto wrapper = fileFromVariant(it.value(), child, depth + 1, ok))
+            folder->addFileWrapper(wrapper);
+    }
+    return ok ? folder : nullptr;
+}
+
+} // namespace
+
+TextAttachmentCell::~TextAttachmentCell() = default;
+
+Size TextAttachmentCell::cellSize() const
+{
+    if (!m_imageRead) {
+        m_imageRead = true;
+        if (m_attachment && m_attachment->fileWrapper() &&
+            m_attachment->fileWrapper()->isRegularFile())
+            m_image = Image::fromData(m_attachment->fileWrapper()->regularFileContents());
+    }
+    if (m_image.isNull())
+        return {};
+    return {m_image.width() * 72.0 / m_image.horizontalResolution(),
+            m_image.height() * 72.0 / m_image.verticalResolution()};
+}
+
+void TextAttachmentCell::drawWithFrame(GraphicsContext &context, const Rect &frame, qint64)
+{
+    if (cellSize().width > 0)
+        context.drawImage(frame, m_image);
+}
+
+TextAttachment::TextAttachment() : m_cell(std::make_unique<TextAttachmentCell>())
+{
+    m_cell->setAttachment(this);
+}
+
+TextAttachment::TextAttachment(FileWrapperPtr fileWrapper) : TextAttachment()
+{
+    m_fileWrapper = std::move(fileWrapper);
+}
+
+TextAttachment::~TextAttachment() = default;
+
+void TextAttachment::setFileWrapper(FileWrapperPtr fileWrapper)
+{
+    m_fileWrapper = std::move(fileWrapper);
+    // A default cell read the old file; the new one needs a fresh cell.
+    if (typeid(*m_cell) == typeid(TextAttachmentCell))
+        setAttachmentCell(nullptr);
+}
+
+void TextAttachment::setAttachmentCell(std::unique_ptr<TextAttachmentCell> cell)
+{
+    m_cell = cell ? std::move(cell) : std::make_unique<TextAttachmentCell>();
+    m_cell->setAttachment(this);
+}
+
+void TextAttachment::encodeWithCoder(KeyedArchiver &coder) const
+{
+    if (!m_fileWrapper)
+        return;
+    const QString name = m_fileWrapper->preferredFilename().isEmpty()
+                             ? m_fileWrapper->filename()
+                             : m_fileWrapper->preferredFilename();
+    coder.encodeString(name, QStringLiteral("fileName"));
+    coder.encodeValue(fileToVariant(m_fileWrapper, 0), QStringLiteral("file"));
+}
+
+bool TextAttachment::initWithCoder(KeyedUnarchiver &coder)
+{
+    m_cell = std::make_unique<TextAttachmentCell>();
+    m_cell->setAttachment(this);
+    if (!coder.containsValueForKey(QStringLiteral("file")))
+        return true;
+    const QString name = coder.decodeString(QStringLiteral("fileName"));
+    bool ok = true;
+    m_fileWrapper = fileFromVariant(coder.decodeValue(QStringLiteral("file")), name, 0, ok);
+    if (!ok) {
+        coder.failWithReason(QStringLiteral("A text attachment of the archive is malformed."));
+        return false;
+    }
+    return !coder.hasFailed();
+}
+
+} // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Foundation/Coding.h"
+#include "Foundation/FileWrapper.h"
+#include "Geometry/Point.h"
+#include "Geometry/Rect.h"
+#include "Geometry/Size.h"
+#include "Graphics/Image.h"
+#include "Runtime/Object.h"
+
+#include <memory>
+
+namespace platform {
+
+class GraphicsContext;
+class TextAttachment;
+
+// What stands in the line for an attachment character: its size and where it
+// sits on the baseline, and its drawing. The default cell shows the
+// attachment's file as an image when the file is one, at its size in points;
+// other files take no room. Subclasses draw what they like.
+class TextAttachmentCell
+{
+public:
+    virtual ~TextAttachmentCell();
+
+    // In points. The baseline offset moves the cell's bottom edge relative to
+    // the baseline (negative: the cell reaches below it).
+    virtual Size cellSize() const;
+    virtual Point cellBaselineOffset() const { return {}; }
+    // Draws into frame, given in the context's user space (y up); the text
+    // system has clipped the context to the cell's text container.
+    virtual void drawWithFrame(GraphicsContext &context, const Rect &frame, qint64 characterIndex);
+
+    // Not owned: the attachment owns its cell.
+    TextAttachment *attachment() const { return m_attachment; }
+    void setAttachment(TextAttachment *attachment) { m_attachment = attachment; }
+
+private:
+    TextAttachment *m_attachment = nullptr;
+    mutable bool m_imageRead = false;
+    mutable Image m_image;
+};
+
+// The value of AttachmentAttributeName on an attachment character (U+FFFC):
+// a file and the cell that shows it. Compared by identity in attribute runs.
+//
+// Archived keys: "fileName" (string) and "file": the regular file's contents
+// (data) or, for a folder, a dictionary of child names to the same forms
+// (16 levels at most). The cell is not archived; a decoded attachment gets a
+// default cell.
+class TextAttachment : public Object, public Coding
+{
+    PLATFORM_OBJECT(TextAttachment, Object)
+    TextAttachment();
+    explicit TextAttachment(FileWrapperPtr fileWrapper);
+    ~TextAttachment() override;
+
+    const FileWrapperPtr &fileWrapper() const { return m_fileWrapper; }
+    void setFileWrapper(FileWrapperPtr fileWrapper);
+
+    TextAttachmentCell *attachmentCell() const { return m_cell.get(); }
+    // The attachment owns its cell; null restores a default cell.
+    void setAttachmentCell(std::unique_ptr<TextAttachmentCell> cell);
+
+    void encodeWithCoder(KeyedArchiver &coder) const override;
+    bool initWithCoder(KeyedUnarchiver &coder) override;
+
+private:
+    FileWrapperPtr m_fileWrapper;
+    std::unique_ptr<TextAttachmentCell> m_cell;
+};
+
+using TextAttachmentPtr = std::shared_ptr<TextAttachment>;
+
+} // namespace platform

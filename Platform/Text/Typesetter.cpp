@@ -1,0 +1,700 @@
+#include "Typesetter.h"
+
+#include "FontCache.h"
+#include "Hyphenation.h"
+#include "LayoutManager.h"
+#include "TextAttachment.h"
+#include "TextStorage.h"
+
+#include <hb.h>
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+icu::BreakIterator *lineIterator()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(it) : nullptr;
+    }();
+    return iterator.get();
+}
+
+bool firstStrongIsRightToLeft(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const UCharDirection direction = u_charDirection(UChar32(c));
+        if (direction == U_LEFT_TO_RIGHT)
+            return false;
+        if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC)
+            return true;
+    }
+    return false;
+}
+
+struct LineMetrics
+{
+    double ascent = 0;
+    double descent = 0;
+    double leading = 0;
+};
+
+} // namespace
+
+Typesetter::Typesetter() = default;
+Typesetter::~Typesetter() = default;
+
+AttributedString *Typesetter::attributedString() const
+{
+    return m_layoutManager ? m_layoutManager->textStorage() : nullptr;
+}
+
+TextContainer *Typesetter::currentTextContainer() const
+{
+    if (!m_layoutManager)
+        return nullptr;
+    const qint32 index = m_layoutManager->m_nextContainer;
+    return index >= 0 && index < qint32(m_layoutManager->m_containers.size())
+               ? m_layoutManager->m_containers[index].get()
+               : nullptr;
+}
+
+double Typesetter::lineFragmentPadding() const
+{
+    TextContainer *container = currentTextContainer();
+    return container ? container->lineFragmentPadding() : 0;
+}
+
+double Typesetter::hyphenationFactor() const
+{
+    if (m_style.hyphenationFactor > 0)
+        return m_style.hyphenationFactor;
+    return m_layoutManager ? m_layoutManager->hyphenationFactor() : 0;
+}
+
+Range Typesetter::layoutCharactersInRange(const Range &characterRange, LayoutManager *layoutManager,
+                                          qint64 maximumNumberOfLineFragments)
+{
+    m_layoutManager = layoutManager;
+    LayoutManager &lm = *layoutManager;
+    lm.ensureGlyphs();
+    const qint64 startCharacter = lm.firstUnlaidCharacterIndex();
+    m_fragmentsMade = 0;
+    m_fragmentLimit = maximumNumberOfLineFragments;
+    m_stopped = false;
+    TextStorage *storage = lm.textStorage();
+    if (!storage)
+        return Range(startCharacter, 0);
+    const qint64 glyphCount = qint64(lm.m_glyphs.size());
+    while (!lm.m_layoutComplete && !m_stopped) {
+        if (lm.m_nextGlyph >= glyphCount) {
+            // The end of the text: the extra line fragment when the text is
+            // empty or ends with a paragraph end.
+            const QString text = storage->string();
+            const bool needsExtra =
+                text.isEmpty() ||
+                (text.back() == QLatin1Char('\n') || text.back() == QLatin1Char('\r') ||
+                 text.back().unicode() == ParagraphSeparatorCharacter);
+            if (needsExtra) {
+                const QVariant styleValue =
+                    text.isEmpty()
+                        ? QVariant()
+                        : storage->attribute(ParagraphStyleAttributeName, text.size() - 1);
+                m_style = styleValue.canConvert<ParagraphStyle>()
+                              ? styleValue.value<ParagraphStyle>()
+                              : ParagraphStyle::defaultParagraphStyle();
+                QVariant fontValue = text.isEmpty()
+                                         ? QVariant()
+                                         : storage->attribute(FontAttributeName, text.size() - 1);
+                Font font = fontValue.canConvert<Font>() ? fontValue.value<Font>() : Font();
+                if (!font.isValid())
+                    font = LayoutManager::defaultFont();
+                double height = std::max(font.metrics().lineHeight,
+                                         font.metrics().ascender - font.metrics().descender);
+                if (m_style.lineHeightMultiple > 0)
+                    height *= m_style.lineHeightMultiple;
+                if (m_style.minimumLineHeight > 0)
+                    height = std::max(height, m_style.minimumLineHeight);
+                if (m_style.maximumLineHeight > 0)
+                    height = std::min(height, m_style.maximumLineHeight);
+                double y = lm.m_nextY + (text.isEmpty() ? 0 : m_style.paragraphSpacingBefore);
+                while (lm.m_nextContainer < qint32(lm.m_containers.size())) {
+                    TextContainer *container = currentTextContainer();
+                    const double W = container->containerSize().width;
+                    Rect remaining;
+                    const Rect rect = container->lineFragmentRectForProposedRect(
+                        Rect(0, y, W, height), LineSweepDirection::Right,
+                        LineMovementDirection::MovesDown, &remaining);
+                    if (!rect.isEmpty()) {
+                        lm.m_extraRect = rect;
+                        const double indent = m_style.firstLineHeadIndent;
+                        lm.m_extraUsedRect =
+                            Rect(rect.minX() + container->lineFragmentPadding() + indent,
+                                 rect.minY(), 1, rect.height());
+                        lm.m_extraContainer = lm.m_nextContainer;
+                        break;
+                    }
+                    ++lm.m_nextContainer;
+                    y = 0;
+                }
+            }
+            lm.m_layoutComplete = true;
+            break;
+        }
+        if (lm.m_nextContainer >= qint32(lm.m_containers.size())) {
+            lm.m_layoutComplete = true;
+            break;
+        }
+        const qint64 character = lm.m_glyphs[lm.m_nextGlyph].character;
+        m_paragraphCharacters = storage->paragraphRangeForRange(Range(character, 0));
+        m_paragraphGlyphs = lm.glyphRangeForCharacterRange(m_paragraphCharacters);
+        const QVariant styleValue =
+            storage->attribute(ParagraphStyleAttributeName, m_paragraphCharacters.location);
+        m_style = styleValue.canConvert<ParagraphStyle>() ? styleValue.value<ParagraphStyle>()
+                                                          : ParagraphStyle::defaultParagraphStyle();
+        Point point(0, lm.m_nextY);
+        layoutParagraphAtPoint(&point);
+        if (lm.firstUnlaidCharacterIndex() >= characterRange.max())
+            break;
+    }
+    m_paragraphCharacters = Range();
+    m_paragraphGlyphs = Range();
+    const qint64 endCharacter = lm.firstUnlaidCharacterIndex();
+    return Range(startCharacter, std::max<qint64>(0, endCharacter - startCharacter));
+}
+
+void Typesetter::layoutParagraphAtPoint(Point *point)
+{
+    layoutParagraph(m_fragmentLimit);
+    if (point && m_layoutManager)
+        point->y = m_layoutManager->m_nextY;
+}
+
+bool Typesetter::shouldBreakLineByWordBeforeCharacterAtIndex(qint64)
+{
+    return true;
+}
+
+bool Typesetter::shouldBreakLineByHyphenatingBeforeCharacterAtIndex(qint64)
+{
+    return true;
+}
+
+qint64 Typesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const Range &withinRange)
+{
+    HyphenatorPlugInInterface *hyphenator = hyphenatorPlugIn();
+    AttributedString *text = attributedString();
+    if (!hyphenator || !text)
+        return Range::NotFound;
+    const qint64 start = text->nextWordFromIndex(index, false);
+    const qint64 end = text->nextWordFromIndex(start, true);
+    if (end <= start || index <= start)
+        return Range::NotFound;
+    const QString word = text->string().mid(start, end - start);
+    const IndexSet positions = hyphenator->hyphenate(word, QString(), 2, 2, 4);
+    const qint64 d = positions.indexLessThan(index - start);
+    if (d == Range::NotFound || d <= 0)
+        return Range::NotFound;
+    const qint64 answer = start + d;
+    return withinRange.contains(answer) ? answer : Range::NotFound;
+}
+
+void Typesetter::getLineFragmentRect(Rect *lineFragmentRect, Rect *usedRect, Rect *remainingRect,
+                                     qint64, const Rect &proposedRect, double, double, double)
+{
+    TextContainer *container = currentTextContainer();
+    Rect remaining;
+    const Rect rect = container ? container->lineFragmentRectForProposedRect(
+                                      proposedRect, LineSweepDirection::Right,
+                                      LineMovementDirection::MovesDown, &remaining)
+                                : Rect();
+    if (lineFragmentRect)
+        *lineFragmentRect = rect;
+    if (usedRect)
+        *usedRect = rect;
+    if (remainingRect)
+        *remainingRect = remaining;
+}
+
+void Typesetter::endLineWithGlyphRange(const Range &) {}
+
+void Typesetter::setLocation(const Point &location, const std::vector<double> &advancements,
+                             qint64 startGlyphIndex, qint64 glyphCount)
+{
+    if (!m_layoutManager)
+        return;
+    auto &glyphs = m_layoutManager->m_glyphs;
+    double x = location.x;
+    for (qint64 i = 0; i < glyphCount; ++i) {
+        const qint64 g = startGlyphIndex + i;
+        if (g < 0 || g >= qint64(glyphs.size()))
+            break;
+        glyphs[g].x = float(x);
+        glyphs[g].y = float(location.y);
+        x += i < qint64(advancements.size()) ? advancements[i] : glyphs[g].advance;
+    }
+}
+
+void Typesetter::computeBreakOpportunities()
+{
+    const qint64 length = m_paragraphText.size();
+    m_breaks.assign(std::size_t(length + 1), 0);
+    icu::BreakIterator *it = lineIterator();
+    if (!it)
+        return;
+    icu::UnicodeString alias(false, reinterpret_cast<const UChar *>(m_paragraphText.utf16()),
+                             int32_t(length));
+    it->setText(alias);
+    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
+        if (b > 0 && b <= length)
+            m_breaks[std::size_t(b)] = it->getRuleStatus() >= UBRK_LINE_HARD ? 2 : 1;
+}
+
+double Typesetter::tabStopAfter(double x, double *stopLocation, int *type) const
+{
+    for (const TextTab &tab : m_style.tabStops) {
+        if (tab.location > x + 0.001) {
+            *stopLocation = tab.location;
+            *type = int(tab.type);
+            return tab.location;
+        }
+    }
+    const double interval = m_style.defaultTabInterval > 0 ? m_style.defaultTabInterval : 28.0;
+    const double next = (std::floor(x / interval + 0.001) + 1) * interval;
+    *stopLocation = next;
+    *type = int(TextTabType::LeftTab);
+    return next;
+}
+
+void Typesetter::layoutParagraph(qint64 maximumFragments)
+{
+    LayoutManager &lm = *m_layoutManager;
+    TextStorage *storage = lm.textStorage();
+    auto &glyphs = lm.m_glyphs;
+    const QString text = storage->string();
+    m_paragraphText = text.mid(m_paragraphCharacters.location, m_paragraphCharacters.length);
+    computeBreakOpportunities();
+    const qint64 paragraphStart = m_paragraphCharacters.location;
+    const qint64 glyphEnd = m_paragraphGlyphs.max();
+    const bool baseRightToLeft = m_style.baseWritingDirection == WritingDirection::RightToLeft ||
+                                 (m_style.baseWritingDirection == WritingDirection::Natural &&
+                                  firstStrongIsRightToLeft(m_paragraphText));
+    TextAlignment alignment = m_style.alignment;
+    if (alignment == TextAlignment::Natural)
+        alignment = baseRightToLeft ? TextAlignment::Right : TextAlignment::Left;
+    const double factor =
+        m_style.lineBreakMode == LineBreakMode::ByWordWrapping ? hyphenationFactor() : 0;
+    // Clipping and truncating modes keep each paragraph on one line; character
+    // wrapping breaks at any cluster.
+    const bool noWrapping = m_style.lineBreakMode != LineBreakMode::ByWordWrapping &&
+                            m_style.lineBreakMode != LineBreakMode::ByCharWrapping;
+    const bool charWrapping = m_style.lineBreakMode == LineBreakMode::ByCharWrapping;
+
+    qint64 g = lm.m_nextGlyph;
+    double y = lm.m_nextY;
+    const bool resuming = glyphs[g].character != paragraphStart;
+    if (!resuming) {
+        lm.m_resumeParagraphStart = g;
+        lm.m_resumeParagraphContainer = lm.m_nextContainer;
+        lm.m_resumeParagraphY = y;
+        if (paragraphStart > 0)
+            y += m_style.paragraphSpacingBefore;
+    }
+    Rect pending; // the rest of the current line beyond a hole
+    int fragmentsOnLine = 0;
+
+    while (g < glyphEnd) {
+        if (lm.m_nextContainer >= qint32(lm.m_containers.size())) {
+            lm.m_layoutComplete = true;
+            lm.m_nextGlyph = g;
+            return;
+        }
+        TextContainer *container = currentTextContainer();
+        const double W = container->containerSize().width;
+        const double H = container->containerSize().height;
+        const double padding = container->lineFragmentPadding();
+        const bool firstLine =
+            glyphs[g].character == paragraphStart && pending.isEmpty() && fragmentsOnLine == 0;
+        const double indent = firstLine ? m_style.firstLineHeadIndent : m_style.headIndent;
+        const double tailEdge =
+            m_style.tailIndent > 0 ? m_style.tailIndent : W + m_style.tailIndent;
+        double leftBound = baseRightToLeft ? W - tailEdge : indent;
+        double rightBound = baseRightToLeft ? W - indent : tailEdge;
+        if (rightBound <= leftBound)
+            rightBound = leftBound + 1;
+
+        // The height the first glyph's face asks for; corrected once the
+        // line's glyphs are known.
+        auto naturalMetrics = [&](qint64 from, qint64 to) {
+            LineMetrics metrics;
+            quint16 lastFont = 0xFFFF;
+            for (qint64 k = from; k < to; ++k) {
+                const auto &glyph = glyphs[k];
+                if (glyph.font != lastFont) {
+                    lastFont = glyph.font;
+                    const FontMetrics &fm = lm.m_fonts[glyph.font].font.metrics();
+                    metrics.ascent = std::max(metrics.ascent, fm.ascender);
+                    metrics.descent = std::max(metrics.descent, -fm.descender);
+                    metrics.leading =
+                        std::max(metrics.leading, fm.lineHeight - (fm.ascender - fm.descender));
+                }
+                if (glyph.flags & LayoutManager::GlyphAttachment) {
+                    if (auto attachment = objectFromVariant<TextAttachment>(
+                            storage->attribute(AttachmentAttributeName, glyph.character))) {
+                        const Size size = attachment->attachmentCell()->cellSize();
+                        const Point offset = attachment->attachmentCell()->cellBaselineOffset();
+                        metrics.ascent = std::max(metrics.ascent, size.height + offset.y);
+                        metrics.descent = std::max(metrics.descent, -offset.y);
+                    }
+                }
+            }
+            return metrics;
+        };
+        auto styledHeight = [&](const LineMetrics &metrics) {
+            double height = metrics.ascent + metrics.descent + std::max(0.0, metrics.leading);
+            if (m_style.lineHeightMultiple > 0)
+                height *= m_style.lineHeightMultiple;
+            if (m_style.minimumLineHeight > 0)
+                height = std::max(height, m_style.minimumLineHeight);
+            if (m_style.maximumLineHeight > 0)
+                height = std::min(height, m_style.maximumLineHeight);
+            return height;
+        };
+
+        double height = styledHeight(naturalMetrics(g, g + 1));
+        Rect lineRect, remaining;
+        qint64 lineEnd = g;
+        qint64 trimmedEnd = g;
+        bool hardBreak = false;
+        double hyphenAdvance = 0;
+        quint32 hyphenGlyph = 0;
+        quint16 hyphenFont = 0;
+        LineMetrics metrics;
+        double leftInset = 0, rightInset = 0;
+        bool placed = false;
+        for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
+            const Rect proposed =
+                !pending.isEmpty() ? Rect(pending.minX(), pending.minY(), pending.width(), height)
+                                   : Rect(0, y, W, height);
+            Rect used;
+            getLineFragmentRect(&lineRect, &used, &remaining, g, proposed, m_style.lineSpacing,
+                                firstLine ? m_style.paragraphSpacingBefore : 0,
+                                m_style.paragraphSpacing);
+            if (lineRect.isEmpty() || lineRect.width() < 1 || lineRect.height() < 1e-6) {
+                if (!pending.isEmpty()) {
+                    // Nothing more on this line: go to the next one.
+                    pending = Rect();
+                    y += height;
+                    fragmentsOnLine = 0;
+                    attempt = -1;
+                    continue;
+                }
+                if (y + height <= H && lineRect.isEmpty()) {
+                    // The band is closed by holes: try lower down.
+                    y += 1;
+                    attempt = -1;
+                    continue;
+                }
+                ++lm.m_nextContainer;
+                y = 0;
+                if (lm.m_nextContainer >= qint32(lm.m_containers.size())) {
+                    lm.m_layoutComplete = true;
+                    lm.m_nextGlyph = g;
+                    return;
+                }
+                container = currentTextContainer();
+                attempt = -1;
+                continue;
+            }
+            // Indents narrow the fragment where it reaches into them.
+            leftInset = std::max(0.0, leftBound - lineRect.minX());
+            rightInset = std::max(0.0, lineRect.maxX() - rightBound);
+            const double available =
+                std::max(0.0, lineRect.width() - 2 * padding - leftInset - rightInset);
+
+            // Fit glyphs (logical order), working out tab advances as they come.
+            double x = 0;
+            qint64 k = g;
+            qint64 overflow = -1;
+            hardBreak = false;
+            const double fragmentStart = lineRect.minX() + padding + leftInset;
+            for (; k < glyphEnd; ++k) {
+                auto &glyph = glyphs[k];
+                if (glyph.flags & LayoutManager::GlyphTab) {
+                    double stop = 0;
+                    int type = 0;
+                    tabStopAfter(fragmentStart + x, &stop, &type);
+                    double segment = 0; // text after the tab, up to the next tab or line end
+                    if (type != int(TextTabType::LeftTab)) {
+                        for (qint64 q = k + 1; q < glyphEnd; ++q) {
+                            if (glyphs[q].flags &
+                                (LayoutManager::GlyphTab | LayoutManager::GlyphLineBreak))
+                                break;
+                            if (type == int(TextTabType::DecimalTab)) {
+                                const QChar c = text.at(glyphs[q].character);
+                                if (c == QLatin1Char('.') || c == QLatin1Char(','))
+                                    break;
+                            }
+                            segment += glyphs[q].advance;
+                        }
+                    }
+                    double target = stop - fragmentStart;
+                    if (type == int(TextTabType::RightTab) || type == int(TextTabType::DecimalTab))
+                        target -= segment;
+                    else if (type == int(TextTabType::CenterTab))
+                        target -= segment / 2;
+                    glyph.advance = float(std::max(0.0, target - x));
+                }
+                if (glyph.flags & LayoutManager::GlyphLineBreak) {
+                    hardBreak = true;
+                    ++k;
+                    break;
+                }
+                if (!noWrapping && x + glyph.advance > available + 1e-6 &&
+                    !(glyph.flags & LayoutManager::GlyphWhitespace) &&
+                    (glyph.flags & LayoutManager::GlyphClusterStart) && k > g) {
+                    overflow = k;
+                    break;
+                }
+                x += glyph.advance;
+                // A first glyph wider than the line still goes on it.
+                if (!noWrapping && x > available + 1e-6 && k == g &&
+                    !(glyph.flags & LayoutManager::GlyphWhitespace)) {
+                    ++k;
+                    overflow = k < glyphEnd ? k : -1;
+                    break;
+                }
+            }
+            lineEnd = k;
+            hyphenGlyph = 0;
+            hyphenAdvance = 0;
+            if (overflow >= 0) {
+                const qint64 lineStartChar = glyphs[g].character;
+                const qint64 overflowChar = glyphs[overflow].character;
+                // The last break opportunity at or before the overflow.
+                qint64 breakChar = -1;
+                for (qint64 c = overflowChar; c > lineStartChar && !charWrapping; --c) {
+                    if (m_breaks[std::size_t(c - paragraphStart)] &&
+                        shouldBreakLineByWordBeforeCharacterAtIndex(c)) {
+                        breakChar = c;
+                        break;
+                    }
+                }
+                qint64 breakGlyph = breakChar >= 0 ? lm.m_characterToGlyph[breakChar] : -1;
+                // Hyphenation of the word that overflows.
+                if (factor > 0) {
+                    double widthToBreak = 0;
+                    for (qint64 q = g; q < (breakGlyph >= 0 ? breakGlyph : g); ++q)
+                        if (!(glyphs[q].flags & LayoutManager::GlyphWhitespace) ||
+                            q + 1 < breakGlyph)
+                            widthToBreak += glyphs[q].advance;
+                    if (available <= 0 || widthToBreak / available < factor) {
+                        const qint64 wordStart = breakChar >= 0 ? breakChar : lineStartChar;
+                        qint64 wordEnd = overflowChar + 1;
+                        while (wordEnd - paragraphStart < m_paragraphCharacters.length &&
+                               !m_breaks[std::size_t(wordEnd - paragraphStart)])
+                            ++wordEnd;
+                        const Range word(wordStart, wordEnd - wordStart);
+                        const quint16 font = glyphs[overflow].font;
+                        hb_font_t *hb = lm.m_fonts[font].hb;
+                        hb_codepoint_t hyphen = 0;
+                        if (hb && hb_font_get_nominal_glyph(hb, 0x2010, &hyphen) == 0)
+                            hb_font_get_nominal_glyph(hb, '-', &hyphen);
+                        const double hyphenWidth =
+                            hb && hyphen
+                                ? hb_font_get_glyph_h_advance(hb, hyphen) * lm.m_fonts[font].scale
+                                : 0;
+                        qint64 index = overflowChar + 1;
+                        while (true) {
+                            const qint64 h = lineBreakByHyphenatingBeforeIndex(index, word);
+                            if (h == Range::NotFound || h <= wordStart || h <= lineStartChar)
+                                break;
+                            const qint64 hg = lm.m_characterToGlyph[h];
+                            double width = 0;
+                            for (qint64 q = g; q < hg; ++q)
+                                width += glyphs[q].advance;
+                            if (width + hyphenWidth <= available + 1e-6 &&
+                                shouldBreakLineByHyphenatingBeforeCharacterAtIndex(h)) {
+                                breakGlyph = hg;
+                                hyphenGlyph = hyphen;
+                                hyphenFont = font;
+                                hyphenAdvance = hyphenWidth;
+                                break;
+                            }
+                            index = h;
+                        }
+                    }
+                }
+                if (breakGlyph > g) {
+                    lineEnd = breakGlyph;
+                } else {
+                    // No opportunity: break inside the word, at a cluster.
+                    lineEnd = std::max(overflow, g + 1);
+                    hyphenGlyph = 0;
+                    hyphenAdvance = 0;
+                }
+            }
+            // Whitespace at the end hangs.
+            trimmedEnd = lineEnd;
+            while (trimmedEnd > g &&
+                   (glyphs[trimmedEnd - 1].flags &
+                    (LayoutManager::GlyphWhitespace | LayoutManager::GlyphLineBreak)) &&
+                   !(glyphs[trimmedEnd - 1].flags & LayoutManager::GlyphTab))
+                --trimmedEnd;
+            metrics = naturalMetrics(g, lineEnd);
+            const double needed = styledHeight(metrics);
+            if (needed > height + 1e-6 && attempt < 2) {
+                height = needed;
+                continue;
+            }
+            placed = true;
+        }
+        const double available =
+            std::max(0.0, lineRect.width() - 2 * padding - leftInset - rightInset);
+        const double lineHeight = height;
+
+        // Place the glyphs: visual order by bidi levels.
+        struct LevelRun
+        {
+            qint64 start, end;
+            int level;
+        };
+        std::vector<LevelRun> runs;
+        for (qint64 k = g; k < lineEnd; ++k) {
+            const int level = k < trimmedEnd ? glyphs[k].level : (baseRightToLeft ? 1 : 0);
+            if (!runs.empty() && runs.back().level == level && runs.back().end == k)
+                runs.back().end = k + 1;
+            else
+                runs.push_back({k, k + 1, level});
+        }
+        int highest = 0, lowestOdd = 255;
+        for (const LevelRun &run : runs) {
+            highest = std::max(highest, run.level);
+            if (run.level & 1)
+                lowestOdd = std::min(lowestOdd, run.level);
+        }
+        for (int level = highest; level >= lowestOdd && level > 0; --level) {
+            std::size_t i = 0;
+            while (i < runs.size()) {
+                if (runs[i].level < level) {
+                    ++i;
+                    continue;
+                }
+                std::size_t j = i;
+                while (j < runs.size() && runs[j].level >= level)
+                    ++j;
+                std::reverse(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(j));
+                i = j;
+            }
+        }
+        double contentWidth = 0;
+        int stretchable = 0;
+        for (qint64 k = g; k < trimmedEnd; ++k) {
+            contentWidth += glyphs[k].advance;
+            if ((glyphs[k].flags & LayoutManager::GlyphWhitespace) &&
+                !(glyphs[k].flags & LayoutManager::GlyphTab))
+                ++stretchable;
+        }
+        contentWidth += hyphenAdvance;
+        const bool lastLine = lineEnd >= glyphEnd || hardBreak;
+        double extraPerSpace = 0;
+        double startX = 0;
+        const double slack = available - contentWidth;
+        if (alignment == TextAlignment::Justified && !lastLine && stretchable > 0 && slack > 0)
+            extraPerSpace = slack / stretchable;
+        else if (alignment == TextAlignment::Right)
+            startX = slack;
+        else if (alignment == TextAlignment::Center)
+            startX = slack / 2;
+        if (alignment == TextAlignment::Justified && baseRightToLeft &&
+            (lastLine || stretchable == 0))
+            startX = slack; // unjustified lines of right-to-left text sit at the right
+        startX = std::max(0.0, startX);
+        const double ascentShift = std::max(
+            0.0, lineHeight - (metrics.ascent + metrics.descent + std::max(0.0, metrics.leading)));
+        const double baseline = ascentShift + metrics.ascent;
+        double x = padding + leftInset + startX;
+        double hyphenX = 0;
+        for (const LevelRun &run : runs) {
+            const bool reversed = run.level & 1;
+            for (qint64 i = 0; i < run.end - run.start; ++i) {
+                const qint64 k = reversed ? run.end - 1 - i : run.start + i;
+                auto &glyph = glyphs[k];
+                glyph.x = float(x);
+                glyph.y = float(baseline);
+                x += glyph.advance;
+                if (k < trimmedEnd && (glyph.flags & LayoutManager::GlyphWhitespace) &&
+                    !(glyph.flags & LayoutManager::GlyphTab))
+                    x += extraPerSpace;
+                if (k == trimmedEnd - 1)
+                    hyphenX = x;
+            }
+        }
+        if (trimmedEnd == g)
+            hyphenX = padding + leftInset + startX;
+
+        endLineWithGlyphRange(Range(g, lineEnd - g));
+
+        const Rect fragment(lineRect.minX(), lineRect.minY(), lineRect.width(),
+                            lineHeight + m_style.lineSpacing);
+        double usedMin = 1e300, usedMax = -1e300;
+        for (qint64 k = g; k < trimmedEnd; ++k) {
+            usedMin = std::min(usedMin, double(glyphs[k].x));
+            usedMax = std::max(usedMax, double(glyphs[k].x + glyphs[k].advance));
+        }
+        if (hyphenGlyph)
+            usedMax = std::max(usedMax, hyphenX + hyphenAdvance);
+        if (usedMin > usedMax)
+            usedMin = usedMax = padding + leftInset + startX;
+        const Rect usedRect(lineRect.minX() + usedMin, lineRect.minY(),
+                            std::max(0.0, usedMax - usedMin), lineHeight + m_style.lineSpacing);
+        lm.setLineFragment(fragment, Range(g, lineEnd - g), usedRect, container, baseline);
+        auto &line = lm.m_lines.back();
+        line.lineHeight = float(lineHeight);
+        line.hyphenGlyph = hyphenGlyph;
+        line.hyphenFont = hyphenFont;
+        line.hyphenX = float(hyphenX);
+        line.paragraphStart = lm.m_resumeParagraphStart;
+        line.paragraphContainer = lm.m_resumeParagraphContainer;
+        line.paragraphY = lm.m_resumeParagraphY;
+        ++m_fragmentsMade;
+
+        g = lineEnd;
+        if (!remaining.isEmpty() && g < glyphEnd && !hardBreak) {
+            pending = remaining;
+            ++fragmentsOnLine;
+            y = lineRect.minY();
+        } else {
+            pending = Rect();
+            fragmentsOnLine = 0;
+            y = fragment.maxY();
+        }
+        if (maximumFragments > 0 && m_fragmentsMade >= maximumFragments && g < glyphEnd) {
+            lm.m_nextGlyph = g;
+            lm.m_nextY = y;
+            m_stopped = true;
+            return;
+        }
+    }
+    y += m_style.paragraphSpacing;
+    lm.m_nextGlyph = glyphEnd;
+    lm.m_nextY = y;
+    if (maximumFragments > 0 && m_fragmentsMade >= maximumFragments)
+        m_stopped = true;
+}
+
+} // namespace platform

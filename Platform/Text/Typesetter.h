@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Geometry/Point.h"
+#include "Geometry/Rect.h"
+#include "ParagraphStyle.h"
+#include "Runtime/Range.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace platform {
+
+class AttributedString;
+class LayoutManager;
+class TextContainer;
+
+// Breaks a layout manager's glyphs into line fragments and places them.
+// Paragraph styles apply in full (alignment, indents, tab stops of all four
+// kinds, line height multiple, minimum and maximum, line and paragraph
+// spacing); lines break where ICU's line breaking allows, bidi lines are
+// reordered by ICU's levels, and long words are hyphenated through the
+// hyphenation hook when the hyphenation factor asks for it.
+//
+// Line fragments are asked of the current container with the sweep
+// direction right and the movement down: its answer is used, and its
+// remaining rectangle continues the same line beyond a hole. A zero answer
+// moves on to the next container.
+//
+// Subclasses override the hooks; each names the moment it is called.
+class Typesetter
+{
+public:
+    Typesetter();
+    virtual ~Typesetter();
+
+    // Lays out line fragments starting with the paragraph that holds the
+    // first character of characterRange, until the range is laid out, or
+    // maximumNumberOfLineFragments fragments are made (0: no limit), or the
+    // containers are full. Answers the characters laid out.
+    virtual Range layoutCharactersInRange(const Range &characterRange, LayoutManager *layoutManager,
+                                          qint64 maximumNumberOfLineFragments);
+
+    // --- hooks
+    // Before each paragraph; point is where its first line is proposed
+    // (container coordinates). The default lays the paragraph out.
+    virtual void layoutParagraphAtPoint(Point *point);
+    // Whether a line may end before the character (a break opportunity that
+    // ICU gave). The default answers true.
+    virtual bool shouldBreakLineByWordBeforeCharacterAtIndex(qint64 characterIndex);
+    // Whether a hyphenated break before the character may be taken. The
+    // default answers true.
+    virtual bool shouldBreakLineByHyphenatingBeforeCharacterAtIndex(qint64 characterIndex);
+    // The hyphenation break before index inside range, or Range::NotFound.
+    // The default takes the word around index and asks the hyphenation
+    // plug-in found by class name (limits 2, 2 and 4) for its greatest
+    // position below index; without a plug-in there is no break.
+    virtual qint64 lineBreakByHyphenatingBeforeIndex(qint64 index, const Range &withinRange);
+    // Asks the container for a line fragment; the default asks the current
+    // container as described above. lineSpacing and the paragraph spacings
+    // are those of the line.
+    virtual void getLineFragmentRect(Rect *lineFragmentRect, Rect *usedRect, Rect *remainingRect,
+                                     qint64 startingGlyphIndex, const Rect &proposedRect,
+                                     double lineSpacing, double paragraphSpacingBefore,
+                                     double paragraphSpacingAfter);
+    // After the glyphs of one line fragment are placed and before the
+    // fragment is stored: glyph locations may still be changed.
+    virtual void endLineWithGlyphRange(const Range &lineGlyphRange);
+    // Places glyphs from startGlyph on: the first at location (fragment
+    // coordinates), each next one after the previous one's advance, or after
+    // advancements[i] when given.
+    void setLocation(const Point &location, const std::vector<double> &advancements,
+                     qint64 startGlyphIndex, qint64 glyphCount);
+
+    // --- state while laying out
+    LayoutManager *layoutManager() const { return m_layoutManager; }
+    AttributedString *attributedString() const;
+    TextContainer *currentTextContainer() const;
+    const ParagraphStyle &currentParagraphStyle() const { return m_style; }
+    Range paragraphCharacterRange() const { return m_paragraphCharacters; }
+    Range paragraphGlyphRange() const { return m_paragraphGlyphs; }
+    double lineFragmentPadding() const;
+    double hyphenationFactor() const;
+
+private:
+    struct LineResult;
+    void layoutParagraph(qint64 maximumFragments);
+    bool layoutLine(qint64 &glyph, double &y, Rect *pendingRemaining);
+    void computeBreakOpportunities();
+    double tabStopAfter(double x, double *stopLocation, int *type) const;
+
+    LayoutManager *m_layoutManager = nullptr;
+    ParagraphStyle m_style;
+    Range m_paragraphCharacters;
+    Range m_paragraphGlyphs;
+    QString m_paragraphText;
+    std::vector<quint8> m_breaks; // per paragraph character: 1 soft break before, 2 hard
+    qint64 m_fragmentsMade = 0;
+    qint64 m_fragmentLimit = 0;
+    bool m_stopped = false;
+};
+
+} // namespace platform

@@ -1,0 +1,182 @@
+#include "InterfaceTestSupport.h"
+
+#include "Graphics/GraphicsContext.h"
+#include "Interface/Control.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// Records the actions it receives with the sender's value.
+class ActionRecorder : public View
+{
+    PLATFORM_OBJECT(ActionRecorder, View)
+    bool acceptsFirstResponder() const override { return true; }
+    void changed(Object *sender)
+    {
+        auto *control = dynamic_cast<Control *>(sender);
+        received.push_back(control ? control->objectValue() : QVariant());
+    }
+    std::vector<QVariant> received;
+};
+PLATFORM_DEFINE_CLASS(ActionRecorder,
+                      [](Class &cls) { cls.addAction("changed:", &ActionRecorder::changed); })
+
+struct Form
+{
+    std::shared_ptr<Window> window = interfacetest::shownWindow(400, 300);
+    std::shared_ptr<ActionRecorder> recorder = create<ActionRecorder>();
+
+    Form()
+    {
+        recorder->setFrame(Rect(0, 0, 400, 300));
+        window->contentView()->addSubview(recorder);
+        window->makeFirstResponder(recorder);
+    }
+    ~Form() { window->close(); }
+
+    template <class T> std::shared_ptr<T> add(std::shared_ptr<T> control)
+    {
+        control->setAction("changed:");
+        recorder->addSubview(control);
+        QCoreApplication::processEvents();
+        return control;
+    }
+};
+
+// Controls without a target send their action along the chain: the first
+// responder of the key window takes it.
+TEST(Controls, ButtonsSendTheirActionThroughTheChain)
+{
+    Form form;
+    auto push = form.add(create<Button>(Rect(10, 10, 100, 30), "Push"));
+    auto check = form.add(create<Button>(Rect(10, 50, 100, 30), "Check", ButtonType::Switch));
+    QTest::mouseClick(push->controlWidget(), Qt::LeftButton);
+    QTest::mouseClick(check->controlWidget(), Qt::LeftButton);
+    ASSERT_EQ(form.recorder->received.size(), 2u);
+    EXPECT_EQ(check->state(), 1);
+    EXPECT_EQ(form.recorder->received[1].toLongLong(), 1);
+
+    // Set by code: shown, nothing sent.
+    check->setState(0);
+    EXPECT_FALSE(qobject_cast<QAbstractButton *>(check->controlWidget())->isChecked());
+    EXPECT_EQ(form.recorder->received.size(), 2u);
+
+    // A disabled button takes no clicks.
+    push->setEnabled(false);
+    QTest::mouseClick(push->controlWidget(), Qt::LeftButton);
+    EXPECT_EQ(form.recorder->received.size(), 2u);
+}
+
+class UpperCaseFormatter : public Formatter
+{
+public:
+    QString stringForObjectValue(const QVariant &value) const override
+    {
+        return value.toString().toUpper();
+    }
+    bool getObjectValue(QVariant *value, const QString &string, QString *) const override
+    {
+        if (string.contains('!'))
+            return false;
+        *value = string.toLower();
+        return true;
+    }
+};
+
+TEST(Controls, TextFieldSendsWhenEditingEndsThroughItsFormatter)
+{
+    Form form;
+    auto field = form.add(create<TextField>(Rect(10, 10, 200, 24)));
+    field->setFormatter(std::make_shared<UpperCaseFormatter>());
+    auto *edit = qobject_cast<QLineEdit *>(field->controlWidget());
+    edit->setFocus();
+    QTest::keyClicks(edit, "Hello");
+    EXPECT_TRUE(form.recorder->received.empty()); // not continuous
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_FALSE(form.recorder->received.empty());
+    EXPECT_EQ(form.recorder->received.back().toString(), "hello");
+    EXPECT_EQ(edit->text(), "HELLO");
+
+    field->setContinuous(true);
+    form.recorder->received.clear();
+    QTest::keyClicks(edit, "ab");
+    EXPECT_EQ(form.recorder->received.size(), 2u);
+}
+
+TEST(Controls, PopUpSliderAndSegmentsReportTheUsersChoice)
+{
+    Form form;
+    auto popUp = form.add(create<PopUpButton>(Rect(10, 10, 150, 26)));
+    popUp->addItemsWithTitles({"Points", "Millimetres", "Inches"});
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 0);
+    popUp->controlWidget()->setFocus();
+    QTest::keyClick(popUp->controlWidget(), Qt::Key_Down);
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Millimetres");
+    ASSERT_EQ(form.recorder->received.size(), 1u);
+    EXPECT_EQ(form.recorder->received[0].toLongLong(), 1);
+
+    auto slider = form.add(create<Slider>(Rect(10, 50, 200, 24)));
+    slider->setMinValue(0);
+    slider->setMaxValue(2);
+    slider->setDoubleValue(0.5);
+    EXPECT_EQ(qobject_cast<QSlider *>(slider->controlWidget())->value(), 2500);
+    form.recorder->received.clear();
+    slider->controlWidget()->setFocus();
+    QTest::keyClick(slider->controlWidget(), Qt::Key_End);
+    ASSERT_FALSE(form.recorder->received.empty());
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), 2.0);
+
+    auto segments = form.add(create<SegmentedControl>(Rect(10, 90, 180, 26)));
+    segments->setSegmentCount(3);
+    for (int i = 0; i < 3; ++i)
+        segments->setLabel(QStringLiteral("S%1").arg(i), i);
+    form.recorder->received.clear();
+    auto buttons = segments->controlWidget()->findChildren<QAbstractButton *>();
+    ASSERT_EQ(buttons.size(), 3);
+    QTest::mouseClick(buttons[2], Qt::LeftButton);
+    EXPECT_EQ(segments->selectedSegment(), 2);
+    ASSERT_EQ(form.recorder->received.size(), 1u);
+}
+
+// A cell that draws itself replaces the style's drawing; clicks still work.
+class RedCell : public Cell
+{
+    PLATFORM_OBJECT(RedCell, Cell)
+    bool drawsItself() const override { return true; }
+    void drawWithFrame(const Rect &frame, View &, GraphicsContext &context) override
+    {
+        context.setFillColor(Color::deviceRGB(1, 0, 0));
+        context.beginPath();
+        context.moveTo(frame.minX(), frame.minY());
+        context.lineTo(frame.maxX(), frame.minY());
+        context.lineTo(frame.maxX(), frame.maxY());
+        context.lineTo(frame.minX(), frame.maxY());
+        context.closePath();
+        context.fillPath();
+    }
+};
+PLATFORM_DEFINE_CLASS(RedCell, [](Class &) {})
+
+TEST(Controls, ACellThatDrawsReplacesTheStylesDrawing)
+{
+    Form form;
+    auto button = form.add(create<Button>(Rect(10, 10, 80, 30), "Styled"));
+    button->setCell(create<RedCell>());
+    EXPECT_EQ(button->action(), "changed:"); // the settings moved to the new cell
+    const QImage image = button->controlWidget()->grab().toImage();
+    EXPECT_EQ(image.size(), QSize(80, 30));
+    for (QPoint p : {QPoint(2, 2), QPoint(40, 15), QPoint(77, 27)})
+        EXPECT_EQ(image.pixelColor(p), QColor(255, 0, 0)) << p.x() << "," << p.y();
+    QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
+    EXPECT_EQ(form.recorder->received.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Graphics/Color.h"
+#include "Runtime/Exception.h"
+#include "Text/Font.h"
+#include "Text/FontCache.h"
+#include "Text/MutableAttributedString.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/Shadow.h"
+#include "Text/TextAttachment.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// The runs of a string as "text:value|text:value" of one attribute, so run
+// structure and values are checked at once.
+QString runsOf(const AttributedString &string, const QString &name)
+{
+    QStringList parts;
+    qint64 position = 0;
+    while (position < string.length()) {
+        Range effective;
+        const QVariant value = string.attribute(name, position, &effective);
+        parts << string.string().mid(effective.location, effective.length) + QLatin1Char(':') +
+                     (value.isValid() ? value.toString() : QStringLiteral("-"));
+        position = effective.max();
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+const QString Mark = QStringLiteral("mark");
+
+} // namespace
+
+TEST(AttributedString, EditsKeepRunsMergedAndInheritAttributes)
+{
+    auto text =
+        create<MutableAttributedString>(QStringLiteral("abcdef"), AttributeDictionary{{Mark, 1}});
+    text->addAttribute(Mark, 2, Range(2, 2));
+    EXPECT_EQ(runsOf(*text, Mark), "ab:1|cd:2|ef:1");
+
+    struct Case
+    {
+        Range range;
+        const char *insert;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {{2, 0}, "X", "abX:1|cd:2|ef:1"},  // inserted text takes the previous character's
+        {{3, 1}, "YZ", "ab:1|cYZ:2|ef:1"}, // replacing takes the first replaced one's
+        {{0, 0}, "W", "Wab:1|cd:2|ef:1"},  // at 0: the first character's
+        {{2, 2}, "", "abef:1"},            // deleting a run merges its neighbours
+        {{0, 6}, "new", "new:1"},
+    };
+    for (const Case &c : cases) {
+        auto copy = text->mutableCopy();
+        copy->replaceCharactersInRange(c.range, QString::fromLatin1(c.insert));
+        EXPECT_EQ(runsOf(*copy, Mark), QString::fromLatin1(c.expected)) << c.insert;
+    }
+
+    // Setting the middle back to the outer value leaves one run.
+    text->addAttribute(Mark, 1, Range(1, 4));
+    Range effective;
+    text->attributesAtIndex(3, &effective);
+    EXPECT_EQ(effective, Range(0, 6));
+
+    EXPECT_THROW(text->attributesAtIndex(6), Exception);
+    EXPECT_THROW(text->replaceCharactersInRange(Range(5, 2), QStringLiteral("x")), Exception);
+}
+
+TEST(AttributedString, EffectiveAndLongestEffectiveRanges)
+{
+    auto text = create<MutableAttributedString>(QStringLiteral("0123456789"));
+    text->addAttribute(Mark, 1, Range(0, 10));
+    text->addAttribute(QStringLiteral("other"), 5, Range(3, 2));
+    // Runs: {0,3} {3,2} {5,5}; the mark spans them all.
+    Range effective, longest;
+    EXPECT_EQ(text->attribute(Mark, 6, &effective).toInt(), 1);
+    EXPECT_EQ(effective, Range(5, 5));
+    text->attribute(Mark, 6, &longest, Range(0, 10));
+    EXPECT_EQ(longest, Range(0, 10));
+    text->attribute(Mark, 6, &longest, Range(2, 5));
+    EXPECT_EQ(longest, Range(2, 5));
+    text->attributesAtIndex(1, &longest, Range(0, 10));
+    EXPECT_EQ(longest, Range(0, 3));
+    // Absent attributes have longest ranges too.
+    text->attribute(QStringLiteral("other"), 8, &longest, Range(0, 10));
+    EXPECT_EQ(longest, Range(5, 5));
+}
+
+TEST(AttributedString, ObjectsCompareByIdentityValuesByValue)
+{
+    auto first = create<TextAttachment>();
+    auto second = create<TextAttachment>();
+    auto text = create<MutableAttributedString>(QStringLiteral("xxxx"));
+    text->addAttribute(AttachmentAttributeName, toVariant(first), Range(0, 2));
+    text->addAttribute(AttachmentAttributeName, toVariant(second), Range(2, 2));
+    Range effective;
+    text->attributesAtIndex(0, &effective);
+    EXPECT_EQ(effective, Range(0, 2));
+    text->addAttribute(AttachmentAttributeName, toVariant(first), Range(2, 2));
+    text->attributesAtIndex(0, &effective);
+    EXPECT_EQ(effective, Range(0, 4));
+
+    ParagraphStyle a;
+    a.headIndent = 10;
+    ParagraphStyle b = a;
+    text->addAttribute(ParagraphStyleAttributeName, QVariant::fromValue(a), Range(0, 1));
+    text->addAttribute(ParagraphStyleAttributeName, QVariant::fromValue(b), Range(1, 3));
+    text->attributesAtIndex(0, &effective);
+    EXPECT_EQ(effective, Range(0, 4));
+}
+
+TEST(AttributedString, EnumerationForwardReverseAndStop)
+{
+    auto text = create<MutableAttributedString>(QStringLiteral("aabbcc"));
+    text->addAttribute(Mark, 1, Range(2, 2));
+    text->addAttribute(QStringLiteral("split"), 1, Range(3, 1));
+    QList<Range> seen;
+    text->enumerateAttribute(Mark, Range(1, 5), 0,
+                             [&](const QVariant &, const Range &r, bool *) { seen << r; });
+    EXPECT_EQ(seen, (QList<Range>{{1, 1}, {2, 2}, {4, 2}}));
+    seen.clear();
+    text->enumerateAttribute(Mark, Range(0, 6), AttributedStringEnumerationReverse,
+                             [&](const QVariant &, const Range &r, bool *stop) {
+                                 seen << r;
+                                 *stop = seen.size() == 2;
+                             });
+    EXPECT_EQ(seen, (QList<Range>{{4, 2}, {2, 2}}));
+    seen.clear();
+    text->enumerateAttributes(
+        Range(0, 6), AttributedStringEnumerationLongestEffectiveRangeNotRequired,
+        [&](const AttributeDictionary &, const Range &r, bool *) { seen << r; });
+    EXPECT_EQ(seen, (QList<Range>{{0, 2}, {2, 1}, {3, 1}, {4, 2}}));
+}
+
+TEST(AttributedString, ParagraphAndWordRanges)
+{
+    auto text = create<AttributedString>(QStringLiteral("one two\r\nthree\x2029last"));
+    struct Case
+    {
+        Range in;
+        Range out;
+    };
+    const Case paragraphs[] = {
+        {{0, 0}, {0, 9}},  {{4, 3}, {0, 9}},   {{8, 0}, {0, 9}},   {{9, 0}, {9, 6}},
+        {{3, 8}, {0, 15}}, {{17, 0}, {15, 4}}, {{19, 0}, {15, 4}},
+    };
+    for (const Case &c : paragraphs)
+        EXPECT_EQ(text->paragraphRangeForRange(c.in), c.out) << c.in.toString().toStdString();
+
+    EXPECT_EQ(text->nextWordFromIndex(0, true), 3);
+    EXPECT_EQ(text->nextWordFromIndex(1, true), 3);
+    EXPECT_EQ(text->nextWordFromIndex(3, true), 7); // from the space: the end of the next word
+    EXPECT_EQ(text->nextWordFromIndex(6, false), 4);
+    EXPECT_EQ(text->nextWordFromIndex(4, false), 0);
+    EXPECT_EQ(text->nextWordFromIndex(19, true), 19);
+    EXPECT_EQ(text->doubleClickAtIndex(5), Range(4, 3));
+}
+
+TEST(AttributedString, ArchiveRoundTripKeepsRunsAndValues)
+{
+    auto font = Font::withPostScriptName(QStringLiteral("DejaVuSans"), 14);
+    ASSERT_TRUE(font);
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    style.tabStops = {TextTab(TextTabType::DecimalTab, 72.5), TextTab(TextTabType::RightTab, 200)};
+    style.lineHeightMultiple = 1.2;
+    style.baseWritingDirection = WritingDirection::RightToLeft;
+    Shadow shadow;
+    shadow.shadowOffset = Size(3, -4);
+    shadow.shadowBlurRadius = 5;
+    auto attachment = create<TextAttachment>(
+        FileWrapper::regularFile(QByteArrayLiteral("data"), QStringLiteral("a.bin")));
+
+    auto text = create<MutableAttributedString>(QStringLiteral("Hello \xFFFC w\u00f6rld"));
+    text->addAttribute(FontAttributeName, QVariant::fromValue(*font), Range(0, 13));
+    text->addAttribute(ParagraphStyleAttributeName, QVariant::fromValue(style), Range(0, 13));
+    text->addAttribute(ForegroundColorAttributeName, QVariant::fromValue(Color::deviceRGB(1, 0, 0)),
+                       Range(0, 5));
+    text->addAttribute(ShadowAttributeName, QVariant::fromValue(shadow), Range(8, 5));
+    text->addAttribute(AttachmentAttributeName, toVariant(attachment), Range(6, 1));
+    text->addAttribute(UnderlineStyleAttributeName, UnderlineStyleDouble | UnderlineByWord,
+                       Range(2, 9));
+
+    const QByteArray data = KeyedArchiver::archivedData(text);
+    Error error;
+    auto decoded =
+        std::dynamic_pointer_cast<MutableAttributedString>(KeyedUnarchiver::unarchivedObject(
+            data, {&MutableAttributedString::staticClass(), &TextAttachment::staticClass()},
+            &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_EQ(decoded->string(), text->string());
+    // Attachments are new objects; every other value is equal.
+    auto decodedAttachment =
+        objectFromVariant<TextAttachment>(decoded->attribute(AttachmentAttributeName, 6));
+    ASSERT_TRUE(decodedAttachment);
+    EXPECT_EQ(decodedAttachment->fileWrapper()->regularFileContents(), QByteArrayLiteral("data"));
+    decoded->addAttribute(AttachmentAttributeName, toVariant(attachment), Range(6, 1));
+    EXPECT_TRUE(decoded->isEqualToAttributedString(*text));
+}
+
+TEST(AttributedString, MalformedArchivesFailCleanly)
+{
+    auto text =
+        create<MutableAttributedString>(QStringLiteral("abc"), AttributeDictionary{{Mark, 1}});
+    QByteArray data = KeyedArchiver::archivedData(text);
+    // Runs longer than the text: the archive's one integer 3 becomes 4.
+    auto tampered = [&](const QString &from, const QString &to) {
+        QByteArray copy = data;
+        copy.replace(from.toUtf8(), to.toUtf8());
+        return copy;
+    };
+    Error error;
+    EXPECT_TRUE(
+        KeyedUnarchiver::unarchivedObject(data, {&MutableAttributedString::staticClass()}, &error));
+    EXPECT_FALSE(
+        KeyedUnarchiver::unarchivedObject(tampered(QStringLiteral("abc"), QStringLiteral("ab")),
+                                          {&MutableAttributedString::staticClass()}, &error));
+}
+
+TEST(AttributedString, FixingAttributes)
+{
+    auto serif = Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), 12);
+    ASSERT_TRUE(serif);
+    const QChar beh(0x0628); // Arabic letter, not in the serif face
+    ASSERT_FALSE(FontCache::shared().hasCharacter(*serif, beh.unicode()));
+
+    ParagraphStyle centred;
+    centred.alignment = TextAlignment::Center;
+    auto text = create<MutableAttributedString>(
+        QStringLiteral("ab") + beh + beh + QStringLiteral("c\nx\xFFFCy"),
+        AttributeDictionary{{FontAttributeName, QVariant::fromValue(*serif)}});
+    text->addAttribute(ParagraphStyleAttributeName, QVariant::fromValue(centred), Range(0, 1));
+    text->addAttribute(AttachmentAttributeName, toVariant(create<TextAttachment>()), Range(6, 3));
+    text->fixAttributesInRange(Range(0, text->length()));
+
+    Range effective;
+    const Font fallback = text->attribute(FontAttributeName, 2, &effective).value<Font>();
+    EXPECT_EQ(effective, Range(2, 2));
+    EXPECT_TRUE(FontCache::shared().hasCharacter(fallback, beh.unicode()));
+    EXPECT_EQ(fallback.pointSize(), 12);
+    EXPECT_EQ(text->attribute(FontAttributeName, 4).value<Font>(), *serif);
+
+    Range paragraph;
+    text->attribute(ParagraphStyleAttributeName, 0, &paragraph, Range(0, text->length()));
+    EXPECT_EQ(paragraph, Range(0, 6)); // the whole first paragraph, its newline included
+    EXPECT_FALSE(text->attribute(ParagraphStyleAttributeName, 6).isValid());
+
+    EXPECT_FALSE(text->attribute(AttachmentAttributeName, 6).isValid());
+    EXPECT_TRUE(text->attribute(AttachmentAttributeName, 7).isValid());
+    EXPECT_FALSE(text->attribute(AttachmentAttributeName, 8).isValid());
+}
+
+TEST(AttributedString, ParagraphStylePropertyListsAreChecked)
+{
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Center;
+    style.tabStops = {TextTab(TextTabType::CenterTab, 10)};
+    bool ok = false;
+    EXPECT_EQ(ParagraphStyle::fromPropertyList(style.toPropertyList(), &ok), style);
+    EXPECT_TRUE(ok);
+    const std::pair<const char *, QVariant> bad[] = {
+        {"alignment", 9},
+        {"lineBreakMode", -1},
+        {"baseWritingDirection", 2},
+        {"minimumLineHeight", -3.0},
+        {"hyphenationFactor", 1.5},
+        {"lineSpacing", std::numeric_limits<double>::infinity()},
+        {"tabStops", QStringLiteral("not a list")},
+        {"tabStops", QVariantList{QVariantMap{{QStringLiteral("type"), 7}}}},
+    };
+    for (const auto &[key, value] : bad) {
+        QVariantMap plist = style.toPropertyList();
+        plist.insert(QString::fromLatin1(key), value);
+        ParagraphStyle::fromPropertyList(plist, &ok);
+        EXPECT_FALSE(ok) << key;
+    }
+}

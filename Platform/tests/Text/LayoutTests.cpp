@@ -1,0 +1,763 @@
+#include "Graphics/CairoContext.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
+#include "Runtime/Class.h"
+#include "TestSupport.h"
+#include "Text/FontCache.h"
+#include "Text/Hyphenation.h"
+#include "Text/LayoutManager.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttachment.h"
+#include "Text/TextContainer.h"
+#include "Text/TextStorage.h"
+#include "Text/Typesetter.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <hb.h>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+Font font(const char *postScriptName, double size)
+{
+    auto found = Font::withPostScriptName(QString::fromLatin1(postScriptName), size);
+    EXPECT_TRUE(found) << postScriptName;
+    return found ? *found : Font();
+}
+
+struct TextSetup
+{
+    TextStoragePtr storage;
+    LayoutManagerPtr layoutManager;
+    std::vector<TextContainerPtr> containers;
+};
+
+TextSetup makeText(const QString &text, const Font &face, const ParagraphStyle &style = {},
+                   std::vector<Size> sizes = {Size(1000, 1000)})
+{
+    TextSetup setup;
+    setup.storage = create<TextStorage>(
+        text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(face)},
+                                  {ParagraphStyleAttributeName, QVariant::fromValue(style)}});
+    setup.layoutManager = create<LayoutManager>();
+    setup.layoutManager->setBackgroundLayoutEnabled(false);
+    setup.storage->addLayoutManager(setup.layoutManager);
+    for (const Size &size : sizes) {
+        auto container = create<TextContainer>(size);
+        container->setLineFragmentPadding(0);
+        setup.layoutManager->addTextContainer(container);
+        setup.containers.push_back(container);
+    }
+    return setup;
+}
+
+// A separate shaping of the whole text with HarfBuzz: glyph ids and pen
+// positions in points, in visual order.
+struct Reference
+{
+    std::vector<quint32> glyphs;
+    std::vector<double> x;
+};
+
+Reference shapeAlone(const QString &text, const Font &face, hb_direction_t direction)
+{
+    hb_blob_t *blob = hb_blob_create_from_file(QFile::encodeName(face.filePath()).constData());
+    hb_face_t *hbFace = hb_face_create(blob, unsigned(face.faceIndex()));
+    hb_font_t *hbFont = hb_font_create(hbFace);
+    const unsigned upem = hb_face_get_upem(hbFace);
+    hb_buffer_t *buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()),
+                        0, int(text.size()));
+    hb_buffer_set_direction(buffer, direction);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(hbFont, buffer, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    Reference reference;
+    double pen = 0;
+    const double scale = face.pointSize() / upem;
+    for (unsigned i = 0; i < count; ++i) {
+        reference.glyphs.push_back(infos[i].codepoint);
+        reference.x.push_back(pen + positions[i].x_offset * scale);
+        pen += positions[i].x_advance * scale;
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(hbFont);
+    hb_face_destroy(hbFace);
+    hb_blob_destroy(blob);
+    return reference;
+}
+
+// Our glyphs of a one-line text, sorted by x: (glyph, x in the line).
+std::vector<std::pair<double, quint32>> visualGlyphs(LayoutManager &lm)
+{
+    std::vector<std::pair<double, quint32>> glyphs;
+    for (qint64 g = 0; g < lm.numberOfGlyphs(); ++g) {
+        if (lm.glyphAtIndex(g) == NullGlyph)
+            continue;
+        glyphs.emplace_back(lm.locationForGlyphAtIndex(g).x, lm.glyphAtIndex(g));
+    }
+    std::stable_sort(glyphs.begin(), glyphs.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first - 1e-6; });
+    return glyphs;
+}
+
+} // namespace
+
+TEST(Layout, GlyphsAndPositionsEqualAPlainHarfBuzzShaping)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        const char *font;
+        hb_direction_t direction;
+    };
+    const Case cases[] = {
+        {"kerning and ligatures", QStringLiteral("AVATAR office flow To Wa fi"),
+         "NimbusRoman-Regular", HB_DIRECTION_LTR},
+        {"Arabic",
+         QString::fromUtf8(
+             "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
+         "DejaVuSans", HB_DIRECTION_RTL},
+    };
+    for (const Case &c : cases) {
+        const Font face = font(c.font, 17);
+        TextSetup setup = makeText(c.text, face);
+        LayoutManager &lm = *setup.layoutManager;
+        const Reference reference = shapeAlone(c.text, face, c.direction);
+        const auto ours = visualGlyphs(lm);
+        ASSERT_EQ(ours.size(), reference.glyphs.size()) << c.name;
+        const double shift = ours.front().first - reference.x.front();
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            EXPECT_EQ(ours[i].second, reference.glyphs[i]) << c.name << " glyph " << i;
+            EXPECT_NEAR(ours[i].first - shift, reference.x[i], 0.01) << c.name << " glyph " << i;
+        }
+    }
+    // The Latin case holds a ligature: fewer glyphs than characters.
+    TextSetup latin = makeText(QStringLiteral("office"), font("NimbusRoman-Regular", 17));
+    EXPECT_LT(latin.layoutManager->numberOfGlyphs(), 6);
+    EXPECT_EQ(latin.layoutManager->characterRangeForGlyphRange(Range(1, 1)), Range(1, 3)); // "ffi"
+}
+
+TEST(Layout, MixedDirectionLinesPlaceEachRunAsItsOwnShaping)
+{
+    const Font face = font("DejaVuSans", 12);
+    const QString latin = QStringLiteral("abc ");
+    const QString arabic = QString::fromUtf8("\u0645\u0631\u062d\u0628\u0627");
+    const QString tail = QStringLiteral(" xyz");
+    TextSetup setup = makeText(latin + arabic + tail, face);
+    LayoutManager &lm = *setup.layoutManager;
+    // Visual order: "abc " then the Arabic word shaped right to left, then " xyz".
+    const Reference left = shapeAlone(latin, face, HB_DIRECTION_LTR);
+    const Reference middle = shapeAlone(arabic, face, HB_DIRECTION_RTL);
+    const Reference right = shapeAlone(tail, face, HB_DIRECTION_LTR);
+    std::vector<quint32> expected;
+    for (const Reference *r : {&left, &middle, &right})
+        expected.insert(expected.end(), r->glyphs.begin(), r->glyphs.end());
+    const auto ours = visualGlyphs(lm);
+    ASSERT_EQ(ours.size(), expected.size());
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        EXPECT_EQ(ours[i].second, expected[i]) << i;
+    // The Arabic word starts where the Latin run's advance ends.
+    const qint64 firstArabicGlyph =
+        lm.glyphIndexForCharacterAtIndex(latin.size() + arabic.size() - 1);
+    double latinWidth = 0;
+    for (qint64 g = 0; g < latin.size(); ++g)
+        latinWidth += lm.advanceForGlyphAtIndex(g);
+    EXPECT_NEAR(lm.locationForGlyphAtIndex(firstArabicGlyph).x, latinWidth, 0.01);
+    EXPECT_EQ(lm.bidiLevelForGlyphAtIndex(firstArabicGlyph), 1);
+}
+
+TEST(Layout, JustifiedParagraphFlowsAroundAHole)
+{
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("lorem ipsum dolor sit amet ");
+    text += QStringLiteral("end.");
+    TextSetup setup = makeText(text, font("NimbusRoman-Regular", 12), style, {Size(300, 600)});
+    const Rect hole(120, 40, 60, 80);
+    setup.containers[0]->setExclusionRects({hole});
+    LayoutManager &lm = *setup.layoutManager;
+    lm.ensureLayoutForAll();
+    ASSERT_EQ(lm.firstUnlaidCharacterIndex(), text.size());
+
+    int besideHole = 0;
+    std::vector<std::pair<Rect, Range>> fragments;
+    for (qint64 g = 0; g < lm.numberOfGlyphs();) {
+        Range range;
+        const Rect rect = lm.lineFragmentRectForGlyphAtIndex(g, &range);
+        fragments.emplace_back(rect, range);
+        g = range.max();
+    }
+    for (std::size_t i = 0; i < fragments.size(); ++i) {
+        const auto &[rect, range] = fragments[i];
+        EXPECT_FALSE(rect.intersects(hole)) << rect.minX() << "," << rect.minY();
+        const Rect used = lm.lineFragmentUsedRectForGlyphAtIndex(range.location);
+        const bool last = i + 1 == fragments.size();
+        if (rect.minY() < hole.maxY() && rect.maxY() > hole.minY() && rect.maxX() <= hole.minX()) {
+            // Left of the hole: the remaining rectangle continues the line
+            // on the far side, at the same height.
+            ++besideHole;
+            ASSERT_LT(i + 1, fragments.size());
+            const Rect &next = fragments[i + 1].first;
+            EXPECT_EQ(next.minY(), rect.minY());
+            EXPECT_GE(next.minX(), hole.maxX());
+        }
+        if (!last) // justified: full to both edges of its fragment
+            EXPECT_NEAR(used.maxX(), rect.maxX(), 0.01) << i;
+        else
+            EXPECT_LT(used.maxX(), rect.maxX() - 20);
+    }
+    EXPECT_GE(besideHole, 4);
+}
+
+TEST(Layout, ParagraphStyleFeatures)
+{
+    const Font face = font("NimbusRoman-Regular", 10);
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 30;
+    style.headIndent = 10;
+    style.tailIndent = -20;
+    style.lineHeightMultiple = 2;
+    style.paragraphSpacing = 7;
+    style.paragraphSpacingBefore = 5;
+    style.tabStops = {TextTab(TextTabType::RightTab, 200), TextTab(TextTabType::CenterTab, 300),
+                      TextTab(TextTabType::DecimalTab, 400)};
+    QString words;
+    for (int i = 0; i < 30; ++i)
+        words += QStringLiteral("word ");
+    const QString text = words + QStringLiteral("\nR\tright\tcentre\t12.50\nnext");
+    TextSetup setup = makeText(text, face, style, {Size(500, 1000)});
+    LayoutManager &lm = *setup.layoutManager;
+    const double natural = face.metrics().lineHeight;
+
+    const Rect first = lm.lineFragmentUsedRectForGlyphAtIndex(0);
+    EXPECT_NEAR(first.minX(), 30, 0.01);
+    EXPECT_NEAR(lm.lineFragmentRectForGlyphAtIndex(0).height(), 2 * natural, 0.01);
+    const qint64 secondLine = lm.lineFragmentRectForGlyphAtIndex(0).isEmpty() ? 0 : [&] {
+        Range range;
+        lm.lineFragmentRectForGlyphAtIndex(0, &range);
+        return range.max();
+    }();
+    const Rect second = lm.lineFragmentUsedRectForGlyphAtIndex(secondLine);
+    EXPECT_NEAR(second.minX(), 10, 0.01);
+    EXPECT_LE(second.maxX(), 480 + 0.01);
+
+    // Tabs: "right" ends at 200, "centre" is centred on 300, the decimal point at 400.
+    const qint64 r = text.indexOf(QStringLiteral("right"));
+    const qint64 c = text.indexOf(QStringLiteral("centre"));
+    const qint64 d = text.indexOf(QStringLiteral("12.50"));
+    auto x = [&](qint64 character) {
+        const qint64 glyph = lm.glyphIndexForCharacterAtIndex(character);
+        return lm.lineFragmentRectForGlyphAtIndex(glyph).minX() +
+               lm.locationForGlyphAtIndex(glyph).x;
+    };
+    auto width = [&](qint64 from, qint64 count) {
+        double w = 0;
+        for (qint64 i = 0; i < count; ++i)
+            w += lm.advanceForGlyphAtIndex(lm.glyphIndexForCharacterAtIndex(from + i));
+        return w;
+    };
+    EXPECT_NEAR(x(r) + width(r, 5), 200, 0.01);
+    EXPECT_NEAR(x(c) + width(c, 6) / 2, 300, 0.01);
+    EXPECT_NEAR(x(d + 2), 400, 0.01);
+
+    // Spacing: after the first paragraph 7, before the second 5.
+    Range lastOfFirst;
+    const qint64 tabParagraphGlyph = lm.glyphIndexForCharacterAtIndex(words.size() + 1);
+    const Rect tabLine = lm.lineFragmentRectForGlyphAtIndex(tabParagraphGlyph);
+    const Rect before = lm.lineFragmentRectForGlyphAtIndex(tabParagraphGlyph - 1, &lastOfFirst);
+    EXPECT_NEAR(tabLine.minY() - before.maxY(), 12, 0.01);
+}
+
+TEST(Layout, TextFlowsThroughLinkedContainersAndStopsWhenFull)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("Lorem ipsum dolor sit amet. ");
+    TextSetup setup =
+        makeText(text, font("NimbusRoman-Regular", 12), {}, {Size(200, 100), Size(200, 100)});
+    LayoutManager &lm = *setup.layoutManager;
+    const Range first = lm.glyphRangeForTextContainer(setup.containers[0].get());
+    const Range second = lm.glyphRangeForTextContainer(setup.containers[1].get());
+    EXPECT_EQ(first.location, 0);
+    EXPECT_EQ(second.location, first.max());
+    EXPECT_GT(second.length, 0);
+    lm.ensureLayoutForAll();
+    EXPECT_LT(lm.firstUnlaidCharacterIndex(), text.size()); // the rest does not fit
+    EXPECT_EQ(lm.textContainerForGlyphAtIndex(second.max()), nullptr);
+    // A third container takes the overflow on.
+    setup.layoutManager->addTextContainer(create<TextContainer>(Size(200, 100)));
+    EXPECT_EQ(lm.glyphRangeForTextContainer(lm.textContainers()[2].get()).location, second.max());
+}
+
+TEST(Layout, EditsInvalidateFromTheirParagraphAndKeepEarlierLines)
+{
+    QString text;
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("Paragraph %1 with some words in it.\n").arg(i);
+    TextSetup setup = makeText(text, font("NimbusRoman-Regular", 12), {}, {Size(150, 2000)});
+    LayoutManager &lm = *setup.layoutManager;
+    lm.ensureLayoutForAll();
+    const qint64 fifth = text.indexOf(QStringLiteral("Paragraph 5"));
+    const Rect before = lm.lineFragmentRectForGlyphAtIndex(lm.glyphIndexForCharacterAtIndex(fifth));
+    setup.storage->replaceCharactersInRange(
+        Range(fifth, 0), QStringLiteral("Inserted words enough to wrap again. "));
+    EXPECT_LE(lm.firstUnlaidCharacterIndex(), fifth); // lazily redone
+    EXPECT_GT(lm.firstUnlaidCharacterIndex(), 0);     // earlier paragraphs kept
+    lm.ensureLayoutForAll();
+    EXPECT_EQ(lm.lineFragmentRectForGlyphAtIndex(lm.glyphIndexForCharacterAtIndex(fifth)), before);
+    const qint64 sixth = setup.storage->string().indexOf(QStringLiteral("Paragraph 6"));
+    EXPECT_GT(lm.lineFragmentRectForGlyphAtIndex(lm.glyphIndexForCharacterAtIndex(sixth)).minY(),
+              before.maxY() + 20);
+    // Glyphs stay in step with the characters.
+    for (qint64 g = 0; g < lm.numberOfGlyphs(); ++g)
+        ASSERT_LE(lm.characterIndexForGlyphAtIndex(g), lm.characterIndexForGlyphAtIndex(g + 1));
+    EXPECT_EQ(lm.characterIndexForGlyphAtIndex(lm.numberOfGlyphs()), setup.storage->length());
+    // The text ends with a paragraph end: an extra line fragment below the last line.
+    EXPECT_FALSE(lm.extraLineFragmentRect().isEmpty());
+}
+
+namespace {
+
+// A hyphenator for the tests: breaks "hyphenation" as hy-phen-ation.
+class TestHyphenator : public HyphenatorPlugInInterface
+{
+public:
+    IndexSet hyphenate(const QString &word, const QString &, qint16, qint16, qint16) override
+    {
+        IndexSet set;
+        if (word == QLatin1String("hyphenation")) {
+            set.add(2);
+            set.add(6);
+        }
+        return set;
+    }
+    void setCurrentLocaleIdentifier(const QString &) override {}
+};
+
+class TestHyphenatorPlugIn : public Object
+{
+    PLATFORM_OBJECT(TestHyphenatorPlugIn, Object)
+};
+
+PLATFORM_DEFINE_CLASS_NAMED(TestHyphenatorPlugIn, "VRNHyphenatorPlugIn", [](Class &c) {
+    c.setClassSide<HyphenatorPlugInInterface>(std::make_shared<TestHyphenator>());
+})
+
+} // namespace
+
+TEST(Layout, HyphenationAsksThePlugInFoundByName)
+{
+    ASSERT_TRUE(hyphenatorPlugIn());
+    const Font face = font("NimbusRoman-Regular", 12);
+    const QString text = QStringLiteral("aaa hyphenation");
+    // Room for "aaa hyphen-" but not the whole word.
+    TextSetup measure = makeText(QStringLiteral("aaa hyphen-"), face);
+    const double width = measure.layoutManager->lineFragmentUsedRectForGlyphAtIndex(0).width() + 1;
+    TextSetup setup = makeText(text, face, {}, {Size(width, 500)});
+    setup.layoutManager->setHyphenationFactor(1.0);
+    Range firstLine;
+    setup.layoutManager->lineFragmentRectForGlyphAtIndex(0, &firstLine);
+    EXPECT_EQ(setup.layoutManager->characterRangeForGlyphRange(firstLine),
+              Range(0, 10)); // "aaa hyphen"
+    // Without hyphenation the word moves down whole.
+    setup.layoutManager->setHyphenationFactor(0);
+    setup.layoutManager->lineFragmentRectForGlyphAtIndex(0, &firstLine);
+    EXPECT_EQ(setup.layoutManager->characterRangeForGlyphRange(firstLine), Range(0, 4));
+}
+
+TEST(TextStorage, EditingBracketsProcessOnceWithTheJoinedEdit)
+{
+    struct Recorder : TextStorageDelegate
+    {
+        QStringList calls;
+        void textStorageWillProcessEditing(TextStorage &s) override
+        {
+            calls << QStringLiteral("will %1 %2 %3")
+                         .arg(s.editedMask())
+                         .arg(s.editedRange().toString())
+                         .arg(s.changeInLength());
+        }
+        void textStorageDidProcessEditing(TextStorage &) override
+        {
+            calls << QStringLiteral("did");
+        }
+    } recorder;
+    auto storage = create<TextStorage>(QStringLiteral("0123456789"));
+    storage->setDelegate(&recorder);
+    storage->replaceCharactersInRange(Range(2, 2), QStringLiteral("abc")); // processed at once
+    EXPECT_EQ(recorder.calls, (QStringList{"will 2 {2, 3} 1", "did"}));
+    recorder.calls.clear();
+    storage->beginEditing();
+    storage->replaceCharactersInRange(Range(0, 1), QString());  // 0 deleted
+    storage->addAttribute(QStringLiteral("x"), 1, Range(6, 2)); // attributes
+    storage->beginEditing();
+    storage->replaceCharactersInRange(Range(9, 0), QStringLiteral("ZZ"));
+    storage->endEditing();
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    storage->endEditing();
+    EXPECT_EQ(recorder.calls, (QStringList{"will 3 {0, 11} 1", "did"}));
+    EXPECT_EQ(storage->editedMask(), 0u);
+    storage->setDelegate(nullptr);
+}
+
+namespace {
+
+QString writeTemporary(const QByteArray &data, const QString &name)
+{
+    const QString path = QDir(testsupport::temporaryFolder()).filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+    return path;
+}
+
+} // namespace
+
+TEST(Layout, TextDrawnIntoPDFExtractsInReadingOrderAndMatchesTheScreen)
+{
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    const QString text = QStringLiteral(
+        "The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs.\n"
+        "Second paragraph, with office ligatures and AVA kerning.");
+    TextSetup setup = makeText(text, font("NimbusSans-Regular", 14), style, {Size(260, 300)});
+    LayoutManager &lm = *setup.layoutManager;
+    setup.storage->addAttribute(UnderlineStyleAttributeName, UnderlineStyleSingle, Range(4, 5));
+    setup.storage->addAttribute(ForegroundColorAttributeName,
+                                QVariant::fromValue(Color::deviceRGB(0.8, 0, 0)), Range(10, 5));
+    const double pageWidth = 300, pageHeight = 340;
+    auto draw = [&](GraphicsContext &context) {
+        const Range glyphs(0, lm.numberOfGlyphs());
+        lm.drawBackgroundForGlyphRange(glyphs, Point(20, pageHeight - 20), context);
+        lm.drawGlyphsForGlyphRange(glyphs, Point(20, pageHeight - 20), context);
+    };
+    QByteArray data;
+    PDFContext::Options options;
+    options.writer.deterministic = true;
+    {
+        PDFContext pdf(PDFDataConsumer::forData(&data), options);
+        pdf.beginPage(Rect(0, 0, pageWidth, pageHeight));
+        draw(pdf);
+        ASSERT_TRUE(pdf.close());
+    }
+    const QString path = writeTemporary(data, QStringLiteral("layout-text.pdf"));
+    QString extracted;
+    ASSERT_EQ(testsupport::runProgram(QStringLiteral("pdftotext"), {path, QStringLiteral("-")},
+                                      &extracted),
+              0);
+    const QString flat = extracted.simplified();
+    EXPECT_TRUE(flat.contains(QStringLiteral("The quick brown fox jumps over the lazy dog.")))
+        << extracted.toStdString();
+    EXPECT_TRUE(flat.contains(QStringLiteral("office ligatures and AVA kerning.")))
+        << extracted.toStdString();
+    EXPECT_LT(flat.indexOf(QStringLiteral("Pack my box")),
+              flat.indexOf(QStringLiteral("Second paragraph")));
+
+    const QString prefix = path + QStringLiteral(".render");
+    ASSERT_EQ(
+        testsupport::runProgram(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                 QStringLiteral("-singlefile"), path, prefix}),
+        0);
+    const QImage fromPDF =
+        QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+    auto cairo = CairoContext::forBitmap(int(pageWidth), int(pageHeight), 1.0);
+    cairo->setFillColor(Color::white());
+    cairo->fillRect(Rect(0, 0, pageWidth, pageHeight));
+    draw(*cairo);
+    const QImage onScreen = cairo->image().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(fromPDF.size(), onScreen.size());
+    // Glyph edges are hinted and antialiased differently: compare the ink of
+    // each 10 x 10 pixel cell, allowing the renderers to differ by a pixel in
+    // either direction.
+    auto ink = [](const QImage &image, int cx, int cy) {
+        double sum = 0;
+        for (int y = cy; y < cy + 10; ++y)
+            for (int x = cx; x < cx + 10; ++x)
+                if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+                    sum += 255 - qGray(image.pixel(x, y));
+        return sum / 100;
+    };
+    int inked = 0;
+    for (int cy = 0; cy + 10 <= onScreen.height(); cy += 10)
+        for (int cx = 0; cx + 10 <= onScreen.width(); cx += 10) {
+            const double screen = ink(onScreen, cx, cy);
+            double best = 1e9;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    best = std::min(best, std::abs(ink(fromPDF, cx + dx, cy + dy) - screen));
+            if (screen > 5)
+                ++inked;
+            EXPECT_LE(best, 12) << "cell " << cx << "," << cy;
+        }
+    EXPECT_GT(inked, 20);
+}
+
+TEST(Layout, LayoutInSlicesAndInTheBackgroundGivesTheSameLines)
+{
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("Some words that wrap over several lines of a narrow column. ");
+    text += QStringLiteral("\nA second paragraph.");
+    const Font face = font("NimbusRoman-Regular", 12);
+    TextSetup whole = makeText(text, face, {}, {Size(180, 5000)});
+    whole.layoutManager->ensureLayoutForAll();
+
+    // Three fragments at a time, stopping inside the paragraph.
+    TextSetup sliced = makeText(text, face, {}, {Size(180, 5000)});
+    LayoutManager &lm = *sliced.layoutManager;
+    const Range first = lm.typesetter()->layoutCharactersInRange(Range(0, text.size()), &lm, 3);
+    EXPECT_EQ(first.location, 0);
+    EXPECT_GT(first.length, 0);
+    EXPECT_LT(first.length, 200);
+    while (lm.firstUnlaidCharacterIndex() < text.size())
+        lm.typesetter()->layoutCharactersInRange(Range(lm.firstUnlaidCharacterIndex(), text.size()),
+                                                 &lm, 3);
+
+    // In the background, on the event loop.
+    TextSetup background = makeText(text, face, {}, {Size(180, 5000)});
+    background.layoutManager->setBackgroundLayoutEnabled(true);
+    background.layoutManager->invalidateLayoutForCharacterRange(Range(0, text.size()));
+    for (int turn = 0;
+         turn < 1000 && background.layoutManager->firstUnlaidCharacterIndex() < text.size(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(background.layoutManager->firstUnlaidCharacterIndex(), text.size());
+
+    for (qint64 g = 0; g < whole.layoutManager->numberOfGlyphs(); g += 7) {
+        const Rect expected = whole.layoutManager->lineFragmentRectForGlyphAtIndex(g);
+        EXPECT_EQ(lm.lineFragmentRectForGlyphAtIndex(g), expected) << g;
+        EXPECT_EQ(lm.locationForGlyphAtIndex(g).x,
+                  whole.layoutManager->locationForGlyphAtIndex(g).x)
+            << g;
+        EXPECT_EQ(background.layoutManager->lineFragmentRectForGlyphAtIndex(g), expected) << g;
+    }
+}
+
+TEST(Layout, SelectionRectsAndHitTesting)
+{
+    const Font face = font("NimbusRoman-Regular", 12);
+    const QString text = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta");
+    TextSetup setup = makeText(text, face, {}, {Size(120, 500)});
+    LayoutManager &lm = *setup.layoutManager;
+    TextContainer *container = setup.containers[0].get();
+    // A range over a line break gives one rectangle per line.
+    const qint64 start = text.indexOf(QStringLiteral("gamma"));
+    const QList<Rect> rects = lm.selectionRectsForCharacterRange(Range(start, 20), container);
+    ASSERT_GE(rects.size(), 2);
+    EXPECT_LT(rects[0].minY(), rects[1].minY());
+    // Clicking in the middle of a glyph's right half inserts after it.
+    const qint64 b = text.indexOf(QStringLiteral("beta"));
+    const qint64 glyph = lm.glyphIndexForCharacterAtIndex(b);
+    const Rect line = lm.lineFragmentRectForGlyphAtIndex(glyph);
+    const Point location = lm.locationForGlyphAtIndex(glyph);
+    const double advance = lm.advanceForGlyphAtIndex(glyph);
+    EXPECT_EQ(lm.characterIndexForInsertionAtPoint(
+                  Point(line.minX() + location.x + advance * 0.75, line.midY()), container),
+              b + 1);
+    EXPECT_EQ(lm.characterIndexForInsertionAtPoint(
+                  Point(line.minX() + location.x + advance * 0.25, line.midY()), container),
+              b);
+}
+
+namespace {
+
+class RecordingLayoutManager : public LayoutManager
+{
+public:
+    QList<Rect> cellFrames;
+    QList<qint64> cellCharacters;
+    void showAttachmentCell(GraphicsContext &context, TextAttachmentCell *cell, const Rect &frame,
+                            qint64 characterIndex) override
+    {
+        cellFrames.append(frame);
+        cellCharacters.append(characterIndex);
+        LayoutManager::showAttachmentCell(context, cell, frame, characterIndex);
+    }
+};
+
+} // namespace
+
+TEST(Layout, AttachmentsTakeTheirCellsRoomAndDrawThroughTheHook)
+{
+    QImage picture(30, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setDotsPerMeterX(2835); // 72 per inch: one pixel per point
+    picture.setDotsPerMeterY(2835);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    auto attachment =
+        create<TextAttachment>(FileWrapper::regularFile(png, QStringLiteral("red.png")));
+
+    const Font face = font("NimbusRoman-Regular", 12);
+    auto storage =
+        create<TextStorage>(QStringLiteral("ab\xFFFC"
+                                           "cd"),
+                            AttributeDictionary{{FontAttributeName, QVariant::fromValue(face)}});
+    storage->addAttribute(AttachmentAttributeName, toVariant(attachment), Range(2, 1));
+    auto lm = std::make_shared<RecordingLayoutManager>();
+    lm->init();
+    lm->setBackgroundLayoutEnabled(false);
+    storage->addLayoutManager(lm);
+    auto container = create<TextContainer>(Size(300, 300));
+    container->setLineFragmentPadding(0);
+    lm->addTextContainer(container);
+
+    const qint64 glyph = lm->glyphIndexForCharacterAtIndex(2);
+    EXPECT_NEAR(lm->advanceForGlyphAtIndex(glyph), 30, 0.01);
+    const Rect line = lm->lineFragmentRectForGlyphAtIndex(glyph);
+    EXPECT_GE(line.height(), 40);
+    EXPECT_NEAR(lm->locationForGlyphAtIndex(glyph + 1).x - lm->locationForGlyphAtIndex(glyph).x, 30,
+                0.01);
+
+    auto context = CairoContext::forBitmap(300, 300, 1.0);
+    context->setFillColor(Color::white());
+    context->fillRect(Rect(0, 0, 300, 300));
+    lm->drawGlyphsForGlyphRange(Range(0, lm->numberOfGlyphs()), Point(0, 300), *context);
+    ASSERT_EQ(lm->cellFrames.size(), 1);
+    EXPECT_EQ(lm->cellCharacters.front(), 2);
+    const Rect frame = lm->cellFrames.front();
+    EXPECT_NEAR(frame.width(), 30, 0.01);
+    EXPECT_NEAR(frame.height(), 40, 0.01);
+    // The picture stands on the baseline: its bottom edge is the baseline.
+    EXPECT_NEAR(frame.minY(), 300 - (line.minY() + lm->locationForGlyphAtIndex(glyph).y), 0.01);
+    const QImage drawn = context->image();
+    const QRgb middle = drawn.pixel(int(frame.midX()), int(300 - frame.midY()));
+    EXPECT_GT(qRed(middle), 200);
+    EXPECT_LT(qGreen(middle), 50);
+}
+
+TEST(Layout, GlyphsSubstitutedAfterLayoutAreLaidOutAgain)
+{
+    const Font face = font("NimbusRoman-Regular", 12);
+    TextSetup setup = makeText(QStringLiteral("page ????."), face);
+    LayoutManager &lm = *setup.layoutManager;
+    const qint64 first = lm.glyphIndexForCharacterAtIndex(5);
+    const double periodBefore = lm.locationForGlyphAtIndex(first + 4).x;
+    // "????" becomes "7" and three null glyphs, which take no room.
+    const quint32 seven =
+        lm.glyphAtIndex(lm.glyphIndexForCharacterAtIndex(0)); // any real glyph: "p"
+    lm.substituteGlyphs(Range(first, 4), {seven, NullGlyph, NullGlyph, NullGlyph});
+    EXPECT_EQ(lm.glyphAtIndex(first), seven);
+    EXPECT_EQ(lm.glyphAtIndex(first + 1), NullGlyph);
+    const double periodAfter = lm.locationForGlyphAtIndex(first + 4).x;
+    EXPECT_NEAR(periodAfter, lm.locationForGlyphAtIndex(first).x + lm.advanceForGlyphAtIndex(first),
+                0.01);
+    EXPECT_LT(periodAfter, periodBefore);
+}
+
+TEST(Layout, InvisibleCharactersAreMarkedOnlyWhenAsked)
+{
+    TextSetup setup = makeText(QStringLiteral("a b\tc\nd"), font("NimbusRoman-Regular", 24), {},
+                               {Size(300, 200)});
+    LayoutManager &lm = *setup.layoutManager;
+    auto bluePixels = [&](bool show) {
+        lm.setShowsInvisibleCharacters(show);
+        auto context = CairoContext::forBitmap(300, 200, 1.0);
+        context->setFillColor(Color::white());
+        context->fillRect(Rect(0, 0, 300, 200));
+        lm.drawGlyphsForGlyphRange(Range(0, lm.numberOfGlyphs()), Point(0, 200), *context);
+        const QImage image = context->image();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100;
+            }
+        return count;
+    };
+    EXPECT_EQ(bluePixels(false), 0);
+    EXPECT_GT(bluePixels(true), 10); // the space's dot, the tab's guillemet, the pilcrow
+}
+
+TEST(TextStorage, LayoutManagersAreToldInOrderAndCanLeave)
+{
+    struct Recording : LayoutManager
+    {
+        QStringList *log = nullptr;
+        QString name;
+        void textStorageEdited(TextStorage &storage, unsigned mask, const Range &range,
+                               qint64 delta) override
+        {
+            *log << QStringLiteral("%1 %2 %3 %4")
+                        .arg(name)
+                        .arg(mask)
+                        .arg(range.toString())
+                        .arg(delta);
+            LayoutManager::textStorageEdited(storage, mask, range, delta);
+        }
+    };
+    QStringList log;
+    auto storage = create<TextStorage>(QStringLiteral("hello"));
+    std::shared_ptr<Recording> managers[2];
+    for (int i = 0; i < 2; ++i) {
+        managers[i] = std::make_shared<Recording>();
+        managers[i]->init();
+        managers[i]->log = &log;
+        managers[i]->name = QString::number(i);
+        managers[i]->setBackgroundLayoutEnabled(false);
+        storage->addLayoutManager(managers[i]);
+        managers[i]->addTextContainer(create<TextContainer>(Size(100, 100)));
+    }
+    storage->replaceCharactersInRange(Range(5, 0), QStringLiteral(" world"));
+    EXPECT_EQ(log, (QStringList{"0 2 {5, 6} 6", "1 2 {5, 6} 6"}));
+    EXPECT_EQ(managers[1]->characterIndexForGlyphAtIndex(managers[1]->numberOfGlyphs()), 11);
+    storage->removeLayoutManager(managers[0].get());
+    EXPECT_EQ(managers[0]->textStorage(), nullptr);
+    log.clear();
+    storage->addAttribute(QStringLiteral("x"), 1, Range(0, 2));
+    EXPECT_EQ(log, (QStringList{"1 1 {0, 2} 0"}));
+}
+
+TEST(TextContainer, ProposalsAreClippedAndCutAtHoles)
+{
+    auto container = create<TextContainer>(Size(200, 100));
+    container->setExclusionRects({Rect(80, 0, 40, 50), Rect(0, 60, 30, 10)});
+    struct Case
+    {
+        const char *name;
+        Rect proposal;
+        LineSweepDirection sweep;
+        Rect answer;
+        Rect remaining;
+    };
+    const Case cases[] = {
+        {"hole inside, sweeping right", Rect(0, 10, 500, 12), LineSweepDirection::Right,
+         Rect(0, 10, 80, 12), Rect(120, 10, 80, 12)},
+        {"hole inside, sweeping left", Rect(0, 10, 200, 12), LineSweepDirection::Left,
+         Rect(120, 10, 80, 12), Rect(0, 10, 80, 12)},
+        {"hole at the start", Rect(0, 60, 200, 5), LineSweepDirection::Right, Rect(30, 60, 170, 5),
+         Rect()},
+        {"below the holes", Rect(-10, 75, 300, 12), LineSweepDirection::Right, Rect(0, 75, 200, 12),
+         Rect()},
+        {"sticks out below", Rect(0, 95, 200, 12), LineSweepDirection::Right, Rect(), Rect()},
+        {"remaining part", Rect(120, 10, 80, 12), LineSweepDirection::Right, Rect(120, 10, 80, 12),
+         Rect()},
+    };
+    for (const Case &c : cases) {
+        Rect remaining(1, 1, 1, 1);
+        EXPECT_EQ(container->lineFragmentRectForProposedRect(
+                      c.proposal, c.sweep, LineMovementDirection::MovesDown, &remaining),
+                  c.answer)
+            << c.name;
+        EXPECT_EQ(remaining, c.remaining) << c.name;
+    }
+    EXPECT_FALSE(container->isSimpleRectangularTextContainer());
+    container->setExclusionRects({});
+    EXPECT_TRUE(container->isSimpleRectangularTextContainer());
+}

@@ -1,0 +1,159 @@
+// Laying out a long justified text through many linked containers: 1,500,000
+// characters of English at 14/16.8 points through 1,000 containers of one
+// column of a two-column A4 page (250 x 770 points). Beside it, a bare
+// HarfBuzz shaping of the same paragraphs, so the cost of layout on top of
+// shaping is known. Peak memory is reported as the counter "peakMiB".
+
+#include "Text/FontCache.h"
+#include "Text/LayoutManager.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextContainer.h"
+#include "Text/TextStorage.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+#include <hb.h>
+#include <sys/resource.h>
+
+#include <random>
+
+using namespace platform;
+
+namespace {
+
+constexpr qint64 TextLength = 1500000;
+constexpr int ContainerCount = 1000;
+
+QString englishText()
+{
+    static const QString text = [] {
+        const QStringList words =
+            QStringLiteral(
+                "the of and to in a is that for it as was with be by on not he I this are or his "
+                "from at "
+                "which but have an they you were her she there would their we him been has when "
+                "who will "
+                "more no if out so said what up its about into than them can only other new some "
+                "could "
+                "time these two may then do first any my now such like our over man me even most "
+                "made "
+                "after also did many before must through back years where much your way well down "
+                "should "
+                "because each just those people how too little state good very make world still "
+                "own see "
+                "men work long get here between both life being under never day same another know "
+                "while "
+                "last might us great old year off come since against go came right used take three "
+                "typography composition hyphenation justification paragraph publication magazine "
+                "newspaper international responsibility characteristically environmental")
+                .split(QLatin1Char(' '));
+        std::mt19937 random(42);
+        QString result;
+        result.reserve(TextLength + 100);
+        int inSentence = 0, inParagraph = 0;
+        bool capital = true;
+        while (result.size() < TextLength) {
+            QString word = words[random() % words.size()];
+            if (capital)
+                word[0] = word[0].toUpper();
+            capital = false;
+            result += word;
+            ++inSentence;
+            ++inParagraph;
+            if (inSentence > 8 && random() % 6 == 0) {
+                result += QLatin1Char('.');
+                inSentence = 0;
+                capital = true;
+            } else if (random() % 11 == 0) {
+                result += QLatin1Char(',');
+            }
+            if (inParagraph > 90 && capital) {
+                result += QLatin1Char('\n');
+                inParagraph = 0;
+            } else {
+                result += QLatin1Char(' ');
+            }
+        }
+        result.truncate(TextLength);
+        return result;
+    }();
+    return text;
+}
+
+Font bodyFont()
+{
+    static const Font font = *Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), 14);
+    return font;
+}
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void BM_LayoutThroughLinkedContainers(benchmark::State &state)
+{
+    const QString text = englishText();
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    style.minimumLineHeight = 16.8;
+    style.maximumLineHeight = 16.8;
+    qint64 laidOut = 0;
+    for (auto _ : state) {
+        auto storage = create<TextStorage>(
+            text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(bodyFont())},
+                                      {ParagraphStyleAttributeName, QVariant::fromValue(style)}});
+        auto layoutManager = create<LayoutManager>();
+        layoutManager->setBackgroundLayoutEnabled(false);
+        layoutManager->setHyphenationFactor(0.9f);
+        storage->addLayoutManager(layoutManager);
+        for (int i = 0; i < ContainerCount; ++i) {
+            auto container = create<TextContainer>(Size(250, 770));
+            container->setLineFragmentPadding(0);
+            layoutManager->addTextContainer(container);
+        }
+        layoutManager->ensureLayoutForAll();
+        laidOut = layoutManager->firstUnlaidCharacterIndex();
+        benchmark::DoNotOptimize(laidOut);
+    }
+    state.counters["charactersLaidOut"] = double(laidOut);
+    state.counters["peakMiB"] = peakMiB();
+}
+BENCHMARK(BM_LayoutThroughLinkedContainers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BareHarfBuzzShaping(benchmark::State &state)
+{
+    const QString text = englishText();
+    hb_font_t *font = FontCache::shared().hbFont(bodyFont());
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    hb_buffer_t *buffer = hb_buffer_create();
+    for (auto _ : state) {
+        unsigned glyphs = 0;
+        for (const QString &paragraph : paragraphs) {
+            hb_buffer_clear_contents(buffer);
+            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(paragraph.utf16()),
+                                int(paragraph.size()), 0, int(paragraph.size()));
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(font, buffer, nullptr, 0);
+            glyphs += hb_buffer_get_length(buffer);
+        }
+        benchmark::DoNotOptimize(glyphs);
+    }
+    hb_buffer_destroy(buffer);
+}
+BENCHMARK(BM_BareHarfBuzzShaping)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
