@@ -1,4 +1,7 @@
-// Writes a 100-page PDF: each page 200 paths, 20 lines of text and 2 images.
+// The PDF writer: a 100-page PDF of paths, text and images; 500 A4 pages of
+// CMYK rectangles; and the PDF syntax reader taking a long token in pieces.
+#include "VRNPDFCreationListener/VRNPDFSyntaxReader.h"
+
 #include "Graphics/GlyphRun.h"
 #include "Graphics/Image.h"
 #include "PDF/PDFContext.h"
@@ -115,7 +118,79 @@ void BM_HundredPagePDF(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+// 500 A4 pages, each of 50 rectangles filled and stroked in CMYK: what a
+// long document of simple pages costs beyond its content. One export per run
+// of the program, as a user's first export (later ones find the allocator
+// grown): run with --benchmark_filter=RectanglePages.
+void BM_RectanglePages(benchmark::State &state)
+{
+    constexpr int Pages = 500, Rectangles = 50;
+    const Rect a4(0, 0, 595.276, 841.89);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        QByteArray data;
+        {
+            PDFContext context(PDFDataConsumer::forData(&data));
+            for (int page = 0; page < Pages; ++page) {
+                context.beginPage(a4);
+                for (int r = 0; r < Rectangles; ++r) {
+                    const Rect rect(30 + (r % 5) * 110, 30 + (r / 5) * 78, 100, 70);
+                    context.setFillColor(
+                        Color::deviceCMYK(r / 50.0, 0.5, 1 - r / 50.0, page % 2 ? 0.1 : 0));
+                    context.setStrokeColor(Color::deviceCMYK(0, 0, 0, 1));
+                    context.setLineWidth(0.5 + r % 3);
+                    context.fillRect(rect);
+                    context.strokeRect(rect);
+                }
+                context.endPage();
+            }
+            context.close();
+        }
+        bytes = size_t(data.size());
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
+// A 16 MB number fed to the syntax reader in pieces of 64 KB.
+void BM_SyntaxReaderLongToken(benchmark::State &state)
+{
+    struct Quiet : VRNPDFSyntaxReader::Handler
+    {
+        size_t heard = 0;
+        void topLevel(const QByteArray &b) override { heard += size_t(b.size()); }
+        void beginIndirectObject(const QByteArray &) override {}
+        void endIndirectObject(const QByteArray &) override {}
+        void beginTrailer(const QByteArray &) override {}
+        void endTrailer(const QByteArray &) override {}
+        void beginDictionary(const QByteArray &) override {}
+        void endDictionary(const QByteArray &) override {}
+        void beginArray(const QByteArray &) override {}
+        void endArray(const QByteArray &) override {}
+        void string(const QByteArray &, const QByteArray &) override {}
+        void stream(const QByteArray &, const QByteArray &, const QByteArray &, const QByteArray &,
+                    const QByteArray &) override
+        {
+        }
+        void atomic(const QByteArray &b) override { heard += size_t(b.size()); }
+        void whiteSpace(const QByteArray &) override {}
+        void syntaxError(const QByteArray &) override {}
+    };
+    constexpr qsizetype PieceSize = 64 * 1024;
+    const QByteArray pdf = "1 0 obj\n[" + QByteArray(16 * 1024 * 1024, '7') + "]\nendobj\n";
+    for (auto _ : state) {
+        Quiet handler;
+        VRNPDFSyntaxReader reader(handler);
+        for (qsizetype at = 0; at < pdf.size(); at += PieceSize)
+            reader.feed(pdf.constData() + at, size_t(std::min(PieceSize, pdf.size() - at)));
+        reader.finish();
+        benchmark::DoNotOptimize(handler.heard);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_HundredPagePDF)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectanglePages)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyntaxReaderLongToken)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -883,11 +883,19 @@ void CairoContext::drawGlyphRun(const GlyphRun &run)
     cairo_font_face_t *face = fontFace(run.fontFile, run.faceIndex);
     if (!face)
         return;
-    std::vector<cairo_glyph_t> glyphs(size_t(run.glyphs.size()));
+    // Glyph 0 stands for characters the font has no glyph of: like the PDF
+    // writer, which shows it invisibly, the screen draws nothing for it.
+    constexpr quint32 NotDefGlyph = 0;
+    std::vector<cairo_glyph_t> glyphs;
+    glyphs.reserve(size_t(run.glyphs.size()));
     for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
+        if (run.glyphs[i] == NotDefGlyph)
+            continue;
         const Point p = i < run.positions.size() ? run.positions[i] : Point();
-        glyphs[size_t(i)] = cairo_glyph_t{run.glyphs[i], p.x, p.y};
+        glyphs.push_back(cairo_glyph_t{run.glyphs[i], p.x, p.y});
     }
+    if (glyphs.empty())
+        return;
     const Color color = state().fill;
     paint([&](double alpha) {
         double colorAlpha = 1;

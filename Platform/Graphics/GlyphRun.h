@@ -19,6 +19,10 @@ namespace platform {
 // stands for, and `clusters` gives for each glyph the index into `text` of the
 // first character it shows (same length as `glyphs`; empty means one glyph
 // per character, in order), so that text can be extracted from the output.
+//
+// Glyph 0 (the font's .notdef) stands for characters the font has no glyph
+// of: every backend draws nothing for it, and the PDF writer keeps its text
+// extractable.
 struct GlyphRun
 {
     QString fontFile;

@@ -54,6 +54,40 @@ void PDFFlateSink::finish()
     m_next.finish();
 }
 
+struct PDFDeflater::State
+{
+    z_stream stream{};
+    bool ready = false;
+};
+
+PDFDeflater::PDFDeflater(int level) : m_state(new State)
+{
+    m_state->ready = deflateInit(&m_state->stream, level) == Z_OK;
+}
+
+PDFDeflater::~PDFDeflater()
+{
+    if (m_state->ready)
+        deflateEnd(&m_state->stream);
+}
+
+QByteArrayView PDFDeflater::compress(QByteArrayView data)
+{
+    z_stream &z = m_state->stream;
+    if (!m_state->ready || deflateReset(&z) != Z_OK)
+        return {};
+    const auto bound = qsizetype(deflateBound(&z, uLong(data.size())));
+    if (m_output.size() < bound)
+        m_output.resize(bound);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(m_output.data());
+    z.avail_out = uInt(m_output.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        return {};
+    return QByteArrayView(m_output.constData(), qsizetype(z.total_out));
+}
+
 QByteArray PDFFlateSink::compress(const QByteArray &data, int level)
 {
     uLongf size = compressBound(uLong(data.size()));

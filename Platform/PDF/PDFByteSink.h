@@ -57,6 +57,27 @@ private:
     bool m_finished = false;
 };
 
+// Compresses whole buffers one after another with one zlib state, reset
+// between them: a writer of many streams sets the state (a quarter of a
+// megabyte) up once, and keeps its output buffer.
+class PDFDeflater
+{
+public:
+    explicit PDFDeflater(int level = 6);
+    ~PDFDeflater();
+    PDFDeflater(const PDFDeflater &) = delete;
+    PDFDeflater &operator=(const PDFDeflater &) = delete;
+
+    // The zlib data of `data`, valid until the next call; empty when zlib
+    // fails.
+    QByteArrayView compress(QByteArrayView data);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    QByteArray m_output;
+};
+
 // ASCIIHexDecode's encoding, for the few places that want plain text output.
 class PDFASCIIHexSink : public PDFByteSink
 {

@@ -7,29 +7,27 @@
 #include "PDF/PDFContextObserver.h"
 #include "PDF/PDFDataConsumer.h"
 #include "PDF/PDFFont.h"
-#include "PDF/PDFImportedDocument.h"
+#include "PDF/PDFResources.h"
 #include "PDF/PDFShadowRenderer.h"
-#include "Runtime/Log.h"
 
-#include <QCryptographicHash>
-#include <QFile>
-
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
+#include <set>
 
 namespace platform {
 
 namespace {
 
 // What the content stream's graphics state currently holds, as far as this
-// writer set it lazily; an empty or negative entry means "unknown" and forces
+// writer set it lazily; an empty entry means "unknown" and forces
 // the next paint to set it.
 struct Emitted
 {
     QByteArray fill;
     QByteArray stroke;
-    int extGState = -1;
+    QByteArray extGState;
 };
 
 struct GState
@@ -75,13 +73,6 @@ struct Canvas
     GState &state() { return stack.back(); }
 };
 
-struct ExtGStateKey
-{
-    int fillAlpha, strokeAlpha, blend;
-    PDFReference softMask;
-    auto operator<=>(const ExtGStateKey &) const = default;
-};
-
 void appendNumber(QByteArray &out, double value)
 {
     PDFObject::appendReal(out, value);
@@ -112,13 +103,12 @@ PDFObject numbers(const std::vector<double> &values)
     return array;
 }
 
-Rect transformedBounds(const AffineTransform &t, const Rect &r)
+Rect pointBounds(const std::vector<Point> &points)
 {
-    Point corners[4] = {
-        t.transformPoint({r.minX(), r.minY()}), t.transformPoint({r.maxX(), r.minY()}),
-        t.transformPoint({r.maxX(), r.maxY()}), t.transformPoint({r.minX(), r.maxY()})};
-    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const Point &p : corners) {
+    if (points.empty())
+        return {};
+    double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (const Point &p : points) {
         x0 = std::min(x0, p.x);
         x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y);
@@ -127,50 +117,37 @@ Rect transformedBounds(const AffineTransform &t, const Rect &r)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+Rect transformedBounds(const AffineTransform &t, const Rect &r)
+{
+    return pointBounds(
+        {t.transformPoint({r.minX(), r.minY()}), t.transformPoint({r.maxX(), r.minY()}),
+         t.transformPoint({r.maxX(), r.maxY()}), t.transformPoint({r.minX(), r.maxY()})});
+}
+
 } // namespace
 
 struct PDFContext::Impl
 {
     Options options;
     PDFWriter writer;
+    PDFResources resources;
     PDFReference pagesReference;
     std::vector<PDFReference> pageReferences;
     PDFPageBoxes pageBoxes;
     std::deque<Canvas> canvases; // innermost last (a deque: pushing keeps references valid)
     bool closed = false;
     bool pageOpen = false;
-
-    // Document-wide resources, written once and named once.
-    std::map<ExtGStateKey, std::pair<QByteArray, PDFReference>> extGStates;
-    std::map<QByteArray, std::pair<QByteArray, PDFReference>> colorSpaces; // by description
-    std::map<std::pair<QString, int>, std::unique_ptr<PDFFont>> fonts;
-    std::map<std::pair<QString, int>, QByteArray> fontNames;
-    std::map<QString, std::unique_ptr<PDFImportedDocument>> placedDocuments;
-    std::map<std::tuple<QString, int, int>, PDFReference> placedForms;
-    struct ImageKey
-    {
-        const char *data;
-        qsizetype size;
-        const char *alpha;
-        int width, height;
-        auto operator<=>(const ImageKey &) const = default;
-    };
-    struct CachedImage
-    {
-        QByteArray keepData, keepAlpha; // hold the pixels so their addresses stay unique
-        QByteArray name;
-        PDFReference reference;
-    };
-    std::map<ImageKey, CachedImage> images;
-    std::map<const Pattern *, std::pair<PatternPtr, std::pair<QByteArray, PDFReference>>> patterns;
-    int nameCounter = 0;
+    // The last page's content buffer, kept for the next page so that its
+    // memory is not given back and asked for again on every page.
+    QByteArray spareContent;
 
     // What an installed observer asked to hear of this context's pages.
     std::function<void(PDFPageBoxes &)> willBeginPage;
+    PDFContext *owner = nullptr;
 
     Impl(PDFContextObserver::Attachment attachment, Options o)
         : options(std::move(o)), writer(std::move(attachment.consumer), options.writer),
-          willBeginPage(std::move(attachment.willBeginPage))
+          resources(writer), willBeginPage(std::move(attachment.willBeginPage))
     {
         pagesReference = writer.allocate();
     }
@@ -180,132 +157,26 @@ struct PDFContext::Impl
     GState &state() { return canvases.back().state(); }
     QByteArray &out() { return canvases.back().content; }
 
-    QByteArray newName(const char *prefix) { return prefix + QByteArray::number(++nameCounter); }
-    void use(const char *category, const QByteArray &name, PDFReference reference)
+    // Names a resource in the current canvas's resource dictionary.
+    void use(const PDFResource &resource)
     {
-        canvas().resources[category][name] = reference;
+        canvas().resources[PDFResource::category(resource.kind)][resource.name] =
+            resource.reference;
     }
 
-    PDFObject resourceDictionary(const Canvas &c) const
+    static PDFObject resourceDictionary(const Canvas &c)
     {
-        PDFObject resources = PDFObject::dictionary();
+        PDFObject dictionary = PDFObject::dictionary();
         for (const auto &[category, entries] : c.resources) {
-            PDFObject dictionary = PDFObject::dictionary();
+            PDFObject named = PDFObject::dictionary();
             for (const auto &[name, reference] : entries)
-                dictionary.set(name, reference);
-            resources.set(category, dictionary);
+                named.set(name, reference);
+            dictionary.set(category, named);
         }
-        return resources;
+        return dictionary;
     }
 
-    // --- colour spaces
-
-    // The value that names a space in a PDF object (a device name or a
-    // reference to the written space).
-    PDFObject colorSpaceValue(const ColorSpacePtr &space)
-    {
-        switch (space->kind()) {
-        case ColorSpace::Kind::DeviceGray:
-            return PDFObject::name("DeviceGray");
-        case ColorSpace::Kind::DeviceRGB:
-            return PDFObject::name("DeviceRGB");
-        case ColorSpace::Kind::DeviceCMYK:
-            return PDFObject::name("DeviceCMYK");
-        default:
-            return colorSpaceEntry(space).second;
-        }
-    }
-
-    std::pair<QByteArray, PDFReference> colorSpaceEntry(const ColorSpacePtr &space)
-    {
-        QByteArray key = colorSpaceKey(space);
-        auto it = colorSpaces.find(key);
-        if (it != colorSpaces.end())
-            return it->second;
-        PDFObject value;
-        switch (space->kind()) {
-        case ColorSpace::Kind::CalibratedGray: {
-            const auto &p = space->calibratedGrayParameters();
-            value = PDFObject::array(
-                {PDFObject::name("CalGray"),
-                 PDFObject::dictionary(
-                     {{"WhitePoint", numbers({p.whitePoint.begin(), p.whitePoint.end()})},
-                      {"BlackPoint", numbers({p.blackPoint.begin(), p.blackPoint.end()})},
-                      {"Gamma", PDFObject(p.gamma)}})});
-            break;
-        }
-        case ColorSpace::Kind::CalibratedRGB: {
-            const auto &p = space->calibratedRGBParameters();
-            value = PDFObject::array(
-                {PDFObject::name("CalRGB"),
-                 PDFObject::dictionary(
-                     {{"WhitePoint", numbers({p.whitePoint.begin(), p.whitePoint.end()})},
-                      {"BlackPoint", numbers({p.blackPoint.begin(), p.blackPoint.end()})},
-                      {"Gamma", numbers({p.gamma.begin(), p.gamma.end()})},
-                      {"Matrix", numbers({p.matrix.begin(), p.matrix.end()})}})});
-            break;
-        }
-        case ColorSpace::Kind::ICCBased: {
-            int n = space->numberOfComponents();
-            PDFReference profile = writer.addStream(
-                PDFObject::dictionary({{"N", PDFObject(n)},
-                                       {"Alternate", PDFObject::name(n == 1   ? "DeviceGray"
-                                                                     : n == 3 ? "DeviceRGB"
-                                                                              : "DeviceCMYK")}}),
-                space->iccProfile(), PDFWriter::StreamEncoding::Flate);
-            value = PDFObject::array({PDFObject::name("ICCBased"), profile});
-            break;
-        }
-        case ColorSpace::Kind::Separation: {
-            // The ink's name is any text: escaped as a name object, it cannot
-            // break out of the array, whatever bytes it holds.
-            PDFObject function = PDFObject::dictionary({
-                {"FunctionType", PDFObject(2)},
-                {"Domain", PDFObject::realArray({0, 1})},
-                {"C0", numbers(space->alternate()->noInkComponents())},
-                {"C1", numbers(space->fullTint())},
-                {"N", PDFObject(1)},
-            });
-            value = PDFObject::array({PDFObject::name("Separation"),
-                                      PDFObject::name(space->separationName()),
-                                      colorSpaceValue(space->alternate()), function});
-            break;
-        }
-        default:
-            value = PDFObject::name("DeviceGray");
-        }
-        auto entry = std::make_pair(newName("CS"), writer.addObject(value));
-        colorSpaces.emplace(key, entry);
-        return entry;
-    }
-
-    static QByteArray colorSpaceKey(const ColorSpacePtr &space)
-    {
-        QByteArray key = QByteArray::number(int(space->kind())) + ':';
-        switch (space->kind()) {
-        case ColorSpace::Kind::CalibratedGray: {
-            const auto &p = space->calibratedGrayParameters();
-            key += QByteArray(reinterpret_cast<const char *>(&p), sizeof p);
-            break;
-        }
-        case ColorSpace::Kind::CalibratedRGB: {
-            const auto &p = space->calibratedRGBParameters();
-            key += QByteArray(reinterpret_cast<const char *>(&p), sizeof p);
-            break;
-        }
-        case ColorSpace::Kind::ICCBased:
-            key += QCryptographicHash::hash(space->iccProfile(), QCryptographicHash::Md5);
-            break;
-        case ColorSpace::Kind::Separation:
-            key += space->separationName().toUtf8() + '\0' + colorSpaceKey(space->alternate());
-            for (double v : space->fullTint())
-                key += QByteArray::number(v, 'g', 17) + ',';
-            break;
-        default:
-            break;
-        }
-        return key;
-    }
+    // --- colours and graphics states
 
     // The operators that make a colour current (without alpha).
     QByteArray colorOperators(const Color &color, bool stroke)
@@ -332,17 +203,20 @@ struct PDFContext::Impl
             ops.append(stroke ? "K\n" : "k\n");
             return ops;
         case ColorSpace::Kind::Pattern: {
-            QByteArray name = patternName(color.pattern());
+            const PDFResource pattern = patternResource(color.pattern());
+            if (pattern.isNull())
+                return ops;
+            use(pattern);
             ops.append(stroke ? "/Pattern CS /" : "/Pattern cs /");
-            ops.append(name);
+            ops.append(pattern.name);
             ops.append(stroke ? " SCN\n" : " scn\n");
             return ops;
         }
         default: {
-            auto [name, reference] = colorSpaceEntry(space);
-            use("ColorSpace", name, reference);
+            const PDFResource colorSpace = resources.colorSpace(space);
+            use(colorSpace);
             ops.append('/');
-            ops.append(name);
+            ops.append(colorSpace.name);
             ops.append(stroke ? " CS " : " cs ");
             components();
             ops.append(stroke ? "SCN\n" : "scn\n");
@@ -351,55 +225,23 @@ struct PDFContext::Impl
         }
     }
 
-    // --- graphics states
-
-    QByteArray extGStateName(double fillAlpha, double strokeAlpha, BlendMode blend,
-                             PDFReference softMask = {})
-    {
-        ExtGStateKey key{int(std::lround(std::clamp(fillAlpha, 0.0, 1.0) * 1000)),
-                         int(std::lround(std::clamp(strokeAlpha, 0.0, 1.0) * 1000)), int(blend),
-                         softMask};
-        auto it = extGStates.find(key);
-        if (it == extGStates.end()) {
-            PDFObject dictionary = PDFObject::dictionary({
-                {"Type", PDFObject::name("ExtGState")},
-                {"ca", PDFObject(key.fillAlpha / 1000.0)},
-                {"CA", PDFObject(key.strokeAlpha / 1000.0)},
-                {"BM", PDFObject::name(blendModeName(blend))},
-            });
-            dictionary.set("SMask", softMask.isNull() ? PDFObject::name("None")
-                                                      : PDFObject::dictionary(
-                                                            {{"Type", PDFObject::name("Mask")},
-                                                             {"S", PDFObject::name("Luminosity")},
-                                                             {"G", softMask}}));
-            it =
-                extGStates.emplace(key, std::make_pair(newName("GS"), writer.addObject(dictionary)))
-                    .first;
-        }
-        use("ExtGState", it->second.first, it->second.second);
-        return it->second.first;
-    }
-
     // Sets colour, alpha and blend mode for a paint; false when nothing would show.
     bool prepareColor(bool fill, bool stroke)
     {
         GState &s = state();
         if ((fill && !s.fill.isValid()) || (stroke && !s.stroke.isValid()))
             return false;
-        if (fill) {
-            QByteArray ops = colorOperators(s.fill, false);
-            if (ops != s.emitted.fill) {
+        auto emit = [&](const Color &color, bool isStroke, QByteArray &emitted) {
+            QByteArray ops = colorOperators(color, isStroke);
+            if (ops != emitted) {
                 out().append(ops);
-                s.emitted.fill = ops;
+                emitted = std::move(ops);
             }
-        }
-        if (stroke) {
-            QByteArray ops = colorOperators(s.stroke, true);
-            if (ops != s.emitted.stroke) {
-                out().append(ops);
-                s.emitted.stroke = ops;
-            }
-        }
+        };
+        if (fill)
+            emit(s.fill, false, s.emitted.fill);
+        if (stroke)
+            emit(s.stroke, true, s.emitted.stroke);
         applyExtGState(s.alpha * (s.fill.isValid() ? s.fill.alpha() : 1),
                        s.alpha * (s.stroke.isValid() ? s.stroke.alpha() : 1), s.blend);
         return true;
@@ -407,12 +249,12 @@ struct PDFContext::Impl
 
     void applyExtGState(double fillAlpha, double strokeAlpha, BlendMode blend)
     {
-        QByteArray name = extGStateName(fillAlpha, strokeAlpha, blend);
-        int number = name.mid(2).toInt();
+        const PDFResource extGState = resources.extGState(fillAlpha, strokeAlpha, blend);
+        use(extGState);
         GState &s = state();
-        if (s.emitted.extGState != number) {
-            out().append('/' + name + " gs\n");
-            s.emitted.extGState = number;
+        if (s.emitted.extGState != extGState.name) {
+            out().append('/' + extGState.name + " gs\n");
+            s.emitted.extGState = extGState.name;
         }
     }
 
@@ -447,20 +289,7 @@ struct PDFContext::Impl
         }
     }
 
-    Rect pathBounds() const
-    {
-        const Canvas &c = canvases.back();
-        if (c.points.empty())
-            return {};
-        double x0 = c.points[0].x, x1 = x0, y0 = c.points[0].y, y1 = y0;
-        for (const Point &p : c.points) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
-        return {x0, y0, x1 - x0, y1 - y0};
-    }
+    Rect pathBounds() const { return pointBounds(canvases.back().points); }
 
     void clearPath()
     {
@@ -479,106 +308,67 @@ struct PDFContext::Impl
     void paintShadow(const Rect &baseBounds, const PDFShadowRenderer::Painter &paint)
     {
         GState &s = state();
+        const Color &color = s.shadowColor;
+        if (color.colorSpace()->kind() == ColorSpace::Kind::Pattern)
+            return;
         PDFShadowRenderer::Result shadow = PDFShadowRenderer::render(
             baseBounds, s.shadowOffset, s.shadowBlur, options.shadowResolution, paint);
         if (shadow.alpha.isEmpty())
             return;
         // One colour with the shadow's shape as soft mask.
-        const Color &color = s.shadowColor;
-        int n = color.colorSpace()->numberOfComponents();
-        if (color.colorSpace()->kind() == ColorSpace::Kind::Pattern)
-            return;
+        const int n = color.colorSpace()->numberOfComponents();
         QByteArray pixel;
         for (int i = 0; i < n; ++i)
             pixel.append(char(std::lround(std::clamp(color.component(i), 0.0, 1.0) * 255)));
-        QByteArray pixels = pixel.repeated(qsizetype(shadow.width) * shadow.height);
-        PDFReference mask =
-            writer.addStream(PDFObject::dictionary({{"Type", PDFObject::name("XObject")},
-                                                    {"Subtype", PDFObject::name("Image")},
-                                                    {"Width", PDFObject(shadow.width)},
-                                                    {"Height", PDFObject(shadow.height)},
-                                                    {"ColorSpace", PDFObject::name("DeviceGray")},
-                                                    {"BitsPerComponent", PDFObject(8)},
-                                                    {"Interpolate", PDFObject(true)}}),
-                             shadow.alpha, PDFWriter::StreamEncoding::Flate);
-        PDFReference image = writer.addStream(
-            PDFObject::dictionary({{"Type", PDFObject::name("XObject")},
-                                   {"Subtype", PDFObject::name("Image")},
-                                   {"Width", PDFObject(shadow.width)},
-                                   {"Height", PDFObject(shadow.height)},
-                                   {"ColorSpace", colorSpaceValue(color.colorSpace())},
-                                   {"BitsPerComponent", PDFObject(8)},
-                                   {"SMask", mask}}),
-            pixels, PDFWriter::StreamEncoding::Flate);
-        QByteArray name = newName("Im");
-        use("XObject", name, image);
+        const QByteArray pixels = pixel.repeated(qsizetype(shadow.width) * shadow.height);
+        auto imageDictionary = [&](PDFObject colorSpace) {
+            return PDFObject::dictionary({{"Type", PDFObject::name("XObject")},
+                                          {"Subtype", PDFObject::name("Image")},
+                                          {"Width", PDFObject(shadow.width)},
+                                          {"Height", PDFObject(shadow.height)},
+                                          {"ColorSpace", std::move(colorSpace)},
+                                          {"BitsPerComponent", PDFObject(8)}});
+        };
+        PDFObject maskDictionary = imageDictionary(PDFObject::name("DeviceGray"));
+        maskDictionary.set("Interpolate", PDFObject(true));
+        const PDFReference mask =
+            writer.addStream(maskDictionary, shadow.alpha, PDFWriter::StreamEncoding::Flate);
+        PDFObject dictionary = imageDictionary(resources.colorSpaceValue(color.colorSpace()));
+        dictionary.set("SMask", mask);
+        const PDFResource image{
+            PDFResourceKind::Image, resources.newName(PDFResourceKind::Image),
+            writer.addStream(dictionary, pixels, PDFWriter::StreamEncoding::Flate)};
+        use(image);
         applyExtGState(s.alpha * color.alpha(), s.alpha * color.alpha(), s.blend);
         out().append("q\n");
         appendMatrix(out(),
                      AffineTransform(shadow.placement.width(), 0, 0, shadow.placement.height(),
                                      shadow.placement.minX(), shadow.placement.minY()));
-        out().append('/' + name + " Do\nQ\n");
-    }
-
-    // Wraps an operation that must run in user space: q, cm CTM, ops, Q.
-    void inUserSpace(const std::function<void()> &ops)
-    {
-        const AffineTransform &ctm = state().ctm;
-        if (ctm.isIdentity()) {
-            ops();
-            return;
-        }
-        out().append("q\n");
-        appendMatrix(out(), ctm);
-        ops();
-        out().append("Q\n");
+        out().append('/' + image.name + " Do\nQ\n");
     }
 
     // --- patterns
 
-    QByteArray patternName(const PatternPtr &pattern)
+    PDFResource patternResource(const PatternPtr &pattern)
     {
-        if (!pattern)
-            return {};
-        auto it = patterns.find(pattern.get());
-        if (it == patterns.end()) {
+        return resources.pattern(pattern, [this](const Pattern &cellPattern) {
             Canvas cell;
             cell.kind = Canvas::Kind::PatternCell;
             cell.stack.emplace_back();
             canvases.push_back(std::move(cell));
             // Drawn through the owning context, so the callback sees a
             // GraphicsContext; the pattern space is the cell's base space.
-            pattern->drawCell(*owner);
+            cellPattern.drawCell(*owner);
             Canvas done = std::move(canvases.back());
             canvases.pop_back();
-            const Rect &b = pattern->bounds();
-            const AffineTransform &m = pattern->matrix();
-            PDFReference reference = writer.addStream(
-                PDFObject::dictionary({
-                    {"Type", PDFObject::name("Pattern")},
-                    {"PatternType", PDFObject(1)},
-                    {"PaintType", PDFObject(1)},
-                    {"TilingType", PDFObject(int(pattern->tiling()) + 1)},
-                    {"BBox", PDFObject::realArray({b.minX(), b.minY(), b.maxX(), b.maxY()})},
-                    {"XStep", PDFObject(pattern->xStep())},
-                    {"YStep", PDFObject(pattern->yStep())},
-                    {"Matrix", PDFObject::realArray({m.m11, m.m12, m.m21, m.m22, m.tX, m.tY})},
-                    {"Resources", resourceDictionary(done)},
-                }),
-                done.content);
-            it = patterns
-                     .emplace(pattern.get(),
-                              std::make_pair(pattern, std::make_pair(newName("P"), reference)))
-                     .first;
-        }
-        use("Pattern", it->second.second.first, it->second.second.second);
-        return it->second.second.first;
+            return PDFResources::PatternCell{std::move(done.content), resourceDictionary(done)};
+        });
     }
 
     // --- shadings
 
     // A function of one input over [0, 1] through the gradient's stops.
-    PDFObject gradientFunction(const Gradient &gradient, bool alphaOnly)
+    static PDFObject gradientFunction(const Gradient &gradient, bool alphaOnly)
     {
         std::vector<Gradient::Stop> stops = gradient.stops();
         if (stops.front().location > 0) {
@@ -605,6 +395,8 @@ struct PDFContext::Impl
         };
         if (stops.size() == 2)
             return segment(stops[0], stops[1]);
+        // Bounds must increase; coinciding stops give a hard edge this wide.
+        constexpr double HardEdgeWidth = 1e-5;
         PDFObject functions = PDFObject::array(), bounds = PDFObject::array(),
                   encode = PDFObject::array();
         double previous = 0;
@@ -612,9 +404,8 @@ struct PDFContext::Impl
             functions.append(segment(stops[i], stops[i + 1]));
             encode.append(PDFObject(0)).append(PDFObject(1));
             if (i + 2 < stops.size()) {
-                // Bounds must increase; coinciding stops give a hard edge.
                 double bound =
-                    std::clamp(std::max(stops[i + 1].location, previous + 1e-5), 0.0, 1.0);
+                    std::clamp(std::max(stops[i + 1].location, previous + HardEdgeWidth), 0.0, 1.0);
                 bounds.append(PDFObject(bound));
                 previous = bound;
             }
@@ -626,117 +417,208 @@ struct PDFContext::Impl
                                       {"Encode", encode}});
     }
 
+    // A form that paints the gradient's alpha as grey, for a luminosity mask.
+    PDFReference gradientAlphaMask(const Gradient &gradient, int type,
+                                   const std::vector<double> &coords, const PDFObject &extend)
+    {
+        // The mask reaches this far beyond the media box, so that extended
+        // gradients are masked wherever they can show.
+        constexpr double MaskMargin = 1e4;
+        const PDFReference alphaShading = writer.addObject(PDFObject::dictionary({
+            {"ShadingType", PDFObject(type)},
+            {"ColorSpace", PDFObject::name("DeviceGray")},
+            {"Coords", numbers(coords)},
+            {"Function", gradientFunction(gradient, true)},
+            {"Extend", extend},
+        }));
+        QByteArray maskContent;
+        const AffineTransform &ctm = state().ctm;
+        if (!ctm.isIdentity())
+            appendMatrix(maskContent, ctm);
+        maskContent.append("/Sh1 sh\n");
+        const Rect &media = pageBoxes.mediaBox;
+        return writer.addStream(
+            PDFObject::dictionary({
+                {"Type", PDFObject::name("XObject")},
+                {"Subtype", PDFObject::name("Form")},
+                {"BBox",
+                 PDFObject::realArray({media.minX() - MaskMargin, media.minY() - MaskMargin,
+                                       media.maxX() + MaskMargin, media.maxY() + MaskMargin})},
+                {"Group", PDFObject::dictionary({{"S", PDFObject::name("Transparency")},
+                                                 {"CS", PDFObject::name("DeviceGray")}})},
+                {"Resources", PDFObject::dictionary(
+                                  {{"Shading", PDFObject::dictionary({{"Sh1", alphaShading}})}})},
+            }),
+            maskContent);
+    }
+
     void drawShading(const Gradient &gradient, int type, const std::vector<double> &coords,
-                     GradientDrawingOptions options)
+                     GradientDrawingOptions drawingOptions)
     {
         if (!drawing() || !gradient.isValid())
             return;
         if (gradient.colorSpace()->kind() == ColorSpace::Kind::Pattern)
             return;
-        PDFObject extend = PDFObject::array({PDFObject(bool(options & GradientDrawsBeforeStart)),
-                                             PDFObject(bool(options & GradientDrawsAfterEnd))});
-        PDFReference shading = writer.addObject(PDFObject::dictionary({
-            {"ShadingType", PDFObject(type)},
-            {"ColorSpace", colorSpaceValue(gradient.colorSpace())},
-            {"Coords", numbers(coords)},
-            {"Function", gradientFunction(gradient, false)},
-            {"Extend", extend},
-        }));
-        QByteArray name = newName("Sh");
-        use("Shading", name, shading);
-
-        GState &s = state();
-        PDFReference softMask;
-        if (gradient.hasTransparency()) {
-            // The stops' alpha as a luminosity mask: the same shading in grey.
-            PDFReference alphaShading = writer.addObject(PDFObject::dictionary({
+        const PDFObject extend =
+            PDFObject::array({PDFObject(bool(drawingOptions & GradientDrawsBeforeStart)),
+                              PDFObject(bool(drawingOptions & GradientDrawsAfterEnd))});
+        const PDFResource shading{
+            PDFResourceKind::Shading, resources.newName(PDFResourceKind::Shading),
+            writer.addObject(PDFObject::dictionary({
                 {"ShadingType", PDFObject(type)},
-                {"ColorSpace", PDFObject::name("DeviceGray")},
+                {"ColorSpace", resources.colorSpaceValue(gradient.colorSpace())},
                 {"Coords", numbers(coords)},
-                {"Function", gradientFunction(gradient, true)},
+                {"Function", gradientFunction(gradient, false)},
                 {"Extend", extend},
-            }));
-            QByteArray maskContent;
-            if (!s.ctm.isIdentity())
-                appendMatrix(maskContent, s.ctm);
-            maskContent.append("/Sh0 sh\n");
-            const Rect &media = pageBoxes.mediaBox;
-            softMask = writer.addStream(
-                PDFObject::dictionary({
-                    {"Type", PDFObject::name("XObject")},
-                    {"Subtype", PDFObject::name("Form")},
-                    {"BBox", PDFObject::realArray({media.minX() - 1e4, media.minY() - 1e4,
-                                                   media.maxX() + 1e4, media.maxY() + 1e4})},
-                    {"Group", PDFObject::dictionary({{"S", PDFObject::name("Transparency")},
-                                                     {"CS", PDFObject::name("DeviceGray")}})},
-                    {"Resources",
-                     PDFObject::dictionary(
-                         {{"Shading", PDFObject::dictionary({{"Sh0", alphaShading}})}})},
-                }),
-                maskContent);
-        }
+            }))};
+        use(shading);
+        const PDFReference softMask = gradient.hasTransparency()
+                                          ? gradientAlphaMask(gradient, type, coords, extend)
+                                          : PDFReference();
         // Inside q/Q: the mask does not reach later paints, and the emitted
         // graphics state is what it was before.
-        QByteArray gs = extGStateName(s.alpha, s.alpha, s.blend, softMask);
-        out().append("q\n/" + gs + " gs\n");
+        GState &s = state();
+        const PDFResource extGState = resources.extGState(s.alpha, s.alpha, s.blend, softMask);
+        use(extGState);
+        out().append("q\n/" + extGState.name + " gs\n");
         if (!s.ctm.isIdentity())
             appendMatrix(out(), s.ctm);
-        out().append('/' + name + " sh\nQ\n");
+        out().append('/' + shading.name + " sh\nQ\n");
     }
 
-    // --- images
+    // --- text
 
-    std::pair<QByteArray, PDFReference> imageEntry(const Image &image)
+    // Which text each glyph of a run stands for: the first glyph of a
+    // cluster stands for the text from its cluster to the next one, the
+    // others for nothing.
+    static std::vector<QString> glyphTexts(const GlyphRun &run)
     {
-        ImageKey key{image.data().constData(), image.data().size(), image.alpha().constData(),
-                     image.width(), image.height()};
-        auto it = images.find(key);
-        if (it != images.end())
-            return {it->second.name, it->second.reference};
-        const ColorSpacePtr &space = image.colorSpace();
-        PDFObject dictionary = PDFObject::dictionary({
-            {"Type", PDFObject::name("XObject")},
-            {"Subtype", PDFObject::name("Image")},
-            {"Width", PDFObject(image.width())},
-            {"Height", PDFObject(image.height())},
-            {"ColorSpace", colorSpaceValue(space)},
-            {"BitsPerComponent", PDFObject(image.bitsPerComponent())},
-        });
-        if (image.interpolates())
-            dictionary.set("Interpolate", PDFObject(true));
-        if (image.hasAlpha()) {
-            PDFReference mask = writer.addStream(
-                PDFObject::dictionary({{"Type", PDFObject::name("XObject")},
-                                       {"Subtype", PDFObject::name("Image")},
-                                       {"Width", PDFObject(image.width())},
-                                       {"Height", PDFObject(image.height())},
-                                       {"ColorSpace", PDFObject::name("DeviceGray")},
-                                       {"BitsPerComponent", PDFObject(8)}}),
-                image.alpha(), PDFWriter::StreamEncoding::Flate);
-            dictionary.set("SMask", mask);
+        const qsizetype count = run.glyphs.size();
+        std::vector<QString> texts(static_cast<size_t>(count));
+        if (run.text.isEmpty())
+            return texts;
+        if (run.clusters.isEmpty()) {
+            for (qsizetype i = 0; i < count && i < run.text.size(); ++i)
+                texts[size_t(i)] = run.text.mid(i, 1);
+            return texts;
         }
-        PDFReference reference;
-        if (image.encoding() == Image::Encoding::JPEG && !image.encodedData().isEmpty() &&
-            image.bitsPerComponent() == 8) {
-            // The JPEG file's bytes as they are. Inverted CMYK (as written by
-            // the usual desktop programs, marked by an "Adobe" segment) is
-            // read back with an inverted decode array.
-            dictionary.set("Filter", PDFObject::name("DCTDecode"));
-            if (space->numberOfComponents() == 4 &&
-                image.encodedData().left(4096).contains("Adobe"))
-                dictionary.set("Decode", PDFObject::realArray({1, 0, 1, 0, 1, 0, 1, 0}));
-            reference =
-                writer.addStream(dictionary, image.encodedData(), PDFWriter::StreamEncoding::Raw);
-        } else {
-            reference =
-                writer.addStream(dictionary, image.data(), PDFWriter::StreamEncoding::Flate);
+        std::vector<int> starts(run.clusters.begin(), run.clusters.end());
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        std::set<int> seen;
+        for (qsizetype i = 0; i < count; ++i) {
+            const int start = run.clusters.value(i, 0);
+            if (!seen.insert(start).second || start < 0 || start >= run.text.size())
+                continue;
+            const auto next = std::upper_bound(starts.begin(), starts.end(), start);
+            const int end =
+                next != starts.end() && *next < run.text.size() ? *next : int(run.text.size());
+            texts[size_t(i)] = run.text.mid(start, std::max(1, end - start));
         }
-        CachedImage cached{image.data(), image.alpha(), newName("Im"), reference};
-        images.emplace(key, cached);
-        return {cached.name, reference};
+        return texts;
     }
 
-    PDFContext *owner = nullptr;
+    // Text casts the shadow of the glyphs' boxes at the font's em size, since
+    // glyph outlines are not at hand in base space.
+    void paintTextShadow(const GlyphRun &run, const PDFFont &font)
+    {
+        // The box of a glyph, in ems from its origin.
+        constexpr double BoxBottom = -0.2, BoxTop = 0.7;
+        const GState &s = state();
+        std::vector<Point> points;
+        std::vector<PathOp> ops;
+        const double size = run.fontSize;
+        for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
+            if (run.glyphs[i] == PDFFont::NotDefGlyph)
+                continue; // drawn invisibly, it casts no shadow either
+            const double advance = font.advance(run.glyphs[i]) * size / font.unitsPerEm();
+            const Point p = run.positions[i];
+            const Point corners[4] = {{p.x, p.y + BoxBottom * size},
+                                      {p.x + advance, p.y + BoxBottom * size},
+                                      {p.x + advance, p.y + BoxTop * size},
+                                      {p.x, p.y + BoxTop * size}};
+            ops.insert(ops.end(),
+                       {PathOp::Move, PathOp::Line, PathOp::Line, PathOp::Line, PathOp::Close});
+            for (const Point &c : corners)
+                points.push_back(s.ctm.transformPoint(c));
+        }
+        if (points.empty())
+            return;
+        paintShadow(pointBounds(points), [ops, points](cairo_t *cr) {
+            PDFShadowRenderer::appendPath(cr, ops.size(),
+                                          reinterpret_cast<const uint8_t *>(ops.data()), points);
+            PDFShadowRenderer::fill(cr, false);
+        });
+    }
+
+    // Shows the glyphs: those on one baseline go into TJ arrays with the
+    // differences from their natural advances; a change of baseline starts a
+    // new text line. Glyphs that show no character of the font (NotDefGlyph)
+    // are shown invisibly inside a span whose ActualText is their text, so
+    // readers draw nothing for them (as the screen does) and extract the
+    // right text.
+    void appendTextShowing(const GlyphRun &run, const PDFFont &font,
+                           const std::vector<QString> &texts)
+    {
+        QByteArray &content = out();
+        const qsizetype count = run.glyphs.size();
+        const double size = run.fontSize;
+        const double toText = size > 0 ? 1000.0 / size : 0;
+        // Adjustments smaller than this (thousandths of an em) are left out.
+        constexpr double NegligibleAdjustment = 0.01;
+        auto isMissing = [&](qsizetype j) { return run.glyphs[j] == PDFFont::NotDefGlyph; };
+        qsizetype i = 0;
+        while (i < count) {
+            const Point start = run.positions[i];
+            content.append("1 0 0 1 ");
+            appendPoint(content, start);
+            content.append("Tm\n");
+            double penX = start.x;
+            qsizetype j = i;
+            while (j < count && std::fabs(run.positions[j].y - start.y) < 1e-6) {
+                // One TJ per stretch of glyphs that are all shown or all missing.
+                const bool missing = isMissing(j);
+                QString actualText;
+                if (missing)
+                    content.append("/Span << /ActualText ");
+                const qsizetype stretchStart = j;
+                QByteArray shown = "[";
+                bool inString = false;
+                for (; j < count && std::fabs(run.positions[j].y - start.y) < 1e-6 &&
+                       isMissing(j) == missing;
+                     ++j) {
+                    const double adjust = (run.positions[j].x - penX) * toText;
+                    if (j > i && std::fabs(adjust) > NegligibleAdjustment) {
+                        if (inString)
+                            shown.append("> ");
+                        inString = false;
+                        appendNumber(shown, -adjust);
+                        shown.append(' ');
+                    }
+                    if (!inString)
+                        shown.append('<');
+                    inString = true;
+                    PDFFont::appendGlyph(shown, run.glyphs[j]);
+                    penX =
+                        run.positions[j].x + font.advance(run.glyphs[j]) * size / font.unitsPerEm();
+                    if (missing)
+                        actualText += texts[size_t(j)];
+                }
+                shown.append(inString ? ">] TJ\n" : "] TJ\n");
+                if (missing) {
+                    PDFObject::textString(actualText).writeTo(content);
+                    content.append(" >> BDC\n3 Tr\n");
+                    content.append(shown);
+                    content.append("0 Tr\nEMC\n");
+                } else {
+                    content.append(shown);
+                }
+                Q_ASSERT(j > stretchStart);
+                (void)stretchStart;
+            }
+            i = j;
+        }
+    }
 };
 
 PDFContext::PDFContext(std::shared_ptr<PDFDataConsumer> consumer)
@@ -758,12 +640,13 @@ PDFContext::~PDFContext()
 
 QByteArray PDFContext::blendModeName(BlendMode mode)
 {
-    static const char *names[] = {"Normal",    "Multiply",   "Screen",     "Overlay",
-                                  "Darken",    "Lighten",    "ColorDodge", "ColorBurn",
-                                  "SoftLight", "HardLight",  "Difference", "Exclusion",
-                                  "Hue",       "Saturation", "Color",      "Luminosity"};
-    int index = int(mode);
-    return index >= 0 && index < 16 ? QByteArray(names[index]) : QByteArray("Normal");
+    static const char *const names[] = {"Normal",    "Multiply",   "Screen",     "Overlay",
+                                        "Darken",    "Lighten",    "ColorDodge", "ColorBurn",
+                                        "SoftLight", "HardLight",  "Difference", "Exclusion",
+                                        "Hue",       "Saturation", "Color",      "Luminosity"};
+    const int index = int(mode);
+    return index >= 0 && index < int(std::size(names)) ? QByteArray(names[index])
+                                                       : QByteArray("Normal");
 }
 
 void PDFContext::beginPage(const PDFPageBoxes &boxes)
@@ -779,6 +662,8 @@ void PDFContext::beginPage(const PDFPageBoxes &boxes)
     Canvas page;
     page.stack.emplace_back();
     page.bounds = d->pageBoxes.mediaBox;
+    page.content = std::move(d->spareContent);
+    page.content.resize(0);
     d->canvases.push_back(std::move(page));
 }
 
@@ -824,6 +709,7 @@ void PDFContext::endPage()
     dictionary.set("Resources", d->resourceDictionary(page));
     dictionary.set("Contents", content);
     d->pageReferences.push_back(d->writer.addObject(dictionary));
+    d->spareContent = std::move(page.content);
     d->canvases.clear();
     d->pageOpen = false;
 }
@@ -837,12 +723,8 @@ bool PDFContext::close(Error *error)
     }
     endPage();
     d->closed = true;
-    bool fontsOK = true;
-    for (auto &[key, font] : d->fonts)
-        if (!font->write(d->writer)) {
-            log(QStringLiteral("The font “%1” could not be embedded.").arg(key.first));
-            fontsOK = false;
-        }
+    Error fontError;
+    const bool fontsOK = d->resources.writeFonts(&fontError);
     PDFObject kids = PDFObject::array();
     for (const PDFReference &page : d->pageReferences)
         kids.append(page);
@@ -853,8 +735,14 @@ bool PDFContext::close(Error *error)
                                {"Count", PDFObject(int64_t(d->pageReferences.size()))}}));
     PDFReference catalog = d->writer.addObject(PDFObject::dictionary(
         {{"Type", PDFObject::name("Catalog")}, {"Pages", d->pagesReference}}));
-    bool ok = d->writer.finish(catalog, error);
-    return ok && fontsOK;
+    // A failed write is the graver failure: its error wins.
+    if (!d->writer.finish(catalog, error))
+        return false;
+    if (!fontsOK) {
+        setError(error, fontError);
+        return false;
+    }
+    return true;
 }
 
 void PDFContext::saveGState()
@@ -1175,170 +1063,61 @@ void PDFContext::drawImage(const Rect &rect, const Image &image)
                                                     copy.width(), copy.height());
         });
     }
-    auto [name, reference] = d->imageEntry(image);
-    d->use("XObject", name, reference);
+    const PDFResource resource = d->resources.image(image);
+    d->use(resource);
     d->applyExtGState(s.alpha, s.alpha, s.blend);
     QByteArray &out = d->out();
     out.append("q\n");
     AffineTransform place(rect.width(), 0, 0, rect.height(), rect.minX(), rect.minY());
     place.append(s.ctm);
     appendMatrix(out, place);
-    out.append('/' + name + " Do\nQ\n");
+    out.append('/' + resource.name + " Do\nQ\n");
 }
 
 void PDFContext::drawPDFPage(const PlacedPDFPage &page)
 {
     if (!d->drawing() || !page.isValid())
         return;
-    auto key = std::make_tuple(page.filePath, page.pageIndex, int(page.box));
-    auto it = d->placedForms.find(key);
-    if (it == d->placedForms.end()) {
-        auto &document = d->placedDocuments[page.filePath];
-        Error error;
-        if (!document)
-            document = PDFImportedDocument::openFile(page.filePath, &error);
-        PDFReference form;
-        if (document)
-            form = document->formXObject(d->writer, page.pageIndex,
-                                         PDFImportedDocument::Box(int(page.box)), &error);
-        if (form.isNull()) {
-            log(QStringLiteral("The placed PDF “%1” cannot be drawn: %2")
-                    .arg(page.filePath, error.localizedDescription()));
-            d->placedForms.emplace(key, PDFReference{});
-            return;
-        }
-        it = d->placedForms.emplace(key, form).first;
-    }
-    if (it->second.isNull())
+    const PDFResource form = d->resources.placedPage(page);
+    if (form.isNull())
         return;
-    QByteArray name = "Fm" + QByteArray::number(it->second.number);
-    d->use("XObject", name, it->second);
+    d->use(form);
     GState &s = d->state();
     d->applyExtGState(s.alpha, s.alpha, s.blend);
     d->out().append("q\n");
     if (!s.ctm.isIdentity())
         appendMatrix(d->out(), s.ctm);
-    d->out().append('/' + name + " Do\nQ\n");
+    d->out().append('/' + form.name + " Do\nQ\n");
 }
 
 void PDFContext::drawGlyphRun(const GlyphRun &run)
 {
     if (!d->drawing() || run.isEmpty() || run.glyphs.size() != run.positions.size())
         return;
-    auto fontKey = std::make_pair(run.fontFile, run.faceIndex);
-    auto it = d->fonts.find(fontKey);
-    if (it == d->fonts.end()) {
-        QFile file(run.fontFile);
-        std::unique_ptr<PDFFont> font;
-        if (file.open(QIODevice::ReadOnly))
-            font = PDFFont::create(file.readAll(), run.faceIndex, d->writer.allocate());
-        if (!font) {
-            log(QStringLiteral("The font “%1” cannot be read; its text is left out of the PDF.")
-                    .arg(run.fontFile));
-            return;
-        }
-        it = d->fonts.emplace(fontKey, std::move(font)).first;
-        d->fontNames[fontKey] = d->newName("F");
-    }
-    PDFFont &font = *it->second;
-    const QByteArray &fontName = d->fontNames[fontKey];
-    GState &s = d->state();
-    if (!s.fill.isValid())
+    PDFResource fontResource{PDFResourceKind::Font, {}, {}};
+    PDFFont *font = d->resources.font(run.fontFile, run.faceIndex, &fontResource.name);
+    if (!font || !d->state().fill.isValid())
         return;
-
-    // Which text each glyph stands for: from its cluster to the next one.
-    const qsizetype count = run.glyphs.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        QString text;
-        if (!run.text.isEmpty()) {
-            int start = run.clusters.isEmpty() ? int(i) : run.clusters.value(i, 0);
-            int end = run.clusters.isEmpty() ? int(i) + 1 : int(run.text.size());
-            if (!run.clusters.isEmpty())
-                for (qsizetype j = 0; j < count; ++j)
-                    if (run.clusters[j] > start && run.clusters[j] < end)
-                        end = run.clusters[j];
-            bool firstOfCluster = true;
-            for (qsizetype j = 0; j < i && !run.clusters.isEmpty(); ++j)
-                if (run.clusters[j] == start)
-                    firstOfCluster = false;
-            if (firstOfCluster && start >= 0 && start < run.text.size())
-                text = run.text.mid(start, std::max(1, end - start));
-        }
-        font.useGlyph(run.glyphs[i], text);
-    }
-
-    if (d->hasShadow()) {
-        // Glyph outlines are not at hand in base space; the shadow of text is
-        // cast by the glyphs' boxes at the font's em size.
-        std::vector<Point> points;
-        std::vector<PathOp> ops;
-        const double size = run.fontSize;
-        for (qsizetype i = 0; i < count; ++i) {
-            double advance = font.advance(run.glyphs[i]) * size / font.unitsPerEm();
-            Point p = run.positions[i];
-            Point corners[4] = {{p.x, p.y - 0.2 * size},
-                                {p.x + advance, p.y - 0.2 * size},
-                                {p.x + advance, p.y + 0.7 * size},
-                                {p.x, p.y + 0.7 * size}};
-            ops.insert(ops.end(),
-                       {PathOp::Move, PathOp::Line, PathOp::Line, PathOp::Line, PathOp::Close});
-            for (const Point &c : corners)
-                points.push_back(s.ctm.transformPoint(c));
-        }
-        Rect bounds;
-        if (!points.empty()) {
-            double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-            for (const Point &p : points) {
-                x0 = std::min(x0, p.x);
-                x1 = std::max(x1, p.x);
-                y0 = std::min(y0, p.y);
-                y1 = std::max(y1, p.y);
-            }
-            bounds = Rect(x0, y0, x1 - x0, y1 - y0);
-        }
-        d->paintShadow(bounds, [ops, points](cairo_t *cr) {
-            PDFShadowRenderer::appendPath(cr, ops.size(),
-                                          reinterpret_cast<const uint8_t *>(ops.data()), points);
-            PDFShadowRenderer::fill(cr, false);
-        });
-    }
+    fontResource.reference = font->reference();
+    const std::vector<QString> texts = Impl::glyphTexts(run);
+    for (qsizetype i = 0; i < run.glyphs.size(); ++i)
+        font->useGlyph(run.glyphs[i], texts[size_t(i)]);
+    if (d->hasShadow())
+        d->paintTextShadow(run, *font);
 
     d->prepareColor(true, false);
-    d->use("Font", fontName, font.reference());
+    d->use(fontResource);
+    const AffineTransform ctm = d->state().ctm;
     QByteArray &out = d->out();
-    bool transformed = !s.ctm.isIdentity();
+    const bool transformed = !ctm.isIdentity();
     if (transformed) {
         out.append("q\n");
-        appendMatrix(out, s.ctm);
+        appendMatrix(out, ctm);
     }
-    out.append("BT\n/" + fontName + ' ');
+    out.append("BT\n/" + fontResource.name + ' ');
     appendNumber(out, run.fontSize);
     out.append(" Tf\n");
-    // Glyphs on one baseline go into one TJ with the differences from their
-    // natural advances; a change of baseline starts a new text line.
-    const double size = run.fontSize;
-    const double toText = size > 0 ? 1000.0 / size : 0;
-    qsizetype i = 0;
-    while (i < count) {
-        Point start = run.positions[i];
-        out.append("1 0 0 1 ");
-        appendPoint(out, start);
-        out.append("Tm\n[<");
-        double penX = start.x;
-        qsizetype j = i;
-        for (; j < count && std::fabs(run.positions[j].y - start.y) < 1e-6; ++j) {
-            double adjust = (run.positions[j].x - penX) * toText;
-            if (j > i && std::fabs(adjust) > 0.01) {
-                out.append("> ");
-                appendNumber(out, -adjust);
-                out.append(" <");
-            }
-            PDFFont::appendGlyph(out, run.glyphs[j]);
-            penX = run.positions[j].x + font.advance(run.glyphs[j]) * size / font.unitsPerEm();
-        }
-        out.append(">] TJ\n");
-        i = j;
-    }
+    d->appendTextShowing(run, *font, texts);
     out.append("ET\n");
     if (transformed)
         out.append("Q\n");
@@ -1363,8 +1142,12 @@ void PDFContext::beginTransparencyLayer()
     layer.kind = Canvas::Kind::Layer;
     layer.layerAlpha = inner.alpha;
     layer.layerBlend = inner.blend;
-    layer.bounds = d->canvas().kind == Canvas::Kind::PatternCell ? Rect(-1e5, -1e5, 2e5, 2e5)
-                                                                 : d->canvas().bounds;
+    // A pattern cell has no bounds of its own: its layers reach far enough.
+    constexpr double CellLayerReach = 1e5;
+    layer.bounds =
+        d->canvas().kind == Canvas::Kind::PatternCell
+            ? Rect(-CellLayerReach, -CellLayerReach, 2 * CellLayerReach, 2 * CellLayerReach)
+            : d->canvas().bounds;
     inner.alpha = 1;
     inner.blend = BlendMode::Normal;
     inner.shadowColor = Color();
@@ -1394,10 +1177,11 @@ void PDFContext::endTransparencyLayer()
             {"Resources", d->resourceDictionary(layer)},
         }),
         layer.content);
-    QByteArray name = "Fm" + QByteArray::number(form.number);
-    d->use("XObject", name, form);
+    const PDFResource resource{PDFResourceKind::Form, d->resources.newName(PDFResourceKind::Form),
+                               form};
+    d->use(resource);
     d->applyExtGState(layer.layerAlpha, layer.layerAlpha, layer.layerBlend);
-    d->out().append('/' + name + " Do\n");
+    d->out().append('/' + resource.name + " Do\n");
 }
 
 } // namespace platform

@@ -54,7 +54,9 @@ public:
     int pageCount() const;
     // Ends the open page, writes fonts, page tree, catalog, cross-reference
     // table and trailer, and releases the consumer. False with the reason when
-    // the consumer refused bytes. Later drawing is ignored.
+    // the consumer refused bytes, or when a font could not be read or embedded
+    // (the file is then complete, but that font's text shows nothing). Later
+    // drawing is ignored.
     bool close(Error *error = nullptr);
     bool failed() const;
 

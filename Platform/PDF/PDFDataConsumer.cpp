@@ -38,10 +38,21 @@ public:
         qint64 written = m_file.write(bytes, qint64(count));
         return written < 0 ? 0 : size_t(written);
     }
-    void release() override { m_file.close(); }
+    // The last bytes reach the file only as it is closed (a full disk shows
+    // then): a failed flush fails the file.
+    void release() override
+    {
+        if (!m_file.isOpen())
+            return;
+        m_failed = !m_file.flush();
+        m_file.close();
+        m_failed = m_failed || m_file.error() != QFileDevice::NoError;
+    }
+    bool hasFailed() const override { return m_failed; }
 
 private:
     QFile m_file;
+    bool m_failed = false;
 };
 
 } // namespace

@@ -33,16 +33,23 @@ int16_t readInt16(const char *p)
     return int16_t((uint8_t(p[0]) << 8) | uint8_t(p[1]));
 }
 
+// Where the 'head' table keeps the bounding box (xMin, yMin, xMax, yMax as
+// 16-bit integers), and the length of the table.
+constexpr unsigned HeadBoundingBoxOffset = 36;
+// A stem width for fonts whose hints are not read (it only guides readers'
+// hinting of unhinted text).
+constexpr int AssumedStemWidth = 80;
+
 // The font's bounding box from its 'head' table, in font units.
 bool headBoundingBox(hb_face_t *face, int box[4])
 {
     hb_blob_t *head = hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd'));
     unsigned length = 0;
     const char *data = hb_blob_get_data(head, &length);
-    bool ok = data && length >= 44;
+    bool ok = data && length >= HeadBoundingBoxOffset + 4 * sizeof(int16_t);
     if (ok)
         for (int i = 0; i < 4; ++i)
-            box[i] = readInt16(data + 36 + 2 * i);
+            box[i] = readInt16(data + HeadBoundingBoxOffset + sizeof(int16_t) * i);
     hb_blob_destroy(head);
     return ok;
 }
@@ -88,7 +95,7 @@ std::unique_ptr<PDFFont> PDFFont::create(const QByteArray &fontData, int faceInd
                             name) == 0)
         name[0] = 0;
     font->m_postScriptName = sanitizedPostScriptName(QByteArray(name));
-    font->useGlyph(0); // .notdef is always kept
+    font->useGlyph(NotDefGlyph); // always kept
     return font;
 }
 
@@ -101,6 +108,10 @@ int PDFFont::advance(unsigned glyph) const
 
 void PDFFont::useGlyph(unsigned glyph, const QString &text)
 {
+    if (glyph == NotDefGlyph) {
+        m_used.try_emplace(glyph);
+        return;
+    }
     auto it = m_used.find(glyph);
     if (it == m_used.end())
         m_used.emplace(glyph, text);
@@ -170,10 +181,12 @@ QByteArray PDFFont::toUnicodeCMap() const
                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<std::pair<unsigned, QString>> mapped;
     for (const auto &[glyph, text] : m_used)
-        if (!text.isEmpty())
+        if (!text.isEmpty() && glyph != NotDefGlyph)
             mapped.emplace_back(glyph, text);
-    for (size_t start = 0; start < mapped.size(); start += 100) {
-        size_t count = std::min<size_t>(100, mapped.size() - start);
+    // A CMap section holds at most 100 entries.
+    constexpr size_t SectionSize = 100;
+    for (size_t start = 0; start < mapped.size(); start += SectionSize) {
+        size_t count = std::min(SectionSize, mapped.size() - start);
         cmap.append(QByteArray::number(qulonglong(count)) + " beginbfchar\n");
         for (size_t i = start; i < start + count; ++i) {
             cmap.append('<');
@@ -189,11 +202,41 @@ QByteArray PDFFont::toUnicodeCMap() const
     return cmap;
 }
 
-bool PDFFont::write(PDFWriter &writer) const
+// Widths of runs of consecutive glyph ids: [first [w1 w2 ...] ...], in
+// thousandths of an em.
+PDFObject PDFFont::widthsArray() const
+{
+    const double scale = 1000.0 / m_unitsPerEm;
+    PDFObject widths = PDFObject::array();
+    PDFObject run;
+    unsigned previous = 0;
+    bool open = false;
+    for (const auto &entry : m_used) {
+        double width = std::round(advance(entry.first) * scale);
+        if (!open || entry.first != previous + 1) {
+            if (open)
+                widths.append(run);
+            widths.append(PDFObject(int64_t(entry.first)));
+            run = PDFObject::array();
+            open = true;
+        }
+        run.append(PDFObject(width));
+        previous = entry.first;
+    }
+    if (open)
+        widths.append(run);
+    return widths;
+}
+
+bool PDFFont::write(PDFWriter &writer, QString *reason) const
 {
     QByteArray program = subsetProgram();
-    if (program.isEmpty())
+    if (program.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("its outlines could not be cut down to the %1 glyphs used")
+                          .arg(m_used.size());
         return false;
+    }
     const double scale = 1000.0 / m_unitsPerEm;
     QByteArray baseName = subsetTag() + '+' + m_postScriptName;
 
@@ -225,30 +268,10 @@ bool PDFFont::write(PDFWriter &writer) const
         {"Ascent", PDFObject(std::round(ascender * scale))},
         {"Descent", PDFObject(std::round(descender * scale))},
         {"CapHeight", PDFObject(std::round(capHeight * scale))},
-        {"StemV", PDFObject(80)},
+        {"StemV", PDFObject(AssumedStemWidth)},
         {m_cff ? "FontFile3" : "FontFile2", fontFile},
     });
     PDFReference descriptorReference = writer.addObject(descriptor);
-
-    // Widths of runs of consecutive glyph ids: [first [w1 w2 ...] ...].
-    PDFObject widths = PDFObject::array();
-    PDFObject run;
-    unsigned previous = 0;
-    bool open = false;
-    for (const auto &entry : m_used) {
-        double width = std::round(advance(entry.first) * scale);
-        if (!open || entry.first != previous + 1) {
-            if (open)
-                widths.append(run);
-            widths.append(PDFObject(int64_t(entry.first)));
-            run = PDFObject::array();
-            open = true;
-        }
-        run.append(PDFObject(width));
-        previous = entry.first;
-    }
-    if (open)
-        widths.append(run);
 
     PDFObject descendant = PDFObject::dictionary({
         {"Type", PDFObject::name("Font")},
@@ -259,7 +282,7 @@ bool PDFFont::write(PDFWriter &writer) const
                                                  {"Supplement", PDFObject(0)}})},
         {"FontDescriptor", descriptorReference},
         {"DW", PDFObject(std::round(advance(0) * scale))},
-        {"W", widths},
+        {"W", widthsArray()},
     });
     if (!m_cff)
         descendant.set("CIDToGIDMap", PDFObject::name("Identity"));

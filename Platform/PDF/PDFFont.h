@@ -34,21 +34,28 @@ public:
     // Advance width of a glyph in font units.
     int advance(unsigned glyph) const;
 
+    // The glyph a font shows for characters it has no glyph of.
+    static constexpr unsigned NotDefGlyph = 0;
+
     // Records a glyph as used; `text` is what the glyph stands for (may be
     // empty, and several glyphs may share a text, for ligatures the first).
+    // NotDefGlyph stands for many characters and is never given a text: its
+    // text reaches a PDF through a marked-content span's ActualText.
     void useGlyph(unsigned glyph, const QString &text = {});
     // The glyph id as the two bytes a content stream shows.
     static void appendGlyph(QByteArray &out, unsigned glyph);
 
     // The subset tag: six capital letters that depend on the glyphs used.
     QByteArray subsetTag() const;
-    // Writes the font's objects (the Type0 font at `reference()`).
-    bool write(PDFWriter &writer) const;
+    // Writes the font's objects (the Type0 font at `reference()`). False with
+    // the reason when the font program cannot be cut down to the glyphs used.
+    bool write(PDFWriter &writer, QString *reason = nullptr) const;
 
 private:
     PDFFont() = default;
     QByteArray subsetProgram() const;
     QByteArray toUnicodeCMap() const;
+    PDFObject widthsArray() const;
 
     struct Faces;
     std::unique_ptr<Faces> m_faces;

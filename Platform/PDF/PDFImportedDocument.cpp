@@ -129,6 +129,25 @@ int PDFImportedDocument::pageRotation(int pageIndex) const
 
 namespace {
 
+// The bytes of a name as qpdf gives it (with its slash, #xx escapes decoded),
+// ready to be escaped anew by the writer. qpdf keeps a stray '#' (one not
+// followed by two hexadecimal digits, a '#' as the oldest files wrote it) as
+// a zero byte; the name meant that '#'. A key qpdf had to make up for an
+// entry whose key was no valid name ("/QPDFFake1", ...) cannot be written
+// as the source had it: false, and the entry goes.
+bool writableName(const std::string &qpdfName, bool isKey, QByteArray *bytes)
+{
+    static const std::string madeUpKey = "/QPDFFake";
+    if (qpdfName.empty() || qpdfName[0] != '/')
+        return false;
+    if (isKey && qpdfName.compare(0, madeUpKey.size(), madeUpKey) == 0)
+        return false;
+    QByteArray name(qpdfName.data() + 1, qsizetype(qpdfName.size() - 1));
+    name.replace('\0', '#');
+    *bytes = name;
+    return true;
+}
+
 // Copies objects of a source file into the writer: every indirect object
 // reached is written once under a fresh number. Page objects reached through
 // back links (/Parent, /P of annotations) become null, so a form never drags
@@ -210,8 +229,10 @@ private:
             return PDFObject::string(QByteArray(value.data(), qsizetype(value.size())));
         }
         case ::ot_name: {
-            std::string value = object.getName(); // unescaped, with the slash
-            return PDFObject::name(QByteArray(value.data() + 1, qsizetype(value.size() - 1)));
+            QByteArray name;
+            if (!writableName(object.getName(), false, &name))
+                return PDFObject::null();
+            return PDFObject::name(name);
         }
         case ::ot_array: {
             PDFObject array = PDFObject::array();
@@ -224,9 +245,10 @@ private:
             QPDFObjectHandle dictionary = object.isStream() ? object.getDict() : object;
             PDFObject result = PDFObject::dictionary();
             for (auto &[key, value] : dictionary.getDictAsMap()) {
-                if (value.isNull())
+                QByteArray name;
+                if (value.isNull() || !writableName(key, true, &name))
                     continue;
-                result.set(QByteArray(key.data() + 1, qsizetype(key.size() - 1)), translate(value));
+                result.set(name, translate(value));
             }
             return result;
         }

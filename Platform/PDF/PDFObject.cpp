@@ -176,6 +176,8 @@ void PDFObject::appendEscapedName(QByteArray &out, const QByteArray &name)
     out.append('/');
     for (char ch : name) {
         auto c = static_cast<unsigned char>(ch);
+        if (c == 0)
+            continue; // no name can hold a zero byte, not even escaped
         if (isNameRegular(c)) {
             out.append(ch);
         } else {

@@ -26,7 +26,7 @@ struct PDFReference
 // Serialization follows the public PDF standard's syntax: literal strings
 // escape backslash, parentheses and control bytes; names escape delimiters,
 // white space, '#' and every byte outside 0x21-0x7E as #xx, so any UTF-8 text
-// makes a valid name.
+// makes a valid name (a zero byte, which no name may hold, is left out).
 class PDFObject
 {
 public:

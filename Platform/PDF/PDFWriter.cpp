@@ -12,13 +12,20 @@
 namespace platform {
 
 namespace {
+// Bytes are handed to the consumer in pieces of about this size.
 constexpr qsizetype FlushSize = 64 * 1024;
+// Room beyond a piece for the append that crosses the limit.
+constexpr qsizetype FlushSlack = 4096;
+// Streams up to this length stay uncompressed under Automatic encoding.
 constexpr qsizetype ShortStream = 64;
+// Digits of a cross-reference offset, and the length of one entry.
+constexpr int XRefEntryLength = 20;
 } // namespace
 
 PDFWriter::PDFWriter(std::shared_ptr<PDFDataConsumer> consumer, Options options)
     : m_consumer(std::move(consumer)), m_options(std::move(options)),
-      m_hash(new QCryptographicHash(QCryptographicHash::Md5))
+      m_hash(new QCryptographicHash(QCryptographicHash::Md5)),
+      m_deflater(new PDFDeflater(m_options.compressionLevel))
 {
     static std::atomic<quint64> serials{0};
     m_serial = ++serials;
@@ -27,7 +34,7 @@ PDFWriter::PDFWriter(std::shared_ptr<PDFDataConsumer> consumer, Options options)
                                      ? QDateTime(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc())
                                      : QDateTime::currentDateTime();
     m_offsets.push_back(0); // object 0 heads the free list
-    m_buffer.reserve(FlushSize + 4096);
+    m_buffer.reserve(FlushSize + FlushSlack);
     // The binary comment marks the file as 8-bit for transfer programs.
     append(QByteArray("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"));
 }
@@ -55,9 +62,14 @@ void PDFWriter::flush()
     m_hash->addData(m_buffer);
     size_t taken =
         m_consumer ? m_consumer->putBytes(m_buffer.constData(), size_t(m_buffer.size())) : 0;
-    if (taken != size_t(m_buffer.size()))
+    if (taken != size_t(m_buffer.size())) {
         m_failed = true;
-    m_buffer.clear();
+        m_failure = QStringLiteral("the destination took %1 of %2 bytes at byte %3")
+                        .arg(taken)
+                        .arg(m_buffer.size())
+                        .arg(m_offset - quint64(m_buffer.size()));
+    }
+    m_buffer.resize(0); // keeps its capacity for the next piece
 }
 
 PDFReference PDFWriter::allocate()
@@ -71,19 +83,19 @@ void PDFWriter::beginObject(PDFReference reference)
     Q_ASSERT(reference.number > 0 && size_t(reference.number) < m_offsets.size());
     Q_ASSERT(m_offsets[size_t(reference.number)] == 0);
     m_offsets[size_t(reference.number)] = m_offset;
-    QByteArray head;
-    PDFObject::appendInteger(head, reference.number);
-    head.append(" 0 obj\n");
-    append(head);
+    m_scratch.resize(0);
+    PDFObject::appendInteger(m_scratch, reference.number);
+    m_scratch.append(" 0 obj\n");
+    append(m_scratch);
 }
 
 void PDFWriter::writeObject(PDFReference reference, const PDFObject &object)
 {
     beginObject(reference);
-    QByteArray bytes;
-    object.writeTo(bytes);
-    bytes.append("\nendobj\n");
-    append(bytes);
+    m_scratch.resize(0);
+    object.writeTo(m_scratch);
+    m_scratch.append("\nendobj\n");
+    append(m_scratch);
 }
 
 PDFReference PDFWriter::addObject(const PDFObject &object)
@@ -96,22 +108,25 @@ PDFReference PDFWriter::addObject(const PDFObject &object)
 void PDFWriter::writeStream(PDFReference reference, PDFObject dictionary, const QByteArray &data,
                             StreamEncoding encoding)
 {
-    const QByteArray *bytes = &data;
-    QByteArray compressed;
+    QByteArrayView bytes = data;
     if (encoding == StreamEncoding::Flate ||
         (encoding == StreamEncoding::Automatic && data.size() > ShortStream)) {
-        compressed = PDFFlateSink::compress(data, m_options.compressionLevel);
-        bytes = &compressed;
-        dictionary.set("Filter", PDFObject::name("FlateDecode"));
+        bytes = m_deflater->compress(data);
+        if (bytes.isNull()) {
+            // zlib refused (out of memory): the bytes go out as they are.
+            bytes = data;
+        } else {
+            dictionary.set("Filter", PDFObject::name("FlateDecode"));
+        }
     }
-    dictionary.set("Length", PDFObject(int64_t(bytes->size())));
+    dictionary.set("Length", PDFObject(int64_t(bytes.size())));
     beginObject(reference);
-    QByteArray head;
-    dictionary.writeTo(head);
-    head.append("\nstream\n");
-    append(head);
-    append(*bytes);
-    append(QByteArray("\nendstream\nendobj\n"));
+    m_scratch.resize(0);
+    dictionary.writeTo(m_scratch);
+    m_scratch.append("\nstream\n");
+    append(m_scratch);
+    append(bytes);
+    append("\nendstream\nendobj\n");
 }
 
 PDFReference PDFWriter::addStream(PDFObject dictionary, const QByteArray &data,
@@ -165,7 +180,7 @@ bool PDFWriter::finish(PDFReference catalog, Error *error)
 
     quint64 xref = m_offset;
     QByteArray table;
-    table.reserve(qsizetype(m_offsets.size() * 20 + 64));
+    table.reserve(qsizetype(m_offsets.size() * XRefEntryLength + 64));
     table.append("xref\n0 ");
     PDFObject::appendInteger(table, int64_t(m_offsets.size()));
     table.append("\n0000000000 65535 f \n");
@@ -173,7 +188,7 @@ bool PDFWriter::finish(PDFReference catalog, Error *error)
     for (size_t number = 1; number < m_offsets.size(); ++number) {
         std::snprintf(line, sizeof line, "%010llu 00000 n \n",
                       static_cast<unsigned long long>(m_offsets[number]));
-        table.append(line, 20);
+        table.append(line, XRefEntryLength);
     }
     append(table);
 
@@ -203,7 +218,8 @@ bool PDFWriter::finish(PDFReference catalog, Error *error)
     if (m_failed) {
         setError(error, Error::withDescription(
                             PlatformErrorDomain, FileWriteUnknownError,
-                            QStringLiteral("The PDF data could not be written completely.")));
+                            QStringLiteral("The PDF data could not be written completely: %1.")
+                                .arg(m_failure)));
         return false;
     }
     return true;
@@ -223,8 +239,10 @@ void PDFWriter::releaseConsumer()
     m_released = true;
     if (m_consumer) {
         m_consumer->release();
-        if (m_consumer->hasFailed())
+        if (m_consumer->hasFailed() && !m_failed) {
             m_failed = true;
+            m_failure = QStringLiteral("the destination failed to store the last bytes");
+        }
     }
     m_consumer.reset();
 }

@@ -13,6 +13,7 @@ class QCryptographicHash;
 namespace platform {
 
 class PDFDataConsumer;
+class PDFDeflater;
 
 // The file layer of the PDF writer: numbers indirect objects, writes them in
 // any order through a data consumer, and ends the file with the cross-reference
@@ -79,7 +80,7 @@ public:
 
 private:
     void append(const char *bytes, size_t count);
-    void append(const QByteArray &bytes) { append(bytes.constData(), size_t(bytes.size())); }
+    void append(QByteArrayView bytes) { append(bytes.constData(), size_t(bytes.size())); }
     void beginObject(PDFReference reference);
     void flush();
     void releaseConsumer();
@@ -90,7 +91,10 @@ private:
     quint64 m_offset = 0;
     std::vector<quint64> m_offsets; // by object number; 0 = not yet written
     std::unique_ptr<QCryptographicHash> m_hash;
+    std::unique_ptr<PDFDeflater> m_deflater; // one zlib state for every stream
+    QByteArray m_scratch;                    // object heads and bodies, reused
     bool m_failed = false;
+    QString m_failure; // what failed, for the error of finish()
     bool m_finished = false;
     bool m_released = false;
     quint64 m_serial;

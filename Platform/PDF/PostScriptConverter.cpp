@@ -59,10 +59,124 @@ bool PostScriptConverter::convertData(const QByteArray &postScript, QByteArray *
     return true;
 }
 
+namespace {
+
+// How long the interpreter may take to start, and to die once killed.
+constexpr int StartTimeout = 10000;
+constexpr int KillTimeout = 5000;
+// How often the running interpreter is looked at (progress, time limit).
+constexpr int PollInterval = 100;
+// How much of the interpreter's last messages an error quotes.
+constexpr int QuotedMessagesLength = 2000;
+// How much of a file tells EPS from plain PostScript.
+constexpr qint64 HeaderLength = 1024;
+
+// The interpreter's arguments: pdfwrite from `input` into `output`. It
+// reports pages only for PDF input, so a page-device hook prints
+// "Page <n>" as each page is finished (reason 2, the device going away,
+// finishes no page).
+QStringList interpreterArguments(const QString &input, const QString &output, bool eps)
+{
+    QStringList arguments{
+        QStringLiteral("-dSAFER"),           QStringLiteral("-dBATCH"),
+        QStringLiteral("-dNOPAUSE"),         QStringLiteral("-dNOPROMPT"),
+        QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + output};
+    if (eps)
+        arguments << QStringLiteral("-dEPSCrop");
+    arguments << QStringLiteral("-c")
+              << QStringLiteral("<< /EndPage { exch 1 add 1 index 2 ne { (Page ) print == flush } "
+                                "{ pop } ifelse 2 ne } bind >> setpagedevice");
+    arguments << QStringLiteral("-f") << input;
+    return arguments;
+}
+
+} // namespace
+
+void PostScriptConverter::handleOutput(QByteArray &pending, bool all, int *openPage,
+                                       QString *lastMessages)
+{
+    static const QRegularExpression pageLine(QStringLiteral("^Page (\\d+)"));
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0 || (all && !pending.isEmpty())) {
+        const QString line =
+            QString::fromLocal8Bit(end >= 0 ? pending.left(end) : pending).trimmed();
+        pending = end >= 0 ? pending.mid(end + 1) : QByteArray();
+        if (line.isEmpty())
+            continue;
+        const auto match = pageLine.match(line);
+        if (match.hasMatch()) {
+            if (*openPage && m_callbacks.endPage)
+                m_callbacks.endPage(*openPage);
+            *openPage = match.captured(1).toInt();
+            if (m_callbacks.beginPage)
+                m_callbacks.beginPage(*openPage);
+        }
+        *lastMessages = (*lastMessages + '\n' + line).right(QuotedMessagesLength);
+        if (m_callbacks.message)
+            m_callbacks.message(line);
+    }
+}
+
+PostScriptConverter::Run PostScriptConverter::runInterpreter(const QString &program,
+                                                             const QStringList &arguments,
+                                                             const QString &folder)
+{
+    Run run;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(folder);
+    // -dSAFER still lets the interpreter write into its temporary folder:
+    // make that our own folder, which goes away after the conversion.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder);
+    environment.insert(QStringLiteral("TEMP"), folder);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForStarted(StartTimeout))
+        return run;
+    run.started = true;
+    process.closeWriteChannel();
+    if (m_callbacks.beginDocument)
+        m_callbacks.beginDocument();
+
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray pending;
+    int openPage = 0;
+    while (!process.waitForFinished(PollInterval)) {
+        pending += process.readAll();
+        handleOutput(pending, false, &openPage, &run.lastMessages);
+        if (m_callbacks.progress && !m_callbacks.progress()) {
+            run.cancelled = true;
+            break;
+        }
+        if (timer.elapsed() > m_timeLimit) {
+            run.timedOut = true;
+            break;
+        }
+        if (process.state() == QProcess::NotRunning)
+            break;
+    }
+    if (run.cancelled || run.timedOut) {
+        process.kill();
+        process.waitForFinished(KillTimeout);
+    }
+    pending += process.readAll();
+    handleOutput(pending, true, &openPage, &run.lastMessages);
+    if (openPage && m_callbacks.endPage)
+        m_callbacks.endPage(openPage);
+    if (m_callbacks.endDocument)
+        m_callbacks.endDocument();
+    run.succeeded = !run.cancelled && !run.timedOut &&
+                    process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return run;
+}
+
 bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &destinationPath,
                                       Error *error)
 {
-    QString program = ghostscriptProgram();
+    // The source and the tools.
+    const QString program = ghostscriptProgram();
     if (program.isEmpty()) {
         setError(error,
                  conversionError(QStringLiteral("The PostScript interpreter is not installed.")));
@@ -75,7 +189,7 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
                             QStringLiteral("The file “%1” cannot be opened.").arg(sourcePath)));
         return false;
     }
-    const bool eps = isEPS(source.read(1024));
+    const bool eps = isEPS(source.read(HeaderLength));
     source.close();
 
     // The interpreter reads and writes files of our own temporary folder only:
@@ -87,117 +201,43 @@ bool PostScriptConverter::convertFile(const QString &sourcePath, const QString &
                  conversionError(QStringLiteral("No usable temporary folder for the conversion.")));
         return false;
     }
-    QString input = folder.filePath(QStringLiteral("input.ps"));
-    QString output = folder.filePath(QStringLiteral("output.pdf"));
+    const QString input = folder.filePath(QStringLiteral("input.ps"));
+    const QString output = folder.filePath(QStringLiteral("output.pdf"));
     if (!QFile::copy(sourcePath, input)) {
         setError(error, conversionError(QStringLiteral("The PostScript file cannot be copied.")));
         return false;
     }
 
-    QStringList arguments{
-        QStringLiteral("-dSAFER"),           QStringLiteral("-dBATCH"),
-        QStringLiteral("-dNOPAUSE"),         QStringLiteral("-dNOPROMPT"),
-        QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + output};
-    if (eps)
-        arguments << QStringLiteral("-dEPSCrop");
-    // The interpreter reports pages only for PDF input: a page-device hook
-    // prints "Page <n>" as each page is finished (reason 2, the device going
-    // away, finishes no page).
-    arguments << QStringLiteral("-c")
-              << QStringLiteral("<< /EndPage { exch 1 add 1 index 2 ne { (Page ) print == flush } "
-                                "{ pop } ifelse 2 ne } bind >> setpagedevice");
-    arguments << QStringLiteral("-f") << input;
-
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(folder.path());
-    // -dSAFER still lets the interpreter write into its temporary folder:
-    // make that our own folder, which goes away after the conversion.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), folder.path());
-    environment.insert(QStringLiteral("TEMP"), folder.path());
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000)) {
+    // The conversion.
+    const Run run =
+        runInterpreter(program, interpreterArguments(input, output, eps), folder.path());
+    if (!run.started) {
         setError(error, conversionError(
                             QStringLiteral("The PostScript interpreter could not be started.")));
         return false;
     }
-    process.closeWriteChannel();
-    if (m_callbacks.beginDocument)
-        m_callbacks.beginDocument();
-
-    static const QRegularExpression pageLine(QStringLiteral("^Page (\\d+)"));
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray pending;
-    QString lastMessages;
-    int openPage = 0;
-    bool cancelled = false, timedOut = false;
-    auto handleLines = [&](bool all) {
-        pending += process.readAll();
-        int end;
-        while ((end = int(pending.indexOf('\n'))) >= 0 || (all && !pending.isEmpty())) {
-            QString line = QString::fromLocal8Bit(end >= 0 ? pending.left(end) : pending).trimmed();
-            pending = end >= 0 ? pending.mid(end + 1) : QByteArray();
-            if (line.isEmpty())
-                continue;
-            auto match = pageLine.match(line);
-            if (match.hasMatch()) {
-                if (openPage && m_callbacks.endPage)
-                    m_callbacks.endPage(openPage);
-                openPage = match.captured(1).toInt();
-                if (m_callbacks.beginPage)
-                    m_callbacks.beginPage(openPage);
-            }
-            lastMessages = (lastMessages + '\n' + line).right(2000);
-            if (m_callbacks.message)
-                m_callbacks.message(line);
-        }
-    };
-    while (!process.waitForFinished(100)) {
-        handleLines(false);
-        if (m_callbacks.progress && !m_callbacks.progress()) {
-            cancelled = true;
-            break;
-        }
-        if (timer.elapsed() > m_timeLimit) {
-            timedOut = true;
-            break;
-        }
-        if (process.state() == QProcess::NotRunning)
-            break;
-    }
-    if (cancelled || timedOut) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    handleLines(true);
-    if (openPage && m_callbacks.endPage)
-        m_callbacks.endPage(openPage);
-    if (m_callbacks.endDocument)
-        m_callbacks.endDocument();
-
-    if (cancelled) {
+    if (run.cancelled) {
         setError(error, Error::withDescription(PlatformErrorDomain, UserCancelledError,
                                                QStringLiteral("The conversion was cancelled.")));
         return false;
     }
-    if (timedOut) {
+    if (run.timedOut) {
         setError(error,
                  conversionError(QStringLiteral("The conversion took longer than %1 seconds.")
                                      .arg(m_timeLimit / 1000.0)));
         return false;
     }
+
+    // The result.
     QFile result(output);
-    bool produced = result.open(QIODevice::ReadOnly) && result.read(5) == "%PDF-";
+    const bool produced = result.open(QIODevice::ReadOnly) && result.read(5) == "%PDF-";
     result.close();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !produced) {
+    if (!run.succeeded || !produced) {
+        const QString messages = run.lastMessages.trimmed();
         setError(error,
-                 conversionError(QStringLiteral("The PostScript data could not be converted.%1")
-                                     .arg(lastMessages.trimmed().isEmpty()
-                                              ? QString()
-                                              : QStringLiteral(" ") + lastMessages.trimmed())));
+                 conversionError(
+                     QStringLiteral("The PostScript data could not be converted.%1")
+                         .arg(messages.isEmpty() ? QString() : QStringLiteral(" ") + messages)));
         return false;
     }
     QFile::remove(destinationPath);

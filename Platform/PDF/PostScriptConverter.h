@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -49,6 +50,23 @@ public:
     static QString ghostscriptProgram();
 
 private:
+    // How a run of the interpreter ended.
+    struct Run
+    {
+        bool started = false;
+        bool succeeded = false; // ended by itself with status 0
+        bool cancelled = false;
+        bool timedOut = false;
+        QString lastMessages; // the end of what it printed
+    };
+
+    // Runs the interpreter in `folder` until it ends, is cancelled or runs
+    // out of time, reporting pages and messages through the callbacks.
+    Run runInterpreter(const QString &program, const QStringList &arguments, const QString &folder);
+    // Hands the lines the interpreter printed to the callbacks; `all` takes
+    // an unfinished last line too.
+    void handleOutput(QByteArray &pending, bool all, int *openPage, QString *lastMessages);
+
     Callbacks m_callbacks;
     int m_timeLimit = 60000;
 };

@@ -1,12 +1,11 @@
 #include "VRNPDFCreationListener.h"
 
 #include "VRNPDFCreationListenerDelegate.h"
+#include "VRNPDFCreationListenerRegistrar.h"
 #include "VRNPDFSyntaxReader.h"
 
 #include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
 
-#include "PDF/PDFContext.h"
-#include "PDF/PDFContextObserver.h"
 #include "PDF/PDFDataConsumer.h"
 #include "PDF/PDFObject.h"
 #include "Runtime/Exception.h"
@@ -29,11 +28,10 @@ const QString iccBasedColorSpacesKey = QStringLiteral("ICCBasedColorSpaces");
 const QString iccBasedColorProfilesKey = QStringLiteral("ICCBasedColorProfiles");
 const QString maybeProfileKey = QStringLiteral("maybeVRNSpotColorSpaceProfile");
 
-std::atomic<bool> registered{false};
-
+// PDF's white space: NUL, tab, line feed, form feed, carriage return, space.
 bool isPDFWhiteSpace(char c)
 {
-    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
 // Whether the bytes equal the word or a beginning of it.
@@ -131,107 +129,47 @@ platform::PDFObject numberArray(const std::vector<double> &values)
 
 struct VRNPDFCreationListener::ReaderHandler : VRNPDFSyntaxReader::Handler
 {
-    explicit ReaderHandler(VRNPDFCreationListener &listener) : l(listener) {}
+    explicit ReaderHandler(VRNPDFCreationListener &listener) : listener(listener) {}
 
-    void topLevel(const QByteArray &bytes) override { l.renderBytes(bytes); }
-    void beginIndirectObject(const QByteArray &b) override { l.beginObject(b); }
-    void endIndirectObject(const QByteArray &b) override { l.endObject(b); }
-    void beginTrailer(const QByteArray &b) override { l.beginTrailer(b); }
-    void endTrailer(const QByteArray &b) override { l.endTrailer(b); }
-    void beginDictionary(const QByteArray &b) override { l.beginDictionary(b); }
-    void endDictionary(const QByteArray &b) override { l.endDictionary(b); }
-    void beginArray(const QByteArray &b) override { l.beginArray(b); }
-    void endArray(const QByteArray &b) override { l.endArray(b); }
+    void topLevel(const QByteArray &bytes) override { listener.renderBytes(bytes); }
+    void beginIndirectObject(const QByteArray &b) override { listener.beginObject(b); }
+    void endIndirectObject(const QByteArray &b) override { listener.endObject(b); }
+    void beginTrailer(const QByteArray &b) override { listener.beginTrailer(b); }
+    void endTrailer(const QByteArray &b) override { listener.endTrailer(b); }
+    void beginDictionary(const QByteArray &b) override { listener.beginDictionary(b); }
+    void endDictionary(const QByteArray &b) override { listener.endDictionary(b); }
+    void beginArray(const QByteArray &b) override { listener.beginArray(b); }
+    void endArray(const QByteArray &b) override { listener.endArray(b); }
     void string(const QByteArray &opening, const QByteArray &closing) override
     {
-        l.beginString(opening);
-        l.endString(closing);
+        listener.beginString(opening);
+        listener.endString(closing);
     }
     void stream(const QByteArray &keyword, const QByteArray &lineEnd, const QByteArray &content,
                 const QByteArray &lineEndBefore, const QByteArray &endKeyword) override
     {
-        l.beginStream(keyword);
-        const ObjectPtr stream = l.currentObject();
+        listener.beginStream(keyword);
+        const ObjectPtr stream = listener.currentObject();
         stream->addSubObject(lineEnd);
         stream->addSubObject(content);
         stream->addSubObject(lineEndBefore);
-        l.endStream(endKeyword);
+        listener.endStream(endKeyword);
     }
     void atomic(const QByteArray &bytes) override
     {
-        l.addAtomicPDFObjectFromBytes(bytes.constData(), bytes.size(), l.currentObject());
+        listener.addAtomicPDFObjectFromBytes(bytes.constData(), bytes.size(),
+                                             listener.currentObject());
     }
-    void whiteSpace(const QByteArray &bytes) override { l.currentObject()->addSubObject(bytes); }
-    void syntaxError(const QByteArray &unread) override { l.readerFailed(unread); }
+    void whiteSpace(const QByteArray &bytes) override
+    {
+        listener.currentObject()->addSubObject(bytes);
+    }
+    void syntaxError(const QByteArray &unread) override { listener.readerFailed(unread); }
 
-    VRNPDFCreationListener &l;
+    VRNPDFCreationListener &listener;
 };
 
-// The consumer a PDF context writes into while the listener listens.
-class VRNPDFCreationListener::Consumer : public platform::PDFDataConsumer
-{
-public:
-    Consumer(std::shared_ptr<VRNPDFCreationListener> listener,
-             std::shared_ptr<VRNPDFCreationListener> parent)
-        : m_listener(std::move(listener)), m_parent(std::move(parent))
-    {
-    }
-    ~Consumer() override { Consumer::release(); }
-
-    size_t putBytes(const char *bytes, size_t count) override
-    {
-        return m_released ? 0 : m_listener->putBytes(bytes, count);
-    }
-    void release() override
-    {
-        if (m_released)
-            return;
-        m_released = true;
-        m_listener->releaseInfo();
-        if (auto destination = m_listener->originalDataConsumer()) {
-            destination->release();
-            m_destinationFailed = destination->hasFailed();
-        }
-        m_listener->setOriginalDataConsumer(nullptr);
-        m_listener->finishPDF();
-        if (m_parent)
-            --m_parent->m_activePDFs;
-    }
-    bool hasFailed() const override { return m_destinationFailed || m_listener->hasFailed(); }
-
-private:
-    std::shared_ptr<VRNPDFCreationListener> m_listener;
-    std::shared_ptr<VRNPDFCreationListener> m_parent;
-    bool m_released = false;
-    bool m_destinationFailed = false;
-};
-
-// Attaches the registered listener to each new PDF context.
-class VRNPDFCreationListener::Observer : public platform::PDFContextObserver
-{
-public:
-    explicit Observer(std::shared_ptr<VRNPDFCreationListener> listener)
-        : m_listener(std::move(listener))
-    {
-    }
-    Attachment attach(std::shared_ptr<platform::PDFDataConsumer> destination) override
-    {
-        if (!destination)
-            return {std::move(destination), {}};
-        std::shared_ptr<VRNPDFCreationListener> pdfListener;
-        auto consumer = m_listener->consumerForPDF(std::move(destination), &pdfListener);
-        std::weak_ptr<VRNPDFCreationListener> weak = pdfListener;
-        return {consumer, [weak](platform::PDFPageBoxes &boxes) {
-                    if (auto listener = weak.lock())
-                        listener->willBeginPageWithMediaBox(&boxes.mediaBox);
-                }};
-    }
-
-private:
-    std::shared_ptr<VRNPDFCreationListener> m_listener;
-};
-
-// --- the shared listener
+// --- registration and the listeners of single PDFs
 
 VRNPDFCreationListener::VRNPDFCreationListener() = default;
 VRNPDFCreationListener::~VRNPDFCreationListener() = default;
@@ -252,13 +190,8 @@ VRNPDFCreationListener::sharedListener(const platform::Class *cls)
 
 bool VRNPDFCreationListener::registerListener()
 {
-    static std::mutex registration;
-    std::lock_guard lock(registration);
-    if (registered)
-        return true;
-    platform::PDFContextObserver::install(
-        std::make_shared<Observer>(std::static_pointer_cast<VRNPDFCreationListener>(self())));
-    registered = true;
+    VRNPDFCreationListenerRegistrar::shared().registerListener(
+        std::static_pointer_cast<VRNPDFCreationListener>(self()));
     return true;
 }
 
@@ -269,7 +202,7 @@ bool VRNPDFCreationListener::unregisterListener()
 
 bool VRNPDFCreationListener::hasBeenRegistered() const
 {
-    return registered;
+    return VRNPDFCreationListenerRegistrar::shared().isRegistered();
 }
 
 bool VRNPDFCreationListener::isListening() const
@@ -293,20 +226,19 @@ std::shared_ptr<platform::PDFDataConsumer>
 VRNPDFCreationListener::consumerForPDF(std::shared_ptr<platform::PDFDataConsumer> destination,
                                        std::shared_ptr<VRNPDFCreationListener> *pdfListener)
 {
-    auto listener =
-        std::dynamic_pointer_cast<VRNPDFCreationListener>(objectClass().createInstance());
-    if (!listener)
-        listener = platform::create<VRNPDFCreationListener>();
-    auto parent = std::static_pointer_cast<VRNPDFCreationListener>(self());
-    listener->m_parent = parent;
-    listener->setDelegate(delegate());
-    listener->setOriginalDataConsumer(std::move(destination));
-    listener->m_readerHandler = std::make_unique<ReaderHandler>(*listener);
-    listener->m_reader = std::make_unique<VRNPDFSyntaxReader>(*listener->m_readerHandler);
-    ++m_activePDFs;
-    if (pdfListener)
-        *pdfListener = listener;
-    return std::make_shared<Consumer>(listener, parent);
+    return VRNPDFCreationListenerRegistrar::startPDF(
+        std::static_pointer_cast<VRNPDFCreationListener>(self()), std::move(destination),
+        pdfListener);
+}
+
+void VRNPDFCreationListener::beginPDF(const std::shared_ptr<VRNPDFCreationListener> &maker,
+                                      std::shared_ptr<platform::PDFDataConsumer> destination)
+{
+    m_parent = maker;
+    setDelegate(maker->delegate());
+    setOriginalDataConsumer(std::move(destination));
+    m_readerHandler = std::make_unique<ReaderHandler>(*this);
+    m_reader = std::make_unique<VRNPDFSyntaxReader>(*m_readerHandler);
 }
 
 std::shared_ptr<platform::PDFDataConsumer> VRNPDFCreationListener::originalDataConsumer() const
@@ -345,7 +277,11 @@ void VRNPDFCreationListener::renderBytes(const QByteArray &bytes)
     if (destination && !m_failed) {
         const size_t taken = destination->putBytes(bytes.constData(), size_t(bytes.size()));
         if (taken != size_t(bytes.size())) {
-            platform::log(QStringLiteral("MORE BYTES!"));
+            platform::log(QStringLiteral("The destination of the PDF took %1 of %2 bytes at byte "
+                                         "%3; the PDF is incomplete and fails.")
+                              .arg(taken)
+                              .arg(bytes.size())
+                              .arg(m_byteCounter));
             m_failed = true;
         }
     }
@@ -405,7 +341,7 @@ void VRNPDFCreationListener::releaseInfo()
     m_tempData.clear();
 }
 
-void VRNPDFCreationListener::finishPDF()
+void VRNPDFCreationListener::endPDF()
 {
     m_reader.reset();
     m_readerHandler.reset();
@@ -421,10 +357,12 @@ ObjectPtr VRNPDFCreationListener::currentObject() const
 VRNPDFObjectType VRNPDFCreationListener::currentObjectType() const
 {
     if (m_objectStack.empty()) {
-        platform::log(QStringLiteral(
-            "No current object available! You cannot get object type of current object."));
+        platform::log(QStringLiteral("The PDF creation listener was asked for the type of its "
+                                     "current object outside any object."));
         platform::raise(QStringLiteral("No current object available!"),
-                        QStringLiteral("You cannot get object type of current object"));
+                        QStringLiteral("The type of the current object was asked for outside "
+                                       "any object (at byte %1).")
+                            .arg(m_byteCounter));
     }
     return m_objectStack.back()->type();
 }
@@ -570,11 +508,13 @@ void VRNPDFCreationListener::addReplacementObject(const ObjectPtr &replacement,
 {
     PLATFORM_PARAMETER_ASSERT(replacement != nullptr && object != nullptr);
     if (replacement->type() != object->type()) {
-        platform::log(
-            QStringLiteral("cannot add override object: VRNObjectTypeIndirectObject expected"));
-        platform::raise(
-            QStringLiteral("Cannot override object"),
-            QStringLiteral("The overriding object has to be of type VRNObjectTypeIndirectObject."));
+        const QString reason =
+            QStringLiteral("A replacement of type %1 cannot replace an object of type %2: a "
+                           "replacement must be an indirect object, as what it replaces.")
+                .arg(replacement->type())
+                .arg(object->type());
+        platform::log(reason);
+        platform::raise(QStringLiteral("Cannot override object"), reason);
     }
     m_overridingObjects.push_back(replacement);
 }
@@ -749,14 +689,19 @@ void VRNPDFCreationListener::renderAdditionalTrailer()
         }
         const quint64 xref = m_byteCounter + quint64(update.size());
         update.append("xref\r\n");
+        // One subsection for object 0, the head of the free list (with the
+        // highest generation), and one of one entry for each replacement.
+        constexpr unsigned freeListHeadGeneration = 65535;
+        constexpr unsigned long entriesPerSubsection = 1;
         char line[64];
-        std::snprintf(line, sizeof line, "%d %d\r\n", 0, 1);
+        std::snprintf(line, sizeof line, "%d %lu\r\n", 0, entriesPerSubsection);
         update.append(line);
-        std::snprintf(line, sizeof line, "%010u %05u f\r\n", 0u, 65535u);
+        std::snprintf(line, sizeof line, "%010u %05u f\r\n", 0u, freeListHeadGeneration);
         update.append(line);
         for (size_t i = 0; i < objects.size(); ++i) {
             std::snprintf(line, sizeof line, "%lu %lu\r\n",
-                          static_cast<unsigned long>(objects[i]->objectNumber()), 1ul);
+                          static_cast<unsigned long>(objects[i]->objectNumber()),
+                          entriesPerSubsection);
             update.append(line);
             std::snprintf(line, sizeof line, "%010llu %05u n\r\n",
                           static_cast<unsigned long long>(offsets[i]),
@@ -784,77 +729,142 @@ void VRNPDFCreationListener::renderAdditionalTrailer()
 
 // --- spot colour codes
 
-QByteArray VRNPDFCreationListener::separationArrayFromPDFCode(const QString &code)
-{
-    // Read the code with the file reader, as the content of an object.
-    struct Builder : VRNPDFSyntaxReader::Handler
-    {
-        std::vector<ObjectPtr> stack;
-        ObjectPtr result;
-        bool failed = false;
-        void open(VRNPDFObjectType type, const QByteArray &bytes)
-        {
-            auto object = VRNPDFObject::objectWithType(type, bytes);
-            if (!stack.empty())
-                stack.back()->addSubObject(object);
-            stack.push_back(object);
-        }
-        void close(const QByteArray &bytes)
-        {
-            stack.back()->closeWithData(bytes);
-            if (stack.size() == 1)
-                result = stack.back();
-            stack.pop_back();
-        }
-        void topLevel(const QByteArray &bytes) override
-        {
-            for (char c : bytes)
-                failed = failed || !isPDFWhiteSpace(c);
-        }
-        void beginIndirectObject(const QByteArray &b) override
-        {
-            open(VRNObjectTypeIndirectObject, b);
-        }
-        void endIndirectObject(const QByteArray &b) override { close(b); }
-        void beginTrailer(const QByteArray &) override { failed = true; }
-        void endTrailer(const QByteArray &) override { failed = true; }
-        void beginDictionary(const QByteArray &b) override { open(VRNObjectTypeDictionary, b); }
-        void endDictionary(const QByteArray &b) override { close(b); }
-        void beginArray(const QByteArray &b) override { open(VRNObjectTypeArray, b); }
-        void endArray(const QByteArray &b) override { close(b); }
-        void string(const QByteArray &, const QByteArray &) override { failed = true; }
-        void stream(const QByteArray &, const QByteArray &, const QByteArray &, const QByteArray &,
-                    const QByteArray &) override
-        {
-            failed = true;
-        }
-        void atomic(const QByteArray &bytes) override
-        {
-            if (stack.empty()) {
-                failed = true;
-                return;
-            }
-            stack.back()->addSubObject(VRNPDFObject::objectWithType(
-                atomicTypeOfBytes(bytes.constData(), bytes.size()), bytes));
-        }
-        void whiteSpace(const QByteArray &bytes) override
-        {
-            if (!stack.empty())
-                stack.back()->addSubObject(bytes);
-        }
-        void syntaxError(const QByteArray &) override { failed = true; }
-    } builder;
+namespace {
 
+// Builds the objects of a piece of PDF syntax from the reader's events.
+struct CodeBuilder : VRNPDFSyntaxReader::Handler
+{
+    std::vector<ObjectPtr> stack;
+    ObjectPtr result;
+    bool failed = false;
+
+    void open(VRNPDFObjectType type, const QByteArray &bytes)
+    {
+        auto object = VRNPDFObject::objectWithType(type, bytes);
+        if (!stack.empty())
+            stack.back()->addSubObject(object);
+        stack.push_back(object);
+    }
+    void close(const QByteArray &bytes)
+    {
+        stack.back()->closeWithData(bytes);
+        if (stack.size() == 1)
+            result = stack.back();
+        stack.pop_back();
+    }
+    void topLevel(const QByteArray &bytes) override
+    {
+        for (char c : bytes)
+            failed = failed || !isPDFWhiteSpace(c);
+    }
+    void beginIndirectObject(const QByteArray &b) override { open(VRNObjectTypeIndirectObject, b); }
+    void endIndirectObject(const QByteArray &b) override { close(b); }
+    void beginTrailer(const QByteArray &) override { failed = true; }
+    void endTrailer(const QByteArray &) override { failed = true; }
+    void beginDictionary(const QByteArray &b) override { open(VRNObjectTypeDictionary, b); }
+    void endDictionary(const QByteArray &b) override { close(b); }
+    void beginArray(const QByteArray &b) override { open(VRNObjectTypeArray, b); }
+    void endArray(const QByteArray &b) override { close(b); }
+    void string(const QByteArray &, const QByteArray &) override { failed = true; }
+    void stream(const QByteArray &, const QByteArray &, const QByteArray &, const QByteArray &,
+                const QByteArray &) override
+    {
+        failed = true;
+    }
+    void atomic(const QByteArray &bytes) override
+    {
+        if (stack.empty()) {
+            failed = true;
+            return;
+        }
+        stack.back()->addSubObject(VRNPDFObject::objectWithType(
+            atomicTypeOfBytes(bytes.constData(), bytes.size()), bytes));
+    }
+    void whiteSpace(const QByteArray &bytes) override
+    {
+        if (!stack.empty())
+            stack.back()->addSubObject(bytes);
+    }
+    void syntaxError(const QByteArray &) override { failed = true; }
+};
+
+// The one object a code holds, read by the file reader as the content of an
+// indirect object; null when the code is not exactly one object.
+ObjectPtr objectOfCode(const QString &code)
+{
+    CodeBuilder builder;
     VRNPDFSyntaxReader reader(builder);
     const QByteArray wrapped = "1 0 obj\n" + code.toUtf8() + "\nendobj\n";
     reader.feed(wrapped.constData(), size_t(wrapped.size()));
     reader.finish();
     if (builder.failed || !builder.result)
-        return QByteArray();
+        return nullptr;
     const auto contents = builder.result->subObjectsOfType(std::nullopt);
-    if (contents.size() != 1 || contents[0]->type() != VRNObjectTypeArray)
+    return contents.size() == 1 ? contents[0] : nullptr;
+}
+
+// The exponential tint function of a separation space, as numbers.
+struct TintFunction
+{
+    std::vector<double> domain, range, c0, c1;
+    double exponent = 1;
+    bool hasRange = false;
+};
+
+// Reads a tint function that is an exponential function of one input with
+// `components` outputs and nothing else.
+bool readTintFunction(const VRNPDFObject &dictionary, size_t components, TintFunction *out)
+{
+    const auto entries = dictionary.subObjectsOfType(std::nullopt);
+    if (entries.size() % 2 != 0)
+        return false;
+    std::map<QByteArray, ObjectPtr> function;
+    for (size_t i = 0; i < entries.size(); i += 2) {
+        if (entries[i]->type() != VRNObjectTypeName || function.count(entries[i]->data()))
+            return false;
+        function[entries[i]->data()] = entries[i + 1];
+    }
+    static const QSet<QByteArray> allowed = {"/FunctionType", "/Domain", "/Range", "/N",
+                                             "/C0",           "/C1"};
+    for (const auto &[key, value] : function)
+        if (!allowed.contains(key))
+            return false;
+    auto number = [&](const char *key, double *value) {
+        auto it = function.find(key);
+        if (it == function.end() ||
+            (it->second->type() != VRNObjectTypeInteger && it->second->type() != VRNObjectTypeReal))
+            return false;
+        *value = it->second->doubleRepresentation();
+        return std::isfinite(*value);
+    };
+    constexpr double exponentialFunctionType = 2;
+    double functionType = 0;
+    if (!number("/FunctionType", &functionType) || functionType != exponentialFunctionType ||
+        !number("/N", &out->exponent) || !numbersOf(function["/Domain"], &out->domain) ||
+        out->domain.size() != 2 || !numbersOf(function["/C0"], &out->c0) ||
+        out->c0.size() != components || !numbersOf(function["/C1"], &out->c1) ||
+        out->c1.size() != components)
+        return false;
+    out->hasRange = function.count("/Range") > 0;
+    return !out->hasRange ||
+           (numbersOf(function["/Range"], &out->range) && out->range.size() == 2 * components);
+}
+
+// Components of the device spaces a separation may fall back on; 0 for others.
+size_t deviceSpaceComponents(const QByteArray &name)
+{
+    return name == "/DeviceGray" ? 1 : name == "/DeviceRGB" ? 3 : name == "/DeviceCMYK" ? 4 : 0;
+}
+
+} // namespace
+
+QByteArray VRNPDFCreationListener::separationArrayFromPDFCode(const QString &code)
+{
+    // [/Separation /Ink /DeviceSpace << tint function >>] and nothing else.
+    const ObjectPtr array = objectOfCode(code);
+    if (!array || array->type() != VRNObjectTypeArray)
         return QByteArray();
-    const auto members = contents[0]->subObjectsOfType(std::nullopt);
+    const auto members = array->subObjectsOfType(std::nullopt);
     if (members.size() != 4 || members[0]->data() != "/Separation" ||
         members[1]->type() != VRNObjectTypeName || members[2]->type() != VRNObjectTypeName ||
         members[3]->type() != VRNObjectTypeDictionary)
@@ -863,55 +873,20 @@ QByteArray VRNPDFCreationListener::separationArrayFromPDFCode(const QString &cod
     if (!decodeName(members[1]->data(), &ink) || ink.isEmpty())
         return QByteArray();
     const QByteArray alternate = members[2]->data();
-    const size_t n = alternate == "/DeviceGray"   ? 1
-                     : alternate == "/DeviceRGB"  ? 3
-                     : alternate == "/DeviceCMYK" ? 4
-                                                  : 0;
-    if (n == 0)
+    const size_t components = deviceSpaceComponents(alternate);
+    TintFunction function;
+    if (components == 0 || !readTintFunction(*members[3], components, &function))
         return QByteArray();
 
-    // The tint function: an exponential function of one input and nothing else.
-    const auto entries = members[3]->subObjectsOfType(std::nullopt);
-    if (entries.size() % 2 != 0)
-        return QByteArray();
-    std::map<QByteArray, ObjectPtr> function;
-    for (size_t i = 0; i < entries.size(); i += 2) {
-        if (entries[i]->type() != VRNObjectTypeName || function.count(entries[i]->data()))
-            return QByteArray();
-        function[entries[i]->data()] = entries[i + 1];
-    }
-    static const QSet<QByteArray> allowed = {"/FunctionType", "/Domain", "/Range", "/N",
-                                             "/C0",           "/C1"};
-    for (const auto &[key, value] : function)
-        if (!allowed.contains(key))
-            return QByteArray();
-    auto number = [&](const char *key, double *out) {
-        auto it = function.find(key);
-        if (it == function.end() ||
-            (it->second->type() != VRNObjectTypeInteger && it->second->type() != VRNObjectTypeReal))
-            return false;
-        *out = it->second->doubleRepresentation();
-        return std::isfinite(*out);
-    };
-    double functionType = 0, exponent = 0;
-    std::vector<double> domain, range, c0, c1;
-    if (!number("/FunctionType", &functionType) || functionType != 2 || !number("/N", &exponent) ||
-        !numbersOf(function["/Domain"], &domain) || domain.size() != 2 ||
-        !numbersOf(function["/C0"], &c0) || c0.size() != n || !numbersOf(function["/C1"], &c1) ||
-        c1.size() != n)
-        return QByteArray();
-    const bool hasRange = function.count("/Range") > 0;
-    if (hasRange && (!numbersOf(function["/Range"], &range) || range.size() != 2 * n))
-        return QByteArray();
-
+    // Written anew by the PDF writer's rules.
     using platform::PDFObject;
-    PDFObject tint =
-        PDFObject::dictionary({{"FunctionType", PDFObject(2)}, {"Domain", numberArray(domain)}});
-    if (hasRange)
-        tint.set("Range", numberArray(range));
-    tint.set("N", PDFObject(exponent));
-    tint.set("C0", numberArray(c0));
-    tint.set("C1", numberArray(c1));
+    PDFObject tint = PDFObject::dictionary(
+        {{"FunctionType", PDFObject(2)}, {"Domain", numberArray(function.domain)}});
+    if (function.hasRange)
+        tint.set("Range", numberArray(function.range));
+    tint.set("N", PDFObject(function.exponent));
+    tint.set("C0", numberArray(function.c0));
+    tint.set("C1", numberArray(function.c1));
     return PDFObject::array({PDFObject::name("Separation"), PDFObject::name(ink),
                              PDFObject::name(alternate.mid(1)), tint})
         .toBytes();

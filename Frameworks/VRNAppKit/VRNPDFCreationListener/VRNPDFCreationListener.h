@@ -33,11 +33,13 @@ class VRNPDFSyntaxReader;
 // fresh listener of the same class (with the delegate of that moment), which
 // holds the tree, the byte counter and the scratch values of that PDF alone.
 // So several PDFs may be written at once, on one thread or several.
+// Registration and the start and end of each PDF are the work of
+// VRNPDFCreationListenerRegistrar; this class parses one PDF.
 //
 // The bytes may arrive in pieces of any size; what the listener reads and
-// writes does not depend on where the pieces end. Top-level bytes go on as
-// soon as they are complete, indirect objects as soon as their "endobj"
-// arrives, so one top-level object at a time is held in memory.
+// writes does not depend on where the pieces end. Top-level bytes go on once
+// they are complete, indirect objects once their "endobj" has been read, so
+// about one top-level object at a time is held in memory.
 //
 // Objects the listener claims for itself, and for which the delegate's
 // dictionary, array and stream callbacks are not made: a dictionary with an
@@ -156,16 +158,22 @@ class VRNPDFCreationListener : public platform::Object
 
 private:
     struct ReaderHandler;
-    class Consumer;
-    class Observer;
     friend struct ReaderHandler;
-    friend class Consumer;
+    friend class VRNPDFCreationListenerRegistrar;
+
+    // This listener starts parsing one PDF for the listener that made it.
+    void beginPDF(const std::shared_ptr<VRNPDFCreationListener> &maker,
+                  std::shared_ptr<platform::PDFDataConsumer> destination);
+    // The PDF was released: the reader goes.
+    void endPDF();
+    // Of the listener that makes the listeners of single PDFs.
+    void pdfBegan() { ++m_activePDFs; }
+    void pdfEnded() { --m_activePDFs; }
 
     void renderBytes(const QByteArray &bytes);
     void readerFailed(const QByteArray &unread);
     void endCurrentObject(const QByteArray &bytes);
     void guarded(const std::function<void()> &hook);
-    void finishPDF();
     QByteArray separationCodeForSpace(const ObjectPtr &space, const ObjectPtr &profile) const;
 
     mutable std::mutex m_lock; // the destination and the delegate

@@ -8,9 +8,10 @@ namespace {
 
 constexpr size_t maximumDepth = 256;
 
+// PDF's white space: NUL, tab, line feed, form feed, carriage return, space.
 bool isWhiteSpace(char c)
 {
-    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+    return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
 bool isDelimiter(char c)
@@ -54,6 +55,11 @@ void VRNPDFSyntaxReader::feed(const char *bytes, size_t count)
         return;
     }
     m_buffer.append(bytes, qsizetype(count));
+    // An unfinished token is scanned again from its start: waiting until the
+    // bytes held have doubled keeps the scanning of a token that comes in
+    // many pieces linear in its length.
+    if (m_buffer.size() - m_position < m_rescanSize)
+        return;
     run();
 }
 
@@ -90,6 +96,7 @@ void VRNPDFSyntaxReader::run()
         m_buffer.remove(0, m_position);
         m_position = 0;
     }
+    m_rescanSize = 2 * m_buffer.size();
 }
 
 void VRNPDFSyntaxReader::fail()
@@ -99,6 +106,7 @@ void VRNPDFSyntaxReader::fail()
     QByteArray unread = m_buffer.mid(m_position);
     m_buffer.clear();
     m_position = 0;
+    m_rescanSize = 0;
     m_handler.syntaxError(unread);
 }
 
@@ -293,17 +301,11 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::topLevelStep()
     const char c = m_buffer[m_position];
     qsizetype end = 0;
     if (isWhiteSpace(c) || c == '%') {
-        const Match ws = whiteSpaceRun(m_position, &end, false);
-        if (ws == Match::NeedMore) {
-            // Plain white space can go at once; a comment waits for its line end.
-            qsizetype i = m_position;
-            while (i < m_buffer.size() && isWhiteSpace(m_buffer[i]))
-                ++i;
-            if (i == m_position)
-                return Step::NeedMore;
-            m_handler.topLevel(take(i));
-            return Step::Consumed;
-        }
+        // A run is reported whole, so a piece that ends inside it (between
+        // the space and the line feed of a cross-reference entry) changes
+        // nothing.
+        if (whiteSpaceRun(m_position, &end, false) == Match::NeedMore)
+            return Step::NeedMore;
         m_handler.topLevel(take(end));
         return Step::Consumed;
     }
@@ -344,12 +346,12 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::containerStep(Frame &frame)
 {
     if (m_streamContent >= 0)
         return streamStep(frame);
-    const qsizetype size = m_buffer.size();
     const char c = m_buffer[m_position];
-    qsizetype end = 0;
 
+    // White space (and comments, but not a trailer's "%%EOF").
     if (isWhiteSpace(c) || (c == '%' && !(frame.kind == FrameKind::Trailer &&
                                           keywordAt(m_position, "%%EOF") != Match::No))) {
+        qsizetype end = 0;
         const Match ws = whiteSpaceRun(m_position, &end, frame.kind == FrameKind::Trailer);
         if (ws == Match::NeedMore)
             return Step::NeedMore;
@@ -361,14 +363,21 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::containerStep(Frame &frame)
         frame.separatorDue = false;
         m_handler.whiteSpace(QByteArray());
     }
+    if (!isRegular(c))
+        return delimiterStep(frame, c);
+    return keywordStep(frame);
+}
 
-    const Match more = m_final ? Match::No : Match::NeedMore;
-    auto need = [&](qsizetype count) { return m_position + count <= size; };
-
+// A token that starts with a delimiter: brackets, strings, names, "%%EOF".
+VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::delimiterStep(Frame &frame, char c)
+{
+    const qsizetype size = m_buffer.size();
+    const Step more = m_final ? Step::Error : Step::NeedMore;
+    const bool pairComplete = m_position + 2 <= size;
     switch (c) {
     case '<':
-        if (!need(2))
-            return more == Match::NeedMore ? Step::NeedMore : Step::Error;
+        if (!pairComplete)
+            return more;
         if (m_buffer[m_position + 1] == '<') {
             if (m_frames.size() >= maximumDepth)
                 return Step::Error;
@@ -376,21 +385,10 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::containerStep(Frame &frame)
             m_handler.beginDictionary(take(m_position + 2));
             return Step::Consumed;
         }
-        switch (hexString(m_position, &end)) {
-        case Match::NeedMore:
-            return Step::NeedMore;
-        case Match::No:
-            return Step::Error;
-        case Match::Yes:
-            break;
-        }
-        m_handler.string(m_buffer.mid(m_position, end - m_position - 1), ">");
-        m_position = end;
-        memberEnded();
-        return Step::Consumed;
+        return stringStep(&VRNPDFSyntaxReader::hexString);
     case '>':
-        if (!need(2))
-            return more == Match::NeedMore ? Step::NeedMore : Step::Error;
+        if (!pairComplete)
+            return more;
         if (m_buffer[m_position + 1] != '>' || frame.kind != FrameKind::Dictionary ||
             frame.members % 2 != 0)
             return Step::Error;
@@ -410,20 +408,9 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::containerStep(Frame &frame)
         pop();
         return Step::Consumed;
     case '(':
-        switch (literalString(m_position, &end)) {
-        case Match::NeedMore:
-            return Step::NeedMore;
-        case Match::No:
-            return Step::Error;
-        case Match::Yes:
-            break;
-        }
-        m_handler.string(m_buffer.mid(m_position, end - m_position - 1), ")");
-        m_position = end;
-        memberEnded();
-        return Step::Consumed;
+        return stringStep(&VRNPDFSyntaxReader::literalString);
     case '/': {
-        end = m_position + 1;
+        qsizetype end = m_position + 1;
         while (end < size && isRegular(m_buffer[end]))
             ++end;
         if (end == size && !m_final)
@@ -440,18 +427,39 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::containerStep(Frame &frame)
             return Step::NeedMore;
         if (eof != Match::Yes || frame.kind != FrameKind::Trailer)
             return Step::Error;
-        m_handler.endTrailer(take(m_position + 5));
+        m_handler.endTrailer(take(m_position + qsizetype(std::strlen("%%EOF"))));
         pop();
         return Step::Consumed;
     }
     default:
+        return Step::Error; // ")", "{", "}"
+    }
+}
+
+// A literal or hexadecimal string, as the scanner finds its end.
+VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::stringStep(Scanner scan)
+{
+    qsizetype end = 0;
+    switch ((this->*scan)(m_position, &end)) {
+    case Match::NeedMore:
+        return Step::NeedMore;
+    case Match::No:
+        return Step::Error;
+    case Match::Yes:
         break;
     }
-    if (!isRegular(c))
-        return Step::Error; // ")", "{", "}" and stray delimiters
+    m_handler.string(m_buffer.mid(m_position, end - m_position - 1), m_buffer.mid(end - 1, 1));
+    m_position = end;
+    memberEnded();
+    return Step::Consumed;
+}
 
-    const Match token = regularToken(m_position, &end);
-    if (token == Match::NeedMore)
+// A token of regular bytes: a keyword, a number or reference, a name-less
+// atom (true, false, null).
+VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::keywordStep(Frame &frame)
+{
+    qsizetype end = 0;
+    if (regularToken(m_position, &end) == Match::NeedMore)
         return Step::NeedMore;
     const QByteArray word = m_buffer.mid(m_position, end - m_position);
 
@@ -462,25 +470,8 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::containerStep(Frame &frame)
         pop();
         return Step::Consumed;
     }
-    if (word == "stream") {
-        if (frame.kind != FrameKind::IndirectObject)
-            return Step::Error;
-        // Its line end: CR LF or LF (a lone CR is taken too).
-        if (end == size)
-            return m_final ? Step::Error : Step::NeedMore;
-        qsizetype contentStart = end;
-        if (m_buffer[end] == '\r') {
-            if (end + 1 == size && !m_final)
-                return Step::NeedMore;
-            contentStart = end + 1 < size && m_buffer[end + 1] == '\n' ? end + 2 : end + 1;
-        } else if (m_buffer[end] == '\n') {
-            contentStart = end + 1;
-        }
-        m_streamLineEnd = m_buffer.mid(end, contentStart - end);
-        m_streamContent = contentStart - m_position;
-        m_streamSearch = m_streamContent;
-        return streamStep(frame);
-    }
+    if (word == "stream")
+        return streamOpeningStep(frame, end);
     if (word == "obj" || word == "trailer" || word == "xref" || word == "endstream" || word == "R")
         return Step::Error;
     if (isInteger(word)) {
@@ -488,12 +479,8 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::containerStep(Frame &frame)
         const Match reference = numberTail(end, "R", &referenceEnd);
         if (reference == Match::NeedMore)
             return Step::NeedMore;
-        if (reference == Match::Yes) {
-            const QByteArray bytes = take(referenceEnd);
-            m_handler.atomic(bytes);
-            memberEnded(&bytes);
-            return Step::Consumed;
-        }
+        if (reference == Match::Yes)
+            end = referenceEnd;
     }
     const QByteArray bytes = take(end);
     m_handler.atomic(bytes);
@@ -501,12 +488,38 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::containerStep(Frame &frame)
     return Step::Consumed;
 }
 
+// "stream" and its line end: CR LF or LF (a lone CR is taken too); then the
+// content is searched.
+VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::streamOpeningStep(Frame &frame, qsizetype keywordEnd)
+{
+    if (frame.kind != FrameKind::IndirectObject)
+        return Step::Error;
+    const qsizetype size = m_buffer.size();
+    if (keywordEnd == size)
+        return m_final ? Step::Error : Step::NeedMore;
+    qsizetype contentStart = keywordEnd;
+    if (m_buffer[keywordEnd] == '\r') {
+        if (keywordEnd + 1 == size && !m_final)
+            return Step::NeedMore;
+        contentStart = keywordEnd + 1 < size && m_buffer[keywordEnd + 1] == '\n' ? keywordEnd + 2
+                                                                                 : keywordEnd + 1;
+    } else if (m_buffer[keywordEnd] == '\n') {
+        contentStart = keywordEnd + 1;
+    }
+    m_streamLineEnd = m_buffer.mid(keywordEnd, contentStart - keywordEnd);
+    m_streamContent = contentStart - m_position;
+    m_streamSearch = m_streamContent;
+    return streamStep(frame);
+}
+
 // A stream's content: by its direct /Length when the closing keyword stands
 // there, else up to the first "endstream".
 VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::streamStep(Frame &frame)
 {
     static const char endKeyword[] = "endstream";
-    constexpr qsizetype keywordLength = 9;
+    constexpr qsizetype keywordLength = sizeof endKeyword - 1;
+    // Room after the content for a CR LF before the keyword.
+    constexpr qsizetype lineEndLength = 2;
     const qsizetype start = m_position + m_streamContent;
     const qsizetype size = m_buffer.size();
     qsizetype contentEnd = -1;
@@ -514,7 +527,7 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::streamStep(Frame &frame)
 
     if (frame.streamLength >= 0) {
         const qsizetype at = start + qsizetype(frame.streamLength);
-        if (at + keywordLength + 2 > size && !m_final)
+        if (at + lineEndLength + keywordLength > size && !m_final)
             return Step::NeedMore;
         qsizetype k = at;
         if (k < size && m_buffer[k] == '\r')
@@ -545,7 +558,7 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::streamStep(Frame &frame)
                  (m_buffer[contentEnd - 1] == '\n' || m_buffer[contentEnd - 1] == '\r'))
             contentEnd -= 1;
     }
-    const QByteArray streamKeyword = m_buffer.mid(m_position, 6);
+    const QByteArray streamKeyword = m_buffer.mid(m_position, qsizetype(std::strlen("stream")));
     const QByteArray content = m_buffer.mid(start, contentEnd - start);
     const QByteArray lineEndBefore = m_buffer.mid(contentEnd, keyword - contentEnd);
     const QByteArray closing = m_buffer.mid(keyword, keywordLength);

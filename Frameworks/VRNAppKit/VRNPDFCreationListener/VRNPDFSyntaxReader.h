@@ -10,8 +10,12 @@
 // (header comments, cross-reference tables, white space), and the tokens of
 // indirect objects and trailers with the white space between them. A piece
 // boundary may fall anywhere, even inside a keyword or between "\r" and "\n":
-// a token is reported once it is complete, so the handler hears the same
-// events whatever the pieces were.
+// a token (and a run of white space) is reported once it is complete, so the
+// handler hears the same events whatever the pieces were. An unfinished token
+// is looked at again only once the bytes held have doubled, so a token that
+// comes in many pieces costs time linear in its length; events may therefore
+// come somewhat later than the bytes that complete them, at the latest at
+// finish().
 //
 // White space inside an object comes in runs (comments count as white
 // space): after every member of a composite object exactly one run is
@@ -81,7 +85,12 @@ private:
     void run();
     Step step();
     Step topLevelStep();
+    using Scanner = Match (VRNPDFSyntaxReader::*)(qsizetype from, qsizetype *end) const;
     Step containerStep(Frame &frame);
+    Step delimiterStep(Frame &frame, char c);
+    Step stringStep(Scanner scan);
+    Step keywordStep(Frame &frame);
+    Step streamOpeningStep(Frame &frame, qsizetype keywordEnd);
     Step streamStep(Frame &frame);
     void fail();
     void memberEnded(const QByteArray *atomicBytes = nullptr);
@@ -110,4 +119,7 @@ private:
     qsizetype m_streamContent = -1;
     qsizetype m_streamSearch = -1;
     QByteArray m_streamLineEnd;
+    // The reading waits until this many bytes are held (twice what was held
+    // when it last stopped for more).
+    qsizetype m_rescanSize = 0;
 };

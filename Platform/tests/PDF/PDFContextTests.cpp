@@ -1,3 +1,4 @@
+#include "Graphics/CairoContext.h"
 #include "Graphics/GlyphRun.h"
 #include "Graphics/Image.h"
 #include "Graphics/PlacedPDFPage.h"
@@ -221,6 +222,136 @@ INSTANTIATE_TEST_SUITE_P(
                       FontCase{"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
                                "CID Type 0C"}));
 
+// Characters no font has come out as glyph 0: it is never given a text in
+// the ToUnicode map (two such characters would extract as the first one), its
+// text travels as ActualText instead, and neither the PDF nor the screen
+// draws it.
+TEST(PDFContext, GlyphsOfMissingCharactersExtractAsTheirTextAndDrawNothing)
+{
+    const QString fontFile = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!QFile::exists(fontFile))
+        GTEST_SKIP() << "font not installed";
+    const QString line = QStringLiteral("Ab日本c 中文 d");
+    const GlyphRun run = shape(fontFile, line, 40, {10, 40});
+    ASSERT_EQ(run.glyphs.count(0u), 4) << "the font must lack the Han characters";
+    const QString path =
+        drawPDF(QStringLiteral("missing.pdf"), Rect(0, 0, 400, 100), [&](PDFContext &c) {
+            c.setFillColor(Color::black());
+            c.drawGlyphRun(run);
+        });
+    EXPECT_EQ(pdftest::extractText(path).simplified(), line);
+
+    // Where the missing glyphs stand both backends leave the page blank;
+    // beside them both draw the letters.
+    QImage pdfPage = pdftest::renderPage(path);
+    ASSERT_FALSE(pdfPage.isNull());
+    QImage screen(400, 100, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::white);
+    {
+        CairoContext cairo(screen);
+        cairo.setFillColor(Color::black());
+        cairo.drawGlyphRun(run);
+    }
+    auto darkPixels = [](const QImage &image, double x0, double x1) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = int(x0); x < int(x1); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    for (qsizetype i = 0; i + 1 < run.glyphs.size(); ++i) {
+        const double x0 = run.positions[i].x + 1, x1 = run.positions[i + 1].x - 1;
+        if (x1 <= x0)
+            continue;
+        for (const QImage *image : {&pdfPage, &screen}) {
+            const int dark = darkPixels(*image, x0, x1);
+            const char *where = image == &screen ? " on screen" : " in PDF";
+            if (run.glyphs[i] == 0) {
+                EXPECT_EQ(dark, 0) << "glyph " << i << where;
+            } else if (!line.at(run.clusters[i]).isSpace()) {
+                EXPECT_GT(dark, 0) << "glyph " << i << where;
+            }
+        }
+    }
+}
+
+// A copy of a font file whose table `tag` is overwritten with 0xFF bytes.
+QString damagedFont(const QString &fontFile, const QByteArray &tag)
+{
+    QFile file(fontFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    auto be = [&](qsizetype at, int bytes) {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | quint8(data[at + i]);
+        return value;
+    };
+    const quint32 tables = be(4, 2);
+    for (quint32 i = 0; i < tables; ++i) {
+        const qsizetype entry = 12 + 16 * qsizetype(i);
+        if (data.mid(entry, 4) == tag)
+            std::fill_n(data.begin() + be(entry + 8, 4), be(entry + 12, 4), char(0xFF));
+    }
+    return pdftest::saveTemporary(data, QStringLiteral("damaged.ttf"));
+}
+
+// Fonts whose text cannot reach the file: one that can be measured but not
+// cut into a subset, and a file that is no font at all.
+TEST(PDFContext, FontsThatCannotBeEmbeddedFailCloseWithAnErrorNamingThem)
+{
+    const QString fontFile = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!QFile::exists(fontFile))
+        GTEST_SKIP() << "font not installed";
+    const QString damaged = damagedFont(fontFile, "cmap");
+    const QString notAFont =
+        pdftest::saveTemporary("just some text\n", QStringLiteral("notafont.ttf"));
+    for (const QString &file : {damaged, notAFont}) {
+        GlyphRun run;
+        run.fontFile = file;
+        run.fontSize = 20;
+        run.glyphs = {36, 37};
+        run.positions = {Point(10, 10), Point(30, 10)};
+        run.text = QStringLiteral("AB");
+        QByteArray data;
+        Error error;
+        {
+            PDFContext context(PDFDataConsumer::forData(&data));
+            context.beginPage(Rect(0, 0, 100, 100));
+            context.setFillColor(Color::black());
+            context.drawGlyphRun(run);
+            context.fillRect(Rect(50, 50, 10, 10));
+            context.endPage();
+            EXPECT_FALSE(context.close(&error));
+        }
+        EXPECT_TRUE(error.localizedDescription().contains(file))
+            << error.localizedDescription().toStdString();
+        // The rest of the file is there and sound.
+        QString report;
+        EXPECT_TRUE(
+            pdftest::qpdfCheck(pdftest::saveTemporary(data, QStringLiteral("nofont.pdf")), &report))
+            << report.toStdString();
+    }
+}
+
+// A file whose last bytes cannot be written (a full disk) fails close.
+TEST(PDFContext, AFileThatCannotBeWrittenToTheEndFailsClose)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    auto consumer = PDFDataConsumer::forFile(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(consumer);
+    PDFContext context(consumer);
+    context.beginPage(Rect(0, 0, 100, 100));
+    context.fillRect(Rect(10, 10, 20, 20));
+    context.endPage();
+    Error error;
+    EXPECT_FALSE(context.close(&error));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("destination")))
+        << error.localizedDescription().toStdString();
+}
+
 // --- placed pages
 
 // A page drawn by Cairo's own PDF surface: vector shapes and text.
@@ -244,6 +375,58 @@ QString cairoSourcePDF()
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return path;
+}
+
+// A PDF file of one page whose resources hold names as damaged files have
+// them: a stray '#' (not followed by two hexadecimal digits) and an escaped
+// zero byte, which no name may hold.
+QByteArray pdfWithDamagedNames()
+{
+    const QByteArrayList objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
+        "/Resources << /Properties << /Stray# << /Kind /Odd#Value# /List [/A# /B] >> "
+        "/Zero#00Key 5 >> >> >>",
+        "<< /Length 21 >>\nstream\n0 0 1 rg 10 10 80 80 re f\nendstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    std::vector<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+TEST(PDFContext, NamesOfDamagedPlacedPDFsAreWrittenValidOrLeftOut)
+{
+    const QString source =
+        pdftest::saveTemporary(pdfWithDamagedNames(), QStringLiteral("damagednames.pdf"));
+    const QString path =
+        drawPDF(QStringLiteral("withdamaged.pdf"), Rect(0, 0, 200, 200), [&](PDFContext &c) {
+            c.drawPDFPage(PlacedPDFPage{source, 0, PDFBox::Media});
+        });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_FALSE(written.contains("#00"));
+    // The stray '#' is the character it stood for, escaped anew.
+    EXPECT_TRUE(written.contains("/Stray#23")) << written.toStdString();
+    EXPECT_TRUE(written.contains("/Odd#23Value#23"));
+    EXPECT_TRUE(written.contains("[/A#23 /B]"));
+    EXPECT_FALSE(written.contains("Zero")) << "the entry whose key cannot be written goes";
+    EXPECT_FALSE(written.contains("QPDFFake"));
+    // The placed page's content came along.
+    QImage page = pdftest::renderPage(path);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_LE(channelDistance(page.pixel(50, page.height() - 50), qRgb(0, 0, 255)), 2);
 }
 
 TEST(PDFContext, PlacedPagesStayVectorAndKeepTheirText)
