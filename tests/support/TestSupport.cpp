@@ -86,4 +86,25 @@ void runWithStack(std::size_t bytes, const std::function<void()> &work)
     thread->wait();
 }
 
+QString saveTemporary(const QByteArray &data, const QString &name)
+{
+    static const QString folder = temporaryFolder();
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(data);
+    return path;
+}
+
+bool qpdfCheck(const QString &path, QString *report)
+{
+    QString out, err;
+    const int status =
+        runProgram(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &out, &err);
+    if (report)
+        *report = out + err;
+    // Exit status 3 means warnings only; a clean file gives 0.
+    return status == 0 && !out.contains(QStringLiteral("WARNING"));
+}
+
 } // namespace testsupport

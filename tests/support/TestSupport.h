@@ -33,6 +33,14 @@ bool spinUntil(const std::function<bool()> &condition, int ms = 5000);
 // fails the calling test when it cannot.
 void writeFile(const QString &path, const QByteArray &bytes);
 
+// Writes the bytes into a file of the given name in temporaryFolder() and
+// answers its path.
+QString saveTemporary(const QByteArray &data, const QString &name);
+
+// True when qpdf --check finds the PDF at path clean (no errors, no warnings);
+// its output goes into report when not null.
+bool qpdfCheck(const QString &path, QString *report = nullptr);
+
 // Runs the work on a new thread with a stack of the given size and waits for
 // it: for work whose depth needs a known stack, whatever the build (sanitizer
 // builds use several times the stack of an optimised one).

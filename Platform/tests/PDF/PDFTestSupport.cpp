@@ -7,27 +7,6 @@
 
 namespace pdftest {
 
-QString saveTemporary(const QByteArray &data, const QString &name)
-{
-    static QString folder = testsupport::temporaryFolder();
-    QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(data);
-    return path;
-}
-
-bool qpdfCheck(const QString &path, QString *report)
-{
-    QString out, err;
-    int status = testsupport::runProgram(QStringLiteral("qpdf"), {QStringLiteral("--check"), path},
-                                         &out, &err);
-    if (report)
-        *report = out + err;
-    // Exit status 3 means warnings only; a clean file gives 0.
-    return status == 0 && !out.contains(QStringLiteral("WARNING"));
-}
-
 QImage renderPage(const QString &path, int page, int dpi, bool antialias)
 {
     static int counter = 0;

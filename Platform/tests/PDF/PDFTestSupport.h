@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -8,10 +10,10 @@
 namespace pdftest {
 
 // Writes bytes to a new file in the test's temporary folder; gives its path.
-QString saveTemporary(const QByteArray &data, const QString &name);
+using testsupport::saveTemporary;
 // Runs "qpdf --check"; true when it reports no error. The output goes to
 // `report` for failure messages.
-bool qpdfCheck(const QString &path, QString *report = nullptr);
+using testsupport::qpdfCheck;
 // Renders one page (1-based) with pdftoppm at the given resolution.
 QImage renderPage(const QString &path, int page = 1, int dpi = 72, bool antialias = true);
 // The text pdftotext extracts from the whole file.

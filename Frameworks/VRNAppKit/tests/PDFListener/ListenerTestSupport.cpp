@@ -21,26 +21,6 @@
 
 namespace listenertest {
 
-QString save(const QByteArray &data, const QString &name)
-{
-    static const QString folder = testsupport::temporaryFolder();
-    const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(data);
-    return path;
-}
-
-bool qpdfCheck(const QString &path, QString *report)
-{
-    QString out, err;
-    const int status = testsupport::runProgram(QStringLiteral("qpdf"),
-                                               {QStringLiteral("--check"), path}, &out, &err);
-    if (report)
-        *report = out + err;
-    return status == 0 && !out.contains(QStringLiteral("WARNING"));
-}
-
 QImage render(const QString &path)
 {
     static int counter = 0;

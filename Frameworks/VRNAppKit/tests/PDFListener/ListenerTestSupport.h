@@ -3,6 +3,8 @@
 #include "Graphics/Color.h"
 #include "PDF/PDFContext.h"
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -22,9 +24,12 @@ class VRNPDFCreationListenerDelegate;
 namespace listenertest {
 
 // Saves bytes into the test's temporary folder; gives the path.
-QString save(const QByteArray &data, const QString &name);
+inline QString save(const QByteArray &data, const QString &name)
+{
+    return testsupport::saveTemporary(data, name);
+}
 // "qpdf --check" without errors or warnings; the report goes to `report`.
-bool qpdfCheck(const QString &path, QString *report = nullptr);
+using testsupport::qpdfCheck;
 // Page 1 rendered by pdftoppm at 72 dpi.
 QImage render(const QString &path);
 // Ghostscript's tiffsep plates by ink name (0 = full ink in a plate's pixels).
