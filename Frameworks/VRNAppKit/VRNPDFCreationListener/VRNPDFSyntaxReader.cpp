@@ -348,9 +348,14 @@ VRNPDFSyntaxReader::Step VRNPDFSyntaxReader::containerStep(Frame &frame)
         return streamStep(frame);
     const char c = m_buffer[m_position];
 
-    // White space (and comments, but not a trailer's "%%EOF").
-    if (isWhiteSpace(c) || (c == '%' && !(frame.kind == FrameKind::Trailer &&
-                                          keywordAt(m_position, "%%EOF") != Match::No))) {
+    // White space (and comments, but not a trailer's "%%EOF"). Until the
+    // bytes after a trailer's "%" tell which of the two it is, nothing is
+    // reported: not even the empty run due after a member.
+    const Match endOfFile =
+        c == '%' && frame.kind == FrameKind::Trailer ? keywordAt(m_position, "%%EOF") : Match::No;
+    if (endOfFile == Match::NeedMore)
+        return Step::NeedMore;
+    if (isWhiteSpace(c) || (c == '%' && endOfFile == Match::No)) {
         qsizetype end = 0;
         const Match ws = whiteSpaceRun(m_position, &end, frame.kind == FrameKind::Trailer);
         if (ws == Match::NeedMore)

@@ -81,6 +81,20 @@ const QByteArray smallPDF =
     "xref\n0 5\n0000000000 65535 f \n0000000015 00000 n \r\n0000000100 00000 n \n"
     "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n123\n%%EOF\n";
 
+// The events up to the first error: after it, the rest comes as the pieces
+// came.
+std::string readUntilError(const QByteArray &pdf, const std::vector<qsizetype> &cuts)
+{
+    EventLog log = readLog(pdf, cuts);
+    EXPECT_EQ(log.heard, pdf) << "a byte was lost, repeated or moved";
+    for (qsizetype i = 0; i < log.events.size(); ++i)
+        if (log.events[i].startsWith("error ")) {
+            log.events = log.events.mid(0, i + 1);
+            break;
+        }
+    return log.events.join('\n').toStdString();
+}
+
 // Wherever the pieces end, the reader reports the same events: every single
 // cut (between the space and the line feed of a cross-reference entry, inside
 // "\r\n", inside keywords, escapes and "%%EOF"), byte by byte, and at random.
@@ -91,12 +105,28 @@ TEST(PDFSyntaxReader, ReportsTheSameEventsWhereverThePiecesEnd)
     EXPECT_NE(whole.find("\ntop  \n\n"), std::string::npos)
         << "the space and line feed after an entry are one event";
 
-    for (qsizetype cut = 1; cut < smallPDF.size(); ++cut)
-        ASSERT_EQ(read(smallPDF, {cut}), whole) << "cut at " << cut;
-    std::vector<qsizetype> everyByte;
-    for (qsizetype cut = 1; cut < smallPDF.size(); ++cut)
-        everyByte.push_back(cut);
-    EXPECT_EQ(read(smallPDF, everyByte), whole);
+    // A "%" right after a member of a trailer: "%%EOF" or a comment, which
+    // the first byte does not tell.
+    const QByteArray inputs[] = {
+        smallPDF,
+        "trailer \x1f%",
+        "trailer\n<< /Size 5 >>\nstartxref\n330\n\x90%\xC0%EOF\n",
+        "trailer\n<< /Size 5 >>\nstartxref\n330%comment\n%%EOF\n",
+        "trailer\n<< /Size 5 >>\nstartxref\n330%%EOF\n",
+    };
+    for (const QByteArray &input : inputs) {
+        const std::string inputWhole = readUntilError(input, {});
+        EXPECT_EQ(inputWhole.find("ws \nws "), std::string::npos)
+            << "an empty run before white space:\n"
+            << inputWhole;
+        for (qsizetype cut = 1; cut < input.size(); ++cut)
+            ASSERT_EQ(readUntilError(input, {cut}), inputWhole)
+                << "cut at " << cut << " of " << input.toStdString();
+        std::vector<qsizetype> everyByte;
+        for (qsizetype cut = 1; cut < input.size(); ++cut)
+            everyByte.push_back(cut);
+        EXPECT_EQ(readUntilError(input, everyByte), inputWhole) << input.toStdString();
+    }
 
     const QByteArray &written = listenertest::writePDF([](platform::PDFContext &c) {
         c.setFillColor(platform::Color::deviceCMYK(0.1, 0.2, 0.3, 0.4));
