@@ -407,7 +407,8 @@ namespace {
 class OutlineKeyFilter : public QObject
 {
 public:
-    explicit OutlineKeyFilter(OutlineView *outline) : m_outline(outline) {}
+    // Owned by the tree it filters (its Qt parent).
+    OutlineKeyFilter(OutlineView *outline, QObject *parent) : QObject(parent), m_outline(outline) {}
     bool eventFilter(QObject *, QEvent *event) override
     {
         const OutlineView::KeyDownHandler &handler = m_outline->keyDownHandler
@@ -451,7 +452,7 @@ QWidget *OutlineView::makeWidget(QWidget *parent)
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setUniformRowHeights(true);
     tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    tree->installEventFilter(new OutlineKeyFilter(this));
+    tree->installEventFilter(new OutlineKeyFilter(this, tree));
     QObject::connect(tree, &QTreeView::clicked, tree, [this](const QModelIndex &) {
         userChangedValue(qlonglong(selectedRow()), true);
     });
