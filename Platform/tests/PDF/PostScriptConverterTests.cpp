@@ -109,12 +109,14 @@ TEST(PostScriptConverter, TheServiceConvertsStandardInputToStandardOutput)
     QString program = QStringLiteral(SORVINA_TREE_DIR "/bin/PSConverter");
     if (!QFile::exists(program) || PostScriptConverter::ghostscriptProgram().isEmpty())
         GTEST_SKIP() << "the converter service or the interpreter is missing";
-    auto run = [&](const QByteArray &input, QByteArray *output) {
+    // The time limit only has to stop the endless loop; a real conversion on a
+    // loaded machine may take a while, so it gets a generous one.
+    auto run = [&](const QByteArray &input, QByteArray *output, int seconds) {
         QProcess process;
-        process.start(program, {QStringLiteral("--timeout"), QStringLiteral("2")});
+        process.start(program, {QStringLiteral("--timeout"), QString::number(seconds)});
         process.write(input);
         process.closeWriteChannel();
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished((seconds + 30) * 1000)) {
             process.kill();
             return -1;
         }
@@ -122,10 +124,10 @@ TEST(PostScriptConverter, TheServiceConvertsStandardInputToStandardOutput)
         return process.exitCode();
     };
     QByteArray pdf;
-    ASSERT_EQ(run(SampleEPS, &pdf), 0);
+    ASSERT_EQ(run(SampleEPS, &pdf, 60), 0);
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     QByteArray nothing;
-    EXPECT_EQ(run("%!PS\n{ } loop\n", &nothing), 1);
+    EXPECT_EQ(run("%!PS\n{ } loop\n", &nothing, 2), 1);
     EXPECT_TRUE(nothing.isEmpty());
 }
 
