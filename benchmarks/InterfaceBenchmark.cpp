@@ -168,9 +168,9 @@ void BM_DragEventThroughEditMode(benchmark::State &state)
     auto app = Application::sharedApplication();
     for (auto _ : state) {
         for (int i = 0; i < queuedDrags; ++i)
-            app->postEvent(Event::mouseEvent(EventType::LeftMouseDragged,
-                                             {110.0 + i * 8, 300}, 0, 0, window),
-                           false);
+            app->postEvent(
+                Event::mouseEvent(EventType::LeftMouseDragged, {110.0 + i * 8, 300}, 0, 0, window),
+                false);
         app->postEvent(Event::mouseEvent(EventType::LeftMouseUp, {620, 300}, 0, 0, window), false);
         window->sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {100, 300}, 0, 0, window));
         window->sendEvent(Event::mouseEvent(EventType::LeftMouseDragged, {105, 300}, 0, 0, window));

@@ -94,8 +94,8 @@ WindowPtr restoreDocumentWindow(const QString &identifier)
     if (!document) {
         Error error;
         const QString type = controller->typeForContentsOfURL(url, &error);
-        document = type.isEmpty() ? nullptr
-                                  : controller->makeDocumentWithContentsOfURL(url, type, &error);
+        document =
+            type.isEmpty() ? nullptr : controller->makeDocumentWithContentsOfURL(url, type, &error);
         if (!document) {
             log(QStringLiteral("Cannot reopen %1: %2")
                     .arg(url.toLocalFile(), error.localizedDescription()));
@@ -136,8 +136,7 @@ void removeOrphanedAutosaveItems()
             QFile::remove(path);
             continue;
         }
-        if (QFileInfo::exists(path + QStringLiteral(".plist")) ||
-            entry.lastModified() > graceLimit)
+        if (QFileInfo::exists(path + QStringLiteral(".plist")) || entry.lastModified() > graceLimit)
             continue;
         if (entry.isDir() && !entry.isSymLink())
             QDir(path).removeRecursively();
@@ -155,11 +154,10 @@ void DocumentController::init()
         gShared = std::static_pointer_cast<DocumentController>(self());
     static std::once_flag restorationOnce;
     std::call_once(restorationOnce, [] {
-        Application::registerRestorationClass(
-            DocumentWindowRestorationClass,
-            [](const QString &identifier, const QVariantMap &) {
-                return restoreDocumentWindow(identifier);
-            });
+        Application::registerRestorationClass(DocumentWindowRestorationClass,
+                                              [](const QString &identifier, const QVariantMap &) {
+                                                  return restoreDocumentWindow(identifier);
+                                              });
     });
     if (const BundlePtr bundle = Bundle::mainBundle())
         loadDocumentTypes(bundle->infoDictionary());

@@ -88,8 +88,8 @@ void WindowController::synchronizeWindowTitleWithDocumentName()
         const auto it = std::find_if(controllers.begin(), controllers.end(),
                                      [this](const auto &c) { return c.get() == this; });
         QUrl identifier = url;
-        identifier.setFragment(
-            QStringLiteral("window=%1").arg(it == controllers.end() ? 0 : it - controllers.begin()));
+        identifier.setFragment(QStringLiteral("window=%1")
+                                   .arg(it == controllers.end() ? 0 : it - controllers.begin()));
         m_window->setIdentifier(identifier.toString());
         m_window->setRestorationClass(QStringLiteral("Document"));
         m_window->setRestorable(true);

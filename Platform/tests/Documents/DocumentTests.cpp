@@ -974,7 +974,8 @@ TEST(DocumentWindows, ADocumentWindowReopensAtItsFrameOnRelaunch)
 
     // Relaunch: the document opens again, its window at the saved frame.
     EXPECT_GE(app->restoreWindows(), 1);
-    auto reopened = std::dynamic_pointer_cast<WindowedNotesDocument>(controller->documentForURL(url));
+    auto reopened =
+        std::dynamic_pointer_cast<WindowedNotesDocument>(controller->documentForURL(url));
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->lines, (QStringList{"first", "second"}));
     ASSERT_EQ(reopened->windowControllers().size(), 1u);
@@ -1008,8 +1009,8 @@ TEST(DocumentWindows, OrphanedAutosaveItemsAreRemovedAtLaunch)
     }
     const auto record = [&](const QString &name, qint64 pid) {
         QVariantMap map{{"FileType", NotesType}, {"ProcessIdentifier", pid}};
-        ASSERT_TRUE(PropertyList::writeFile(map, folder + "/" + name, PropertyListFormat::XML,
-                                            nullptr));
+        ASSERT_TRUE(
+            PropertyList::writeFile(map, folder + "/" + name, PropertyListFormat::XML, nullptr));
     };
     record("lost-copy.notes.plist", 0);
     record("running-copy.notes.plist", qint64(::getppid()));

@@ -51,8 +51,8 @@ protected:
     {
         manager = resetSharedManager();
         platform::Application::sharedApplication();
-        window = create<platform::Window>(Rect(0, 0, 300, 300),
-                                          platform::TitledWindowMask | platform::ClosableWindowMask);
+        window = create<platform::Window>(Rect(0, 0, 300, 300), platform::TitledWindowMask |
+                                                                    platform::ClosableWindowMask);
         window->setContentSize({300, 300});
         scrollView = create<platform::ScrollView>(Rect(0, 0, 300, 300));
         window->setContentView(scrollView);
@@ -118,9 +118,9 @@ TEST_F(DragLoop, AQuickClickNeverStartsADrag)
 
 TEST_F(DragLoop, ADragStartsAtTheFirstMoveAfterATenthOfASecond)
 {
-    pressAndDrag(at(50, 50), {{150, moveTo(at(80, 90))},
-                              {200, moveTo(at(90, 100))},
-                              {250, releaseAt(at(90, 100))}});
+    pressAndDrag(
+        at(50, 50),
+        {{150, moveTo(at(80, 90))}, {200, moveTo(at(90, 100))}, {250, releaseAt(at(90, 100))}});
     EXPECT_EQ(mode->prepareCalls, 1);
     ASSERT_GE(mode->drags.size(), 2u);
     EXPECT_GT(mode->dragTimes.front() - mode->clickDate, 0.1);
@@ -137,9 +137,8 @@ TEST_F(DragLoop, AutoscrollTicksEveryTwentiethOfASecondWhileTheViewScrolls)
     // until the 600-point document shows its end after 300 points.
     int periodicAt500 = -1;
     auto periodicDrags = [&] {
-        return int(std::count_if(mode->drags.begin(), mode->drags.end(), [](const Event &e) {
-            return e.type() == EventType::Periodic;
-        }));
+        return int(std::count_if(mode->drags.begin(), mode->drags.end(),
+                                 [](const Event &e) { return e.type() == EventType::Periodic; }));
     };
     pressAndDrag(at(100, 250), {{150, moveTo(at(100, 280))},
                                 {160, moveTo(at(100, 340))},
@@ -194,16 +193,16 @@ TEST_F(DragLoop, AFailedPreparationLeavesNoSequenceAndNoOperationOpen)
     const auto sequencesBefore = processor->sequenceStack().size();
     mode->prepare = [&](platform::Error *error) {
         processor->beginCommandSequence();
-        auto operation = VRNGrabpointOperation::operationWithType(3, nullptr, {}, nullptr,
-                                                                  nullptr, false);
+        auto operation =
+            VRNGrabpointOperation::operationWithType(3, nullptr, {}, nullptr, nullptr, false);
         platform::Error ignored;
         EXPECT_TRUE(operation->prepareForGrabpointOperationWithModifierFlags(0, &ignored));
         *error = platform::Error::withDescription("test", 1, "refused");
         return false;
     };
-    pressAndDrag(at(50, 50), {{150, moveTo(at(60, 60))},
-                              {200, moveTo(at(70, 70))},
-                              {250, releaseAt(at(70, 70))}});
+    pressAndDrag(
+        at(50, 50),
+        {{150, moveTo(at(60, 60))}, {200, moveTo(at(70, 70))}, {250, releaseAt(at(70, 70))}});
     EXPECT_EQ(mode->prepareCalls, 1);
     EXPECT_TRUE(mode->drags.empty());
     EXPECT_EQ(processor->sequenceStack().size(), sequencesBefore);

@@ -233,8 +233,10 @@ TEST_F(EditModeStack, RefusalsLeaveTheStackUnchanged)
     };
     const Case cases[] = {
         {"active resigns not", [](auto &active, auto &, auto &) { active.agreesToResign = false; }},
-        {"incoming accepts not", [](auto &, auto &incoming, auto &) { incoming.acceptsFirst = false; }},
-        {"incoming becomes not", [](auto &, auto &incoming, auto &) { incoming.agreesToBecome = false; }},
+        {"incoming accepts not",
+         [](auto &, auto &incoming, auto &) { incoming.acceptsFirst = false; }},
+        {"incoming becomes not",
+         [](auto &, auto &incoming, auto &) { incoming.agreesToBecome = false; }},
         {"parent refuses", [](auto &, auto &, auto &parent) { parent.childrenMayBecome = false; }},
     };
     for (const auto &c : cases) {
@@ -358,8 +360,8 @@ TEST_F(EditModeStack, OperationReportsGoDownTheStackToTheParent)
 TEST_F(EditModeStack, PopAndResendNeedsASecondMode)
 {
     auto view = create<DocumentView>(platform::Rect(0, 0, 100, 100));
-    EXPECT_FALSE(base->popFromStackAndResendEvent(platform::Event::mouseEvent(
-        platform::EventType::LeftMouseDown, {1, 1}, 0, 0, nullptr)));
+    EXPECT_FALSE(base->popFromStackAndResendEvent(
+        platform::Event::mouseEvent(platform::EventType::LeftMouseDown, {1, 1}, 0, 0, nullptr)));
 }
 
 // --- the document cursor -------------------------------------------------------
@@ -368,7 +370,10 @@ class CursorWindowController : public platform::WindowController, public VRNDocu
 {
 public:
     std::vector<platform::CursorPtr> cursors;
-    void setDocumentCursor(const platform::CursorPtr &cursor) override { cursors.push_back(cursor); }
+    void setDocumentCursor(const platform::CursorPtr &cursor) override
+    {
+        cursors.push_back(cursor);
+    }
 };
 
 TEST_F(EditModeStack, DocumentCursorFollowsTheActiveMode)
@@ -407,8 +412,8 @@ TEST_F(EditModeStack, DocumentCursorFollowsTheActiveMode)
 TEST_F(EditModeStack, ChainReadsViewManagerEffectiveModeThenTheOldNextAfterEveryChange)
 {
     platform::Application::sharedApplication();
-    auto window = create<platform::Window>(platform::Rect(0, 0, 200, 200),
-                                           platform::TitledWindowMask);
+    auto window =
+        create<platform::Window>(platform::Rect(0, 0, 200, 200), platform::TitledWindowMask);
     auto view = create<DocumentView>(platform::Rect(0, 0, 100, 100));
     window->contentView()->addSubview(view);
     platform::Responder *oldNext = view->nextResponder().get();
@@ -464,16 +469,16 @@ TEST_F(EditModeStack, ChainReadsViewManagerEffectiveModeThenTheOldNextAfterEvery
 TEST_F(EditModeStack, GrabpointClicksAndDragPreparationTravelTheChainToTheMode)
 {
     auto view = create<DocumentView>(platform::Rect(0, 0, 100, 100));
-    auto window = create<platform::Window>(platform::Rect(0, 0, 200, 200),
-                                           platform::TitledWindowMask);
+    auto window =
+        create<platform::Window>(platform::Rect(0, 0, 200, 200), platform::TitledWindowMask);
     window->contentView()->addSubview(view);
     manager->inspectDocumentView(view);
 
     // Without a responder that prepares drags, the answer is NO and the
     // error stays unset.
     platform::Error error;
-    const auto drag = platform::Event::mouseEvent(platform::EventType::LeftMouseDragged, {1, 1},
-                                                  0, 0, nullptr);
+    const auto drag =
+        platform::Event::mouseEvent(platform::EventType::LeftMouseDragged, {1, 1}, 0, 0, nullptr);
     EXPECT_FALSE(VRNAppKit::prepareDragging(window->contentView().get(), drag, &error));
     EXPECT_EQ(error, platform::Error());
 

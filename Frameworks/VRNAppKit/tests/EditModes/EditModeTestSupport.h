@@ -140,7 +140,8 @@ inline VRNEditModeManagerPtr resetSharedManager()
 inline std::vector<platform::Responder *> chainFrom(platform::Responder &start)
 {
     std::vector<platform::Responder *> chain;
-    std::shared_ptr<platform::Responder> next = std::static_pointer_cast<platform::Responder>(start.self());
+    std::shared_ptr<platform::Responder> next =
+        std::static_pointer_cast<platform::Responder>(start.self());
     for (int i = 0; next && i < 10; ++i) {
         chain.push_back(next.get());
         next = next->nextResponder();

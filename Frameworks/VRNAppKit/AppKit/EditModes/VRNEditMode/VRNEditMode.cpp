@@ -264,7 +264,8 @@ int VRNEditMode::displayGroupNumberCompareWith(const VRNEditMode &other) const
         throw platform::Exception(
             QStringLiteral("Cannot compare display group number of edit modes"),
             QStringLiteral("Receiver or tool to compare with is not a tool."));
-    const auto group = qint64(m_displayGroupNumber), otherGroup = qint64(other.m_displayGroupNumber);
+    const auto group = qint64(m_displayGroupNumber),
+               otherGroup = qint64(other.m_displayGroupNumber);
     if (group != otherGroup)
         return group < otherGroup ? -1 : 1;
     const auto order = qint64(m_displayOrderInGroup),
@@ -317,8 +318,8 @@ bool VRNEditMode::abort()
     return true;
 }
 
-QList<std::shared_ptr<VRNGrabpointRepresentation>>
-VRNEditMode::validateGrabpoints(const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints)
+QList<std::shared_ptr<VRNGrabpointRepresentation>> VRNEditMode::validateGrabpoints(
+    const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints)
 {
     return grabpoints;
 }
@@ -416,6 +417,5 @@ void VRNEditMode::grabpointClicked(const VRNEvent &event)
 
 QString VRNEditMode::description() const
 {
-    return QStringLiteral("<%1 %2/%3>")
-        .arg(objectClass().name(), identifier(), subIdentifier());
+    return QStringLiteral("<%1 %2/%3>").arg(objectClass().name(), identifier(), subIdentifier());
 }

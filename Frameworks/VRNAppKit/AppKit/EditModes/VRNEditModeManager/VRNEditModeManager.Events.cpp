@@ -30,11 +30,11 @@ constexpr double kPeriodicPeriod = 0.05;
 constexpr double kDragStartDelay = 0.1;
 
 // Left mouse-up, left mouse-dragged, key-down, flags-changed and periodic.
-constexpr unsigned long long kDragLoopMask =
-    platform::eventMaskFor(EventType::LeftMouseUp) |
-    platform::eventMaskFor(EventType::LeftMouseDragged) |
-    platform::eventMaskFor(EventType::KeyDown) | platform::eventMaskFor(EventType::FlagsChanged) |
-    platform::eventMaskFor(EventType::Periodic);
+constexpr unsigned long long kDragLoopMask = platform::eventMaskFor(EventType::LeftMouseUp) |
+                                             platform::eventMaskFor(EventType::LeftMouseDragged) |
+                                             platform::eventMaskFor(EventType::KeyDown) |
+                                             platform::eventMaskFor(EventType::FlagsChanged) |
+                                             platform::eventMaskFor(EventType::Periodic);
 static_assert(kDragLoopMask == 0x11444);
 
 constexpr quint64 kDeviceIndependentMask = platform::DeviceIndependentModifierFlagsMask;
@@ -248,8 +248,8 @@ void VRNEditModeManager::mouseDragged(const Event &firstEvent)
                     const double dx = after.origin.x - before.origin.x;
                     const double dy = after.origin.y - before.origin.y;
                     auto superview = view->superview();
-                    platform::Size converted = view->convertSizeFromView(
-                        platform::Size(dx, dy), superview.get());
+                    platform::Size converted =
+                        view->convertSizeFromView(platform::Size(dx, dy), superview.get());
                     double cx = std::abs(converted.width), cy = std::abs(converted.height);
                     if (dx < 0)
                         cx = -cx;
@@ -268,7 +268,8 @@ void VRNEditModeManager::mouseDragged(const Event &firstEvent)
                 currentDate() - mode->mouseDescriptor()->clickDate > kDragStartDelay) {
                 const auto sequencesBefore =
                     VRNCommandProcessor::sharedProcessor()->sequenceStack().size();
-                const platform::ObjectPtr operationBefore = VRNGrabpointOperation::currentOperation();
+                const platform::ObjectPtr operationBefore =
+                    VRNGrabpointOperation::currentOperation();
                 platform::Error error;
                 if (!mode->prepareDragging(event, &error)) {
                     platform::log(QStringLiteral("Error while mouse dragging: %1")
@@ -304,7 +305,8 @@ void VRNEditModeManager::mouseDragged(const Event &firstEvent)
             break;
         std::optional<Event> next;
         while (!next)
-            next = app->nextEventMatchingMask(kDragLoopMask, -1, platform::EventTrackingRunLoopMode);
+            next =
+                app->nextEventMatchingMask(kDragLoopMask, -1, platform::EventTrackingRunLoopMode);
         if (next->type() == EventType::LeftMouseUp) {
             mouseUpEvent = next;
             break;
@@ -392,7 +394,8 @@ void VRNEditModeManager::flagsChanged(const Event &event)
             Responder::flagsChanged(event);
             return;
         }
-        auto instance = std::dynamic_pointer_cast<VRNEditMode>(tool->objectClass().createInstance());
+        auto instance =
+            std::dynamic_pointer_cast<VRNEditMode>(tool->objectClass().createInstance());
         if (!instance)
             return;
         instance->setIsTool(true);

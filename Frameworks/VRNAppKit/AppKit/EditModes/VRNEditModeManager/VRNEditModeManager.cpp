@@ -556,7 +556,8 @@ void VRNEditModeManager::observeWindow(platform::Window *window)
         {platform::WindowDidBecomeKeyNotification, &VRNEditMode::inspectedWindowDidBecomeKey},
         {platform::WindowDidResignKeyNotification, &VRNEditMode::inspectedWindowDidResignKey},
     };
-    std::weak_ptr<VRNEditModeManager> weakSelf = std::static_pointer_cast<VRNEditModeManager>(self());
+    std::weak_ptr<VRNEditModeManager> weakSelf =
+        std::static_pointer_cast<VRNEditModeManager>(self());
     for (const auto &[name, handler] : handlers) {
         auto method = handler;
         center->addObserver(

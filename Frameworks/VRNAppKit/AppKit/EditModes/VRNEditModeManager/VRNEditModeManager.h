@@ -97,7 +97,8 @@ class VRNEditModeManager : public platform::Responder
     // shared manager (null when it exists and is not a T).
     template <typename T> static std::shared_ptr<T> sharedEditModeManagerOfClass()
     {
-        createShared([] { return std::static_pointer_cast<VRNEditModeManager>(platform::create<T>()); });
+        createShared(
+            [] { return std::static_pointer_cast<VRNEditModeManager>(platform::create<T>()); });
         return std::dynamic_pointer_cast<T>(sharedEditModeManager());
     }
     static VRNEditModePtr editModeWithIdentifierInShared(const QString &identifier,
@@ -228,7 +229,8 @@ private:
     void removeEffectiveEditModeFromResponderChain();
     void activeEditModeHasChanged();
     void observeWindow(platform::Window *window);
-    void mendFailedPreparation(qsizetype sequencesBefore, const platform::ObjectPtr &operationBefore);
+    void mendFailedPreparation(qsizetype sequencesBefore,
+                               const platform::ObjectPtr &operationBefore);
 
     bool m_scheduledFallbackToTool = false;
     mutable std::mutex m_propertyLock;
