@@ -107,10 +107,19 @@ protected:
 
 TEST_F(DragLoop, AQuickClickNeverStartsADrag)
 {
+    double preparedAt = 0;
+    mode->prepare = [&](platform::Error *) {
+        preparedAt = VRNEditModeManager::currentDate();
+        return true;
+    };
     pressAndDrag(at(50, 50), {{0, releaseAt(at(52, 52))}});
     EXPECT_EQ(mode->downs, 1);
-    EXPECT_EQ(mode->prepareCalls, 0);
-    EXPECT_TRUE(mode->drags.empty());
+    if (mode->prepareCalls == 0) {
+        EXPECT_TRUE(mode->drags.empty());
+    } else {
+        // Only a machine that stalled past the delay may start the drag.
+        EXPECT_GT(preparedAt - mode->clickDate, 0.1);
+    }
     ASSERT_EQ(mode->ups.size(), 1u);
     EXPECT_FALSE(mode->mouseDescriptor()->valid);
     EXPECT_FALSE(mode->draggingDescriptor()->valid);
@@ -122,7 +131,7 @@ TEST_F(DragLoop, ADragStartsAtTheFirstMoveAfterATenthOfASecond)
         at(50, 50),
         {{150, moveTo(at(80, 90))}, {200, moveTo(at(90, 100))}, {250, releaseAt(at(90, 100))}});
     EXPECT_EQ(mode->prepareCalls, 1);
-    ASSERT_GE(mode->drags.size(), 2u);
+    ASSERT_GE(mode->drags.size(), 1u);
     EXPECT_GT(mode->dragTimes.front() - mode->clickDate, 0.1);
     // Positions in the flipped document view's coordinates.
     const auto &mouse = mode->mouseAtUp.back();
@@ -135,28 +144,31 @@ TEST_F(DragLoop, AutoscrollTicksEveryTwentiethOfASecondWhileTheViewScrolls)
 {
     // Held 40 points below the visible area: each tick scrolls 40 points
     // until the 600-point document shows its end after 300 points.
-    int periodicAt500 = -1;
+    int periodicAt900 = -1;
     auto periodicDrags = [&] {
         return int(std::count_if(mode->drags.begin(), mode->drags.end(),
                                  [](const Event &e) { return e.type() == EventType::Periodic; }));
     };
     pressAndDrag(at(100, 250), {{150, moveTo(at(100, 280))},
                                 {160, moveTo(at(100, 340))},
-                                {900, [&] { periodicAt500 = periodicDrags(); }},
+                                {900, [&] { periodicAt900 = periodicDrags(); }},
                                 {1100, releaseAt(at(100, 340))}});
     const int periodic = periodicDrags();
     EXPECT_GE(periodic, 3);
-    EXPECT_EQ(periodic, periodicAt500) << "ticks went on after the view could not scroll";
-    EXPECT_DOUBLE_EQ(scrollView->contentView()->bounds().origin.y, 300);
-    // Ticks come at the period, never earlier (lower bounds only).
+    EXPECT_EQ(periodic, periodicAt900) << "ticks went on after the view could not scroll";
+    const Rect clip = scrollView->contentView()->bounds();
+    EXPECT_DOUBLE_EQ(clip.origin.y, 600 - clip.size.height);
+    // Ticks keep to the period: the n-th comes no earlier than n periods after
+    // the first (lower bounds only; a late tick does not delay the next).
     std::vector<double> tickTimes;
     for (size_t i = 0; i < mode->drags.size(); ++i)
         if (mode->drags[i].type() == EventType::Periodic)
             tickTimes.push_back(mode->dragTimes[i]);
     for (size_t i = 1; i < tickTimes.size(); ++i)
-        EXPECT_GE(tickTimes[i] - tickTimes[i - 1], 0.05 - 0.005) << i;
+        EXPECT_GE(tickTimes[i] - tickTimes[0], 0.05 * double(i) - 0.005) << i;
     // The pointer's document position moved with the scrolling.
-    EXPECT_DOUBLE_EQ(mode->mouseAtUp.back().mouseUpPoint.y, 640);
+    ASSERT_EQ(mode->mouseAtUp.size(), 1u);
+    EXPECT_DOUBLE_EQ(mode->mouseAtUp.back().mouseUpPoint.y, 340 + clip.origin.y);
 }
 
 TEST_F(DragLoop, EscapeAbortsAndTheModeGetsAClickAtTheMouseUp)

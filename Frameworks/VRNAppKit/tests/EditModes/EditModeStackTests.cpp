@@ -34,6 +34,13 @@ protected:
     {
         manager = resetSharedManager();
         base = manager->baseEditMode();
+        // A document view to link behind: only then is there an effective mode.
+        platform::Application::sharedApplication();
+        window =
+            create<platform::Window>(platform::Rect(0, 0, 200, 200), platform::TitledWindowMask);
+        documentView = create<DocumentView>(platform::Rect(0, 0, 100, 100));
+        window->contentView()->addSubview(documentView);
+        manager->inspectDocumentView(documentView);
         tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread());
         token = platform::NotificationCenter::defaultCenter()->addObserver(
             VRNEditModeManagerStackDidChangeNotification, manager,
@@ -43,9 +50,12 @@ protected:
     {
         platform::NotificationCenter::defaultCenter()->removeObserver(token);
         resetSharedManager();
+        window->close();
     }
 
     VRNEditModeManagerPtr manager;
+    std::shared_ptr<platform::Window> window;
+    std::shared_ptr<DocumentView> documentView;
     VRNEditModePtr base;
     std::shared_ptr<VRNErrorTracker> tracker;
     platform::NotificationCenter::ObserverToken token;
@@ -125,7 +135,8 @@ TEST_F(EditModeStack, TakingOverDescriptorsKeepsAStartedOneAndReportsIt)
     EXPECT_EQ(sub->mouseDescriptor()->mouseDownPoint, platform::Point(1, 2));
     EXPECT_FALSE(tool->mouseDescriptor()->valid);
     ASSERT_EQ(tracker->errors().size(), 1);
-    EXPECT_TRUE(tracker->errors().first()->description().contains("edit mode already started!"));
+    EXPECT_TRUE(
+        tracker->errors().first()->errorDescription().contains("edit mode already started!"));
 }
 
 // A tool box that records the elements of tools.
@@ -201,7 +212,7 @@ TEST_F(EditModeStack, PushRefusesNilAndModesAlreadyOnTheStack)
     EXPECT_EQ(manager->editModeStack(), (QList<VRNEditModePtr>{base, mode}));
     EXPECT_EQ(stackNotes, 0);
     ASSERT_EQ(tracker->errors().size(), 1);
-    EXPECT_TRUE(tracker->errors().first()->description().contains(
+    EXPECT_TRUE(tracker->errors().first()->errorDescription().contains(
         "Edit mode already on stack. No recursive stack allowed!"));
 }
 
@@ -241,6 +252,7 @@ TEST_F(EditModeStack, RefusalsLeaveTheStackUnchanged)
     };
     for (const auto &c : cases) {
         resetSharedManager();
+        manager->inspectDocumentView(documentView);
         auto parent = recordingMode("tool");
         auto active = recordingMode("other");
         auto incoming = recordingMode("tool", "sub");
@@ -251,7 +263,9 @@ TEST_F(EditModeStack, RefusalsLeaveTheStackUnchanged)
         c.refuse(*active, *incoming, *parent);
         EXPECT_FALSE(manager->pushEditModeToStack(incoming, nullptr)) << c.name;
         EXPECT_EQ(manager->editModeStack(), before) << c.name;
+        active->agreesToResign = true; // lets the next reset unwind
     }
+    manager->inspectDocumentView(documentView);
 }
 
 TEST_F(EditModeStack, PushingABaseToolUnwindsEveryModeAndReplacesTheBase)

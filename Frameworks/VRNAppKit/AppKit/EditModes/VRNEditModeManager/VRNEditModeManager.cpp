@@ -23,7 +23,11 @@ const QString VRNEditModeManagerEditModeArrayDidChangeNotification =
 const QString VRNEditModeManagerDocumentViewDidChangeNotification =
     QStringLiteral("VRNEditModeManagerDocumentViewDidChange");
 
-PLATFORM_DEFINE_CLASS(VRNEditModeManager, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(VRNEditModeManager, [](platform::Class &c) {
+    c.setVersion(1);
+    // Escape, through the key bindings.
+    c.addAction(QStringLiteral("cancelOperation:"), &VRNEditModeManager::cancelOperation);
+})
 
 namespace {
 
