@@ -132,6 +132,7 @@ class DragMode : public VRNEditMode
 {
     PLATFORM_OBJECT(DragMode, VRNEditMode)
     void mouseDown(const Event &) override { mouseDescriptor()->clickDate -= 1; }
+    bool prepareDragging(const Event &, Error *) override { return true; }
     void mouseDragged(const Event &) override
     {
         const Point p = draggingDescriptor()->mouseDraggedPoint;
