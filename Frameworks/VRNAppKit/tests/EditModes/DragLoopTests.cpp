@@ -322,10 +322,11 @@ TEST_F(DragLoop, CommandLaysTheDefaultToolOverTheModeWhileHeld)
     EXPECT_EQ(mode->flagsEvents, 1);
     mode->draggingDescriptor()->valid = false;
 
-    // The application ends an override before a Command key-down.
+    // A key-down with Command (Ctrl) ends the override before any window
+    // sees it, so the key goes to the overridden mode.
     manager->flagsChanged(flags(platform::CommandKeyMask));
     ASSERT_NE(manager->activeEditMode(), mode);
-    manager->endEditModeOverride();
+    QTest::keyClick(handle(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(manager->activeEditMode(), mode);
     EXPECT_EQ(manager->overriddenEditMode(), nullptr);
 }

@@ -11,6 +11,8 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMutexLocker>
 
 using platform::Responder;
@@ -35,6 +37,22 @@ std::once_flag gSharedOnce;
 VRNEditModeManagerPtr gShared;
 std::weak_ptr<VRNEditModeToolBox> gToolBox;
 
+// Ends a Command override before a key-down that carries Command reaches any
+// window, so that the key goes to the overridden mode.
+class OverrideEndingFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            (static_cast<QKeyEvent *>(event)->modifiers() & Qt::ControlModifier) && gShared &&
+            gShared->overriddenEditMode())
+            gShared->endEditModeOverride();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 VRNEditModeManager::VRNEditModeManager() = default;
@@ -46,7 +64,12 @@ VRNEditModeManager::~VRNEditModeManager()
 
 void VRNEditModeManager::createShared(const std::function<VRNEditModeManagerPtr()> &make)
 {
-    std::call_once(gSharedOnce, [&] { gShared = make(); });
+    std::call_once(gSharedOnce, [&] {
+        gShared = make();
+        // Command is the Ctrl key here.
+        if (auto *application = QCoreApplication::instance())
+            application->installEventFilter(new OverrideEndingFilter(application));
+    });
 }
 
 VRNEditModeManagerPtr VRNEditModeManager::sharedEditModeManager()
