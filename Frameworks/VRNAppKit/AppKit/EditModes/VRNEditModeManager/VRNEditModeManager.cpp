@@ -57,9 +57,30 @@ public:
 
 VRNEditModeManager::VRNEditModeManager() = default;
 
-VRNEditModeManager::~VRNEditModeManager()
+// The window observations hold the manager weakly and are dropped with their
+// windows; the process's notification centre may be gone before the shared
+// manager, so the destructor does not reach for it.
+VRNEditModeManager::~VRNEditModeManager() = default;
+
+void VRNEditModeManager::releaseSharedContents()
 {
-    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (!gShared)
+        return;
+    VRNEditModeManager &manager = *gShared;
+    {
+        QMutexLocker lock(&manager.m_stackLock);
+        manager.m_editModeStack.clear();
+    }
+    {
+        QMutexLocker lock(&manager.m_registrationLock);
+        manager.m_editModes.clear();
+    }
+    std::lock_guard lock(manager.m_propertyLock);
+    manager.m_defaultTool.reset();
+    manager.m_overriddenEditMode.reset();
+    manager.m_currentDocument.reset();
+    manager.m_currentEditorViewController.reset();
+    manager.m_currentDocumentView.reset();
 }
 
 void VRNEditModeManager::createShared(const std::function<VRNEditModeManagerPtr()> &make)
@@ -67,8 +88,10 @@ void VRNEditModeManager::createShared(const std::function<VRNEditModeManagerPtr(
     std::call_once(gSharedOnce, [&] {
         gShared = make();
         // Command is the Ctrl key here.
-        if (auto *application = QCoreApplication::instance())
+        if (auto *application = QCoreApplication::instance()) {
             application->installEventFilter(new OverrideEndingFilter(application));
+            qAddPostRoutine(&VRNEditModeManager::releaseSharedContents);
+        }
     });
 }
 

@@ -219,6 +219,9 @@ class VRNEditModeManager : public platform::Responder
 
 private:
     static void createShared(const std::function<VRNEditModeManagerPtr()> &make);
+    // Lets go of the modes and the current objects while the application
+    // object goes away, so that nothing of the interface outlives it.
+    static void releaseSharedContents();
     void postNotification(const QString &name);
     bool replaceStackWith(const VRNEditModePtr &mode, bool askPrevious);
     bool parentAgreesToResign(VRNEditMode &mode);
