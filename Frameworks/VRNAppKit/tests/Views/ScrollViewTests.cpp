@@ -186,6 +186,10 @@ TEST(VRNScrollViewOverlays, ShownOnceFollowScrollingAndHideWhenTooSmall)
     EXPECT_TRUE(overlay->isShown());
     EXPECT_FALSE(overlay->view()->isHidden());
     EXPECT_EQ(overlay->view()->frame(), Rect(150, 140, 80, 24));
+    // As a view controller it stands between its view and the container, so
+    // the overlay's clicks and actions reach it on their way to the document.
+    EXPECT_EQ(overlay->view()->nextResponder(), overlay);
+    EXPECT_EQ(overlay->nextResponder(), scrollView->overlayViewContainer());
 
     scrollView->contentView()->scrollToPoint({30, 20});
     EXPECT_EQ(overlay->view()->frame(), Rect(120, 120, 80, 24));
