@@ -1,0 +1,157 @@
+#include "KPLStrokeRasterizer.h"
+
+#include "DocumentModel/KPLView/KPLRenderingContext.h"
+
+#include "AppKitExtensions/BezierPathConstruction.h"
+#include "AppKitExtensions/BezierPathMeasurement.h"
+#include "AppKitExtensions/BezierPathStroking.h"
+
+#include "Runtime/Exception.h"
+
+PLATFORM_DEFINE_CLASS(KPLStrokeRasterizer, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addProperty(QStringLiteral("lineStartStyle"), &KPLStrokeRasterizer::lineStartStyle,
+                  &KPLStrokeRasterizer::setLineStartStyle);
+    c.addProperty(QStringLiteral("lineEndStyle"), &KPLStrokeRasterizer::lineEndStyle,
+                  &KPLStrokeRasterizer::setLineEndStyle);
+})
+
+namespace {
+
+const KPLRasterizerLineEndSource *lineEndSource(const platform::ObjectPtr &style)
+{
+    return dynamic_cast<const KPLRasterizerLineEndSource *>(style.get());
+}
+
+} // namespace
+
+KPLStrokeRasterizerPtr KPLStrokeRasterizer::defaultStrokeForDocument(const KPLObjectPtr &document)
+{
+    return strokeWithLineWidth(2, document);
+}
+
+KPLStrokeRasterizerPtr KPLStrokeRasterizer::strokeWithLineWidth(double width,
+                                                                const KPLObjectPtr &document)
+{
+    auto stroke = std::make_shared<KPLStrokeRasterizer>();
+    stroke->initWithLineWidth(width, document);
+    return stroke;
+}
+
+void KPLStrokeRasterizer::initWithLineWidth(double lineWidth, const KPLObjectPtr &document)
+{
+    Super::initWithLineWidth(lineWidth, document);
+    const auto &make = KPLRasterizerStyleProviders::shared().newLineEndStyle;
+    if (!make)
+        return;
+    if (platform::ObjectPtr start = make(document))
+        linkObject(start, KPLStrokeRasterizerLinkLineStartStyle);
+    if (platform::ObjectPtr end = make(document))
+        linkObject(end, KPLStrokeRasterizerLinkLineEndStyle);
+}
+
+void KPLStrokeRasterizer::setLineStartStyle(const platform::ObjectPtr &style)
+{
+    announce(QStringLiteral("lineStartStyle"),
+             [&] { setLink(KPLStrokeRasterizerLinkLineStartStyle, style); });
+}
+
+void KPLStrokeRasterizer::setLineEndStyle(const platform::ObjectPtr &style)
+{
+    announce(QStringLiteral("lineEndStyle"),
+             [&] { setLink(KPLStrokeRasterizerLinkLineEndStyle, style); });
+}
+
+void KPLStrokeRasterizer::applyAttributesToPath(platform::BezierPath &path) const
+{
+    Super::applyAttributesToPath(path);
+    applyDash(dash(), path);
+}
+
+std::optional<platform::BezierPath>
+KPLStrokeRasterizer::trimmedForLineEnds(const platform::BezierPath &path) const
+{
+    if (path.elementCount() < 2)
+        return std::nullopt;
+    const KPLRasterizerLineEndSource *start = lineEndSource(lineStartStyle());
+    const KPLRasterizerLineEndSource *end = lineEndSource(lineEndStyle());
+    const double ts = start ? start->trimLengthForLineWidth(lineWidth()) : 0;
+    const double te = end ? end->trimLengthForLineWidth(lineWidth()) : 0;
+    platform::BezierPath line = path;
+    if (ts > 0)
+        line = VRNAppKit::bezierPathByTrimmingFromLength(line, ts);
+    if (te > 0)
+        line = VRNAppKit::bezierPathByTrimmingToLength(line, VRNAppKit::length(line) - te);
+    if (line.elementCount() < 2 || !(VRNAppKit::length(line) > 0))
+        return std::nullopt;
+    return line;
+}
+
+platform::BezierPath KPLStrokeRasterizer::outlineWithHeads(const platform::BezierPath &trimmed,
+                                                           const platform::BezierPath &untrimmed) const
+{
+    platform::BezierPath line = trimmed;
+    Super::applyAttributesToPath(line);
+    applyDash(dash(), line);
+    platform::BezierPath outline = VRNAppKit::strokedPath(line).value_or(platform::BezierPath());
+    outline.setWindingRule(platform::WindingRule::NonZero);
+    const KPLRasterizerLineEndSource *start = lineEndSource(lineStartStyle());
+    const KPLRasterizerLineEndSource *end = lineEndSource(lineEndStyle());
+    if (start && start->lineEndType() != 0)
+        outline.appendPath(start->lineEndForPathStart(untrimmed, lineWidth()));
+    if (end && end->lineEndType() != 0)
+        outline.appendPath(end->lineEndForPathEnd(untrimmed, lineWidth()));
+    return outline;
+}
+
+std::optional<platform::BezierPath>
+KPLStrokeRasterizer::arrowPathFromOriginalPath(const platform::BezierPath &path,
+                                               KPLRenderingContext *)
+{
+    std::optional<platform::BezierPath> line = trimmedForLineEnds(path);
+    if (!line)
+        return std::nullopt;
+    return outlineWithHeads(*line, path);
+}
+
+void KPLStrokeRasterizer::renderPath(const platform::BezierPath &path, KPLRenderingContext &context)
+{
+    if (!enabled())
+        return;
+    if (!lineStartStyle() && !lineEndStyle()) {
+        Super::renderPath(path, Stroke, context);
+        return;
+    }
+    platform::BezierPath attributed = path; // the caller's path is left alone
+    applyAttributesToPath(attributed);
+    for (const platform::BezierPath &sub : VRNAppKit::separateAssembledBezierPaths(attributed))
+        if (std::optional<platform::BezierPath> outline = arrowPathFromOriginalPath(sub, &context))
+            Super::renderPath(*outline, Fill, context);
+}
+
+platform::Rect KPLStrokeRasterizer::boundsOversize(KPLRepresentation *representation,
+                                                   const platform::Rect &proposal,
+                                                   bool ignoringMitreLimit)
+{
+    if (!enabled())
+        return proposal;
+    const platform::Rect oversize =
+        Super::boundsOversize(representation, proposal, ignoringMitreLimit);
+    KPLRasterizerShape *shape = validShape(representation);
+    if (!shape || (!lineStartStyle() && !lineEndStyle()))
+        return oversize;
+    platform::BezierPath outlines;
+    for (const platform::BezierPath &sub :
+         VRNAppKit::separateAssembledBezierPaths(shape->rasterizerTransformedPath()))
+        if (std::optional<platform::BezierPath> outline = arrowPathFromOriginalPath(sub, nullptr))
+            outlines.appendPath(*outline);
+    if (outlines.isEmpty())
+        return oversize;
+    return KPLRasterizing::unite(outlines.bounds(), oversize);
+}
+
+QSet<QString> KPLStrokeRasterizer::observableKeyPaths() const
+{
+    return Super::observableKeyPaths() << QStringLiteral("lineStartStyle")
+                                       << QStringLiteral("lineEndStyle");
+}
