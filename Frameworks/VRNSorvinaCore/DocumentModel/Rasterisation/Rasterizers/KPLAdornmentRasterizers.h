@@ -3,6 +3,7 @@
 #include "DocumentModel/Rasterisation/KPLRasterizer.h"
 
 #include "AppKitExtensions/PathPlacementProtocols.h"
+#include "Text/Font.h"
 #include "Text/TextStorage.h"
 
 #include <QVariantMap>

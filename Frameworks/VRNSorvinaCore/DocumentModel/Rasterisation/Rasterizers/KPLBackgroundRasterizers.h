@@ -68,16 +68,17 @@ class KPLAbstractBackgroundRasterizer : public KPLRasterizer
         QSize pixelSize;
     };
 
+    // The pixel size for bounds at the nominal scale, with the scale used
+    // (lowered to keep the bitmap bounded).
+    static QSize boundedImageSize(const platform::Rect &bounds, double nominalScale,
+                                  double *scale);
+
 protected:
     // The key under which this rasterizer caches in a representation.
     QString cacheKey() const;
     // Makes the image through `make` unless a matching screen image is cached.
     OffscreenImage imageFor(KPLRenderingContext &context, const QString &signature,
                             const std::function<OffscreenImage()> &make);
-    // The pixel size for bounds at the nominal scale, with the scale used
-    // (lowered to keep the bitmap bounded).
-    static QSize boundedImageSize(const platform::Rect &bounds, double nominalScale,
-                                  double *scale);
     // An RGBA image in the colour whose alpha is the mask's.
     static platform::Image colouredImage(const QImage &alphaMask, const platform::Color &color);
     // The context's alpha state (1 without one).
