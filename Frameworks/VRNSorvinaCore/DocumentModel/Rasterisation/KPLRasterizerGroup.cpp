@@ -5,7 +5,27 @@
 
 #include "Graphics/GraphicsContext.h"
 
-PLATFORM_DEFINE_CLASS(KPLRasterizerGroup, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(KPLRasterizerGroup, [](platform::Class &c) {
+    c.setVersion(1);
+    platform::PropertyAccessor list;
+    list.get = [](const platform::Object &o) {
+        QVariantList members;
+        for (const KPLRasterizerPtr &r : static_cast<const KPLRasterizerGroup &>(o).rasterizerList())
+            members << QVariant::fromValue<platform::ObjectPtr>(r);
+        return QVariant(members);
+    };
+    c.addProperty(QStringLiteral("rasterizerList"), std::move(list));
+    for (const bool first : {true, false}) {
+        platform::PropertyAccessor end;
+        end.get = [first](const platform::Object &o) {
+            const auto &group = static_cast<const KPLRasterizerGroup &>(o);
+            return QVariant::fromValue<platform::ObjectPtr>(first ? group.firstRasterizer()
+                                                                  : group.lastRasterizer());
+        };
+        c.addProperty(first ? QStringLiteral("firstRasterizer") : QStringLiteral("lastRasterizer"),
+                      std::move(end));
+    }
+})
 
 KPLRasterizerGroupPtr KPLRasterizerGroup::defaultStrokeGroupForDocument(const KPLObjectPtr &document)
 {

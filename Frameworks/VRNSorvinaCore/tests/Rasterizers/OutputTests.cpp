@@ -19,49 +19,51 @@ namespace {
 
 constexpr int tolerance = 12; // per channel, as in the drawing layer's own tests
 
-platform::BezierPath testPath()
+// The strokes under test, each drawn on the test path moved into a band of
+// its own.
+struct Band
 {
-    platform::BezierPath path;
-    path.moveTo({30, 40});
-    path.curveTo({170, 60}, {60, 160}, {130, -20});
-    path.lineTo({220, 150});
-    path.lineTo({260, 40});
-    return path;
-}
+    KPLRasterizerPtr rasterizer;
+    double dy;
+};
 
-// Draws the same strokes of the test path, one per band, through the given
-// group.
-void drawStrokes(KPLRasterizerGroup &group, const Frame &frame)
+std::vector<Band> strokeBands()
 {
-    KPLRenderingContext context = frame.context(KPLDrawingNotToScreen);
-    group.renderPath(testPath(), context);
-}
-
-std::shared_ptr<KPLRasterizerGroup> strokesGroup()
-{
-    auto group = platform::create<KPLRasterizerGroup>();
     auto rough = KPLObject::createForDocument<KPLRoughStrokeRasterizer>(nullptr);
     rough->setLineWidth(9);
     rough->setColorStyle(TestColor::with(platform::Color::deviceRGB(0.1, 0.3, 0.8)));
     auto zigzag = KPLObject::createForDocument<KPLZigZagStrokeRasterizer>(nullptr);
     zigzag->setLineWidth(4);
-    zigzag->setLateralOffset(30);
     zigzag->setColorStyle(TestColor::with(platform::Color::deviceRGB(0.8, 0.1, 0.1)));
     auto ends = KPLStrokeRasterizer::strokeWithLineWidth(6, nullptr);
     ends->setLineStartStyle(platform::create<TestLineEnd>());
     ends->setLineEndStyle(platform::create<TestLineEnd>());
-    ends->setLateralOffset(-30);
     ends->setColorStyle(TestColor::with(platform::Color::deviceCMYK(0, 0.6, 1, 0)));
     auto dashed = KPLStrokeRasterizer::strokeWithLineWidth(8, nullptr);
     dashed->setLineStartStyle(nullptr);
     dashed->setLineEndStyle(nullptr);
     dashed->setDash(VRNStrokeDash::dashWithPattern({14, 6}));
-    dashed->setLateralOffset(-55);
     dashed->setColorStyle(TestColor::with(platform::Color::deviceGray(0.2)));
-    for (const KPLRasterizerPtr &r :
-         std::initializer_list<KPLRasterizerPtr>{rough, zigzag, ends, dashed})
-        group->addRasterizer(r);
-    return group;
+    return {{rough, 300}, {zigzag, 200}, {ends, 100}, {dashed, 0}};
+}
+
+// The test path: a curve and two straight legs with a sharp corner.
+platform::BezierPath testPath(double dy)
+{
+    platform::BezierPath path;
+    path.moveTo({30, 40 + dy});
+    path.curveTo({150, 60 + dy}, {60, 100 + dy}, {110, 0 + dy});
+    path.lineTo({220, 80 + dy});
+    path.lineTo({270, 20 + dy});
+    return path;
+}
+
+void drawStrokes(const std::vector<Band> &bands, const Frame &frame)
+{
+    for (const Band &band : bands) {
+        KPLRenderingContext context = frame.context(KPLDrawingNotToScreen);
+        band.rasterizer->renderPath(testPath(band.dy), context);
+    }
 }
 
 } // namespace
@@ -69,15 +71,17 @@ std::shared_ptr<KPLRasterizerGroup> strokesGroup()
 TEST(RasterizerOutput, StrokesDrawnToCairoAndToPDFMatch)
 {
     const Frame frame = frameWithRect({0, 0, 10, 10});
-    auto group = strokesGroup(); // one group for both: the rough outline is cached
-    const int width = 300, height = 240;
+    // The same rasterizers for both: the rough outline is cached, so both
+    // show the same wobble.
+    const std::vector<Band> bands = strokeBands();
+    const int width = 300, height = 420;
     const QImage cairo =
-        drawToImage(width, height, [&](platform::GraphicsContext &) { drawStrokes(*group, frame); });
+        drawToImage(width, height, [&](platform::GraphicsContext &) { drawStrokes(bands, frame); });
     const QString pdfPath = drawToPDF(QStringLiteral("strokes.pdf"), width, height,
                                       [&](platform::GraphicsContext &gc) {
                                           gc.setFillColor(platform::Color::white());
                                           gc.fillRect(platform::Rect(0, 0, width, height));
-                                          drawStrokes(*group, frame);
+                                          drawStrokes(bands, frame);
                                       });
     ASSERT_FALSE(pdfPath.isEmpty());
     QString report;
@@ -104,7 +108,7 @@ TEST(RasterizerOutput, StrokesDrawnToCairoAndToPDFMatch)
                 worstY = y;
             }
         }
-    EXPECT_GT(inked, 2000); // the strokes' insides take part, not only the paper
+    EXPECT_GT(inked, 3000); // the strokes' insides take part, not only the paper
     EXPECT_LE(worst, tolerance) << "at pixel " << worstX << ", " << worstY << " (y down)";
     EXPECT_GT(compared, width * height * 7 / 10);
 }

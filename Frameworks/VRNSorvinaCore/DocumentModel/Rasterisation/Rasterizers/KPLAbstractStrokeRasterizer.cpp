@@ -33,6 +33,19 @@ PLATFORM_DEFINE_CLASS(KPLAbstractStrokeRasterizer, [](platform::Class &c) {
                   &KPLAbstractStrokeRasterizer::setColorStyle);
     c.addProperty(QStringLiteral("shadow"), &KPLAbstractStrokeRasterizer::shadow,
                   &KPLAbstractStrokeRasterizer::setShadow);
+    c.addProperty(QStringLiteral("gradationColorDrawingStyle"),
+                  &KPLAbstractStrokeRasterizer::gradationColorDrawingStyle,
+                  &KPLAbstractStrokeRasterizer::setGradationColorDrawingStyle);
+    platform::PropertyAccessor dash;
+    dash.get = [](const platform::Object &o) {
+        return QVariant::fromValue<platform::ObjectPtr>(
+            static_cast<const KPLAbstractStrokeRasterizer &>(o).dash());
+    };
+    dash.set = [](platform::Object &o, const QVariant &v) {
+        static_cast<KPLAbstractStrokeRasterizer &>(o).setDash(
+            std::dynamic_pointer_cast<VRNStrokeDash>(v.value<platform::ObjectPtr>()));
+    };
+    c.addProperty(QStringLiteral("dash"), std::move(dash));
 })
 
 KPLRasterizerStyleProviders &KPLRasterizerStyleProviders::shared()

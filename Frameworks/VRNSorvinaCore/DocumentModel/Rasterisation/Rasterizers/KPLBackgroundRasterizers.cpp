@@ -34,6 +34,25 @@ PLATFORM_DEFINE_CLASS(KPLAbstractShadowRasterizer, [](platform::Class &c) {
     c.addProperty(QStringLiteral("flippedVertically"), &R::flippedVertically,
                   &R::setFlippedVertically);
     c.addProperty(QStringLiteral("opacity"), &R::opacity, &R::setOpacity);
+    platform::PropertyAccessor offset;
+    offset.get = [](const platform::Object &o) {
+        const platform::Size s = static_cast<const R &>(o).shadowOffset();
+        return QVariant(QSizeF(s.width, s.height));
+    };
+    c.addProperty(QStringLiteral("shadowOffset"), std::move(offset));
+    platform::PropertyAccessor shadow;
+    shadow.get = [](const platform::Object &o) {
+        const platform::Shadow s = static_cast<const R &>(o).NSShadowObject();
+        return QVariant(QVariantMap{{QStringLiteral("offsetX"), s.offset.width},
+                                    {QStringLiteral("offsetY"), s.offset.height},
+                                    {QStringLiteral("blurRadius"), s.blurRadius}});
+    };
+    c.addProperty(QStringLiteral("NSShadowObject"), std::move(shadow));
+    platform::PropertyAccessor prefix;
+    prefix.get = [](const platform::Object &o) {
+        return QVariant::fromValue<platform::ObjectPtr>(static_cast<const R &>(o).transformPrefix());
+    };
+    c.addProperty(QStringLiteral("transformPrefix"), std::move(prefix));
 })
 
 PLATFORM_DEFINE_CLASS(KPLShadowRasterizer, [](platform::Class &c) {

@@ -25,6 +25,8 @@ PLATFORM_DEFINE_CLASS(KPLDimensionStrokeRasterizer, [](platform::Class &c) {
                   &R::setNegativeTolerance);
     c.addProperty(QStringLiteral("unitType"), &R::unitType, &R::setUnitType);
     c.addProperty(QStringLiteral("showUnitType"), &R::showUnitType, &R::setShowUnitType);
+    c.addProperty(QStringLiteral("dimensionFormat"), &R::dimensionFormat, &R::setDimensionFormat);
+    c.addProperty(QStringLiteral("toleranceFormat"), &R::toleranceFormat, &R::setToleranceFormat);
     c.addProperty(QStringLiteral("dimensionTextStyle"), &R::dimensionTextStyle,
                   &R::setDimensionTextStyle);
 })

@@ -77,6 +77,9 @@ KPLStrokeRasterizer::trimmedForLineEnds(const platform::BezierPath &path) const
     const KPLRasterizerLineEndSource *end = lineEndSource(lineEndStyle());
     const double ts = start ? start->trimLengthForLineWidth(lineWidth()) : 0;
     const double te = end ? end->trimLengthForLineWidth(lineWidth()) : 0;
+    // Heads that take the whole line leave nothing to draw.
+    if (ts + te >= VRNAppKit::length(path))
+        return std::nullopt;
     platform::BezierPath line = path;
     if (ts > 0)
         line = VRNAppKit::bezierPathByTrimmingFromLength(line, ts);
