@@ -3,7 +3,6 @@
 #include "Foundation/NotificationCenter.h"
 #include "Runtime/Exception.h"
 
-
 #include <mutex>
 
 const QString KPLShadowStyleServerListDidChangeNotification =
@@ -42,8 +41,9 @@ QVariantMap KPLShadowStyleListEntry::dictionaryRepresentation() const
     return dictionaryRepresentationWithCreatorClassName(m_creatorClassName, m_styleIdentifier);
 }
 
-QVariantMap KPLShadowStyleListEntry::dictionaryRepresentationWithCreatorClassName(
-    const QString &className, quint64 styleIdentifier)
+QVariantMap
+KPLShadowStyleListEntry::dictionaryRepresentationWithCreatorClassName(const QString &className,
+                                                                      quint64 styleIdentifier)
 {
     return {{QStringLiteral("creatorClassName"), className},
             {QStringLiteral("styleIdentifier"), styleIdentifier}};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KPLStrokeStyleServer/KPLStrokeStyleServer.h"
 #include "DocumentModel/KPLSimpleRepresentation/KPLSimpleRepresentation.h"
+#include "KPLStrokeStyleServer/KPLStrokeStyleServer.h"
 
 #include <QImage>
 

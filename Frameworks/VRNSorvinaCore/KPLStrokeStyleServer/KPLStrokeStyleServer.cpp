@@ -50,8 +50,7 @@ bool KPLStyleCreatorRegistry::hasCreator(const QString &className)
     return creatorTable().creators.contains(className);
 }
 
-KPLObjectPtr KPLStyleCreatorRegistry::createStyle(const QString &className,
-                                                  quint64 styleIdentifier,
+KPLObjectPtr KPLStyleCreatorRegistry::createStyle(const QString &className, quint64 styleIdentifier,
                                                   const KPLObjectPtr &document)
 {
     Creator creator;
@@ -91,8 +90,9 @@ QVariantMap KPLStrokeStyleListEntry::dictionaryRepresentation() const
     return dictionaryRepresentationWithCreatorClassName(m_creatorClassName, m_styleIdentifier);
 }
 
-QVariantMap KPLStrokeStyleListEntry::dictionaryRepresentationWithCreatorClassName(
-    const QString &className, quint64 styleIdentifier)
+QVariantMap
+KPLStrokeStyleListEntry::dictionaryRepresentationWithCreatorClassName(const QString &className,
+                                                                      quint64 styleIdentifier)
 {
     return {{QStringLiteral("creatorClassName"), className},
             {QStringLiteral("styleIdentifier"), styleIdentifier}};

@@ -67,7 +67,8 @@ void gaussianBlurAlpha(QImage &image, double sigma)
     for (int y = 0; y < height; ++y) {
         uchar *row = image.scanLine(y);
         for (int x = 0; x < width; ++x)
-            row[x] = uchar(std::clamp(std::lround(a[size_t(y) * size_t(width) + size_t(x)]), 0L, 255L));
+            row[x] =
+                uchar(std::clamp(std::lround(a[size_t(y) * size_t(width) + size_t(x)]), 0L, 255L));
     }
 }
 

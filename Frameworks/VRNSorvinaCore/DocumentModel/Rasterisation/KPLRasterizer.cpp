@@ -237,6 +237,6 @@ platform::ObjectPtr KPLRasterizer::copyWithZone(void *zone, QORReferenceTable &r
 
 QString KPLRasterizer::description() const
 {
-    return QStringLiteral("%1 \"%2\"%3").arg(objectClass().name(), name(),
-                                            m_enabled ? QString() : QStringLiteral(" disabled"));
+    return QStringLiteral("%1 \"%2\"%3")
+        .arg(objectClass().name(), name(), m_enabled ? QString() : QStringLiteral(" disabled"));
 }

@@ -72,8 +72,7 @@ class KPLRasterizer : public KPLObject, public KPLSubobjectObserver
     // The rectangle covering everything drawn for the representation; it
     // always contains the proposal. The mitre flag is passed on unread.
     virtual platform::Rect boundsOversize(KPLRepresentation *representation,
-                                          const platform::Rect &proposal,
-                                          bool ignoringMitreLimit);
+                                          const platform::Rect &proposal, bool ignoringMitreLimit);
     // Draws the path (page coordinates) into the current graphics context.
     // The caller's path is never changed.
     virtual void renderPath(const platform::BezierPath &path, KPLRenderingContext &context);

@@ -10,7 +10,8 @@ PLATFORM_DEFINE_CLASS(KPLRasterizerGroup, [](platform::Class &c) {
     platform::PropertyAccessor list;
     list.get = [](const platform::Object &o) {
         QVariantList members;
-        for (const KPLRasterizerPtr &r : static_cast<const KPLRasterizerGroup &>(o).rasterizerList())
+        for (const KPLRasterizerPtr &r :
+             static_cast<const KPLRasterizerGroup &>(o).rasterizerList())
             members << QVariant::fromValue<platform::ObjectPtr>(r);
         return QVariant(members);
     };
@@ -27,14 +28,16 @@ PLATFORM_DEFINE_CLASS(KPLRasterizerGroup, [](platform::Class &c) {
     }
 })
 
-KPLRasterizerGroupPtr KPLRasterizerGroup::defaultStrokeGroupForDocument(const KPLObjectPtr &document)
+KPLRasterizerGroupPtr
+KPLRasterizerGroup::defaultStrokeGroupForDocument(const KPLObjectPtr &document)
 {
     auto group = KPLObject::createForDocument<KPLRasterizerGroup>(document);
     group->addRasterizer(KPLStrokeRasterizer::defaultStrokeForDocument(document));
     return group;
 }
 
-KPLRasterizerGroupPtr KPLRasterizerGroup::defaultShadowGroupForDocument(const KPLObjectPtr &document)
+KPLRasterizerGroupPtr
+KPLRasterizerGroup::defaultShadowGroupForDocument(const KPLObjectPtr &document)
 {
     auto group = KPLObject::createForDocument<KPLRasterizerGroup>(document);
     group->addRasterizer(KPLShadowRasterizer::defaultShadowForDocument(document));

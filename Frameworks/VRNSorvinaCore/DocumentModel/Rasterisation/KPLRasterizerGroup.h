@@ -27,7 +27,10 @@ class KPLRasterizerGroup : public KPLRasterizer
 
     KPLRasterizerPtr firstRasterizer() const;
     KPLRasterizerPtr lastRasterizer() const;
-    KPLRasterizerPtr rasterizerAtIndex(qint64 index) const { return objectInRasterizerListAtIndex(index); }
+    KPLRasterizerPtr rasterizerAtIndex(qint64 index) const
+    {
+        return objectInRasterizerListAtIndex(index);
+    }
     // -1 when absent.
     qint64 indexOfRasterizer(const KPLRasterizer *rasterizer) const;
     KPLRasterizerPtr rasterizerWithName(const QString &name) const;
@@ -55,8 +58,8 @@ class KPLRasterizerGroup : public KPLRasterizer
     QString styleScript() const override;
     unsigned type() const override { return KPLRasterizerTypeGroup; }
 
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
     void renderPath(const platform::BezierPath &path, KPLRenderingContext &context) override;
 
     QSet<QString> observableKeyPaths() const override;

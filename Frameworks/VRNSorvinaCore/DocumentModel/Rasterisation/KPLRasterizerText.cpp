@@ -34,8 +34,8 @@ platform::Font fontAtStart(const platform::AttributedString &text)
     return platform::LayoutManager::defaultFont();
 }
 
-platform::AttributeDictionary attributesWithAlignment(const platform::AttributeDictionary &attributes,
-                                                      int alignment)
+platform::AttributeDictionary
+attributesWithAlignment(const platform::AttributeDictionary &attributes, int alignment)
 {
     platform::AttributeDictionary result = attributes;
     platform::ParagraphStyle style;

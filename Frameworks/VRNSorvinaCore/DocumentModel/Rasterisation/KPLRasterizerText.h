@@ -12,7 +12,7 @@ platform::Size sizeOfAttributedString(const platform::AttributedString &text);
 // The font at the first character (the layout default without one).
 platform::Font fontAtStart(const platform::AttributedString &text);
 // A copy of the attributes whose paragraph style has the alignment.
-platform::AttributeDictionary attributesWithAlignment(const platform::AttributeDictionary &attributes,
-                                                      int alignment);
+platform::AttributeDictionary
+attributesWithAlignment(const platform::AttributeDictionary &attributes, int alignment);
 
 } // namespace KPLRasterizing

@@ -81,8 +81,8 @@ TEST(ShadowRasterizer, PrintShadowOfAFilledFrameSitsOnTheOffsetEdgeWithGaussianF
     double lower = -1;
     for (int i = 0; i + 1 < 260; ++i)
         if (column[size_t(i)] >= 0.5 && column[size_t(i) + 1] < 0.5)
-            lower = 259 - (i + 0.5 + (column[size_t(i)] - 0.5) /
-                                         (column[size_t(i)] - column[size_t(i) + 1]));
+            lower = 259 - (i + 0.5 +
+                           (column[size_t(i)] - 0.5) / (column[size_t(i)] - column[size_t(i) + 1]));
     EXPECT_NEAR(lower, 44, 1.0);
     EXPECT_GT(row[100], 0.95); // solid inside
 }
@@ -121,8 +121,8 @@ TEST(ShadowRasterizer, PrintNeverTouchesTheScreenCacheAndEachRasterizerKeepsItsO
 TEST(ShadowRasterizer, OffscreenImagesAreBounded)
 {
     double scale = 0;
-    const QSize huge = KPLAbstractBackgroundRasterizer::boundedImageSize(
-        {0, 0, 100000, 50000}, 4.2, &scale);
+    const QSize huge =
+        KPLAbstractBackgroundRasterizer::boundedImageSize({0, 0, 100000, 50000}, 4.2, &scale);
     EXPECT_LE(huge.width(), KPLAbstractBackgroundRasterizer::maximumImageSide);
     EXPECT_LE(qint64(huge.width()) * huge.height(),
               KPLAbstractBackgroundRasterizer::maximumImagePixels);

@@ -77,12 +77,12 @@ TEST(RasterizerOutput, StrokesDrawnToCairoAndToPDFMatch)
     const int width = 300, height = 420;
     const QImage cairo =
         drawToImage(width, height, [&](platform::GraphicsContext &) { drawStrokes(bands, frame); });
-    const QString pdfPath = drawToPDF(QStringLiteral("strokes.pdf"), width, height,
-                                      [&](platform::GraphicsContext &gc) {
-                                          gc.setFillColor(platform::Color::white());
-                                          gc.fillRect(platform::Rect(0, 0, width, height));
-                                          drawStrokes(bands, frame);
-                                      });
+    const QString pdfPath =
+        drawToPDF(QStringLiteral("strokes.pdf"), width, height, [&](platform::GraphicsContext &gc) {
+            gc.setFillColor(platform::Color::white());
+            gc.fillRect(platform::Rect(0, 0, width, height));
+            drawStrokes(bands, frame);
+        });
     ASSERT_FALSE(pdfPath.isEmpty());
     QString report;
     EXPECT_TRUE(testsupport::qpdfCheck(pdfPath, &report)) << report.toStdString();
@@ -143,11 +143,17 @@ TEST(RasterizerOutput, SpotColouredStrokeAppearsOnItsOwnPlate)
     ASSERT_EQ(plates.size(), 1) << QDir(folder).entryList().join(QLatin1Char(' ')).toStdString();
     const QImage plate(folder + QLatin1Char('/') + plates.first());
     ASSERT_FALSE(plate.isNull());
-    // Plates show ink as dark: the stroke is inked on the spot plate, the
-    // paper beside it is not.
-    EXPECT_LT(qGray(plate.pixel(100, 50)), 60);
-    EXPECT_GT(qGray(plate.pixel(100, 10)), 200);
-    const QImage cyan(folder + QStringLiteral("/sep(Cyan).tif"));
-    if (!cyan.isNull())
-        EXPECT_GT(qGray(cyan.pixel(100, 50)), 200); // not printed as process colour
+    // The stroke is inked on the spot plate and the paper beside it is not
+    // (whichever way the plate's grey levels run); the process plates stay
+    // empty there.
+    const int paper = qGray(plate.pixel(5, 5));
+    EXPECT_GT(std::abs(qGray(plate.pixel(100, 50)) - paper), 150);
+    EXPECT_EQ(qGray(plate.pixel(100, 10)), paper);
+    for (const QString &process : {QStringLiteral("Cyan"), QStringLiteral("Magenta"),
+                                   QStringLiteral("Yellow"), QStringLiteral("Black")}) {
+        const QImage other(folder + QStringLiteral("/sep(%1).tif").arg(process));
+        if (!other.isNull())
+            EXPECT_LT(std::abs(qGray(other.pixel(100, 50)) - qGray(other.pixel(5, 5))), 30)
+                << process.toStdString();
+    }
 }

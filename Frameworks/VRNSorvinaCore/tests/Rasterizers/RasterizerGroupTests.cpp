@@ -179,8 +179,8 @@ TEST(RasterizerGroup, ArchiveAndCopyKeepMembersAndSettings)
     group->addRasterizer(z);
 
     platform::Error error;
-    const auto decoded = std::dynamic_pointer_cast<KPLRasterizerGroup>(
-        platform::KeyedUnarchiver::unarchivedObject(
+    const auto decoded =
+        std::dynamic_pointer_cast<KPLRasterizerGroup>(platform::KeyedUnarchiver::unarchivedObject(
             platform::KeyedArchiver::archivedData(group),
             {&KPLObject::staticClass(), &VRNStrokeDash::staticClass()}, &error));
     ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();

@@ -102,7 +102,8 @@ Frame frameWithRect(const platform::Rect &rect);
 
 // Draws into a white bitmap of that many points, one pixel per point, with
 // the origin at the bottom left; answers the bitmap (ARGB32).
-QImage drawToImage(int width, int height, const std::function<void(platform::GraphicsContext &)> &draw,
+QImage drawToImage(int width, int height,
+                   const std::function<void(platform::GraphicsContext &)> &draw,
                    double pixelsPerPoint = 1);
 // Writes a one-page PDF of that size with our PDF writer; answers the path.
 QString drawToPDF(const QString &name, int width, int height,

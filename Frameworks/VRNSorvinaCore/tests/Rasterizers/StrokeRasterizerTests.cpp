@@ -61,7 +61,7 @@ TEST(StrokeRasterizer, DrawingNeverChangesTheCallersPath)
     const Frame frame = frameWithRect({10, 10, 50, 50});
     for (const std::shared_ptr<KPLAbstractStrokeRasterizer> &r :
          std::initializer_list<std::shared_ptr<KPLAbstractStrokeRasterizer>>{plain, withEnds, rough,
-                                                                            zigzag}) {
+                                                                             zigzag}) {
         platform::BezierPath path = openPath();
         path.setLineWidth(0.5);
         const platform::BezierPath before = path;
@@ -183,11 +183,10 @@ TEST(StrokeRasterizer, SettingsAndTheirLimits)
     // A stored mitre limit of 0 (or none) reads as 10.
     s->setMiterLimit(0);
     platform::Error error;
-    auto decoded = std::dynamic_pointer_cast<KPLStrokeRasterizer>(
-        platform::KeyedUnarchiver::unarchivedObject(platform::KeyedArchiver::archivedData(s),
-                                                    {&KPLObject::staticClass(),
-                                                     &VRNStrokeDash::staticClass()},
-                                                    &error));
+    auto decoded =
+        std::dynamic_pointer_cast<KPLStrokeRasterizer>(platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(s),
+            {&KPLObject::staticClass(), &VRNStrokeDash::staticClass()}, &error));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->miterLimit(), 10);
 }
@@ -297,7 +296,7 @@ TEST(ZigZagStrokeRasterizer, AmplitudeShapesTheLineAndTheOversize)
     plain->setAmplitude(0);
     plain->setLineWidth(1);
     const platform::Rect base = plain->boundsOversize(square.shape.get(), proposal, false);
-    EXPECT_EQ(zigzag->boundsOversize(square.shape.get(), proposal, false),
-              platform::Rect(base.minX() - 5, base.minY() - 5, base.width() + 10,
-                             base.height() + 10));
+    EXPECT_EQ(
+        zigzag->boundsOversize(square.shape.get(), proposal, false),
+        platform::Rect(base.minX() - 5, base.minY() - 5, base.width() + 10, base.height() + 10));
 }

@@ -24,7 +24,8 @@ TEST(StyleServers, RegisteringListsAppendsEntriesAndPostsOnce)
     EXPECT_EQ(posted, 1);
     ASSERT_EQ(server->entries().size(), before + 2);
     EXPECT_EQ(server->entries().last()->styleIdentifier(), 1u);
-    auto second = KPLStrokeStyleList::createWithName(QStringLiteral("More"), QStringLiteral("Test"));
+    auto second =
+        KPLStrokeStyleList::createWithName(QStringLiteral("More"), QStringLiteral("Test"));
     server->registerList(second);
     EXPECT_EQ(posted, 2);
     server->unregisterList(second.get());
@@ -37,7 +38,8 @@ TEST(StyleServers, RegisteringListsAppendsEntriesAndPostsOnce)
     EXPECT_THROW(KPLShadowStyleListEntry::createWithCreator(QString(), 0),
                  platform::AssertionFailure);
     const QVariantMap dictionary =
-        KPLShadowStyleListEntry::createWithCreator(QStringLiteral("X"), 3)->dictionaryRepresentation();
+        KPLShadowStyleListEntry::createWithCreator(QStringLiteral("X"), 3)
+            ->dictionaryRepresentation();
     EXPECT_EQ(dictionary.value(QStringLiteral("creatorClassName")).toString(), QStringLiteral("X"));
     EXPECT_EQ(dictionary.value(QStringLiteral("styleIdentifier")).toULongLong(), 3u);
 }
@@ -46,7 +48,8 @@ TEST(StyleServers, StylesAreCreatedOnlyThroughRegisteredCreators)
 {
     // A class that exists but is no creator: an entry (or a document) naming
     // it creates nothing.
-    auto entry = KPLStrokeStyleListEntry::createWithCreator(QStringLiteral("KPLRasterizerGroup"), 0);
+    auto entry =
+        KPLStrokeStyleListEntry::createWithCreator(QStringLiteral("KPLRasterizerGroup"), 0);
     EXPECT_EQ(entry->createStyleForDocument(nullptr), nullptr);
 
     QList<quint64> asked;
@@ -55,8 +58,10 @@ TEST(StyleServers, StylesAreCreatedOnlyThroughRegisteredCreators)
             asked << identifier;
             return KPLRasterizerGroup::defaultStrokeGroupForDocument(document);
         });
-    auto offered = KPLStrokeStyleListEntry::createWithCreator(QStringLiteral("TestStrokeStyles"), 7);
-    EXPECT_TRUE(std::dynamic_pointer_cast<KPLRasterizerGroup>(offered->createStyleForDocument(nullptr)));
+    auto offered =
+        KPLStrokeStyleListEntry::createWithCreator(QStringLiteral("TestStrokeStyles"), 7);
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<KPLRasterizerGroup>(offered->createStyleForDocument(nullptr)));
     EXPECT_EQ(asked, QList<quint64>{7});
     KPLStyleCreatorRegistry::unregisterCreator(QStringLiteral("TestStrokeStyles"));
     EXPECT_EQ(offered->createStyleForDocument(nullptr), nullptr);

@@ -236,8 +236,8 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
     } else {
         // The gradation is laid over the area of the stroke and clipped to
         // the marks the stroke makes, so it stays a vector shading in PDF.
-        const platform::Rect area = KPLRasterizing::unite(VRNAppKit::strokedPathBounds(path),
-                                                          path.controlPointBounds());
+        const platform::Rect area =
+            KPLRasterizing::unite(VRNAppKit::strokedPathBounds(path), path.controlPointBounds());
         std::optional<platform::BezierPath> marks;
         if (mode == Fill)
             marks = path;
@@ -259,7 +259,8 @@ bool KPLAbstractStrokeRasterizer::isValid() const
     return colorStyle() != nullptr;
 }
 
-platform::Rect KPLAbstractStrokeRasterizer::strokedBoundsOfPath(const platform::BezierPath &path) const
+platform::Rect
+KPLAbstractStrokeRasterizer::strokedBoundsOfPath(const platform::BezierPath &path) const
 {
     platform::BezierPath measured = path;
     applyAttributesToPath(measured);
@@ -283,9 +284,11 @@ platform::Rect KPLAbstractStrokeRasterizer::boundsOversize(KPLRepresentation *re
 bool KPLAbstractStrokeRasterizer::shouldReplaceStyle(const platform::ObjectPtr &oldStyle,
                                                      const platform::ObjectPtr &newStyle) const
 {
-    if (oldStyle && oldStyle == colorStyle() && isKindOfClassNamed(newStyle.get(), QStringLiteral("KPLColor")))
+    if (oldStyle && oldStyle == colorStyle() &&
+        isKindOfClassNamed(newStyle.get(), QStringLiteral("KPLColor")))
         return true;
-    if (oldStyle && oldStyle == shadow() && isKindOfClassNamed(newStyle.get(), QStringLiteral("KPLShadow")))
+    if (oldStyle && oldStyle == shadow() &&
+        isKindOfClassNamed(newStyle.get(), QStringLiteral("KPLShadow")))
         return true;
     return false;
 }
@@ -304,11 +307,10 @@ void KPLAbstractStrokeRasterizer::replaceStyle(const platform::ObjectPtr &oldSty
 QSet<QString> KPLAbstractStrokeRasterizer::observableKeyPaths() const
 {
     return Super::observableKeyPaths()
-           << QStringLiteral("dash") << QStringLiteral("colorStyle")
-           << QStringLiteral("lineWidth") << QStringLiteral("shadow")
-           << QStringLiteral("lineCapStyle") << QStringLiteral("lineJoinStyle")
-           << QStringLiteral("lateralOffset") << QStringLiteral("miterLimit")
-           << QStringLiteral("trimLength");
+           << QStringLiteral("dash") << QStringLiteral("colorStyle") << QStringLiteral("lineWidth")
+           << QStringLiteral("shadow") << QStringLiteral("lineCapStyle")
+           << QStringLiteral("lineJoinStyle") << QStringLiteral("lateralOffset")
+           << QStringLiteral("miterLimit") << QStringLiteral("trimLength");
 }
 
 void KPLAbstractStrokeRasterizer::encodeWithCoder(platform::KeyedArchiver &coder) const

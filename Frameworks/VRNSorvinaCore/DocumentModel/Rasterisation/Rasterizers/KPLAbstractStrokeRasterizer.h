@@ -58,7 +58,10 @@ class KPLAbstractStrokeRasterizer : public KPLRasterizer
     VRNStrokeDashPtr dash() const;
     virtual void setDash(const VRNStrokeDashPtr &dash);
 
-    platform::ObjectPtr colorStyle() const { return linkedObjectForKey(KPLStrokeRasterizerLinkColor); }
+    platform::ObjectPtr colorStyle() const
+    {
+        return linkedObjectForKey(KPLStrokeRasterizerLinkColor);
+    }
     void setColorStyle(const platform::ObjectPtr &color);
     platform::ObjectPtr gradationColorDrawingStyle() const
     {
@@ -84,8 +87,8 @@ class KPLAbstractStrokeRasterizer : public KPLRasterizer
 
     bool isValid() const override;
     unsigned type() const override { return KPLRasterizerTypeStroke; }
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
 
     bool shouldReplaceStyle(const platform::ObjectPtr &oldStyle,
                             const platform::ObjectPtr &newStyle) const;

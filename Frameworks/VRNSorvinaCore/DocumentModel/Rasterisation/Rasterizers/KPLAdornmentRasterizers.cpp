@@ -36,8 +36,8 @@ PLATFORM_DEFINE_CLASS(KPLPathDecoratorRasterizer, [](platform::Class &c) {
     c.addProperty(QStringLiteral("leaderDistance"), &R::leaderDistance, &R::setLeaderDistance);
     c.addProperty(QStringLiteral("leadInLength"), &R::leadInLength, &R::setLeadInLength);
     c.addProperty(QStringLiteral("leadOutLength"), &R::leadOutLength, &R::setLeadOutLength);
-    c.addProperty(QStringLiteral("leadInAndOutLengthProportion"),
-                  &R::leadInAndOutLengthProportion, &R::setLeadInAndOutLengthProportion);
+    c.addProperty(QStringLiteral("leadInAndOutLengthProportion"), &R::leadInAndOutLengthProportion,
+                  &R::setLeadInAndOutLengthProportion);
     c.addProperty(QStringLiteral("lateralOffset"), &R::lateralOffset, &R::setLateralOffset);
     c.addProperty(QStringLiteral("wobblyness"), &R::wobblyness, &R::setWobblyness);
     c.addProperty(QStringLiteral("scaleRandomness"), &R::scaleRandomness, &R::setScaleRandomness);
@@ -180,8 +180,8 @@ void KPLPathTextRasterizer::renderPath(const platform::BezierPath &original,
     m_allTextFitted = VRNAppKit::drawTextOnPath(path, *text, y, nullptr, &m_layoutCache);
 }
 
-platform::Rect KPLPathTextRasterizer::boundsOversize(KPLRepresentation *, const platform::Rect &proposal,
-                                                     bool)
+platform::Rect KPLPathTextRasterizer::boundsOversize(KPLRepresentation *,
+                                                     const platform::Rect &proposal, bool)
 {
     if (!enabled())
         return proposal;
@@ -190,22 +190,19 @@ platform::Rect KPLPathTextRasterizer::boundsOversize(KPLRepresentation *, const 
         return proposal;
     const platform::AttributeDictionary attributes = text->attributesAtIndex(0, nullptr);
     const double y = baselineOffsetForFont(KPLRasterizing::fontAtStart(*text));
-    const double height =
-        KPLRasterizing::sizeOfAttributedString(platform::AttributedString(QStringLiteral("Dummy Text"),
-                                                                          attributes))
-            .height;
+    const double height = KPLRasterizing::sizeOfAttributedString(
+                              platform::AttributedString(QStringLiteral("Dummy Text"), attributes))
+                              .height;
     const double allowance = std::abs(y) + height;
     return KPLRasterizing::unite(proposal, KPLRasterizing::grow(proposal, allowance, allowance));
 }
 
 QSet<QString> KPLPathTextRasterizer::observableKeyPaths() const
 {
-    return Super::observableKeyPaths() << QStringLiteral("placeOption")
-                                       << QStringLiteral("layoutMode")
-                                       << QStringLiteral("baselineOffset")
-                                       << QStringLiteral("textStyle")
-                                       << QStringLiteral("textString")
-                                       << QStringLiteral("alignment");
+    return Super::observableKeyPaths()
+           << QStringLiteral("placeOption") << QStringLiteral("layoutMode")
+           << QStringLiteral("baselineOffset") << QStringLiteral("textStyle")
+           << QStringLiteral("textString") << QStringLiteral("alignment");
 }
 
 void KPLPathTextRasterizer::encodeWithCoder(platform::KeyedArchiver &coder) const
@@ -224,7 +221,8 @@ bool KPLPathTextRasterizer::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!Super::initWithCoder(coder))
         return false;
     m_layoutCache.clear();
-    m_placeOption = unsigned(coder.decodeInt64(QStringLiteral("KPLPathTextRasterizer.placeOption")));
+    m_placeOption =
+        unsigned(coder.decodeInt64(QStringLiteral("KPLPathTextRasterizer.placeOption")));
     m_alignment = unsigned(coder.decodeInt64(QStringLiteral("KPLPathTextRasterizer.alignment")));
     m_layoutMode = unsigned(coder.decodeInt64(QStringLiteral("KPLPathTextRasterizer.layoutMode")));
     const QVariant text = coder.decodeValue(QStringLiteral("KPLPathTextRasterizer.textString"));
@@ -455,7 +453,8 @@ bool KPLPathDecoratorRasterizer::initWithCoder(platform::KeyedUnarchiver &coder)
     return !coder.hasFailed();
 }
 
-platform::ObjectPtr KPLPathDecoratorRasterizer::copyWithZone(void *zone, QORReferenceTable &refTable,
+platform::ObjectPtr KPLPathDecoratorRasterizer::copyWithZone(void *zone,
+                                                             QORReferenceTable &refTable,
                                                              QORCopySpec copySpec,
                                                              QORCopySpec subCopySpec)
 {

@@ -74,8 +74,8 @@ class KPLPathTextRasterizer : public KPLAbstractAdornmentRasterizer
                       const platform::ObjectPtr &newStyle) override;
 
     void renderPath(const platform::BezierPath &path, KPLRenderingContext &context) override;
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
 
     QSet<QString> observableKeyPaths() const override;
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
@@ -147,8 +147,8 @@ class KPLPathDecoratorRasterizer : public KPLRasterizer, public VRNAppKit::PathP
                                 double position, double slope, const QVariant &userInfo) override;
 
     void renderPath(const platform::BezierPath &path, KPLRenderingContext &context) override;
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
 
     QSet<QString> observableKeyPaths() const override;
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;

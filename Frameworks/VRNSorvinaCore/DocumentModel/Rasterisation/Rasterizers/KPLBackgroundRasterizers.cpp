@@ -50,7 +50,8 @@ PLATFORM_DEFINE_CLASS(KPLAbstractShadowRasterizer, [](platform::Class &c) {
     c.addProperty(QStringLiteral("NSShadowObject"), std::move(shadow));
     platform::PropertyAccessor prefix;
     prefix.get = [](const platform::Object &o) {
-        return QVariant::fromValue<platform::ObjectPtr>(static_cast<const R &>(o).transformPrefix());
+        return QVariant::fromValue<platform::ObjectPtr>(
+            static_cast<const R &>(o).transformPrefix());
     };
     c.addProperty(QStringLiteral("transformPrefix"), std::move(prefix));
 })
@@ -136,7 +137,8 @@ void KPLAbstractBackgroundRasterizer::initForDocument(const KPLObjectPtr &docume
 void KPLAbstractBackgroundRasterizer::setColorStyle(const platform::ObjectPtr &color)
 {
     PLATFORM_ASSERT(color != nullptr, QStringLiteral("colorStyle != nil"));
-    announce(QStringLiteral("colorStyle"), [&] { setLink(KPLBackgroundRasterizerLinkColor, color); });
+    announce(QStringLiteral("colorStyle"),
+             [&] { setLink(KPLBackgroundRasterizerLinkColor, color); });
 }
 
 bool KPLAbstractBackgroundRasterizer::shouldReplaceStyle(const platform::ObjectPtr &oldStyle,
@@ -271,8 +273,8 @@ void KPLAbstractShadowRasterizer::setBlurRadius(double radius)
     announce(QStringLiteral("blurRadius"), [&] { m_shadow.blurRadius = radius; });
 }
 
-void KPLAbstractShadowRasterizer::changePrefix(const QString &key,
-                                               const std::function<void(VRNTransformPrefix &)> &change)
+void KPLAbstractShadowRasterizer::changePrefix(
+    const QString &key, const std::function<void(VRNTransformPrefix &)> &change)
 {
     announce(key, [&] {
         VRNTransformPrefixPtr prefix = m_prefix->copy();
@@ -349,8 +351,8 @@ void KPLAbstractShadowRasterizer::setOpacity(double opacity)
 
 QString KPLAbstractShadowRasterizer::signature(const platform::Rect &bounds) const
 {
-    return rectSignature(bounds) + QString::asprintf("/%.4f/%.4f/", m_shadow.blurRadius,
-                                                     screenScaleFactor()) +
+    return rectSignature(bounds) +
+           QString::asprintf("/%.4f/%.4f/", m_shadow.blurRadius, screenScaleFactor()) +
            colorSignature(KPLRasterizing::colorOf(colorStyle()));
 }
 
@@ -362,9 +364,8 @@ void KPLAbstractShadowRasterizer::renderPath(const platform::BezierPath &,
     if (!enabled() || !gc || !shape)
         return;
     const platform::Rect bounds = shadowBoundsForShape(shape);
-    const OffscreenImage image = imageFor(context, signature(bounds), [&] {
-        return createShadowImage(context, *shape, bounds);
-    });
+    const OffscreenImage image = imageFor(
+        context, signature(bounds), [&] { return createShadowImage(context, *shape, bounds); });
     if (image.image.isNull())
         return;
     gc->saveGState();
@@ -411,7 +412,8 @@ bool KPLAbstractShadowRasterizer::initWithCoder(platform::KeyedUnarchiver &coder
     return !coder.hasFailed();
 }
 
-platform::ObjectPtr KPLAbstractShadowRasterizer::copyWithZone(void *zone, QORReferenceTable &refTable,
+platform::ObjectPtr KPLAbstractShadowRasterizer::copyWithZone(void *zone,
+                                                              QORReferenceTable &refTable,
                                                               QORCopySpec copySpec,
                                                               QORCopySpec subCopySpec)
 {
@@ -488,8 +490,8 @@ KPLShadowRasterizer::createShadowImage(KPLRenderingContext &context, KPLRasteriz
     return {colouredImage(coverage, KPLRasterizing::colorOf(colorStyle())), size};
 }
 
-platform::Rect KPLShadowRasterizer::boundsOversize(KPLRepresentation *, const platform::Rect &proposal,
-                                                   bool)
+platform::Rect KPLShadowRasterizer::boundsOversize(KPLRepresentation *,
+                                                   const platform::Rect &proposal, bool)
 {
     if (!enabled())
         return proposal;
@@ -500,11 +502,10 @@ platform::Rect KPLShadowRasterizer::boundsOversize(KPLRepresentation *, const pl
 
 QSet<QString> KPLShadowRasterizer::observableKeyPaths() const
 {
-    return Super::observableKeyPaths() << QStringLiteral("rotationAngle")
-                                       << QStringLiteral("shearAngle")
-                                       << QStringLiteral("flippedHorizontally")
-                                       << QStringLiteral("flippedVertically")
-                                       << QStringLiteral("flipTextLineByLine");
+    return Super::observableKeyPaths()
+           << QStringLiteral("rotationAngle") << QStringLiteral("shearAngle")
+           << QStringLiteral("flippedHorizontally") << QStringLiteral("flippedVertically")
+           << QStringLiteral("flipTextLineByLine");
 }
 
 void KPLShadowRasterizer::encodeWithCoder(platform::KeyedArchiver &coder) const
@@ -572,7 +573,8 @@ KPLFloatShadowRasterizer::createShadowImage(KPLRenderingContext &context, KPLRas
     platform::BezierPath sheet;
     sheet.moveTo({x + i, y + i});
     sheet.lineTo({x + i, y + h + i});
-    sheet.curveTo({x + w + i / 2, y + h + i}, {x + w / 2, y + h - i / 2}, {x + w / 2, y + h - i / 2});
+    sheet.curveTo({x + w + i / 2, y + h + i}, {x + w / 2, y + h - i / 2},
+                  {x + w / 2, y + h - i / 2});
     sheet.lineTo({x + w, y});
     sheet.curveTo({x + i, y + i}, {x + w / 2, y + i}, {x + w / 2, y + i});
     sheet.closePath();
@@ -591,9 +593,10 @@ KPLFloatShadowRasterizer::createShadowImage(KPLRenderingContext &context, KPLRas
         uchar *row = coverage.scanLine(py);
         for (int px = 0; px < coverage.width(); ++px) {
             const double pageX = bounds.minX() + (px + 0.5) / k;
-            const double t = sheetBounds.width() > 0
-                                 ? std::clamp((pageX - sheetBounds.minX()) / sheetBounds.width(), 0.0, 1.0)
-                                 : 0.5;
+            const double t =
+                sheetBounds.width() > 0
+                    ? std::clamp((pageX - sheetBounds.minX()) / sheetBounds.width(), 0.0, 1.0)
+                    : 0.5;
             const double shade = 0.4 + 0.6 * (1 - std::abs(2 * t - 1));
             row[px] = uchar(std::lround(row[px] * shade));
         }
@@ -608,8 +611,8 @@ platform::Rect KPLFloatShadowRasterizer::boundsOversize(KPLRepresentation *,
     if (!enabled())
         return proposal;
     const double inset = floatInsetForShadowBounds(proposal);
-    const platform::Rect grown = KPLRasterizing::grow(proposal, m_shadow.blurRadius + inset,
-                                                      m_shadow.blurRadius + inset);
+    const platform::Rect grown =
+        KPLRasterizing::grow(proposal, m_shadow.blurRadius + inset, m_shadow.blurRadius + inset);
     return KPLRasterizing::unite(proposal, m_prefix->transformRect(grown));
 }
 
@@ -655,17 +658,17 @@ void KPLReflectionRasterizer::renderPath(const platform::BezierPath &, KPLRender
                                                                    m_offset, screenScaleFactor());
     const OffscreenImage image = imageFor(context, signature, [&]() -> OffscreenImage {
         double k = 1;
-        const QSize size =
-            boundedImageSize(r, isPrintOutput(context) ? 8.3 : 4.0, &k);
+        const QSize size = boundedImageSize(r, isPrintOutput(context) ? 8.3 : 4.0, &k);
         if (size.isEmpty())
             return {};
         // The frame mirrored about the reflection's edge next to it.
-        QImage pixels = renderFrameCoverage(size, *shape, context, [&](platform::GraphicsContext &g) {
-            g.setShouldAntialias(false);
-            g.scaleCTM(k, k);
-            g.translateCTM(-r.minX(), -r.minY());
-            g.concatCTM(platform::AffineTransform(1, 0, 0, -1, 0, 2 * b.maxY() + m_offset));
-        });
+        QImage pixels =
+            renderFrameCoverage(size, *shape, context, [&](platform::GraphicsContext &g) {
+                g.setShouldAntialias(false);
+                g.scaleCTM(k, k);
+                g.translateCTM(-r.minX(), -r.minY());
+                g.concatCTM(platform::AffineTransform(1, 0, 0, -1, 0, 2 * b.maxY() + m_offset));
+            });
         // Fade: opaque next to the frame (the bitmap's bottom rows, the
         // smaller y), transparent at the far edge.
         pixels = pixels.convertToFormat(QImage::Format_ARGB32);
@@ -673,8 +676,8 @@ void KPLReflectionRasterizer::renderPath(const platform::BezierPath &, KPLRender
             const double fade = (py + 0.5) / pixels.height();
             auto *row = reinterpret_cast<QRgb *>(pixels.scanLine(py));
             for (int px = 0; px < pixels.width(); ++px)
-                row[px] = (row[px] & 0x00ffffff) |
-                          (QRgb(std::lround(qAlpha(row[px]) * fade)) << 24);
+                row[px] =
+                    (row[px] & 0x00ffffff) | (QRgb(std::lround(qAlpha(row[px]) * fade)) << 24);
         }
         platform::Image result = platform::Image::fromQImage(pixels);
         result.setInterpolates(false);
@@ -700,8 +703,8 @@ platform::Rect KPLReflectionRasterizer::boundsOversize(KPLRepresentation *,
 
 QSet<QString> KPLReflectionRasterizer::observableKeyPaths() const
 {
-    return Super::observableKeyPaths() << QStringLiteral("opacity") << QStringLiteral("height")
-                                       << QStringLiteral("offset");
+    return Super::observableKeyPaths()
+           << QStringLiteral("opacity") << QStringLiteral("height") << QStringLiteral("offset");
 }
 
 void KPLReflectionRasterizer::encodeWithCoder(platform::KeyedArchiver &coder) const

@@ -70,8 +70,7 @@ class KPLAbstractBackgroundRasterizer : public KPLRasterizer
 
     // The pixel size for bounds at the nominal scale, with the scale used
     // (lowered to keep the bitmap bounded).
-    static QSize boundedImageSize(const platform::Rect &bounds, double nominalScale,
-                                  double *scale);
+    static QSize boundedImageSize(const platform::Rect &bounds, double nominalScale, double *scale);
 
 protected:
     // The key under which this rasterizer caches in a representation.
@@ -176,8 +175,8 @@ class KPLShadowRasterizer : public KPLAbstractShadowRasterizer
 
     // The frame's drawn area grown by the blur radius.
     platform::Rect shadowBoundsForShape(KPLRasterizerShape *shape) const override;
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
 
     QSet<QString> observableKeyPaths() const override;
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
@@ -207,8 +206,8 @@ class KPLFloatShadowRasterizer : public KPLAbstractShadowRasterizer
     static double floatInsetForShadowBounds(const platform::Rect &bounds);
 
     platform::Rect shadowBoundsForShape(KPLRasterizerShape *shape) const override;
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
 
 protected:
     OffscreenImage createShadowImage(KPLRenderingContext &context, KPLRasterizerShape &shape,
@@ -239,8 +238,8 @@ class KPLReflectionRasterizer : public KPLAbstractBackgroundRasterizer
     platform::Rect reflectionRectForBounds(const platform::Rect &bounds) const;
 
     void renderPath(const platform::BezierPath &path, KPLRenderingContext &context) override;
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
 
     QSet<QString> observableKeyPaths() const override;
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;

@@ -15,7 +15,8 @@
 
 PLATFORM_DEFINE_CLASS(KPLDimensionStrokeRasterizer, [](platform::Class &c) {
     using R = KPLDimensionStrokeRasterizer;
-    c.addProperty(QStringLiteral("dimensionOptions"), &R::dimensionOptions, &R::setDimensionOptions);
+    c.addProperty(QStringLiteral("dimensionOptions"), &R::dimensionOptions,
+                  &R::setDimensionOptions);
     c.addProperty(QStringLiteral("dimensionType"), &R::dimensionType, &R::setDimensionType);
     c.addProperty(QStringLiteral("showDimensionTolerance"), &R::showDimensionTolerance,
                   &R::setShowDimensionTolerance);
@@ -103,9 +104,8 @@ quint64 KPLDimensionStrokeRasterizer::effectiveUnit() const
 platform::AttributeDictionary KPLDimensionStrokeRasterizer::textAttributes() const
 {
     auto *style = dynamic_cast<const KPLRasterizerTextStyleSource *>(dimensionTextStyle().get());
-    return KPLRasterizing::attributesWithAlignment(style ? style->textAttributes()
-                                                         : platform::AttributeDictionary(),
-                                                   2);
+    return KPLRasterizing::attributesWithAlignment(
+        style ? style->textAttributes() : platform::AttributeDictionary(), 2);
 }
 
 QString KPLDimensionStrokeRasterizer::formattedValue(double value) const

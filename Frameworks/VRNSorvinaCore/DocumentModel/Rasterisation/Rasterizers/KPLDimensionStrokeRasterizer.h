@@ -62,8 +62,8 @@ class KPLDimensionStrokeRasterizer : public KPLStrokeRasterizer
     std::optional<platform::BezierPath>
     arrowPathFromOriginalPath(const platform::BezierPath &path,
                               KPLRenderingContext *context) override;
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
 
     void replaceStyle(const platform::ObjectPtr &oldStyle,
                       const platform::ObjectPtr &newStyle) override;

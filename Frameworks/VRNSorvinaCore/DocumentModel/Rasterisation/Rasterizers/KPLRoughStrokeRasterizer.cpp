@@ -99,9 +99,8 @@ KPLRoughStrokeRasterizer::roughPathFromPath(const platform::BezierPath &path)
     if (!outline)
         return std::nullopt;
     std::lock_guard lock(objectLock());
-    m_order.push_front(
-        {key, outline->transformed(
-                  platform::AffineTransform::translation(-bounds.minX(), -bounds.minY()))});
+    m_order.push_front({key, outline->transformed(platform::AffineTransform::translation(
+                                 -bounds.minX(), -bounds.minY()))});
     m_cache.insert(key, m_order.begin());
     while (int(m_order.size()) >= cacheLimit) {
         m_cache.remove(m_order.back().key);

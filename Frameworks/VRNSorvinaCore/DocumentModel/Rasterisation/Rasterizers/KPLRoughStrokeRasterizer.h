@@ -41,8 +41,8 @@ class KPLRoughStrokeRasterizer : public KPLAbstractStrokeRasterizer
     std::optional<platform::BezierPath> roughPathFromPath(const platform::BezierPath &path);
 
     void renderPath(const platform::BezierPath &path, KPLRenderingContext &context) override;
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
 
     QSet<QString> observableKeyPaths() const override;
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
@@ -82,8 +82,8 @@ class KPLZigZagStrokeRasterizer : public KPLAbstractStrokeRasterizer
     void setSpread(double spread);
 
     void renderPath(const platform::BezierPath &path, KPLRenderingContext &context) override;
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
 
     QSet<QString> observableKeyPaths() const override;
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;

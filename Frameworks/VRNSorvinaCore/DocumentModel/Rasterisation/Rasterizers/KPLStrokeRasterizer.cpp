@@ -90,8 +90,9 @@ KPLStrokeRasterizer::trimmedForLineEnds(const platform::BezierPath &path) const
     return line;
 }
 
-platform::BezierPath KPLStrokeRasterizer::outlineWithHeads(const platform::BezierPath &trimmed,
-                                                           const platform::BezierPath &untrimmed) const
+platform::BezierPath
+KPLStrokeRasterizer::outlineWithHeads(const platform::BezierPath &trimmed,
+                                      const platform::BezierPath &untrimmed) const
 {
     platform::BezierPath line = trimmed;
     Super::applyAttributesToPath(line);
@@ -155,6 +156,6 @@ platform::Rect KPLStrokeRasterizer::boundsOversize(KPLRepresentation *representa
 
 QSet<QString> KPLStrokeRasterizer::observableKeyPaths() const
 {
-    return Super::observableKeyPaths() << QStringLiteral("lineStartStyle")
-                                       << QStringLiteral("lineEndStyle");
+    return Super::observableKeyPaths()
+           << QStringLiteral("lineStartStyle") << QStringLiteral("lineEndStyle");
 }

@@ -42,8 +42,8 @@ class KPLStrokeRasterizer : public KPLAbstractStrokeRasterizer
     arrowPathFromOriginalPath(const platform::BezierPath &path, KPLRenderingContext *context);
 
     void renderPath(const platform::BezierPath &path, KPLRenderingContext &context) override;
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit) override;
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit) override;
 
     QSet<QString> observableKeyPaths() const override;
 
