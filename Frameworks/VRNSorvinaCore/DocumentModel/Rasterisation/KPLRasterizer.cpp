@@ -206,7 +206,9 @@ void KPLRasterizer::observeValueForKeyPath(const QString &keyPath, platform::Obj
 void KPLRasterizer::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     Super::encodeWithCoder(coder);
-    coder.encodeString(name(), QStringLiteral("name"));
+    const QString n = name();
+    if (!n.isNull())
+        coder.encodeString(n, QStringLiteral("name"));
     coder.encodeBool(m_enabled, QStringLiteral("enabled"));
     coder.encodeInt64(m_clipping, QStringLiteral("KPLRasterizerClipping"));
 }

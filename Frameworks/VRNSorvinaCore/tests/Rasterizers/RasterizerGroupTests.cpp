@@ -200,5 +200,6 @@ TEST(RasterizerGroup, ArchiveAndCopyKeepMembersAndSettings)
         EXPECT_TRUE(s2->enabled());
         EXPECT_FALSE(z2->enabled());
         EXPECT_EQ(z2->wavelength(), 7);
+        EXPECT_EQ(z2->label(), QStringLiteral("KPLZigZagStrokeRasterizer")); // still unnamed
     }
 }
