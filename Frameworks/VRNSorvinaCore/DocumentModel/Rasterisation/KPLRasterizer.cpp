@@ -63,6 +63,14 @@ platform::Rect grow(const platform::Rect &rect, double dx, double dy)
 
 } // namespace KPLRasterizing
 
+KPLRasterizer::~KPLRasterizer()
+{
+    for (const platform::ObjectPtr &sub : subobjects())
+        if (auto *object = dynamic_cast<KPLObject *>(sub.get());
+            object && !object->observableKeyPaths().isEmpty())
+            object->tearDownKVOForObserver(this);
+}
+
 void KPLRasterizer::init()
 {
     Super::init();

@@ -45,6 +45,9 @@ class KPLRasterizer : public KPLObject, public KPLSubobjectObserver
     PLATFORM_OBJECT(KPLRasterizer, KPLObject)
 
     KPLRasterizer() = default;
+    // Stops observing the sub-objects it observes (they outlive it only
+    // when someone else holds them).
+    ~KPLRasterizer() override;
 
     void init() override;
     KPLObjectClassLayer classLayer() const override { return KPLObjectModelClassLayer; }

@@ -98,7 +98,8 @@ KPLRasterizerPtr KPLRasterizerGroup::lastRasterizer() const
 
 qint64 KPLRasterizerGroup::indexOfRasterizer(const KPLRasterizer *rasterizer) const
 {
-    return indexOfObjectIdenticalTo(rasterizer);
+    const qint64 index = indexOfObjectIdenticalTo(rasterizer);
+    return index >= 0 && index < count() ? index : -1;
 }
 
 KPLRasterizerPtr KPLRasterizerGroup::rasterizerWithName(const QString &name) const

@@ -46,13 +46,15 @@ double crossing(const std::vector<double> &profile, double level, int from)
 
 TEST(GaussianBlur, StepEdgeHasTheGaussianWidth)
 {
-    QImage step(200, 1, QImage::Format_Alpha8);
-    for (int x = 0; x < 200; ++x)
-        step.scanLine(0)[x] = x < 100 ? 255 : 0;
+    // A vertical edge in the middle of a tall image; the middle row is read.
+    QImage step(200, 200, QImage::Format_Alpha8);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            step.scanLine(y)[x] = x < 100 ? 255 : 0;
     KPLRasterizing::gaussianBlurAlpha(step, 10);
     std::vector<double> profile;
     for (int x = 0; x < 200; ++x)
-        profile.push_back(step.constScanLine(0)[x] / 255.0);
+        profile.push_back(step.constScanLine(100)[x] / 255.0);
     EXPECT_NEAR(crossing(profile, 0.5, 50), 100, 0.6);
     // 10 % to 90 % of a blurred step is 2.563 sigma.
     EXPECT_NEAR(crossing(profile, 0.1, 50) - crossing(profile, 0.9, 50), 25.63, 1.0);

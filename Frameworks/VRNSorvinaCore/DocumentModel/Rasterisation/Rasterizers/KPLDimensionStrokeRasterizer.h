@@ -74,6 +74,10 @@ class KPLDimensionStrokeRasterizer : public KPLStrokeRasterizer
     platform::ObjectPtr copyWithZone(void *zone, QORReferenceTable &refTable, QORCopySpec copySpec,
                                      QORCopySpec subCopySpec) override;
 
+protected:
+    // The text and the gap are part of the outline, with or without heads.
+    bool drawsOutlines() const override { return true; }
+
 private:
     quint64 effectiveUnit() const;
     platform::AttributeDictionary textAttributes() const;

@@ -122,7 +122,7 @@ void KPLStrokeRasterizer::renderPath(const platform::BezierPath &path, KPLRender
 {
     if (!enabled())
         return;
-    if (!lineStartStyle() && !lineEndStyle()) {
+    if (!drawsOutlines()) {
         Super::renderPath(path, Stroke, context);
         return;
     }
@@ -142,7 +142,7 @@ platform::Rect KPLStrokeRasterizer::boundsOversize(KPLRepresentation *representa
     const platform::Rect oversize =
         Super::boundsOversize(representation, proposal, ignoringMitreLimit);
     KPLRasterizerShape *shape = validShape(representation);
-    if (!shape || (!lineStartStyle() && !lineEndStyle()))
+    if (!shape || !drawsOutlines())
         return oversize;
     platform::BezierPath outlines;
     for (const platform::BezierPath &sub :
