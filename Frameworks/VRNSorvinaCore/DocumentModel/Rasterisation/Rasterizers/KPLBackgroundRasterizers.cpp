@@ -13,7 +13,11 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include <QCryptographicHash>
+
 #include <cmath>
+#include <list>
+#include <mutex>
 
 PLATFORM_DEFINE_CLASS(KPLAbstractBackgroundRasterizer, [](platform::Class &c) {
     c.setVersion(1);
@@ -78,22 +82,11 @@ class KPLCachedRasterizerImage : public platform::Object
 {
     PLATFORM_OBJECT(KPLCachedRasterizerImage, platform::Object)
 public:
-    QString signature;
+    KPLAbstractBackgroundRasterizer::ImageSignature signature;
     KPLAbstractBackgroundRasterizer::OffscreenImage image;
 };
 
 double s_screenScale = 2;
-
-QString rectSignature(const platform::Rect &r)
-{
-    return QString::asprintf("%.4f,%.4f,%.4f,%.4f", r.minX(), r.minY(), r.width(), r.height());
-}
-
-QString colorSignature(const platform::Color &color)
-{
-    const platform::RGBA c = color.toRGBA();
-    return QString::asprintf("%.4f,%.4f,%.4f,%.4f", c.red, c.green, c.blue, c.alpha);
-}
 
 // Draws the frame into a transparent bitmap with the transform from page
 // coordinates set up by `setUp`, and answers its coverage as an alpha image.
@@ -179,7 +172,7 @@ quint64 KPLAbstractBackgroundRasterizer::nextSerial()
 
 QString KPLAbstractBackgroundRasterizer::cacheKey() const
 {
-    return QStringLiteral("KPLRasterizerImage.%1").arg(m_serial);
+    return m_cacheKey;
 }
 
 bool KPLAbstractBackgroundRasterizer::isPrintOutput(const KPLRenderingContext &context)
@@ -199,7 +192,8 @@ double KPLAbstractBackgroundRasterizer::contextAlpha()
 }
 
 KPLAbstractBackgroundRasterizer::OffscreenImage
-KPLAbstractBackgroundRasterizer::imageFor(KPLRenderingContext &context, const QString &signature,
+KPLAbstractBackgroundRasterizer::imageFor(KPLRenderingContext &context,
+                                          const ImageSignature &signature,
                                           const std::function<OffscreenImage()> &make)
 {
     KPLRepresentation *representation = context.representation().get();
@@ -207,7 +201,7 @@ KPLAbstractBackgroundRasterizer::imageFor(KPLRenderingContext &context, const QS
         ++s_imagesMade;
         return make();
     }
-    const QString key = cacheKey();
+    const QString &key = cacheKey();
     auto cached = std::dynamic_pointer_cast<KPLCachedRasterizerImage>(
         representation->cachedObjectForKey(key).value<platform::ObjectPtr>());
     if (cached && cached->signature == signature)
@@ -252,9 +246,38 @@ platform::Image KPLAbstractBackgroundRasterizer::colouredImage(const QImage &alp
         for (int x = 0; x < image.width(); ++x)
             row[x] = (base & 0x00ffffff) | (QRgb(std::lround(mask[x] * c.alpha)) << 24);
     }
-    platform::Image result = platform::Image::fromQImage(image);
-    result.setInterpolates(false);
-    return result;
+    return sharedImage(image);
+}
+
+platform::Image KPLAbstractBackgroundRasterizer::sharedImage(const QImage &pixels)
+{
+    struct Entry
+    {
+        QByteArray digest;
+        platform::Image image;
+    };
+    static std::mutex mutex;
+    static std::list<Entry> recent; // most recent first
+    constexpr size_t limit = 256;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const QSize size = pixels.size();
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
+    for (int y = 0; y < pixels.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(pixels.constScanLine(y)),
+                                    qsizetype(pixels.width()) * 4));
+    const QByteArray digest = hash.result();
+    std::lock_guard lock(mutex);
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+        if (it->digest == digest) {
+            recent.splice(recent.begin(), recent, it);
+            return it->image;
+        }
+    platform::Image image = platform::Image::fromQImage(pixels);
+    image.setInterpolates(false);
+    recent.push_front({digest, image});
+    if (recent.size() > limit)
+        recent.pop_back();
+    return image;
 }
 
 // ---- Shadows
@@ -349,11 +372,15 @@ void KPLAbstractShadowRasterizer::setOpacity(double opacity)
     announce(QStringLiteral("opacity"), [&] { m_opacity = std::clamp(opacity, 0.0, 1.0); });
 }
 
-QString KPLAbstractShadowRasterizer::signature(const platform::Rect &bounds) const
+KPLAbstractBackgroundRasterizer::ImageSignature
+KPLAbstractShadowRasterizer::signature(const platform::Rect &bounds) const
 {
-    return rectSignature(bounds) +
-           QString::asprintf("/%.4f/%.4f/", m_shadow.blurRadius, screenScaleFactor()) +
-           colorSignature(KPLRasterizing::colorOf(colorStyle()));
+    ImageSignature signature;
+    signature.bounds = bounds;
+    signature.values[0] = m_shadow.blurRadius;
+    signature.values[1] = screenScaleFactor();
+    signature.color = KPLRasterizing::colorOf(colorStyle());
+    return signature;
 }
 
 void KPLAbstractShadowRasterizer::renderPath(const platform::BezierPath &,
@@ -464,9 +491,12 @@ platform::Rect KPLShadowRasterizer::shadowBoundsForShape(KPLRasterizerShape *sha
                                 m_shadow.blurRadius);
 }
 
-QString KPLShadowRasterizer::signature(const platform::Rect &bounds) const
+KPLAbstractBackgroundRasterizer::ImageSignature
+KPLShadowRasterizer::signature(const platform::Rect &bounds) const
 {
-    return Super::signature(bounds) + (m_flipTextLineByLine ? QStringLiteral("/flip") : QString());
+    ImageSignature signature = Super::signature(bounds);
+    signature.values[2] = m_flipTextLineByLine ? 1 : 0;
+    return signature;
 }
 
 KPLAbstractBackgroundRasterizer::OffscreenImage
@@ -654,8 +684,11 @@ void KPLReflectionRasterizer::renderPath(const platform::BezierPath &, KPLRender
         return;
     const platform::Rect b = shape->rasterizerDrawnBounds();
     const platform::Rect r = reflectionRectForBounds(b);
-    const QString signature = rectSignature(b) + QString::asprintf("/%.4f/%.4f/%.4f", m_height,
-                                                                   m_offset, screenScaleFactor());
+    ImageSignature signature;
+    signature.bounds = b;
+    signature.values[0] = m_height;
+    signature.values[1] = m_offset;
+    signature.values[2] = screenScaleFactor();
     const OffscreenImage image = imageFor(context, signature, [&]() -> OffscreenImage {
         double k = 1;
         const QSize size = boundedImageSize(r, isPrintOutput(context) ? 8.3 : 4.0, &k);
@@ -679,9 +712,7 @@ void KPLReflectionRasterizer::renderPath(const platform::BezierPath &, KPLRender
                 row[px] =
                     (row[px] & 0x00ffffff) | (QRgb(std::lround(qAlpha(row[px]) * fade)) << 24);
         }
-        platform::Image result = platform::Image::fromQImage(pixels);
-        result.setInterpolates(false);
-        return {result, size};
+        return {sharedImage(pixels), size};
     });
     if (image.image.isNull())
         return;

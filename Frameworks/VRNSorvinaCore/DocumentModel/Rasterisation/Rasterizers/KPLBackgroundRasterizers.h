@@ -67,6 +67,19 @@ class KPLAbstractBackgroundRasterizer : public KPLRasterizer
         platform::Image image;
         QSize pixelSize;
     };
+    // What a cached image was made from: when it differs, the image is
+    // made again.
+    struct ImageSignature
+    {
+        platform::Rect bounds;
+        double values[4] = {0, 0, 0, 0};
+        platform::Color color;
+        bool operator==(const ImageSignature &other) const
+        {
+            return bounds == other.bounds && std::equal(values, values + 4, other.values) &&
+                   color == other.color;
+        }
+    };
 
     // The pixel size for bounds at the nominal scale, with the scale used
     // (lowered to keep the bitmap bounded).
@@ -76,18 +89,22 @@ protected:
     // The key under which this rasterizer caches in a representation.
     QString cacheKey() const;
     // Makes the image through `make` unless a matching screen image is cached.
-    OffscreenImage imageFor(KPLRenderingContext &context, const QString &signature,
+    OffscreenImage imageFor(KPLRenderingContext &context, const ImageSignature &signature,
                             const std::function<OffscreenImage()> &make);
     // An RGBA image in the colour whose alpha is the mask's.
     static platform::Image colouredImage(const QImage &alphaMask, const platform::Color &color);
+    // The image of those pixels (ARGB32), shared with an identical one made
+    // recently, so that frames that look alike share one image on screen and
+    // one image object in PDF.
+    static platform::Image sharedImage(const QImage &pixels);
     // The context's alpha state (1 without one).
     static double contextAlpha();
     static bool isPrintOutput(const KPLRenderingContext &context);
     static inline std::atomic<quint64> s_imagesMade{0};
 
 private:
-    quint64 m_serial = nextSerial();
     static quint64 nextSerial();
+    const QString m_cacheKey = QStringLiteral("KPLRasterizerImage.%1").arg(nextSerial());
 };
 
 // What the drop shadow and the floating shadow share: a platform shadow
@@ -147,7 +164,7 @@ protected:
     virtual OffscreenImage createShadowImage(KPLRenderingContext &context,
                                              KPLRasterizerShape &shape,
                                              const platform::Rect &bounds) = 0;
-    virtual QString signature(const platform::Rect &bounds) const;
+    virtual ImageSignature signature(const platform::Rect &bounds) const;
     void changePrefix(const QString &key, const std::function<void(VRNTransformPrefix &)> &change);
 
     platform::Shadow m_shadow;
@@ -187,7 +204,7 @@ class KPLShadowRasterizer : public KPLAbstractShadowRasterizer
 protected:
     OffscreenImage createShadowImage(KPLRenderingContext &context, KPLRasterizerShape &shape,
                                      const platform::Rect &bounds) override;
-    QString signature(const platform::Rect &bounds) const override;
+    ImageSignature signature(const platform::Rect &bounds) const override;
 
 private:
     bool m_flipTextLineByLine = false;
