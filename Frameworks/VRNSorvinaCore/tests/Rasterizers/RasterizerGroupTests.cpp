@@ -203,3 +203,39 @@ TEST(RasterizerGroup, ArchiveAndCopyKeepMembersAndSettings)
         EXPECT_EQ(z2->label(), QStringLiteral("KPLZigZagStrokeRasterizer")); // still unnamed
     }
 }
+
+namespace {
+
+// Counts the change notices it receives.
+class NoticeCounter : public platform::KeyValueObserver
+{
+public:
+    void observeValueForKeyPath(const QString &keyPath, platform::Object *,
+                                const platform::KeyValueChange &, void *) override
+    {
+        keys << keyPath;
+    }
+    QStringList keys;
+};
+
+} // namespace
+
+TEST(RasterizerGroup, MemberChangesReachTheGroupAsNeedsDisplay)
+{
+    auto outer = platform::create<KPLRasterizerGroup>();
+    auto inner = platform::create<KPLRasterizerGroup>();
+    auto s = stroke(1);
+    inner->addRasterizer(s);
+    outer->addRasterizer(inner);
+    NoticeCounter counter;
+    outer->addObserver(&counter, QStringLiteral("needsDisplay"));
+    s->setLineWidth(4); // two levels down
+    EXPECT_EQ(counter.keys, QStringList{QStringLiteral("needsDisplay")});
+    counter.keys.clear();
+    // A removed member no longer reaches the group.
+    inner->removeRasterizer(s.get());
+    counter.keys.clear();
+    s->setLineWidth(5);
+    EXPECT_TRUE(counter.keys.isEmpty());
+    outer->removeObserver(&counter, QStringLiteral("needsDisplay"));
+}
