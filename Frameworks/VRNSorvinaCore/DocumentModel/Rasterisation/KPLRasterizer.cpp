@@ -1,5 +1,6 @@
 #include "KPLRasterizer.h"
 
+#include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -40,6 +41,8 @@ platform::Color colorOf(const platform::ObjectPtr &colorStyle)
 {
     if (auto *source = dynamic_cast<const KPLRasterizerColorSource *>(colorStyle.get()))
         return source->rasterizerColor();
+    if (auto *color = dynamic_cast<const KPLColor *>(colorStyle.get()))
+        return color->NSColorObject();
     return {};
 }
 

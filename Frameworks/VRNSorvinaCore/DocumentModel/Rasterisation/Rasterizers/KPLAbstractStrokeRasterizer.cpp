@@ -1,6 +1,11 @@
 #include "KPLAbstractStrokeRasterizer.h"
 
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
+#include "DocumentModel/KPLLineEndStyle/KPLLineEndStyle.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+#include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLView/KPLRenderingContext.h"
 
 #include "AppKitExtensions/BezierPathClipper.h"
@@ -50,7 +55,19 @@ PLATFORM_DEFINE_CLASS(KPLAbstractStrokeRasterizer, [](platform::Class &c) {
 
 KPLRasterizerStyleProviders &KPLRasterizerStyleProviders::shared()
 {
-    static KPLRasterizerStyleProviders providers;
+    // The document's styles: the colour manager's current colour, new line
+    // end and gradation drawing styles.
+    static KPLRasterizerStyleProviders providers{
+        [](const KPLObjectPtr &document) -> platform::ObjectPtr {
+            const auto manager = KPLColorManagerForDocument(document);
+            return manager ? manager->currentStyleForLinkOperation() : nullptr;
+        },
+        [](const KPLObjectPtr &document) -> platform::ObjectPtr {
+            return KPLObject::createForDocument<KPLLineEndStyle>(document);
+        },
+        [](const KPLObjectPtr &document) -> platform::ObjectPtr {
+            return KPLObject::createForDocument<KPLGradationColorDrawingStyle>(document);
+        }};
     return providers;
 }
 
@@ -188,8 +205,11 @@ void KPLAbstractStrokeRasterizer::applyDash(const VRNStrokeDashPtr &dash,
 double KPLAbstractStrokeRasterizer::allowanceIgnoringMiterLimit(bool) const
 {
     double allowance = std::abs(m_lateralOffset);
-    if (auto *shadowStyle = dynamic_cast<const KPLRasterizerShadowStyleSource *>(shadow().get()))
-        allowance = std::max(allowance, shadowStyle->extraSpace());
+    const platform::ObjectPtr shadowStyle = shadow();
+    if (auto *source = dynamic_cast<const KPLRasterizerShadowStyleSource *>(shadowStyle.get()))
+        allowance = std::max(allowance, source->extraSpace());
+    else if (auto *style = dynamic_cast<const KPLShadow *>(shadowStyle.get()))
+        allowance = std::max(allowance, style->extraSpace());
     return allowance;
 }
 
@@ -225,7 +245,12 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
     gc->saveGState();
     const platform::ObjectPtr color = colorStyle();
     auto *source = dynamic_cast<const KPLRasterizerColorSource *>(color.get());
-    if (context.overrideColor() || !source || !source->isGradationColor()) {
+    // Only a colour of exactly the gradation class draws as a gradation.
+    auto *gradation = color && &color->objectClass() == &KPLGradationColor::staticClass()
+                          ? static_cast<KPLGradationColor *>(color.get())
+                          : nullptr;
+    const bool drawsGradation = gradation || (source && source->isGradationColor());
+    if (context.overrideColor() || !drawsGradation) {
         const platform::Color plain =
             context.overrideColor() ? *context.overrideColor() : KPLRasterizing::colorOf(color);
         gc->setFillAndStrokeColor(plain);
@@ -247,7 +272,12 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
             if (mode != Fill)
                 marks->setWindingRule(platform::WindingRule::NonZero);
             gc->clipToPath(*marks);
-            source->drawGradationInRect(*gc, area, gradationColorDrawingStyle());
+            if (gradation)
+                gradation->drawGradationColorInRect(
+                    area, dynamic_cast<const KPLGradationColorDrawingStyle *>(
+                              gradationColorDrawingStyle().get()));
+            else
+                source->drawGradationInRect(*gc, area, gradationColorDrawingStyle());
         }
     }
     gc->restoreGState();

@@ -1,5 +1,6 @@
 #include "KPLStrokeRasterizer.h"
 
+#include "DocumentModel/KPLLineEndStyle/KPLLineEndStyle.h"
 #include "DocumentModel/KPLView/KPLRenderingContext.h"
 
 #include "AppKitExtensions/BezierPathConstruction.h"
@@ -18,10 +19,38 @@ PLATFORM_DEFINE_CLASS(KPLStrokeRasterizer, [](platform::Class &c) {
 
 namespace {
 
-const KPLRasterizerLineEndSource *lineEndSource(const platform::ObjectPtr &style)
+// A linked line end style, of the document's class or any other answering the
+// line end interface.
+class LineEnd
 {
-    return dynamic_cast<const KPLRasterizerLineEndSource *>(style.get());
-}
+public:
+    explicit LineEnd(const platform::ObjectPtr &style)
+        : m_source(dynamic_cast<const KPLRasterizerLineEndSource *>(style.get())),
+          m_style(dynamic_cast<const KPLLineEndStyle *>(style.get()))
+    {
+    }
+    explicit operator bool() const { return m_source || m_style; }
+    double trimLengthForLineWidth(double width) const
+    {
+        return m_source ? m_source->trimLengthForLineWidth(width)
+                        : m_style->trimLengthForLineWidth(width);
+    }
+    quint64 lineEndType() const { return m_source ? m_source->lineEndType() : m_style->lineEndType(); }
+    platform::BezierPath lineEndForPathStart(const platform::BezierPath &path, double width) const
+    {
+        return m_source ? m_source->lineEndForPathStart(path, width)
+                        : m_style->lineEndForPathStart(path, width);
+    }
+    platform::BezierPath lineEndForPathEnd(const platform::BezierPath &path, double width) const
+    {
+        return m_source ? m_source->lineEndForPathEnd(path, width)
+                        : m_style->lineEndForPathEnd(path, width);
+    }
+
+private:
+    const KPLRasterizerLineEndSource *m_source;
+    const KPLLineEndStyle *m_style;
+};
 
 } // namespace
 
@@ -73,10 +102,10 @@ KPLStrokeRasterizer::trimmedForLineEnds(const platform::BezierPath &path) const
 {
     if (path.elementCount() < 2)
         return std::nullopt;
-    const KPLRasterizerLineEndSource *start = lineEndSource(lineStartStyle());
-    const KPLRasterizerLineEndSource *end = lineEndSource(lineEndStyle());
-    const double ts = start ? start->trimLengthForLineWidth(lineWidth()) : 0;
-    const double te = end ? end->trimLengthForLineWidth(lineWidth()) : 0;
+    const LineEnd start(lineStartStyle());
+    const LineEnd end(lineEndStyle());
+    const double ts = start ? start.trimLengthForLineWidth(lineWidth()) : 0;
+    const double te = end ? end.trimLengthForLineWidth(lineWidth()) : 0;
     // Heads that take the whole line leave nothing to draw.
     if (ts + te >= VRNAppKit::length(path))
         return std::nullopt;
@@ -99,12 +128,12 @@ KPLStrokeRasterizer::outlineWithHeads(const platform::BezierPath &trimmed,
     applyDash(dash(), line);
     platform::BezierPath outline = VRNAppKit::strokedPath(line).value_or(platform::BezierPath());
     outline.setWindingRule(platform::WindingRule::NonZero);
-    const KPLRasterizerLineEndSource *start = lineEndSource(lineStartStyle());
-    const KPLRasterizerLineEndSource *end = lineEndSource(lineEndStyle());
-    if (start && start->lineEndType() != 0)
-        outline.appendPath(start->lineEndForPathStart(untrimmed, lineWidth()));
-    if (end && end->lineEndType() != 0)
-        outline.appendPath(end->lineEndForPathEnd(untrimmed, lineWidth()));
+    const LineEnd start(lineStartStyle());
+    const LineEnd end(lineEndStyle());
+    if (start && start.lineEndType() != 0)
+        outline.appendPath(start.lineEndForPathStart(untrimmed, lineWidth()));
+    if (end && end.lineEndType() != 0)
+        outline.appendPath(end.lineEndForPathEnd(untrimmed, lineWidth()));
     return outline;
 }
 
