@@ -195,7 +195,7 @@ TEST(RoughStrokeRasterizer, CacheTellsShapesApartAndStaysBounded)
 {
     auto rough = KPLObject::createForDocument<KPLRoughStrokeRasterizer>(nullptr);
     rough->setLineWidth(4);
-    rough->setRoughness(0.5);
+    rough->setRoughness(0.1); // a wobble well inside the 4 pt line
     // Two open paths of equal bounds and length but different form.
     platform::BezierPath a, b;
     a.moveTo({0, 0});
@@ -222,7 +222,7 @@ TEST(RoughStrokeRasterizer, CacheTellsShapesApartAndStaysBounded)
 
     // The same roughness keeps the cache; another empties it.
     EXPECT_EQ(rough->cachedPathCount(), 2);
-    rough->setRoughness(0.5);
+    rough->setRoughness(0.1);
     EXPECT_EQ(rough->cachedPathCount(), 2);
     rough->setRoughness(0.3);
     EXPECT_EQ(rough->cachedPathCount(), 0);

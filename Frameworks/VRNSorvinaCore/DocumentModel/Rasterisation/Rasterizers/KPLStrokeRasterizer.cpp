@@ -35,7 +35,10 @@ public:
         return m_source ? m_source->trimLengthForLineWidth(width)
                         : m_style->trimLengthForLineWidth(width);
     }
-    quint64 lineEndType() const { return m_source ? m_source->lineEndType() : m_style->lineEndType(); }
+    quint64 lineEndType() const
+    {
+        return m_source ? m_source->lineEndType() : m_style->lineEndType();
+    }
     platform::BezierPath lineEndForPathStart(const platform::BezierPath &path, double width) const
     {
         return m_source ? m_source->lineEndForPathStart(path, width)
