@@ -135,6 +135,11 @@ BENCHMARK(BM_StylesIntoPDF)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // The framework's resources (style names, user defaults) come from the
+    // runnable tree next to the benchmarks' folder.
+    if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
+        qputenv("SORVINA_TREE",
+                (QCoreApplication::applicationDirPath() + QStringLiteral("/../Sorvina")).toUtf8());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

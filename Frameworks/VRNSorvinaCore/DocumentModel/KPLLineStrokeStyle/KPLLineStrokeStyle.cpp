@@ -31,7 +31,8 @@ PLATFORM_DEFINE_CLASS(KPLLineStrokeStyle, [](platform::Class &c) {
                   &S::setLineEndSizeFactor);
     platform::PropertyAccessor group;
     group.get = [](const platform::Object &o) {
-        return QVariant::fromValue<platform::ObjectPtr>(static_cast<const S &>(o).rasterizerGroup());
+        return QVariant::fromValue<platform::ObjectPtr>(
+            static_cast<const S &>(o).rasterizerGroup());
     };
     c.addProperty(QStringLiteral("rasterizerGroup"), std::move(group));
     for (const char *key : {"strokeColorStyle", "lineWidth", "lineCapStyle", "lineJoinStyle",

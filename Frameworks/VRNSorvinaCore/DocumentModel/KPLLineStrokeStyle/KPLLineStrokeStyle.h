@@ -46,8 +46,8 @@ class KPLLineStrokeStyle : public KPLGenericStyle
     bool isManagedByCreator() const { return m_creator.isManagedByCreator(); }
 
     void renderPath(const platform::BezierPath &path, KPLRenderingContext &context);
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit);
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit);
 
     // The group's last plain stroke (null without).
     KPLStrokeRasterizerPtr stroke() const;

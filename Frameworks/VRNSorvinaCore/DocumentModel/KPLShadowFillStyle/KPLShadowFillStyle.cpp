@@ -29,7 +29,8 @@ PLATFORM_DEFINE_CLASS(KPLShadowFillStyle, [](platform::Class &c) {
                   &S::setFlipTextLineByLine);
     platform::PropertyAccessor group;
     group.get = [](const platform::Object &o) {
-        return QVariant::fromValue<platform::ObjectPtr>(static_cast<const S &>(o).rasterizerGroup());
+        return QVariant::fromValue<platform::ObjectPtr>(
+            static_cast<const S &>(o).rasterizerGroup());
     };
     c.addProperty(QStringLiteral("rasterizerGroup"), std::move(group));
 })

@@ -34,8 +34,8 @@ class KPLShadowFillStyle : public KPLGenericStyle
     // Draws the group along the transformed path of the context's shape;
     // nothing without a valid shape or group.
     void renderShadowInRenderingContext(KPLRenderingContext &context);
-    platform::Rect boundsOversize(KPLRepresentation *representation,
-                                  const platform::Rect &proposal, bool ignoringMitreLimit);
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit);
 
     // The group's last drop shadow (null without).
     std::shared_ptr<KPLShadowRasterizer> shadow() const;

@@ -111,12 +111,12 @@ TEST(LineStrokeStyle, MatchingArchiveAndCopy)
     a->setLineWidth(6);
     a->setDash(VRNStrokeDash::dashWithPattern({5, 3}));
     platform::Error error;
-    auto decoded = std::dynamic_pointer_cast<KPLLineStrokeStyle>(
-        platform::KeyedUnarchiver::unarchivedObject(platform::KeyedArchiver::archivedData(a),
-                                                    {&KPLObject::staticClass(),
-                                                     &VRNStrokeDash::staticClass(),
-                                                     &VRNTransformPrefix::staticClass()},
-                                                    &error));
+    auto decoded =
+        std::dynamic_pointer_cast<KPLLineStrokeStyle>(platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(a),
+            {&KPLObject::staticClass(), &VRNStrokeDash::staticClass(),
+             &VRNTransformPrefix::staticClass()},
+            &error));
     ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
     auto copied = std::dynamic_pointer_cast<KPLLineStrokeStyle>(a->copy());
     for (const auto &s : {decoded, copied}) {
@@ -180,6 +180,6 @@ TEST(ShadowFillStyle, RendersTheShadowOfTheContextsFrame)
         KPLRenderingContext context = frame.context(KPLDrawingNotToScreen);
         style->renderShadowInRenderingContext(context);
     });
-    EXPECT_LT(qGray(pixelAt(image, 55, 45)), 128);       // inside the moved shadow
+    EXPECT_LT(qGray(pixelAt(image, 55, 45)), 128);          // inside the moved shadow
     EXPECT_EQ(pixelAt(image, 25, 85), qRgb(255, 255, 255)); // the frame's own corner
 }

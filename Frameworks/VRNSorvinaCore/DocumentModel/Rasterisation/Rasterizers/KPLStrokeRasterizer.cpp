@@ -82,6 +82,16 @@ void KPLStrokeRasterizer::initWithLineWidth(double lineWidth, const KPLObjectPtr
         linkObject(end, KPLStrokeRasterizerLinkLineEndStyle);
 }
 
+bool KPLStrokeRasterizer::drawsOutlines() const
+{
+    for (const platform::ObjectPtr &style : {lineStartStyle(), lineEndStyle()}) {
+        const LineEnd end(style);
+        if (end && (end.lineEndType() != 0 || end.trimLengthForLineWidth(lineWidth()) > 0))
+            return true;
+    }
+    return false;
+}
+
 void KPLStrokeRasterizer::setLineStartStyle(const platform::ObjectPtr &style)
 {
     announce(QStringLiteral("lineStartStyle"),

@@ -48,9 +48,11 @@ class KPLStrokeRasterizer : public KPLAbstractStrokeRasterizer
     QSet<QString> observableKeyPaths() const override;
 
 protected:
-    // Whether the stroke draws through outlines built per sub-path (with
-    // line end styles); otherwise the path is stroked as it is.
-    virtual bool drawsOutlines() const { return lineStartStyle() || lineEndStyle(); }
+    // Whether the stroke draws through outlines built per sub-path: when a
+    // line end style draws a head or shortens the line. Otherwise the path is
+    // stroked as it is, which looks the same and is cheaper (and stays a
+    // stroke in PDF).
+    virtual bool drawsOutlines() const;
     // The line trimmed by the heads' lengths; none when nothing is left.
     std::optional<platform::BezierPath> trimmedForLineEnds(const platform::BezierPath &path) const;
     // Width, cap, join and dash on the trimmed line, stroked to an outline,
