@@ -3,9 +3,13 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 
+#include "VRNSorvinaCore.h"
+
+#include "Foundation/Bundle.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
+#include "Runtime/Log.h"
 
 const QString KPLStrokeRasterizerLinkColor = QStringLiteral("KPLStrokeRasterizer.StrokeColorStyle");
 const QString KPLStrokeRasterizerLinkGradationDrawingStyle =
@@ -182,8 +186,22 @@ QSet<QString> KPLRasterizer::observableKeyPaths() const
     return keys;
 }
 
-QString KPLRasterizer::presentablePropertyNameForKey(const QString &) const
+QString KPLRasterizer::presentablePropertyNameForKey(const QString &key) const
 {
+    // The string table named after each class, from the class itself up to
+    // the base; a text equal to the key counts as missing.
+    if (const platform::BundlePtr bundle = VRNSorvinaCore::bundle()) {
+        for (const platform::Class *cls = &objectClass(); cls; cls = cls->superclass()) {
+            const QString hit = bundle->localizedStringForKey(key, QString(), cls->name());
+            if (!hit.isEmpty() && hit != key)
+                return hit;
+            if (cls == &staticClass())
+                break;
+        }
+    }
+    if (isKindOfClassNamed(this, QStringLiteral("KPLAbstractShadowRasterizer")))
+        platform::log(QStringLiteral("Warning: Missing localization for property name:%1 in %2")
+                          .arg(key, className()));
     return QString(QLatin1String(""));
 }
 

@@ -158,6 +158,14 @@ TEST(RasterizerGroup, LabelsAndDefaults)
     EXPECT_EQ(unnamed->label(), QStringLiteral("KPLStrokeRasterizer"));
     EXPECT_EQ(unnamed->type(), 1u);
     EXPECT_EQ(platform::create<KPLRasterizerGroup>()->type(), 255u);
+    // Property names come from the tables of the class and its superclasses.
+    EXPECT_EQ(unnamed->presentablePropertyNameForKey(QStringLiteral("lineStartStyle")),
+              QStringLiteral("Line Start"));
+    EXPECT_EQ(unnamed->presentablePropertyNameForKey(QStringLiteral("lineWidth")),
+              QStringLiteral("Line Width"));
+    EXPECT_EQ(unnamed->presentablePropertyNameForKey(QStringLiteral("enabled")),
+              QStringLiteral("Enabled"));
+    EXPECT_EQ(unnamed->presentablePropertyNameForKey(QStringLiteral("noSuchKey")), QString(""));
     auto group = KPLRasterizerGroup::defaultStrokeGroupForDocument(nullptr);
     ASSERT_EQ(group->countOfRasterizerList(), 1);
     auto s = std::dynamic_pointer_cast<KPLStrokeRasterizer>(group->firstRasterizer());

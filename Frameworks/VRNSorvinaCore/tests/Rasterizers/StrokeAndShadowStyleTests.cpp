@@ -32,6 +32,8 @@ KPLShadowFillStylePtr shadowFillStyle()
 TEST(LineStrokeStyle, NewStyleHoldsOnePlainStrokeAndNoCreator)
 {
     auto style = lineStrokeStyle();
+    EXPECT_EQ(style->name(), QStringLiteral("Stroke"));
+    EXPECT_EQ(shadowFillStyle()->name(), QStringLiteral("Shadow Fill"));
     EXPECT_FALSE(style->isManagedByCreator());
     EXPECT_EQ(style->styleIdentifier(), notFound);
     style->setCreatorClassName(QStringLiteral(""));
