@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
+#include "DocumentModel/KPLList/KPLList.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLShadowFillStyle/KPLShadowFillStyle.h"
 
@@ -184,4 +185,40 @@ TEST(ShadowFillStyle, RendersTheShadowOfTheContextsFrame)
     });
     EXPECT_LT(qGray(pixelAt(image, 55, 45)), 128);          // inside the moved shadow
     EXPECT_EQ(pixelAt(image, 25, 85), qRgb(255, 255, 255)); // the frame's own corner
+}
+
+TEST(LineStrokeStyle, StylesSharingAColourKeepSharingItThroughTheArchive)
+{
+    auto color =
+        KPLColor::createColorWithNSColor(platform::Color::deviceCMYK(0.2, 0.4, 0, 0), nullptr);
+    ASSERT_TRUE(color);
+    auto first = lineStrokeStyle();
+    auto second = lineStrokeStyle();
+    auto fill = shadowFillStyle();
+    first->setStrokeColorStyle(color);
+    second->setStrokeColorStyle(color);
+    fill->setFillColorStyle(color);
+    auto root = platform::create<KPLList>();
+    root->addObject(first);
+    root->addObject(second);
+    root->addObject(fill);
+
+    platform::Error error;
+    auto decoded = std::dynamic_pointer_cast<KPLObject>(platform::KeyedUnarchiver::unarchivedObject(
+        platform::KeyedArchiver::archivedData(root),
+        {&KPLObject::staticClass(), &VRNStrokeDash::staticClass(),
+         &VRNTransformPrefix::staticClass()},
+        &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    ASSERT_EQ(decoded->count(), 3);
+    auto a = std::dynamic_pointer_cast<KPLLineStrokeStyle>(decoded->objectAtIndex(0));
+    auto b = std::dynamic_pointer_cast<KPLLineStrokeStyle>(decoded->objectAtIndex(1));
+    auto f = std::dynamic_pointer_cast<KPLShadowFillStyle>(decoded->objectAtIndex(2));
+    ASSERT_TRUE(a && b && f);
+    ASSERT_TRUE(a->strokeColorStyle());
+    EXPECT_EQ(a->strokeColorStyle(), b->strokeColorStyle());
+    EXPECT_EQ(a->strokeColorStyle(), f->fillColorStyle());
+    EXPECT_TRUE(a->matchesObject(first.get()));
+    EXPECT_TRUE(f->matchesObject(fill.get()));
+    EXPECT_EQ(KPLRasterizing::colorOf(a->strokeColorStyle()), color->NSColorObject());
 }
