@@ -158,13 +158,17 @@ cairo_surface_t *displaySurface(const Image &image)
     };
     static std::mutex mutex;
     static std::list<Entry> entries; // most recent first
+    // The entries by pixel-data address, so that a view of many images finds
+    // each one without walking the list.
+    static QMultiHash<const char *, std::list<Entry>::iterator> index;
     static qint64 cachedBytes = 0;
     constexpr qint64 limit = 128 * 1024 * 1024;
     {
         std::lock_guard guard(mutex);
-        for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (it->data.constData() == image.data().constData() &&
-                it->data.size() == image.data().size() &&
+        for (auto found = index.constFind(image.data().constData());
+             found != index.constEnd() && found.key() == image.data().constData(); ++found) {
+            const auto it = found.value();
+            if (it->data.size() == image.data().size() &&
                 it->alpha.constData() == image.alpha().constData() && it->width == image.width() &&
                 it->height == image.height() && it->bits == image.bitsPerComponent() &&
                 equalColorSpaces(it->space, image.colorSpace())) {
@@ -189,9 +193,12 @@ cairo_surface_t *displaySurface(const Image &image)
         image.data(), image.alpha(), image.colorSpace(), image.width(), image.height(),
         image.bitsPerComponent(),
         std::unique_ptr<cairo_surface_t, SurfaceRelease>(cairo_surface_reference(surface)), bytes});
+    index.insert(entries.front().data.constData(), entries.begin());
     cachedBytes += bytes;
     while (cachedBytes > limit && !entries.empty()) {
-        cachedBytes -= entries.back().bytes;
+        const auto last = std::prev(entries.end());
+        index.remove(last->data.constData(), last);
+        cachedBytes -= last->bytes;
         entries.pop_back();
     }
     return surface;

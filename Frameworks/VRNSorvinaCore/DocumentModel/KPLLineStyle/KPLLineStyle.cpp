@@ -1,0 +1,155 @@
+#include "KPLLineStyle.h"
+
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+
+#include "Text/Font.h"
+#include "Text/TextAttributes.h"
+
+#include <cmath>
+
+const QString KPLLineStyleLinkLineStrokeStyle = QStringLiteral("LineStrokeStyle");
+const QString KPLLineStyleLinkLineColor = QStringLiteral("LineColor");
+const QString KPLLineStyleLinkGradationColorDrawingStyle =
+    QStringLiteral("KPLLineStyleLinkGradationColorDrawingStyle");
+const QString KPLLineStyleLinkLineStartStyle = QStringLiteral("KPLLineStyleLinkLineStartStyle");
+const QString KPLLineStyleLinkLineEndStyle = QStringLiteral("KPLLineStyleLinkLineEndStyle");
+
+PLATFORM_DEFINE_CLASS(KPLLineStyle, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addProperty(QStringLiteral("lineWidth"), &KPLLineStyle::lineWidth,
+                  &KPLLineStyle::setLineWidth);
+    c.addKeyPathsAffecting(QStringLiteral("lineWidth"),
+                           {QStringLiteral("lineStrokeStyle.lineWidth")});
+    c.addKeyPathsAffecting(QStringLiteral("strokeColorStyle"),
+                           {QStringLiteral("lineStrokeStyle.strokeColorStyle")});
+})
+PLATFORM_DEFINE_CLASS(KPLLineStyleManager, [](platform::Class &c) { c.setVersion(1); })
+
+void KPLLineStyle::initForDocument(const KPLObjectPtr &document)
+{
+    KPLGenericStyle::initForDocument(document);
+    setName(localized(QStringLiteral("DefaultLineStyleName"), QStringLiteral("KPLStyle")));
+    if (KPLGenericStylePtr stroke =
+            createStyleOfClassNamed(QStringLiteral("KPLLineStrokeStyle"), document))
+        linkObject(stroke, KPLLineStyleLinkLineStrokeStyle);
+}
+
+KPLGenericStylePtr KPLLineStyle::lineStrokeStyle() const
+{
+    return subStyleForKey(KPLLineStyleLinkLineStrokeStyle);
+}
+
+void KPLLineStyle::setLineStrokeStyle(const KPLGenericStylePtr &style)
+{
+    willChangeValueForKey(QStringLiteral("lineStrokeStyle"));
+    if (linkedObjectForKey(KPLLineStyleLinkLineStrokeStyle))
+        unlinkObjectForKey(KPLLineStyleLinkLineStrokeStyle);
+    if (style)
+        linkObject(style, KPLLineStyleLinkLineStrokeStyle);
+    processEditing();
+    didChangeValueForKey(QStringLiteral("lineStrokeStyle"));
+}
+
+KPLColorPtr KPLLineStyle::strokeColorStyle() const
+{
+    const KPLGenericStylePtr stroke = lineStrokeStyle();
+    if (!stroke)
+        return nullptr;
+    return std::dynamic_pointer_cast<KPLColor>(
+        platform::objectFromVariant(stroke->valueForKey(QStringLiteral("strokeColorStyle"))));
+}
+
+void KPLLineStyle::setStrokeColorStyle(const KPLColorPtr &color)
+{
+    if (const KPLGenericStylePtr stroke = lineStrokeStyle())
+        stroke->setValueForKey(platform::toVariant(color), QStringLiteral("strokeColorStyle"));
+}
+
+double KPLLineStyle::lineWidth() const
+{
+    const KPLGenericStylePtr stroke = lineStrokeStyle();
+    return stroke ? stroke->valueForKey(QStringLiteral("lineWidth")).toDouble() : 0;
+}
+
+void KPLLineStyle::setLineWidth(double width)
+{
+    if (const KPLGenericStylePtr stroke = lineStrokeStyle())
+        stroke->setValueForKey(width, QStringLiteral("lineWidth"));
+}
+
+bool KPLLineStyle::matchesObject(const platform::Object *object) const
+{
+    const auto *other = dynamic_cast<const KPLGenericStyle *>(object);
+    return other && matchesAttributesAndSubstyles(*other);
+}
+
+QSet<QString> KPLLineStyle::observableKeyPaths() const
+{
+    QSet<QString> paths = KPLGenericStyle::observableKeyPaths();
+    paths << QStringLiteral("lineStrokeStyle");
+    return paths;
+}
+
+void KPLLineStyle::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                          const platform::KeyValueChange &change, void *context)
+{
+    if (context == observationContext()) {
+        if (change.isPrior) {
+            addEditFlag(1, staticClass());
+            willChangeValueForKey(QStringLiteral("needsDisplay"));
+        } else {
+            didChangeValueForKey(QStringLiteral("needsDisplay"));
+            processEditing();
+        }
+        return;
+    }
+    KPLGenericStyle::observeValueForKeyPath(keyPath, object, change, context);
+}
+
+QString KPLLineStyle::stringTableForClass(const platform::Class &cls) const
+{
+    return &cls == &staticClass() ? QStringLiteral("KPLLineStyle")
+                                  : KPLGenericStyle::stringTableForClass(cls);
+}
+
+void KPLLineStyleManager::initForDocument(const KPLObjectPtr &document)
+{
+    KPLGenericStyleManager::initForDocument(document);
+    auto style = createForDocument<KPLLineStyle>(document);
+    style->setStrokeColorStyle(KPLColorManagerForDocument(document)->standardColor(1));
+    setCurrentStyle(style);
+}
+
+QString KPLLineStyleManager::managedStyleTypeName() const
+{
+    return localized(QStringLiteral("LineStyleTypeName"), QStringLiteral("KPLStyle"));
+}
+
+KPLLineStylePtr KPLLineStyleManager::lineStyleForTextAttributes(const QVariantMap &attributes)
+{
+    auto style = std::dynamic_pointer_cast<KPLLineStyle>(currentStyleForLinkOperation());
+    if (!style)
+        return nullptr;
+    const auto colors = KPLColorManagerForDocument(styleDocument());
+    style->setStrokeColorStyle(colors->standardColor(0));
+    const QVariant strokeWidth = attributes.value(platform::StrokeWidthAttributeName);
+    if (!strokeWidth.isValid())
+        return style;
+    KPLColorPtr color;
+    for (const QString &key :
+         {platform::StrokeColorAttributeName, platform::ForegroundColorAttributeName}) {
+        const QVariant value = attributes.value(key);
+        if (value.canConvert<platform::Color>() && value.value<platform::Color>().isValid()) {
+            color = colors->colorWithNSColor(value.value<platform::Color>());
+            break;
+        }
+    }
+    style->setStrokeColorStyle(color ? color : colors->standardColor(1));
+    double pointSize = 12;
+    const QVariant font = attributes.value(platform::FontAttributeName);
+    if (font.canConvert<platform::Font>())
+        pointSize = font.value<platform::Font>().pointSize();
+    style->setLineWidth(std::fabs(strokeWidth.toDouble()) * pointSize / 100.0);
+    return style;
+}

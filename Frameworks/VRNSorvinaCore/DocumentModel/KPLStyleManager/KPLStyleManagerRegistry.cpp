@@ -1,0 +1,80 @@
+#include "KPLStyleManagerRegistry.h"
+
+#include "KPLGenericStyleManager.h"
+
+#include "Runtime/Exception.h"
+
+#include <mutex>
+
+PLATFORM_DEFINE_CLASS(KPLStyleManagerRegistry, [](platform::Class &c) { c.setVersion(1); })
+
+namespace {
+const QString RegisteredKey = QStringLiteral("registeredStyleManagers");
+std::mutex defaultRegistryLock;
+std::shared_ptr<KPLStyleManagerRegistry> defaultRegistry;
+} // namespace
+
+void KPLStyleManagerRegistry::registerStyleManager(const KPLGenericStyleManagerPtr &manager,
+                                                   const QString &className)
+{
+    if (!manager)
+        platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
+    willChangeValueForKey(RegisteredKey);
+    try {
+        linkObject(manager, className);
+    } catch (...) {
+        didChangeValueForKey(RegisteredKey);
+        throw;
+    }
+    didChangeValueForKey(RegisteredKey);
+}
+
+void KPLStyleManagerRegistry::unregisterStyleManagerForUsedClass(const QString &className)
+{
+    const platform::ObjectPtr keep = linkedObjectForKey(className);
+    if (!keep)
+        return;
+    willChangeValueForKey(RegisteredKey);
+    unlinkObjectForKey(className);
+    didChangeValueForKey(RegisteredKey);
+}
+
+KPLGenericStyleManagerPtr
+KPLStyleManagerRegistry::styleManagerForUsedClass(const QString &className) const
+{
+    return std::dynamic_pointer_cast<KPLGenericStyleManager>(linkedObjectForKey(className));
+}
+
+bool KPLStyleManagerRegistry::isStyleManagerRegisteredForClass(const QString &className) const
+{
+    return styleManagerForUsedClass(className) != nullptr;
+}
+
+QMap<QString, KPLGenericStyleManagerPtr> KPLStyleManagerRegistry::registeredStyleManagers() const
+{
+    QMap<QString, KPLGenericStyleManagerPtr> result;
+    const auto links = namedLinks();
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        if (auto manager = std::dynamic_pointer_cast<KPLGenericStyleManager>(it.value()))
+            result.insert(it.key(), manager);
+    }
+    return result;
+}
+
+std::shared_ptr<KPLStyleManagerRegistry> KPLStyleManagerRegistry::defaultStyleManagerRegistry()
+{
+    std::lock_guard guard(defaultRegistryLock);
+    if (!defaultRegistry)
+        defaultRegistry = platform::create<KPLStyleManagerRegistry>();
+    return defaultRegistry;
+}
+
+void KPLStyleManagerRegistry::setDefaultStyleManagerRegistry(
+    const std::shared_ptr<KPLObject> &registry)
+{
+    auto typed = std::dynamic_pointer_cast<KPLStyleManagerRegistry>(registry);
+    PLATFORM_ASSERT(typed != nullptr,
+                    QStringLiteral("[aRegistry isKindOfClass:[KPLStyleManagerRegistry class]]"));
+    std::lock_guard guard(defaultRegistryLock);
+    defaultRegistry = typed;
+}

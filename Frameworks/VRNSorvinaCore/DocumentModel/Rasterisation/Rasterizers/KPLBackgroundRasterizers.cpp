@@ -1,0 +1,773 @@
+#include "KPLBackgroundRasterizers.h"
+
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+#include "DocumentModel/KPLView/KPLRenderingContext.h"
+#include "DocumentModel/Rasterisation/KPLGaussianBlur.h"
+#include "DocumentModel/Rasterisation/Rasterizers/KPLAbstractStrokeRasterizer.h"
+
+#include "AppKit/VRNContext/VRNContext.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Graphics/CairoContext.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+#include <QCryptographicHash>
+
+#include <cmath>
+#include <list>
+#include <mutex>
+
+PLATFORM_DEFINE_CLASS(KPLAbstractBackgroundRasterizer, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addProperty(QStringLiteral("colorStyle"), &KPLAbstractBackgroundRasterizer::colorStyle,
+                  &KPLAbstractBackgroundRasterizer::setColorStyle);
+})
+
+PLATFORM_DEFINE_CLASS(KPLAbstractShadowRasterizer, [](platform::Class &c) {
+    using R = KPLAbstractShadowRasterizer;
+    c.setVersion(1);
+    c.addProperty(QStringLiteral("blurRadius"), &R::blurRadius, &R::setBlurRadius);
+    c.addProperty(QStringLiteral("shadowOffsetX"), &R::shadowOffsetX, &R::setShadowOffsetX);
+    c.addProperty(QStringLiteral("shadowOffsetY"), &R::shadowOffsetY, &R::setShadowOffsetY);
+    c.addProperty(QStringLiteral("rotationAngle"), &R::rotationAngle, &R::setRotationAngle);
+    c.addProperty(QStringLiteral("shearAngle"), &R::shearAngle, &R::setShearAngle);
+    c.addProperty(QStringLiteral("flippedHorizontally"), &R::flippedHorizontally,
+                  &R::setFlippedHorizontally);
+    c.addProperty(QStringLiteral("flippedVertically"), &R::flippedVertically,
+                  &R::setFlippedVertically);
+    c.addProperty(QStringLiteral("opacity"), &R::opacity, &R::setOpacity);
+    platform::PropertyAccessor offset;
+    offset.get = [](const platform::Object &o) {
+        const platform::Size s = static_cast<const R &>(o).shadowOffset();
+        return QVariant(QSizeF(s.width, s.height));
+    };
+    c.addProperty(QStringLiteral("shadowOffset"), std::move(offset));
+    platform::PropertyAccessor shadow;
+    shadow.get = [](const platform::Object &o) {
+        const platform::Shadow s = static_cast<const R &>(o).NSShadowObject();
+        return QVariant(QVariantMap{{QStringLiteral("offsetX"), s.offset.width},
+                                    {QStringLiteral("offsetY"), s.offset.height},
+                                    {QStringLiteral("blurRadius"), s.blurRadius}});
+    };
+    c.addProperty(QStringLiteral("NSShadowObject"), std::move(shadow));
+    platform::PropertyAccessor prefix;
+    prefix.get = [](const platform::Object &o) {
+        return QVariant::fromValue<platform::ObjectPtr>(
+            static_cast<const R &>(o).transformPrefix());
+    };
+    c.addProperty(QStringLiteral("transformPrefix"), std::move(prefix));
+})
+
+PLATFORM_DEFINE_CLASS(KPLShadowRasterizer, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addProperty(QStringLiteral("flipTextLineByLine"), &KPLShadowRasterizer::flipTextLineByLine,
+                  &KPLShadowRasterizer::setFlipTextLineByLine);
+})
+
+PLATFORM_DEFINE_CLASS(KPLFloatShadowRasterizer, [](platform::Class &c) { c.setVersion(1); })
+
+PLATFORM_DEFINE_CLASS(KPLReflectionRasterizer, [](platform::Class &c) {
+    using R = KPLReflectionRasterizer;
+    c.addProperty(QStringLiteral("opacity"), &R::opacity, &R::setOpacity);
+    c.addProperty(QStringLiteral("height"), &R::height, &R::setHeight);
+    c.addProperty(QStringLiteral("offset"), &R::offset, &R::setOffset);
+})
+
+namespace {
+
+// One cached screen image of one rasterizer in a representation.
+class KPLCachedRasterizerImage : public platform::Object
+{
+    PLATFORM_OBJECT(KPLCachedRasterizerImage, platform::Object)
+public:
+    KPLAbstractBackgroundRasterizer::ImageSignature signature;
+    KPLAbstractBackgroundRasterizer::OffscreenImage image;
+};
+
+double s_screenScale = 2;
+
+// Draws the frame into a transparent bitmap with the transform from page
+// coordinates set up by `setUp`, and answers its coverage as an alpha image.
+QImage renderFrameCoverage(const QSize &size, KPLRasterizerShape &shape,
+                           KPLRenderingContext &context,
+                           const std::function<void(platform::GraphicsContext &)> &setUp)
+{
+    auto bitmap = platform::CairoContext::forBitmap(size.width(), size.height(), 1.0, false);
+    {
+        platform::GraphicsContextScope scope(*bitmap);
+        bitmap->saveGState();
+        setUp(*bitmap);
+        shape.drawForRasterizer(*bitmap, context, context.drawingFlags());
+        bitmap->restoreGState();
+    }
+    return bitmap->image();
+}
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(KPLCachedRasterizerImage, [](platform::Class &) {})
+
+// ---- Background base
+
+void KPLAbstractBackgroundRasterizer::init()
+{
+    PLATFORM_ASSERT(false, QStringLiteral("do not invoke -init. Designated initializer is "
+                                          "-initForDocument:"));
+}
+
+void KPLAbstractBackgroundRasterizer::initForDocument(const KPLObjectPtr &document)
+{
+    KPLRasterizer::init();
+    const auto &current = KPLRasterizerStyleProviders::shared().currentColor;
+    if (platform::ObjectPtr color = current ? current(document) : platform::ObjectPtr())
+        linkObject(color, KPLBackgroundRasterizerLinkColor);
+    else
+        platform::log(QStringLiteral("Cannot abstract stroke rasterizer. No color found."));
+}
+
+void KPLAbstractBackgroundRasterizer::setColorStyle(const platform::ObjectPtr &color)
+{
+    PLATFORM_ASSERT(color != nullptr, QStringLiteral("colorStyle != nil"));
+    announce(QStringLiteral("colorStyle"),
+             [&] { setLink(KPLBackgroundRasterizerLinkColor, color); });
+}
+
+bool KPLAbstractBackgroundRasterizer::shouldReplaceStyle(const platform::ObjectPtr &oldStyle,
+                                                         const platform::ObjectPtr &newStyle) const
+{
+    return oldStyle && oldStyle == colorStyle() &&
+           isKindOfClassNamed(newStyle.get(), QStringLiteral("KPLColor"));
+}
+
+void KPLAbstractBackgroundRasterizer::replaceStyle(const platform::ObjectPtr &oldStyle,
+                                                   const platform::ObjectPtr &newStyle)
+{
+    if (oldStyle && newStyle && oldStyle == colorStyle())
+        setColorStyle(newStyle);
+}
+
+QSet<QString> KPLAbstractBackgroundRasterizer::observableKeyPaths() const
+{
+    return Super::observableKeyPaths() << QStringLiteral("colorStyle");
+}
+
+double KPLAbstractBackgroundRasterizer::screenScaleFactor()
+{
+    return s_screenScale;
+}
+
+void KPLAbstractBackgroundRasterizer::setScaleFactorForScreen(double factor)
+{
+    if (factor > 0)
+        s_screenScale = factor;
+}
+
+quint64 KPLAbstractBackgroundRasterizer::nextSerial()
+{
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
+
+QString KPLAbstractBackgroundRasterizer::cacheKey() const
+{
+    return m_cacheKey;
+}
+
+bool KPLAbstractBackgroundRasterizer::isPrintOutput(const KPLRenderingContext &context)
+{
+    return (context.drawingFlags() & KPLDrawingNotToScreen) != 0;
+}
+
+double KPLAbstractBackgroundRasterizer::contextAlpha()
+{
+    if (auto current = VRNContext::currentContext()) {
+        bool ok = false;
+        const double alpha = current->stateForKey(QStringLiteral("alpha")).toDouble(&ok);
+        if (ok)
+            return alpha;
+    }
+    return 1;
+}
+
+KPLAbstractBackgroundRasterizer::OffscreenImage
+KPLAbstractBackgroundRasterizer::imageFor(KPLRenderingContext &context,
+                                          const ImageSignature &signature,
+                                          const std::function<OffscreenImage()> &make)
+{
+    KPLRepresentation *representation = context.representation().get();
+    if (isPrintOutput(context) || !representation) {
+        ++s_imagesMade;
+        return make();
+    }
+    const QString &key = cacheKey();
+    auto cached = std::dynamic_pointer_cast<KPLCachedRasterizerImage>(
+        representation->cachedObjectForKey(key).value<platform::ObjectPtr>());
+    if (cached && cached->signature == signature)
+        return cached->image;
+    auto entry = std::make_shared<KPLCachedRasterizerImage>();
+    entry->signature = signature;
+    entry->image = make();
+    ++s_imagesMade;
+    representation->setCachedObject(QVariant::fromValue<platform::ObjectPtr>(entry), key);
+    return entry->image;
+}
+
+QSize KPLAbstractBackgroundRasterizer::boundedImageSize(const platform::Rect &bounds,
+                                                        double nominalScale, double *scale)
+{
+    double k = nominalScale;
+    const double w = std::max(0.0, bounds.width());
+    const double h = std::max(0.0, bounds.height());
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
+        *scale = k;
+        return {};
+    }
+    k = std::min(k, maximumImageSide / std::max(w, h));
+    if (w * h * k * k > double(maximumImagePixels))
+        k = std::sqrt(double(maximumImagePixels) / (w * h));
+    *scale = k;
+    return {std::max(1, int(std::rint(w * k))), std::max(1, int(std::rint(h * k)))};
+}
+
+platform::Image KPLAbstractBackgroundRasterizer::colouredImage(const QImage &alphaMask,
+                                                               const platform::Color &color)
+{
+    if (alphaMask.isNull())
+        return {};
+    const platform::RGBA c = color.isValid() ? color.toRGBA() : platform::RGBA{0, 0, 0, 1};
+    QImage image(alphaMask.size(), QImage::Format_ARGB32);
+    const QRgb base = qRgb(int(std::lround(c.red * 255)), int(std::lround(c.green * 255)),
+                           int(std::lround(c.blue * 255)));
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *mask = alphaMask.constScanLine(y);
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = (base & 0x00ffffff) | (QRgb(std::lround(mask[x] * c.alpha)) << 24);
+    }
+    return sharedImage(image);
+}
+
+platform::Image KPLAbstractBackgroundRasterizer::sharedImage(const QImage &pixels)
+{
+    struct Entry
+    {
+        QByteArray digest;
+        platform::Image image;
+    };
+    static std::mutex mutex;
+    static std::list<Entry> recent; // most recent first
+    constexpr size_t limit = 256;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const QSize size = pixels.size();
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
+    for (int y = 0; y < pixels.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(pixels.constScanLine(y)),
+                                    qsizetype(pixels.width()) * 4));
+    const QByteArray digest = hash.result();
+    std::lock_guard lock(mutex);
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+        if (it->digest == digest) {
+            recent.splice(recent.begin(), recent, it);
+            return it->image;
+        }
+    platform::Image image = platform::Image::fromQImage(pixels);
+    image.setInterpolates(false);
+    recent.push_front({digest, image});
+    if (recent.size() > limit)
+        recent.pop_back();
+    return image;
+}
+
+// ---- Shadows
+
+void KPLAbstractShadowRasterizer::initForDocument(const KPLObjectPtr &document)
+{
+    Super::initForDocument(document);
+    m_shadow = platform::Shadow();
+    m_shadow.color = KPLRasterizing::colorOf(colorStyle());
+    m_prefix = VRNTransformPrefix::prefix();
+    m_opacity = 1;
+}
+
+void KPLAbstractShadowRasterizer::setBlurRadius(double radius)
+{
+    announce(QStringLiteral("blurRadius"), [&] { m_shadow.blurRadius = radius; });
+}
+
+void KPLAbstractShadowRasterizer::changePrefix(
+    const QString &key, const std::function<void(VRNTransformPrefix &)> &change)
+{
+    announce(key, [&] {
+        VRNTransformPrefixPtr prefix = m_prefix->copy();
+        change(*prefix);
+        m_prefix = prefix;
+    });
+}
+
+void KPLAbstractShadowRasterizer::setShadowOffset(const platform::Size &offset)
+{
+    announce(QStringLiteral("shadowOffset"), [&] { m_shadow.offset = offset; });
+    changePrefix(QStringLiteral("transformPrefix"), [&](VRNTransformPrefix &prefix) {
+        prefix.translateTo({offset.width, offset.height});
+    });
+}
+
+void KPLAbstractShadowRasterizer::setRotationAngle(double angle)
+{
+    changePrefix(QStringLiteral("rotationAngle"),
+                 [&](VRNTransformPrefix &prefix) { prefix.rotateToAngle(angle, {}); });
+}
+
+void KPLAbstractShadowRasterizer::setShearAngle(double angle)
+{
+    changePrefix(QStringLiteral("shearAngle"),
+                 [&](VRNTransformPrefix &prefix) { prefix.skewToXAngle(angle, {}); });
+}
+
+void KPLAbstractShadowRasterizer::setFlippedHorizontally(bool flipped)
+{
+    if (flipped == flippedHorizontally())
+        return;
+    changePrefix(QStringLiteral("flippedHorizontally"),
+                 [&](VRNTransformPrefix &prefix) { prefix.flipHorizontal(true, false, {}); });
+}
+
+void KPLAbstractShadowRasterizer::setFlippedVertically(bool flipped)
+{
+    if (flipped == flippedVertically())
+        return;
+    changePrefix(QStringLiteral("flippedVertically"),
+                 [&](VRNTransformPrefix &prefix) { prefix.flipHorizontal(false, true, {}); });
+}
+
+void KPLAbstractShadowRasterizer::setTransformPrefix(const VRNTransformPrefixPtr &prefix)
+{
+    if (prefix && prefix->isEqual(*m_prefix))
+        return;
+    announce(QStringLiteral("transformPrefix"),
+             [&] { m_prefix = prefix ? prefix->copy() : VRNTransformPrefix::prefix(); });
+}
+
+void KPLAbstractShadowRasterizer::setNSShadowObject(const platform::Shadow &shadow)
+{
+    announce(QStringLiteral("NSShadowObject"), [&] {
+        m_shadow = shadow;
+        m_shadow.color = KPLRasterizing::colorOf(colorStyle());
+    });
+}
+
+void KPLAbstractShadowRasterizer::setColorStyle(const platform::ObjectPtr &color)
+{
+    PLATFORM_ASSERT(color != nullptr, QStringLiteral("colorStyle != nil"));
+    if (color == colorStyle())
+        return;
+    m_shadow.color = KPLRasterizing::colorOf(color);
+    Super::setColorStyle(color);
+}
+
+void KPLAbstractShadowRasterizer::setOpacity(double opacity)
+{
+    announce(QStringLiteral("opacity"), [&] { m_opacity = std::clamp(opacity, 0.0, 1.0); });
+}
+
+KPLAbstractBackgroundRasterizer::ImageSignature
+KPLAbstractShadowRasterizer::signature(const platform::Rect &bounds) const
+{
+    ImageSignature signature;
+    signature.bounds = bounds;
+    signature.values[0] = m_shadow.blurRadius;
+    signature.values[1] = screenScaleFactor();
+    signature.color = KPLRasterizing::colorOf(colorStyle());
+    return signature;
+}
+
+void KPLAbstractShadowRasterizer::renderPath(const platform::BezierPath &,
+                                             KPLRenderingContext &context)
+{
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    KPLRasterizerShape *shape = validShape(context.representation().get());
+    if (!enabled() || !gc || !shape)
+        return;
+    const platform::Rect bounds = shadowBoundsForShape(shape);
+    const OffscreenImage image = imageFor(
+        context, signature(bounds), [&] { return createShadowImage(context, *shape, bounds); });
+    if (image.image.isNull())
+        return;
+    gc->saveGState();
+    gc->concatCTM(m_prefix->transform()->transformStruct());
+    gc->setAlpha(m_opacity * contextAlpha());
+    gc->drawImage(bounds, image.image);
+    gc->restoreGState();
+}
+
+QSet<QString> KPLAbstractShadowRasterizer::observableKeyPaths() const
+{
+    return Super::observableKeyPaths()
+           << QStringLiteral("NSShadowObject") << QStringLiteral("blurRadius")
+           << QStringLiteral("shadowOffset") << QStringLiteral("opacity")
+           << QStringLiteral("transformPrefix");
+}
+
+void KPLAbstractShadowRasterizer::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding());
+    Super::encodeWithCoder(coder);
+    QVariantMap shadow;
+    shadow.insert(QStringLiteral("offsetX"), m_shadow.offset.width);
+    shadow.insert(QStringLiteral("offsetY"), m_shadow.offset.height);
+    shadow.insert(QStringLiteral("blurRadius"), m_shadow.blurRadius);
+    coder.encodeDictionary(shadow, QStringLiteral("shadowObject"));
+    coder.encodeDouble(m_opacity, QStringLiteral("_opacity"));
+    coder.encodeObject(m_prefix, QStringLiteral("_transformPrefix"));
+}
+
+bool KPLAbstractShadowRasterizer::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding());
+    if (!Super::initWithCoder(coder))
+        return false;
+    const QVariantMap shadow = coder.decodeDictionary(QStringLiteral("shadowObject"));
+    m_shadow.offset = {shadow.value(QStringLiteral("offsetX")).toDouble(),
+                       shadow.value(QStringLiteral("offsetY")).toDouble()};
+    m_shadow.blurRadius = std::max(0.0, shadow.value(QStringLiteral("blurRadius")).toDouble());
+    m_shadow.color = KPLRasterizing::colorOf(colorStyle());
+    m_opacity = std::clamp(coder.decodeDouble(QStringLiteral("_opacity")), 0.0, 1.0);
+    auto prefix = coder.decodeObjectOfClass<VRNTransformPrefix>(QStringLiteral("_transformPrefix"));
+    m_prefix = prefix ? prefix->copy() : VRNTransformPrefix::prefix();
+    return !coder.hasFailed();
+}
+
+platform::ObjectPtr KPLAbstractShadowRasterizer::copyWithZone(void *zone,
+                                                              QORReferenceTable &refTable,
+                                                              QORCopySpec copySpec,
+                                                              QORCopySpec subCopySpec)
+{
+    platform::ObjectPtr result = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
+    if (result.get() != this) {
+        auto *copy = static_cast<KPLAbstractShadowRasterizer *>(result.get());
+        copy->m_shadow = m_shadow;
+        copy->m_shadow.color = KPLRasterizing::colorOf(copy->colorStyle());
+        copy->m_opacity = m_opacity;
+        copy->m_prefix = m_prefix->copy();
+    }
+    return result;
+}
+
+// ---- Drop shadow
+
+std::shared_ptr<KPLShadowRasterizer>
+KPLShadowRasterizer::shadowForDocument(const KPLObjectPtr &document)
+{
+    return KPLObject::createForDocument<KPLShadowRasterizer>(document);
+}
+
+std::shared_ptr<KPLShadowRasterizer>
+KPLShadowRasterizer::defaultShadowForDocument(const KPLObjectPtr &document)
+{
+    return shadowForDocument(document);
+}
+
+void KPLShadowRasterizer::initForDocument(const KPLObjectPtr &document)
+{
+    Super::initForDocument(document);
+    m_flipTextLineByLine = false;
+    m_shadow.blurRadius = 1.5;
+    m_shadow.offset = {2, -2};
+    m_prefix->translateTo({2, -2});
+}
+
+void KPLShadowRasterizer::setFlipTextLineByLine(bool flip)
+{
+    announce(QStringLiteral("flipTextLineByLine"), [&] { m_flipTextLineByLine = flip; });
+}
+
+platform::Rect KPLShadowRasterizer::shadowBoundsForShape(KPLRasterizerShape *shape) const
+{
+    if (!shape || !shape->rasterizerShapeIsValid())
+        return {};
+    return KPLRasterizing::grow(shape->rasterizerDrawnBounds(), m_shadow.blurRadius,
+                                m_shadow.blurRadius);
+}
+
+KPLAbstractBackgroundRasterizer::ImageSignature
+KPLShadowRasterizer::signature(const platform::Rect &bounds) const
+{
+    ImageSignature signature = Super::signature(bounds);
+    signature.values[2] = m_flipTextLineByLine ? 1 : 0;
+    return signature;
+}
+
+KPLAbstractBackgroundRasterizer::OffscreenImage
+KPLShadowRasterizer::createShadowImage(KPLRenderingContext &context, KPLRasterizerShape &shape,
+                                       const platform::Rect &bounds)
+{
+    double k = 1;
+    const QSize size =
+        boundedImageSize(bounds, isPrintOutput(context) ? 4.2 : screenScaleFactor(), &k);
+    if (size.isEmpty())
+        return {};
+    QImage coverage = renderFrameCoverage(size, shape, context, [&](platform::GraphicsContext &gc) {
+        if (m_flipTextLineByLine) {
+            gc.translateCTM(0, size.height());
+            gc.scaleCTM(1, -1);
+        }
+        gc.scaleCTM(k, k);
+        gc.translateCTM(-bounds.minX(), -bounds.minY());
+    });
+    KPLRasterizing::gaussianBlurAlpha(coverage, k * m_shadow.blurRadius / 2);
+    return {colouredImage(coverage, KPLRasterizing::colorOf(colorStyle())), size};
+}
+
+platform::Rect KPLShadowRasterizer::boundsOversize(KPLRepresentation *,
+                                                   const platform::Rect &proposal, bool)
+{
+    if (!enabled())
+        return proposal;
+    const platform::Rect grown =
+        KPLRasterizing::grow(proposal, m_shadow.blurRadius, m_shadow.blurRadius);
+    return KPLRasterizing::unite(proposal, m_prefix->transformRect(grown));
+}
+
+QSet<QString> KPLShadowRasterizer::observableKeyPaths() const
+{
+    return Super::observableKeyPaths()
+           << QStringLiteral("rotationAngle") << QStringLiteral("shearAngle")
+           << QStringLiteral("flippedHorizontally") << QStringLiteral("flippedVertically")
+           << QStringLiteral("flipTextLineByLine");
+}
+
+void KPLShadowRasterizer::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    Super::encodeWithCoder(coder);
+    coder.encodeBool(m_flipTextLineByLine, QStringLiteral("_flipTextLineByLine"));
+}
+
+bool KPLShadowRasterizer::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!Super::initWithCoder(coder))
+        return false;
+    m_flipTextLineByLine = coder.decodeBool(QStringLiteral("_flipTextLineByLine"));
+    return !coder.hasFailed();
+}
+
+platform::ObjectPtr KPLShadowRasterizer::copyWithZone(void *zone, QORReferenceTable &refTable,
+                                                      QORCopySpec copySpec, QORCopySpec subCopySpec)
+{
+    platform::ObjectPtr result = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
+    if (result.get() != this)
+        static_cast<KPLShadowRasterizer *>(result.get())->m_flipTextLineByLine =
+            m_flipTextLineByLine;
+    return result;
+}
+
+// ---- Floating shadow
+
+void KPLFloatShadowRasterizer::initForDocument(const KPLObjectPtr &document)
+{
+    Super::initForDocument(document);
+    m_shadow.blurRadius = 1;
+    m_shadow.offset = {0, 0};
+}
+
+double KPLFloatShadowRasterizer::floatInsetForShadowBounds(const platform::Rect &bounds)
+{
+    if (bounds.width() == 0)
+        return 0;
+    return std::min(bounds.height() / 2, bounds.width() / 120 * 0.8 * 4);
+}
+
+platform::Rect KPLFloatShadowRasterizer::shadowBoundsForShape(KPLRasterizerShape *shape) const
+{
+    if (!shape || !shape->rasterizerShapeIsValid())
+        return {};
+    const platform::Rect grown = KPLRasterizing::grow(shape->rasterizerDrawnBounds(),
+                                                      m_shadow.blurRadius, m_shadow.blurRadius);
+    const double inset = floatInsetForShadowBounds(grown);
+    return KPLRasterizing::grow(grown, inset, inset);
+}
+
+KPLAbstractBackgroundRasterizer::OffscreenImage
+KPLFloatShadowRasterizer::createShadowImage(KPLRenderingContext &context, KPLRasterizerShape &shape,
+                                            const platform::Rect &bounds)
+{
+    double k = 1;
+    const QSize size =
+        boundedImageSize(bounds, isPrintOutput(context) ? 4.2 : screenScaleFactor(), &k);
+    if (size.isEmpty())
+        return {};
+    const platform::Rect r = shape.rasterizerShapeBounds();
+    const double i = floatInsetForShadowBounds(bounds);
+    const double x = r.minX(), y = r.minY(), w = r.width(), h = r.height();
+    platform::BezierPath sheet;
+    sheet.moveTo({x + i, y + i});
+    sheet.lineTo({x + i, y + h + i});
+    sheet.curveTo({x + w + i / 2, y + h + i}, {x + w / 2, y + h - i / 2},
+                  {x + w / 2, y + h - i / 2});
+    sheet.lineTo({x + w, y});
+    sheet.curveTo({x + i, y + i}, {x + w / 2, y + i}, {x + w / 2, y + i});
+    sheet.closePath();
+
+    auto bitmap = platform::CairoContext::forBitmap(size.width(), size.height(), 1.0, false);
+    bitmap->setShouldAntialias(false);
+    bitmap->scaleCTM(k, k);
+    bitmap->translateCTM(-bounds.minX(), -bounds.minY());
+    bitmap->setFillColor(platform::Color::black());
+    bitmap->fillPath(sheet);
+    QImage coverage = bitmap->image().convertToFormat(QImage::Format_Alpha8);
+    // The sheet's shade across its width: the colour in the middle, 40 % of
+    // it at both edges.
+    const platform::Rect sheetBounds = sheet.bounds();
+    for (int py = 0; py < coverage.height(); ++py) {
+        uchar *row = coverage.scanLine(py);
+        for (int px = 0; px < coverage.width(); ++px) {
+            const double pageX = bounds.minX() + (px + 0.5) / k;
+            const double t =
+                sheetBounds.width() > 0
+                    ? std::clamp((pageX - sheetBounds.minX()) / sheetBounds.width(), 0.0, 1.0)
+                    : 0.5;
+            const double shade = 0.4 + 0.6 * (1 - std::abs(2 * t - 1));
+            row[px] = uchar(std::lround(row[px] * shade));
+        }
+    }
+    KPLRasterizing::gaussianBlurAlpha(coverage, k * m_shadow.blurRadius / 2);
+    return {colouredImage(coverage, KPLRasterizing::colorOf(colorStyle())), size};
+}
+
+platform::Rect KPLFloatShadowRasterizer::boundsOversize(KPLRepresentation *,
+                                                        const platform::Rect &proposal, bool)
+{
+    if (!enabled())
+        return proposal;
+    const double inset = floatInsetForShadowBounds(proposal);
+    const platform::Rect grown =
+        KPLRasterizing::grow(proposal, m_shadow.blurRadius + inset, m_shadow.blurRadius + inset);
+    return KPLRasterizing::unite(proposal, m_prefix->transformRect(grown));
+}
+
+// ---- Reflection
+
+void KPLReflectionRasterizer::initForDocument(const KPLObjectPtr &document)
+{
+    Super::initForDocument(document);
+    m_opacity = 0.5;
+    m_height = double(0.4f);
+    m_offset = 0;
+}
+
+void KPLReflectionRasterizer::setOpacity(double opacity)
+{
+    announce(QStringLiteral("opacity"), [&] { m_opacity = std::clamp(opacity, 0.0, 1.0); });
+}
+
+void KPLReflectionRasterizer::setHeight(double height)
+{
+    announce(QStringLiteral("height"), [&] { m_height = std::clamp(height, 0.0, 1.0); });
+}
+
+void KPLReflectionRasterizer::setOffset(double offset)
+{
+    announce(QStringLiteral("offset"), [&] { m_offset = offset; });
+}
+
+platform::Rect KPLReflectionRasterizer::reflectionRectForBounds(const platform::Rect &b) const
+{
+    return {b.minX(), b.maxY() + m_offset, b.width(), m_height * b.height()};
+}
+
+void KPLReflectionRasterizer::renderPath(const platform::BezierPath &, KPLRenderingContext &context)
+{
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    KPLRasterizerShape *shape = validShape(context.representation().get());
+    if (!enabled() || !gc || !shape || m_height <= 0)
+        return;
+    const platform::Rect b = shape->rasterizerDrawnBounds();
+    const platform::Rect r = reflectionRectForBounds(b);
+    ImageSignature signature;
+    signature.bounds = b;
+    signature.values[0] = m_height;
+    signature.values[1] = m_offset;
+    signature.values[2] = screenScaleFactor();
+    const OffscreenImage image = imageFor(context, signature, [&]() -> OffscreenImage {
+        double k = 1;
+        const QSize size = boundedImageSize(r, isPrintOutput(context) ? 8.3 : 4.0, &k);
+        if (size.isEmpty())
+            return {};
+        // The frame mirrored about the reflection's edge next to it.
+        QImage pixels =
+            renderFrameCoverage(size, *shape, context, [&](platform::GraphicsContext &g) {
+                g.setShouldAntialias(false);
+                g.scaleCTM(k, k);
+                g.translateCTM(-r.minX(), -r.minY());
+                g.concatCTM(platform::AffineTransform(1, 0, 0, -1, 0, 2 * b.maxY() + m_offset));
+            });
+        // Fade: opaque next to the frame (the bitmap's bottom rows, the
+        // smaller y), transparent at the far edge.
+        pixels = pixels.convertToFormat(QImage::Format_ARGB32);
+        for (int py = 0; py < pixels.height(); ++py) {
+            const double fade = (py + 0.5) / pixels.height();
+            auto *row = reinterpret_cast<QRgb *>(pixels.scanLine(py));
+            for (int px = 0; px < pixels.width(); ++px)
+                row[px] =
+                    (row[px] & 0x00ffffff) | (QRgb(std::lround(qAlpha(row[px]) * fade)) << 24);
+        }
+        return {sharedImage(pixels), size};
+    });
+    if (image.image.isNull())
+        return;
+    gc->saveGState();
+    gc->setAlpha(m_opacity * contextAlpha());
+    gc->drawImage(r, image.image);
+    gc->restoreGState();
+}
+
+platform::Rect KPLReflectionRasterizer::boundsOversize(KPLRepresentation *,
+                                                       const platform::Rect &proposal, bool)
+{
+    if (!enabled())
+        return proposal;
+    return KPLRasterizing::unite(proposal,
+                                 platform::Rect(proposal.minX(), proposal.minY(), proposal.width(),
+                                                proposal.height() * (1 + m_height) + m_offset));
+}
+
+QSet<QString> KPLReflectionRasterizer::observableKeyPaths() const
+{
+    return Super::observableKeyPaths()
+           << QStringLiteral("opacity") << QStringLiteral("height") << QStringLiteral("offset");
+}
+
+void KPLReflectionRasterizer::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding());
+    Super::encodeWithCoder(coder);
+    coder.encodeDouble(m_opacity, QStringLiteral("_opacity"));
+    coder.encodeDouble(m_height, QStringLiteral("_reflectionHeight"));
+    coder.encodeDouble(m_offset, QStringLiteral("_offset"));
+}
+
+bool KPLReflectionRasterizer::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding());
+    if (!Super::initWithCoder(coder))
+        return false;
+    m_opacity = coder.decodeDouble(QStringLiteral("_opacity"));
+    m_height = coder.decodeDouble(QStringLiteral("_reflectionHeight"));
+    m_offset = coder.decodeDouble(QStringLiteral("_offset"));
+    return !coder.hasFailed();
+}
+
+platform::ObjectPtr KPLReflectionRasterizer::copyWithZone(void *zone, QORReferenceTable &refTable,
+                                                          QORCopySpec copySpec,
+                                                          QORCopySpec subCopySpec)
+{
+    platform::ObjectPtr result = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
+    if (result.get() != this) {
+        auto *copy = static_cast<KPLReflectionRasterizer *>(result.get());
+        copy->m_opacity = m_opacity;
+        copy->m_height = m_height;
+        copy->m_offset = m_offset;
+    }
+    return result;
+}
