@@ -179,10 +179,10 @@ struct TextView::Blinker
 
 TextView::TextView() : TextView(Rect(0, 0, 0, 0)) {}
 
-TextView::TextView(const Rect &frame) : View(frame) {}
+TextView::TextView(const Rect &frame) : View(frame), m_minSize(frame.size) {}
 
 TextView::TextView(const Rect &frame, const TextContainerPtr &container)
-    : View(frame), m_container(container)
+    : View(frame), m_container(container), m_minSize(frame.size)
 {
 }
 
