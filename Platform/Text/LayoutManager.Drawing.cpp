@@ -288,9 +288,9 @@ void LayoutManager::showGlyphRun(GraphicsContext &context, const GlyphRun &run,
     context.saveGState();
     context.beginPath();
     for (qsizetype i = 0; i < run.glyphs.size() && i < run.positions.size(); ++i)
-        context.addPath(glyphOutline(*font, run.glyphs[i])
-                            .transformed(AffineTransform::translation(run.positions[i].x,
-                                                                      run.positions[i].y)));
+        context.addPath(
+            glyphOutline(*font, run.glyphs[i])
+                .transformed(AffineTransform::translation(run.positions[i].x, run.positions[i].y)));
     const QVariant strokeColor = attributes.value(StrokeColorAttributeName);
     context.setStrokeColor(strokeColor.canConvert<Color>() ? strokeColor.value<Color>()
                                                            : context.fillColor());

@@ -469,8 +469,8 @@ private:
 
     Range m_selectedRange;
     bool m_hasSelection = true;
-    qint64 m_anchor = 0;          // the fixed end while extending
-    double m_goalX = -1;          // the x up and down moves keep
+    qint64 m_anchor = 0; // the fixed end while extending
+    double m_goalX = -1; // the x up and down moves keep
     SelectionAffinity m_affinity = SelectionAffinity::Downstream;
     SelectionGranularity m_granularity = SelectionGranularity::ByCharacter;
     Range m_markedRange{Range::NotFound, 0};

@@ -69,8 +69,8 @@ struct Editor
     QPoint pixelAt(qint64 index) const
     {
         const Rect caret = view->insertionPointRectForCharacterIndex(index);
-        const Point p = view->transformToWidget().transformPoint(
-            Point(caret.minX() + 0.5, caret.midY()));
+        const Point p =
+            view->transformToWidget().transformPoint(Point(caret.minX() + 0.5, caret.midY()));
         return QPoint(int(p.x), int(p.y));
     }
 };
@@ -213,7 +213,9 @@ TEST(TextViewEditing, ClicksPlaceSelectAndExtend)
     Editor editor;
     editor.view->setString("alpha beta gamma\nsecond paragraph here");
     QWindow *handle = editor.window->widget()->windowHandle();
-    auto at = [&](qint64 index) { return editor.widget()->mapTo(editor.window->widget(), editor.pixelAt(index)); };
+    auto at = [&](qint64 index) {
+        return editor.widget()->mapTo(editor.window->widget(), editor.pixelAt(index));
+    };
     QTest::mouseClick(handle, Qt::LeftButton, {}, at(8));
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(0)));
 
@@ -242,9 +244,8 @@ TEST(TextViewPasteboard, CopiesCutsAndPastesPlainAndRichText)
 {
     Editor editor;
     editor.view->setString("plain red plain");
-    editor.view->textStorage()->addAttribute(ForegroundColorAttributeName,
-                                             QVariant::fromValue(Color::deviceRGB(1, 0, 0)),
-                                             Range(6, 3));
+    editor.view->textStorage()->addAttribute(
+        ForegroundColorAttributeName, QVariant::fromValue(Color::deviceRGB(1, 0, 0)), Range(6, 3));
     editor.view->setSelectedRange(Range(6, 3));
     editor.view->tryToPerform("copy:", nullptr);
     auto pasteboard = Pasteboard::generalPasteboard();
@@ -286,7 +287,8 @@ TEST(TextViewInput, InputMethodPreeditIsMarkedAndCommitInserts)
     Editor editor;
     editor.type("a");
     QCoreApplication::processEvents(); // the typing is an undo step of its own
-    QInputMethodEvent preedit("ni", {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
+    QInputMethodEvent preedit("ni",
+                              {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
     QCoreApplication::sendEvent(editor.widget(), &preedit);
     EXPECT_EQ(editor.text(), "ani");
     EXPECT_TRUE(editor.view->hasMarkedText());
