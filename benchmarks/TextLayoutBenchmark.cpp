@@ -112,7 +112,12 @@ bool loadHyphenator()
         auto bundle =
             Bundle::bundleWithPath(tree + QStringLiteral("/PlugIns/VRNHyphenator.plugin"));
         Error error;
-        return bundle && bundle->load(&error) && hyphenatorPlugIn() != nullptr;
+        if (!bundle || !bundle->load(&error) || !hyphenatorPlugIn())
+            return false;
+        // The dictionaries load on the first call; that is not layout time.
+        return !hyphenatorPlugIn()
+                    ->hyphenate(QStringLiteral("hyphenation"), QStringLiteral("en_US"), 2, 2, 4)
+                    .isEmpty();
     }();
     return loaded;
 }
