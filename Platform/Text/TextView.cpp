@@ -1633,13 +1633,38 @@ void TextView::cancelOperation(Object *sender)
 void TextView::complete(Object *)
 {
     const Range range = rangeForUserCompletion();
-    if (range.isNotFound() || range.length == 0 || !m_delegate || !isEditable())
+    if (range.isNotFound() || range.length == 0 || !isEditable())
         return;
     long index = 0;
-    const QStringList words = m_delegate->textViewCompletions(*this, {}, range, &index);
+    const QStringList words = completionsForPartialWordRange(range, &index);
     if (index >= 0 && index < words.size())
-        userReplace(range, *attributedStringForInsertion(words.at(index)), EditKind::Other,
-                    QStringLiteral("Typing"));
+        insertCompletion(words.at(index), range, true);
+}
+
+QStringList TextView::completionsForPartialWordRange(const Range &range, long *index)
+{
+    if (!m_delegate) {
+        if (index)
+            *index = -1;
+        return {};
+    }
+    long chosen = 0;
+    const QStringList words = m_delegate->textViewCompletions(*this, {}, range, &chosen);
+    if (index)
+        *index = words.isEmpty() ? -1 : chosen;
+    return words;
+}
+
+void TextView::insertCompletion(const QString &word, const Range &range, bool isFinal)
+{
+    if (!userReplace(range, *attributedStringForInsertion(word), EditKind::Other,
+                     QStringLiteral("Typing")))
+        return;
+    if (!isFinal && word.size() > range.length) {
+        m_anchor = range.location + range.length;
+        setSelection(Range(m_anchor, word.size() - range.length), SelectionAffinity::Downstream,
+                     false);
+    }
 }
 
 // --- pasteboard

@@ -423,3 +423,36 @@ TEST(TextViewLayout, DrawsTextSelectionAndMarkedText)
             dark += own.pixelColor(x, y).lightness() < 80;
     EXPECT_GT(dark, 200);
 }
+
+class CompletingDelegate : public TextViewDelegate
+{
+public:
+    QStringList textViewCompletions(TextView &view, const QStringList &, const Range &range,
+                                    long *index) override
+    {
+        partial = view.string().mid(range.location, range.length);
+        *index = 1;
+        return {partial + "agraph", partial + "ade"};
+    }
+    QString partial;
+};
+
+// Completion asks the delegate for candidates for the partial word before
+// the insertion point and puts the chosen one in its place.
+TEST(TextViewEditing, CompletionReplacesThePartialWord)
+{
+    Editor editor;
+    CompletingDelegate delegate;
+    editor.view->setDelegate(&delegate);
+    editor.type("a par");
+    editor.perform("complete:");
+    EXPECT_EQ(delegate.partial, "par");
+    EXPECT_EQ(editor.text(), "a parade");
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(0)));
+
+    // While still choosing, the added part stays selected.
+    editor.view->insertCompletion("parades", Range(2, 6), false);
+    EXPECT_EQ(editor.text(), "a parades");
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(1)));
+    editor.view->setDelegate(nullptr);
+}
