@@ -112,6 +112,9 @@ TEST(FieldEditor, ClickTypeReturnTabAndEscapeEditTheFieldsValue)
     EXPECT_EQ(editor->selectedRange().length, 5);
     EXPECT_EQ(qobject_cast<QLineEdit *>(form.first->controlWidget())->text(), "36 pt");
 
+    if (qEnvironmentVariableIsSet("SORVINA_SHOT"))
+        form.window->widget()->grab().save(qEnvironmentVariable("SORVINA_SHOT"));
+
     // Text the formatter refuses keeps the editor on the field.
     QTest::keyClicks(form.editorWidget(), "abc");
     QTest::keyClick(form.editorWidget(), Qt::Key_Tab);
