@@ -75,7 +75,8 @@ endfunction()
 function(sorvina_add_test_program name srcs libs)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${libs} SorvinaTestSupport)
+  # Every test program may drive real widgets with Qt's test events.
+  target_link_libraries(${name} PRIVATE ${libs} SorvinaTestSupport Qt6::Test)
   target_compile_definitions(${name} PRIVATE
     SORVINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SORVINA_BINARY_DIR="${CMAKE_BINARY_DIR}"
