@@ -4,8 +4,6 @@
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 
-#include "Commands/ApplicationCommands.h"
-
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -23,28 +21,17 @@ protected:
     void SetUp() override
     {
         built = buildStandInModel(4, 5, 6);
-        VRNAppKit::CommandEntryHooks hooks;
-        std::weak_ptr<TestBaseDocument> document = built.model.document;
-        hooks.currentDocument = [document] { return platform::ObjectPtr(document.lock()); };
-        VRNAppKit::setCommandEntryHooks(hooks);
-        undoManager()->setGroupsByEvent(false);
+        entry = std::make_unique<CommandEntry>(built.model.document);
     }
     void TearDown() override
     {
-        VRNAppKit::setCommandEntryHooks({});
+        entry.reset();
         breakCycles(built.model.root);
     }
 
     platform::UndoManagerPtr undoManager() const { return built.model.document->undoManager(); }
     // Each command is one undo step.
-    bool step(const std::function<bool(platform::Error *)> &work)
-    {
-        undoManager()->beginUndoGrouping();
-        platform::Error error;
-        const bool done = work(&error);
-        undoManager()->endUndoGrouping();
-        return done;
-    }
+    bool step(const std::function<bool(platform::Error *)> &work) { return entry->step(work); }
     QByteArray archive() const
     {
         return VRNKeyedArchiver::archivedDataWithRootObject(built.model.root, built.model.document);
@@ -55,6 +42,7 @@ protected:
     }
 
     StandInModel built;
+    std::unique_ptr<CommandEntry> entry;
 };
 
 } // namespace

@@ -25,17 +25,6 @@ using namespace modeltests;
 
 namespace {
 
-// The document view: counts redisplay requests.
-class TestDocumentView : public platform::Object, public KPLDocumentViewRoot
-{
-    PLATFORM_OBJECT(TestDocumentView, platform::Object)
-    QList<platform::Rect> requests;
-    int selectionChanges = 0;
-    void setNeedsDisplayInRect(const platform::Rect &rect) override { requests.append(rect); }
-    void selectionDidChange() override { ++selectionChanges; }
-};
-PLATFORM_DEFINE_CLASS(TestDocumentView, [](platform::Class &) {})
-
 // Fills its path bounds in black at the opacity the pipeline hands down.
 class FillView : public KPXAbstractView
 {
@@ -57,30 +46,6 @@ class FillView : public KPXAbstractView
     }
 };
 PLATFORM_DEFINE_CLASS(FillView, [](platform::Class &) {})
-
-// A representation whose path is its bounds; it fills them when drawn.
-class TestBox : public KPLRepresentation
-{
-    PLATFORM_OBJECT(TestBox, KPLRepresentation)
-    platform::Rect m_bounds;
-    static inline int drawn = 0;
-    platform::Rect bounds() const override { return m_bounds; }
-    void setBounds(const platform::Rect &bounds, unsigned) override { m_bounds = bounds; }
-    platform::Rect boundsOversize() const override { return m_bounds; }
-    void drawRect(const platform::Rect &, quint64, int phase, KPXAbstractView *) override
-    {
-        if (phase == 0)
-            ++drawn;
-    }
-};
-PLATFORM_DEFINE_CLASS(TestBox, [](platform::Class &) {})
-
-std::shared_ptr<TestBox> box(const platform::Rect &bounds)
-{
-    auto made = platform::create<TestBox>();
-    made->m_bounds = bounds;
-    return made;
-}
 
 template <typename T = KPXAbstractView> std::shared_ptr<T> view(const platform::Rect &rect)
 {
@@ -224,9 +189,9 @@ TEST(ViewTree, OpacitiesMultiplyOnScreenAndInPDF)
 TEST(Triad, ViewsFollowTheirRepresentationsOneRedisplayPerBracket)
 {
     auto documentView = platform::create<TestDocumentView>();
-    auto page = box({0, 0, 600, 800});
-    auto group = box({0, 0, 200, 100});
-    auto member = box({10, 10, 50, 20});
+    auto page = shape({0, 0, 600, 800});
+    auto group = shape({0, 0, 200, 100});
+    auto member = shape({10, 10, 50, 20});
     page->addObject(group);
     group->addObject(member);
     group->translateTo({100, 200}, KPLTransformModeCarry);
@@ -260,18 +225,18 @@ TEST(Triad, ViewsFollowTheirRepresentationsOneRedisplayPerBracket)
     EXPECT_EQ(member->representationFlags() & 4, 0u);
 
     // Hidden members are not drawn; a new sub-representation gets its view.
-    auto added = box({0, 0, 10, 10});
+    auto added = shape({0, 0, 10, 10});
     group->addObject(added);
     ASSERT_EQ(groupView->subviews().size(), 2);
     QImage image(600, 800, QImage::Format_ARGB32_Premultiplied);
-    TestBox::drawn = 0;
+    TestShape::drawn = 0;
     {
         DrawingPass pass;
         platform::CairoContext context(image, 1.0, false, true);
         platform::GraphicsContextScope scope(context);
         root->displayRect({}, 0);
     }
-    EXPECT_EQ(TestBox::drawn, 3); // page, group and the added box
+    EXPECT_EQ(TestShape::drawn, 3); // page, group and the added box
     group->removeObject(added.get());
     EXPECT_EQ(groupView->subviews().size(), 1);
 }
@@ -283,7 +248,7 @@ TEST(DrawingContext, CacheKeysFromTheFrameBeingDrawn)
     const QVariant color = QVariant::fromValue(platform::Color::deviceRGB(1, 0, 0));
     EXPECT_EQ(context->transformColor(color), color);
 
-    auto frame = box({10, 20, 30, 40});
+    auto frame = shape({10, 20, 30, 40});
     VRNContext::setCurrentContext(context);
     context->setObjectToStateForKey(platform::toVariant(frame),
                                     QStringLiteral("FrameRepresentation"));
@@ -320,18 +285,38 @@ TEST(DrawingContext, CacheKeysFromTheFrameBeingDrawn)
 namespace {
 
 // Gives each view one handle per corner, counting updates.
-class CornerHandles : public KPXAbstractViewGrabpointController
+// Puts a 7 x 7 handle on each corner of a view's path bounds, and keeps
+// them there.
+class CornerHandles : public KPXAbstractViewGrabpointController,
+                      public std::enable_shared_from_this<CornerHandles>
 {
 public:
     int updates = 0;
+    VRNGrabpointPtr kind = VRNGrabpoint::createWithDefaultSize({7, 7});
+    CornerHandles() { kind->setDefaultFlags(VRNGrabpointFlag::Selectable); }
+    static QList<platform::Point> corners(const platform::Rect &b)
+    {
+        return {{b.minX(), b.minY()}, {b.maxX(), b.minY()}, {b.maxX(), b.maxY()},
+                {b.minX(), b.maxY()}};
+    }
     void addGrabpointsToView(KPXAbstractView &view) override
     {
-        for (int i = 0; i < 4; ++i)
-            view.addForegroundGrabpoint(platform::create<TestColor>());
+        for (const platform::Point &corner : corners(view.pathBounds())) {
+            auto handle =
+                VRNGrabpointRepresentation::createRepresentationOfWithDefaultSize(kind, corner);
+            handle->setUser(view.shared_from_this());
+            handle->setDelegate(shared_from_this());
+            view.addForegroundGrabpoint(handle);
+        }
     }
-    void updateGrabpointOfOwner(const platform::ObjectPtr &, KPXAbstractView &) override
+    void updateGrabpointOfOwner(VRNGrabpointRepresentation &handle,
+                                const platform::ObjectPtr &owner) override
     {
         ++updates;
+        const auto view = std::static_pointer_cast<KPXAbstractView>(owner);
+        const qint64 index = view->indexOfForegroundGrabpoint(&handle);
+        if (index >= 0 && index < 4)
+            handle.setPosition(corners(view->pathBounds()).at(index));
     }
 };
 
