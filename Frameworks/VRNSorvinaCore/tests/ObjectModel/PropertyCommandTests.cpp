@@ -1,8 +1,12 @@
 #include "TestModel.h"
 
 #include "DocumentModelCommands/Generic/VRNAddAttributesCmd.h"
+#include "DocumentModelCommands/Generic/VRNFollowUpCommand.h"
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+
+#include "Commands/ApplicationCommands.h"
+#include "Commands/VRNCommandProcessor/VRNCommandProcessor.h"
 
 #include "Runtime/Exception.h"
 
@@ -207,4 +211,89 @@ TEST_F(PropertyCommands, UndoAndRedoOfRandomCommandsRestoreTheArchivesByteForByt
     while (undoManager()->canRedo())
         undoManager()->redo();
     EXPECT_EQ(archive(), after);
+}
+
+namespace {
+
+// Relabels its frame, then sets "x" of another frame as a follow-up; when
+// asked, a second follow-up fails.
+class RelabelWithFollowUps : public VRNFollowUpCommand
+{
+    PLATFORM_OBJECT(RelabelWithFollowUps, VRNFollowUpCommand)
+
+    std::shared_ptr<TestFrame> frame;
+    std::shared_ptr<TestFrame> other;
+    QString label;
+    bool failingFollowUp = false;
+
+protected:
+    bool doDirectModifications(platform::Error *) override
+    {
+        m_oldLabel = frame->label();
+        frame->setLabel(label);
+        return true;
+    }
+    bool undoDirectModifications(platform::Error *) override
+    {
+        frame->setLabel(m_oldLabel);
+        return true;
+    }
+    bool processFollowUpCommands(platform::Error *error) override
+    {
+        if (!VRNSetPropertyCmd::processSetPropertyCmdWithValue(42.0, QStringLiteral("x"), other,
+                                                               error))
+            return false;
+        if (failingFollowUp) {
+            platform::setError(error, platform::Error::withDescription(
+                                          QStringLiteral("test"), 1, QStringLiteral("refused")));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString m_oldLabel;
+};
+PLATFORM_DEFINE_CLASS(RelabelWithFollowUps, [](platform::Class &) {})
+
+} // namespace
+
+TEST_F(PropertyCommands, AFailedFollowUpLeavesNoUnrecordedChange)
+{
+    const auto target = frame(1);
+    const auto other = frame(2);
+    const QString oldLabel = target->label();
+    const double oldX = other->x();
+    const QByteArray before = archive();
+    for (const bool failing : {true, false}) {
+        auto command = platform::create<RelabelWithFollowUps>();
+        command->frame = target;
+        command->other = other;
+        command->label = QStringLiteral("relabelled");
+        command->failingFollowUp = failing;
+        command->setItems({target});
+        const bool done = step([&](platform::Error *e) {
+            return VRNCommandProcessor::sharedProcessor()->processCommand(command, e);
+        });
+        EXPECT_TRUE(VRNCommandProcessor::sharedProcessor()->sequenceStack().isEmpty());
+        if (failing) {
+            // Neither the command's own change nor its follow-up's remains,
+            // and nothing was recorded.
+            EXPECT_FALSE(done);
+            EXPECT_EQ(target->label(), oldLabel);
+            EXPECT_EQ(other->x(), oldX);
+            EXPECT_EQ(archive(), before);
+            undoManager()->undo();
+            EXPECT_EQ(archive(), before);
+            continue;
+        }
+        ASSERT_TRUE(done);
+        EXPECT_EQ(target->label(), QStringLiteral("relabelled"));
+        EXPECT_EQ(other->x(), 42.0);
+        undoManager()->undo();
+        EXPECT_EQ(archive(), before);
+        undoManager()->redo();
+        EXPECT_EQ(target->label(), QStringLiteral("relabelled"));
+        EXPECT_EQ(other->x(), 42.0);
+    }
 }

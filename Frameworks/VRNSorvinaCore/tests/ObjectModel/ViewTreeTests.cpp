@@ -14,6 +14,7 @@
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "Runtime/Exception.h"
+#include "TestSupport.h"
 
 #include <QImage>
 
@@ -284,7 +285,6 @@ TEST(DrawingContext, CacheKeysFromTheFrameBeingDrawn)
 
 namespace {
 
-// Gives each view one handle per corner, counting updates.
 // Puts a 7 x 7 handle on each corner of a view's path bounds, and keeps
 // them there.
 class CornerHandles : public KPXAbstractViewGrabpointController,
@@ -370,5 +370,219 @@ TEST(ViewTree, EditStatesSelectOpenAndRecreateHandles)
     frame->showGrabpoints();
     EXPECT_TRUE(frame->shouldDisplayGrabpoints());
     EXPECT_EQ(frame->foregroundGrabpoints().size(), 4);
+    KPXGrabpointControllers::unregisterGrabpointController(handles.get());
+}
+
+namespace {
+
+// A view that performs "act:".
+class ActingView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(ActingView, KPXAbstractView)
+    int acted = 0;
+    void act(platform::Object *) { ++acted; }
+};
+PLATFORM_DEFINE_CLASS(ActingView, [](platform::Class &c) {
+    c.addAction(QStringLiteral("act:"), &ActingView::act);
+})
+
+VRNGrabpointRepresentationPtr handleAt(const platform::Point &position, double size,
+                                       quint64 flags, quint64 style = 1)
+{
+    auto kind = VRNGrabpoint::createWithDefaultSize({size, size});
+    kind->setStyle(style);
+    kind->setDefaultFlags(flags);
+    return VRNGrabpointRepresentation::createRepresentationOfWithDefaultSize(kind, position);
+}
+
+} // namespace
+
+TEST(ViewTree, ActionsAndErrorsTravelUpTheResponderChain)
+{
+    Tree tree;
+    auto top = view<ActingView>({0, 0, 50, 50});
+    auto leaf = view({0, 0, 10, 10});
+    top->addSubview(leaf);
+    tree.root->addSubview(top);
+    EXPECT_EQ(leaf->nextResponder(), top);
+    EXPECT_TRUE(leaf->tryToPerform(QStringLiteral("act:"), nullptr));
+    EXPECT_EQ(top->acted, 1);
+    EXPECT_FALSE(leaf->tryToPerform(QStringLiteral("nobody:"), nullptr));
+
+    // The root has no next responder: its system view presents the error.
+    EXPECT_TRUE(leaf->presentError(platform::Error::withDescription(QStringLiteral("test"), 7,
+                                                                     QStringLiteral("shown"))));
+    ASSERT_EQ(tree.documentView->presented.size(), 1);
+    EXPECT_EQ(tree.documentView->presented.first().code(), 7);
+
+    leaf->removeFromSuperview();
+    EXPECT_EQ(leaf->nextResponder(), nullptr);
+    EXPECT_FALSE(leaf->tryToPerform(QStringLiteral("act:"), nullptr));
+}
+
+TEST(ViewTree, AWorkAreaWidensBoundsHitsAndSearches)
+{
+    Tree tree;
+    tree.root->setPathBounds({0, 0, 1000, 1000});
+    auto framed = KPXAbstractView::viewWithRect<KPXAbstractView>({50, 50, 100, 100});
+    framed->setPathBounds({0, 0, 100, 100});
+    tree.root->addSubview(framed);
+    framed->setWorkArea({5, 6, 7, 8});
+    EXPECT_TRUE(framed->isWorkAreaValid());
+    EXPECT_EQ(framed->boundsWithWorkArea(), platform::Rect(-5, -6, 112, 114));
+    EXPECT_TRUE(framed->editOversize().containsRect(framed->boundsWithWorkArea()));
+
+    // A point in the margin is hit through the work area only.
+    const platform::Point margin = framed->convertPointToView({-3, 50}, tree.root.get());
+    EXPECT_TRUE(tree.root->hitViewsOfClass(nullptr, margin, nullptr, KPXSearchDescend)
+                    .contains(framed));
+    framed->setWorkAreaValid(false);
+    EXPECT_EQ(framed->workArea(), platform::Rect());
+    EXPECT_FALSE(tree.root->hitViewsOfClass(nullptr, margin, nullptr, KPXSearchDescend)
+                     .contains(framed));
+}
+
+TEST(ViewTree, GrabpointsAreHitOverAMinimumSizeByPriorityAndProtection)
+{
+    Tree tree;
+    tree.documentView->pixel = {0.01, 0.01};
+    auto scaled = view({0, 0, 100, 100});
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->scaleXBy(2, 2, {0, 0});
+    scaled->setTransformPrefix(prefix);
+    tree.root->addSubview(scaled);
+
+    // One unit wide on a view scaled by 2: hit over 3 / 2 units around it.
+    auto small = handleAt({10, 10}, 1, VRNGrabpointFlag::Selectable);
+    scaled->addForegroundGrabpoint(small);
+    EXPECT_EQ(scaled->grabpointAtPoint({10.74, 10}), small);
+    EXPECT_EQ(scaled->grabpointAtPoint({10.76, 10}), nullptr);
+    // Two units wide keeps its own width.
+    auto wide = handleAt({40, 10}, 2, VRNGrabpointFlag::Selectable);
+    scaled->addForegroundGrabpoint(wide);
+    EXPECT_EQ(scaled->grabpointAtPoint({40.99, 10}), wide);
+    EXPECT_EQ(scaled->grabpointAtPoint({41.01, 10}), nullptr);
+
+    // Of two equal handles the foreground one, then the later one, wins.
+    auto below = handleAt({70, 70}, 4, VRNGrabpointFlag::Selectable);
+    auto above = handleAt({70, 70}, 4, VRNGrabpointFlag::Selectable);
+    auto later = handleAt({70, 70}, 4, VRNGrabpointFlag::Selectable);
+    scaled->addBackgroundGrabpoint(below);
+    scaled->addForegroundGrabpoint(above);
+    EXPECT_EQ(scaled->grabpointAtPoint({70, 70}), above);
+    scaled->addForegroundGrabpoint(later);
+    later->setUser(scaled);
+    platform::Point bias;
+    EXPECT_EQ(scaled->grabpointAtPoint({71, 70}, &bias), later);
+    EXPECT_NEAR(bias.x, -2, 1e-9); // in document coordinates: the scale doubles it
+    EXPECT_NEAR(bias.y, 0, 1e-9);
+
+    // On a protected view only handles that may be hit anyway (0x10) are.
+    auto fixedHandle = handleAt({20, 80}, 4, 0);
+    scaled->addForegroundGrabpoint(fixedHandle);
+    EXPECT_EQ(scaled->grabpointAtPoint({20, 80}), fixedHandle);
+    auto guarded = view({0, 0, 100, 100});
+    tree.root->addSubview(guarded);
+    guarded->setViewFlags(KPXViewProtected);
+    auto locked = handleAt({20, 80}, 4, 0);
+    auto free = handleAt({60, 80}, 4, VRNGrabpointFlag::Selectable);
+    guarded->addForegroundGrabpoint(locked);
+    guarded->addForegroundGrabpoint(free);
+    EXPECT_EQ(guarded->grabpointAtPoint({20, 80}), nullptr);
+    EXPECT_EQ(guarded->grabpointAtPoint({60, 80}), free);
+    // Handles that are not drawn are never hit.
+    free->changeFlag(VRNGrabpointFlag::NotDrawn, true);
+    EXPECT_EQ(guarded->grabpointAtPoint({60, 80}), nullptr);
+    EXPECT_EQ(guarded->foregroundGrabpointAtIndex(99), nullptr);
+}
+
+TEST(ViewTree, SearchesByPositionSelectionAndTest)
+{
+    Tree tree;
+    auto band = view({0, 10, 10, 10});
+    band->setPathBounds({0, 10, 10, 10});
+    band->setTransformPrefix(nullptr); // spans y in [10, 20)
+    tree.root->addSubview(band);
+    for (const auto &[y, found] :
+         {std::pair{8.0, true}, std::pair{21.9, true}, std::pair{22.0, false},
+          std::pair{7.9, false}})
+        EXPECT_EQ(tree.root->subviewsOfKindAtYPos(nullptr, y, 2, 0).contains(band), found) << y;
+
+    // Selected views and views in an edit state, found inside a container
+    // that cannot be selected itself.
+    auto container = view({0, 0, 100, 100});
+    container->setPathBounds({0, 0, 100, 100});
+    container->setTransformPrefix(nullptr);
+    auto picked = view({0, 0, 10, 10});
+    auto editing = view({0, 0, 10, 10});
+    auto idle = view({0, 0, 10, 10});
+    for (const auto &sub : {picked, editing, idle}) {
+        sub->setSelectableForTesting(true);
+        container->addSubview(sub);
+    }
+    tree.root->addSubview(container);
+    picked->setSelected(true);
+    editing->setEditState(2);
+    idle->setSelected(false);
+    EXPECT_EQ(tree.root->subviewsWithSearchFlags(KPXSearchDescend | KPXSearchSelectedOnly),
+              QList<KPXAbstractViewPtr>({picked, editing}));
+    EXPECT_EQ(container->selectedSubviews(), QList<KPXAbstractViewPtr>({picked, editing}));
+    container->selectOneSubview(picked);
+    EXPECT_FALSE(editing->isSelected());
+    EXPECT_EQ(editing->editState(), 0u);
+    EXPECT_TRUE(picked->isSelected());
+
+    // A test that stops ends the scan of its own list only.
+    QList<KPXAbstractViewPtr> seen;
+    const auto found = tree.root->subviewsAtXPos(
+        5, 0, KPXSearchDescend, [&](const KPXAbstractViewPtr &candidate, bool &stop) {
+            seen.append(candidate);
+            stop = candidate == editing;
+            return true;
+        });
+    EXPECT_EQ(found, QList<KPXAbstractViewPtr>({band, container, picked}));
+    EXPECT_EQ(seen, QList<KPXAbstractViewPtr>({band, container, picked, editing}));
+}
+
+TEST(ViewTree, HitsStopAtClosedFramesAndEnterOpenOnes)
+{
+    Tree tree;
+    tree.root->setPathBounds({0, 0, 1000, 1000});
+    auto frame = view({0, 0, 100, 100});
+    auto content = view({0, 0, 100, 100});
+    frame->setSelectableForTesting(true);
+    frame->addSubview(content);
+    tree.root->addSubview(frame);
+    EXPECT_EQ(tree.root->hitTest({50, 50}), frame);
+    frame->setEditState(3);
+    EXPECT_EQ(tree.root->hitTest({50, 50}), content);
+    EXPECT_EQ(frame->superviewsOfKind(nullptr, KPXSearchDescend),
+              QList<KPXAbstractViewPtr>({tree.root}));
+    EXPECT_EQ(content->superviewsOfKind(nullptr, KPXSearchDescend | KPXSearchFirstOnly),
+              QList<KPXAbstractViewPtr>({frame}));
+}
+
+TEST(ViewTree, GrabpointRecreationIsDeferredToTheEndOfTheTurn)
+{
+    auto handles = std::make_shared<CornerHandles>();
+    KPXGrabpointControllers::registerGrabpointController(HandleView::staticClass(), handles);
+    Tree tree;
+    auto frame = view<HandleView>({0, 0, 40, 40});
+    tree.root->addSubview(frame);
+    frame->createGrabpoints();
+    const auto first = frame->foregroundGrabpoints();
+    ASSERT_EQ(first.size(), 4);
+    frame->setNeedsGrabpointRecreation(true);
+    frame->setNeedsGrabpointRecreation(true);
+    EXPECT_TRUE(frame->needsGrabpointRecreation());
+    EXPECT_EQ(frame->foregroundGrabpoints(), first);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !frame->needsGrabpointRecreation(); }));
+    ASSERT_EQ(frame->foregroundGrabpoints().size(), 4);
+    EXPECT_NE(frame->foregroundGrabpoints().first(), first.first());
+    EXPECT_EQ(first.first()->user(), nullptr); // the old handles were let go
+
+    // Handles follow the bounds when updated.
+    frame->setPathBounds({0, 0, 60, 40});
+    EXPECT_EQ(frame->foregroundGrabpointAtIndex(1)->position(), platform::Point(60, 0));
     KPXGrabpointControllers::unregisterGrabpointController(handles.get());
 }
