@@ -149,6 +149,8 @@ class KPLObject : public VRNObservableObject,
 
     QUuid UUID() const;
     void setUUID(const QUuid &uuid);
+    // A new random identifier (cheap: no system call per object).
+    static QUuid makeUUID();
 
     // Every class answers its layer; the base class's answer is an
     // assertion failure.
