@@ -100,7 +100,8 @@ int registerPublicImages()
         if (path.isEmpty() && frameworkBundle)
             path = frameworkBundle->pathForResource(name, QStringLiteral("svg"));
         if (path.isEmpty() || !QFileInfo(path).isReadable()) {
-            platform::log(QStringLiteral("Warning: VRNSorvinaCore cannot find its image %1").arg(name));
+            platform::log(
+                QStringLiteral("Warning: VRNSorvinaCore cannot find its image %1").arg(name));
             continue;
         }
         if (VRNAppKit::registerImageNamed(name, path))

@@ -129,10 +129,9 @@ QUuid KPLObject::makeUUID()
     // never archived, and asking the system for every one of them made
     // building and decoding large documents slow.
     thread_local std::mt19937_64 generator = [] {
-        std::seed_seq seed{QRandomGenerator::system()->generate(),
-                           QRandomGenerator::system()->generate(),
-                           QRandomGenerator::system()->generate(),
-                           QRandomGenerator::system()->generate()};
+        std::seed_seq seed{
+            QRandomGenerator::system()->generate(), QRandomGenerator::system()->generate(),
+            QRandomGenerator::system()->generate(), QRandomGenerator::system()->generate()};
         return std::mt19937_64(seed);
     }();
     const quint64 high = generator();

@@ -103,7 +103,8 @@ std::shared_ptr<KPXAbstractView>
 KPLRepresentation::createViewTreeForDocumentView(const platform::ObjectPtr &documentView,
                                                  const platform::Rect &rect)
 {
-    const std::shared_ptr<KPXAbstractView> view = createViewAndControllerForDocumentView(documentView);
+    const std::shared_ptr<KPXAbstractView> view =
+        createViewAndControllerForDocumentView(documentView);
     if (!view)
         return nullptr;
     if (documentView)
@@ -122,7 +123,8 @@ KPLRepresentation::createViewTreeForDocumentView(const platform::ObjectPtr &docu
         }
     } catch (const platform::Exception &exception) {
         platform::log(
-            QStringLiteral("KPLRepresentation Exception: -createViewTreeForDocumentView:withRect: %1")
+            QStringLiteral(
+                "KPLRepresentation Exception: -createViewTreeForDocumentView:withRect: %1")
                 .arg(exception.reason()));
     }
     return view;

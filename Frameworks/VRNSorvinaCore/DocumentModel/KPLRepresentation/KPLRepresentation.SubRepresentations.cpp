@@ -129,8 +129,8 @@ KPLObjectEnumerator KPLRepresentation::subRepresentationEnumerator() const
     return objectEnumeratorWithObjectsKindOfClass(&KPLRepresentation::staticClass());
 }
 
-KPLObjectEnumerator
-KPLRepresentation::subRepresentationEnumeratorWithRepresentationsOfKind(const platform::Class &cls) const
+KPLObjectEnumerator KPLRepresentation::subRepresentationEnumeratorWithRepresentationsOfKind(
+    const platform::Class &cls) const
 {
     if (!cls.isSubclassOf(KPLRepresentation::staticClass()))
         platform::raise(KPLOBJInvalArgException,

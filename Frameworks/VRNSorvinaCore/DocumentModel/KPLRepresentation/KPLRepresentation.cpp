@@ -37,8 +37,7 @@ PLATFORM_DEFINE_CLASS(KPLRepresentation, [](platform::Class &c) {
                   &KPLRepresentation::setShadowVisiblyState);
     c.addProperty(QStringLiteral("outlineVisiblyState"), &KPLRepresentation::outlineVisiblyState,
                   &KPLRepresentation::setOutlineVisiblyState);
-    c.addProperty(QStringLiteral("interiorVisiblyState"),
-                  &KPLRepresentation::interiorVisiblyState,
+    c.addProperty(QStringLiteral("interiorVisiblyState"), &KPLRepresentation::interiorVisiblyState,
                   &KPLRepresentation::setInteriorVisiblyState);
     c.addProperty(QStringLiteral("outlineIsClippingPathState"),
                   &KPLRepresentation::outlineIsClippingPathState,
@@ -47,10 +46,9 @@ PLATFORM_DEFINE_CLASS(KPLRepresentation, [](platform::Class &c) {
                   &KPLRepresentation::setShadowStyle);
     c.addProperty(QStringLiteral("transformPrefix"), &KPLRepresentation::transformPrefix,
                   &KPLRepresentation::setTransformPrefixCarrying);
-    for (const char *key :
-         {"nonprinting", "isProtected", "proportional", "selectable", "hidden",
-          "shadowVisiblyState", "outlineVisiblyState", "interiorVisiblyState",
-          "outlineIsClippingPathState"})
+    for (const char *key : {"nonprinting", "isProtected", "proportional", "selectable", "hidden",
+                            "shadowVisiblyState", "outlineVisiblyState", "interiorVisiblyState",
+                            "outlineIsClippingPathState"})
         c.addKeyPathsAffecting(QString::fromLatin1(key), {QStringLiteral("representationFlags")});
     KPLData::setRepresentationClass(&c);
 })

@@ -334,11 +334,9 @@ class KPLRepresentation : public KPLSimpleRepresentation
                                                           unsigned intersectionMode = 0) const;
     // The same search with the test that a sub-representation's represented
     // data has that very type object (null: any type).
-    QList<KPLRepresentationPtr>
-    subRepresentationsWithRepresentedDataType(const KPLObjectType *type,
-                                              const platform::Rect &rect = {},
-                                              quint64 searchFlags = 0,
-                                              unsigned intersectionMode = 0) const;
+    QList<KPLRepresentationPtr> subRepresentationsWithRepresentedDataType(
+        const KPLObjectType *type, const platform::Rect &rect = {}, quint64 searchFlags = 0,
+        unsigned intersectionMode = 0) const;
     // The object type of the data object; null without data or type.
     std::shared_ptr<KPLObjectType> typeOfRepresentedData() const;
 
@@ -372,8 +370,9 @@ class KPLRepresentation : public KPLSimpleRepresentation
                                            qint64 relativeIndex, const platform::Class *kind);
     // Each representation at the next index of the set (ascending), taken as
     // a relative index.
-    void insertObjectsInSubRepresentationsAtIndexes(
-        const QList<KPLRepresentationPtr> &representations, const platform::IndexSet &indexes);
+    void
+    insertObjectsInSubRepresentationsAtIndexes(const QList<KPLRepresentationPtr> &representations,
+                                               const platform::IndexSet &indexes);
     // Behind the last sub-representation.
     void addSubRepresentation(const KPLRepresentationPtr &representation)
     {
@@ -395,8 +394,8 @@ class KPLRepresentation : public KPLSimpleRepresentation
     KPLObjectEnumerator subRepresentationEnumerator() const;
     // The class must be KPLRepresentation or a subclass (else
     // KPLOBJInvalArgException).
-    KPLObjectEnumerator subRepresentationEnumeratorWithRepresentationsOfKind(
-        const platform::Class &cls) const;
+    KPLObjectEnumerator
+    subRepresentationEnumeratorWithRepresentationsOfKind(const platform::Class &cls) const;
 
     // ---- Coding and copying
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;

@@ -118,14 +118,19 @@ KPLObjectTypeHandler *KPLRepresentationController::typeHandlerOfRepresentedData(
 
 const QStringList &KPLRepresentationController::passThroughKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("transformPrefix"),      QStringLiteral("shadowVisiblyState"),
-        QStringLiteral("outlineVisiblyState"),  QStringLiteral("interiorVisiblyState"),
-        QStringLiteral("outlineIsClippingPathState"), QStringLiteral("hidden"),
-        QStringLiteral("shadowStyle"),          QStringLiteral("blendMode"),
-        QStringLiteral("alpha"),                QStringLiteral("nonprinting"),
-        QStringLiteral("isProtected"),          QStringLiteral("proportional"),
-        QStringLiteral("representationFlags")};
+    static const QStringList keys = {QStringLiteral("transformPrefix"),
+                                     QStringLiteral("shadowVisiblyState"),
+                                     QStringLiteral("outlineVisiblyState"),
+                                     QStringLiteral("interiorVisiblyState"),
+                                     QStringLiteral("outlineIsClippingPathState"),
+                                     QStringLiteral("hidden"),
+                                     QStringLiteral("shadowStyle"),
+                                     QStringLiteral("blendMode"),
+                                     QStringLiteral("alpha"),
+                                     QStringLiteral("nonprinting"),
+                                     QStringLiteral("isProtected"),
+                                     QStringLiteral("proportional"),
+                                     QStringLiteral("representationFlags")};
     return keys;
 }
 
@@ -340,12 +345,12 @@ std::optional<platform::Rect> KPLRepresentationController::recalcBoundsOversize(
 {
     if (const auto model = representation())
         return model->boundsOversize();
-    platform::raise(QStringLiteral("recalcBoundsOversize() error"),
-                    QStringLiteral("Cannot get bounds oversize, because representation is missing!"));
+    platform::raise(
+        QStringLiteral("recalcBoundsOversize() error"),
+        QStringLiteral("Cannot get bounds oversize, because representation is missing!"));
 }
 
-void KPLRepresentationController::displayWillBegin(quint64 flags, int phase,
-                                                   KPXAbstractView *shown)
+void KPLRepresentationController::displayWillBegin(quint64 flags, int phase, KPXAbstractView *shown)
 {
     if (const auto model = representation())
         model->displayWillBegin(flags, phase, shown);

@@ -44,11 +44,10 @@ void setTransformPrefix(platform::UndoManager &undoManager, const void *document
         return;
     const VRNTransformPrefixPtr next = prefix ? prefix->copy() : nullptr;
     const VRNTransformPrefixPtr previous = oldPrefix ? oldPrefix->copy() : nullptr;
-    registerInverse(undoManager, document,
-                    withManager(undoManager, [=](platform::UndoManager &manager) {
-                        setTransformPrefix(manager, document, representation, previous, next,
-                                           transformMode);
-                    }));
+    registerInverse(
+        undoManager, document, withManager(undoManager, [=](platform::UndoManager &manager) {
+            setTransformPrefix(manager, document, representation, previous, next, transformMode);
+        }));
     representation->setTransformPrefix(next ? next->copy() : nullptr, transformMode);
 }
 
@@ -58,11 +57,10 @@ void changeRepresentationFlag(platform::UndoManager &undoManager, const void *do
 {
     if (!representation || state == oldState)
         return;
-    registerInverse(undoManager, document,
-                    withManager(undoManager, [=](platform::UndoManager &manager) {
-                        changeRepresentationFlag(manager, document, representation, flag, oldState,
-                                                 state);
-                    }));
+    registerInverse(
+        undoManager, document, withManager(undoManager, [=](platform::UndoManager &manager) {
+            changeRepresentationFlag(manager, document, representation, flag, oldState, state);
+        }));
     representation->changeRepresentationFlag(flag, state);
 }
 
@@ -85,11 +83,10 @@ void setPathBounds(platform::UndoManager &undoManager, const void *document,
 {
     if (!representation || bounds == oldBounds)
         return;
-    registerInverse(undoManager, document,
-                    withManager(undoManager, [=](platform::UndoManager &manager) {
-                        setPathBounds(manager, document, representation, oldBounds, bounds,
-                                      resizeMode);
-                    }));
+    registerInverse(
+        undoManager, document, withManager(undoManager, [=](platform::UndoManager &manager) {
+            setPathBounds(manager, document, representation, oldBounds, bounds, resizeMode);
+        }));
     representation->setPathBounds(bounds, resizeMode);
 }
 

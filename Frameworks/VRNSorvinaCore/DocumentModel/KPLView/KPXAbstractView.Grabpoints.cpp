@@ -60,12 +60,14 @@ void KPXAbstractView::addBackgroundGrabpoint(const VRNGrabpointRepresentationPtr
     m_editOversize.reset();
 }
 
-qint64 KPXAbstractView::indexOfForegroundGrabpoint(const VRNGrabpointRepresentation *grabpoint) const
+qint64
+KPXAbstractView::indexOfForegroundGrabpoint(const VRNGrabpointRepresentation *grabpoint) const
 {
     return indexIn(m_foregroundGrabpoints, grabpoint);
 }
 
-qint64 KPXAbstractView::indexOfBackgroundGrabpoint(const VRNGrabpointRepresentation *grabpoint) const
+qint64
+KPXAbstractView::indexOfBackgroundGrabpoint(const VRNGrabpointRepresentation *grabpoint) const
 {
     return indexIn(m_backgroundGrabpoints, grabpoint);
 }
@@ -286,7 +288,8 @@ KPXAbstractView::grabpointAtPoint(const platform::Point &point, platform::Point 
         if (!(flags & VRNGrabpointFlag::Selectable) &&
             ((flags & VRNGrabpointFlag::Fixed) || isProtected))
             continue;
-        platform::Rect area = candidate->style() == 1 ? candidate->frame() : candidate->frameOversize();
+        platform::Rect area =
+            candidate->style() == 1 ? candidate->frame() : candidate->frameOversize();
         const platform::Point centre = candidate->position();
         if (flags & (VRNGrabpointFlag::FixedScreenWidth | VRNGrabpointFlag::FixedScreenHeight)) {
             if (flags & VRNGrabpointFlag::FixedScreenWidth) {

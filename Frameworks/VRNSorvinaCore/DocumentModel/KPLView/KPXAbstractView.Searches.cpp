@@ -21,7 +21,8 @@ const platform::Object *identityOf(const KPXAbstractView &view)
 
 // ---- Selection
 
-QList<KPXAbstractViewPtr> KPXAbstractView::selectedSubviewsWithSearchFlags(quint64 searchFlags) const
+QList<KPXAbstractViewPtr>
+KPXAbstractView::selectedSubviewsWithSearchFlags(quint64 searchFlags) const
 {
     return subviewsWithSearchFlags(searchFlags | KPXSearchSelectedOnly | KPXSearchEachObjectOnce);
 }
@@ -253,8 +254,8 @@ QList<KPXAbstractViewPtr> KPXAbstractView::superviewsOfKind(const platform::Clas
         const bool matches = (!cls || at->isKindOf(*cls)) &&
                              (!(searchFlags & KPXSearchSkipOpen) || !open) &&
                              (!(searchFlags & KPXSearchSelectedOnly) || at->isSelected() || open);
-        const bool goOn =
-            (searchFlags & KPXSearchDescend) && (!(searchFlags & KPXSearchClosedSelectable) || open);
+        const bool goOn = (searchFlags & KPXSearchDescend) &&
+                          (!(searchFlags & KPXSearchClosedSelectable) || open);
         if (matches) {
             result.append(at);
             if (!goOn || (searchFlags & KPXSearchFirstOnly))

@@ -245,8 +245,8 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
                                    const std::function<void()> &deselectOthers);
     QList<VRNGrabpointRepresentationPtr> grabpointsOfOwner(const platform::Object *owner) const;
     QList<VRNGrabpointRepresentationPtr> grabpointsOfStyle(quint64 style) const;
-    QList<VRNGrabpointRepresentationPtr> grabpointsWithIdentifier(quint64 identifier,
-                                                                  const platform::Object *owner) const;
+    QList<VRNGrabpointRepresentationPtr>
+    grabpointsWithIdentifier(quint64 identifier, const platform::Object *owner) const;
     // The grab point at a point of this view's coordinates, or null. The
     // validation may replace the candidates. biasOffset receives the offset
     // in document coordinates from the point to the grab point's position.
@@ -295,8 +295,7 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     {
         return subviewsOfKind(nullptr, searchFlags);
     }
-    QList<KPXAbstractViewPtr> subviewsOfKind(const platform::Class *cls,
-                                             quint64 searchFlags) const;
+    QList<KPXAbstractViewPtr> subviewsOfKind(const platform::Class *cls, quint64 searchFlags) const;
     QList<KPXAbstractViewPtr> subviewsOfKindAtPoint(const platform::Class *cls,
                                                     const platform::Point &point,
                                                     quint64 searchFlags) const;

@@ -43,9 +43,12 @@ TEST(Controller, PassThroughPropertiesChangeTheModelUndoably)
     {
         const char *key;
         QVariant value;
-    } cases[] = {{"hidden", true},       {"alpha", 0.5},
-                 {"blendMode", 3},       {"nonprinting", true},
-                 {"isProtected", true},  {"outlineIsClippingPathState", false},
+    } cases[] = {{"hidden", true},
+                 {"alpha", 0.5},
+                 {"blendMode", 3},
+                 {"nonprinting", true},
+                 {"isProtected", true},
+                 {"outlineIsClippingPathState", false},
                  {"representationFlags", quint64(1024 | 8)}};
     for (const Case &c : cases) {
         const QString key = QString::fromLatin1(c.key);

@@ -244,8 +244,8 @@ protected:
                                                                error))
             return false;
         if (failingFollowUp) {
-            platform::setError(error, platform::Error::withDescription(
-                                          QStringLiteral("test"), 1, QStringLiteral("refused")));
+            platform::setError(error, platform::Error::withDescription(QStringLiteral("test"), 1,
+                                                                       QStringLiteral("refused")));
             return false;
         }
         return true;

@@ -78,10 +78,8 @@ TEST(SubRepresentations, RelativeIndexesCountOnlyRepresentations)
     auto d = named(QStringLiteral("d"), {});
     auto e = named(QStringLiteral("e"), {});
     owner->insertSubRepresentationsFromArray({d, e}, 2, nullptr);
-    EXPECT_EQ(names(owner->subRepresentations()),
-              QStringList({"d", "e", "a", "b", "c"}));
-    owner->removeObjectsFromSubRepresentationsAtIndexes(
-        platform::IndexSet(platform::Range(0, 2)));
+    EXPECT_EQ(names(owner->subRepresentations()), QStringList({"d", "e", "a", "b", "c"}));
+    owner->removeObjectsFromSubRepresentationsAtIndexes(platform::IndexSet(platform::Range(0, 2)));
     EXPECT_EQ(names(owner->subRepresentations()), QStringList({"a", "b", "c"}));
 
     // Each object at the next index of the set, taken as a relative index.
@@ -100,8 +98,9 @@ TEST(SubRepresentations, RelativeIndexesCountOnlyRepresentations)
     EXPECT_EQ(owner->count(), 5); // the two notes stay
 
     EXPECT_EQ(owner->subRepresentationEnumerator().allObjects().size(), 3);
-    EXPECT_THROW(owner->subRepresentationEnumeratorWithRepresentationsOfKind(TestColor::staticClass()),
-                 platform::Exception);
+    EXPECT_THROW(
+        owner->subRepresentationEnumeratorWithRepresentationsOfKind(TestColor::staticClass()),
+        platform::Exception);
 }
 
 TEST(SubRepresentations, SearchesByClassRectangleAndDataType)

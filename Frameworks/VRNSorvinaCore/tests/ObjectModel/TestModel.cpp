@@ -278,8 +278,7 @@ std::shared_ptr<TestShape> shape(const platform::Rect &bounds)
     return made;
 }
 
-CommandEntry::CommandEntry(const std::shared_ptr<TestBaseDocument> &document)
-    : m_document(document)
+CommandEntry::CommandEntry(const std::shared_ptr<TestBaseDocument> &document) : m_document(document)
 {
     VRNAppKit::CommandEntryHooks hooks;
     std::weak_ptr<TestBaseDocument> weakDocument = document;

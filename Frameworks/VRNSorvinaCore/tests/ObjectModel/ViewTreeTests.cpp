@@ -296,8 +296,8 @@ public:
     CornerHandles() { kind->setDefaultFlags(VRNGrabpointFlag::Selectable); }
     static QList<platform::Point> corners(const platform::Rect &b)
     {
-        return {{b.minX(), b.minY()}, {b.maxX(), b.minY()}, {b.maxX(), b.maxY()},
-                {b.minX(), b.maxY()}};
+        return {
+            {b.minX(), b.minY()}, {b.maxX(), b.minY()}, {b.maxX(), b.maxY()}, {b.minX(), b.maxY()}};
     }
     void addGrabpointsToView(KPXAbstractView &view) override
     {
@@ -386,8 +386,8 @@ PLATFORM_DEFINE_CLASS(ActingView, [](platform::Class &c) {
     c.addAction(QStringLiteral("act:"), &ActingView::act);
 })
 
-VRNGrabpointRepresentationPtr handleAt(const platform::Point &position, double size,
-                                       quint64 flags, quint64 style = 1)
+VRNGrabpointRepresentationPtr handleAt(const platform::Point &position, double size, quint64 flags,
+                                       quint64 style = 1)
 {
     auto kind = VRNGrabpoint::createWithDefaultSize({size, size});
     kind->setStyle(style);
@@ -410,8 +410,8 @@ TEST(ViewTree, ActionsAndErrorsTravelUpTheResponderChain)
     EXPECT_FALSE(leaf->tryToPerform(QStringLiteral("nobody:"), nullptr));
 
     // The root has no next responder: its system view presents the error.
-    EXPECT_TRUE(leaf->presentError(platform::Error::withDescription(QStringLiteral("test"), 7,
-                                                                     QStringLiteral("shown"))));
+    EXPECT_TRUE(leaf->presentError(
+        platform::Error::withDescription(QStringLiteral("test"), 7, QStringLiteral("shown"))));
     ASSERT_EQ(tree.documentView->presented.size(), 1);
     EXPECT_EQ(tree.documentView->presented.first().code(), 7);
 
@@ -434,12 +434,12 @@ TEST(ViewTree, AWorkAreaWidensBoundsHitsAndSearches)
 
     // A point in the margin is hit through the work area only.
     const platform::Point margin = framed->convertPointToView({-3, 50}, tree.root.get());
-    EXPECT_TRUE(tree.root->hitViewsOfClass(nullptr, margin, nullptr, KPXSearchDescend)
-                    .contains(framed));
+    EXPECT_TRUE(
+        tree.root->hitViewsOfClass(nullptr, margin, nullptr, KPXSearchDescend).contains(framed));
     framed->setWorkAreaValid(false);
     EXPECT_EQ(framed->workArea(), platform::Rect());
-    EXPECT_FALSE(tree.root->hitViewsOfClass(nullptr, margin, nullptr, KPXSearchDescend)
-                     .contains(framed));
+    EXPECT_FALSE(
+        tree.root->hitViewsOfClass(nullptr, margin, nullptr, KPXSearchDescend).contains(framed));
 }
 
 TEST(ViewTree, GrabpointsAreHitOverAMinimumSizeByPriorityAndProtection)
@@ -503,9 +503,8 @@ TEST(ViewTree, SearchesByPositionSelectionAndTest)
     band->setPathBounds({0, 10, 10, 10});
     band->setTransformPrefix(nullptr); // spans y in [10, 20)
     tree.root->addSubview(band);
-    for (const auto &[y, found] :
-         {std::pair{8.0, true}, std::pair{21.9, true}, std::pair{22.0, false},
-          std::pair{7.9, false}})
+    for (const auto &[y, found] : {std::pair{8.0, true}, std::pair{21.9, true},
+                                   std::pair{22.0, false}, std::pair{7.9, false}})
         EXPECT_EQ(tree.root->subviewsOfKindAtYPos(nullptr, y, 2, 0).contains(band), found) << y;
 
     // Selected views and views in an edit state, found inside a container
