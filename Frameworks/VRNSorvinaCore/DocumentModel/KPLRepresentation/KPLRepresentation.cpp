@@ -442,13 +442,6 @@ QString KPLRepresentation::description() const
         .arg(b.height());
 }
 
-// ---- The triad
-
-QString KPLRepresentation::controllerClassName() const
-{
-    return KPLRepresentationController::staticClass().name();
-}
-
 void KPLRepresentation::processEditing()
 {
     lockEditing();
