@@ -4,17 +4,12 @@ namespace KPLRepresentationControllerUndoables {
 
 namespace {
 
-// Registers the inverse and keeps the step's name through undo and redo.
+// Registers the inverse. The undo manager carries the step's name over to
+// the step that undo or redo records, so the name survives the round trip.
 void registerInverse(platform::UndoManager &undoManager, const void *document,
                      platform::UndoManager::Action inverse)
 {
     undoManager.registerUndo(document, std::move(inverse));
-    // A first change leaves the name to its caller; undo and redo carry the
-    // step's name over to the step they record.
-    if (undoManager.isUndoing())
-        undoManager.setActionName(undoManager.undoActionName());
-    else if (undoManager.isRedoing())
-        undoManager.setActionName(undoManager.redoActionName());
 }
 
 std::weak_ptr<platform::Object> weakManager(platform::UndoManager &undoManager)

@@ -66,11 +66,14 @@ TEST(Controller, PassThroughPropertiesChangeTheModelUndoably)
 
     // The view follows the model's hidden flag; a prefix set through the
     // controller moves the shape.
-    controller.setHidden(true);
-    EXPECT_TRUE(shown.view->isHidden());
     auto prefix = VRNTransformPrefix::prefix();
     prefix->translateTo({30, 40});
-    controller.setTransformPrefix(prefix);
+    shown.entry.step([&](platform::Error *) {
+        controller.setHidden(true);
+        controller.setTransformPrefix(prefix);
+        return true;
+    });
+    EXPECT_TRUE(shown.view->isHidden());
     EXPECT_EQ(shown.shape->currentPosition(), platform::Point(30, 40));
     EXPECT_EQ(shown.view->transformPrefix()->translation(), platform::Point(30, 40));
 

@@ -172,6 +172,7 @@ TEST(SubRepresentations, DrawingStepsFollowPhaseAndFlags)
     platform::GraphicsContextScope scope(context);
     for (const Case &c : cases) {
         auto drawn = platform::create<StepShape>();
+        drawn->setShadowStyle(platform::create<TestStyle>()); // keeps the shadow flag
         drawn->setShadowVisiblyState(c.shadow);
         drawn->drawRect({0, 0, 10, 10}, c.flags, c.phase, nullptr);
         EXPECT_EQ(drawn->steps, c.steps) << c.flags << " phase " << c.phase;
