@@ -57,20 +57,27 @@ void KPLObject::unlockEditing()
 
 void KPLObject::addEditFlag(quint64 flags, const platform::Class &cls)
 {
-    if (!m_editFlags)
-        m_editFlags = std::make_unique<QHash<const platform::Class *, quint64>>();
-    (*m_editFlags)[&cls] |= flags;
+    for (auto &[level, recorded] : m_editFlags) {
+        if (level == &cls) {
+            recorded |= flags;
+            return;
+        }
+    }
+    m_editFlags.emplace_back(&cls, flags);
 }
 
 quint64 KPLObject::editFlagsForClass(const platform::Class &cls) const
 {
-    return m_editFlags ? m_editFlags->value(&cls, 0) : 0;
+    for (const auto &[level, recorded] : m_editFlags)
+        if (level == &cls)
+            return recorded;
+    return 0;
 }
 
 void KPLObject::processEditing()
 {
     processEditingLiveUpdate();
-    m_editFlags.reset();
+    m_editFlags.clear();
     m_editCounter = 0;
 }
 

@@ -477,7 +477,9 @@ private:
     std::unique_ptr<QMap<QString, platform::ObjectPtr>> m_namedLinks;
     platform::ObjectPtr m_data;
     quint64 m_editCounter = 0;
-    std::unique_ptr<QHash<const platform::Class *, quint64>> m_editFlags;
+    // Edit flags per class level of the open bracket: a handful of entries,
+    // kept in place between brackets so that editing allocates once.
+    std::vector<std::pair<const platform::Class *, quint64>> m_editFlags;
     std::vector<std::weak_ptr<platform::Object>> m_delegates;
     const platform::Class *m_subObjectCacheClass = nullptr;
     KPLObjectList m_subObjectCache;
