@@ -47,24 +47,29 @@ void KPXAbstractView::selectOneSubview(const KPXAbstractViewPtr &view)
         view->setSelected(true);
 }
 
+namespace {
+
+// Sets the edit state of each view whose state differs and redisplays it.
+void setEditStateOfViews(const QList<KPXAbstractViewPtr> &views, quint64 state)
+{
+    for (const KPXAbstractViewPtr &view : views) {
+        if (view->editState() == state)
+            continue;
+        view->setEditState(state);
+        view->setNeedsDisplay();
+    }
+}
+
+} // namespace
+
 void KPXAbstractView::setEditStateOfSelectedSubviewsTo(quint64 state)
 {
-    for (const KPXAbstractViewPtr &sub : selectedSubviewsWithSearchFlags(0)) {
-        if (sub->editState() == state)
-            continue;
-        sub->setEditState(state);
-        sub->setNeedsDisplay();
-    }
+    setEditStateOfViews(selectedSubviewsWithSearchFlags(0), state);
 }
 
 void KPXAbstractView::setEditStateOfAllSubviewsTo(quint64 state)
 {
-    for (const KPXAbstractViewPtr &sub : subviewsWithSearchFlags(0)) {
-        if (sub->editState() == state)
-            continue;
-        sub->setEditState(state);
-        sub->setNeedsDisplay();
-    }
+    setEditStateOfViews(subviewsWithSearchFlags(0), state);
 }
 
 void KPXAbstractView::selectionDidChange()
@@ -176,69 +181,56 @@ void KPXAbstractView::searchSubviews(const platform::Class *cls, quint64 flags,
     }
 }
 
-QList<KPXAbstractViewPtr> KPXAbstractView::subviewsOfKind(const platform::Class *cls,
-                                                          quint64 searchFlags) const
+QList<KPXAbstractViewPtr> KPXAbstractView::search(const platform::Class *cls, quint64 flags,
+                                                  const SubviewTest &test, Position mode,
+                                                  const platform::Point &at, double padding) const
 {
     QList<KPXAbstractViewPtr> result;
     QSet<const platform::Object *> met;
-    const_cast<KPXAbstractView *>(this)->searchSubviews(cls, searchFlags, {}, Position::None, {}, 0,
-                                                        result, met);
+    const_cast<KPXAbstractView *>(this)->searchSubviews(cls, flags, test, mode, at, padding, result,
+                                                        met);
     return result;
+}
+
+QList<KPXAbstractViewPtr> KPXAbstractView::subviewsOfKind(const platform::Class *cls,
+                                                          quint64 searchFlags) const
+{
+    return search(cls, searchFlags, {}, Position::None, {}, 0);
 }
 
 QList<KPXAbstractViewPtr> KPXAbstractView::subviewsOfKindAtPoint(const platform::Class *cls,
                                                                  const platform::Point &point,
                                                                  quint64 searchFlags) const
 {
-    QList<KPXAbstractViewPtr> result;
-    QSet<const platform::Object *> met;
-    const_cast<KPXAbstractView *>(this)->searchSubviews(cls, searchFlags, {}, Position::Point,
-                                                        point, 0, result, met);
-    return result;
+    return search(cls, searchFlags, {}, Position::Point, point, 0);
 }
 
 QList<KPXAbstractViewPtr> KPXAbstractView::subviewsOfKindAtXPos(const platform::Class *cls,
                                                                 double x, double padding,
                                                                 quint64 searchFlags) const
 {
-    QList<KPXAbstractViewPtr> result;
-    QSet<const platform::Object *> met;
-    const_cast<KPXAbstractView *>(this)->searchSubviews(cls, searchFlags, {}, Position::X, {x, 0},
-                                                        padding, result, met);
-    return result;
+    return search(cls, searchFlags, {}, Position::X, {x, 0}, padding);
 }
 
 QList<KPXAbstractViewPtr> KPXAbstractView::subviewsOfKindAtYPos(const platform::Class *cls,
                                                                 double y, double padding,
                                                                 quint64 searchFlags) const
 {
-    QList<KPXAbstractViewPtr> result;
-    QSet<const platform::Object *> met;
-    const_cast<KPXAbstractView *>(this)->searchSubviews(cls, searchFlags, {}, Position::Y, {0, y},
-                                                        padding, result, met);
-    return result;
+    return search(cls, searchFlags, {}, Position::Y, {0, y}, padding);
 }
 
 QList<KPXAbstractViewPtr> KPXAbstractView::subviewsAtXPos(double x, double padding,
                                                           quint64 searchFlags,
                                                           const SubviewTest &test) const
 {
-    QList<KPXAbstractViewPtr> result;
-    QSet<const platform::Object *> met;
-    const_cast<KPXAbstractView *>(this)->searchSubviews(nullptr, searchFlags, test, Position::X,
-                                                        {x, 0}, padding, result, met);
-    return result;
+    return search(nullptr, searchFlags, test, Position::X, {x, 0}, padding);
 }
 
 QList<KPXAbstractViewPtr> KPXAbstractView::subviewsAtYPos(double y, double padding,
                                                           quint64 searchFlags,
                                                           const SubviewTest &test) const
 {
-    QList<KPXAbstractViewPtr> result;
-    QSet<const platform::Object *> met;
-    const_cast<KPXAbstractView *>(this)->searchSubviews(nullptr, searchFlags, test, Position::Y,
-                                                        {0, y}, padding, result, met);
-    return result;
+    return search(nullptr, searchFlags, test, Position::Y, {0, y}, padding);
 }
 
 QList<KPXAbstractViewPtr> KPXAbstractView::superviewsOfKind(const platform::Class *cls,

@@ -390,6 +390,9 @@ private:
     // The area searches and hit tests use for this view.
     platform::Rect searchArea(quint64 searchFlags);
     enum class Position { None, X, Y, Point };
+    QList<KPXAbstractViewPtr> search(const platform::Class *cls, quint64 flags,
+                                     const SubviewTest &test, Position mode,
+                                     const platform::Point &at, double padding) const;
     void searchSubviews(const platform::Class *cls, quint64 flags, const SubviewTest &test,
                         Position mode, const platform::Point &at, double padding,
                         QList<KPXAbstractViewPtr> &result, QSet<const platform::Object *> &met);

@@ -152,10 +152,7 @@ TEST(Controller, ContentEditingTypesAndFlagsOfTheView)
     auto group = shape({0, 0, 10, 10});
     auto member = shape({0, 0, 5, 5});
     group->addSubRepresentation(member);
-    auto type = platform::create<KPLObjectType>();
-    type->initWithTypeHandlerClassName(QStringLiteral("H"), QStringLiteral("org.vrn.m"));
-    auto twin = platform::create<KPLObjectType>();
-    twin->initWithTypeHandlerClassName(QStringLiteral("H"), QStringLiteral("org.vrn.m"));
+    const auto [type, twin] = equalTypeTwins();
     auto data = platform::create<TestFrame>();
     data->setObjectType(type);
     member->setData(data);

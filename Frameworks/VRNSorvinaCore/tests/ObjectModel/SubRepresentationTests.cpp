@@ -133,10 +133,7 @@ TEST(SubRepresentations, SearchesByClassRectangleAndDataType)
               QStringList({"loose"}));
 
     // Types are compared by identity, not equality.
-    auto type = platform::create<KPLObjectType>();
-    type->initWithTypeHandlerClassName(QStringLiteral("Handler"), QStringLiteral("org.vrn.t"));
-    auto twin = platform::create<KPLObjectType>();
-    twin->initWithTypeHandlerClassName(QStringLiteral("Handler"), QStringLiteral("org.vrn.t"));
+    const auto [type, twin] = equalTypeTwins();
     auto typed = platform::create<TestFrame>();
     typed->setObjectType(type);
     auto other = platform::create<TestFrame>();

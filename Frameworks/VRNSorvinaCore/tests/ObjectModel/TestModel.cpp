@@ -1,5 +1,7 @@
 #include "TestModel.h"
 
+#include "DocumentModel/KPLObjectType/KPLObjectType.h"
+
 #include "Commands/ApplicationCommands.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -276,6 +278,16 @@ std::shared_ptr<TestShape> shape(const platform::Rect &bounds)
     auto made = platform::create<TestShape>();
     made->m_bounds = bounds;
     return made;
+}
+
+std::pair<std::shared_ptr<KPLObjectType>, std::shared_ptr<KPLObjectType>> equalTypeTwins()
+{
+    auto make = [] {
+        auto type = platform::create<KPLObjectType>();
+        type->initWithTypeHandlerClassName(QStringLiteral("Handler"), QStringLiteral("org.vrn.t"));
+        return type;
+    };
+    return {make(), make()};
 }
 
 CommandEntry::CommandEntry(const std::shared_ptr<TestBaseDocument> &document) : m_document(document)

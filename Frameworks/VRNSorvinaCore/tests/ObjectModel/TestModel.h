@@ -231,6 +231,10 @@ class TestShape : public KPLRepresentation
 };
 std::shared_ptr<TestShape> shape(const platform::Rect &bounds);
 
+// Two distinct type objects that are equal (same identifier and handler
+// class name): for checks that compare types by identity.
+std::pair<std::shared_ptr<KPLObjectType>, std::shared_ptr<KPLObjectType>> equalTypeTwins();
+
 // The document view at the root of a view tree: writes down redisplay
 // requests, selection changes and errors it is asked to present.
 class TestDocumentView : public platform::Object, public KPLDocumentViewRoot
