@@ -585,3 +585,52 @@ TEST(ViewTree, GrabpointRecreationIsDeferredToTheEndOfTheTurn)
     EXPECT_EQ(frame->foregroundGrabpointAtIndex(1)->position(), platform::Point(60, 0));
     KPXGrabpointControllers::unregisterGrabpointController(handles.get());
 }
+
+TEST(ViewTree, GrabpointsAreDrawnOnScreenOnlyAndWidenTheEditOversize)
+{
+    Tree tree;
+    tree.root->setPathBounds({0, 0, 200, 200});
+    tree.root->setTransformPrefix(nullptr);
+    auto frame = view({50, 50, 100, 100}); // path bounds (-50, -50, 100, 100) at (100, 100)
+    tree.root->addSubview(frame);
+    auto shown = handleAt({-50, -50}, 8, VRNGrabpointFlag::Selectable, 0);
+    auto hidden = handleAt({50, 50}, 8, VRNGrabpointFlag::Selectable | VRNGrabpointFlag::Hidden, 0);
+    auto unbounded = handleAt({50, -50}, 40, VRNGrabpointFlag::NotDrawn, 0);
+    for (const auto &handle : {shown, hidden, unbounded}) {
+        handle->setUser(frame);
+        frame->addForegroundGrabpoint(handle);
+    }
+    // Hidden handles still widen the extent; handles with flag 4 do not.
+    const platform::Rect extent = frame->editOversize();
+    EXPECT_GT(extent.maxX(), 50);
+    EXPECT_LT(extent.minY(), -50);
+    EXPECT_LT(extent.maxX(), 60);
+
+    const auto inked = [](const QImage &image, int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (qAlpha(image.pixel(x + dx, y + dy)) > 0)
+                    return true;
+        return false;
+    };
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        DrawingPass pass;
+        platform::CairoContext context(image, 1.0, true, true); // y down, on screen
+        platform::GraphicsContextScope scope(context);
+        tree.root->displayGrabpoints();
+    }
+    EXPECT_TRUE(inked(image, 50, 50));    // the shown handle at the frame's corner
+    EXPECT_FALSE(inked(image, 150, 150)); // the hidden one
+
+    QImage offScreen(200, 200, QImage::Format_ARGB32_Premultiplied);
+    offScreen.fill(Qt::transparent);
+    {
+        DrawingPass pass;
+        platform::CairoContext context(offScreen, 1.0, true, false);
+        platform::GraphicsContextScope scope(context);
+        tree.root->displayGrabpoints();
+    }
+    EXPECT_FALSE(inked(offScreen, 50, 50));
+}
