@@ -8,6 +8,7 @@
 
 #include "Graphics/GraphicsContext.h"
 #include "Runtime/Log.h"
+#include "Runtime/Range.h"
 
 #include <algorithm>
 
@@ -105,9 +106,47 @@ void KPXAbstractView::addSubview(const KPXAbstractViewPtr &view)
 
 void KPXAbstractView::insertSubview(const KPXAbstractViewPtr &view, qint64 index)
 {
+    view->viewWillMoveToSuperview(this);
     insertObject(view, index);
     view->invalidateToDocTransform();
     invalidateOversizes();
+    view->viewDidMoveToSuperview(this);
+}
+
+void KPXAbstractView::addSubview(const KPXAbstractViewPtr &view, int orderingMode,
+                                 const KPXAbstractView *relativeTo)
+{
+    if (relativeTo) {
+        const qint64 at = indexOfObjectIdenticalTo(relativeTo);
+        if (at != platform::Range::NotFound && orderingMode == -1)
+            insertSubview(view, at);
+        else if (at != platform::Range::NotFound && orderingMode == 1)
+            insertSubview(view, at + 1);
+        else
+            addSubview(view);
+    } else if (orderingMode == 1) {
+        addSubview(view);
+    } else {
+        insertSubview(view, 0);
+    }
+}
+
+void KPXAbstractView::addViewsFromArray(const QList<KPXAbstractViewPtr> &views)
+{
+    for (const KPXAbstractViewPtr &view : views)
+        addSubview(view);
+}
+
+void KPXAbstractView::replaceSubviewAtIndex(qint64 index, const KPXAbstractViewPtr &view)
+{
+    const auto old = std::dynamic_pointer_cast<KPXAbstractView>(objectAtIndex(index));
+    if (old)
+        old->viewWillMoveToSuperview(nullptr);
+    replaceObjectAtIndex(index, view);
+    view->invalidateToDocTransform();
+    invalidateOversizes();
+    if (old)
+        old->viewDidMoveToSuperview(nullptr);
 }
 
 void KPXAbstractView::removeFromSuperview()
@@ -116,9 +155,36 @@ void KPXAbstractView::removeFromSuperview()
     if (!parent)
         return;
     const KPLObjectPtr keep = selfObject();
+    viewWillMoveToSuperview(nullptr);
     parent->removeObjectIdenticalTo(this);
     invalidateToDocTransform();
     parent->invalidateOversizes();
+    viewDidMoveToSuperview(nullptr);
+}
+
+void KPXAbstractView::viewWillMoveToSuperview(KPXAbstractView *)
+{
+    willChangeValueForKey(QStringLiteral("superview"));
+}
+
+void KPXAbstractView::viewDidMoveToSuperview(KPXAbstractView *)
+{
+    invalidateToDocTransform();
+    didChangeValueForKey(QStringLiteral("superview"));
+}
+
+QList<KPXAbstractViewPtr>
+KPXAbstractView::viewsOfControlledRepresentation(const KPLObject &representation,
+                                                 const KPLDocumentViewRoot *documentView)
+{
+    QList<KPXAbstractViewPtr> result;
+    for (const KPLObjectPtr &object : representation.controllers()) {
+        auto *owner = dynamic_cast<KPLController *>(object.get());
+        const KPXAbstractViewPtr shown = owner ? owner->view() : nullptr;
+        if (shown && shown->documentView() == documentView)
+            result.append(shown);
+    }
+    return result;
 }
 
 bool KPXAbstractView::isDescendantOf(const KPXAbstractView *view) const
@@ -722,6 +788,14 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
     gc->restoreGState();
     if (state)
         state->restoreContextState();
+}
+
+QString KPXAbstractView::recursiveDescription() const
+{
+    QString text = description();
+    for (const KPXAbstractViewPtr &sub : subviews())
+        text += QStringLiteral("\n") + sub->recursiveDescription();
+    return text;
 }
 
 QString KPXAbstractView::description() const

@@ -104,7 +104,24 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     QList<KPXAbstractViewPtr> subviews() const;
     void addSubview(const KPXAbstractViewPtr &view);
     void insertSubview(const KPXAbstractViewPtr &view, qint64 index);
+    // Ordering mode 1 (above) or -1 (below) the relative view; a relative
+    // view that is not a subview, or any other mode, appends; without a
+    // relative view, mode 1 appends and any other mode inserts first.
+    void addSubview(const KPXAbstractViewPtr &view, int orderingMode,
+                    const KPXAbstractView *relativeTo);
+    void addViewsFromArray(const QList<KPXAbstractViewPtr> &views);
+    // The incoming view is not told that it moved (its caller gives it its
+    // document view); the outgoing one is.
+    void replaceSubviewAtIndex(qint64 index, const KPXAbstractViewPtr &view);
     void removeFromSuperview();
+    // Around a change of superview ("superview" is announced by hand).
+    virtual void viewWillMoveToSuperview(KPXAbstractView *newSuperview);
+    virtual void viewDidMoveToSuperview(KPXAbstractView *newSuperview);
+    // The views that the representation's controllers drive in the tree of
+    // that document view.
+    static QList<KPXAbstractViewPtr>
+    viewsOfControlledRepresentation(const KPLObject &representation,
+                                    const KPLDocumentViewRoot *documentView);
     virtual QList<KPXAbstractViewPtr> hitableSubviews() const { return subviews(); }
     virtual QList<KPXAbstractViewPtr> subviewsToDisplayWithFlags(quint64) const
     {
@@ -380,6 +397,8 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     virtual bool allowSearchInSubviewsWithSearchFlags(quint64) const { return true; }
 
     QString description() const override;
+    // The description and, below it, every subview's.
+    QString recursiveDescription() const;
 
 private:
     void displayView(const platform::Rect &rect, quint64 flags);

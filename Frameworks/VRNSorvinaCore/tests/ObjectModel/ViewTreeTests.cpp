@@ -634,3 +634,51 @@ TEST(ViewTree, GrabpointsAreDrawnOnScreenOnlyAndWidenTheEditOversize)
     }
     EXPECT_FALSE(inked(offScreen, 50, 50));
 }
+
+TEST(ViewTree, SubviewsGoWhereTheOrderingModeSays)
+{
+    auto parent = view({0, 0, 100, 100});
+    auto a = view({0, 0, 1, 1});
+    auto b = view({0, 0, 1, 1});
+    parent->addViewsFromArray({a, b});
+    const auto placed = [&](int mode, const KPXAbstractView *relative) {
+        auto added = view({0, 0, 1, 1});
+        parent->addSubview(added, mode, relative);
+        const qint64 index = parent->subviews().indexOf(added);
+        added->removeFromSuperview();
+        return index;
+    };
+    const auto stranger = view({0, 0, 1, 1});
+    struct Case
+    {
+        int mode;
+        const KPXAbstractView *relative;
+        qint64 index;
+    } cases[] = {{-1, b.get(), 1},       {1, a.get(), 1}, {1, b.get(), 2},  {0, a.get(), 2},
+                 {1, stranger.get(), 2}, {1, nullptr, 2}, {-1, nullptr, 0}, {0, nullptr, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(placed(c.mode, c.relative), c.index) << c.mode;
+
+    auto replacement = view({0, 0, 1, 1});
+    parent->replaceSubviewAtIndex(0, replacement);
+    EXPECT_EQ(parent->subviews(), QList<KPXAbstractViewPtr>({replacement, b}));
+    EXPECT_EQ(a->superview(), nullptr);
+    EXPECT_EQ(replacement->nextResponder(), parent);
+    EXPECT_EQ(parent->recursiveDescription().count(QStringLiteral("pathBounds")), 3);
+}
+
+TEST(ViewTree, TheViewsOfARepresentationPerDocumentView)
+{
+    auto first = platform::create<TestDocumentView>();
+    auto second = platform::create<TestDocumentView>();
+    auto page = shape({0, 0, 100, 100});
+    auto member = shape({0, 0, 10, 10});
+    page->addSubRepresentation(member);
+    const auto one = page->createViewTreeForDocumentView(first);
+    const auto two = page->createViewTreeForDocumentView(second);
+    const auto inFirst = KPXAbstractView::viewsOfControlledRepresentation(*member, first.get());
+    ASSERT_EQ(inFirst.size(), 1);
+    EXPECT_EQ(inFirst.first(), one->subviews().first());
+    EXPECT_EQ(KPXAbstractView::viewsOfControlledRepresentation(*member, second.get()).first(),
+              two->subviews().first());
+}
