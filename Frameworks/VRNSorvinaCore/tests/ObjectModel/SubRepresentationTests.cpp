@@ -30,6 +30,26 @@ std::shared_ptr<TestShape> named(const QString &name, const platform::Rect &boun
     return made;
 }
 
+// page > group (at 100, 100) > member, and a loose shape at (500, 500); the
+// member lies outside its group's bounds.
+struct Nested
+{
+    std::shared_ptr<TestShape> page, group, member, loose;
+};
+Nested nested()
+{
+    Nested made{named(QStringLiteral("page"), {0, 0, 1000, 1000}),
+                named(QStringLiteral("group"), {0, 0, 50, 50}),
+                named(QStringLiteral("member"), {200, 0, 20, 20}),
+                named(QStringLiteral("loose"), {0, 0, 10, 10})};
+    made.group->addSubRepresentation(made.member);
+    made.page->addSubRepresentation(made.group);
+    made.page->addSubRepresentation(made.loose);
+    made.group->translateTo({100, 100}, KPLTransformModeCarry);
+    made.loose->translateTo({500, 500}, KPLTransformModeCarry);
+    return made;
+}
+
 // Writes down the drawing steps it is asked for.
 class StepShape : public TestShape
 {
@@ -105,17 +125,7 @@ TEST(SubRepresentations, RelativeIndexesCountOnlyRepresentations)
 
 TEST(SubRepresentations, SearchesByClassRectangleAndDataType)
 {
-    // page > group (at 100, 100) > member, and a loose shape; the member
-    // lies outside its group's bounds.
-    auto page = named(QStringLiteral("page"), {0, 0, 1000, 1000});
-    auto group = named(QStringLiteral("group"), {0, 0, 50, 50});
-    auto member = named(QStringLiteral("member"), {200, 0, 20, 20});
-    auto loose = named(QStringLiteral("loose"), {0, 0, 10, 10});
-    group->addSubRepresentation(member);
-    page->addSubRepresentation(group);
-    page->addSubRepresentation(loose);
-    group->translateTo({100, 100}, KPLTransformModeCarry);
-    loose->translateTo({500, 500}, KPLTransformModeCarry);
+    const auto [page, group, member, loose] = nested();
 
     EXPECT_EQ(names(page->subRepresentationsOfClass(nullptr, {}, 1)),
               QStringList({"group", "member", "loose"}));
@@ -193,21 +203,16 @@ TEST(SubRepresentations, AbortRestoresFlagsBoundsAndRotation)
 TEST(SubRepresentations, ViewTreesForARectangleLeaveOutWhatItMisses)
 {
     auto documentView = platform::create<TestDocumentView>();
-    auto page = named(QStringLiteral("page"), {0, 0, 1000, 1000});
-    auto near = named(QStringLiteral("near"), {0, 0, 10, 10});
-    auto far = named(QStringLiteral("far"), {0, 0, 10, 10});
-    auto inner = named(QStringLiteral("inner"), {0, 0, 5, 5});
-    far->addSubRepresentation(inner);
-    page->addSubRepresentation(near);
-    page->addSubRepresentation(far);
-    far->translateTo({800, 800}, KPLTransformModeCarry);
+    const auto [page, group, member, loose] = nested();
 
     const auto all = page->createViewTreeForDocumentView(documentView, {});
     ASSERT_EQ(all->subviews().size(), 2);
-    EXPECT_EQ(all->subviews().at(1)->subviews().size(), 1);
+    EXPECT_EQ(all->subviews().first()->subviews().size(), 1);
     EXPECT_EQ(all->documentView(), documentView.get());
 
-    const auto part = page->createViewTreeForDocumentView(documentView, {0, 0, 100, 100});
+    // The rectangle meets the group but neither its member nor the loose shape.
+    const auto part = page->createViewTreeForDocumentView(documentView, {0, 0, 160, 160});
     ASSERT_EQ(part->subviews().size(), 1);
-    EXPECT_EQ(part->subviews().first()->controller()->controlledObject(), near);
+    EXPECT_EQ(part->subviews().first()->controller()->controlledObject(), group);
+    EXPECT_TRUE(part->subviews().first()->subviews().isEmpty());
 }
