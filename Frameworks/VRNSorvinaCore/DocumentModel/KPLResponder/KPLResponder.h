@@ -74,7 +74,7 @@ public:
     // pixels; options as the platform's alignment options (0xF00: all four
     // edges outward, which the default honours for every option).
     virtual platform::Rect backingAlignedRect(const platform::Rect &rect, quint64 options) const;
-    virtual bool isFlipped() const { return false; }
+    virtual bool isSystemViewFlipped() const { return false; }
     virtual void invalidateTrackingAreas() {}
     // The visible part of the document, in document coordinates; null when
     // the view is not in a window.

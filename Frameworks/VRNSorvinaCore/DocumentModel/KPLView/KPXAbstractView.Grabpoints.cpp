@@ -278,7 +278,7 @@ KPXAbstractView::grabpointAtPoint(const platform::Point &point, platform::Point 
     const platform::Size pixel = screenPixelSize();
     const double sx = m_transformPrefix->xScale() != 0 ? m_transformPrefix->xScale() : 1;
     const double sy = m_transformPrefix->yScale() != 0 ? m_transformPrefix->yScale() : 1;
-    const bool flipped = systemView() && systemView()->isFlipped();
+    const bool flipped = systemView() && systemView()->isSystemViewFlipped();
     const bool isProtected = checkViewFlag(KPXViewProtected);
     VRNGrabpointRepresentationPtr best;
     for (const VRNGrabpointRepresentationPtr &candidate : candidates) {
