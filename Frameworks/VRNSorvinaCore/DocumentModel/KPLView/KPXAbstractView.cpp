@@ -5,8 +5,10 @@
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/Range.h"
 
@@ -99,15 +101,71 @@ QList<KPXAbstractViewPtr> KPXAbstractView::subviews() const
     return result;
 }
 
+namespace {
+
+// Runs a change of the subview list; a failure is logged, reported to the
+// thread's error tracker and raised again as the view tree's own exception.
+template <typename Change>
+void guardedSubviewChange(KPXAbstractView &view, const QString &operation,
+                          const QString &trackerText, const QString &name, const QString &reason,
+                          Change change)
+{
+    try {
+        change();
+    } catch (const platform::Exception &exception) {
+        platform::log(
+            QStringLiteral("KPXAbstractView Exception: %1 %2").arg(operation, exception.reason()));
+        VRN_REPORT_ERROR(view.shared_from_this(), &view.objectClass(), trackerText);
+        platform::raise(name, reason);
+    }
+}
+
+} // namespace
+
+const QString KPLVIEWCouldNotAddSubviewException =
+    QStringLiteral("KPLVIEWCouldNotAddSubviewException");
+const QString KPLVIEWCouldNotAddSubviewException_F =
+    QStringLiteral("Could not add subview to reciever.");
+const QString KPLVIEWCouldNotAddSubviewsException =
+    QStringLiteral("KPLVIEWCouldNotAddSubviewsException");
+const QString KPLVIEWCouldNotAddSubviewsException_F =
+    QStringLiteral("Could not insert subviews to reciever at index.");
+const QString KPLVIEWCouldNotInsertSubviewException =
+    QStringLiteral("KPLVIEWCouldNotInsertSubviewException");
+const QString KPLVIEWCouldNotInsertSubviewException_F =
+    QStringLiteral("Could not insert subview to reciever at index:%1.");
+const QString KPLVIEWCouldNotReplaceSubviewException =
+    QStringLiteral("KPLVIEWCouldNotReplaceSubviewException");
+const QString KPLVIEWCouldNotReplaceSubviewException_F =
+    QStringLiteral("Could not replace subview to reciever at index:%1.");
+
 void KPXAbstractView::addSubview(const KPXAbstractViewPtr &view)
 {
-    insertSubview(view, count());
+    guardedSubviewChange(*this, QStringLiteral("-addSubview:"),
+                         QStringLiteral("Cannot add sub view."), KPLVIEWCouldNotAddSubviewException,
+                         KPLVIEWCouldNotAddSubviewException_F,
+                         [&] { placeSubview(view, count()); });
 }
 
 void KPXAbstractView::insertSubview(const KPXAbstractViewPtr &view, qint64 index)
 {
+    guardedSubviewChange(*this, QStringLiteral("-insertSubview:atIndex:"),
+                         QStringLiteral("Cannot insert sub view at index:%1.").arg(index),
+                         KPLVIEWCouldNotInsertSubviewException,
+                         KPLVIEWCouldNotInsertSubviewException_F.arg(index),
+                         [&] { placeSubview(view, index); });
+}
+
+void KPXAbstractView::placeSubview(const KPXAbstractViewPtr &view, qint64 index)
+{
+    PLATFORM_PARAMETER_ASSERT(view != nullptr);
     view->viewWillMoveToSuperview(this);
-    insertObject(view, index);
+    try {
+        insertObject(view, index);
+    } catch (...) {
+        view->didChangeValueForKey(QStringLiteral("superview")); // balances the will-change
+        throw;
+    }
     view->invalidateToDocTransform();
     invalidateOversizes();
     view->viewDidMoveToSuperview(this);
@@ -116,37 +174,51 @@ void KPXAbstractView::insertSubview(const KPXAbstractViewPtr &view, qint64 index
 void KPXAbstractView::addSubview(const KPXAbstractViewPtr &view, int orderingMode,
                                  const KPXAbstractView *relativeTo)
 {
-    if (relativeTo) {
-        const qint64 at = indexOfObjectIdenticalTo(relativeTo);
-        if (at != platform::Range::NotFound && orderingMode == -1)
-            insertSubview(view, at);
-        else if (at != platform::Range::NotFound && orderingMode == 1)
-            insertSubview(view, at + 1);
-        else
-            addSubview(view);
-    } else if (orderingMode == 1) {
-        addSubview(view);
-    } else {
-        insertSubview(view, 0);
-    }
+    guardedSubviewChange(*this, QStringLiteral("-addSubview:positioned:relativeTo:"),
+                         QStringLiteral("Cannot add subview positioned to %1.").arg(orderingMode),
+                         KPLVIEWCouldNotAddSubviewException, KPLVIEWCouldNotAddSubviewException_F,
+                         [&] {
+                             const qint64 at = relativeTo ? indexOfObjectIdenticalTo(relativeTo)
+                                                          : platform::Range::NotFound;
+                             if (at != platform::Range::NotFound && orderingMode == -1)
+                                 placeSubview(view, at);
+                             else if (at != platform::Range::NotFound && orderingMode == 1)
+                                 placeSubview(view, at + 1);
+                             else if (relativeTo || orderingMode == 1)
+                                 placeSubview(view, count());
+                             else
+                                 placeSubview(view, 0);
+                         });
 }
 
 void KPXAbstractView::addViewsFromArray(const QList<KPXAbstractViewPtr> &views)
 {
-    for (const KPXAbstractViewPtr &view : views)
-        addSubview(view);
+    guardedSubviewChange(*this, QStringLiteral("-addViewsFromArray:"),
+                         QStringLiteral("Cannot add sub views from array."),
+                         KPLVIEWCouldNotAddSubviewsException, KPLVIEWCouldNotAddSubviewsException_F,
+                         [&] {
+                             for (const KPXAbstractViewPtr &view : views)
+                                 placeSubview(view, count());
+                         });
 }
 
 void KPXAbstractView::replaceSubviewAtIndex(qint64 index, const KPXAbstractViewPtr &view)
 {
-    const auto old = std::dynamic_pointer_cast<KPXAbstractView>(objectAtIndex(index));
-    if (old)
-        old->viewWillMoveToSuperview(nullptr);
-    replaceObjectAtIndex(index, view);
-    view->invalidateToDocTransform();
-    invalidateOversizes();
-    if (old)
-        old->viewDidMoveToSuperview(nullptr);
+    guardedSubviewChange(*this, QStringLiteral("-replaceSubviewAtIndex:withView:"),
+                         QStringLiteral("Cannot replace sub view at index:%1.").arg(index),
+                         KPLVIEWCouldNotReplaceSubviewException,
+                         KPLVIEWCouldNotReplaceSubviewException_F.arg(index), [&] {
+                             PLATFORM_PARAMETER_ASSERT(view != nullptr);
+                             const auto old =
+                                 std::dynamic_pointer_cast<KPXAbstractView>(objectAtIndex(index));
+                             if (old)
+                                 old->viewWillMoveToSuperview(nullptr);
+                             replaceObjectAtIndex(index, view);
+                             view->invalidateToDocTransform();
+                             invalidateOversizes();
+                             if (old)
+                                 old->viewDidMoveToSuperview(nullptr);
+                         });
 }
 
 void KPXAbstractView::removeFromSuperview()

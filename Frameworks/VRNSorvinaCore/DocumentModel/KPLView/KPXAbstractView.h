@@ -33,6 +33,17 @@ public:
     virtual void invalidateGrabpointCache() {}
 };
 
+// Exceptions of subview changes (name, and reason; the reasons of insert and
+// replace are filled with the index).
+extern const QString KPLVIEWCouldNotAddSubviewException;
+extern const QString KPLVIEWCouldNotAddSubviewException_F;
+extern const QString KPLVIEWCouldNotAddSubviewsException;
+extern const QString KPLVIEWCouldNotAddSubviewsException_F;
+extern const QString KPLVIEWCouldNotInsertSubviewException;
+extern const QString KPLVIEWCouldNotInsertSubviewException_F;
+extern const QString KPLVIEWCouldNotReplaceSubviewException;
+extern const QString KPLVIEWCouldNotReplaceSubviewException_F;
+
 // View flags.
 enum KPXViewFlag : quint64 {
     KPXViewSelected = 4,
@@ -111,7 +122,9 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
                     const KPXAbstractView *relativeTo);
     void addViewsFromArray(const QList<KPXAbstractViewPtr> &views);
     // The incoming view is not told that it moved (its caller gives it its
-    // document view); the outgoing one is.
+    // document view); the outgoing one is. A failure of any of these changes
+    // is logged, reported to the error tracker and raised as one of the
+    // exceptions above.
     void replaceSubviewAtIndex(qint64 index, const KPXAbstractViewPtr &view);
     void removeFromSuperview();
     // Around a change of superview ("superview" is announced by hand).
@@ -406,6 +419,8 @@ private:
                   QList<KPXAbstractViewPtr> &hits, QList<platform::Point> *positions,
                   quint64 searchFlags, QSet<const platform::Object *> &met);
     void processUnlessEditing();
+    // Inserts without the guard of the public operations.
+    void placeSubview(const KPXAbstractViewPtr &view, qint64 index);
     // The area searches and hit tests use for this view.
     platform::Rect searchArea(quint64 searchFlags);
     enum class Position { None, X, Y, Point };

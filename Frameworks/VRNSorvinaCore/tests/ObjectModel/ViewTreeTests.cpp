@@ -665,6 +665,24 @@ TEST(ViewTree, SubviewsGoWhereTheOrderingModeSays)
     EXPECT_EQ(a->superview(), nullptr);
     EXPECT_EQ(replacement->nextResponder(), parent);
     EXPECT_EQ(parent->recursiveDescription().count(QStringLiteral("pathBounds")), 3);
+
+    // Failures come back as the view tree's own exceptions, the tree unchanged.
+    const auto raisedName = [](const std::function<void()> &change) {
+        try {
+            change();
+        } catch (const platform::Exception &exception) {
+            return exception.name();
+        }
+        return QString();
+    };
+    auto extra = view({0, 0, 1, 1});
+    EXPECT_EQ(raisedName([&] { parent->insertSubview(extra, 9); }),
+              KPLVIEWCouldNotInsertSubviewException);
+    EXPECT_EQ(raisedName([&] { parent->addSubview(b); }), KPLVIEWCouldNotAddSubviewException);
+    EXPECT_EQ(raisedName([&] { parent->replaceSubviewAtIndex(5, extra); }),
+              KPLVIEWCouldNotReplaceSubviewException);
+    EXPECT_EQ(parent->subviews(), QList<KPXAbstractViewPtr>({replacement, b}));
+    EXPECT_EQ(extra->superview(), nullptr);
 }
 
 TEST(ViewTree, TheViewsOfARepresentationPerDocumentView)
