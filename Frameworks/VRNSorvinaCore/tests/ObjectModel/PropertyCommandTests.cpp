@@ -297,3 +297,26 @@ TEST_F(PropertyCommands, AFailedFollowUpLeavesNoUnrecordedChange)
         EXPECT_EQ(other->x(), 42.0);
     }
 }
+
+TEST_F(PropertyCommands, AFailedFollowUpInsideASequenceIsTakenBackWithIt)
+{
+    const auto target = frame(1);
+    const auto other = frame(2);
+    const QByteArray before = archive();
+    const auto processor = VRNCommandProcessor::sharedProcessor();
+    auto command = platform::create<RelabelWithFollowUps>();
+    command->frame = target;
+    command->other = other;
+    command->label = QStringLiteral("relabelled");
+    command->failingFollowUp = true;
+    command->setItems({target});
+    step([&](platform::Error *e) {
+        const VRNCommandSequencePtr enclosing = processor->beginCommandSequence();
+        EXPECT_FALSE(processor->processCommand(command, e));
+        EXPECT_TRUE(processor->commandStack().isEmpty());
+        EXPECT_EQ(processor->sequenceStack(), QList<VRNCommandSequencePtr>({enclosing}));
+        return processor->abortCommandSequence(enclosing, e);
+    });
+    EXPECT_TRUE(processor->sequenceStack().isEmpty());
+    EXPECT_EQ(archive(), before);
+}
