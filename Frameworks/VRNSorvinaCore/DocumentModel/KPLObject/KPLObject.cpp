@@ -223,6 +223,7 @@ void KPLObject::setDocumentModel(const KPLObjectPtr &documentModel)
     std::lock_guard guard(m_lock);
     m_documentModel = documentModel;
     m_documentModelRaw = documentModel.get();
+    m_documentModelRoot = dynamic_cast<KPLDocumentModelRoot *>(documentModel.get());
 }
 
 bool KPLObject::belongsToDocument() const

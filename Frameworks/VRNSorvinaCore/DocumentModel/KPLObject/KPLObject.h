@@ -355,6 +355,9 @@ class KPLObject : public VRNObservableObject,
                 const QStringList &affectedKeyPaths) override;
     void postModelChangeNotificationWithName(const QString &name, const QVariantMap &userInfo);
     platform::ObjectPtr modelChangeNotificationCenterProvider() const;
+    // The base document of the object's document model (model layer only),
+    // or null.
+    platform::ObjectPtr baseDocumentOfModel() const;
     QString defaultModelChangeNotificationName() const override;
     // Sends kplObjectChanged (or the subclass's own message) to owners,
     // controller owners and delegates.
@@ -486,6 +489,8 @@ private:
     bool m_subObjectCacheValid = false;
     std::weak_ptr<platform::Object> m_documentModel;
     const KPLObject *m_documentModelRaw = nullptr;
+    // The document model as a root (looked up once); valid while it lives.
+    KPLDocumentModelRoot *m_documentModelRoot = nullptr;
     QUuid m_UUID;
     mutable int m_classLayer = -1;
 };
