@@ -1,8 +1,14 @@
 #include "VRNSorvinaCore.h"
 
+#include "DocumentSystem/VRNArchivedPrintInfo/VRNArchivedPrintInfo.h"
+#include "VRNAppKit.h"
+
 #include "Foundation/PropertyList.h"
 #include "Foundation/UserDefaults.h"
 #include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+#include <QFileInfo>
 
 const QString VRNSVDocumentDefaults = QStringLiteral("VRNSVDocumentDefaults");
 const QString VRNSVGeometryTransformContent = QStringLiteral("VRNSVGeometryTransformContent");
@@ -60,12 +66,48 @@ QStringList publicImageNames()
             QStringLiteral("PropFlagYES.pdf"),         QStringLiteral("PropFlagNO.pdf")};
 }
 
+std::function<void(platform::PrintInfo &)> &printInfoDefaultsApplier()
+{
+    static std::function<void(platform::PrintInfo &)> applier;
+    return applier;
+}
+
+void setPrintInfoDefaultsApplier(std::function<void(platform::PrintInfo &)> applier)
+{
+    printInfoDefaultsApplier() = std::move(applier);
+}
+
 void setupDocumentDefaultValues(QVariantMap &documentDefaults)
 {
     documentDefaults.insert(KPLDefaultDocPageSizeWidth, A4Width);
     documentDefaults.insert(KPLDefaultCoverPageSizeWidth, A4Width);
     documentDefaults.insert(KPLDefaultDocPageSizeHeight, A4Height);
     documentDefaults.insert(KPLDefaultCoverPageSizeHeight, A4Height);
+    platform::PrintInfo printInfo = platform::PrintInfo::sharedPrintInfo();
+    if (const auto &applier = printInfoDefaultsApplier())
+        applier(printInfo);
+    documentDefaults.insert(KPLDefaultPrintInfo, VRNArchivedPrintInfo::archivedData(printInfo));
+}
+
+int registerPublicImages()
+{
+    const platform::BundlePtr frameworkBundle = bundle();
+    int added = 0;
+    for (const QString &fileName : publicImageNames()) {
+        const QString name = QFileInfo(fileName).completeBaseName();
+        QString path =
+            frameworkBundle ? frameworkBundle->pathForResource(fileName, QString()) : QString();
+        if (path.isEmpty() && frameworkBundle)
+            path = frameworkBundle->pathForResource(name, QStringLiteral("svg"));
+        if (path.isEmpty() || !QFileInfo(path).isReadable()) {
+            platform::log(
+                QStringLiteral("Warning: VRNSorvinaCore cannot find its image %1").arg(name));
+            continue;
+        }
+        if (VRNAppKit::registerImageNamed(name, path))
+            ++added;
+    }
+    return added;
 }
 
 QVariantMap defaultValues()

@@ -4,12 +4,15 @@
 // keys a reset to defaults restores, its public images, its error domain and
 // the user defaults of object images.
 
+#include "Documents/PrintInfo.h"
 #include "Foundation/Bundle.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 // User-defaults keys of the framework.
 extern const QString VRNSVDocumentDefaults;               // "VRNSVDocumentDefaults"
@@ -41,14 +44,25 @@ platform::BundlePtr bundle();
 
 // The file names of the public images, in registration order.
 QStringList publicImageNames();
+// Registers the public images of the framework's bundle by name (file name
+// without extension) with the application's named images. Our artwork is
+// drawn as SVG: a name whose file is missing is looked up with the "svg"
+// extension instead. A missing image is logged and left out. Answers how
+// many were added.
+int registerPublicImages();
 
 // The framework's "UserDefaults.plist" resource, its document defaults
 // completed with the page sizes the framework sets (A4, 595 x 842 points,
 // for the page and the cover page). A missing resource is an assertion
 // failure.
 QVariantMap defaultValues();
-// Fills the document defaults the framework sets itself.
+// Fills the document defaults the framework sets itself: the page sizes and
+// the default print settings (a keyed archive of a copy of the platform's
+// shared print info, after the document model applied its defaults to it).
 void setupDocumentDefaultValues(QVariantMap &documentDefaults);
+// How the document model applies its defaults to print settings; installed
+// by the document model.
+void setPrintInfoDefaultsApplier(std::function<void(platform::PrintInfo &)> applier);
 QSet<QString> resetableUserDefaultsKeys();
 
 // Object image scale factors and the image resolution threshold, kept in the

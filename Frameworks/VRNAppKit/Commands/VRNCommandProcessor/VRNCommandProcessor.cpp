@@ -46,7 +46,9 @@ bool VRNCommandProcessor::processCommand(const VRNCommandPtr &command, platform:
     }
     m_commandStack.append(command);
     if (!manager->executeImmediate(command, error)) {
-        m_commandStack.removeLast();
+        // A command that failed after processing follow-ups was moved off
+        // the stack into their sequence already.
+        m_commandStack.removeOne(command);
         return false;
     }
     if (!m_commandStack.isEmpty() && m_commandStack.last() == command) {

@@ -1,5 +1,6 @@
 #include "KPLController.h"
 
+#include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
 PLATFORM_DEFINE_CLASS(KPLController, [](platform::Class &) {})
@@ -41,6 +42,12 @@ void KPLController::stopObserving()
         return;
     m_observed->removeObserver(this, VRNProcessingObjectChangesVPKey, &editBracketContext);
     m_observed = nullptr;
+}
+
+std::shared_ptr<KPLObjectType> KPLController::typeOfControlledObject() const
+{
+    const KPLObjectPtr object = controlledObject();
+    return object ? object->objectType() : nullptr;
 }
 
 void KPLController::setControlledObject(const KPLObjectPtr &object)

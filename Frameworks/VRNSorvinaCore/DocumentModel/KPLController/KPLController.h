@@ -26,6 +26,8 @@ class KPLController : public KPLObject
     void initWithControlledObject(const KPLObjectPtr &object);
     KPLObjectPtr controlledObject() const;
     void setControlledObject(const KPLObjectPtr &object);
+    // The controlled object's object type, or null.
+    std::shared_ptr<KPLObjectType> typeOfControlledObject() const;
 
     std::shared_ptr<KPXAbstractView> view() const { return m_view.lock(); }
     void setView(const std::shared_ptr<KPXAbstractView> &view) { m_view = view; }

@@ -52,7 +52,7 @@ void KPLObject::encodeWithCoder(platform::KeyedArchiver &coder) const
 bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
 {
     PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding() == true);
-    setUUID(QUuid::createUuid());
+    setUUID(makeUUID());
     coder.decodeInt64(VersionKey);
 
     KPLObjectList downlinks;

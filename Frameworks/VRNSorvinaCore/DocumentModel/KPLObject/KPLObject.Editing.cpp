@@ -57,20 +57,27 @@ void KPLObject::unlockEditing()
 
 void KPLObject::addEditFlag(quint64 flags, const platform::Class &cls)
 {
-    if (!m_editFlags)
-        m_editFlags = std::make_unique<QHash<const platform::Class *, quint64>>();
-    (*m_editFlags)[&cls] |= flags;
+    for (auto &[level, recorded] : m_editFlags) {
+        if (level == &cls) {
+            recorded |= flags;
+            return;
+        }
+    }
+    m_editFlags.emplace_back(&cls, flags);
 }
 
 quint64 KPLObject::editFlagsForClass(const platform::Class &cls) const
 {
-    return m_editFlags ? m_editFlags->value(&cls, 0) : 0;
+    for (const auto &[level, recorded] : m_editFlags)
+        if (level == &cls)
+            return recorded;
+    return 0;
 }
 
 void KPLObject::processEditing()
 {
     processEditingLiveUpdate();
-    m_editFlags.reset();
+    m_editFlags.clear();
     m_editCounter = 0;
 }
 
@@ -81,16 +88,21 @@ void KPLObject::processEditingLiveUpdate()
     didChangeValueForKey(VRNProcessingObjectChangesVPKey);
 }
 
+platform::ObjectPtr KPLObject::baseDocumentOfModel() const
+{
+    if (cachedClassLayer() != KPLObjectModelClassLayer)
+        return nullptr;
+    std::lock_guard guard(m_lock);
+    // The root pointer is good while the model, held here, lives.
+    const platform::ObjectPtr model = m_documentModel.lock();
+    return model && m_documentModelRoot ? m_documentModelRoot->baseDocument() : nullptr;
+}
+
 platform::ObjectPtr KPLObject::modelChangeNotificationCenterProvider() const
 {
-    if (cachedClassLayer() == KPLObjectModelClassLayer) {
-        const KPLObjectPtr model = documentModel();
-        if (auto *root = dynamic_cast<KPLDocumentModelRoot *>(model.get())) {
-            platform::ObjectPtr base = root->baseDocument();
-            if (dynamic_cast<VRNModelChangeNotificationCenterProvider *>(base.get()))
-                return base;
-        }
-    }
+    platform::ObjectPtr base = baseDocumentOfModel();
+    if (dynamic_cast<VRNModelChangeNotificationCenterProvider *>(base.get()))
+        return base;
     platform::ObjectPtr application = VRNAppKit::application();
     if (dynamic_cast<VRNModelChangeNotificationCenterProvider *>(application.get()))
         return application;
@@ -100,14 +112,12 @@ platform::ObjectPtr KPLObject::modelChangeNotificationCenterProvider() const
 void KPLObject::change(const std::shared_ptr<VRNCommand> &command,
                        const QStringList &affectedKeyPaths)
 {
-    const platform::ObjectPtr provider = modelChangeNotificationCenterProvider();
-    if (!provider || !command) {
+    // The announcement falls back to the application when the model's
+    // document provides no centres, as modelChangeNotificationCenterProvider.
+    if (!command || !VRNModelChangeNotification::announceChange(
+                        shared_from_this(), baseDocumentOfModel(), command, affectedKeyPaths))
         platform::log(QStringLiteral("Warning: KPLObject Cannot send model change note. No "
                                      "notification center provider found."));
-        return;
-    }
-    VRNModelChangeNotification::announceChange(shared_from_this(), provider, command,
-                                               affectedKeyPaths);
 }
 
 void KPLObject::postModelChangeNotificationWithName(const QString &name,

@@ -9,7 +9,10 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
+#include <random>
 
 const QString KPLObjectLinkModifier = QStringLiteral("KPLObject:Modifier");
 const QString KPLObjectLinkInheritsFrom = QStringLiteral("KPLObject:InheritsFrom");
@@ -119,10 +122,31 @@ void KPLObject::dropSubObjectOnDestruction(const platform::ObjectPtr &subObject)
     }
 }
 
+QUuid KPLObject::makeUUID()
+{
+    // A random (version 4) identifier from a per-thread generator seeded by
+    // the system: the identifiers tell objects apart within a run and are
+    // never archived, and asking the system for every one of them made
+    // building and decoding large documents slow.
+    thread_local std::mt19937_64 generator = [] {
+        std::seed_seq seed{
+            QRandomGenerator::system()->generate(), QRandomGenerator::system()->generate(),
+            QRandomGenerator::system()->generate(), QRandomGenerator::system()->generate()};
+        return std::mt19937_64(seed);
+    }();
+    const quint64 high = generator();
+    const quint64 low = generator();
+    const auto byte = [low](int i) { return uchar(low >> (56 - 8 * i)); };
+    return QUuid(uint(high >> 32), ushort(high >> 16),
+                 ushort((high & 0x0FFF) | 0x4000), // version 4
+                 uchar((byte(0) & 0x3F) | 0x80),   // RFC 4122 variant
+                 byte(1), byte(2), byte(3), byte(4), byte(5), byte(6), byte(7));
+}
+
 void KPLObject::init()
 {
     Super::init();
-    setUUID(QUuid::createUuid());
+    setUUID(makeUUID());
 }
 
 void KPLObject::initForDocument(const KPLObjectPtr &)
@@ -199,6 +223,7 @@ void KPLObject::setDocumentModel(const KPLObjectPtr &documentModel)
     std::lock_guard guard(m_lock);
     m_documentModel = documentModel;
     m_documentModelRaw = documentModel.get();
+    m_documentModelRoot = dynamic_cast<KPLDocumentModelRoot *>(documentModel.get());
 }
 
 bool KPLObject::belongsToDocument() const

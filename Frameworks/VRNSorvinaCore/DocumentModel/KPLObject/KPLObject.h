@@ -149,6 +149,8 @@ class KPLObject : public VRNObservableObject,
 
     QUuid UUID() const;
     void setUUID(const QUuid &uuid);
+    // A new random identifier (cheap: no system call per object).
+    static QUuid makeUUID();
 
     // Every class answers its layer; the base class's answer is an
     // assertion failure.
@@ -353,6 +355,9 @@ class KPLObject : public VRNObservableObject,
                 const QStringList &affectedKeyPaths) override;
     void postModelChangeNotificationWithName(const QString &name, const QVariantMap &userInfo);
     platform::ObjectPtr modelChangeNotificationCenterProvider() const;
+    // The base document of the object's document model (model layer only),
+    // or null.
+    platform::ObjectPtr baseDocumentOfModel() const;
     QString defaultModelChangeNotificationName() const override;
     // Sends kplObjectChanged (or the subclass's own message) to owners,
     // controller owners and delegates.
@@ -475,13 +480,17 @@ private:
     std::unique_ptr<QMap<QString, platform::ObjectPtr>> m_namedLinks;
     platform::ObjectPtr m_data;
     quint64 m_editCounter = 0;
-    std::unique_ptr<QHash<const platform::Class *, quint64>> m_editFlags;
+    // Edit flags per class level of the open bracket: a handful of entries,
+    // kept in place between brackets so that editing allocates once.
+    std::vector<std::pair<const platform::Class *, quint64>> m_editFlags;
     std::vector<std::weak_ptr<platform::Object>> m_delegates;
     const platform::Class *m_subObjectCacheClass = nullptr;
     KPLObjectList m_subObjectCache;
     bool m_subObjectCacheValid = false;
     std::weak_ptr<platform::Object> m_documentModel;
     const KPLObject *m_documentModelRaw = nullptr;
+    // The document model as a root (looked up once); valid while it lives.
+    KPLDocumentModelRoot *m_documentModelRoot = nullptr;
     QUuid m_UUID;
     mutable int m_classLayer = -1;
 };

@@ -31,7 +31,24 @@ PLATFORM_DEFINE_CLASS(KPLRepresentation, [](platform::Class &c) {
                   &KPLRepresentation::setIsProtected);
     c.addProperty(QStringLiteral("proportional"), &KPLRepresentation::proportional,
                   &KPLRepresentation::setProportional);
-    for (const char *key : {"nonprinting", "isProtected", "proportional", "selectable"})
+    c.addProperty(QStringLiteral("hidden"), &KPLRepresentation::isHidden,
+                  &KPLRepresentation::setHidden);
+    c.addProperty(QStringLiteral("shadowVisiblyState"), &KPLRepresentation::shadowVisiblyState,
+                  &KPLRepresentation::setShadowVisiblyState);
+    c.addProperty(QStringLiteral("outlineVisiblyState"), &KPLRepresentation::outlineVisiblyState,
+                  &KPLRepresentation::setOutlineVisiblyState);
+    c.addProperty(QStringLiteral("interiorVisiblyState"), &KPLRepresentation::interiorVisiblyState,
+                  &KPLRepresentation::setInteriorVisiblyState);
+    c.addProperty(QStringLiteral("outlineIsClippingPathState"),
+                  &KPLRepresentation::outlineIsClippingPathState,
+                  &KPLRepresentation::setOutlineIsClippingPathState);
+    c.addProperty(QStringLiteral("shadowStyle"), &KPLRepresentation::shadowStyle,
+                  &KPLRepresentation::setShadowStyle);
+    c.addProperty(QStringLiteral("transformPrefix"), &KPLRepresentation::transformPrefix,
+                  &KPLRepresentation::setTransformPrefixCarrying);
+    for (const char *key : {"nonprinting", "isProtected", "proportional", "selectable", "hidden",
+                            "shadowVisiblyState", "outlineVisiblyState", "interiorVisiblyState",
+                            "outlineIsClippingPathState"})
         c.addKeyPathsAffecting(QString::fromLatin1(key), {QStringLiteral("representationFlags")});
     KPLData::setRepresentationClass(&c);
 })
@@ -425,45 +442,6 @@ QString KPLRepresentation::description() const
         .arg(b.height());
 }
 
-// ---- The triad
-
-QString KPLRepresentation::controllerClassName() const
-{
-    return KPLRepresentationController::staticClass().name();
-}
-
-std::shared_ptr<KPXAbstractView>
-KPLRepresentation::createViewTreeForDocumentView(const platform::ObjectPtr &documentView)
-{
-    const platform::Class *controllerClass = platform::Class::named(controllerClassName());
-    if (!controllerClass ||
-        !controllerClass->isSubclassOf(KPLRepresentationController::staticClass()))
-        return nullptr;
-    auto controller =
-        std::dynamic_pointer_cast<KPLRepresentationController>(controllerClass->allocInstance());
-    if (!controller)
-        return nullptr;
-    controller->initForRepresentation(
-        std::static_pointer_cast<KPLRepresentation>(shared_from_this()));
-    const platform::Class *viewClass = platform::Class::named(controller->viewClassName());
-    if (!viewClass || !viewClass->isSubclassOf(KPXAbstractView::staticClass()))
-        return nullptr;
-    auto view = std::dynamic_pointer_cast<KPXAbstractView>(viewClass->allocInstance());
-    if (!view)
-        return nullptr;
-    view->initWithBounds(bounds(), m_transformPrefix);
-    view->setData(controller);
-    controller->setView(view);
-    controller->transferValuesToView();
-    if (documentView)
-        view->setDocumentView(documentView);
-    for (const KPLRepresentationPtr &sub : subRepresentations()) {
-        if (auto subtree = sub->createViewTreeForDocumentView(nullptr))
-            view->addSubview(subtree);
-    }
-    return view;
-}
-
 void KPLRepresentation::processEditing()
 {
     lockEditing();
@@ -515,63 +493,4 @@ void KPLRepresentation::abortEditing()
     if ((f & KPLRepresentationEditTransform) && oldPrefix)
         setTransformPrefix(oldPrefix, mode);
     KPLObject::abortEditing();
-}
-
-void KPLRepresentation::displayWillBegin(quint64, int, KPXAbstractView *)
-{
-    platform::GraphicsContext *gc = platform::GraphicsContext::current();
-    if (!gc)
-        return;
-    if (m_blendMode >= 0)
-        gc->setBlendMode(platform::BlendMode(m_blendMode));
-    if (m_alpha != 1.0) {
-        const std::shared_ptr<VRNContext> context = VRNContext::currentContext();
-        const QVariant inherited =
-            context ? context->stateForKey(QStringLiteral("alpha")) : QVariant();
-        gc->setAlpha(m_alpha * (inherited.isValid() ? inherited.toDouble() : 1.0));
-    }
-}
-
-QList<KPLRepresentationPtr>
-KPLRepresentation::subRepresentationsOfClass(const platform::Class *cls, const platform::Rect &rect,
-                                             quint64 searchFlags, unsigned intersectionMode) const
-{
-    const platform::Class &kind = cls ? *cls : KPLRepresentation::staticClass();
-    if (!kind.isSubclassOf(KPLRepresentation::staticClass()))
-        platform::raise(
-            KPLOBJInvalArgException,
-            QStringLiteral("Class to search for must be subclass of KPLRepresentation!"));
-    QList<KPLRepresentationPtr> result;
-    for (const KPLRepresentationPtr &sub : subRepresentations()) {
-        platform::Rect inside;
-        bool hit = true;
-        if (!rect.isEmpty()) {
-            inside = sub->transformPrefix()->inverseTransformRect(rect);
-            hit = QORIntersectsRect(intersectionMode, sub->pathBounds(), inside);
-        }
-        if (hit && sub->isKindOf(kind))
-            result.append(sub);
-        if (searchFlags & 1)
-            result.append(
-                sub->subRepresentationsOfClass(&kind, inside, searchFlags, intersectionMode));
-    }
-    return result;
-}
-
-KPLRepresentationPtr KPLRepresentation::subRepresentationAtIndex(qint64 relativeIndex) const
-{
-    const QList<KPLRepresentationPtr> subs = subRepresentations();
-    if (relativeIndex < 0 || relativeIndex >= subs.size())
-        platform::raise(KPLOBJRangeException,
-                        QStringLiteral("Range exception: Index %1 is out of range (0..%2)")
-                            .arg(relativeIndex)
-                            .arg(subs.size()));
-    return subs.at(relativeIndex);
-}
-
-void KPLRepresentation::insertSubRepresentation(const KPLRepresentationPtr &representation,
-                                                qint64 relativeIndex)
-{
-    insertObject(representation, convertRelIndexToAbsIndexWithClass(
-                                     relativeIndex, KPLRepresentation::staticClass()));
 }

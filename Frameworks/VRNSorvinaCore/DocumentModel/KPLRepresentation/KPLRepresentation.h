@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
 #include "DocumentModel/KPLSimpleRepresentation/KPLSimpleRepresentation.h"
 
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
@@ -99,6 +100,7 @@ class KPLRepresentation : public KPLSimpleRepresentation
         changeRepresentationFlag(KPLRepresentationInteriorVisible, state);
     }
     bool isHidden() const { return checkRepresentationFlag(KPLRepresentationHidden); }
+    void setHidden(bool state) { changeRepresentationFlag(KPLRepresentationHidden, state); }
     bool isSelectable() const { return checkRepresentationFlag(KPLRepresentationSelectable); }
     void setSelectable(bool state) { changeRepresentationFlag(KPLRepresentationSelectable, state); }
     bool isProtected() const { return checkRepresentationFlag(KPLRepresentationProtected); }
@@ -218,6 +220,12 @@ class KPLRepresentation : public KPLSimpleRepresentation
     // The plain setter: no edit, no announcement.
     void setTransformPrefix(const VRNTransformPrefixPtr &prefix);
     void setTransformPrefix(const VRNTransformPrefixPtr &prefix, unsigned transformMode);
+    // The key-value setter of "transformPrefix": an edit that carries the
+    // sub-representations along.
+    void setTransformPrefixCarrying(const VRNTransformPrefixPtr &prefix)
+    {
+        setTransformPrefix(prefix, KPLTransformModeCarry);
+    }
     void setTransform(const platform::AffineTransform &transform, unsigned transformMode);
     platform::Point currentPosition() const { return m_transformPrefix->translation(); }
     void translateRelativeBy(const platform::Point &delta, unsigned transformMode);
@@ -273,13 +281,36 @@ class KPLRepresentation : public KPLSimpleRepresentation
     // registry; a name that is not a registered class of the expected kind
     // gives null. The root view gets the document view when one is given.
     std::shared_ptr<KPXAbstractView>
-    createViewTreeForDocumentView(const platform::ObjectPtr &documentView);
-    // Draws the representation for a view (phase 0 before, 1 after the
-    // subviews); nothing in the base class.
-    virtual void drawRect(const platform::Rect &, quint64 /*flags*/, int /*phase*/,
-                          KPXAbstractView *)
+    createViewTreeForDocumentView(const platform::ObjectPtr &documentView)
     {
+        return createViewTreeForDocumentView(documentView, {});
     }
+    // With a rectangle of local space, only the sub-representations whose
+    // transformed extent meets it get views (the empty rectangle: all). A
+    // failure inside a sub-tree is logged and leaves the tree built so far.
+    std::shared_ptr<KPXAbstractView>
+    createViewTreeForDocumentView(const platform::ObjectPtr &documentView,
+                                  const platform::Rect &rect);
+    // The view of this representation with its controller (the view owns
+    // the controller); null when a class name does not resolve.
+    std::shared_ptr<KPXAbstractView>
+    createViewAndControllerForDocumentView(const platform::ObjectPtr &documentView);
+    // The drawn extent mapped into the owner's space (bounding box).
+    platform::Rect transformedBoundsOversize() const;
+
+    // ---- Drawing (KPLRepresentation.Draw.cpp), called by the views with
+    // the drawing flags of the pass: phase 0 before the subviews, 1 after.
+    // Phase 0 draws the help lines (flag 1 without the off-screen flag), the
+    // shadow (with the shadow flag), then the contents; phase 1 the contents,
+    // then the help lines. Each step in a saved graphics state.
+    virtual void drawRect(const platform::Rect &rect, quint64 flags, int phase,
+                          KPXAbstractView *view);
+    // Hooks of the subclasses; nothing in the base class.
+    virtual void drawContentsRect(const platform::Rect &, quint64, int, KPXAbstractView *) {}
+    virtual void drawHelplinesRect(const platform::Rect &, quint64, int, KPXAbstractView *) {}
+    virtual void drawShadowRect(const platform::Rect &, quint64, int, KPXAbstractView *) {}
+    virtual void displayDidEnd(quint64, int, KPXAbstractView *) {}
+    virtual void addClip() {}
     // Sub-representations hear of the edit, the edit is processed (owners,
     // controllers and delegates hear kplRepresentationEdited), then the
     // snapshots and caches are cleared.
@@ -301,13 +332,70 @@ class KPLRepresentation : public KPLSimpleRepresentation
                                                           const platform::Rect &rect = {},
                                                           quint64 searchFlags = 0,
                                                           unsigned intersectionMode = 0) const;
+    // The same search with the test that a sub-representation's represented
+    // data has that very type object (null: any type).
+    QList<KPLRepresentationPtr> subRepresentationsWithRepresentedDataType(
+        const KPLObjectType *type, const platform::Rect &rect = {}, quint64 searchFlags = 0,
+        unsigned intersectionMode = 0) const;
+    // The object type of the data object; null without data or type.
+    std::shared_ptr<KPLObjectType> typeOfRepresentedData() const;
+
+    // ---- The container of sub-representations (KPLRepresentation.SubRepresentations.cpp)
+    // Indexes here are relative: they count sub-representations only (or
+    // only sub-objects of the given kind, where one is given; null means
+    // KPLRepresentation); the not-found index is Range::NotFound.
     KPLRepresentationPtr subRepresentationAtIndex(qint64 relativeIndex) const;
-    qint64 subRepresentationCount() const { return subRepresentations().size(); }
-    void insertSubRepresentation(const KPLRepresentationPtr &representation, qint64 relativeIndex);
+    KPLRepresentationPtr objectInSubRepresentationsAtIndex(qint64 relativeIndex) const
+    {
+        return subRepresentationAtIndex(relativeIndex);
+    }
+    KPLRepresentationPtr subRepresentationAtIndex(qint64 relativeIndex,
+                                                  const platform::Class *cls) const;
+    qint64 subRepresentationCount() const { return subRepresentationCountWithClass(nullptr); }
+    qint64 countOfSubRepresentations() const { return subRepresentationCount(); }
+    qint64 subRepresentationCountWithClass(const platform::Class *cls) const;
+    qint64 indexOfSubRepresentation(const KPLRepresentation *representation,
+                                    const platform::Class *cls = nullptr) const;
+    void insertSubRepresentation(const KPLRepresentationPtr &representation, qint64 relativeIndex,
+                                 const platform::Class *kind = nullptr);
+    void insertObjectInSubRepresentationsAtIndex(const KPLRepresentationPtr &representation,
+                                                 qint64 relativeIndex)
+    {
+        insertSubRepresentation(representation, relativeIndex);
+    }
+    // Converts the index once and inserts at consecutive list indexes. Here
+    // the kind must be given: without one no sub-object counts and the
+    // representations go to the front of the list.
+    void insertSubRepresentationsFromArray(const QList<KPLRepresentationPtr> &representations,
+                                           qint64 relativeIndex, const platform::Class *kind);
+    // Each representation at the next index of the set (ascending), taken as
+    // a relative index.
+    void
+    insertObjectsInSubRepresentationsAtIndexes(const QList<KPLRepresentationPtr> &representations,
+                                               const platform::IndexSet &indexes);
+    // Behind the last sub-representation.
     void addSubRepresentation(const KPLRepresentationPtr &representation)
     {
         insertSubRepresentation(representation, subRepresentationCount());
     }
+    void addSubRepresentationsFromArray(const QList<KPLRepresentationPtr> &representations);
+    void removeObjectFromSubRepresentationsAtIndex(qint64 relativeIndex);
+    void removeSubRepresentationIdenticalTo(const KPLRepresentation *representation);
+    // From the highest index down.
+    void removeObjectsFromSubRepresentationsAtIndexes(const platform::IndexSet &indexes);
+    void removeSubRepresentationsOfArray(const QList<KPLRepresentationPtr> &representations);
+    void replaceSubRepresentationAtIndex(qint64 relativeIndex,
+                                         const KPLRepresentationPtr &representation);
+    void replaceObjectInSubRepresentationsAtIndex(qint64 relativeIndex,
+                                                  const KPLRepresentationPtr &representation)
+    {
+        replaceSubRepresentationAtIndex(relativeIndex, representation);
+    }
+    KPLObjectEnumerator subRepresentationEnumerator() const;
+    // The class must be KPLRepresentation or a subclass (else
+    // KPLOBJInvalArgException).
+    KPLObjectEnumerator
+    subRepresentationEnumeratorWithRepresentationsOfKind(const platform::Class &cls) const;
 
     // ---- Coding and copying
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;

@@ -1,12 +1,36 @@
 #include "KPLRepresentationController.h"
 
+#include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+#include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 
+#include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 #include "AppKit/VRNContext/VRNContext.h"
+#include "AppKitExtensions/BezierPathDrawing.h"
 
+#include "Geometry/BezierPath.h"
+#include "Graphics/Color.h"
+#include "Graphics/GraphicsContext.h"
 #include "Runtime/Exception.h"
+#include "Runtime/Log.h"
 
-PLATFORM_DEFINE_CLASS(KPLRepresentationController, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(KPLRepresentationController, [](platform::Class &c) {
+    c.addProperty(QStringLiteral("representation"), &KPLRepresentationController::representation);
+    c.addProperty(QStringLiteral("representationControllerFlags"),
+                  &KPLRepresentationController::representationControllerFlags,
+                  &KPLRepresentationController::setRepresentationControllerFlags);
+    for (const QString &key : KPLRepresentationController::passThroughKeys()) {
+        platform::PropertyAccessor accessor;
+        accessor.get = [key](const platform::Object &object) {
+            return static_cast<const KPLRepresentationController &>(object).passThroughValue(key);
+        };
+        accessor.set = [key](platform::Object &object, const QVariant &value) {
+            static_cast<KPLRepresentationController &>(object).setPassThroughValue(value, key);
+        };
+        c.addProperty(key, std::move(accessor));
+        c.addKeyPathsAffecting(key, {QStringLiteral("representation.") + key});
+    }
+})
 PLATFORM_DEFINE_CLASS(KPLRepresentationView, [](platform::Class &c) { c.setVersion(1); })
 
 namespace {
@@ -56,6 +80,126 @@ void KPLRepresentationController::initForRepresentation(
 std::shared_ptr<KPLRepresentation> KPLRepresentationController::representation() const
 {
     return std::dynamic_pointer_cast<KPLRepresentation>(controlledObject());
+}
+
+void KPLRepresentationController::setRepresentationControllerFlags(quint64 flags)
+{
+    if (flags == m_flags)
+        return;
+    const QString key = QStringLiteral("representationControllerFlags");
+    willChangeValueForKey(key);
+    m_flags = flags;
+    didChangeValueForKey(key);
+}
+
+void KPLRepresentationController::changeRepresentationControllerFlag(quint64 flag, bool state)
+{
+    if (flag == 0)
+        return;
+    if (state && (m_flags & flag) != flag)
+        setRepresentationControllerFlags(m_flags | flag);
+    else if (!state && (m_flags & flag))
+        setRepresentationControllerFlags(m_flags & ~flag);
+}
+
+std::shared_ptr<KPLObjectType> KPLRepresentationController::typeOfRepresentedData() const
+{
+    const auto model = representation();
+    return model ? model->typeOfRepresentedData() : nullptr;
+}
+
+KPLObjectTypeHandler *KPLRepresentationController::typeHandlerOfRepresentedData() const
+{
+    const auto type = typeOfRepresentedData();
+    return type ? type->typeHandler() : nullptr;
+}
+
+// ---- Pass-through properties
+
+const QStringList &KPLRepresentationController::passThroughKeys()
+{
+    static const QStringList keys = {QStringLiteral("transformPrefix"),
+                                     QStringLiteral("shadowVisiblyState"),
+                                     QStringLiteral("outlineVisiblyState"),
+                                     QStringLiteral("interiorVisiblyState"),
+                                     QStringLiteral("outlineIsClippingPathState"),
+                                     QStringLiteral("hidden"),
+                                     QStringLiteral("shadowStyle"),
+                                     QStringLiteral("blendMode"),
+                                     QStringLiteral("alpha"),
+                                     QStringLiteral("nonprinting"),
+                                     QStringLiteral("isProtected"),
+                                     QStringLiteral("proportional"),
+                                     QStringLiteral("representationFlags")};
+    return keys;
+}
+
+QVariant KPLRepresentationController::passThroughValue(const QString &key) const
+{
+    const auto model = representation();
+    return model ? model->valueForKey(key) : QVariant();
+}
+
+void KPLRepresentationController::setPassThroughValue(const QVariant &value, const QString &key)
+{
+    const auto model = representation();
+    if (!model)
+        return;
+    platform::Error error;
+    if (!VRNSetPropertyCmd::processSetPropertyCmdWithValue(value, key, model, &error))
+        platform::log(QStringLiteral("Could not set property %1 of %2. Error:%3")
+                          .arg(key, model->description(), error.localizedDescription()));
+}
+
+VRNTransformPrefixPtr KPLRepresentationController::transformPrefix() const
+{
+    return platform::objectFromVariant<VRNTransformPrefix>(
+        passThroughValue(QStringLiteral("transformPrefix")));
+}
+
+void KPLRepresentationController::setTransformPrefix(const VRNTransformPrefixPtr &prefix)
+{
+    setPassThroughValue(platform::toVariant(prefix), QStringLiteral("transformPrefix"));
+}
+
+bool KPLRepresentationController::isHidden() const
+{
+    return passThroughValue(QStringLiteral("hidden")).toBool();
+}
+
+void KPLRepresentationController::setHidden(bool hidden)
+{
+    setPassThroughValue(hidden, QStringLiteral("hidden"));
+}
+
+double KPLRepresentationController::alpha() const
+{
+    return passThroughValue(QStringLiteral("alpha")).toDouble();
+}
+
+void KPLRepresentationController::setAlpha(double alpha)
+{
+    setPassThroughValue(alpha, QStringLiteral("alpha"));
+}
+
+qint64 KPLRepresentationController::blendMode() const
+{
+    return passThroughValue(QStringLiteral("blendMode")).toLongLong();
+}
+
+void KPLRepresentationController::setBlendMode(qint64 mode)
+{
+    setPassThroughValue(mode, QStringLiteral("blendMode"));
+}
+
+quint64 KPLRepresentationController::representationFlags() const
+{
+    return passThroughValue(QStringLiteral("representationFlags")).toULongLong();
+}
+
+void KPLRepresentationController::setRepresentationFlags(quint64 flags)
+{
+    setPassThroughValue(flags, QStringLiteral("representationFlags"));
 }
 
 void KPLRepresentationController::transferValuesToView()
@@ -146,6 +290,7 @@ void KPLRepresentationController::kplRepresentationDidInsertSubRepresentation(
         Q_UNUSED(index);
         shown->insertSubview(tree, std::min<qint64>(position, shown->count()));
         shown->invalidateBoundsOversize();
+        shown->setNeedsGrabpointRecreation(true);
         tree->setNeedsDisplay();
     }
 }
@@ -164,6 +309,8 @@ void KPLRepresentationController::kplRepresentationDidRemoveSubRepresentation(
         }
     }
     shown->invalidateBoundsOversize();
+    shown->setNeedsGrabpointRecreation(true);
+    shown->setNeedsDisplay();
 }
 
 void KPLRepresentationController::viewFlagChangedToState(KPXAbstractView *, quint64 viewFlag,
@@ -198,20 +345,119 @@ std::optional<platform::Rect> KPLRepresentationController::recalcBoundsOversize(
 {
     if (const auto model = representation())
         return model->boundsOversize();
-    return std::nullopt;
+    platform::raise(
+        QStringLiteral("recalcBoundsOversize() error"),
+        QStringLiteral("Cannot get bounds oversize, because representation is missing!"));
+}
+
+void KPLRepresentationController::displayWillBegin(quint64 flags, int phase, KPXAbstractView *shown)
+{
+    if (const auto model = representation())
+        model->displayWillBegin(flags, phase, shown);
+}
+
+void KPLRepresentationController::displayDidEnd(quint64 flags, int phase, KPXAbstractView *shown)
+{
+    if (const auto model = representation())
+        model->displayDidEnd(flags, phase, shown);
+}
+
+void KPLRepresentationController::addClip()
+{
+    if (const auto model = representation())
+        model->addClip();
+}
+
+// ---- The representation view
+
+KPLRepresentationController *KPLRepresentationView::representationController() const
+{
+    return dynamic_cast<KPLRepresentationController *>(controller());
+}
+
+void KPLRepresentationView::setHelplinesEditableState(bool editable)
+{
+    if (editable == m_helplinesEditable)
+        return;
+    m_helplinesEditable = editable;
+    recreateGrabpoints();
 }
 
 void KPLRepresentationView::displayWillBegin(quint64 flags, int phase)
 {
-    if (auto *owner = dynamic_cast<KPLRepresentationController *>(controller())) {
-        if (const auto model = owner->representation())
-            model->displayWillBegin(flags, phase, this);
+    if (KPLRepresentationController *owner = representationController())
+        owner->displayWillBegin(flags, phase, this);
+}
+
+void KPLRepresentationView::displayDidEnd(quint64 flags, int phase)
+{
+    if (KPLRepresentationController *owner = representationController())
+        owner->displayDidEnd(flags, phase, this);
+}
+
+void KPLRepresentationView::addClip()
+{
+    Super::addClip();
+    if (KPLRepresentationController *owner = representationController())
+        owner->addClip();
+}
+
+void KPLRepresentationView::drawRect(const platform::Rect &rect, quint64 flags, int phase)
+{
+    bool outline = phase == 0 && editState() != 0;
+    if (const auto operation = VRNGrabpointOperation::currentOperation(); operation && phase == 1) {
+        for (const platform::ObjectPtr &user : operation->affectedUsers())
+            if (user.get() == this)
+                outline = true;
     }
+    if (outline) {
+        platform::GraphicsContext *gc = platform::GraphicsContext::current();
+        gc->saveGState();
+        gc->setStrokeColor(platform::Color::deviceGray(2.0 / 3.0));
+        VRNAppKit::strokeAsHelpPath(platform::BezierPath::withRect(pathBounds()));
+        gc->restoreGState();
+    }
+    Super::drawRect(rect, flags, phase);
+}
+
+bool KPLRepresentationView::allowOpenForContentEditing() const
+{
+    KPLRepresentationController *owner = representationController();
+    return owner && owner->allowOpenForContentEditing() && !checkViewFlag(KPXViewProtected);
+}
+
+bool KPLRepresentationView::shouldOpenForContentEditing() const
+{
+    KPLRepresentationController *owner = representationController();
+    return owner && owner->shouldOpenForContentEditing() && !checkViewFlag(KPXViewProtected);
+}
+
+QList<KPXAbstractViewPtr>
+KPLRepresentationView::subviewsWithRepresentedDataOfType(const KPLObjectType *type) const
+{
+    QList<KPXAbstractViewPtr> result;
+    for (const KPXAbstractViewPtr &sub : subviews()) {
+        auto *view = dynamic_cast<KPLRepresentationView *>(sub.get());
+        KPLRepresentationController *owner = view ? view->representationController() : nullptr;
+        if (owner && owner->typeOfRepresentedData().get() == type)
+            result.append(sub);
+    }
+    return result;
+}
+
+platform::Rect KPLRepresentationView::recalcBoundsOversize()
+{
+    KPLRepresentationController *owner = representationController();
+    if (!owner)
+        platform::raise(
+            QStringLiteral("recalcBoundsOversize() error"),
+            QStringLiteral("Cannot get bounds oversize, because representation is missing!"));
+    return *owner->recalcBoundsOversize();
 }
 
 void KPLRepresentationView::setToContext(VRNContext &context)
 {
-    if (auto *owner = dynamic_cast<KPLRepresentationController *>(controller()))
+    if (KPLRepresentationController *owner = representationController())
         context.setObjectToStateForKey(platform::toVariant(owner->representation()),
                                        QStringLiteral("Representation"));
 }

@@ -2,15 +2,21 @@
 
 #include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLView/KPXAbstractViewGrabpointController.h"
+#include "DocumentModel/KPLView/KPXViewGeometry.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/Exception.h"
 #include "Runtime/Log.h"
+#include "Runtime/Range.h"
 
 #include <algorithm>
 
 PLATFORM_DEFINE_CLASS(KPXAbstractView, [](platform::Class &c) { c.setVersion(1); })
+
+using namespace kplview;
 
 namespace {
 
@@ -24,49 +30,24 @@ constexpr quint64 EditWithoutDisplay = 0x10000000;
 
 const QString AlphaStateKey = QStringLiteral("alpha");
 
-platform::Rect unite(const platform::Rect &a, const platform::Rect &b)
+// Stands for the system view of a tree that has none: a screen at 1:1.
+KPLSystemView &defaultSystemView()
 {
-    if (a.isEmpty())
-        return b;
-    if (b.isEmpty())
-        return a;
-    const double x1 = std::min(a.minX(), b.minX());
-    const double y1 = std::min(a.minY(), b.minY());
-    const double x2 = std::max(a.maxX(), b.maxX());
-    const double y2 = std::max(a.maxY(), b.maxY());
-    return {x1, y1, x2 - x1, y2 - y1};
-}
-
-platform::Rect mapRect(const platform::AffineTransform &t, const platform::Rect &r)
-{
-    const platform::Point corners[] = {
-        t.transformPoint({r.minX(), r.minY()}), t.transformPoint({r.maxX(), r.minY()}),
-        t.transformPoint({r.maxX(), r.maxY()}), t.transformPoint({r.minX(), r.maxY()})};
-    double x1 = corners[0].x, x2 = x1, y1 = corners[0].y, y2 = y1;
-    for (const platform::Point &p : corners) {
-        x1 = std::min(x1, p.x);
-        x2 = std::max(x2, p.x);
-        y1 = std::min(y1, p.y);
-        y2 = std::max(y2, p.y);
-    }
-    return {x1, y1, x2 - x1, y2 - y1};
-}
-
-bool overlaps(const platform::Rect &a, const platform::Rect &b)
-{
-    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
-}
-
-bool insideRect(const platform::Rect &r, const platform::Point &p)
-{
-    return p.x >= r.minX() && p.x <= r.maxX() && p.y >= r.minY() && p.y <= r.maxY();
+    static KPLSystemView screen;
+    return screen;
 }
 
 } // namespace
 
 KPXAbstractView::KPXAbstractView() : m_transformPrefix(VRNTransformPrefix::prefix()) {}
 
-KPXAbstractView::~KPXAbstractView() = default;
+KPXAbstractView::~KPXAbstractView()
+{
+    m_recreation.cancel();
+    invalidateAllGrabpoints();
+    if (KPLController *owner = controller())
+        owner->setView(nullptr);
+}
 
 void KPXAbstractView::initWithBounds(const platform::Rect &bounds,
                                      const VRNTransformPrefixPtr &prefix)
@@ -78,6 +59,9 @@ void KPXAbstractView::initWithBounds(const platform::Rect &bounds,
     m_alpha = 1.0;
     m_editState = defaultEditState();
     m_editStateOptions = defaultEditStateOptionsForEditState(m_editState);
+    m_hideGrabpoints = 0;
+    m_workArea = {};
+    m_workAreaValid = false;
     invalidateOversizes();
 }
 
@@ -117,16 +101,124 @@ QList<KPXAbstractViewPtr> KPXAbstractView::subviews() const
     return result;
 }
 
+namespace {
+
+// Runs a change of the subview list; a failure is logged, reported to the
+// thread's error tracker and raised again as the view tree's own exception.
+template <typename Change>
+void guardedSubviewChange(KPXAbstractView &view, const QString &operation,
+                          const QString &trackerText, const QString &name, const QString &reason,
+                          Change change)
+{
+    try {
+        change();
+    } catch (const platform::Exception &exception) {
+        platform::log(
+            QStringLiteral("KPXAbstractView Exception: %1 %2").arg(operation, exception.reason()));
+        VRN_REPORT_ERROR(view.shared_from_this(), &view.objectClass(), trackerText);
+        platform::raise(name, reason);
+    }
+}
+
+} // namespace
+
+const QString KPLVIEWCouldNotAddSubviewException =
+    QStringLiteral("KPLVIEWCouldNotAddSubviewException");
+const QString KPLVIEWCouldNotAddSubviewException_F =
+    QStringLiteral("Could not add subview to reciever.");
+const QString KPLVIEWCouldNotAddSubviewsException =
+    QStringLiteral("KPLVIEWCouldNotAddSubviewsException");
+const QString KPLVIEWCouldNotAddSubviewsException_F =
+    QStringLiteral("Could not insert subviews to reciever at index.");
+const QString KPLVIEWCouldNotInsertSubviewException =
+    QStringLiteral("KPLVIEWCouldNotInsertSubviewException");
+const QString KPLVIEWCouldNotInsertSubviewException_F =
+    QStringLiteral("Could not insert subview to reciever at index:%1.");
+const QString KPLVIEWCouldNotReplaceSubviewException =
+    QStringLiteral("KPLVIEWCouldNotReplaceSubviewException");
+const QString KPLVIEWCouldNotReplaceSubviewException_F =
+    QStringLiteral("Could not replace subview to reciever at index:%1.");
+
 void KPXAbstractView::addSubview(const KPXAbstractViewPtr &view)
 {
-    insertSubview(view, count());
+    guardedSubviewChange(*this, QStringLiteral("-addSubview:"),
+                         QStringLiteral("Cannot add sub view."), KPLVIEWCouldNotAddSubviewException,
+                         KPLVIEWCouldNotAddSubviewException_F,
+                         [&] { placeSubview(view, count()); });
 }
 
 void KPXAbstractView::insertSubview(const KPXAbstractViewPtr &view, qint64 index)
 {
-    insertObject(view, index);
+    guardedSubviewChange(*this, QStringLiteral("-insertSubview:atIndex:"),
+                         QStringLiteral("Cannot insert sub view at index:%1.").arg(index),
+                         KPLVIEWCouldNotInsertSubviewException,
+                         KPLVIEWCouldNotInsertSubviewException_F.arg(index),
+                         [&] { placeSubview(view, index); });
+}
+
+void KPXAbstractView::placeSubview(const KPXAbstractViewPtr &view, qint64 index)
+{
+    PLATFORM_PARAMETER_ASSERT(view != nullptr);
+    view->viewWillMoveToSuperview(this);
+    try {
+        insertObject(view, index);
+    } catch (...) {
+        view->didChangeValueForKey(QStringLiteral("superview")); // balances the will-change
+        throw;
+    }
     view->invalidateToDocTransform();
     invalidateOversizes();
+    view->viewDidMoveToSuperview(this);
+}
+
+void KPXAbstractView::addSubview(const KPXAbstractViewPtr &view, int orderingMode,
+                                 const KPXAbstractView *relativeTo)
+{
+    guardedSubviewChange(*this, QStringLiteral("-addSubview:positioned:relativeTo:"),
+                         QStringLiteral("Cannot add subview positioned to %1.").arg(orderingMode),
+                         KPLVIEWCouldNotAddSubviewException, KPLVIEWCouldNotAddSubviewException_F,
+                         [&] {
+                             const qint64 at = relativeTo ? indexOfObjectIdenticalTo(relativeTo)
+                                                          : platform::Range::NotFound;
+                             if (at != platform::Range::NotFound && orderingMode == -1)
+                                 placeSubview(view, at);
+                             else if (at != platform::Range::NotFound && orderingMode == 1)
+                                 placeSubview(view, at + 1);
+                             else if (relativeTo || orderingMode == 1)
+                                 placeSubview(view, count());
+                             else
+                                 placeSubview(view, 0);
+                         });
+}
+
+void KPXAbstractView::addViewsFromArray(const QList<KPXAbstractViewPtr> &views)
+{
+    guardedSubviewChange(*this, QStringLiteral("-addViewsFromArray:"),
+                         QStringLiteral("Cannot add sub views from array."),
+                         KPLVIEWCouldNotAddSubviewsException, KPLVIEWCouldNotAddSubviewsException_F,
+                         [&] {
+                             for (const KPXAbstractViewPtr &view : views)
+                                 placeSubview(view, count());
+                         });
+}
+
+void KPXAbstractView::replaceSubviewAtIndex(qint64 index, const KPXAbstractViewPtr &view)
+{
+    guardedSubviewChange(*this, QStringLiteral("-replaceSubviewAtIndex:withView:"),
+                         QStringLiteral("Cannot replace sub view at index:%1.").arg(index),
+                         KPLVIEWCouldNotReplaceSubviewException,
+                         KPLVIEWCouldNotReplaceSubviewException_F.arg(index), [&] {
+                             PLATFORM_PARAMETER_ASSERT(view != nullptr);
+                             const auto old =
+                                 std::dynamic_pointer_cast<KPXAbstractView>(objectAtIndex(index));
+                             if (old)
+                                 old->viewWillMoveToSuperview(nullptr);
+                             replaceObjectAtIndex(index, view);
+                             view->invalidateToDocTransform();
+                             invalidateOversizes();
+                             if (old)
+                                 old->viewDidMoveToSuperview(nullptr);
+                         });
 }
 
 void KPXAbstractView::removeFromSuperview()
@@ -135,9 +227,36 @@ void KPXAbstractView::removeFromSuperview()
     if (!parent)
         return;
     const KPLObjectPtr keep = selfObject();
+    viewWillMoveToSuperview(nullptr);
     parent->removeObjectIdenticalTo(this);
     invalidateToDocTransform();
     parent->invalidateOversizes();
+    viewDidMoveToSuperview(nullptr);
+}
+
+void KPXAbstractView::viewWillMoveToSuperview(KPXAbstractView *)
+{
+    willChangeValueForKey(QStringLiteral("superview"));
+}
+
+void KPXAbstractView::viewDidMoveToSuperview(KPXAbstractView *)
+{
+    invalidateToDocTransform();
+    didChangeValueForKey(QStringLiteral("superview"));
+}
+
+QList<KPXAbstractViewPtr>
+KPXAbstractView::viewsOfControlledRepresentation(const KPLObject &representation,
+                                                 const KPLDocumentViewRoot *documentView)
+{
+    QList<KPXAbstractViewPtr> result;
+    for (const KPLObjectPtr &object : representation.controllers()) {
+        auto *owner = dynamic_cast<KPLController *>(object.get());
+        const KPXAbstractViewPtr shown = owner ? owner->view() : nullptr;
+        if (shown && shown->documentView() == documentView)
+            result.append(shown);
+    }
+    return result;
 }
 
 bool KPXAbstractView::isDescendantOf(const KPXAbstractView *view) const
@@ -207,6 +326,123 @@ void KPXAbstractView::rotateByAngle(double angle, const platform::Point &center)
 KPLController *KPXAbstractView::controller() const
 {
     return dynamic_cast<KPLController *>(data().get());
+}
+
+void KPXAbstractView::setController(const std::shared_ptr<KPLController> &controller)
+{
+    setData(controller);
+    if (!controller)
+        return;
+    controller->setView(std::static_pointer_cast<KPXAbstractView>(shared_from_this()));
+    if (controller->shouldTransferValuesToView())
+        controller->transferValuesToView();
+    createGrabpoints();
+}
+
+bool KPXAbstractView::isHiddenOrHasHiddenAncestor() const
+{
+    if (isHidden())
+        return true;
+    const KPXAbstractViewPtr parent = superview();
+    return parent && parent->isHiddenOrHasHiddenAncestor();
+}
+
+QList<KPXAbstractViewPtr> KPXAbstractView::subviewsOfKind(const platform::Class *cls) const
+{
+    QList<KPXAbstractViewPtr> result;
+    for (const KPXAbstractViewPtr &sub : subviews())
+        if (!cls || sub->isKindOf(*cls))
+            result.append(sub);
+    return result;
+}
+
+QList<KPXAbstractViewPtr> KPXAbstractView::subviewsOfKindAtPoint(const platform::Class *cls,
+                                                                 const platform::Point &point) const
+{
+    QList<KPXAbstractViewPtr> result;
+    for (const KPXAbstractViewPtr &sub : subviewsOfKind(cls))
+        if (insideRect(sub->pathBounds(), sub->transform().inverted().transformPoint(point)))
+            result.append(sub);
+    return result;
+}
+
+QList<KPXAbstractViewPtr>
+KPXAbstractView::subviewsWithControlledObject(const platform::Object *object) const
+{
+    QList<KPXAbstractViewPtr> result;
+    for (const KPXAbstractViewPtr &sub : subviews()) {
+        KPLController *owner = sub->controller();
+        if (owner && owner->controlledObject().get() == object)
+            result.append(sub);
+    }
+    return result;
+}
+
+KPXAbstractViewPtr KPXAbstractView::firstSubviewWithControlledObject(const platform::Object *object,
+                                                                     bool recursive) const
+{
+    for (const KPXAbstractViewPtr &sub : subviews()) {
+        KPLController *owner = sub->controller();
+        if (owner && owner->controlledObject().get() == object)
+            return sub;
+        if (recursive)
+            if (KPXAbstractViewPtr found = sub->firstSubviewWithControlledObject(object, true))
+                return found;
+    }
+    return nullptr;
+}
+
+// ---- Work area
+
+void KPXAbstractView::setWorkArea(const platform::Rect &workArea)
+{
+    if (workArea == m_workArea)
+        return;
+    m_workAreaValid = true;
+    m_workArea = workArea;
+    m_editOversize.reset();
+}
+
+void KPXAbstractView::setWorkAreaValid(bool valid)
+{
+    m_workAreaValid = valid;
+    if (!valid)
+        m_workArea = {};
+    m_editOversize.reset();
+}
+
+platform::Rect KPXAbstractView::boundsWithWorkArea() const
+{
+    return {m_pathBounds.minX() - m_workArea.minX(), m_pathBounds.minY() - m_workArea.minY(),
+            m_pathBounds.width() + m_workArea.minX() + m_workArea.width(),
+            m_pathBounds.height() + m_workArea.minY() + m_workArea.height()};
+}
+
+platform::Rect KPXAbstractView::transformedBoundsWithWorkArea() const
+{
+    return mapRect(transform(), boundsWithWorkArea());
+}
+
+platform::Rect KPXAbstractView::boundsOversizeWithWorkArea()
+{
+    return unite(boundsOversize(), boundsWithWorkArea());
+}
+
+platform::Size KPXAbstractView::screenPixelSize() const
+{
+    if (KPLSystemView *system = systemView())
+        return system->screenPixelSize();
+    return {1, 1};
+}
+
+platform::Rect KPXAbstractView::backingAlignedRect(const platform::Rect &rect, quint64 options)
+{
+    KPLSystemView *system = systemView();
+    if (!system)
+        system = &defaultSystemView();
+    const platform::AffineTransform toDoc = toDocTransform();
+    const platform::Rect aligned = system->backingAlignedRect(mapRect(toDoc, rect), options);
+    return mapRect(toDoc.inverted(), aligned);
 }
 
 bool KPXAbstractView::isSelectable() const
@@ -475,88 +711,6 @@ void KPXAbstractView::setEditState(quint64 state, quint64 options)
     processUnlessEditing();
 }
 
-// ---- Grab points
-
-void KPXAbstractView::addForegroundGrabpoint(const platform::ObjectPtr &grabpoint)
-{
-    m_foregroundGrabpoints.append(grabpoint);
-    m_editOversize.reset();
-}
-
-void KPXAbstractView::addBackgroundGrabpoint(const platform::ObjectPtr &grabpoint)
-{
-    m_backgroundGrabpoints.append(grabpoint);
-    m_editOversize.reset();
-}
-
-void KPXAbstractView::removeAllGrabpoints()
-{
-    m_foregroundGrabpoints.clear();
-    m_backgroundGrabpoints.clear();
-    m_editOversize.reset();
-    if (KPLDocumentViewRoot *root = documentView())
-        root->invalidateGrabpointCache();
-}
-
-void KPXAbstractView::createGrabpoints()
-{
-    const auto *controllers = KPXGrabpointControllers::grabpointControllers(objectClass());
-    if (controllers) {
-        for (const auto &controller : *controllers)
-            controller->addGrabpointsToView(*this);
-    }
-    m_editOversize.reset();
-    if (KPLDocumentViewRoot *root = documentView())
-        root->invalidateGrabpointCache();
-}
-
-void KPXAbstractView::recreateGrabpoints()
-{
-    removeAllGrabpoints();
-    createGrabpoints();
-}
-
-void KPXAbstractView::updateGrabpoints()
-{
-    const auto *controllers = KPXGrabpointControllers::grabpointControllers(objectClass());
-    if (controllers && !controllers->isEmpty()) {
-        for (const platform::ObjectPtr &grabpoint : allGrabpoints())
-            for (const auto &controller : *controllers)
-                controller->updateGrabpointOfOwner(grabpoint, *this);
-    }
-    m_editOversize.reset();
-}
-
-void KPXAbstractView::showGrabpoints()
-{
-    if (m_hideGrabpoints == 0)
-        return;
-    if (--m_hideGrabpoints == 0)
-        recreateGrabpoints();
-}
-
-// ---- Selection
-
-QList<KPXAbstractViewPtr> KPXAbstractView::selectedSubviews() const
-{
-    QList<KPXAbstractViewPtr> result;
-    for (const KPXAbstractViewPtr &sub : subviews()) {
-        if (sub->isSelectable() && (sub->isSelected() || sub->editState() != 0))
-            result.append(sub);
-    }
-    return result;
-}
-
-void KPXAbstractView::selectOneSubview(const KPXAbstractViewPtr &view)
-{
-    for (const KPXAbstractViewPtr &sub : selectedSubviews()) {
-        if (sub != view)
-            sub->setSelected(false);
-    }
-    if (view && !view->isSelected())
-        view->setSelected(true);
-}
-
 // ---- Extents
 
 platform::Rect KPXAbstractView::boundsOversize()
@@ -569,7 +723,23 @@ platform::Rect KPXAbstractView::boundsOversize()
 platform::Rect KPXAbstractView::recalcEditOversize()
 {
     platform::Rect result = boundsOversize();
-    if (checkViewFlag(KPXViewSubviewsExtendEditOversize) ||
+    if (m_workAreaValid)
+        result = unite(result, boundsWithWorkArea());
+    const platform::Size pixel = screenPixelSize();
+    const double sx = m_transformPrefix->xScale();
+    const double sy = m_transformPrefix->yScale();
+    for (const VRNGrabpointRepresentationPtr &grabpoint : allGrabpoints()) {
+        if (grabpoint->checkFlag(VRNGrabpointFlag::NotDrawn))
+            continue;
+        platform::Rect extent = grabpoint->frameOversize();
+        if (grabpoint->style() != 1)
+            extent = centredRect(grabpoint->position(),
+                                 extent.width() * pixel.width / (sx != 0 ? sx : 1),
+                                 extent.height() * pixel.height / (sy != 0 ? sy : 1));
+        result = unite(result, extent);
+    }
+    // Subviews widen it unless the view clips them to its path bounds.
+    if (!shouldClipDrawings() || checkViewFlag(KPXViewSubviewsExtendEditOversize) ||
         !checkViewFlag(KPXViewClipToPathBounds)) {
         for (const KPXAbstractViewPtr &sub : subviews())
             result = unite(result, sub->transformedEditOversize());
@@ -629,6 +799,11 @@ void KPXAbstractView::displayRect(const platform::Rect &rect, quint64 flags)
     displayView(area, flags);
 }
 
+bool KPXAbstractView::shouldClipDrawings() const
+{
+    return !(checkViewFlag(KPXViewClipToPathBounds) && (m_editStateOptions & (1 | 8)));
+}
+
 void KPXAbstractView::addClip()
 {
     if (checkViewFlag(KPXViewClipToPathBounds))
@@ -640,11 +815,13 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
     if (isHidden() || ((flags & KPXDrawingOffScreen) && checkViewFlag(KPXViewNonprinting)))
         return;
     platform::Rect extent = editOversize();
-    // An extent without width or height still covers one unit there.
+    // An extent without width or height still covers one screen pixel there.
+    const platform::Size pixel = screenPixelSize();
     if (extent.width() == 0)
-        extent.size.width = 1;
+        extent.size.width = pixel.width;
     if (extent.height() == 0)
-        extent.size.height = 1;
+        extent.size.height = pixel.height;
+    extent = backingAlignedRect(extent, KPLAlignAllEdgesOutward);
     if (!overlaps(extent, rect))
         return;
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
@@ -663,7 +840,7 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
     displayWillBegin(flags, 0);
     platform::Rect area = rect;
     {
-        const platform::Rect drawn = boundsOversize();
+        const platform::Rect drawn = boundsOversizeWithWorkArea();
         const double x1 = std::max(area.minX(), drawn.minX());
         const double y1 = std::max(area.minY(), drawn.minY());
         const double x2 = std::min(area.maxX(), drawn.maxX());
@@ -685,56 +862,12 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
         state->restoreContextState();
 }
 
-// ---- Hit testing
-
-KPXAbstractViewPtr KPXAbstractView::hitTest(const platform::Point &point, platform::Point *relative)
+QString KPXAbstractView::recursiveDescription() const
 {
-    QList<platform::Point> positions;
-    const QList<KPXAbstractViewPtr> hits =
-        hitViewsOfClass(nullptr, point, &positions, KPXSearchDescend | KPXSearchClosedSelectable);
-    if (relative)
-        *relative = hits.isEmpty() ? platform::Point() : positions.last();
-    return hits.isEmpty() ? nullptr : hits.last();
-}
-
-QList<KPXAbstractViewPtr> KPXAbstractView::hitViewsOfClass(const platform::Class *cls,
-                                                           const platform::Point &point,
-                                                           QList<platform::Point> *positions,
-                                                           quint64 searchFlags)
-{
-    QList<KPXAbstractViewPtr> hits;
-    QSet<const platform::Object *> met;
-    hitViews(cls, point, hits, positions, searchFlags, met);
-    return hits;
-}
-
-void KPXAbstractView::hitViews(const platform::Class *cls, const platform::Point &point,
-                               QList<KPXAbstractViewPtr> &hits, QList<platform::Point> *positions,
-                               quint64 searchFlags, QSet<const platform::Object *> &met)
-{
-    // Each controlled object once (views without a controller stand for
-    // themselves).
-    const platform::Object *controlled = data() ? data().get() : this;
-    if (met.contains(controlled))
-        return;
-    met.insert(controlled);
-    const platform::Rect area =
-        (isSelected() || m_editState != 0) ? editOversize() : boundsOversize();
-    if (isHidden() || !insideRect(area, point))
-        return;
-    const bool open = m_editStateOptions & 8;
-    if ((!cls || isKindOf(*cls)) && !((searchFlags & KPXSearchSkipOpen) && open)) {
-        hits.append(std::static_pointer_cast<KPXAbstractView>(shared_from_this()));
-        if (positions)
-            positions->append(point);
-    }
-    if (!(searchFlags & KPXSearchDescend) || !allowSearchInSubviewsWithSearchFlags(searchFlags))
-        return;
-    if ((searchFlags & KPXSearchClosedSelectable) && isSelectable() && m_editState == 0)
-        return;
-    for (const KPXAbstractViewPtr &sub : hitableSubviews())
-        sub->hitViews(cls, sub->transform().inverted().transformPoint(point), hits, positions,
-                      searchFlags, met);
+    QString text = description();
+    for (const KPXAbstractViewPtr &sub : subviews())
+        text += QStringLiteral("\n") + sub->recursiveDescription();
+    return text;
 }
 
 QString KPXAbstractView::description() const

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "DocumentModel/KPLObject/KPLObject.h"
+#include "DocumentModel/KPLResponder/KPLResponder.h"
 
+#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 
+#include "Foundation/RunLoop.h"
 #include "Geometry/AffineTransform.h"
 #include "Geometry/Rect.h"
 
+#include <functional>
 #include <optional>
 
 class KPXAbstractView;
@@ -15,16 +18,31 @@ class VRNContext;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 
 // What the root of a view tree (the document's view) answers to the views
-// below it. The document view of subsystem 16 implements it.
-class KPLDocumentViewRoot
+// below it; it is also the tree's system view. The document view of
+// subsystem 16 implements it.
+class KPLDocumentViewRoot : public KPLSystemView
 {
 public:
     virtual ~KPLDocumentViewRoot() = default;
     // A rectangle in document coordinates to redraw.
     virtual void setNeedsDisplayInRect(const platform::Rect &rect) = 0;
     virtual void selectionDidChange() {}
+    virtual void contentDidChange() {}
+    virtual void currentTransformDidChange() {}
+    virtual void currentGeometryDidChange() {}
     virtual void invalidateGrabpointCache() {}
 };
+
+// Exceptions of subview changes (name, and reason; the reasons of insert and
+// replace are filled with the index).
+extern const QString KPLVIEWCouldNotAddSubviewException;
+extern const QString KPLVIEWCouldNotAddSubviewException_F;
+extern const QString KPLVIEWCouldNotAddSubviewsException;
+extern const QString KPLVIEWCouldNotAddSubviewsException_F;
+extern const QString KPLVIEWCouldNotInsertSubviewException;
+extern const QString KPLVIEWCouldNotInsertSubviewException_F;
+extern const QString KPLVIEWCouldNotReplaceSubviewException;
+extern const QString KPLVIEWCouldNotReplaceSubviewException_F;
 
 // View flags.
 enum KPXViewFlag : quint64 {
@@ -43,8 +61,15 @@ inline constexpr quint64 KPXDrawingInsideClosedView = 0x20000000;
 // Search flags of hit tests.
 inline constexpr quint64 KPXSearchDescend = 1;
 inline constexpr quint64 KPXSearchSkipOpen = 2;
+inline constexpr quint64 KPXSearchSkipProtected = 4;
+inline constexpr quint64 KPXSearchSkipHidden = 8;
 inline constexpr quint64 KPXSearchClosedSelectable = 0x10;
+inline constexpr quint64 KPXSearchSelectedOnly = 0x20;
+inline constexpr quint64 KPXSearchEachObjectOnce = 0x40;
+inline constexpr quint64 KPXSearchFirstOnly = 0x80;
+inline constexpr quint64 KPXSearchSelectableOnly = 0x100;
 inline constexpr quint64 KPXSearchWorkArea = 0x200;
+inline constexpr quint64 KPXSearchAllSubviews = 0x400;
 
 // A light-weight view of a document's view tree: a rectangle in its own
 // coordinates (path bounds), a transform prefix placing it in its superview,
@@ -60,9 +85,12 @@ inline constexpr quint64 KPXSearchWorkArea = 0x200;
 // The tree draws itself through platform::GraphicsContext (displayRect), so
 // one tree draws on screen and into a PDF alike: nonprinting views are left
 // out when the context does not draw to the screen, hidden views always.
-class KPXAbstractView : public KPLObject
+//
+// A view is the user of its grab points (handles): they map through its
+// to-document transform.
+class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
 {
-    PLATFORM_OBJECT(KPXAbstractView, KPLObject)
+    PLATFORM_OBJECT(KPXAbstractView, KPLResponder)
 
     KPXAbstractView();
     ~KPXAbstractView() override;
@@ -87,7 +115,26 @@ class KPXAbstractView : public KPLObject
     QList<KPXAbstractViewPtr> subviews() const;
     void addSubview(const KPXAbstractViewPtr &view);
     void insertSubview(const KPXAbstractViewPtr &view, qint64 index);
+    // Ordering mode 1 (above) or -1 (below) the relative view; a relative
+    // view that is not a subview, or any other mode, appends; without a
+    // relative view, mode 1 appends and any other mode inserts first.
+    void addSubview(const KPXAbstractViewPtr &view, int orderingMode,
+                    const KPXAbstractView *relativeTo);
+    void addViewsFromArray(const QList<KPXAbstractViewPtr> &views);
+    // The incoming view is not told that it moved (its caller gives it its
+    // document view); the outgoing one is. A failure of any of these changes
+    // is logged, reported to the error tracker and raised as one of the
+    // exceptions above.
+    void replaceSubviewAtIndex(qint64 index, const KPXAbstractViewPtr &view);
     void removeFromSuperview();
+    // Around a change of superview ("superview" is announced by hand).
+    virtual void viewWillMoveToSuperview(KPXAbstractView *newSuperview);
+    virtual void viewDidMoveToSuperview(KPXAbstractView *newSuperview);
+    // The views that the representation's controllers drive in the tree of
+    // that document view.
+    static QList<KPXAbstractViewPtr>
+    viewsOfControlledRepresentation(const KPLObject &representation,
+                                    const KPLDocumentViewRoot *documentView);
     virtual QList<KPXAbstractViewPtr> hitableSubviews() const { return subviews(); }
     virtual QList<KPXAbstractViewPtr> subviewsToDisplayWithFlags(quint64) const
     {
@@ -99,6 +146,17 @@ class KPXAbstractView : public KPLObject
     KPLDocumentViewRoot *documentView() const;
     // Sets the document view of this view (the root of a tree).
     void setDocumentView(const platform::ObjectPtr &documentView);
+    // The document view, which hosts the tree.
+    KPLSystemView *systemView() const override { return documentView(); }
+    // Direct subviews of the class (null: any) whose path bounds contain the
+    // point mapped into them.
+    QList<KPXAbstractViewPtr> subviewsOfKind(const platform::Class *cls) const;
+    QList<KPXAbstractViewPtr> subviewsOfKindAtPoint(const platform::Class *cls,
+                                                    const platform::Point &point) const;
+    // Direct subviews whose controller controls exactly that object.
+    QList<KPXAbstractViewPtr> subviewsWithControlledObject(const platform::Object *object) const;
+    KPXAbstractViewPtr firstSubviewWithControlledObject(const platform::Object *object,
+                                                        bool recursive) const;
 
     // ---- Accessors
     platform::Rect pathBounds() const { return m_pathBounds; }
@@ -116,6 +174,9 @@ class KPXAbstractView : public KPLObject
     bool isSelected() const { return checkViewFlag(KPXViewSelected); }
     // The controller (the view's data object), or null.
     KPLController *controller() const;
+    // The view owns the controller; the controller learns its view, its
+    // values go to the view, then the grab points are made.
+    void setController(const std::shared_ptr<KPLController> &controller);
     // The controller's answer; without one, what was set for testing.
     virtual bool isSelectable() const;
     // Replaces the flags as the model asks, without telling the controller.
@@ -138,12 +199,41 @@ class KPXAbstractView : public KPLObject
     }
     void setEditState(quint64 state, quint64 options);
     bool isOpen() const { return m_editStateOptions & 8; }
+    // Plain store, no edit.
+    void setEditStateOptions(quint64 options, bool) { m_editStateOptions = options; }
+    // Selected and in edit state 0.
+    bool isSelectedAndClosed() const { return isSelected() && m_editState == 0; }
+    bool isHiddenOrHasHiddenAncestor() const;
 
-    // ---- Grab points (objects of the edit-mode layer), made by the grab
-    // point controllers registered for the view's class
-    QList<platform::ObjectPtr> foregroundGrabpoints() const { return m_foregroundGrabpoints; }
-    QList<platform::ObjectPtr> backgroundGrabpoints() const { return m_backgroundGrabpoints; }
-    QList<platform::ObjectPtr> allGrabpoints() const
+    // ---- Work area: four margins around the path bounds (left = x,
+    // bottom = y, right = width, top = height)
+    platform::Rect workArea() const { return m_workArea; }
+    // A different rectangle marks the work area valid, is stored and widens
+    // the edit oversize; no view edit is recorded.
+    void setWorkArea(const platform::Rect &workArea);
+    bool isWorkAreaValid() const { return m_workAreaValid; }
+    // Invalid also clears the work area.
+    void setWorkAreaValid(bool valid);
+    platform::Rect boundsWithWorkArea() const;
+    platform::Rect transformedBoundsWithWorkArea() const;
+    platform::Rect boundsOversizeWithWorkArea();
+    // The rectangle (in this view's coordinates) aligned to the system
+    // view's backing store, as the alignment in document coordinates says.
+    platform::Rect backingAlignedRect(const platform::Rect &rect, quint64 options);
+    // One screen pixel in document coordinates (1 x 1 without system view).
+    platform::Size screenPixelSize() const;
+
+    // ---- Grab points: made by the grab point controllers registered for the
+    // view's class (background ones below, foreground ones above)
+    QList<VRNGrabpointRepresentationPtr> foregroundGrabpoints() const
+    {
+        return m_foregroundGrabpoints;
+    }
+    QList<VRNGrabpointRepresentationPtr> backgroundGrabpoints() const
+    {
+        return m_backgroundGrabpoints;
+    }
+    QList<VRNGrabpointRepresentationPtr> allGrabpoints() const
     {
         return m_backgroundGrabpoints + m_foregroundGrabpoints;
     }
@@ -151,20 +241,106 @@ class KPXAbstractView : public KPLObject
     {
         return !m_foregroundGrabpoints.isEmpty() || !m_backgroundGrabpoints.isEmpty();
     }
-    void addForegroundGrabpoint(const platform::ObjectPtr &grabpoint);
-    void addBackgroundGrabpoint(const platform::ObjectPtr &grabpoint);
+    void addForegroundGrabpoint(const VRNGrabpointRepresentationPtr &grabpoint);
+    void addBackgroundGrabpoint(const VRNGrabpointRepresentationPtr &grabpoint);
+    qint64 indexOfForegroundGrabpoint(const VRNGrabpointRepresentation *grabpoint) const;
+    qint64 indexOfBackgroundGrabpoint(const VRNGrabpointRepresentation *grabpoint) const;
+    // Null out of range.
+    VRNGrabpointRepresentationPtr foregroundGrabpointAtIndex(qint64 index) const;
+    VRNGrabpointRepresentationPtr backgroundGrabpointAtIndex(qint64 index) const;
+    // Each list is invalidated (delegate and user cleared), emptied and
+    // reported changed.
+    void removeForegroundGrabpoints();
+    void removeBackgroundGrabpoints();
     void removeAllGrabpoints();
+    void invalidateForegroundGrabpoints();
+    void invalidateBackgroundGrabpoints();
+    void invalidateAllGrabpoints();
     void createGrabpoints();
     void recreateGrabpoints();
+    // Each grab point's delegate refreshes it.
     void updateGrabpoints();
+    // YES schedules one recreation (and redisplay) for the end of the
+    // current run-loop turn; NO only clears the flag.
+    bool needsGrabpointRecreation() const;
+    void setNeedsGrabpointRecreation(bool needs);
     bool shouldDisplayGrabpoints() const { return m_hideGrabpoints == 0; }
     void hideGrabpoints() { ++m_hideGrabpoints; }
     void showGrabpoints();
+    QList<VRNGrabpointRepresentationPtr> selectedGrabpoints() const;
+    void deselectAllGrabpoints();
+    // A grab point with flags 0x10 and 0x10000000 and without 0x40: the
+    // deselect action runs, then the grab point is selected.
+    void handleAutoselectGrabpoint(const VRNGrabpointRepresentationPtr &grabpoint,
+                                   const std::function<void()> &deselectOthers);
+    QList<VRNGrabpointRepresentationPtr> grabpointsOfOwner(const platform::Object *owner) const;
+    QList<VRNGrabpointRepresentationPtr> grabpointsOfStyle(quint64 style) const;
+    QList<VRNGrabpointRepresentationPtr>
+    grabpointsWithIdentifier(quint64 identifier, const platform::Object *owner) const;
+    // The grab point at a point of this view's coordinates, or null. The
+    // validation may replace the candidates. biasOffset receives the offset
+    // in document coordinates from the point to the grab point's position.
+    using GrabpointValidation = std::function<QList<VRNGrabpointRepresentationPtr>(
+        const QList<VRNGrabpointRepresentationPtr> &)>;
+    VRNGrabpointRepresentationPtr grabpointAtPoint(const platform::Point &point,
+                                                   platform::Point *biasOffset = nullptr,
+                                                   const GrabpointValidation &validation = {});
+    void grabpointArrayChanged();
+    void grabpointsUpdated();
+    // Hands one list to the system view's grab point cache while that is
+    // invalid (0 background, 1 foreground).
+    void registerGrabpoints(int layer);
+    static KPXAbstractViewPtr viewOfGrabpoint(const VRNGrabpointRepresentation &grabpoint);
+
+    // VRNGrabpointViewProtocol
+    std::shared_ptr<VRNAffineTransform> toDocTransform() const override;
+    std::shared_ptr<VRNAffineTransform> fromDocTransform() const override;
+    std::optional<platform::Rect> grabpointUserBounds() const override { return m_pathBounds; }
 
     // ---- Selection
-    QList<KPXAbstractViewPtr> selectedSubviews() const;
+    QList<KPXAbstractViewPtr> selectedSubviews() const
+    {
+        return selectedSubviewsWithSearchFlags(0);
+    }
+    QList<KPXAbstractViewPtr> selectedSubviewsWithSearchFlags(quint64 searchFlags) const;
+    static void setSelectStateOfViews(const QList<KPXAbstractViewPtr> &views, bool state);
+    void setSelectStateOfAllSubviews(quint64 searchFlags, bool state);
+    void selectAllSubviews(quint64 searchFlags) { setSelectStateOfAllSubviews(searchFlags, true); }
+    void deselectAllSubviews(quint64 searchFlags)
+    {
+        setSelectStateOfAllSubviews(searchFlags, false);
+    }
     // Deselects the other selected subviews and selects this one.
     void selectOneSubview(const KPXAbstractViewPtr &view);
+    void setEditStateOfSelectedSubviewsTo(quint64 state);
+    void setEditStateOfAllSubviewsTo(quint64 state);
+    void selectionDidChange();
+    void contentDidChange();
+    void currentTransformDidChange();
+    void currentGeometryDidChange();
+
+    // ---- Searches (results in search order; coordinates in this view's)
+    using SubviewTest = std::function<bool(const KPXAbstractViewPtr &view, bool &stop)>;
+    QList<KPXAbstractViewPtr> subviewsWithSearchFlags(quint64 searchFlags) const
+    {
+        return subviewsOfKind(nullptr, searchFlags);
+    }
+    QList<KPXAbstractViewPtr> subviewsOfKind(const platform::Class *cls, quint64 searchFlags) const;
+    QList<KPXAbstractViewPtr> subviewsOfKindAtPoint(const platform::Class *cls,
+                                                    const platform::Point &point,
+                                                    quint64 searchFlags) const;
+    QList<KPXAbstractViewPtr> subviewsOfKindAtXPos(const platform::Class *cls, double x,
+                                                   double padding, quint64 searchFlags) const;
+    QList<KPXAbstractViewPtr> subviewsOfKindAtYPos(const platform::Class *cls, double y,
+                                                   double padding, quint64 searchFlags) const;
+    QList<KPXAbstractViewPtr> subviewsAtXPos(double x, double padding, quint64 searchFlags,
+                                             const SubviewTest &test) const;
+    QList<KPXAbstractViewPtr> subviewsAtYPos(double y, double padding, quint64 searchFlags,
+                                             const SubviewTest &test) const;
+    QList<KPXAbstractViewPtr> superviewsOfKind(const platform::Class *cls,
+                                               quint64 searchFlags) const;
+    // The subviews that focused searches scan (all in the base class).
+    virtual QList<KPXAbstractViewPtr> subviewsInFocus() const { return subviews(); }
 
     // ---- Transforms and conversion
     platform::AffineTransform transform() const
@@ -172,6 +348,7 @@ class KPXAbstractView : public KPLObject
         return m_transformPrefix->transform()->transformStruct();
     }
     platform::Rect transformedBounds() const;
+    // (The const forms above are the grab points' view of these.)
     platform::AffineTransform toDocTransform();
     platform::AffineTransform fromDocTransform() { return toDocTransform().inverted(); }
     void invalidateToDocTransform();
@@ -213,7 +390,16 @@ class KPXAbstractView : public KPLObject
     // state level (its subtree sees it); nothing in the base class.
     virtual void setToContext(VRNContext &) {}
     virtual void displayDidEnd(quint64, int) {}
-    void addClip();
+    // Clips to the path bounds with view flag 0x800.
+    virtual void addClip();
+    // NO only with clipping to the path bounds while open or showing mask
+    // handles.
+    bool shouldClipDrawings() const;
+    // The grab points of this view and, where it is open or not selectable,
+    // of its subtree; on screen only.
+    void displayGrabpoints();
+    void displayGrabpointsRect(const platform::Rect &rect, const platform::Size &zoomFactors);
+    virtual void drawGrabpointsRect(const platform::Rect &rect, const platform::Size &zoomFactors);
 
     // ---- Hit testing (points in this view's coordinates)
     KPXAbstractViewPtr hitTest(const platform::Point &point, platform::Point *relative = nullptr);
@@ -224,6 +410,8 @@ class KPXAbstractView : public KPLObject
     virtual bool allowSearchInSubviewsWithSearchFlags(quint64) const { return true; }
 
     QString description() const override;
+    // The description and, below it, every subview's.
+    QString recursiveDescription() const;
 
 private:
     void displayView(const platform::Rect &rect, quint64 flags);
@@ -231,6 +419,17 @@ private:
                   QList<KPXAbstractViewPtr> &hits, QList<platform::Point> *positions,
                   quint64 searchFlags, QSet<const platform::Object *> &met);
     void processUnlessEditing();
+    // Inserts without the guard of the public operations.
+    void placeSubview(const KPXAbstractViewPtr &view, qint64 index);
+    // The area searches and hit tests use for this view.
+    platform::Rect searchArea(quint64 searchFlags);
+    enum class Position { None, X, Y, Point };
+    QList<KPXAbstractViewPtr> search(const platform::Class *cls, quint64 flags,
+                                     const SubviewTest &test, Position mode,
+                                     const platform::Point &at, double padding) const;
+    void searchSubviews(const platform::Class *cls, quint64 flags, const SubviewTest &test,
+                        Position mode, const platform::Point &at, double padding,
+                        QList<KPXAbstractViewPtr> &result, QSet<const platform::Object *> &met);
 
     platform::Rect m_pathBounds;
     VRNTransformPrefixPtr m_transformPrefix;
@@ -238,10 +437,14 @@ private:
     double m_alpha = 1.0;
     quint64 m_editState = 0;
     quint64 m_editStateOptions = 4;
-    QList<platform::ObjectPtr> m_foregroundGrabpoints;
-    QList<platform::ObjectPtr> m_backgroundGrabpoints;
+    QList<VRNGrabpointRepresentationPtr> m_foregroundGrabpoints;
+    QList<VRNGrabpointRepresentationPtr> m_backgroundGrabpoints;
     quint64 m_hideGrabpoints = 0;
     bool m_selectable = false;
+    bool m_needsGrabpointRecreation = false;
+    platform::PerformToken m_recreation; // the scheduled recreation
+    platform::Rect m_workArea;
+    bool m_workAreaValid = false;
     std::optional<platform::Rect> m_boundsOversize;
     std::optional<platform::Rect> m_editOversize;
     std::optional<platform::AffineTransform> m_toDocTransform;

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointDelegate.h"
+
 #include "Runtime/Object.h"
 
 #include <QList>
 
 class KPXAbstractView;
 
-// What the view tree needs of a grab point controller: it adds its grab
-// points (handles) to a view and refreshes one of them. Grab points are kept
-// by the views as objects; their class belongs to the edit-mode layer, which
-// implements this interface for its controllers.
-class KPXAbstractViewGrabpointController
+// A grab point controller: adds its grab points (handles) to a view and, as
+// their delegate, refreshes them (updateGrabpointOfOwner) and carries out
+// their verbs. Controllers are shared objects registered per view class.
+class KPXAbstractViewGrabpointController : public VRNGrabpointDelegate
 {
 public:
-    virtual ~KPXAbstractViewGrabpointController() = default;
     virtual void addGrabpointsToView(KPXAbstractView &view) = 0;
-    virtual void updateGrabpointOfOwner(const platform::ObjectPtr &grabpoint,
-                                        KPXAbstractView &view) = 0;
 };
 
 // The grab point controllers registered per view class: a class gets the

@@ -1,6 +1,12 @@
+#include "DocumentSystem/VRNArchivedPrintInfo/VRNArchivedPrintInfo.h"
+#include "VRNAppKit.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/UserDefaults.h"
+#include "Interface/InterfaceImage.h"
+
+#include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -31,4 +37,57 @@ TEST(CoreFramework, ImageDefaultsAreKeptAtFloatPrecision)
         VRNSVImageResolutionThreshold);
     platform::UserDefaults::standardUserDefaults()->removeObjectForKey(
         VRNSVPrintObjectImageScaleFactor);
+}
+
+TEST(CoreFramework, DefaultPrintSettingsTravelAsAKeyedArchive)
+{
+    const platform::PrintInfo saved = platform::PrintInfo::sharedPrintInfo();
+    platform::PrintInfo shared;
+    shared.setPaperName(QStringLiteral("Letter"));
+    shared.setOrientation(platform::PaperOrientation::Landscape);
+    shared.setLeftMargin(12);
+    shared.setValue(QStringLiteral("kept"), QStringLiteral("VRNTestSetting"));
+    platform::PrintInfo::setSharedPrintInfo(shared);
+    // The document model's defaults are applied to a copy of the shared settings.
+    VRNSorvinaCore::setPrintInfoDefaultsApplier(
+        [](platform::PrintInfo &printInfo) { printInfo.setTopMargin(20); });
+
+    const QVariantMap document =
+        VRNSorvinaCore::defaultValues().value(VRNSVDocumentDefaults).toMap();
+    platform::Error error;
+    const auto decoded = VRNArchivedPrintInfo::printInfoFromData(
+        document.value(KPLDefaultPrintInfo).toByteArray(), &error);
+    ASSERT_TRUE(decoded) << qPrintable(error.localizedDescription());
+    platform::PrintInfo expected = shared;
+    expected.setTopMargin(20);
+    EXPECT_EQ(*decoded, expected);
+    EXPECT_EQ(decoded->paperSize().width, 792); // still landscape Letter
+    EXPECT_EQ(platform::PrintInfo::sharedPrintInfo(), shared);
+
+    // Anything but such an archive fails with an error.
+    EXPECT_FALSE(VRNArchivedPrintInfo::printInfoFromData(QByteArray("bplist00junk"), &error));
+    EXPECT_FALSE(error.isNull());
+    VRNSorvinaCore::setPrintInfoDefaultsApplier({});
+    platform::PrintInfo::setSharedPrintInfo(saved);
+}
+
+TEST(CoreFramework, PublicImagesComeFromOurOwnArtwork)
+{
+    EXPECT_EQ(VRNSorvinaCore::registerPublicImages(), VRNSorvinaCore::publicImageNames().size());
+    for (const QString &fileName : VRNSorvinaCore::publicImageNames()) {
+        const QString path = VRNAppKit::pathForImageNamed(QFileInfo(fileName).completeBaseName());
+        ASSERT_FALSE(path.isEmpty()) << qPrintable(fileName);
+        platform::Size size;
+        const QImage image = platform::renderInterfaceImage(path, 2, &size);
+        EXPECT_FALSE(image.isNull()) << qPrintable(fileName);
+        EXPECT_GT(size.width, 0) << qPrintable(fileName);
+        // Something is drawn.
+        bool inked = false;
+        for (int y = 0; y < image.height() && !inked; ++y)
+            for (int x = 0; x < image.width() && !inked; ++x)
+                inked = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(inked) << qPrintable(fileName);
+    }
+    // A second registration adds nothing.
+    EXPECT_EQ(VRNSorvinaCore::registerPublicImages(), 0);
 }

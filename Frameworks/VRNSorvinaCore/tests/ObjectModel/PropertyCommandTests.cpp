@@ -1,10 +1,12 @@
 #include "TestModel.h"
 
 #include "DocumentModelCommands/Generic/VRNAddAttributesCmd.h"
+#include "DocumentModelCommands/Generic/VRNFollowUpCommand.h"
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 
 #include "Commands/ApplicationCommands.h"
+#include "Commands/VRNCommandProcessor/VRNCommandProcessor.h"
 
 #include "Runtime/Exception.h"
 
@@ -23,28 +25,17 @@ protected:
     void SetUp() override
     {
         built = buildStandInModel(4, 5, 6);
-        VRNAppKit::CommandEntryHooks hooks;
-        std::weak_ptr<TestBaseDocument> document = built.model.document;
-        hooks.currentDocument = [document] { return platform::ObjectPtr(document.lock()); };
-        VRNAppKit::setCommandEntryHooks(hooks);
-        undoManager()->setGroupsByEvent(false);
+        entry = std::make_unique<CommandEntry>(built.model.document);
     }
     void TearDown() override
     {
-        VRNAppKit::setCommandEntryHooks({});
+        entry.reset();
         breakCycles(built.model.root);
     }
 
     platform::UndoManagerPtr undoManager() const { return built.model.document->undoManager(); }
     // Each command is one undo step.
-    bool step(const std::function<bool(platform::Error *)> &work)
-    {
-        undoManager()->beginUndoGrouping();
-        platform::Error error;
-        const bool done = work(&error);
-        undoManager()->endUndoGrouping();
-        return done;
-    }
+    bool step(const std::function<bool(platform::Error *)> &work) { return entry->step(work); }
     QByteArray archive() const
     {
         return VRNKeyedArchiver::archivedDataWithRootObject(built.model.root, built.model.document);
@@ -55,6 +46,7 @@ protected:
     }
 
     StandInModel built;
+    std::unique_ptr<CommandEntry> entry;
 };
 
 } // namespace
@@ -219,4 +211,112 @@ TEST_F(PropertyCommands, UndoAndRedoOfRandomCommandsRestoreTheArchivesByteForByt
     while (undoManager()->canRedo())
         undoManager()->redo();
     EXPECT_EQ(archive(), after);
+}
+
+namespace {
+
+// Relabels its frame, then sets "x" of another frame as a follow-up; when
+// asked, a second follow-up fails.
+class RelabelWithFollowUps : public VRNFollowUpCommand
+{
+    PLATFORM_OBJECT(RelabelWithFollowUps, VRNFollowUpCommand)
+
+    std::shared_ptr<TestFrame> frame;
+    std::shared_ptr<TestFrame> other;
+    QString label;
+    bool failingFollowUp = false;
+
+protected:
+    bool doDirectModifications(platform::Error *) override
+    {
+        m_oldLabel = frame->label();
+        frame->setLabel(label);
+        return true;
+    }
+    bool undoDirectModifications(platform::Error *) override
+    {
+        frame->setLabel(m_oldLabel);
+        return true;
+    }
+    bool processFollowUpCommands(platform::Error *error) override
+    {
+        if (!VRNSetPropertyCmd::processSetPropertyCmdWithValue(42.0, QStringLiteral("x"), other,
+                                                               error))
+            return false;
+        if (failingFollowUp) {
+            platform::setError(error, platform::Error::withDescription(QStringLiteral("test"), 1,
+                                                                       QStringLiteral("refused")));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString m_oldLabel;
+};
+PLATFORM_DEFINE_CLASS(RelabelWithFollowUps, [](platform::Class &) {})
+
+} // namespace
+
+TEST_F(PropertyCommands, AFailedFollowUpLeavesNoUnrecordedChange)
+{
+    const auto target = frame(1);
+    const auto other = frame(2);
+    const QString oldLabel = target->label();
+    const double oldX = other->x();
+    const QByteArray before = archive();
+    for (const bool failing : {true, false}) {
+        auto command = platform::create<RelabelWithFollowUps>();
+        command->frame = target;
+        command->other = other;
+        command->label = QStringLiteral("relabelled");
+        command->failingFollowUp = failing;
+        command->setItems({target});
+        const bool done = step([&](platform::Error *e) {
+            return VRNCommandProcessor::sharedProcessor()->processCommand(command, e);
+        });
+        EXPECT_TRUE(VRNCommandProcessor::sharedProcessor()->sequenceStack().isEmpty());
+        if (failing) {
+            // Neither the command's own change nor its follow-up's remains,
+            // and nothing was recorded.
+            EXPECT_FALSE(done);
+            EXPECT_EQ(target->label(), oldLabel);
+            EXPECT_EQ(other->x(), oldX);
+            EXPECT_EQ(archive(), before);
+            undoManager()->undo();
+            EXPECT_EQ(archive(), before);
+            continue;
+        }
+        ASSERT_TRUE(done);
+        EXPECT_EQ(target->label(), QStringLiteral("relabelled"));
+        EXPECT_EQ(other->x(), 42.0);
+        undoManager()->undo();
+        EXPECT_EQ(archive(), before);
+        undoManager()->redo();
+        EXPECT_EQ(target->label(), QStringLiteral("relabelled"));
+        EXPECT_EQ(other->x(), 42.0);
+    }
+}
+
+TEST_F(PropertyCommands, AFailedFollowUpInsideASequenceIsTakenBackWithIt)
+{
+    const auto target = frame(1);
+    const auto other = frame(2);
+    const QByteArray before = archive();
+    const auto processor = VRNCommandProcessor::sharedProcessor();
+    auto command = platform::create<RelabelWithFollowUps>();
+    command->frame = target;
+    command->other = other;
+    command->label = QStringLiteral("relabelled");
+    command->failingFollowUp = true;
+    command->setItems({target});
+    step([&](platform::Error *e) {
+        const VRNCommandSequencePtr enclosing = processor->beginCommandSequence();
+        EXPECT_FALSE(processor->processCommand(command, e));
+        EXPECT_TRUE(processor->commandStack().isEmpty());
+        EXPECT_EQ(processor->sequenceStack(), QList<VRNCommandSequencePtr>({enclosing}));
+        return processor->abortCommandSequence(enclosing, e);
+    });
+    EXPECT_TRUE(processor->sequenceStack().isEmpty());
+    EXPECT_EQ(archive(), before);
 }

@@ -15,24 +15,6 @@ using namespace modeltests;
 
 namespace {
 
-// A representation whose path is its bounds rectangle.
-class TestShape : public KPLRepresentation
-{
-    PLATFORM_OBJECT(TestShape, KPLRepresentation)
-    platform::Rect m_bounds;
-    platform::Rect bounds() const override { return m_bounds; }
-    void setBounds(const platform::Rect &bounds, unsigned) override { m_bounds = bounds; }
-    platform::Rect boundsOversize() const override { return m_bounds; }
-};
-PLATFORM_DEFINE_CLASS(TestShape, [](platform::Class &) {})
-
-std::shared_ptr<TestShape> shape(const platform::Rect &bounds)
-{
-    auto made = platform::create<TestShape>();
-    made->m_bounds = bounds;
-    return made;
-}
-
 void expectNear(const platform::Point &a, const platform::Point &b, const char *what)
 {
     EXPECT_NEAR(a.x, b.x, 1e-9) << what;

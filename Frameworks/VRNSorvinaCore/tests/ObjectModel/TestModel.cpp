@@ -1,5 +1,9 @@
 #include "TestModel.h"
 
+#include "DocumentModel/KPLObjectType/KPLObjectType.h"
+
+#include "Commands/ApplicationCommands.h"
+
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 
@@ -260,6 +264,54 @@ void breakCycles(const KPLObjectPtr &root)
         if (auto *node = dynamic_cast<KPLObject *>(object.get()))
             node->unlinkObjectForKey(QStringLiteral("document"));
     });
+}
+
+} // namespace modeltests
+
+namespace modeltests {
+
+PLATFORM_DEFINE_CLASS(TestShape, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(TestDocumentView, [](platform::Class &) {})
+
+std::shared_ptr<TestShape> shape(const platform::Rect &bounds)
+{
+    auto made = platform::create<TestShape>();
+    made->m_bounds = bounds;
+    return made;
+}
+
+std::pair<std::shared_ptr<KPLObjectType>, std::shared_ptr<KPLObjectType>> equalTypeTwins()
+{
+    auto make = [] {
+        auto type = platform::create<KPLObjectType>();
+        type->initWithTypeHandlerClassName(QStringLiteral("Handler"), QStringLiteral("org.vrn.t"));
+        return type;
+    };
+    return {make(), make()};
+}
+
+CommandEntry::CommandEntry(const std::shared_ptr<TestBaseDocument> &document) : m_document(document)
+{
+    VRNAppKit::CommandEntryHooks hooks;
+    std::weak_ptr<TestBaseDocument> weakDocument = document;
+    hooks.currentDocument = [weakDocument] { return platform::ObjectPtr(weakDocument.lock()); };
+    VRNAppKit::setCommandEntryHooks(hooks);
+    document->undoManager()->setGroupsByEvent(false);
+}
+
+CommandEntry::~CommandEntry()
+{
+    VRNAppKit::setCommandEntryHooks({});
+}
+
+bool CommandEntry::step(const std::function<bool(platform::Error *)> &work)
+{
+    const platform::UndoManagerPtr undoManager = m_document->undoManager();
+    undoManager->beginUndoGrouping();
+    platform::Error error;
+    const bool done = work(&error);
+    undoManager->endUndoGrouping();
+    return done;
 }
 
 } // namespace modeltests

@@ -6,6 +6,8 @@
 
 #include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentModel/KPLList/KPLList.h"
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "Commands/VRNCommand/VRNCommand.h"
 #include "Commands/VRNCommandProcessor/VRNCommandTargetDocument.h"
@@ -206,5 +208,67 @@ struct StandInModel
 StandInModel buildStandInModel(int pages, int framesPerPage, int styles);
 // Unlinks every "document" link below the root, so the graph can go.
 void breakCycles(const KPLObjectPtr &root);
+
+} // namespace modeltests
+
+namespace modeltests {
+
+// A representation whose path is its bounds rectangle; counts how often it
+// is drawn in phase 0.
+class TestShape : public KPLRepresentation
+{
+    PLATFORM_OBJECT(TestShape, KPLRepresentation)
+    platform::Rect m_bounds;
+    static inline int drawn = 0;
+    platform::Rect bounds() const override { return m_bounds; }
+    void setBounds(const platform::Rect &bounds, unsigned) override { m_bounds = bounds; }
+    platform::Rect boundsOversize() const override { return m_bounds; }
+    void drawContentsRect(const platform::Rect &, quint64, int phase, KPXAbstractView *) override
+    {
+        if (phase == 0)
+            ++drawn;
+    }
+};
+std::shared_ptr<TestShape> shape(const platform::Rect &bounds);
+
+// Two distinct type objects that are equal (same identifier and handler
+// class name): for checks that compare types by identity.
+std::pair<std::shared_ptr<KPLObjectType>, std::shared_ptr<KPLObjectType>> equalTypeTwins();
+
+// The document view at the root of a view tree: writes down redisplay
+// requests, selection changes and errors it is asked to present.
+class TestDocumentView : public platform::Object, public KPLDocumentViewRoot
+{
+    PLATFORM_OBJECT(TestDocumentView, platform::Object)
+    QList<platform::Rect> requests;
+    int selectionChanges = 0;
+    QList<platform::Error> presented;
+    platform::Size pixel{1, 1};
+    void setNeedsDisplayInRect(const platform::Rect &rect) override { requests.append(rect); }
+    void selectionDidChange() override { ++selectionChanges; }
+    bool presentError(const platform::Error &error) override
+    {
+        presented.append(error);
+        return true;
+    }
+    platform::Size screenPixelSize() const override { return pixel; }
+};
+
+// Sends the commands made through the application's command entry to a
+// document (as to the current one), each undo group opened by hand, for the
+// life of the object.
+class CommandEntry
+{
+public:
+    explicit CommandEntry(const std::shared_ptr<TestBaseDocument> &document);
+    ~CommandEntry();
+    CommandEntry(const CommandEntry &) = delete;
+    CommandEntry &operator=(const CommandEntry &) = delete;
+    // One undo step around the work; answers the work's result.
+    bool step(const std::function<bool(platform::Error *)> &work);
+
+private:
+    std::shared_ptr<TestBaseDocument> m_document;
+};
 
 } // namespace modeltests

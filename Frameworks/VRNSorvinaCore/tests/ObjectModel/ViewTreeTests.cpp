@@ -14,6 +14,7 @@
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "Runtime/Exception.h"
+#include "TestSupport.h"
 
 #include <QImage>
 
@@ -24,17 +25,6 @@
 using namespace modeltests;
 
 namespace {
-
-// The document view: counts redisplay requests.
-class TestDocumentView : public platform::Object, public KPLDocumentViewRoot
-{
-    PLATFORM_OBJECT(TestDocumentView, platform::Object)
-    QList<platform::Rect> requests;
-    int selectionChanges = 0;
-    void setNeedsDisplayInRect(const platform::Rect &rect) override { requests.append(rect); }
-    void selectionDidChange() override { ++selectionChanges; }
-};
-PLATFORM_DEFINE_CLASS(TestDocumentView, [](platform::Class &) {})
 
 // Fills its path bounds in black at the opacity the pipeline hands down.
 class FillView : public KPXAbstractView
@@ -57,30 +47,6 @@ class FillView : public KPXAbstractView
     }
 };
 PLATFORM_DEFINE_CLASS(FillView, [](platform::Class &) {})
-
-// A representation whose path is its bounds; it fills them when drawn.
-class TestBox : public KPLRepresentation
-{
-    PLATFORM_OBJECT(TestBox, KPLRepresentation)
-    platform::Rect m_bounds;
-    static inline int drawn = 0;
-    platform::Rect bounds() const override { return m_bounds; }
-    void setBounds(const platform::Rect &bounds, unsigned) override { m_bounds = bounds; }
-    platform::Rect boundsOversize() const override { return m_bounds; }
-    void drawRect(const platform::Rect &, quint64, int phase, KPXAbstractView *) override
-    {
-        if (phase == 0)
-            ++drawn;
-    }
-};
-PLATFORM_DEFINE_CLASS(TestBox, [](platform::Class &) {})
-
-std::shared_ptr<TestBox> box(const platform::Rect &bounds)
-{
-    auto made = platform::create<TestBox>();
-    made->m_bounds = bounds;
-    return made;
-}
 
 template <typename T = KPXAbstractView> std::shared_ptr<T> view(const platform::Rect &rect)
 {
@@ -224,9 +190,9 @@ TEST(ViewTree, OpacitiesMultiplyOnScreenAndInPDF)
 TEST(Triad, ViewsFollowTheirRepresentationsOneRedisplayPerBracket)
 {
     auto documentView = platform::create<TestDocumentView>();
-    auto page = box({0, 0, 600, 800});
-    auto group = box({0, 0, 200, 100});
-    auto member = box({10, 10, 50, 20});
+    auto page = shape({0, 0, 600, 800});
+    auto group = shape({0, 0, 200, 100});
+    auto member = shape({10, 10, 50, 20});
     page->addObject(group);
     group->addObject(member);
     group->translateTo({100, 200}, KPLTransformModeCarry);
@@ -260,18 +226,18 @@ TEST(Triad, ViewsFollowTheirRepresentationsOneRedisplayPerBracket)
     EXPECT_EQ(member->representationFlags() & 4, 0u);
 
     // Hidden members are not drawn; a new sub-representation gets its view.
-    auto added = box({0, 0, 10, 10});
+    auto added = shape({0, 0, 10, 10});
     group->addObject(added);
     ASSERT_EQ(groupView->subviews().size(), 2);
     QImage image(600, 800, QImage::Format_ARGB32_Premultiplied);
-    TestBox::drawn = 0;
+    TestShape::drawn = 0;
     {
         DrawingPass pass;
         platform::CairoContext context(image, 1.0, false, true);
         platform::GraphicsContextScope scope(context);
         root->displayRect({}, 0);
     }
-    EXPECT_EQ(TestBox::drawn, 3); // page, group and the added box
+    EXPECT_EQ(TestShape::drawn, 3); // page, group and the added box
     group->removeObject(added.get());
     EXPECT_EQ(groupView->subviews().size(), 1);
 }
@@ -283,7 +249,7 @@ TEST(DrawingContext, CacheKeysFromTheFrameBeingDrawn)
     const QVariant color = QVariant::fromValue(platform::Color::deviceRGB(1, 0, 0));
     EXPECT_EQ(context->transformColor(color), color);
 
-    auto frame = box({10, 20, 30, 40});
+    auto frame = shape({10, 20, 30, 40});
     VRNContext::setCurrentContext(context);
     context->setObjectToStateForKey(platform::toVariant(frame),
                                     QStringLiteral("FrameRepresentation"));
@@ -319,19 +285,38 @@ TEST(DrawingContext, CacheKeysFromTheFrameBeingDrawn)
 
 namespace {
 
-// Gives each view one handle per corner, counting updates.
-class CornerHandles : public KPXAbstractViewGrabpointController
+// Puts a 7 x 7 handle on each corner of a view's path bounds, and keeps
+// them there.
+class CornerHandles : public KPXAbstractViewGrabpointController,
+                      public std::enable_shared_from_this<CornerHandles>
 {
 public:
     int updates = 0;
+    VRNGrabpointPtr kind = VRNGrabpoint::createWithDefaultSize({7, 7});
+    CornerHandles() { kind->setDefaultFlags(VRNGrabpointFlag::Selectable); }
+    static QList<platform::Point> corners(const platform::Rect &b)
+    {
+        return {
+            {b.minX(), b.minY()}, {b.maxX(), b.minY()}, {b.maxX(), b.maxY()}, {b.minX(), b.maxY()}};
+    }
     void addGrabpointsToView(KPXAbstractView &view) override
     {
-        for (int i = 0; i < 4; ++i)
-            view.addForegroundGrabpoint(platform::create<TestColor>());
+        for (const platform::Point &corner : corners(view.pathBounds())) {
+            auto handle =
+                VRNGrabpointRepresentation::createRepresentationOfWithDefaultSize(kind, corner);
+            handle->setUser(view.shared_from_this());
+            handle->setDelegate(shared_from_this());
+            view.addForegroundGrabpoint(handle);
+        }
     }
-    void updateGrabpointOfOwner(const platform::ObjectPtr &, KPXAbstractView &) override
+    void updateGrabpointOfOwner(VRNGrabpointRepresentation &handle,
+                                const platform::ObjectPtr &owner) override
     {
         ++updates;
+        const auto view = std::static_pointer_cast<KPXAbstractView>(owner);
+        const qint64 index = view->indexOfForegroundGrabpoint(&handle);
+        if (index >= 0 && index < 4)
+            handle.setPosition(corners(view->pathBounds()).at(index));
     }
 };
 
@@ -386,4 +371,332 @@ TEST(ViewTree, EditStatesSelectOpenAndRecreateHandles)
     EXPECT_TRUE(frame->shouldDisplayGrabpoints());
     EXPECT_EQ(frame->foregroundGrabpoints().size(), 4);
     KPXGrabpointControllers::unregisterGrabpointController(handles.get());
+}
+
+namespace {
+
+// A view that performs "act:".
+class ActingView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(ActingView, KPXAbstractView)
+    int acted = 0;
+    void act(platform::Object *) { ++acted; }
+};
+PLATFORM_DEFINE_CLASS(ActingView, [](platform::Class &c) {
+    c.addAction(QStringLiteral("act:"), &ActingView::act);
+})
+
+VRNGrabpointRepresentationPtr handleAt(const platform::Point &position, double size, quint64 flags,
+                                       quint64 style = 1)
+{
+    auto kind = VRNGrabpoint::createWithDefaultSize({size, size});
+    kind->setStyle(style);
+    kind->setDefaultFlags(flags);
+    return VRNGrabpointRepresentation::createRepresentationOfWithDefaultSize(kind, position);
+}
+
+} // namespace
+
+TEST(ViewTree, ActionsAndErrorsTravelUpTheResponderChain)
+{
+    Tree tree;
+    auto top = view<ActingView>({0, 0, 50, 50});
+    auto leaf = view({0, 0, 10, 10});
+    top->addSubview(leaf);
+    tree.root->addSubview(top);
+    EXPECT_EQ(leaf->nextResponder(), top);
+    EXPECT_TRUE(leaf->tryToPerform(QStringLiteral("act:"), nullptr));
+    EXPECT_EQ(top->acted, 1);
+    EXPECT_FALSE(leaf->tryToPerform(QStringLiteral("nobody:"), nullptr));
+
+    // The root has no next responder: its system view presents the error.
+    EXPECT_TRUE(leaf->presentError(
+        platform::Error::withDescription(QStringLiteral("test"), 7, QStringLiteral("shown"))));
+    ASSERT_EQ(tree.documentView->presented.size(), 1);
+    EXPECT_EQ(tree.documentView->presented.first().code(), 7);
+
+    leaf->removeFromSuperview();
+    EXPECT_EQ(leaf->nextResponder(), nullptr);
+    EXPECT_FALSE(leaf->tryToPerform(QStringLiteral("act:"), nullptr));
+}
+
+TEST(ViewTree, AWorkAreaWidensBoundsHitsAndSearches)
+{
+    Tree tree;
+    tree.root->setPathBounds({0, 0, 1000, 1000});
+    auto framed = KPXAbstractView::viewWithRect<KPXAbstractView>({50, 50, 100, 100});
+    framed->setPathBounds({0, 0, 100, 100});
+    tree.root->addSubview(framed);
+    framed->setWorkArea({5, 6, 7, 8});
+    EXPECT_TRUE(framed->isWorkAreaValid());
+    EXPECT_EQ(framed->boundsWithWorkArea(), platform::Rect(-5, -6, 112, 114));
+    EXPECT_TRUE(framed->editOversize().containsRect(framed->boundsWithWorkArea()));
+
+    // A point in the margin is hit through the work area only.
+    const platform::Point margin = framed->convertPointToView({-3, 50}, tree.root.get());
+    EXPECT_TRUE(
+        tree.root->hitViewsOfClass(nullptr, margin, nullptr, KPXSearchDescend).contains(framed));
+    framed->setWorkAreaValid(false);
+    EXPECT_EQ(framed->workArea(), platform::Rect());
+    EXPECT_FALSE(
+        tree.root->hitViewsOfClass(nullptr, margin, nullptr, KPXSearchDescend).contains(framed));
+}
+
+TEST(ViewTree, GrabpointsAreHitOverAMinimumSizeByPriorityAndProtection)
+{
+    Tree tree;
+    tree.documentView->pixel = {0.01, 0.01};
+    auto scaled = view({0, 0, 100, 100});
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->scaleXBy(2, 2, {0, 0});
+    scaled->setTransformPrefix(prefix);
+    tree.root->addSubview(scaled);
+
+    // One unit wide on a view scaled by 2: hit over 3 / 2 units around it.
+    auto small = handleAt({10, 10}, 1, VRNGrabpointFlag::Selectable);
+    scaled->addForegroundGrabpoint(small);
+    EXPECT_EQ(scaled->grabpointAtPoint({10.74, 10}), small);
+    EXPECT_EQ(scaled->grabpointAtPoint({10.76, 10}), nullptr);
+    // Two units wide keeps its own width.
+    auto wide = handleAt({40, 10}, 2, VRNGrabpointFlag::Selectable);
+    scaled->addForegroundGrabpoint(wide);
+    EXPECT_EQ(scaled->grabpointAtPoint({40.99, 10}), wide);
+    EXPECT_EQ(scaled->grabpointAtPoint({41.01, 10}), nullptr);
+
+    // Of two equal handles the foreground one, then the later one, wins.
+    auto below = handleAt({70, 70}, 4, VRNGrabpointFlag::Selectable);
+    auto above = handleAt({70, 70}, 4, VRNGrabpointFlag::Selectable);
+    auto later = handleAt({70, 70}, 4, VRNGrabpointFlag::Selectable);
+    scaled->addBackgroundGrabpoint(below);
+    scaled->addForegroundGrabpoint(above);
+    EXPECT_EQ(scaled->grabpointAtPoint({70, 70}), above);
+    scaled->addForegroundGrabpoint(later);
+    later->setUser(scaled);
+    platform::Point bias;
+    EXPECT_EQ(scaled->grabpointAtPoint({71, 70}, &bias), later);
+    EXPECT_NEAR(bias.x, -2, 1e-9); // in document coordinates: the scale doubles it
+    EXPECT_NEAR(bias.y, 0, 1e-9);
+
+    // On a protected view only handles that may be hit anyway (0x10) are.
+    auto fixedHandle = handleAt({20, 80}, 4, 0);
+    scaled->addForegroundGrabpoint(fixedHandle);
+    EXPECT_EQ(scaled->grabpointAtPoint({20, 80}), fixedHandle);
+    auto guarded = view({0, 0, 100, 100});
+    tree.root->addSubview(guarded);
+    guarded->setViewFlags(KPXViewProtected);
+    auto locked = handleAt({20, 80}, 4, 0);
+    auto free = handleAt({60, 80}, 4, VRNGrabpointFlag::Selectable);
+    guarded->addForegroundGrabpoint(locked);
+    guarded->addForegroundGrabpoint(free);
+    EXPECT_EQ(guarded->grabpointAtPoint({20, 80}), nullptr);
+    EXPECT_EQ(guarded->grabpointAtPoint({60, 80}), free);
+    // Handles that are not drawn are never hit.
+    free->changeFlag(VRNGrabpointFlag::NotDrawn, true);
+    EXPECT_EQ(guarded->grabpointAtPoint({60, 80}), nullptr);
+    EXPECT_EQ(guarded->foregroundGrabpointAtIndex(99), nullptr);
+}
+
+TEST(ViewTree, SearchesByPositionSelectionAndTest)
+{
+    Tree tree;
+    auto band = view({0, 10, 10, 10});
+    band->setPathBounds({0, 10, 10, 10});
+    band->setTransformPrefix(nullptr); // spans y in [10, 20)
+    tree.root->addSubview(band);
+    for (const auto &[y, found] : {std::pair{8.0, true}, std::pair{21.9, true},
+                                   std::pair{22.0, false}, std::pair{7.9, false}})
+        EXPECT_EQ(tree.root->subviewsOfKindAtYPos(nullptr, y, 2, 0).contains(band), found) << y;
+
+    // Selected views and views in an edit state, found inside a container
+    // that cannot be selected itself.
+    auto container = view({0, 0, 100, 100});
+    container->setPathBounds({0, 0, 100, 100});
+    container->setTransformPrefix(nullptr);
+    auto picked = view({0, 0, 10, 10});
+    auto editing = view({0, 0, 10, 10});
+    auto idle = view({0, 0, 10, 10});
+    for (const auto &sub : {picked, editing, idle}) {
+        sub->setSelectableForTesting(true);
+        container->addSubview(sub);
+    }
+    tree.root->addSubview(container);
+    picked->setSelected(true);
+    editing->setEditState(2);
+    idle->setSelected(false);
+    EXPECT_EQ(tree.root->subviewsWithSearchFlags(KPXSearchDescend | KPXSearchSelectedOnly),
+              QList<KPXAbstractViewPtr>({picked, editing}));
+    EXPECT_EQ(container->selectedSubviews(), QList<KPXAbstractViewPtr>({picked, editing}));
+    container->selectOneSubview(picked);
+    EXPECT_FALSE(editing->isSelected());
+    EXPECT_EQ(editing->editState(), 0u);
+    EXPECT_TRUE(picked->isSelected());
+
+    // A test that stops ends the scan of its own list only.
+    QList<KPXAbstractViewPtr> seen;
+    const auto found = tree.root->subviewsAtXPos(
+        5, 0, KPXSearchDescend, [&](const KPXAbstractViewPtr &candidate, bool &stop) {
+            seen.append(candidate);
+            stop = candidate == editing;
+            return true;
+        });
+    EXPECT_EQ(found, QList<KPXAbstractViewPtr>({band, container, picked}));
+    EXPECT_EQ(seen, QList<KPXAbstractViewPtr>({band, container, picked, editing}));
+}
+
+TEST(ViewTree, HitsStopAtClosedFramesAndEnterOpenOnes)
+{
+    Tree tree;
+    tree.root->setPathBounds({0, 0, 1000, 1000});
+    auto frame = view({0, 0, 100, 100});
+    auto content = view({0, 0, 100, 100});
+    frame->setSelectableForTesting(true);
+    frame->addSubview(content);
+    tree.root->addSubview(frame);
+    EXPECT_EQ(tree.root->hitTest({50, 50}), frame);
+    frame->setEditState(3);
+    EXPECT_EQ(tree.root->hitTest({50, 50}), content);
+    EXPECT_EQ(frame->superviewsOfKind(nullptr, KPXSearchDescend),
+              QList<KPXAbstractViewPtr>({tree.root}));
+    EXPECT_EQ(content->superviewsOfKind(nullptr, KPXSearchDescend | KPXSearchFirstOnly),
+              QList<KPXAbstractViewPtr>({frame}));
+}
+
+TEST(ViewTree, GrabpointRecreationIsDeferredToTheEndOfTheTurn)
+{
+    auto handles = std::make_shared<CornerHandles>();
+    KPXGrabpointControllers::registerGrabpointController(HandleView::staticClass(), handles);
+    Tree tree;
+    auto frame = view<HandleView>({0, 0, 40, 40});
+    tree.root->addSubview(frame);
+    frame->createGrabpoints();
+    const auto first = frame->foregroundGrabpoints();
+    ASSERT_EQ(first.size(), 4);
+    frame->setNeedsGrabpointRecreation(true);
+    frame->setNeedsGrabpointRecreation(true);
+    EXPECT_TRUE(frame->needsGrabpointRecreation());
+    EXPECT_EQ(frame->foregroundGrabpoints(), first);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !frame->needsGrabpointRecreation(); }));
+    ASSERT_EQ(frame->foregroundGrabpoints().size(), 4);
+    EXPECT_NE(frame->foregroundGrabpoints().first(), first.first());
+    EXPECT_EQ(first.first()->user(), nullptr); // the old handles were let go
+
+    // Handles follow the bounds when updated.
+    frame->setPathBounds({0, 0, 60, 40});
+    EXPECT_EQ(frame->foregroundGrabpointAtIndex(1)->position(), platform::Point(60, 0));
+    KPXGrabpointControllers::unregisterGrabpointController(handles.get());
+}
+
+TEST(ViewTree, GrabpointsAreDrawnOnScreenOnlyAndWidenTheEditOversize)
+{
+    Tree tree;
+    tree.root->setPathBounds({0, 0, 200, 200});
+    tree.root->setTransformPrefix(nullptr);
+    auto frame = view({50, 50, 100, 100}); // path bounds (-50, -50, 100, 100) at (100, 100)
+    tree.root->addSubview(frame);
+    auto shown = handleAt({-50, -50}, 8, VRNGrabpointFlag::Selectable, 0);
+    auto hidden = handleAt({50, 50}, 8, VRNGrabpointFlag::Selectable | VRNGrabpointFlag::Hidden, 0);
+    auto unbounded = handleAt({50, -50}, 40, VRNGrabpointFlag::NotDrawn, 0);
+    for (const auto &handle : {shown, hidden, unbounded}) {
+        handle->setUser(frame);
+        frame->addForegroundGrabpoint(handle);
+    }
+    // Hidden handles still widen the extent; handles with flag 4 do not.
+    const platform::Rect extent = frame->editOversize();
+    EXPECT_GT(extent.maxX(), 50);
+    EXPECT_LT(extent.minY(), -50);
+    EXPECT_LT(extent.maxX(), 60);
+
+    const auto inked = [](const QImage &image, int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (qAlpha(image.pixel(x + dx, y + dy)) > 0)
+                    return true;
+        return false;
+    };
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        DrawingPass pass;
+        platform::CairoContext context(image, 1.0, true, true); // y down, on screen
+        platform::GraphicsContextScope scope(context);
+        tree.root->displayGrabpoints();
+    }
+    EXPECT_TRUE(inked(image, 50, 50));    // the shown handle at the frame's corner
+    EXPECT_FALSE(inked(image, 150, 150)); // the hidden one
+
+    QImage offScreen(200, 200, QImage::Format_ARGB32_Premultiplied);
+    offScreen.fill(Qt::transparent);
+    {
+        DrawingPass pass;
+        platform::CairoContext context(offScreen, 1.0, true, false);
+        platform::GraphicsContextScope scope(context);
+        tree.root->displayGrabpoints();
+    }
+    EXPECT_FALSE(inked(offScreen, 50, 50));
+}
+
+TEST(ViewTree, SubviewsGoWhereTheOrderingModeSays)
+{
+    auto parent = view({0, 0, 100, 100});
+    auto a = view({0, 0, 1, 1});
+    auto b = view({0, 0, 1, 1});
+    parent->addViewsFromArray({a, b});
+    const auto placed = [&](int mode, const KPXAbstractView *relative) {
+        auto added = view({0, 0, 1, 1});
+        parent->addSubview(added, mode, relative);
+        const qint64 index = parent->subviews().indexOf(added);
+        added->removeFromSuperview();
+        return index;
+    };
+    const auto stranger = view({0, 0, 1, 1});
+    struct Case
+    {
+        int mode;
+        const KPXAbstractView *relative;
+        qint64 index;
+    } cases[] = {{-1, b.get(), 1},       {1, a.get(), 1}, {1, b.get(), 2},  {0, a.get(), 2},
+                 {1, stranger.get(), 2}, {1, nullptr, 2}, {-1, nullptr, 0}, {0, nullptr, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(placed(c.mode, c.relative), c.index) << c.mode;
+
+    auto replacement = view({0, 0, 1, 1});
+    parent->replaceSubviewAtIndex(0, replacement);
+    EXPECT_EQ(parent->subviews(), QList<KPXAbstractViewPtr>({replacement, b}));
+    EXPECT_EQ(a->superview(), nullptr);
+    EXPECT_EQ(replacement->nextResponder(), parent);
+    EXPECT_EQ(parent->recursiveDescription().count(QStringLiteral("pathBounds")), 3);
+
+    // Failures come back as the view tree's own exceptions, the tree unchanged.
+    const auto raisedName = [](const std::function<void()> &change) {
+        try {
+            change();
+        } catch (const platform::Exception &exception) {
+            return exception.name();
+        }
+        return QString();
+    };
+    auto extra = view({0, 0, 1, 1});
+    EXPECT_EQ(raisedName([&] { parent->insertSubview(extra, 9); }),
+              KPLVIEWCouldNotInsertSubviewException);
+    EXPECT_EQ(raisedName([&] { parent->addSubview(b); }), KPLVIEWCouldNotAddSubviewException);
+    EXPECT_EQ(raisedName([&] { parent->replaceSubviewAtIndex(5, extra); }),
+              KPLVIEWCouldNotReplaceSubviewException);
+    EXPECT_EQ(parent->subviews(), QList<KPXAbstractViewPtr>({replacement, b}));
+    EXPECT_EQ(extra->superview(), nullptr);
+}
+
+TEST(ViewTree, TheViewsOfARepresentationPerDocumentView)
+{
+    auto first = platform::create<TestDocumentView>();
+    auto second = platform::create<TestDocumentView>();
+    auto page = shape({0, 0, 100, 100});
+    auto member = shape({0, 0, 10, 10});
+    page->addSubRepresentation(member);
+    const auto one = page->createViewTreeForDocumentView(first);
+    const auto two = page->createViewTreeForDocumentView(second);
+    const auto inFirst = KPXAbstractView::viewsOfControlledRepresentation(*member, first.get());
+    ASSERT_EQ(inFirst.size(), 1);
+    EXPECT_EQ(inFirst.first(), one->subviews().first());
+    EXPECT_EQ(KPXAbstractView::viewsOfControlledRepresentation(*member, second.get()).first(),
+              two->subviews().first());
 }

@@ -1,0 +1,131 @@
+#include "KPLRepresentation.h"
+
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+
+#include "AppKit/VRNContext/VRNContext.h"
+
+#include "Graphics/GraphicsContext.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+namespace {
+
+// Help lines are drawn when guides are shown and the output is the screen.
+constexpr quint64 DrawingShowsGuides = 1;
+
+bool helplinesDue(quint64 flags)
+{
+    return (flags & DrawingShowsGuides) && !(flags & KPXDrawingOffScreen);
+}
+
+// Runs one drawing step inside a saved and restored graphics state.
+template <typename Step> void inSavedState(Step step)
+{
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    if (gc)
+        gc->saveGState();
+    step();
+    if (gc)
+        gc->restoreGState();
+}
+
+} // namespace
+
+void KPLRepresentation::drawRect(const platform::Rect &rect, quint64 flags, int phase,
+                                 KPXAbstractView *view)
+{
+    if (phase == 0) {
+        if (helplinesDue(flags))
+            inSavedState([&] { drawHelplinesRect(rect, flags, phase, view); });
+        if (checkRepresentationFlag(KPLRepresentationShadowVisible))
+            inSavedState([&] { drawShadowRect(rect, flags, phase, view); });
+        inSavedState([&] { drawContentsRect(rect, flags, phase, view); });
+    } else if (phase == 1) {
+        inSavedState([&] { drawContentsRect(rect, flags, phase, view); });
+        if (helplinesDue(flags))
+            inSavedState([&] { drawHelplinesRect(rect, flags, phase, view); });
+    }
+}
+
+void KPLRepresentation::displayWillBegin(quint64, int, KPXAbstractView *)
+{
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    if (!gc)
+        return;
+    if (m_blendMode >= 0)
+        gc->setBlendMode(platform::BlendMode(m_blendMode));
+    if (m_alpha != 1.0) {
+        const std::shared_ptr<VRNContext> context = VRNContext::currentContext();
+        const QVariant inherited =
+            context ? context->stateForKey(QStringLiteral("alpha")) : QVariant();
+        gc->setAlpha(m_alpha * (inherited.isValid() ? inherited.toDouble() : 1.0));
+    }
+}
+
+// ---- The representation / controller / view triad
+
+QString KPLRepresentation::controllerClassName() const
+{
+    return KPLRepresentationController::staticClass().name();
+}
+
+std::shared_ptr<KPXAbstractView>
+KPLRepresentation::createViewAndControllerForDocumentView(const platform::ObjectPtr &)
+{
+    const platform::Class *controllerClass = platform::Class::named(controllerClassName());
+    if (!controllerClass ||
+        !controllerClass->isSubclassOf(KPLRepresentationController::staticClass()))
+        return nullptr;
+    auto controller =
+        std::dynamic_pointer_cast<KPLRepresentationController>(controllerClass->allocInstance());
+    if (!controller)
+        return nullptr;
+    controller->initForRepresentation(
+        std::static_pointer_cast<KPLRepresentation>(shared_from_this()));
+    const platform::Class *viewClass = platform::Class::named(controller->viewClassName());
+    if (!viewClass || !viewClass->isSubclassOf(KPXAbstractView::staticClass()))
+        return nullptr;
+    auto view = std::dynamic_pointer_cast<KPXAbstractView>(viewClass->allocInstance());
+    if (!view)
+        return nullptr;
+    view->initWithBounds(bounds(), m_transformPrefix);
+    view->setController(controller);
+    return view;
+}
+
+platform::Rect KPLRepresentation::transformedBoundsOversize() const
+{
+    return m_transformPrefix->transformRect(boundsOversize());
+}
+
+std::shared_ptr<KPXAbstractView>
+KPLRepresentation::createViewTreeForDocumentView(const platform::ObjectPtr &documentView,
+                                                 const platform::Rect &rect)
+{
+    const std::shared_ptr<KPXAbstractView> view =
+        createViewAndControllerForDocumentView(documentView);
+    if (!view)
+        return nullptr;
+    if (documentView)
+        view->setDocumentView(documentView);
+    try {
+        for (const KPLRepresentationPtr &sub : subRepresentations()) {
+            platform::Rect inside;
+            if (!rect.isEmpty()) {
+                const platform::Rect extent = sub->transformedBoundsOversize();
+                if (!rect.intersects(extent))
+                    continue;
+                inside = sub->transformPrefix()->inverseTransformRect(rect.united(extent));
+            }
+            if (auto subtree = sub->createViewTreeForDocumentView(nullptr, inside))
+                view->addSubview(subtree);
+        }
+    } catch (const platform::Exception &exception) {
+        platform::log(
+            QStringLiteral(
+                "KPLRepresentation Exception: -createViewTreeForDocumentView:withRect: %1")
+                .arg(exception.reason()));
+    }
+    return view;
+}

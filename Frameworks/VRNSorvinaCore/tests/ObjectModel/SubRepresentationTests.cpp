@@ -1,0 +1,218 @@
+#include "TestModel.h"
+
+#include "DocumentModel/KPLController/KPLController.h"
+#include "DocumentModel/KPLObjectType/KPLObjectType.h"
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+
+#include "Graphics/CairoContext.h"
+#include "Runtime/Exception.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace modeltests;
+
+namespace {
+
+QStringList names(const QList<KPLRepresentationPtr> &representations)
+{
+    QStringList result;
+    for (const KPLRepresentationPtr &representation : representations)
+        result << representation->name();
+    return result;
+}
+
+std::shared_ptr<TestShape> named(const QString &name, const platform::Rect &bounds)
+{
+    auto made = shape(bounds);
+    made->setName(name);
+    return made;
+}
+
+// page > group (at 100, 100) > member, and a loose shape at (500, 500); the
+// member lies outside its group's bounds.
+struct Nested
+{
+    std::shared_ptr<TestShape> page, group, member, loose;
+};
+Nested nested()
+{
+    Nested made{named(QStringLiteral("page"), {0, 0, 1000, 1000}),
+                named(QStringLiteral("group"), {0, 0, 50, 50}),
+                named(QStringLiteral("member"), {200, 0, 20, 20}),
+                named(QStringLiteral("loose"), {0, 0, 10, 10})};
+    made.group->addSubRepresentation(made.member);
+    made.page->addSubRepresentation(made.group);
+    made.page->addSubRepresentation(made.loose);
+    made.group->translateTo({100, 100}, KPLTransformModeCarry);
+    made.loose->translateTo({500, 500}, KPLTransformModeCarry);
+    return made;
+}
+
+// Writes down the drawing steps it is asked for.
+class StepShape : public TestShape
+{
+    PLATFORM_OBJECT(StepShape, TestShape)
+    QStringList steps;
+    void drawContentsRect(const platform::Rect &, quint64, int phase, KPXAbstractView *) override
+    {
+        steps << QStringLiteral("contents%1").arg(phase);
+    }
+    void drawHelplinesRect(const platform::Rect &, quint64, int phase, KPXAbstractView *) override
+    {
+        steps << QStringLiteral("helplines%1").arg(phase);
+    }
+    void drawShadowRect(const platform::Rect &, quint64, int phase, KPXAbstractView *) override
+    {
+        steps << QStringLiteral("shadow%1").arg(phase);
+    }
+};
+PLATFORM_DEFINE_CLASS(StepShape, [](platform::Class &) {})
+
+} // namespace
+
+TEST(SubRepresentations, RelativeIndexesCountOnlyRepresentations)
+{
+    auto owner = shape({0, 0, 100, 100});
+    auto a = named(QStringLiteral("a"), {});
+    auto b = named(QStringLiteral("b"), {});
+    auto noteA = platform::create<TestColor>();
+    auto noteB = platform::create<TestColor>();
+    owner->addObject(a);
+    owner->addObject(noteA);
+    owner->addObject(b);
+    owner->addObject(noteB);
+
+    // Added directly behind the last sub-representation, before the note.
+    auto c = named(QStringLiteral("c"), {});
+    owner->addSubRepresentation(c);
+    EXPECT_EQ(owner->indexOfObjectIdenticalTo(c.get()), 3);
+    EXPECT_EQ(owner->countOfSubRepresentations(), 3);
+    EXPECT_EQ(owner->indexOfSubRepresentation(c.get()), 2);
+    EXPECT_EQ(owner->indexOfSubRepresentation(shape({}).get()), platform::Range::NotFound);
+    EXPECT_EQ(owner->subRepresentationAtIndex(1), b);
+    EXPECT_THROW(owner->subRepresentationAtIndex(3), platform::Exception);
+
+    // Without a kind nothing counts: the array goes to the front.
+    auto d = named(QStringLiteral("d"), {});
+    auto e = named(QStringLiteral("e"), {});
+    owner->insertSubRepresentationsFromArray({d, e}, 2, nullptr);
+    EXPECT_EQ(names(owner->subRepresentations()), QStringList({"d", "e", "a", "b", "c"}));
+    owner->removeObjectsFromSubRepresentationsAtIndexes(platform::IndexSet(platform::Range(0, 2)));
+    EXPECT_EQ(names(owner->subRepresentations()), QStringList({"a", "b", "c"}));
+
+    // Each object at the next index of the set, taken as a relative index.
+    platform::IndexSet at;
+    at.add(1);
+    at.add(3);
+    owner->insertObjectsInSubRepresentationsAtIndexes({d, e}, at);
+    EXPECT_EQ(names(owner->subRepresentations()), QStringList({"a", "d", "b", "e", "c"}));
+
+    auto f = named(QStringLiteral("f"), {});
+    owner->replaceSubRepresentationAtIndex(2, f);
+    EXPECT_EQ(names(owner->subRepresentations()), QStringList({"a", "d", "f", "e", "c"}));
+    EXPECT_TRUE(b->owners().isEmpty());
+    owner->removeSubRepresentationsOfArray({d, e});
+    EXPECT_EQ(names(owner->subRepresentations()), QStringList({"a", "f", "c"}));
+    EXPECT_EQ(owner->count(), 5); // the two notes stay
+
+    EXPECT_EQ(owner->subRepresentationEnumerator().allObjects().size(), 3);
+    EXPECT_THROW(
+        owner->subRepresentationEnumeratorWithRepresentationsOfKind(TestColor::staticClass()),
+        platform::Exception);
+}
+
+TEST(SubRepresentations, SearchesByClassRectangleAndDataType)
+{
+    const auto [page, group, member, loose] = nested();
+
+    EXPECT_EQ(names(page->subRepresentationsOfClass(nullptr, {}, 1)),
+              QStringList({"group", "member", "loose"}));
+    EXPECT_EQ(names(page->subRepresentationsOfClass(nullptr)), QStringList({"group", "loose"}));
+    EXPECT_THROW(page->subRepresentationsOfClass(&TestColor::staticClass()), platform::Exception);
+
+    // The member is found inside a group that the rectangle misses.
+    EXPECT_EQ(names(page->subRepresentationsOfClass(nullptr, {290, 90, 40, 40}, 1)),
+              QStringList({"member"}));
+    // Mode 1 asks for the centre: touching the loose shape's corner is not enough.
+    EXPECT_EQ(names(page->subRepresentationsOfClass(nullptr, {495, 495, 7, 7}, 0, 0)),
+              QStringList({"loose"}));
+    EXPECT_TRUE(page->subRepresentationsOfClass(nullptr, {495, 495, 7, 7}, 0, 1).isEmpty());
+    EXPECT_EQ(names(page->subRepresentationsOfClass(nullptr, {495, 495, 15, 15}, 0, 1)),
+              QStringList({"loose"}));
+
+    // Types are compared by identity, not equality.
+    const auto [type, twin] = equalTypeTwins();
+    auto typed = platform::create<TestFrame>();
+    typed->setObjectType(type);
+    auto other = platform::create<TestFrame>();
+    other->setObjectType(twin);
+    member->setData(typed);
+    loose->setData(other);
+    EXPECT_EQ(names(page->subRepresentationsWithRepresentedDataType(type.get(), {}, 1)),
+              QStringList({"member"}));
+    EXPECT_EQ(page->subRepresentationsWithRepresentedDataType(nullptr, {}, 1).size(), 3);
+    EXPECT_EQ(member->typeOfRepresentedData(), type);
+}
+
+TEST(SubRepresentations, DrawingStepsFollowPhaseAndFlags)
+{
+    constexpr quint64 guides = 1;
+    constexpr quint64 offScreen = 0x10000000;
+    struct Case
+    {
+        quint64 flags;
+        bool shadow;
+        int phase;
+        QStringList steps;
+    } cases[] = {
+        {0, false, 0, {"contents0"}},
+        {guides, false, 0, {"helplines0", "contents0"}},
+        {guides | offScreen, false, 0, {"contents0"}},
+        {guides, true, 0, {"helplines0", "shadow0", "contents0"}},
+        {guides, true, 1, {"contents1", "helplines1"}},
+        {0, true, 2, {}},
+    };
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    platform::CairoContext context(image, 1.0, false, true);
+    platform::GraphicsContextScope scope(context);
+    for (const Case &c : cases) {
+        auto drawn = platform::create<StepShape>();
+        drawn->setShadowStyle(platform::create<TestStyle>()); // keeps the shadow flag
+        drawn->setShadowVisiblyState(c.shadow);
+        drawn->drawRect({0, 0, 10, 10}, c.flags, c.phase, nullptr);
+        EXPECT_EQ(drawn->steps, c.steps) << c.flags << " phase " << c.phase;
+    }
+}
+
+TEST(SubRepresentations, AbortRestoresFlagsBoundsAndRotation)
+{
+    auto made = shape({0, 0, 100, 50});
+    made->beginEditing();
+    made->setNonprinting(true);
+    made->setPathBounds({0, 0, 120, 60}, KPLTransformModeKeep);
+    made->rotateByAngle(30, {0, 0}, KPLTransformModeKeep);
+    made->abortEditing();
+    EXPECT_FALSE(made->nonprinting());
+    EXPECT_EQ(made->pathBounds(), platform::Rect(0, 0, 100, 50));
+    EXPECT_NEAR(made->rotationAngle(), 0, 1e-12);
+    EXPECT_FALSE(made->isEditing());
+}
+
+TEST(SubRepresentations, ViewTreesForARectangleLeaveOutWhatItMisses)
+{
+    auto documentView = platform::create<TestDocumentView>();
+    const auto [page, group, member, loose] = nested();
+
+    const auto all = page->createViewTreeForDocumentView(documentView, {});
+    ASSERT_EQ(all->subviews().size(), 2);
+    EXPECT_EQ(all->subviews().first()->subviews().size(), 1);
+    EXPECT_EQ(all->documentView(), documentView.get());
+
+    // The rectangle meets the group but neither its member nor the loose shape.
+    const auto part = page->createViewTreeForDocumentView(documentView, {0, 0, 160, 160});
+    ASSERT_EQ(part->subviews().size(), 1);
+    EXPECT_EQ(part->subviews().first()->controller()->controlledObject(), group);
+    EXPECT_TRUE(part->subviews().first()->subviews().isEmpty());
+}
