@@ -7,6 +7,8 @@
 #include "Interface/Control.h"
 #include "Interface/Window.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 using platform::BezierPath;

@@ -2,6 +2,7 @@
 
 #include "AppKit/QORThemes/QORTheme.h"
 
+#include "Geometry/BezierPath.h"
 #include "Graphics/Image.h"
 #include "Interface/Control.h"
 

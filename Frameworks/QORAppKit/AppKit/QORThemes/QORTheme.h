@@ -18,12 +18,11 @@ extern const QString kQORLightGrayTheme;    // "QORLightGrayTheme"
 extern const QString kQORWhiteTheme;        // "QORWhiteTheme"
 
 // Bits of the state mask a control builds for a theme.
-enum QORThemeState : unsigned {
-    QORThemeStateDisabled = 1,
-    QORThemeStateInactiveWindow = 2,
-    QORThemeStateHighlighted = 4, // also the on state of a toggle, the selected segment
-    QORThemeStatePressed = 8,
-};
+inline constexpr unsigned QORThemeStateDisabled = 1;
+inline constexpr unsigned QORThemeStateInactiveWindow = 2;
+// Also the on state of a toggle and the selected segment.
+inline constexpr unsigned QORThemeStateHighlighted = 4;
+inline constexpr unsigned QORThemeStatePressed = 8;
 
 // Background styles of cells: 0 light, 1 dark; other values occur and count
 // as light where a theme asks for dark.

@@ -31,7 +31,10 @@ struct Desktop
         QDir().mkpath(apps);
         QDir().mkpath(root + "/config");
         qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
-        qputenv("XDG_DATA_DIRS", (root + "/none").toUtf8());
+        // The system's type database, but none of its applications.
+        QDir().mkpath(root + "/share");
+        QFile::link(QStringLiteral("/usr/share/mime"), root + "/share/mime");
+        qputenv("XDG_DATA_DIRS", (root + "/share").toUtf8());
         qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
         qputenv("XDG_CONFIG_DIRS", (root + "/none").toUtf8());
         recorder = root + "/record args.sh";
@@ -123,7 +126,7 @@ TEST(OpenWithMenu, DefaultFirstThenOthersThenChoose)
 
     // Opening the submenu fills it; opening it again does not duplicate.
     for (int round = 0; round < 2; ++round) {
-        emit submenu->qMenu()->aboutToShow();
+        Q_EMIT submenu->qMenu()->aboutToShow();
         EXPECT_EQ(titles(*submenu),
                   (QStringList{"Beta Viewer (default)", "---", "Alpha Editor", "Gamma Reader", "---",
                                "Choose…"}));
@@ -167,7 +170,7 @@ TEST(OpenWithMenu, LaunchingPassesPlainArgumentsWithoutAShell)
     // A name full of shell syntax; Exec quotes the recorder's path (it has a
     // blank) and passes the output file, the name and the file.
     const QString name = QStringLiteral("Evil; touch %1 $(touch %1) `touch %1` | cat && x").arg(canary);
-    desktop.app("evil.desktop", name.toHtmlEscaped().replace("&amp;", "&"),
+    desktop.app("evil.desktop", name,
                 QStringLiteral("\"%1\" \"%2\" %c %f").arg(desktop.recorder, output));
     const QUrl url = desktop.file("odd $(touch x); name.txt");
 

@@ -300,7 +300,7 @@ TEST(ControlSheet, EveryControlRendersInEveryThemeAndThemesDiffer)
     // The themed buttons, pop-up and segments look different in each theme,
     // and different from the platform look of an unknown key.
     const ControlSheet &ref = *sheets[kQORGrayTheme];
-    for (const std::string &name : {"push", "toggle", "segments", "popup", "check"}) {
+    for (const char *name : {"push", "toggle", "segments", "popup", "check"}) {
         const QRect r = ref.pixelRect(name, shots[kQORGrayTheme]);
         for (const QString &other : {kQORFlatDarkTheme, kQORGlassTheme, kQORWhiteTheme,
                                      QStringLiteral("NoSuchTheme")})
