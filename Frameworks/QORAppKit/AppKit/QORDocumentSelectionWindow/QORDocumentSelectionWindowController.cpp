@@ -42,6 +42,8 @@ struct QORDocumentSelectionWindowController::SelectionWatcher : platform::TableV
     void selectionDidChange(platform::TableView &) override { owner->updateDateField(); }
 };
 
+QORDocumentSelectionWindowController::QORDocumentSelectionWindowController() = default;
+
 QORDocumentSelectionWindowController::~QORDocumentSelectionWindowController()
 {
     if (m_table) {
@@ -177,18 +179,23 @@ void QORDocumentSelectionWindowController::openSelection(platform::Object *)
     invokeCompletionHandler(RecentDocument, url);
 }
 
-long QORDocumentSelectionWindowController::runPanel(platform::SavePanel &panel)
+long QORDocumentSelectionWindowController::runPanel(platform::SavePanel &panel, QUrl *chosen)
 {
-    return panel.runModal();
+    const long response = panel.runModal();
+    if (auto *open = dynamic_cast<platform::OpenPanel *>(&panel))
+        *chosen = open->urls().value(0);
+    else
+        *chosen = panel.url();
+    return response;
 }
 
 void QORDocumentSelectionWindowController::openOther(platform::Object *)
 {
     platform::OpenPanel panel;
     prepareOpenPanel(panel);
-    if (runPanel(panel) != platform::ModalResponseOK || panel.urls().isEmpty())
+    QUrl url;
+    if (runPanel(panel, &url) != platform::ModalResponseOK || url.isEmpty())
         return; // the window stays
-    const QUrl url = panel.urls().first();
     close();
     invokeCompletionHandler(OtherDocument, url);
 }
@@ -197,9 +204,10 @@ void QORDocumentSelectionWindowController::createDocument(platform::Object *)
 {
     platform::SavePanel panel;
     prepareSavePanel(panel);
-    if (runPanel(panel) != platform::ModalResponseOK)
+    QUrl url;
+    if (runPanel(panel, &url) != platform::ModalResponseOK || url.isEmpty())
         return;
-    invokeCompletionHandler(NewDocument, panel.url());
+    invokeCompletionHandler(NewDocument, url);
 }
 
 void QORDocumentSelectionWindowController::cancel(platform::Object *)

@@ -29,7 +29,7 @@ class QORDocumentSelectionWindowController : public platform::WindowController,
     enum Result : long { Cancelled = 0, RecentDocument = 1, OtherDocument = 2, NewDocument = 3 };
     using CompletionHandler = std::function<void(long result, const QUrl &url)>;
 
-    QORDocumentSelectionWindowController() = default;
+    QORDocumentSelectionWindowController();
     ~QORDocumentSelectionWindowController() override;
 
     QStringList allowedFileTypes() const { return m_allowedFileTypes; }
@@ -67,8 +67,9 @@ class QORDocumentSelectionWindowController : public platform::WindowController,
 
 protected:
     void loadWindow() override;
-    // Runs a panel and answers its response; tests replace it.
-    virtual long runPanel(platform::SavePanel &panel);
+    // Runs a panel and answers its response and the chosen file; tests
+    // replace it.
+    virtual long runPanel(platform::SavePanel &panel, QUrl *chosen);
 
 private:
     void updateRecentDocumentURLEntities();

@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QTest>
 #include <QWidget>
 
@@ -29,15 +28,11 @@ public:
     int panelsRun = 0;
 
 protected:
-    long runPanel(SavePanel &panel) override
+    long runPanel(SavePanel &, QUrl *chosen) override
     {
         ++panelsRun;
         if (answer == ModalResponseOK)
-            panel.dialog()->selectFile(chosenPath);
-        if (answer == ModalResponseOK) {
-            panel.dialog()->accept();
-            testsupport::spinEventLoop(10);
-        }
+            *chosen = QUrl::fromLocalFile(chosenPath);
         return answer;
     }
 };
