@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Graphics/Color.h"
 #include "Interface/View.h"
 
 #include <vector>

@@ -12,7 +12,7 @@
 // are drawn and the grid redraws a cell when its entity's preview version
 // changes. Click selects, arrow keys move the selection, a double click or
 // Return opens the selected entity through onOpen.
-class QOREntityImageBrowserView : public platform::View, public platform::KeyValueObserver
+class QOREntityImageBrowserView : public platform::View
 {
     PLATFORM_OBJECT(QOREntityImageBrowserView, platform::View)
 

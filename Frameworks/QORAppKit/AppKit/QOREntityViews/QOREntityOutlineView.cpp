@@ -140,7 +140,10 @@ bool QOREntityOutlineView::endRenaming(bool commit)
 {
     if (!m_editor)
         return true;
-    const QString name = m_editor->stringValue();
+    // The typed text, also before the field has taken it as its value.
+    QString name = m_editor->stringValue();
+    if (auto *line = qobject_cast<QLineEdit *>(m_editor->controlWidget()))
+        name = line->text();
     QOREntityTreePtr entity = m_renaming;
     bool accepted = true;
     if (commit && entity) {

@@ -257,7 +257,10 @@ void QORProcessingWindowController::handleCompletion()
 {
     // Keep this controller alive while its window goes.
     auto keep = shared_from_this();
-    const bool cancelled = m_progress && m_progress->isCancelled();
+    m_inCompletion = true;
+    // Ending a sheet drops the progress; the block still gets it.
+    const QORProgressPtr progress = m_progress;
+    const bool cancelled = progress && progress->isCancelled();
     if ((m_closeWindowOnCompletion || cancelled) && isWindowLoaded()) {
         auto w = window();
         if (m_scheduledShow) {
@@ -275,15 +278,19 @@ void QORProcessingWindowController::handleCompletion()
     if (m_completionBlock) {
         CompletionBlock block = std::move(m_completionBlock);
         m_completionBlock = nullptr;
-        block(m_progress);
+        block(progress);
     }
-    endObservingProgress();
+    m_inCompletion = false;
+    if (progress && m_observerToken)
+        progress->removeObserver(m_observerToken);
+    m_observerToken = 0;
     m_progress.reset();
 }
 
 void QORProcessingWindowController::processingSheetDidEnd()
 {
-    if (m_progress) {
+    // Observation stops in handleCompletion when that ended the sheet.
+    if (m_progress && !m_inCompletion) {
         endObservingProgress();
         m_progress.reset();
     }

@@ -83,6 +83,7 @@ private:
     // While a display is being set up, completion waits for its end.
     bool m_settingUp = false;
     bool m_completionPending = false;
+    bool m_inCompletion = false;
     std::shared_ptr<std::atomic_bool> m_refreshQueued = std::make_shared<std::atomic_bool>(false);
 
     std::shared_ptr<platform::TextField> m_titleField;

@@ -18,14 +18,17 @@ platform::Color fromPalette(QPalette::ColorGroup group, QPalette::ColorRole role
 
 } // namespace
 
+// The shadows of controls are fixed greys: desktop palettes differ widely
+// here (some make them as light as the bars they outline), and the themes'
+// pressed and selected looks rely on them being clearly darker.
 platform::Color controlShadow()
 {
-    return fromPalette(QPalette::Active, QPalette::Mid, platform::Color::deviceGray(0.5));
+    return platform::Color::deviceGray(0.5);
 }
 
 platform::Color controlDarkShadow()
 {
-    return fromPalette(QPalette::Active, QPalette::Dark, platform::Color::deviceGray(0.25));
+    return platform::Color::deviceGray(0.25);
 }
 
 platform::Color grid()

@@ -4,6 +4,7 @@
 #include "Documents/DocumentController.h"
 #include "Interface/Control.h"
 #include "Interface/SavePanel.h"
+#include "Interface/Application.h"
 #include "Interface/Window.h"
 #include "Runtime/IndexSet.h"
 #include "TestSupport.h"
@@ -17,6 +18,15 @@
 using namespace platform;
 
 namespace {
+
+// Controls send their actions through the application object.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { platform::Application::sharedApplication(); }
+};
+[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 // Answers the panels as a user would: OK with a file, or Cancel.
 class ScriptedSelectionController : public QORDocumentSelectionWindowController

@@ -3,6 +3,7 @@
 
 #include "Foundation/NotificationCenter.h"
 #include "Interface/ScrollView.h"
+#include "Interface/Application.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
@@ -21,6 +22,15 @@
 using namespace platform;
 
 namespace {
+
+// Controls send their actions through the application object.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { platform::Application::sharedApplication(); }
+};
+[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 // A small PDF of US Letter pages, each with lines of Helvetica text.
 QByteArray makePDF(const QList<QStringList> &pages)

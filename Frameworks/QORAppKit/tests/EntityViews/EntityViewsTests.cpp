@@ -3,6 +3,7 @@
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 
 #include "Interface/Control.h"
+#include "Interface/Application.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
@@ -18,6 +19,15 @@
 using namespace platform;
 
 namespace {
+
+// Controls send their actions through the application object.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { platform::Application::sharedApplication(); }
+};
+[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 QString folderWith(const QStringList &names)
 {
@@ -64,8 +74,8 @@ TEST(EntityOutline, ShowsTheTreeAndRenamesThroughTheView)
 
     auto outline = create<QOREntityOutlineView>(Rect(0, 0, 300, 200));
     outline->setRootEntity(root);
-    outline->expandItem(group);
     auto window = showIn(outline);
+    outline->expandItem(group);
     ASSERT_EQ(outline->numberOfRows(), 4);
     EXPECT_EQ(outline->itemAtRow(1), report);
 

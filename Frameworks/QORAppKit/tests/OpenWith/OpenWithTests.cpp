@@ -93,7 +93,8 @@ TEST(DesktopEntry, ExecSplittingAndFieldCodes)
         {"viewer --file=%f", {"viewer", "--file=/tmp/a b.txt"}},
         {"viewer %U", {"viewer", "file:///tmp/a%20b.txt", "file:///tmp/c.txt"}},
         {"\"/opt/my app/viewer\" %c %%", {"/opt/my app/viewer", "My Viewer", "%"}},
-        {"viewer \"a \\\"quoted\\\" \\$HOME\" %d %m", {"viewer", "a \"quoted\" $HOME"}},
+        // In the file, the quoting's backslashes are themselves escaped.
+        {"viewer \"a \\\\\"quoted\\\\\" \\\\$HOME\" %d %m", {"viewer", "a \"quoted\" $HOME"}},
         {"viewer", {"viewer"}},
     };
     for (const Case &c : cases) {
@@ -158,7 +159,8 @@ TEST(OpenWithMenu, DuplicateNamesCarryVersionsAndRemovedAssociationsGo)
     menu->itemAtIndex(0)->setRepresentedObject(QVariantMap{{QOROpenWithMenuControllerTargetURL, url}});
     QOROpenWithMenuController::sharedMenuController()->menuNeedsUpdate(*menu);
     // No default among the mimeapps defaults: the first capable application.
-    EXPECT_EQ(titles(*menu), (QStringList{"Plain (default)", "---", "Viewer (1.2)", "Viewer (2.0)",
+    // Entries of one folder come in file-name order.
+    EXPECT_EQ(titles(*menu), (QStringList{"Plain (default)", "---", "Viewer (2.0)", "Viewer (1.2)",
                                           "---", "Choose…"}));
 }
 
@@ -195,7 +197,7 @@ TEST(OpenWithMenu, LaunchingPassesPlainArgumentsWithoutAShell)
     controller->replaceAllItemsInMenu(*menu, url);
     const QStringList before = titles(*menu);
     for (const MenuItemPtr &item : menu->itemArray())
-        if (item->title() == QStringLiteral("Broken"))
+        if (item->title().startsWith(QStringLiteral("Broken")))
             controller->openURLWithApplication(item.get());
     EXPECT_EQ(controller->failedLaunches(), failed + 1);
     EXPECT_EQ(titles(*menu), before);

@@ -2,6 +2,7 @@
 #include "AppKit/QORProcessingWindow/QORProgressBarView.h"
 
 #include "Interface/Control.h"
+#include "Interface/Application.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
@@ -20,6 +21,15 @@
 using namespace platform;
 
 namespace {
+
+// Controls send their actions through the application object.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { platform::Application::sharedApplication(); }
+};
+[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 std::shared_ptr<Window> documentWindow()
 {

@@ -14,6 +14,7 @@
 
 #include "Graphics/CairoContext.h"
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Application.h"
 #include "Interface/Window.h"
 #include "Runtime/Log.h"
 #include "TestSupport.h"
@@ -32,6 +33,15 @@
 using namespace platform;
 
 namespace {
+
+// Controls send their actions through the application object.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { platform::Application::sharedApplication(); }
+};
+[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 const QStringList kAllThemes = {kQORGlassTheme,     kQORFlatDarkTheme, kQORHUDTheme,
                                 kQORGrayTheme,      kQORLightGrayTheme, kQORWhiteTheme};

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLocale>
@@ -68,7 +69,7 @@ QString text(const QString &key)
 
 double secondsSinceReferenceDate()
 {
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::UTC);
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
     return reference.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0;
 }
 
