@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -36,7 +37,14 @@ namespace {
 class ApplicationEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { Application::sharedApplication(); }
+    void SetUp() override
+    {
+        Application::sharedApplication();
+        // The offer window's web engine cannot use its sandbox as root;
+        // only this test program turns it off, for itself.
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
 };
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
@@ -303,8 +311,11 @@ TEST(FeedbackPanel, SendsTheFormAndReportsTheServicesAnswer)
     window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/feedback-panel.png"));
     run.controller->subjectField()->setEditText(QStringLiteral("Crash on export"));
     run.controller->emailField()->setStringValue(QString());
+    // A click on the box itself turns the copy off.
+    QWidget *copy = run.controller->sendMeACopyButton()->controlWidget();
     if (run.controller->sendMeACopyButton()->state() == 1)
-        QTest::mouseClick(run.controller->sendMeACopyButton()->controlWidget(), Qt::LeftButton);
+        QTest::mouseClick(copy, Qt::LeftButton, {}, QPoint(8, copy->height() / 2));
+    ASSERT_EQ(run.controller->sendMeACopyButton()->state(), 0);
     QTest::keyClicks(run.controller->messageText(), QStringLiteral("Exporting page 3 fails."));
     QTest::mouseClick(run.controller->sendButton()->controlWidget(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::spinUntil([&] { return run.finished == 1; }, 15000));
