@@ -1,0 +1,159 @@
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/Controls/VRNUnitPopupButton.h"
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+
+#include "Interface/Application.h"
+#include "Interface/Window.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSizeF>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { Application::sharedApplication(); }
+};
+[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// A model object with an image resolution.
+class ImageItem : public Object
+{
+    PLATFORM_OBJECT(ImageItem, Object)
+public:
+    QVariant resolution() const { return m_resolution; }
+    void setResolution(const QVariant &value)
+    {
+        willChangeValueForKey(QStringLiteral("resolution"));
+        m_resolution = value;
+        didChangeValueForKey(QStringLiteral("resolution"));
+    }
+    QVariant m_resolution;
+};
+PLATFORM_DEFINE_CLASS(ImageItem, [](Class &cls) {
+    cls.addProperty(QStringLiteral("resolution"), &ImageItem::resolution, &ImageItem::setResolution);
+})
+
+std::shared_ptr<Window> windowWith(const std::vector<std::shared_ptr<View>> &views)
+{
+    auto window = create<Window>(Rect(100, 100, 360, 160), 1u);
+    for (const auto &view : views)
+        window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront(nullptr);
+    testsupport::spinEventLoop(30);
+    return window;
+}
+
+TEST(UnitPopUp, ListsTheUnitsWithTheirTags)
+{
+    auto plain = create<VRNUnitPopupButton>(Rect(10, 10, 150, 26));
+    ASSERT_EQ(plain->numberOfItems(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(plain->tagOfItem(i), i);
+    EXPECT_EQ(plain->indexOfSelectedItem(), 0);
+    EXPECT_EQ(plain->itemTitles()[2], VRNUnitName(VRNUnitCentimeterType));
+
+    auto automatic = create<VRNUnitPopupButton>(Rect(10, 40, 150, 26), true);
+    ASSERT_EQ(automatic->numberOfItems(), 6);
+    EXPECT_EQ(automatic->tagOfItem(0), -1);
+    EXPECT_EQ(automatic->indexOfSelectedItem(), 1);
+    EXPECT_EQ(automatic->selectedTag(), 0);
+    automatic->setupCellAndSelectedUnit(3, true);
+    EXPECT_EQ(automatic->selectedTag(), 3);
+}
+
+TEST(DPIPopUp, FaceFollowsTheModelAndChoicesGoToIt)
+{
+    auto item = create<ImageItem>();
+    item->setResolution(QSizeF(300, 300));
+    auto popUp = create<VRNDPIPopUpButton>(Rect(10, 10, 200, 26));
+    popUp->setOfferedResolutions({QSizeF(72, 72), QSizeF(150, 150), QSizeF(300, 300)});
+    auto window = windowWith({popUp});
+    popUp->bindSelectedObject(item, QStringLiteral("resolution"));
+    EXPECT_EQ(popUp->markedIndex(), 2);
+    EXPECT_FALSE(popUp->faceIsBold());
+    EXPECT_TRUE(popUp->faceText().contains(QStringLiteral("300")));
+
+    item->setResolution(QSizeF(100, 100)); // not offered: orange, bold, nothing marked
+    EXPECT_EQ(popUp->markedIndex(), -1);
+    EXPECT_TRUE(popUp->faceIsBold());
+    EXPECT_TRUE(popUp->faceText().contains(QStringLiteral("100")));
+
+    // Choosing writes to the model; the face follows from it.
+    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
+    ASSERT_TRUE(combo);
+    Q_EMIT combo->activated(0);
+    EXPECT_EQ(item->resolution().toSizeF(), QSizeF(72, 72));
+    EXPECT_EQ(popUp->markedIndex(), 0);
+    window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/dpi-popup.png"));
+    popUp->unbindSelectedObject();
+}
+
+TEST(NumberField, NormalisedFieldsShowTheirUnitAndStepWithinTheLimits)
+{
+    auto centre = VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
+    centre->setMeasurementUnitType(VRNUnitMillimeterType, 0);
+    auto field = create<VRNNumberField>(Rect(10, 10, 160, 24));
+    field->setNormalizeToPointUnitType(true);
+    field->setFieldStyle(1); // page unit
+    field->setDoubleValue(72);
+    auto window = windowWith({field});
+    EXPECT_EQ(field->unitType(), VRNUnitMillimeterType);
+    EXPECT_TRUE(field->stringValue().startsWith(QStringLiteral("25.4"))) << field->stringValue().toStdString();
+
+    // Shift-Up adds one millimetre in points.
+    auto *line = qobject_cast<QLineEdit *>(field->controlWidget());
+    ASSERT_TRUE(line);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_NEAR(field->doubleValue(), 72 + 2.834645669291339, 1e-4);
+    // Option-Up is swallowed.
+    const double before = field->doubleValue();
+    QTest::keyClick(line, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(field->doubleValue(), before);
+
+    // Stepping stops at the limits.
+    field->setMaximum(80);
+    field->setMinimum(70);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(line, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(field->doubleValue(), 80);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(line, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(field->doubleValue(), 70);
+
+    // The page unit changes: the field follows.
+    centre->setMeasurementUnitType(VRNUnitInchType, 0);
+    EXPECT_EQ(field->unitType(), VRNUnitInchType);
+    window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/number-field.png"));
+    centre->setMeasurementUnitType(VRNUnitMillimeterType, 0);
+}
+
+TEST(NumberField, StepsOfNumberAndPercentFields)
+{
+    auto numbers = create<VRNNumberField>(Rect(10, 10, 100, 24));
+    EXPECT_EQ(numbers->stepSize(false), 1);
+    EXPECT_EQ(numbers->stepSize(true), 10);
+    numbers->setNumberStyle(3);
+    EXPECT_EQ(numbers->stepSize(false), double(0.01f));
+    auto fixed = create<VRNNumberField>(Rect(10, 10, 100, 24));
+    fixed->setUnitType(VRNUnitCentimeterType);
+    EXPECT_EQ(fixed->stepSize(false), double(0.1f));
+    // A field of style 0 ignores unit changes.
+    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()->setMeasurementUnitType(
+        VRNUnitInchType, 0);
+    EXPECT_EQ(fixed->unitType(), VRNUnitCentimeterType);
+}
+
+} // namespace
