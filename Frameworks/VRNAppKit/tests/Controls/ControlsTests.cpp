@@ -1,3 +1,4 @@
+#include "AppKit/Controls/VRNBlendModeMenu.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Controls/VRNUnitPopupButton.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSizeF>
 #include <QTest>
 
@@ -154,6 +156,32 @@ TEST(NumberField, StepsOfNumberAndPercentFields)
     VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()->setMeasurementUnitType(
         VRNUnitInchType, 0);
     EXPECT_EQ(fixed->unitType(), VRNUnitCentimeterType);
+}
+
+TEST(BlendModeMenu, EntriesTagsAndSeparators)
+{
+    auto plain = VRNBlendModeMenu::blendModeMenuAddDontChangeModeEntry(false);
+    ASSERT_EQ(plain->numberOfItems(), 17);
+    EXPECT_EQ(plain->itemAtIndex(0)->tag(), 0);
+    EXPECT_EQ(plain->itemAtIndex(0)->title(), QStringLiteral("Normal"));
+    EXPECT_TRUE(plain->itemAtIndex(12)->isSeparatorItem()); // between exclusion and hue
+    EXPECT_EQ(plain->itemAtIndex(13)->tag(), 12);
+    for (const MenuItemPtr &item : plain->itemArray())
+        EXPECT_TRUE(item->action().isEmpty());
+
+    auto full = VRNBlendModeMenu::blendModeMenuAddDontChangeModeEntry(true);
+    ASSERT_EQ(full->numberOfItems(), 19);
+    EXPECT_EQ(full->itemAtIndex(0)->tag(), -1);
+    EXPECT_TRUE(full->itemAtIndex(1)->isSeparatorItem());
+    EXPECT_EQ(full->itemAtIndex(1)->tag(), VRNBlendModeMenu::NotFoundTag);
+    EXPECT_EQ(VRNBlendModeMenu::localizedNameKeyForBlendModeTag(15),
+              QStringLiteral("VRNBlendModeMenukCGBlendModeLuminosity"));
+    EXPECT_EQ(VRNBlendModeMenu::localizedNameKeyForBlendModeTag(-1),
+              QStringLiteral("VRNBlendModeMenuDontChangeBlendMode"));
+    EXPECT_EQ(VRNBlendModeMenu::localizedNameKeyForBlendModeTag(16),
+              QStringLiteral("VRNBlendModeMenuDontChangeBlendMode"));
+    full->qMenu()->adjustSize();
+    full->qMenu()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/blend-mode-menu.png"));
 }
 
 } // namespace
