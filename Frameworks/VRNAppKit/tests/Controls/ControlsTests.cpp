@@ -1,3 +1,4 @@
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNBlendModeMenu.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Controls/VRNUnitPopupButton.h"
@@ -8,9 +9,12 @@
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QAction>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSizeF>
 #include <QTest>
@@ -156,6 +160,55 @@ TEST(NumberField, StepsOfNumberAndPercentFields)
     VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()->setMeasurementUnitType(
         VRNUnitInchType, 0);
     EXPECT_EQ(fixed->unitType(), VRNUnitCentimeterType);
+}
+
+TEST(ColorLabels, TablesAndThePickerWidget)
+{
+    EXPECT_FALSE(VRNColorLabelColors::getLabelColorForLabelType(0).isValid());
+    EXPECT_FALSE(VRNColorLabelColors::getLabelColorForLabelType(8).isValid());
+    EXPECT_TRUE(VRNColorLabelColors::getLabelColorForLabelType(7).isValid());
+    EXPECT_EQ(VRNColorLabelColors::letteringColorForLabelType(3), Color::black());
+    EXPECT_EQ(VRNColorLabelColors::letteringColorForLabelType(4), Color::white());
+    EXPECT_EQ(VRNColorLabelColors::letteringColorForLabelType(7), Color::black());
+
+    auto plain = VRNGUIColor::GUIColorTypeMenuWithImageSize(QSize(0, 12));
+    ASSERT_EQ(plain->numberOfItems(), 14);
+    EXPECT_TRUE(plain->itemAtIndex(3)->qAction()->icon().isNull());
+    EXPECT_EQ(plain->itemAtIndex(11)->title(), QStringLiteral("Blue"));
+    auto swatches = VRNGUIColor::GUIColorTypeMenuWithImageSize(QSize(12, 12));
+    EXPECT_FALSE(swatches->itemAtIndex(3)->qAction()->icon().isNull());
+    const QImage swatch = VRNGUIColor::colorImageForGUIColorType(9, QSize(12, 12));
+    EXPECT_EQ(QColor(swatch.pixel(0, 0)), QColor(Qt::black));
+    EXPECT_EQ(QColor(swatch.pixel(6, 6)), QColor(Qt::red));
+
+    auto widget = create<VRNColorLabelWidget>(Rect(10, 10, 128, 16));
+    auto window = windowWith({widget});
+    std::vector<long> picked;
+    widget->valueChanged = [&](long value) { picked.push_back(value); };
+    QWidget *host = widget->widget();
+    QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(40, 8));
+    EXPECT_EQ(widget->integerValue(), 2);
+    QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(127, 8));
+    EXPECT_EQ(widget->integerValue(), 7);
+    QTest::mousePress(host, Qt::LeftButton, {}, QPoint(60, 8));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(-5, 8), host->mapToGlobal(QPointF(-5, 8)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &drag);
+    QTest::mouseRelease(host, Qt::LeftButton, {}, QPoint(-5, 8));
+    EXPECT_EQ(widget->integerValue(), 0);
+    EXPECT_EQ(picked, (std::vector<long>{2, 7, 3, 0}));
+    // Keyboard: Right steps to the next label.
+    window->makeFirstResponder(widget);
+    QTest::keyClick(host, Qt::Key_Right);
+    EXPECT_EQ(widget->integerValue(), 1);
+    widget->setIntegerValue(12);
+    EXPECT_EQ(widget->integerValue(), 7);
+    EXPECT_EQ(widget->stringValue(), QStringLiteral("7"));
+    widget->setObjectValue(QVariant());
+    EXPECT_FALSE(widget->objectValue().isValid());
+    widget->setIntegerValue(5);
+    testsupport::spinEventLoop(20);
+    window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/color-labels.png"));
 }
 
 TEST(BlendModeMenu, EntriesTagsAndSeparators)
