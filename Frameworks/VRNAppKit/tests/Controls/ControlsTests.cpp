@@ -1,11 +1,13 @@
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNBlendModeMenu.h"
+#include "AppKit/Export/VRNExportAccessoryViewController.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Controls/VRNUnitPopupButton.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
 #include "Interface/Application.h"
+#include "Interface/SavePanel.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
@@ -13,6 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QAction>
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
@@ -209,6 +213,63 @@ TEST(ColorLabels, TablesAndThePickerWidget)
     widget->setIntegerValue(5);
     testsupport::spinEventLoop(20);
     window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/color-labels.png"));
+}
+
+TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
+{
+    auto controller = create<VRNExportAccessoryViewController>();
+    EXPECT_EQ(controller->selectedExportFormat()->identifier(), QStringLiteral("JPEG"));
+    EXPECT_EQ(controller->exportFormatWithIdentifier(QStringLiteral("PDF"))->identifier(), QStringLiteral("PDF"));
+    EXPECT_EQ(controller->exportFormatWithIdentifier(QStringLiteral("XYZ"))->identifier(), QStringLiteral("PDF"));
+
+    // Transparency only for colour models other than grey and CMYK.
+    struct Case
+    {
+        int model;
+        bool alpha;
+    };
+    for (const Case &c : {Case{0, false}, Case{1, true}, Case{2, false}}) {
+        controller->selectedExportFormat()->exportParameters().insert(QStringLiteral("ColorModel"), c.model);
+        EXPECT_EQ(controller->canExportWithAlpha(), c.alpha) << c.model;
+    }
+    controller->selectedExportFormat()->exportParameters().insert(QStringLiteral("ColorModel"), 1);
+
+    // Page validation with ten pages.
+    controller->setMaximumPages(10);
+    controller->setEndPageNumber(4);
+    EXPECT_EQ(controller->validateStartPageNumber(12), 4u);
+    EXPECT_EQ(controller->validateStartPageNumber(6), 4u);
+    EXPECT_EQ(controller->validateStartPageNumber(2), 2u);
+    EXPECT_EQ(controller->validateEndPageNumber(10), 9u);
+
+    // The panel's types follow the format and the separate-files switch.
+    SavePanel panel;
+    QWidget *view = controller->view();
+    panel.setAccessoryView(view);
+    controller->setSavePanel(&panel);
+    EXPECT_EQ(panel.allowedContentTypes(), QStringList{QStringLiteral("public.jpeg")});
+    controller->separateFilesCheckBox()->setChecked(true);
+    EXPECT_EQ(panel.allowedContentTypes(), QStringList{QStringLiteral("public.folder")});
+    controller->setSelectedExportFormat(controller->exportFormatWithIdentifier(QStringLiteral("PNG")));
+    EXPECT_EQ(panel.allowedContentTypes(), QStringList{QStringLiteral("public.folder")});
+    controller->setForceSeparateFiles(false);
+    EXPECT_EQ(panel.allowedContentTypes(), QStringList{QStringLiteral("public.png")});
+
+    // The selection is offered only while frames are selected.
+    EXPECT_EQ(controller->sourceTabs()->count(), 1);
+    controller->setNumberOfSelectedItems(3);
+    EXPECT_EQ(controller->sourceTabs()->count(), 2);
+    controller->sourceTabs()->setCurrentIndex(1);
+    EXPECT_EQ(controller->currentExportSourceType(), 1u);
+    controller->setNumberOfSelectedItems(0);
+    EXPECT_EQ(controller->sourceTabs()->count(), 1);
+    // The alpha box follows the colour model.
+    controller->selectedExportFormat()->exportParameters().insert(QStringLiteral("ColorModel"), 2);
+    controller->setSelectedExportFormat(controller->selectedExportFormat());
+    EXPECT_FALSE(controller->alphaCheckBox()->isEnabled());
+    view->adjustSize();
+    view->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/export-accessory.png"));
+    controller->setSavePanel(nullptr);
 }
 
 TEST(BlendModeMenu, EntriesTagsAndSeparators)
