@@ -1,5 +1,7 @@
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNBlendModeMenu.h"
+#include "AppKit/Encodings/VRNEncodingManager.h"
+#include "AppKit/EncodingsPanel/VRNSelectEncodingsPanel.h"
 #include "AppKit/Export/VRNExportAccessoryViewController.h"
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/Controls/VRNUnitPopupButton.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QAction>
+#include <QListWidget>
 #include <QCheckBox>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -270,6 +273,41 @@ TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
     view->adjustSize();
     view->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/export-accessory.png"));
     controller->setSavePanel(nullptr);
+}
+
+TEST(EncodingsPanel, CheckBoxesEditTheEnabledList)
+{
+    auto manager = VRNEncodingManager::sharedInstance();
+    auto panel = create<VRNSelectEncodingsPanel>();
+    panel->showPanel(nullptr);
+    testsupport::spinEventLoop(30);
+    QListWidget *list = panel->list();
+    ASSERT_GT(list->count(), 5);
+    const int enabledBefore = int(manager->enabledEncodings().size());
+    int checked = 0;
+    for (int row = 0; row < list->count(); ++row)
+        checked += list->item(row)->checkState() == Qt::Checked;
+    EXPECT_EQ(checked, enabledBefore);
+
+    // Ticking an unticked encoding with the keyboard adds it.
+    int row = 0;
+    while (row < list->count() && list->item(row)->checkState() == Qt::Checked)
+        ++row;
+    ASSERT_LT(row, list->count());
+    list->setFocus();
+    list->setCurrentRow(row);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(list->item(row)->checkState(), Qt::Checked);
+    EXPECT_EQ(int(manager->enabledEncodings().size()), enabledBefore + 1);
+    EXPECT_TRUE(manager->enabledEncodings().contains(manager->encodingMatrix().at(row).encoding));
+
+    panel->clearAll(nullptr);
+    EXPECT_TRUE(manager->enabledEncodings().isEmpty());
+    EXPECT_EQ(list->item(row)->checkState(), Qt::Unchecked);
+    panel->revertToDefault(nullptr);
+    EXPECT_EQ(int(manager->enabledEncodings().size()), enabledBefore);
+    panel->window()->widget()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/encodings-panel.png"));
 }
 
 TEST(BlendModeMenu, EntriesTagsAndSeparators)
