@@ -5,6 +5,7 @@
 #include "Interface/Control.h"
 #include "Interface/Window.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 
