@@ -41,8 +41,9 @@ void addOverlayView(platform::View &view, const std::shared_ptr<platform::View> 
     if (hooks)
         hooks->viewWillBecomeOverlay();
     super->addSubview(overlay,
-                      mode == platform::WindowOrderingMode::Above ? platform::WindowOrderingMode::Above
-                                                                  : platform::WindowOrderingMode::Below,
+                      mode == platform::WindowOrderingMode::Above
+                          ? platform::WindowOrderingMode::Above
+                          : platform::WindowOrderingMode::Below,
                       &view);
     if (hooks)
         hooks->viewDidBecomeOverlay();
@@ -76,7 +77,9 @@ std::vector<int> indexesToProcessForContextMenu(const platform::TableView &table
 void setColorForKey(platform::UserDefaults &defaults, const platform::Color &color,
                     const QString &key)
 {
-    defaults.setObject(platform::PropertyList::write(color.toPropertyList(), platform::PropertyListFormat::Binary), key);
+    defaults.setObject(
+        platform::PropertyList::write(color.toPropertyList(), platform::PropertyListFormat::Binary),
+        key);
 }
 
 platform::Color colorForKey(const platform::UserDefaults &defaults, const QString &key)

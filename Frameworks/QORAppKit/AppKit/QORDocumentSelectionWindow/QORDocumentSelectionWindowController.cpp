@@ -83,10 +83,10 @@ void QORDocumentSelectionWindowController::loadWindow()
         const char *action;
         double x;
     };
-    for (const ButtonSpec &b : {ButtonSpec{"Open Other…", "openOther:", 20},
-                                ButtonSpec{"New Document…", "createDocument:", 140},
-                                ButtonSpec{"Cancel", "cancel:", 270},
-                                ButtonSpec{"Open", "openSelection:", 370}}) {
+    for (const ButtonSpec &b :
+         {ButtonSpec{"Open Other…", "openOther:", 20},
+          ButtonSpec{"New Document…", "createDocument:", 140}, ButtonSpec{"Cancel", "cancel:", 270},
+          ButtonSpec{"Open", "openSelection:", 370}}) {
         auto button = platform::create<platform::Button>(Rect(b.x, 12, b.x == 370 ? 90 : 110, 28),
                                                          tr(b.title));
         button->setAction(QString::fromLatin1(b.action));
@@ -144,8 +144,9 @@ void QORDocumentSelectionWindowController::updateDateField()
                                     QStringLiteral("QORDocumentSelectionWindowController"))
                               : tr("Last opened:");
     m_dateField->setStringValue(
-        date.isValid() ? QStringLiteral("%1 %2").arg(label, QLocale().toString(date, QLocale::ShortFormat))
-                       : QString());
+        date.isValid()
+            ? QStringLiteral("%1 %2").arg(label, QLocale().toString(date, QLocale::ShortFormat))
+            : QString());
 }
 
 int QORDocumentSelectionWindowController::numberOfRowsInTableView(platform::TableView &)

@@ -44,8 +44,8 @@ platform::Rect QOREmptyView::titleRect() const
 {
     const platform::Size t = qor::sizeOfString(m_title, m_titleFont);
     const platform::Size b = bounds().size;
-    return {std::round(b.width / 2 - t.width / 2), std::round(b.height / 2 - t.height / 2),
-            t.width, t.height};
+    return {std::round(b.width / 2 - t.width / 2), std::round(b.height / 2 - t.height / 2), t.width,
+            t.height};
 }
 
 bool QOREmptyView::showsCaption() const

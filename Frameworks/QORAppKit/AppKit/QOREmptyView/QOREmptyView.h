@@ -11,7 +11,12 @@ class QOREmptyView : public platform::View
 {
     PLATFORM_OBJECT(QOREmptyView, platform::View)
 
-    enum TemplateType : unsigned { NoSelection = 0, MultiSelection = 1, NoData = 2, InvalidData = 3 };
+    enum TemplateType : unsigned {
+        NoSelection = 0,
+        MultiSelection = 1,
+        NoData = 2,
+        InvalidData = 3
+    };
 
     QOREmptyView() = default;
     explicit QOREmptyView(const platform::Rect &frame) : platform::View(frame) {}

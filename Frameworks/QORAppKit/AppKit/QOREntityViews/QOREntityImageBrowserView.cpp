@@ -35,7 +35,8 @@ void QOREntityImageBrowserView::setEntities(
     m_entities = entities;
     for (const auto &entity : m_entities)
         entity->addObserver(this, QStringLiteral("imageVersion"));
-    m_selected = m_entities.empty() ? -1 : std::min(std::max(m_selected, 0), int(m_entities.size()) - 1);
+    m_selected =
+        m_entities.empty() ? -1 : std::min(std::max(m_selected, 0), int(m_entities.size()) - 1);
     setNeedsDisplay(true);
 }
 
@@ -85,7 +86,8 @@ int QOREntityImageBrowserView::indexAtPoint(const platform::Point &point) const
     return -1;
 }
 
-void QOREntityImageBrowserView::drawRect(const platform::Rect &dirty, platform::GraphicsContext &context)
+void QOREntityImageBrowserView::drawRect(const platform::Rect &dirty,
+                                         platform::GraphicsContext &context)
 {
     context.setFillColor(qor::systemColor::controlBackground());
     context.fillRect(dirty);
@@ -102,7 +104,8 @@ void QOREntityImageBrowserView::drawRect(const platform::Rect &dirty, platform::
         }
         const QImage preview = entity->thumbnailImage();
         if (!preview.isNull()) {
-            const double scale = std::min(m_cellSize / preview.width(), m_cellSize / preview.height());
+            const double scale =
+                std::min(m_cellSize / preview.width(), m_cellSize / preview.height());
             const double w = preview.width() * scale, h = preview.height() * scale;
             qor::drawImageUpright(context, platform::Image::fromQImage(preview),
                                   {cell.midX() - w / 2, cell.minY() + (m_cellSize - h) / 2, w, h},
@@ -112,7 +115,8 @@ void QOREntityImageBrowserView::drawRect(const platform::Rect &dirty, platform::
         title.font = qor::systemFontOfSize(qor::smallSystemFontSize());
         title.color = qor::systemColor::controlText();
         QString text = entity->imageTitle();
-        const platform::Rect textBox(cell.minX(), cell.minY() + m_cellSize + 2, cell.size.width, 16);
+        const platform::Rect textBox(cell.minX(), cell.minY() + m_cellSize + 2, cell.size.width,
+                                     16);
         // Long titles are cut to the cell's width.
         while (text.size() > 1 && qor::sizeOfString(text, title.font).width > cell.size.width)
             text.chop(2), text += QChar(0x2026);

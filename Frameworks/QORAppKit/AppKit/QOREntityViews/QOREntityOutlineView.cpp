@@ -6,8 +6,8 @@
 #include "Runtime/IndexSet.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 PLATFORM_DEFINE_CLASS(QOREntityOutlineView, [](platform::Class &) {})
@@ -65,7 +65,8 @@ platform::ObjectPtr QOREntityOutlineView::childOfItem(platform::OutlineView &, i
     return node->objectInChildrenAtIndex(index);
 }
 
-bool QOREntityOutlineView::isItemExpandable(platform::OutlineView &, const platform::ObjectPtr &item)
+bool QOREntityOutlineView::isItemExpandable(platform::OutlineView &,
+                                            const platform::ObjectPtr &item)
 {
     const QOREntityTreePtr node = nodeFor(item);
     return node && !node->isLeaf() && node->countOfChildren() > 0;

@@ -50,8 +50,8 @@ void QORFloatingStringView::drawRect(const platform::Rect &, platform::GraphicsC
     context.restoreGState();
     const platform::Rect textRect = b.insetBy(4, 1);
     qor::drawString(context, string(), m_textAttributes,
-                    isFlipped() ? textRect.origin
-                                : platform::Point(textRect.minX(),
-                                                  textRect.maxY() - stringSize().height),
+                    isFlipped()
+                        ? textRect.origin
+                        : platform::Point(textRect.minX(), textRect.maxY() - stringSize().height),
                     isFlipped());
 }

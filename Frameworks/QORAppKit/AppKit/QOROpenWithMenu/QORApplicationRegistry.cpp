@@ -195,7 +195,7 @@ std::optional<QORDesktopEntry> QORApplicationRegistry::defaultApplicationForURL(
 }
 
 bool QORApplicationRegistry::openURLsWithApplication(const QList<QUrl> &urls,
-                                                      const QORDesktopEntry &app)
+                                                     const QORDesktopEntry &app)
 {
     const QStringList command = app.commandForFiles(urls);
     if (command.isEmpty())

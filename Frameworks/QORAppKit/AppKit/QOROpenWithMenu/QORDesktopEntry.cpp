@@ -45,7 +45,8 @@ QStringList splitList(const QString &value)
     QStringList items;
     QString current;
     for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == QLatin1Char('\\') && i + 1 < value.size() && value[i + 1] == QLatin1Char(';')) {
+        if (value[i] == QLatin1Char('\\') && i + 1 < value.size() &&
+            value[i + 1] == QLatin1Char(';')) {
             current += QLatin1Char(';');
             ++i;
         } else if (value[i] == QLatin1Char(';')) {

@@ -49,9 +49,8 @@ void requireParameter(bool condition, const char *text)
 platform::MenuItemPtr chooseItem(const QUrl &url,
                                  const std::shared_ptr<QOROpenWithMenuController> &controller)
 {
-    auto item = platform::create<platform::MenuItem>(kitString(QStringLiteral("Choose")) +
-                                                         QChar(0x2026),
-                                                     kOpenAction);
+    auto item = platform::create<platform::MenuItem>(
+        kitString(QStringLiteral("Choose")) + QChar(0x2026), kOpenAction);
     item->setTarget(controller);
     item->setRepresentedObject(QVariantMap{{QOROpenWithMenuControllerTargetURL, url}});
     return item;
@@ -107,15 +106,15 @@ void QOROpenWithMenuController::replaceAllItemsInMenu(platform::Menu &menu, cons
     for (int i = 0; i < int(apps.size()); ++i) {
         const QORDesktopEntry &app = apps[size_t(i)];
         const bool isDefault = defaultApp && defaultApp->desktopId() == app.desktopId();
-        const QString title = isDefault ? QStringLiteral("%1 %2").arg(
-                                              titles[i], kitString(QStringLiteral("DefaultHint")))
-                                        : titles[i];
+        const QString title =
+            isDefault
+                ? QStringLiteral("%1 %2").arg(titles[i], kitString(QStringLiteral("DefaultHint")))
+                : titles[i];
         auto item = platform::create<platform::MenuItem>(title, kOpenAction, QString());
         item->setTarget(self);
-        item->setRepresentedObject(
-            QVariantMap{{QOROpenWithMenuControllerTargetURL, url},
-                        {QOROpenWithMenuControllerApplicationURL,
-                         QUrl::fromLocalFile(app.filePath())}});
+        item->setRepresentedObject(QVariantMap{
+            {QOROpenWithMenuControllerTargetURL, url},
+            {QOROpenWithMenuControllerApplicationURL, QUrl::fromLocalFile(app.filePath())}});
         const QImage icon = iconImage(app.icon());
         if (!icon.isNull())
             qor::setImageAndSize(*item, icon);
@@ -147,7 +146,11 @@ bool QOROpenWithMenuController::validateMenuItem(const platform::MenuItem &item)
 {
     if (item.action() != kOpenAction)
         return true;
-    return item.representedObject().toMap().value(QOROpenWithMenuControllerTargetURL).toUrl().isValid();
+    return item.representedObject()
+        .toMap()
+        .value(QOROpenWithMenuControllerTargetURL)
+        .toUrl()
+        .isValid();
 }
 
 void QOROpenWithMenuController::openURLWithApplication(platform::Object *sender)

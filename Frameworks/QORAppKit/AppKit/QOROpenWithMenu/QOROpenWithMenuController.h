@@ -7,8 +7,9 @@
 #include <QImage>
 #include <QUrl>
 
-extern const QString QOROpenWithMenuControllerTargetURL;      // "QOROpenWithMenuControllerTargetURL"
-extern const QString QOROpenWithMenuControllerApplicationURL; // "QOROpenWithMenuControllerApplicationURL"
+extern const QString QOROpenWithMenuControllerTargetURL; // "QOROpenWithMenuControllerTargetURL"
+extern const QString
+    QOROpenWithMenuControllerApplicationURL; // "QOROpenWithMenuControllerApplicationURL"
 
 // Fills "open with" submenus: the default application of the file first
 // (with a hint and a separator below it), the other applications that can

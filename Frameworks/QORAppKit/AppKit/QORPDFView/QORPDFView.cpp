@@ -16,7 +16,8 @@
 #include <cmath>
 #include <mutex>
 
-const QString QORPDFViewSelectionChangedNotification = QStringLiteral(" QORPDFViewSelectionChanged");
+const QString QORPDFViewSelectionChangedNotification =
+    QStringLiteral(" QORPDFViewSelectionChanged");
 
 PLATFORM_DEFINE_CLASS(QORPDFView, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(QORPDFDocumentView, [](platform::Class &) {})
@@ -91,9 +92,10 @@ bool QORPDFView::loadFile(const QString &path, platform::Error *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        platform::setError(error, platform::Error::withDescription(
-                                      kErrorDomain, 1,
-                                      QStringLiteral("The file “%1” could not be read.").arg(path)));
+        platform::setError(
+            error,
+            platform::Error::withDescription(
+                kErrorDomain, 1, QStringLiteral("The file “%1” could not be read.").arg(path)));
         return false;
     }
     return loadData(file.readAll(), error);
@@ -114,11 +116,11 @@ bool QORPDFView::loadData(const QByteArray &data, platform::Error *error)
                 gerror ? QString::fromUtf8(gerror->message) : QStringLiteral("unknown error");
             if (gerror)
                 g_error_free(gerror);
-            platform::setError(error,
-                               platform::Error::withDescription(
-                                   kErrorDomain, 2,
-                                   QStringLiteral("The document is not a readable PDF file (%1).")
-                                       .arg(reason)));
+            platform::setError(
+                error,
+                platform::Error::withDescription(
+                    kErrorDomain, 2,
+                    QStringLiteral("The document is not a readable PDF file (%1).").arg(reason)));
             return false;
         }
         const int count = poppler_document_get_n_pages(doc->document);
@@ -168,13 +170,15 @@ platform::Rect QORPDFView::pageRectInDocumentView(int page) const
     return {std::max(kPageGap, (width - size.width) / 2), y, size.width, size.height};
 }
 
-platform::Rect QORPDFView::convertRectToDocumentViewFromPage(const platform::Rect &rect, int page) const
+platform::Rect QORPDFView::convertRectToDocumentViewFromPage(const platform::Rect &rect,
+                                                             int page) const
 {
     const platform::Rect p = pageRectInDocumentView(page);
     return rect.offsetBy(p.minX(), p.minY());
 }
 
-platform::Rect QORPDFView::convertRectFromDocumentViewToPage(const platform::Rect &rect, int page) const
+platform::Rect QORPDFView::convertRectFromDocumentViewToPage(const platform::Rect &rect,
+                                                             int page) const
 {
     const platform::Rect p = pageRectInDocumentView(page);
     return rect.offsetBy(-p.minX(), -p.minY());
@@ -239,7 +243,8 @@ QORPDFSelection QORPDFView::selectionFromPoint(int page, const platform::Point &
     gchar *text = poppler_page_get_selected_text(p, POPPLER_SELECTION_GLYPH, &area);
     selection.text = QString::fromUtf8(text ? text : "");
     g_free(text);
-    cairo_region_t *region = poppler_page_get_selected_region(p, 1.0, POPPLER_SELECTION_GLYPH, &area);
+    cairo_region_t *region =
+        poppler_page_get_selected_region(p, 1.0, POPPLER_SELECTION_GLYPH, &area);
     if (region && !cairo_region_is_empty(region)) {
         cairo_rectangle_int_t extents;
         cairo_region_get_extents(region, &extents);
@@ -437,8 +442,8 @@ void QORPDFDocumentView::mouseDragged(const platform::Event &event)
         return;
     const platform::Point p = convertPointFromView(event.locationInWindow(), nullptr);
     const platform::Rect page = owner->pageRectInDocumentView(m_dragPage);
-    owner->setCurrentSelection(owner->selectionFromPoint(
-        m_dragPage, m_dragStart, {p.x - page.minX(), p.y - page.minY()}));
+    owner->setCurrentSelection(
+        owner->selectionFromPoint(m_dragPage, m_dragStart, {p.x - page.minX(), p.y - page.minY()}));
     autoscroll(event);
 }
 

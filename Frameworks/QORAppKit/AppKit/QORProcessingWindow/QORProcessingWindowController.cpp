@@ -72,7 +72,8 @@ void QORProcessingWindowController::loadWindow()
     m_descriptionField = platform::create<platform::TextField>(Rect(20, 36, 380, 20));
     m_descriptionField->setEditable(false);
     content->addSubview(m_descriptionField);
-    m_cancelButton = platform::create<platform::Button>(Rect(310, 6, 90, 26), QCoreApplication::translate("QORProcessingWindow", "Cancel"));
+    m_cancelButton = platform::create<platform::Button>(
+        Rect(310, 6, 90, 26), QCoreApplication::translate("QORProcessingWindow", "Cancel"));
     m_cancelButton->setAction(QStringLiteral("cancel:"));
     content->addSubview(m_cancelButton);
     setWindow(w);
@@ -140,12 +141,13 @@ void QORProcessingWindowController::beginProcessingSheetForWindow(
     });
     m_settingUp = false;
     // Work that was over before the display began ends it at once.
-    if (m_completionPending || (m_progress && (m_progress->isFinished() || m_progress->isCancelled())))
+    if (m_completionPending ||
+        (m_progress && (m_progress->isFinished() || m_progress->isCancelled())))
         handleCompletion();
 }
 
-void QORProcessingWindowController::showProcessingWindowWithProgress(
-    const QORProgressPtr &progress, CompletionBlock completion)
+void QORProcessingWindowController::showProcessingWindowWithProgress(const QORProgressPtr &progress,
+                                                                     CompletionBlock completion)
 {
     requireParameter(bool(progress), "progress != nil");
     if (!platform::isMainThread()) {

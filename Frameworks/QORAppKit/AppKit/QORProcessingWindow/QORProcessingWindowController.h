@@ -42,8 +42,7 @@ class QORProcessingWindowController : public platform::WindowController
 
     // Runs the display as a sheet on the window (which must not be null).
     void beginProcessingSheetForWindow(const std::shared_ptr<platform::Window> &window,
-                                       const QORProgressPtr &progress,
-                                       CompletionBlock completion);
+                                       const QORProgressPtr &progress, CompletionBlock completion);
     // Shows a free-standing window at the next turn of the main loop
     // (progress must not be null); hideProcessingWindow before that turn
     // means the window never comes on screen.

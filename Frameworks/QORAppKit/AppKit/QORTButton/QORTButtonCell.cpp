@@ -252,8 +252,7 @@ void QORTButtonCell::drawImage(const platform::Image &image, const Rect &frame, 
         return;
     const Rect rect = imageRectForBounds(frame);
     // Highlighting by "change grey" darkens the image while pressed.
-    const double fraction =
-        (m_highlightsBy & ChangeGrayCellMask) && isHighlighted() ? 0.7 : 1.0;
+    const double fraction = (m_highlightsBy & ChangeGrayCellMask) && isHighlighted() ? 0.7 : 1.0;
     qor::drawImageUpright(context, image, rect, view.isFlipped(), isEnabled() ? fraction : 0.5);
 }
 
@@ -300,8 +299,8 @@ unsigned QORTButtonCell::gradientMask() const
     return isHighlighted() ? QORThemeStatePressed : 0;
 }
 
-void QORTButtonCell::strokeAndFill(const BezierPath &path, const QORGradientRef &fill,
-                                   bool shadow, double firstStrokeWidth, GraphicsContext &context)
+void QORTButtonCell::strokeAndFill(const BezierPath &path, const QORGradientRef &fill, bool shadow,
+                                   double firstStrokeWidth, GraphicsContext &context)
 {
     const QORThemePtr t = theme();
     const unsigned mask = stateMask();
@@ -474,8 +473,7 @@ void QORTButtonCell::drawCheckInFrame(const Rect &frame, bool isRadio, View &vie
         boxH = boxW;
     // The box sits in the middle of the frame's height (our controls are as
     // high as their row).
-    Rect box(x0, y0 + std::max(0.0, (frame.size.height - boxH) / 2 - offset) + offset, boxW,
-             boxH);
+    Rect box(x0, y0 + std::max(0.0, (frame.size.height - boxH) / 2 - offset) + offset, boxW, boxH);
     Rect titleRect(x0, y0, frame.size.width, frame.size.height);
     const unsigned position = m_imagePosition == NoImage ? unsigned(ImageLeft) : m_imagePosition;
     const double sizeIndex = m_controlSize == Regular ? 0 : (m_controlSize == Small ? 1 : 2);
@@ -495,9 +493,9 @@ void QORTButtonCell::drawCheckInFrame(const Rect &frame, bool isRadio, View &vie
     }
     const BezierPath path =
         isRadio ? BezierPath::withOvalInRect(box) : BezierPath::withRoundedRect(box, 2, 2);
-    const unsigned fillMask = !isEnabled() ? unsigned(QORThemeStateDisabled)
-                                           : (isHighlighted() ? unsigned(QORThemeStateHighlighted)
-                                                              : 0u);
+    const unsigned fillMask = !isEnabled()
+                                  ? unsigned(QORThemeStateDisabled)
+                                  : (isHighlighted() ? unsigned(QORThemeStateHighlighted) : 0u);
     strokeAndFill(path, t->gradientForStateMask(fillMask), isEnabled() && t->applyShadows(), 0,
                   context);
 

@@ -12,9 +12,7 @@
 //
 // The highlighted flag follows the button's widget while it is pressed, or
 // can be set directly (mouse-over highlights).
-class QORTButtonCell : public platform::Cell,
-                      public QORThemedObject,
-                      public QORBackgroundStyleCell
+class QORTButtonCell : public platform::Cell, public QORThemedObject, public QORBackgroundStyleCell
 {
     PLATFORM_OBJECT(QORTButtonCell, platform::Cell)
 
@@ -102,8 +100,8 @@ class QORTButtonCell : public platform::Cell,
     // theme's text colour and answers the rectangle it was given.
     platform::Rect drawTitle(const QString &title, const platform::Rect &frame,
                              platform::View &view, platform::GraphicsContext &context);
-    void drawImage(const platform::Image &image, const platform::Rect &frame,
-                   platform::View &view, platform::GraphicsContext &context);
+    void drawImage(const platform::Image &image, const platform::Rect &frame, platform::View &view,
+                   platform::GraphicsContext &context);
 
     platform::Rect drawingRectForBounds(const platform::Rect &bounds) const;
     platform::Rect imageRectForBounds(const platform::Rect &bounds) const;
@@ -124,14 +122,14 @@ class QORTButtonCell : public platform::Cell,
                           platform::GraphicsContext &context);
 
 protected:
-    void drawHighlightedBackground(unsigned mask, const platform::Rect &frame,
-                                   platform::View &view, platform::GraphicsContext &context);
+    void drawHighlightedBackground(unsigned mask, const platform::Rect &frame, platform::View &view,
+                                   platform::GraphicsContext &context);
     const platform::Image &imageForStateMask(unsigned mask) const;
 
 private:
     unsigned gradientMask() const;
-    void strokeAndFill(const platform::BezierPath &path, const QORGradientRef &fill,
-                       bool shadow, double firstStrokeWidth, platform::GraphicsContext &context);
+    void strokeAndFill(const platform::BezierPath &path, const QORGradientRef &fill, bool shadow,
+                       double firstStrokeWidth, platform::GraphicsContext &context);
     void drawTitleAndImage(const platform::Rect &titleRect, const platform::Rect &imageRect,
                            platform::View &view, platform::GraphicsContext &context);
     void fillCapsule(const platform::Rect &rect, const platform::Color &fill,

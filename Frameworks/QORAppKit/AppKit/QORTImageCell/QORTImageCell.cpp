@@ -23,12 +23,11 @@ void QORTImageCell::drawInteriorWithFrame(const platform::Rect &frame, platform:
     const QORThemePtr t = theme();
     if (!t) {
         // The platform look: the image at its size or scaled down, centred.
-        const double scale = std::min({1.0, frame.size.width / m_image.width(),
-                                       frame.size.height / m_image.height()});
+        const double scale = std::min(
+            {1.0, frame.size.width / m_image.width(), frame.size.height / m_image.height()});
         const double w = m_image.width() * scale;
         const double h = m_image.height() * scale;
-        qor::drawImageUpright(context, m_image,
-                              {frame.midX() - w / 2, frame.midY() - h / 2, w, h},
+        qor::drawImageUpright(context, m_image, {frame.midX() - w / 2, frame.midY() - h / 2, w, h},
                               view.isFlipped(), isEnabled() ? 1.0 : 0.5);
         return;
     }

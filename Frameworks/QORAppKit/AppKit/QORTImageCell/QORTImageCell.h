@@ -7,9 +7,7 @@
 
 // An image cell that dims its image by the theme's alpha for its background
 // style. Without a theme the image is drawn as it is, scaled down to fit.
-class QORTImageCell : public platform::Cell,
-                      public QORThemedObject,
-                      public QORBackgroundStyleCell
+class QORTImageCell : public platform::Cell, public QORThemedObject, public QORBackgroundStyleCell
 {
     PLATFORM_OBJECT(QORTImageCell, platform::Cell)
 

@@ -83,8 +83,8 @@ Rect QORTPopUpButtonCell::imageRectForBounds(const Rect &bounds) const
     if (m_image.isNull() || m_imagePosition == 0)
         return platform::ZeroRect;
     const Rect area = bounds.insetBy(3, 2);
-    const double scale = std::min({1.0, area.size.width / m_image.width(),
-                                   area.size.height / m_image.height()});
+    const double scale =
+        std::min({1.0, area.size.width / m_image.width(), area.size.height / m_image.height()});
     const double w = m_image.width() * scale;
     const double h = m_image.height() * scale;
     if (m_imagePosition == 1)
@@ -169,14 +169,13 @@ void QORTPopUpButtonCell::drawInteriorWithFrame(const Rect &frame, View &view,
         qor::drawGradientInRect(context, *lines, {r.minX(), r.minY() + 2, 1, r.size.height - 4},
                                 90);
     if (m_borderSideMask & 2)
-        qor::drawGradientInRect(context, *lines,
-                                {r.maxX() - 1, r.minY() + 2, 1, r.size.height - 4}, 90);
-    if (m_borderSideMask & 4)
-        qor::drawGradientInRect(context, *lines, {r.minX() + 2, r.minY(), r.size.width - 4, 1},
+        qor::drawGradientInRect(context, *lines, {r.maxX() - 1, r.minY() + 2, 1, r.size.height - 4},
                                 90);
+    if (m_borderSideMask & 4)
+        qor::drawGradientInRect(context, *lines, {r.minX() + 2, r.minY(), r.size.width - 4, 1}, 90);
     if (m_borderSideMask & 8)
-        qor::drawGradientInRect(context, *lines,
-                                {r.minX() + 2, r.maxY() - 1, r.size.width - 4, 1}, 90);
+        qor::drawGradientInRect(context, *lines, {r.minX() + 2, r.maxY() - 1, r.size.width - 4, 1},
+                                90);
 }
 
 void QORTPopUpButtonCell::drawArrowsInRect(const Rect &rect, GraphicsContext &context)

@@ -9,8 +9,8 @@
 // highlighted background, the image, the selected item's title and the
 // arrows. Without a theme the pop-up keeps the desktop's look.
 class QORTPopUpButtonCell : public platform::Cell,
-                      public QORThemedObject,
-                      public QORBackgroundStyleCell
+                            public QORThemedObject,
+                            public QORBackgroundStyleCell
 {
     PLATFORM_OBJECT(QORTPopUpButtonCell, platform::Cell)
 
@@ -57,8 +57,8 @@ class QORTPopUpButtonCell : public platform::Cell,
     void drawArrowsInRect(const platform::Rect &rect, platform::GraphicsContext &context);
 
 private:
-    void drawHighlightedBackground(unsigned mask, const platform::Rect &frame,
-                                   platform::View &view, platform::GraphicsContext &context);
+    void drawHighlightedBackground(unsigned mask, const platform::Rect &frame, platform::View &view,
+                                   platform::GraphicsContext &context);
 
     QString m_themeKey;
     unsigned m_highlightBackgroundMode = 0;

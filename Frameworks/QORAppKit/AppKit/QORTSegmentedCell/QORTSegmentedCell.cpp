@@ -25,8 +25,8 @@ PLATFORM_DEFINE_CLASS(QORTSegmentedControl, [](platform::Class &) {})
 void QORTSegmentedCell::setSegmentStyle(unsigned style)
 {
     if (style != Rounded && style != SmallSquare) {
-        platform::log(QStringLiteral("Warning: unsupported segment style for:%1")
-                          .arg(objectClass().name()));
+        platform::log(
+            QStringLiteral("Warning: unsupported segment style for:%1").arg(objectClass().name()));
         return;
     }
     m_segmentStyle = style;
@@ -124,8 +124,7 @@ void QORTSegmentedCell::drawSegment(int segment, const Rect &s, View &view,
                                     GraphicsContext &context)
 {
     const QORThemePtr t = theme();
-    const unsigned gradientMask =
-        !isEnabled() ? 1u : (segment == selectedSegment() ? 4u : 0u);
+    const unsigned gradientMask = !isEnabled() ? 1u : (segment == selectedSegment() ? 4u : 0u);
     if (const QORGradientRef gradient = t->gradientForStateMask(gradientMask))
         qor::drawGradientInRect(context, *gradient, s, 90);
     if (segment != segmentCount() - 1) {
@@ -206,7 +205,8 @@ public:
             return false;
         if (event->type() == QEvent::Paint)
             return true;
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonRelease)
             if (auto *widget = m_control->controlWidget())
                 widget->update();
         (void)watched;

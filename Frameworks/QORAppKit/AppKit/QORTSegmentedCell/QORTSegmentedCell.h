@@ -13,8 +13,8 @@
 // separators and the labels and images. Without a theme the control keeps
 // the desktop's look.
 class QORTSegmentedCell : public platform::Cell,
-                      public QORThemedObject,
-                      public QORBackgroundStyleCell
+                          public QORThemedObject,
+                          public QORBackgroundStyleCell
 {
     PLATFORM_OBJECT(QORTSegmentedCell, platform::Cell)
 
@@ -79,8 +79,7 @@ class QORTSegmentedControl : public platform::SegmentedControl
     PLATFORM_OBJECT(QORTSegmentedControl, platform::SegmentedControl)
 
     QORTSegmentedControl() = default;
-    explicit QORTSegmentedControl(const platform::Rect &frame)
-        : platform::SegmentedControl(frame)
+    explicit QORTSegmentedControl(const platform::Rect &frame) : platform::SegmentedControl(frame)
     {
     }
     void init() override;

@@ -28,8 +28,8 @@ QORGradientRef makeGradient(const std::vector<Color> &colors, const std::vector<
 
 QORGradientRef glassBarGradient()
 {
-    static const QORGradientRef gradient = makeGradient(
-        {white(0.882), white(0.882), white(0.945), white(0.996)}, {0, 0.5, 0.5, 1});
+    static const QORGradientRef gradient =
+        makeGradient({white(0.882), white(0.882), white(0.945), white(0.996)}, {0, 0.5, 0.5, 1});
     return gradient;
 }
 
@@ -47,12 +47,10 @@ QORGradientRef lightGrayBarGradient()
 
 QORGradientRef blueBarGradient()
 {
-    static const QORGradientRef gradient =
-        makeGradient({Color::calibratedRGB(0.925, 0.933, 0.976),
-                      Color::calibratedRGB(0.855, 0.871, 0.929),
-                      Color::calibratedRGB(0.855, 0.871, 0.929),
-                      Color::calibratedRGB(0.741, 0.761, 0.827)},
-                     {0, 0.5, 0.5, 1});
+    static const QORGradientRef gradient = makeGradient(
+        {Color::calibratedRGB(0.925, 0.933, 0.976), Color::calibratedRGB(0.855, 0.871, 0.929),
+         Color::calibratedRGB(0.855, 0.871, 0.929), Color::calibratedRGB(0.741, 0.761, 0.827)},
+        {0, 0.5, 0.5, 1});
     return gradient;
 }
 
@@ -124,12 +122,12 @@ void drawAlongAngle(platform::GraphicsContext &context, const platform::Gradient
     const double dy = std::sin(radians);
     // Half the length of the gradient line: far enough that both far corners
     // of the box lie on its ends' perpendiculars.
-    const double half =
-        (std::abs(box.size.width * dx) + std::abs(box.size.height * dy)) / 2.0;
+    const double half = (std::abs(box.size.width * dx) + std::abs(box.size.height * dy)) / 2.0;
     const platform::Point centre(box.midX(), box.midY());
     context.drawLinearGradient(gradient, {centre.x - dx * half, centre.y - dy * half},
                                {centre.x + dx * half, centre.y + dy * half},
-                               platform::GradientDrawsBeforeStart | platform::GradientDrawsAfterEnd);
+                               platform::GradientDrawsBeforeStart |
+                                   platform::GradientDrawsAfterEnd);
 }
 
 } // namespace

@@ -16,8 +16,17 @@ platform::Color disabledControlText();
 platform::Color selectedText();
 platform::Color selectedTextBackground();
 platform::Color windowBackground();
-inline platform::Color white() { return platform::Color::deviceGray(1); }
-inline platform::Color darkGray() { return platform::Color::deviceGray(1.0 / 3.0); }
-inline platform::Color lightGray() { return platform::Color::deviceGray(2.0 / 3.0); }
+inline platform::Color white()
+{
+    return platform::Color::deviceGray(1);
+}
+inline platform::Color darkGray()
+{
+    return platform::Color::deviceGray(1.0 / 3.0);
+}
+inline platform::Color lightGray()
+{
+    return platform::Color::deviceGray(2.0 / 3.0);
+}
 
 } // namespace qor::systemColor

@@ -10,12 +10,12 @@
 #include <optional>
 
 // Theme keys: each one's value is the name of the theme's class.
-extern const QString kQORGlassTheme;        // "QORGlassTheme"
-extern const QString kQORFlatDarkTheme;     // "QORFlatDarkTheme"
-extern const QString kQORHUDTheme;          // "QORHUDTheme"
-extern const QString kQORGrayTheme;         // "QORGrayTheme"
-extern const QString kQORLightGrayTheme;    // "QORLightGrayTheme"
-extern const QString kQORWhiteTheme;        // "QORWhiteTheme"
+extern const QString kQORGlassTheme;     // "QORGlassTheme"
+extern const QString kQORFlatDarkTheme;  // "QORFlatDarkTheme"
+extern const QString kQORHUDTheme;       // "QORHUDTheme"
+extern const QString kQORGrayTheme;      // "QORGrayTheme"
+extern const QString kQORLightGrayTheme; // "QORLightGrayTheme"
+extern const QString kQORWhiteTheme;     // "QORWhiteTheme"
 
 // Bits of the state mask a control builds for a theme.
 inline constexpr unsigned QORThemeStateDisabled = 1;

@@ -17,10 +17,9 @@ platform::Color blendedColor(const platform::Color &color, const platform::Color
     const auto a = color.toRGBA();
     const auto b = other.toRGBA();
     const double f = std::clamp(fraction, 0.0, 1.0);
-    return platform::Color::deviceRGB(a.red + (b.red - a.red) * f,
-                                      a.green + (b.green - a.green) * f,
-                                      a.blue + (b.blue - a.blue) * f,
-                                      a.alpha + (b.alpha - a.alpha) * f);
+    return platform::Color::deviceRGB(
+        a.red + (b.red - a.red) * f, a.green + (b.green - a.green) * f,
+        a.blue + (b.blue - a.blue) * f, a.alpha + (b.alpha - a.alpha) * f);
 }
 
 void drawImageUpright(platform::GraphicsContext &context, const platform::Image &image,

@@ -31,7 +31,10 @@ public:
     static void setKeyOfDefaultThemeKey(const QString &key);
 
     // Convenience for drawing code: the shared manager's theme for the key.
-    static QORThemePtr themeFor(const QString &key) { return sharedThemeManager().themeForKey(key); }
+    static QORThemePtr themeFor(const QString &key)
+    {
+        return sharedThemeManager().themeForKey(key);
+    }
 
 private:
     QORThemeManager();

@@ -30,10 +30,9 @@ Shadow shadow(const Color &color, double blur, double dx, double dy)
 // Calibrated whites 0.99, 0.46, 0.88: the thin lines along a button's sides.
 QORGradientRef borderSideGradient()
 {
-    static const QORGradientRef gradient =
-        qor::makeGradient({Color::calibratedGray(0.99), Color::calibratedGray(0.46),
-                           Color::calibratedGray(0.88)},
-                          {0, 0.5, 1});
+    static const QORGradientRef gradient = qor::makeGradient(
+        {Color::calibratedGray(0.99), Color::calibratedGray(0.46), Color::calibratedGray(0.88)},
+        {0, 0.5, 1});
     return gradient;
 }
 

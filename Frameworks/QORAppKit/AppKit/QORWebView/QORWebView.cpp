@@ -70,18 +70,20 @@ void QORWebView::init()
         if (auto self = weak.lock())
             self->selectionChanged();
     });
-    QObject::connect(view->page(), &QWebEnginePage::scrollPositionChanged, view, [weak](const QPointF &) {
-        if (auto self = weak.lock())
-            platform::NotificationCenter::defaultCenter()->post(QORWebViewDidScrollNotification,
-                                                                self);
-    });
+    QObject::connect(view->page(), &QWebEnginePage::scrollPositionChanged, view,
+                     [weak](const QPointF &) {
+                         if (auto self = weak.lock())
+                             platform::NotificationCenter::defaultCenter()->post(
+                                 QORWebViewDidScrollNotification, self);
+                     });
     QObject::connect(view, &QWebEngineView::loadFinished, view, [weak](bool ok) {
         if (auto self = weak.lock())
             if (self->loadFinished)
                 self->loadFinished(ok);
     });
 #else
-    auto *label = new QLabel(QStringLiteral("Web content cannot be shown in this build."), widget());
+    auto *label =
+        new QLabel(QStringLiteral("Web content cannot be shown in this build."), widget());
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     m_engine = label;

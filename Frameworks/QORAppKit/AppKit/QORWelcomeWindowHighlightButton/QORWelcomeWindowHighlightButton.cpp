@@ -36,8 +36,8 @@ Rect QORWelcomeWindowHighlightButtonCell::imageRectForBounds(const Rect &bounds)
     const Rect d = drawingRectForBounds(bounds);
     if (m_image.isNull())
         return {d.minX(), d.minY(), 0, d.size.height};
-    const double scale = std::min({1.0, d.size.height / m_image.height(),
-                                   d.size.width / m_image.width()});
+    const double scale =
+        std::min({1.0, d.size.height / m_image.height(), d.size.width / m_image.width()});
     const double w = m_image.width() * scale;
     const double h = m_image.height() * scale;
     return {d.minX(), d.midY() - h / 2, w, h};
@@ -86,9 +86,10 @@ void QORWelcomeWindowHighlightButtonCell::drawInteriorWithFrame(const Rect &fram
     const Rect t = titleRectForBounds(frame);
     // Lines from the top of the title rectangle.
     qor::drawString(context, title(), attributes,
-                    view.isFlipped() ? t.origin
-                                     : platform::Point(t.minX(), t.maxY() - attributes.font.metrics().ascender +
-                                                                      attributes.font.metrics().descender),
+                    view.isFlipped()
+                        ? t.origin
+                        : platform::Point(t.minX(), t.maxY() - attributes.font.metrics().ascender +
+                                                        attributes.font.metrics().descender),
                     view.isFlipped());
 }
 

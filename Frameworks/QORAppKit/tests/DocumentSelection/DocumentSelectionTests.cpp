@@ -2,9 +2,9 @@
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 
 #include "Documents/DocumentController.h"
+#include "Interface/Application.h"
 #include "Interface/Control.h"
 #include "Interface/SavePanel.h"
-#include "Interface/Application.h"
 #include "Interface/Window.h"
 #include "Runtime/IndexSet.h"
 #include "TestSupport.h"
@@ -64,7 +64,8 @@ QList<QUrl> makeRecents(int count)
     controller->setMaximumRecentDocumentCount(20);
     QList<QUrl> urls;
     for (int i = 0; i < count; ++i) {
-        const QString path = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("doc %1.txt").arg(i));
+        const QString path =
+            QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("doc %1.txt").arg(i));
         testsupport::writeFile(path, "x");
         urls.prepend(QUrl::fromLocalFile(path));
         controller->noteNewRecentDocumentURL(QUrl::fromLocalFile(path));
@@ -88,7 +89,8 @@ TEST(DocumentSelection, ListsTheMostRecentDocuments)
         if (visible == 5) {
             testsupport::spinEventLoop(30);
             controller->window()->widget()->grab().save(
-                QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/document-selection.png"));
+                QDir(QStringLiteral(SORVINA_BINARY_DIR))
+                    .filePath("screenshots/document-selection.png"));
         }
         controller->cancel(nullptr);
         ASSERT_EQ(reports.calls.size(), 1);

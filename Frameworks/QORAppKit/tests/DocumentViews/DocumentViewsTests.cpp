@@ -2,17 +2,17 @@
 #include "AppKit/QORWebView/QORWebView.h"
 
 #include "Foundation/NotificationCenter.h"
-#include "Interface/ScrollView.h"
 #include "Interface/Application.h"
+#include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QTest>
-#include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -49,7 +49,8 @@ QByteArray makePDF(const QList<QStringList> &pages)
     object("<< /Type /Pages /Count " + QByteArray::number(count) + " /Kids [" + kids + "] >>");
     object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (int i = 0; i < count; ++i) {
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 "
+               "0 R >> >> /Contents " +
                QByteArray::number(5 + 2 * i) + " 0 R >>");
         QByteArray content = "BT /F1 24 Tf 72 700 Td 30 TL\n";
         for (const QString &line : pages[i])
@@ -136,7 +137,8 @@ TEST(PDFView, RendersPagesAndFindsText)
     const Rect visible = s.view->scrollView()->documentVisibleRect();
     int dark = 0;
     const double dpr = shot.devicePixelRatio();
-    for (int y = int((line.minY() - visible.minY()) * dpr); y < int((line.maxY() - visible.minY()) * dpr); ++y)
+    for (int y = int((line.minY() - visible.minY()) * dpr);
+         y < int((line.maxY() - visible.minY()) * dpr); ++y)
         for (int x = 0; x < shot.width(); ++x)
             if (y >= 0 && y < shot.height() && qGray(shot.pixel(x, y)) < 80)
                 ++dark;
@@ -156,11 +158,13 @@ TEST(PDFView, MouseSelectionIsAnnouncedAfterAPause)
     const Rect page = s.view->pageRectInDocumentView(0);
     const Rect visible = s.view->scrollView()->documentVisibleRect();
     QWidget *pages = s.view->documentView()->widget();
-    const QPoint start(int(page.minX() + 60 - visible.minX()), int(page.minY() + 80 - visible.minY()));
-    const QPoint end(int(page.minX() + 330 - visible.minX()), int(page.minY() + 100 - visible.minY()));
+    const QPoint start(int(page.minX() + 60 - visible.minX()),
+                       int(page.minY() + 80 - visible.minY()));
+    const QPoint end(int(page.minX() + 330 - visible.minX()),
+                     int(page.minY() + 100 - visible.minY()));
     QTest::mousePress(pages, Qt::LeftButton, {}, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(end), pages->mapToGlobal(QPointF(end)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), pages->mapToGlobal(QPointF(end)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pages, &move);
     QTest::mouseRelease(pages, Qt::LeftButton, {}, end);
     EXPECT_TRUE(s.view->currentSelection().text.contains(QStringLiteral("Select")));
@@ -222,7 +226,8 @@ TEST(WebView, ShowsDocumentsWithoutRunningTheirScripts)
     ASSERT_TRUE(testsupport::spinUntil([&] { return announced > 0; }, 5000));
     EXPECT_TRUE(selected.contains(QStringLiteral("Help text")));
     NotificationCenter::defaultCenter()->removeObserver(token);
-    window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/web-view.png"));
+    window->widget()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/web-view.png"));
 }
 
 } // namespace

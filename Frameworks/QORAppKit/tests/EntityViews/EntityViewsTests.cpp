@@ -2,8 +2,8 @@
 #include "AppKit/QOREntityViews/QOREntityOutlineView.h"
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 
-#include "Interface/Control.h"
 #include "Interface/Application.h"
+#include "Interface/Control.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
@@ -49,7 +49,8 @@ QString folderWith(const QStringList &names)
 
 std::shared_ptr<Window> showIn(const std::shared_ptr<View> &view)
 {
-    auto window = create<Window>(Rect(100, 100, view->frame().size.width, view->frame().size.height), 1u);
+    auto window =
+        create<Window>(Rect(100, 100, view->frame().size.width, view->frame().size.height), 1u);
     window->contentView()->addSubview(view);
     window->makeKeyAndOrderFront(nullptr);
     testsupport::spinEventLoop(30);
@@ -64,7 +65,8 @@ TEST(EntityOutline, ShowsTheTreeAndRenamesThroughTheView)
     group->setTitle(QStringLiteral("Documents"));
     group->setGroup(true);
     root->addChild(group);
-    auto report = create<QORFileURLEntity>(QUrl::fromLocalFile(QDir(folder).filePath("Report.txt")));
+    auto report =
+        create<QORFileURLEntity>(QUrl::fromLocalFile(QDir(folder).filePath("Report.txt")));
     auto notes = create<QORFileURLEntity>(QUrl::fromLocalFile(QDir(folder).filePath("Notes.txt")));
     group->addChild(report);
     group->addChild(notes);
@@ -110,7 +112,8 @@ TEST(EntityOutline, ShowsTheTreeAndRenamesThroughTheView)
     EXPECT_TRUE(outline->endRenaming(true));
     EXPECT_EQ(label->title(), QStringLiteral("Renamed"));
     EXPECT_FALSE(QOREntityOutlineView::canRename(*label, QStringLiteral("x/y")));
-    window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/entity-outline.png"));
+    window->widget()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/entity-outline.png"));
 }
 
 TEST(EntityImageBrowser, PreviewsArriveAndTheSelectionFollowsMouseAndKeys)
@@ -118,7 +121,8 @@ TEST(EntityImageBrowser, PreviewsArriveAndTheSelectionFollowsMouseAndKeys)
     const QString folder = folderWith({"one.png", "two.png", "three.txt"});
     std::vector<std::shared_ptr<QORFileURLEntity>> entities;
     for (const QString &name : {"one.png", "two.png", "three.txt"})
-        entities.push_back(create<QORFileURLEntity>(QUrl::fromLocalFile(QDir(folder).filePath(name))));
+        entities.push_back(
+            create<QORFileURLEntity>(QUrl::fromLocalFile(QDir(folder).filePath(name))));
     auto browser = create<QOREntityImageBrowserView>(Rect(0, 0, 400, 200));
     browser->setEntities(entities);
     auto window = showIn(browser);
@@ -140,7 +144,8 @@ TEST(EntityImageBrowser, PreviewsArriveAndTheSelectionFollowsMouseAndKeys)
     QTest::keyClick(browser->widget(), Qt::Key_Right);
     EXPECT_EQ(browser->selectedIndex(), 2);
     testsupport::spinEventLoop(30);
-    window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/entity-browser.png"));
+    window->widget()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/entity-browser.png"));
 }
 
 } // namespace

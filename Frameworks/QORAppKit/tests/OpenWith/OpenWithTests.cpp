@@ -26,7 +26,8 @@ struct Desktop
 
     Desktop()
     {
-        root = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("xdg-%1").arg(++counter));
+        root =
+            QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("xdg-%1").arg(++counter));
         apps = root + "/data/applications";
         QDir().mkpath(apps);
         QDir().mkpath(root + "/config");
@@ -38,9 +39,10 @@ struct Desktop
         qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
         qputenv("XDG_CONFIG_DIRS", (root + "/none").toUtf8());
         recorder = root + "/record args.sh";
-        testsupport::writeFile(recorder, "#!/bin/sh\nout=\"$1\"; shift\n"
-                                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
-                                         "mv \"$out.tmp\" \"$out\"\n");
+        testsupport::writeFile(recorder,
+                               "#!/bin/sh\nout=\"$1\"; shift\n"
+                               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
+                               "mv \"$out.tmp\" \"$out\"\n");
         QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -55,7 +57,10 @@ struct Desktop
         testsupport::writeFile(apps + "/" + id, text);
     }
 
-    void mimeapps(const QByteArray &text) { testsupport::writeFile(root + "/config/mimeapps.list", text); }
+    void mimeapps(const QByteArray &text)
+    {
+        testsupport::writeFile(root + "/config/mimeapps.list", text);
+    }
 
     QUrl file(const QString &name, const QByteArray &contents = "plain text\n") const
     {
@@ -128,9 +133,8 @@ TEST(OpenWithMenu, DefaultFirstThenOthersThenChoose)
     // Opening the submenu fills it; opening it again does not duplicate.
     for (int round = 0; round < 2; ++round) {
         Q_EMIT submenu->qMenu()->aboutToShow();
-        EXPECT_EQ(titles(*submenu),
-                  (QStringList{"Beta Viewer (default)", "---", "Alpha Editor", "Gamma Reader", "---",
-                               "Choose…"}));
+        EXPECT_EQ(titles(*submenu), (QStringList{"Beta Viewer (default)", "---", "Alpha Editor",
+                                                 "Gamma Reader", "---", "Choose…"}));
     }
     auto controller = QOROpenWithMenuController::sharedMenuController();
     EXPECT_TRUE(controller->validateMenuItem(*submenu->itemAtIndex(0)));
@@ -156,7 +160,8 @@ TEST(OpenWithMenu, DuplicateNamesCarryVersionsAndRemovedAssociationsGo)
     const QUrl url = desktop.file("notes.txt");
     auto menu = create<Menu>(QString());
     menu->addItemWithTitle(QStringLiteral("Choose…"), QString());
-    menu->itemAtIndex(0)->setRepresentedObject(QVariantMap{{QOROpenWithMenuControllerTargetURL, url}});
+    menu->itemAtIndex(0)->setRepresentedObject(
+        QVariantMap{{QOROpenWithMenuControllerTargetURL, url}});
     QOROpenWithMenuController::sharedMenuController()->menuNeedsUpdate(*menu);
     // No default among the mimeapps defaults: the first capable application.
     // Entries of one folder come in file-name order.
@@ -171,14 +176,16 @@ TEST(OpenWithMenu, LaunchingPassesPlainArgumentsWithoutAShell)
     const QString canary = desktop.root + "/pwned";
     // A name full of shell syntax; Exec quotes the recorder's path (it has a
     // blank) and passes the output file, the name and the file.
-    const QString name = QStringLiteral("Evil; touch %1 $(touch %1) `touch %1` | cat && x").arg(canary);
+    const QString name =
+        QStringLiteral("Evil; touch %1 $(touch %1) `touch %1` | cat && x").arg(canary);
     desktop.app("evil.desktop", name,
                 QStringLiteral("\"%1\" \"%2\" %c %f").arg(desktop.recorder, output));
     const QUrl url = desktop.file("odd $(touch x); name.txt");
 
     auto menu = create<Menu>(QString());
     menu->addItemWithTitle(QStringLiteral("Choose…"), QString());
-    menu->itemAtIndex(0)->setRepresentedObject(QVariantMap{{QOROpenWithMenuControllerTargetURL, url}});
+    menu->itemAtIndex(0)->setRepresentedObject(
+        QVariantMap{{QOROpenWithMenuControllerTargetURL, url}});
     auto controller = QOROpenWithMenuController::sharedMenuController();
     controller->replaceAllItemsInMenu(*menu, url);
     ASSERT_GE(menu->numberOfItems(), 3);

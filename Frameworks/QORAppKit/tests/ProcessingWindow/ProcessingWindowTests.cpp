@@ -1,8 +1,8 @@
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
 #include "AppKit/QORProcessingWindow/QORProgressBarView.h"
 
-#include "Interface/Control.h"
 #include "Interface/Application.h"
+#include "Interface/Control.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
@@ -84,7 +84,8 @@ TEST(ProcessingWindow, ProgressFromAWorkerThreadUpdatesTheSheetAndEndsIt)
                controller->shownDescription() == QStringLiteral("Page 50 of 100");
     }));
     const QImage shot = controller->window()->widget()->grab().toImage();
-    shot.save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/processing-sheet.png"));
+    shot.save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/processing-sheet.png"));
     EXPECT_EQ(record.calls, 0);
     go = true;
     worker.join();
@@ -195,8 +196,9 @@ TEST(ProcessingWindow, FreeStandingWindowShowsOnlyAfterTheLoopTurns)
 TEST(ProcessingWindow, MisuseIsRefused)
 {
     auto controller = create<QORProcessingWindowController>();
-    EXPECT_THROW(controller->beginProcessingSheetForWindow(nullptr, create<QORProgress>(1), nullptr),
-                 Exception);
+    EXPECT_THROW(
+        controller->beginProcessingSheetForWindow(nullptr, create<QORProgress>(1), nullptr),
+        Exception);
     EXPECT_THROW(controller->showProcessingWindowWithProgress(nullptr, nullptr), Exception);
 
     QStringList logged;
@@ -205,7 +207,8 @@ TEST(ProcessingWindow, MisuseIsRefused)
     std::thread([&] { controller->showProcessingWindowWithProgress(progress, nullptr); }).join();
     setLogHandler(previous);
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged[0].contains("It is not allowed to invoke this method from a concurrent thread."));
+    EXPECT_TRUE(
+        logged[0].contains("It is not allowed to invoke this method from a concurrent thread."));
     EXPECT_FALSE(controller->progress());
     EXPECT_FALSE(controller->hasScheduledShow());
 }

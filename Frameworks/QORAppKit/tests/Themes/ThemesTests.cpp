@@ -43,8 +43,8 @@ public:
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
-const QStringList kAllThemes = {kQORGlassTheme,     kQORFlatDarkTheme, kQORHUDTheme,
-                                kQORGrayTheme,      kQORLightGrayTheme, kQORWhiteTheme};
+const QStringList kAllThemes = {kQORGlassTheme, kQORFlatDarkTheme,  kQORHUDTheme,
+                                kQORGrayTheme,  kQORLightGrayTheme, kQORWhiteTheme};
 
 // --- theme values
 
@@ -57,7 +57,8 @@ TEST(ThemeManager, LooksUpByKeyAndFallsBackToTheDefaultKey)
     EXPECT_FALSE(manager.themeForKey(QString()));
 
     QORThemeManager::setKeyOfDefaultThemeKey(kQORGrayTheme);
-    EXPECT_EQ(manager.themeForKey(QStringLiteral("NoSuchTheme")), manager.themeForKey(kQORGrayTheme));
+    EXPECT_EQ(manager.themeForKey(QStringLiteral("NoSuchTheme")),
+              manager.themeForKey(kQORGrayTheme));
     EXPECT_EQ(manager.themeForKey(QString()), manager.themeForKey(kQORGrayTheme));
     QORThemeManager::setKeyOfDefaultThemeKey(QString());
 
@@ -193,14 +194,14 @@ struct ControlSheet
         square->themedCell()->setBezelStyle(QORTButtonCell::SmallSquareBezel);
         add("square", square);
 
-        auto check = create<QORTButton>(Rect(20, 60, 120, 24), QStringLiteral("Check"),
-                                        ButtonType::Switch);
+        auto check =
+            create<QORTButton>(Rect(20, 60, 120, 24), QStringLiteral("Check"), ButtonType::Switch);
         check->setThemeKey(themeKey);
         check->setState(1);
         add("check", check);
 
-        auto radio = create<QORTButton>(Rect(150, 60, 120, 24), QStringLiteral("Radio"),
-                                        ButtonType::Radio);
+        auto radio =
+            create<QORTButton>(Rect(150, 60, 120, 24), QStringLiteral("Radio"), ButtonType::Radio);
         radio->setThemeKey(themeKey);
         radio->setState(1);
         add("radio", radio);
@@ -237,8 +238,8 @@ struct ControlSheet
         empty->setTemplateType(QOREmptyView::NoSelection);
         add("empty", empty);
 
-        auto welcome =
-            create<QORWelcomeWindowHighlightButton>(Rect(20, 220, 240, 50), QStringLiteral("New Document"));
+        auto welcome = create<QORWelcomeWindowHighlightButton>(Rect(20, 220, 240, 50),
+                                                               QStringLiteral("New Document"));
         welcome->highlightCell()->setImage(testImage(QColor(230, 140, 20)));
         welcome->highlightCell()->setMouseInside(true);
         add("welcome", welcome);
@@ -286,10 +287,9 @@ QString screenshotFolder()
     return folder;
 }
 
-const std::vector<std::string> kSheetControls = {"push",  "toggle", "square", "check",
-                                                 "radio", "popup",  "segments", "image",
-                                                 "tag",   "floating", "empty", "welcome",
-                                                 "controlWindow"};
+const std::vector<std::string> kSheetControls = {
+    "push",  "toggle", "square",   "check", "radio",   "popup",        "segments",
+    "image", "tag",    "floating", "empty", "welcome", "controlWindow"};
 
 TEST(ControlSheet, EveryControlRendersInEveryThemeAndThemesDiffer)
 {
@@ -312,8 +312,8 @@ TEST(ControlSheet, EveryControlRendersInEveryThemeAndThemesDiffer)
     const ControlSheet &ref = *sheets[kQORGrayTheme];
     for (const char *name : {"push", "toggle", "segments", "popup", "check"}) {
         const QRect r = ref.pixelRect(name, shots[kQORGrayTheme]);
-        for (const QString &other : {kQORFlatDarkTheme, kQORGlassTheme, kQORWhiteTheme,
-                                     QStringLiteral("NoSuchTheme")})
+        for (const QString &other :
+             {kQORFlatDarkTheme, kQORGlassTheme, kQORWhiteTheme, QStringLiteral("NoSuchTheme")})
             EXPECT_GT(differingPixels(shots[kQORGrayTheme], shots[other], r), 20)
                 << name << ": gray and " << other.toStdString() << " look the same";
     }
@@ -326,7 +326,9 @@ TEST(ControlSheet, EveryControlRendersInEveryThemeAndThemesDiffer)
     EXPECT_EQ(inner->themedCell()->backgroundStyle(), 1);
     // Views that are not themed look the same whatever the theme.
     const QRect tag = ref.pixelRect("tag", shots[kQORGrayTheme]);
-    EXPECT_EQ(differingPixels(shots[kQORGrayTheme], shots[kQORWhiteTheme], tag.adjusted(3, 3, -3, -3)), 0);
+    EXPECT_EQ(
+        differingPixels(shots[kQORGrayTheme], shots[kQORWhiteTheme], tag.adjusted(3, 3, -3, -3)),
+        0);
 }
 
 TEST(ThemedButton, PressingDrawsTheHighlightOnlyWithTheBackgroundMask)
@@ -380,8 +382,7 @@ TEST(ThemedButton, TitleRectangleDependsOnTheButtonType)
     check->setThemeKey(kQORGrayTheme);
     auto context = CairoContext::forBitmap(100, 30, 1.0, true);
     const Rect frame(0, 0, 100, 30);
-    EXPECT_EQ(push->themedCell()->drawTitle(QString(), frame, *push, *context),
-              Rect(5, 0, 90, 28));
+    EXPECT_EQ(push->themedCell()->drawTitle(QString(), frame, *push, *context), Rect(5, 0, 90, 28));
     EXPECT_EQ(check->themedCell()->drawTitle(QStringLiteral("A"), frame, *check, *context), frame);
 }
 

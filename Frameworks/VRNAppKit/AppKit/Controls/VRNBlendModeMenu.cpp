@@ -43,9 +43,10 @@ platform::MenuPtr blendModeMenuAddDontChangeModeEntry(bool addDontChange)
         if (row.tag == -1 && !addDontChange)
             continue;
         const QString key = QString::fromLatin1(row.key);
-        const QString title = bundle ? bundle->localizedStringForKey(key, QString(),
-                                                                      QStringLiteral("VRNBlendModeMenu"))
-                                     : QString();
+        const QString title =
+            bundle
+                ? bundle->localizedStringForKey(key, QString(), QStringLiteral("VRNBlendModeMenu"))
+                : QString();
         auto item = platform::create<platform::MenuItem>(title, QString(), QString());
         item->setTag(row.tag);
         menu->addItem(item);

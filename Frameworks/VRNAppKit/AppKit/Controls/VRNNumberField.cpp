@@ -83,7 +83,8 @@ void VRNNumberField::init()
     setFormatter(std::make_shared<NumberFormatterAdapter>(m_formatter));
     if (objectValue().isNull() || !objectValue().isValid())
         setDoubleValue(0);
-    std::weak_ptr<VRNNumberField> weak = std::static_pointer_cast<VRNNumberField>(shared_from_this());
+    std::weak_ptr<VRNNumberField> weak =
+        std::static_pointer_cast<VRNNumberField>(shared_from_this());
     m_observer = platform::NotificationCenter::defaultCenter()->addObserver(
         VRNAppUnitDidChangeNotification, nullptr, [weak](const platform::NotificationPtr &n) {
             if (auto self = weak.lock())
@@ -163,7 +164,8 @@ double VRNNumberField::stepSize(bool large) const
     const float tiny = 0.01f;
     double step = 1;
     if (m_formatter->unitType() == VRNUnitNumberType)
-        step = m_formatter->numberStyle() == 3 ? (large ? double(small) : double(tiny)) : (large ? 10 : 1);
+        step = m_formatter->numberStyle() == 3 ? (large ? double(small) : double(tiny))
+                                               : (large ? 10 : 1);
     else
         step = large ? 1 : double(small);
     if (m_normalize && isLengthUnit(m_formatter->unitType()))

@@ -85,8 +85,8 @@ public:
             if (auto bold = platform::Font::matchingFamily(QStringLiteral("sans-serif:bold"),
                                                            qor::systemFontSize()))
                 attributes.font = *bold;
-        attributes.color = button->faceColor().isValid() ? button->faceColor()
-                                                          : qor::systemColor::controlText();
+        attributes.color =
+            button->faceColor().isValid() ? button->faceColor() : qor::systemColor::controlText();
         const platform::Size size = qor::sizeOfString(button->faceText(), attributes.font);
         qor::drawString(context, button->faceText(), attributes,
                         {frame.minX() + 8, frame.midY() - size.height / 2}, true);
@@ -140,7 +140,8 @@ void VRNDPIPopUpButton::setOfferedResolutions(const std::vector<QSizeF> &resolut
         showValue(m_observed->valueForKeyPath(m_keyPath));
 }
 
-void VRNDPIPopUpButton::bindSelectedObject(const platform::ObjectPtr &object, const QString &keyPath)
+void VRNDPIPopUpButton::bindSelectedObject(const platform::ObjectPtr &object,
+                                           const QString &keyPath)
 {
     unbindSelectedObject();
     m_observed = object;
@@ -172,7 +173,8 @@ void VRNDPIPopUpButton::showValue(const QVariant &value)
     m_marked = -1;
     if (!value.isValid() || !value.canConvert<QSizeF>()) {
         // No single resolution (nothing or several values selected).
-        m_faceText = value.isValid() ? QStringLiteral("Multiple values") : QStringLiteral("No value");
+        m_faceText =
+            value.isValid() ? QStringLiteral("Multiple values") : QStringLiteral("No value");
         m_faceColor = qor::systemColor::disabledControlText();
         m_faceBold = false;
     } else {

@@ -53,11 +53,12 @@ void VRNSelectEncodingsPanel::loadWindow()
         const char *action;
         double x;
     };
-    for (const ButtonSpec &b : {ButtonSpec{"Clear All", "clearAll:", 20},
-                                ButtonSpec{"Select All", "selectAll:", 125},
-                                ButtonSpec{"Default", "revertToDefault:", 230}}) {
-        auto button = platform::create<platform::Button>(Rect(b.x, 16, 100, 28),
-                                                         QCoreApplication::translate("VRNSelectEncodingsPanel", b.title));
+    for (const ButtonSpec &b :
+         {ButtonSpec{"Clear All", "clearAll:", 20}, ButtonSpec{"Select All", "selectAll:", 125},
+          ButtonSpec{"Default", "revertToDefault:", 230}}) {
+        auto button = platform::create<platform::Button>(
+            Rect(b.x, 16, 100, 28),
+            QCoreApplication::translate("VRNSelectEncodingsPanel", b.title));
         button->setAction(QString::fromLatin1(b.action));
         button->setAutoresizingMask(platform::ViewMaxYMargin);
         content->addSubview(button);

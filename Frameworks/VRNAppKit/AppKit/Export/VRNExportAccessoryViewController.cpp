@@ -15,7 +15,8 @@
 #include <algorithm>
 
 PLATFORM_DEFINE_CLASS(VRNExportFormat, [](platform::Class &) {})
-PLATFORM_DEFINE_CLASS(VRNExportAccessoryViewController, [](platform::Class &cls) { cls.setVersion(1); })
+PLATFORM_DEFINE_CLASS(VRNExportAccessoryViewController,
+                      [](platform::Class &cls) { cls.setVersion(1); })
 
 namespace {
 
@@ -66,7 +67,8 @@ VRNExportAccessoryViewController::exportFormatWithIdentifier(const QString &iden
     return m_formats.empty() ? nullptr : m_formats.back();
 }
 
-void VRNExportAccessoryViewController::setSelectedExportFormat(const std::shared_ptr<VRNExportFormat> &format)
+void VRNExportAccessoryViewController::setSelectedExportFormat(
+    const std::shared_ptr<VRNExportFormat> &format)
 {
     if (!format)
         return;
@@ -240,12 +242,10 @@ QWidget *VRNExportAccessoryViewController::view()
     QObject::connect(m_tabs, &QTabWidget::currentChanged, m_view, [this](int index) {
         setCurrentExportSourceType(m_tabs->widget(index) == m_selectionTab ? Selection : PageRange);
     });
-    QObject::connect(m_start, &QSpinBox::editingFinished, m_view, [this] {
-        setStartPageNumber(unsigned(std::max(1, m_start->value()) - 1));
-    });
-    QObject::connect(m_end, &QSpinBox::editingFinished, m_view, [this] {
-        setEndPageNumber(unsigned(std::max(1, m_end->value()) - 1));
-    });
+    QObject::connect(m_start, &QSpinBox::editingFinished, m_view,
+                     [this] { setStartPageNumber(unsigned(std::max(1, m_start->value()) - 1)); });
+    QObject::connect(m_end, &QSpinBox::editingFinished, m_view,
+                     [this] { setEndPageNumber(unsigned(std::max(1, m_end->value()) - 1)); });
     showSelectedFormat();
     return m_view;
 }
@@ -262,7 +262,8 @@ void VRNExportAccessoryViewController::showSelectedFormat()
     m_resolution->setEnabled(bitmap);
     m_resolution->setValue(p.value(QStringLiteral("Resolution"), 300).toInt());
     m_colorModel->setEnabled(bitmap);
-    m_colorModel->setCurrentIndex(std::clamp(p.value(QStringLiteral("ColorModel"), 1).toInt(), 0, 2));
+    m_colorModel->setCurrentIndex(
+        std::clamp(p.value(QStringLiteral("ColorModel"), 1).toInt(), 0, 2));
     m_quality->setEnabled(p.contains(QStringLiteral("Quality")));
     m_quality->setValue(p.value(QStringLiteral("Quality"), 0.8).toDouble());
     m_alpha->setEnabled(bitmap && canExportWithAlpha());

@@ -57,8 +57,7 @@ Reply postBlocking(const QUrl &url, const QString &userAgent, const QString &bou
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
-    request.setRawHeader("Content-Type",
-                         "multipart/form-data; boundary=" + boundary.toUtf8());
+    request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8());
     request.setTransferTimeout(timeoutMs);
     QEventLoop loop;
     QNetworkReply *reply = manager.post(request, body);

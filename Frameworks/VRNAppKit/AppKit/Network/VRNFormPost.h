@@ -26,7 +26,10 @@ struct Reply
     QByteArray bytes;
     QString errorDescription;
     // A reply the caller may use: answered, a 2xx status, and bytes.
-    bool succeeded() const { return answered && httpStatus >= 200 && httpStatus < 300 && !bytes.isEmpty(); }
+    bool succeeded() const
+    {
+        return answered && httpStatus >= 200 && httpStatus < 300 && !bytes.isEmpty();
+    }
 };
 
 // Whether the program may post to the address: HTTPS, or plain HTTP to this

@@ -1,10 +1,10 @@
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "AppKit/Controls/VRNBlendModeMenu.h"
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/Controls/VRNUnitPopupButton.h"
 #include "AppKit/Encodings/VRNEncodingManager.h"
 #include "AppKit/EncodingsPanel/VRNSelectEncodingsPanel.h"
 #include "AppKit/Export/VRNExportAccessoryViewController.h"
-#include "AppKit/Controls/VRNNumberField.h"
-#include "AppKit/Controls/VRNUnitPopupButton.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
@@ -13,17 +13,17 @@
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QAction>
-#include <QListWidget>
-#include <QCheckBox>
-#include <QTabWidget>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSizeF>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,7 +55,8 @@ public:
     QVariant m_resolution;
 };
 PLATFORM_DEFINE_CLASS(ImageItem, [](Class &cls) {
-    cls.addProperty(QStringLiteral("resolution"), &ImageItem::resolution, &ImageItem::setResolution);
+    cls.addProperty(QStringLiteral("resolution"), &ImageItem::resolution,
+                    &ImageItem::setResolution);
 })
 
 std::shared_ptr<Window> windowWith(const std::vector<std::shared_ptr<View>> &views)
@@ -109,7 +110,8 @@ TEST(DPIPopUp, FaceFollowsTheModelAndChoicesGoToIt)
     Q_EMIT combo->activated(0);
     EXPECT_EQ(item->resolution().toSizeF(), QSizeF(72, 72));
     EXPECT_EQ(popUp->markedIndex(), 0);
-    window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/dpi-popup.png"));
+    window->widget()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/dpi-popup.png"));
     popUp->unbindSelectedObject();
 }
 
@@ -123,7 +125,8 @@ TEST(NumberField, NormalisedFieldsShowTheirUnitAndStepWithinTheLimits)
     field->setDoubleValue(72);
     auto window = windowWith({field});
     EXPECT_EQ(field->unitType(), VRNUnitMillimeterType);
-    EXPECT_TRUE(field->stringValue().startsWith(QStringLiteral("25.4"))) << field->stringValue().toStdString();
+    EXPECT_TRUE(field->stringValue().startsWith(QStringLiteral("25.4")))
+        << field->stringValue().toStdString();
 
     // Shift-Up adds one millimetre in points.
     auto *line = qobject_cast<QLineEdit *>(field->controlWidget());
@@ -149,7 +152,8 @@ TEST(NumberField, NormalisedFieldsShowTheirUnitAndStepWithinTheLimits)
     // The page unit changes: the field follows.
     centre->setMeasurementUnitType(VRNUnitInchType, 0);
     EXPECT_EQ(field->unitType(), VRNUnitInchType);
-    window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/number-field.png"));
+    window->widget()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/number-field.png"));
     centre->setMeasurementUnitType(VRNUnitMillimeterType, 0);
 }
 
@@ -198,8 +202,8 @@ TEST(ColorLabels, TablesAndThePickerWidget)
     QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(127, 8));
     EXPECT_EQ(widget->integerValue(), 7);
     QTest::mousePress(host, Qt::LeftButton, {}, QPoint(60, 8));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(-5, 8), host->mapToGlobal(QPointF(-5, 8)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(-5, 8), host->mapToGlobal(QPointF(-5, 8)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(host, &drag);
     QTest::mouseRelease(host, Qt::LeftButton, {}, QPoint(-5, 8));
     EXPECT_EQ(widget->integerValue(), 0);
@@ -215,15 +219,18 @@ TEST(ColorLabels, TablesAndThePickerWidget)
     EXPECT_FALSE(widget->objectValue().isValid());
     widget->setIntegerValue(5);
     testsupport::spinEventLoop(20);
-    window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/color-labels.png"));
+    window->widget()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/color-labels.png"));
 }
 
 TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
 {
     auto controller = create<VRNExportAccessoryViewController>();
     EXPECT_EQ(controller->selectedExportFormat()->identifier(), QStringLiteral("JPEG"));
-    EXPECT_EQ(controller->exportFormatWithIdentifier(QStringLiteral("PDF"))->identifier(), QStringLiteral("PDF"));
-    EXPECT_EQ(controller->exportFormatWithIdentifier(QStringLiteral("XYZ"))->identifier(), QStringLiteral("PDF"));
+    EXPECT_EQ(controller->exportFormatWithIdentifier(QStringLiteral("PDF"))->identifier(),
+              QStringLiteral("PDF"));
+    EXPECT_EQ(controller->exportFormatWithIdentifier(QStringLiteral("XYZ"))->identifier(),
+              QStringLiteral("PDF"));
 
     // Transparency only for colour models other than grey and CMYK.
     struct Case
@@ -232,7 +239,8 @@ TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
         bool alpha;
     };
     for (const Case &c : {Case{0, false}, Case{1, true}, Case{2, false}}) {
-        controller->selectedExportFormat()->exportParameters().insert(QStringLiteral("ColorModel"), c.model);
+        controller->selectedExportFormat()->exportParameters().insert(QStringLiteral("ColorModel"),
+                                                                      c.model);
         EXPECT_EQ(controller->canExportWithAlpha(), c.alpha) << c.model;
     }
     controller->selectedExportFormat()->exportParameters().insert(QStringLiteral("ColorModel"), 1);
@@ -253,7 +261,8 @@ TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
     EXPECT_EQ(panel.allowedContentTypes(), QStringList{QStringLiteral("public.jpeg")});
     controller->separateFilesCheckBox()->setChecked(true);
     EXPECT_EQ(panel.allowedContentTypes(), QStringList{QStringLiteral("public.folder")});
-    controller->setSelectedExportFormat(controller->exportFormatWithIdentifier(QStringLiteral("PNG")));
+    controller->setSelectedExportFormat(
+        controller->exportFormatWithIdentifier(QStringLiteral("PNG")));
     EXPECT_EQ(panel.allowedContentTypes(), QStringList{QStringLiteral("public.folder")});
     controller->setForceSeparateFiles(false);
     EXPECT_EQ(panel.allowedContentTypes(), QStringList{QStringLiteral("public.png")});
@@ -271,7 +280,8 @@ TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
     controller->setSelectedExportFormat(controller->selectedExportFormat());
     EXPECT_FALSE(controller->alphaCheckBox()->isEnabled());
     view->adjustSize();
-    view->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/export-accessory.png"));
+    view->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/export-accessory.png"));
     controller->setSavePanel(nullptr);
 }
 
@@ -333,7 +343,8 @@ TEST(BlendModeMenu, EntriesTagsAndSeparators)
     EXPECT_EQ(VRNBlendModeMenu::localizedNameKeyForBlendModeTag(16),
               QStringLiteral("VRNBlendModeMenuDontChangeBlendMode"));
     full->qMenu()->adjustSize();
-    full->qMenu()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/blend-mode-menu.png"));
+    full->qMenu()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/blend-mode-menu.png"));
 }
 
 } // namespace

@@ -61,7 +61,8 @@ struct FormServer
     FormServer()
     {
         static int counter = 0;
-        folder = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("server-%1").arg(++counter));
+        folder = QDir(testsupport::temporaryFolder())
+                     .filePath(QStringLiteral("server-%1").arg(++counter));
         QDir().mkpath(folder);
         process.start(QStringLiteral("python3"), {kHere + "/form_server.py", folder});
         if (process.waitForReadyRead(10000))
@@ -85,9 +86,9 @@ struct FormServer
     QJsonObject parsed(int n) const
     {
         QString out;
-        testsupport::runProgram(QStringLiteral("python3"),
-                                {kHere + "/parse_form.py", folder + QStringLiteral("/request-%1.json").arg(n)},
-                                &out);
+        testsupport::runProgram(
+            QStringLiteral("python3"),
+            {kHere + "/parse_form.py", folder + QStringLiteral("/request-%1.json").arg(n)}, &out);
         return QJsonDocument::fromJson(out.toUtf8()).object();
     }
 };
@@ -136,11 +137,26 @@ TEST(UpdateChecker, OfferBitsFollowRevisionsAndSettings)
     const Case cases[] = {
         {{{VRNUpdateCheckerRevisionPlistKey, 100}}, true, true, 0},
         {{{VRNUpdateCheckerRevisionPlistKey, 101}}, true, true, 1},
-        {{{VRNUpdateCheckerUpgradeStatusPlistKey, true}, {VRNUpdateCheckerUpgradeRevisionPlistKey, 200}}, true, false, 0},
-        {{{VRNUpdateCheckerUpgradeStatusPlistKey, true}, {VRNUpdateCheckerUpgradeRevisionPlistKey, 200}}, true, true, 4},
-        {{{VRNUpdateCheckerBetaStatusPlistKey, true}, {VRNUpdateCheckerBetaRevisionPlistKey, 102},
-          {VRNUpdateCheckerRevisionPlistKey, 101}}, true, true, 3},
-        {{{VRNUpdateCheckerBetaStatusPlistKey, false}, {VRNUpdateCheckerBetaRevisionPlistKey, 102}}, true, true, 0},
+        {{{VRNUpdateCheckerUpgradeStatusPlistKey, true},
+          {VRNUpdateCheckerUpgradeRevisionPlistKey, 200}},
+         true,
+         false,
+         0},
+        {{{VRNUpdateCheckerUpgradeStatusPlistKey, true},
+          {VRNUpdateCheckerUpgradeRevisionPlistKey, 200}},
+         true,
+         true,
+         4},
+        {{{VRNUpdateCheckerBetaStatusPlistKey, true},
+          {VRNUpdateCheckerBetaRevisionPlistKey, 102},
+          {VRNUpdateCheckerRevisionPlistKey, 101}},
+         true,
+         true,
+         3},
+        {{{VRNUpdateCheckerBetaStatusPlistKey, false}, {VRNUpdateCheckerBetaRevisionPlistKey, 102}},
+         true,
+         true,
+         0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(VRNUpdateChecker::offerForReply(c.reply, 100, c.betas, c.upgrades), c.offer);
@@ -168,7 +184,8 @@ struct CheckRun
         clicker.setInterval(30);
         QObject::connect(&clicker, &QTimer::timeout, [&] {
             auto window = checker->offerWindow();
-            if (window && window->isVisible() && Application::sharedApplication()->modalWindow() == window) {
+            if (window && window->isVisible() &&
+                Application::sharedApplication()->modalWindow() == window) {
                 windowTitles << checker->offeredTitle();
                 auto button = download ? checker->downloadButton() : checker->cancelButton();
                 QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
@@ -186,7 +203,8 @@ TEST(UpdateChecker, PostsItsFormAndOffersANewerRelease)
     ASSERT_GT(server.port, 0);
     server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 101},
                                   {VRNUpdateCheckerVersionPlistKey, QStringLiteral("2.1")},
-                                  {VRNUpdateCheckerVersionDownloadURLPlistKey, QStringLiteral("https://example.org/dl")}}));
+                                  {VRNUpdateCheckerVersionDownloadURLPlistKey,
+                                   QStringLiteral("https://example.org/dl")}}));
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setDouble(0, VRNUpdateCheckerLastCheckDate);
     int dateNotices = 0;
@@ -275,8 +293,10 @@ TEST(UpdateChecker, UpToDateErrorsAndAnUnreachableServer)
         EXPECT_EQ(alerts.shown[0].first, QStringLiteral("The update check failed"));
         EXPECT_EQ(defaults->doubleForKey(VRNUpdateCheckerLastCheckDate), 1234);
         // A plain-HTTP address off this machine is never contacted.
-        EXPECT_FALSE(VRNFormPost::isAllowedEndpoint(QUrl(QStringLiteral("http://example.org/cgi"))));
-        EXPECT_TRUE(VRNFormPost::isAllowedEndpoint(QUrl(QStringLiteral("https://example.org/cgi"))));
+        EXPECT_FALSE(
+            VRNFormPost::isAllowedEndpoint(QUrl(QStringLiteral("http://example.org/cgi"))));
+        EXPECT_TRUE(
+            VRNFormPost::isAllowedEndpoint(QUrl(QStringLiteral("https://example.org/cgi"))));
     }
 }
 
@@ -308,7 +328,8 @@ TEST(FeedbackPanel, SendsTheFormAndReportsTheServicesAnswer)
     FeedbackRun run(server.url());
     auto window = run.controller->window();
     ASSERT_TRUE(window->isVisible());
-    window->widget()->grab().save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/feedback-panel.png"));
+    window->widget()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/feedback-panel.png"));
     run.controller->subjectField()->setEditText(QStringLiteral("Crash on export"));
     run.controller->emailField()->setStringValue(QString());
     // A click on the box itself turns the copy off.
@@ -324,14 +345,16 @@ TEST(FeedbackPanel, SendsTheFormAndReportsTheServicesAnswer)
     EXPECT_EQ(alerts.shown[0].second, AlertStyle::Informational);
     EXPECT_FALSE(window->isVisible());
     const QJsonObject fields = server.parsed(1).value("fields").toObject();
-    EXPECT_EQ(fields.value("subject").toString(), QStringLiteral("Crash on export")); // no prefix here
+    EXPECT_EQ(fields.value("subject").toString(),
+              QStringLiteral("Crash on export")); // no prefix here
     EXPECT_EQ(fields.value("from").toString(), QString());
     EXPECT_TRUE(fields.contains("from"));
     EXPECT_EQ(fields.value("message").toString(), QStringLiteral("Exporting page 3 fails."));
     EXPECT_EQ(fields.value("sendmeacopy").toString(), QStringLiteral("NO"));
     EXPECT_TRUE(fields.contains("appversion"));
     EXPECT_FALSE(fields.value("macversion").toString().isEmpty());
-    EXPECT_FALSE(UserDefaults::standardUserDefaults()->boolForKey(VRNFeedbackPanelControllerSendMeACopyDefaultKey));
+    EXPECT_FALSE(UserDefaults::standardUserDefaults()->boolForKey(
+        VRNFeedbackPanelControllerSendMeACopyDefaultKey));
 }
 
 TEST(FeedbackPanel, AnHTTPErrorIsReportedAsAFailure)
@@ -437,8 +460,10 @@ TEST(CrashReporter, SendingPostsTheReportTextAndDescription)
     const QJsonObject form = server.parsed(1);
     EXPECT_EQ(form.value("userAgent").toString(), QStringLiteral("VRNCrashReporter"));
     const QJsonObject fields = form.value("fields").toObject();
-    EXPECT_TRUE(fields.value("crashlog").toString().contains(QStringLiteral("(edited by the user)")));
-    EXPECT_TRUE(fields.value("crashlog").toString().startsWith(QStringLiteral("Sorvina crash report")));
+    EXPECT_TRUE(
+        fields.value("crashlog").toString().contains(QStringLiteral("(edited by the user)")));
+    EXPECT_TRUE(
+        fields.value("crashlog").toString().startsWith(QStringLiteral("Sorvina crash report")));
     // No address: the description starts at once, without a "From:" line.
     EXPECT_EQ(fields.value("description").toString(), QStringLiteral("It crashed while saving."));
 }

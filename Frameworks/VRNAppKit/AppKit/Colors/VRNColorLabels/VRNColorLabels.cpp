@@ -19,9 +19,8 @@ namespace VRNColorLabelColors {
 
 platform::Color getLabelColorForLabelType(qint64 type)
 {
-    static const int rgb[8][3] = {{0, 0, 0},       {252, 99, 89},  {246, 170, 62},
-                                  {235, 219, 65},  {174, 216, 65}, {92, 160, 255},
-                                  {194, 138, 217}, {168, 168, 168}};
+    static const int rgb[8][3] = {{0, 0, 0},      {252, 99, 89},  {246, 170, 62},  {235, 219, 65},
+                                  {174, 216, 65}, {92, 160, 255}, {194, 138, 217}, {168, 168, 168}};
     if (type < 1 || type > 7)
         return {};
     return platform::Color::calibratedRGB(rgb[type][0] / 255.0, rgb[type][1] / 255.0,
@@ -44,13 +43,20 @@ struct Entry
     const char *key;
 };
 const Entry kColors[Count] = {
-    {0, 0, 0, "VRNGUIColorBlackName"},          {1, 1, 1, "VRNGUIColorWhiteName"},
-    {0.6, 0.4, 0.2, "VRNGUIColorBrownName"},    {2 / 3.0, 2 / 3.0, 2 / 3.0, "VRNGUIColorLightGrayName"},
-    {0.5, 0.5, 0.5, "VRNGUIColorGrayName"},     {1 / 3.0, 1 / 3.0, 1 / 3.0, "VRNGUIColorDarkGrayName"},
-    {0, 1, 1, "VRNGUIColorCyanName"},           {1, 0, 1, "VRNGUIColorMagentaName"},
-    {1, 1, 0, "VRNGUIColorYellowName"},         {1, 0, 0, "VRNGUIColorRedName"},
-    {0, 1, 0, "VRNGUIColorGreenName"},          {0, 0, 1, "VRNGUIColorBlueName"},
-    {1, 0.5, 0, "VRNGUIColorOrangeName"},       {0.5, 0, 0.5, "VRNGUIColorPurpleName"},
+    {0, 0, 0, "VRNGUIColorBlackName"},
+    {1, 1, 1, "VRNGUIColorWhiteName"},
+    {0.6, 0.4, 0.2, "VRNGUIColorBrownName"},
+    {2 / 3.0, 2 / 3.0, 2 / 3.0, "VRNGUIColorLightGrayName"},
+    {0.5, 0.5, 0.5, "VRNGUIColorGrayName"},
+    {1 / 3.0, 1 / 3.0, 1 / 3.0, "VRNGUIColorDarkGrayName"},
+    {0, 1, 1, "VRNGUIColorCyanName"},
+    {1, 0, 1, "VRNGUIColorMagentaName"},
+    {1, 1, 0, "VRNGUIColorYellowName"},
+    {1, 0, 0, "VRNGUIColorRedName"},
+    {0, 1, 0, "VRNGUIColorGreenName"},
+    {0, 0, 1, "VRNGUIColorBlueName"},
+    {1, 0.5, 0, "VRNGUIColorOrangeName"},
+    {0.5, 0, 0.5, "VRNGUIColorPurpleName"},
 };
 } // namespace
 
@@ -64,7 +70,8 @@ QString localizedNameForGUIColorType(int type)
 {
     const QString key = QString::fromLatin1(kColors[std::clamp(type, 0, Count - 1)].key);
     const auto bundle = VRNAppKit::bundle();
-    return bundle ? bundle->localizedStringForKey(key, QString(), QStringLiteral("VRNGUIColor")) : key;
+    return bundle ? bundle->localizedStringForKey(key, QString(), QStringLiteral("VRNGUIColor"))
+                  : key;
 }
 
 QImage colorImageForGUIColorType(int type, const QSize &size)
@@ -86,11 +93,12 @@ platform::MenuPtr GUIColorTypeMenuWithImageSize(const QSize &size)
 {
     auto menu = platform::create<platform::Menu>(QString());
     for (int type = 0; type < Count; ++type) {
-        auto item = platform::create<platform::MenuItem>(localizedNameForGUIColorType(type), QString(),
-                                                         QString());
+        auto item = platform::create<platform::MenuItem>(localizedNameForGUIColorType(type),
+                                                         QString(), QString());
         item->setTag(type);
         if (size.width() > 0 && size.height() > 0)
-            item->qAction()->setIcon(QIcon(QPixmap::fromImage(colorImageForGUIColorType(type, size))));
+            item->qAction()->setIcon(
+                QIcon(QPixmap::fromImage(colorImageForGUIColorType(type, size))));
         menu->addItem(item);
     }
     return menu;

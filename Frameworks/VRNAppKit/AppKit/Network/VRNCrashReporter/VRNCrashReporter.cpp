@@ -31,7 +31,8 @@ const QString VRNCrashReportProvidereMailAddressDefaultKey =
 
 PLATFORM_DEFINE_CLASS(VRNCrashReporter, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(VRNCrashReporterWindowController, [](platform::Class &cls) {
-    cls.addAction(QStringLiteral("sendActionAbort:"), &VRNCrashReporterWindowController::sendActionAbort);
+    cls.addAction(QStringLiteral("sendActionAbort:"),
+                  &VRNCrashReporterWindowController::sendActionAbort);
 })
 
 namespace {
@@ -42,9 +43,10 @@ const QString kBoundary = QStringLiteral("0xKhTmLbOuNdArY");
 QString text(const QString &key)
 {
     const auto bundle = VRNAppKit::bundle();
-    const QString value = bundle ? bundle->localizedStringForKey(key, QStringLiteral(" "),
-                                                                 QStringLiteral("VRNCrashReporterAdditional"))
-                                 : QString();
+    const QString value =
+        bundle ? bundle->localizedStringForKey(key, QStringLiteral(" "),
+                                               QStringLiteral("VRNCrashReporterAdditional"))
+               : QString();
     return value == QLatin1String(" ") ? QString() : value;
 }
 
@@ -185,7 +187,8 @@ QString VRNCrashReporter::applicationName() const
         if (const auto localized = bundle->localizedInfoDictionary())
             name = localized->value(QStringLiteral("CFBundleExecutable")).toString();
         if (name.isEmpty())
-            name = bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleExecutable")).toString();
+            name =
+                bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleExecutable")).toString();
     }
     return name.isEmpty() ? QCoreApplication::applicationName() : name;
 }
@@ -220,7 +223,8 @@ bool VRNCrashReporter::enableCrashReporter(QString *error)
     std::memcpy(g_temporaryPath, temporary.constData(), size_t(temporary.size()) + 1);
     const auto bundle = platform::Bundle::mainBundle();
     const QString version =
-        bundle ? bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString()
+        bundle ? bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString"))
+                     .toString()
                : QString();
     const QByteArray identity = QStringLiteral("Application: %1\nVersion: %2\n")
                                     .arg(applicationName(), version)
@@ -235,7 +239,9 @@ bool VRNCrashReporter::enableCrashReporter(QString *error)
     stack.ss_sp = g_alternateStack;
     stack.ss_size = sizeof(g_alternateStack);
     ::sigaltstack(&stack, nullptr);
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_sigaction = fatalSignalHandler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
@@ -250,7 +256,8 @@ void VRNCrashReporter::checkForCrash()
     if (hasPendingReport()) {
         QFile file(pendingReportPath());
         if (!file.open(QIODevice::ReadOnly)) {
-            platform::log(QStringLiteral("Could not load crash report: %1").arg(file.errorString()));
+            platform::log(
+                QStringLiteral("Could not load crash report: %1").arg(file.errorString()));
             QFile::remove(pendingReportPath());
             return;
         }
@@ -355,17 +362,18 @@ void VRNCrashReporterWindowController::sendActionAbort(platform::Object *sender)
         return;
     const QString log = m_reportText->toPlainText();
     const QString email = m_email->stringValue();
-    platform::UserDefaults::standardUserDefaults()->setObject(email,
-                                                              VRNCrashReportProvidereMailAddressDefaultKey);
+    platform::UserDefaults::standardUserDefaults()->setObject(
+        email, VRNCrashReportProvidereMailAddressDefaultKey);
     QString description;
     if (!email.isEmpty())
         description = QStringLiteral("From: %1\r\n\r\n").arg(email);
     description += m_describeText->toPlainText();
-    const QByteArray body = VRNFormPost::multipartBody(
-        kBoundary, {{QStringLiteral("crashlog"), log}, {QStringLiteral("description"), description}});
+    const QByteArray body =
+        VRNFormPost::multipartBody(kBoundary, {{QStringLiteral("crashlog"), log},
+                                               {QStringLiteral("description"), description}});
     // A failed send is not reported to the user.
-    VRNFormPost::postInBackground(endpointURL(), QStringLiteral("VRNCrashReporter"), kBoundary, body,
-                                  [](const VRNFormPost::Reply &) {});
+    VRNFormPost::postInBackground(endpointURL(), QStringLiteral("VRNCrashReporter"), kBoundary,
+                                  body, [](const VRNFormPost::Reply &) {});
     if (didSend)
         didSend(body);
 }

@@ -35,9 +35,10 @@ QString text(const QString &key)
 {
     const auto bundle = VRNAppKit::bundle();
     const QString value =
-        bundle ? bundle->localizedStringForKey(key, QStringLiteral(" "),
-                                               QStringLiteral("VRNFeedbackPanelControllerAdditional"))
-               : QString();
+        bundle
+            ? bundle->localizedStringForKey(key, QStringLiteral(" "),
+                                            QStringLiteral("VRNFeedbackPanelControllerAdditional"))
+            : QString();
     return value == QLatin1String(" ") ? QString() : value;
 }
 
@@ -96,8 +97,8 @@ void VRNFeedbackPanelController::loadWindow()
     content->addSubview(subjectView);
     m_subject = hostWidget<QComboBox>(subjectView);
     m_subject->setEditable(true);
-    for (const char *key : {"FEEDBACK_SUBJECT_BUG", "FEEDBACK_SUBJECT_SUGGESTION",
-                            "FEEDBACK_SUBJECT_QUESTION"})
+    for (const char *key :
+         {"FEEDBACK_SUBJECT_BUG", "FEEDBACK_SUBJECT_SUGGESTION", "FEEDBACK_SUBJECT_QUESTION"})
         m_subject->addItem(text(QString::fromLatin1(key)));
     addLabel(text(QStringLiteral("FEEDBACK_EMAIL_LABEL")), 324);
     m_email = platform::create<platform::TextField>(Rect(115, 322, 325, 24));
@@ -121,7 +122,8 @@ void VRNFeedbackPanelController::windowDidLoad()
     auto defaults = platform::UserDefaults::standardUserDefaults();
     m_send->setTarget(shared_from_this());
     m_copy->setState(defaults->boolForKey(VRNFeedbackPanelControllerSendMeACopyDefaultKey) ? 1 : 0);
-    m_email->setStringValue(defaults->stringForKey(VRNFeedbackPanelControllereMailAddressDefaultKey));
+    m_email->setStringValue(
+        defaults->stringForKey(VRNFeedbackPanelControllereMailAddressDefaultKey));
     m_message->clear();
     m_subject->setCurrentIndex(0);
 }
@@ -150,7 +152,8 @@ void VRNFeedbackPanelController::sendFeedbackButtonAction(platform::Object *)
         return;
     const QString message = m_message->toPlainText();
     const QString email = m_email->stringValue();
-    const QString subject = infoValue(QStringLiteral("VRNFeedbackSubjectPrefix")) + m_subject->currentText();
+    const QString subject =
+        infoValue(QStringLiteral("VRNFeedbackSubjectPrefix")) + m_subject->currentText();
     if (message.isEmpty()) {
         QApplication::beep();
         return;
@@ -160,14 +163,14 @@ void VRNFeedbackPanelController::sendFeedbackButtonAction(platform::Object *)
     defaults->setObject(email, VRNFeedbackPanelControllereMailAddressDefaultKey);
     defaults->setBool(copy, VRNFeedbackPanelControllerSendMeACopyDefaultKey);
     const QByteArray body = VRNFormPost::multipartBody(
-        kBoundary, {{QStringLiteral("subject"), subject},
-                    {QStringLiteral("from"), email},
-                    {QStringLiteral("message"), message},
-                    {QStringLiteral("sendmeacopy"), copy ? QStringLiteral("YES") : QStringLiteral("NO")},
-                    {QStringLiteral("appversion"), infoValue(QStringLiteral("CFBundleShortVersionString"))},
-                    {QStringLiteral("macversion"),
-                     QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelVersion() +
-                         QStringLiteral(")")}});
+        kBoundary,
+        {{QStringLiteral("subject"), subject},
+         {QStringLiteral("from"), email},
+         {QStringLiteral("message"), message},
+         {QStringLiteral("sendmeacopy"), copy ? QStringLiteral("YES") : QStringLiteral("NO")},
+         {QStringLiteral("appversion"), infoValue(QStringLiteral("CFBundleShortVersionString"))},
+         {QStringLiteral("macversion"), QSysInfo::prettyProductName() + QStringLiteral(" (") +
+                                            QSysInfo::kernelVersion() + QStringLiteral(")")}});
     m_sending = true;
     m_send->setEnabled(false);
     std::weak_ptr<VRNFeedbackPanelController> weak =

@@ -16,11 +16,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QTimeZone>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLocale>
 #include <QThread>
+#include <QTimeZone>
 
 #define VRN_KEY(name) const QString name = QStringLiteral(#name);
 
@@ -112,7 +112,8 @@ void VRNUpdateChecker::setApplicationVersion(const QString &build, const QString
 
 double VRNUpdateChecker::timeIntervalForLastCheck() const
 {
-    return platform::UserDefaults::standardUserDefaults()->doubleForKey(VRNUpdateCheckerLastCheckDate);
+    return platform::UserDefaults::standardUserDefaults()->doubleForKey(
+        VRNUpdateCheckerLastCheckDate);
 }
 
 int VRNUpdateChecker::offerForReply(const QVariantMap &reply, qint64 build, bool betas,
@@ -140,7 +141,8 @@ void VRNUpdateChecker::checkForUpdatesAndNotify(bool notify)
 
 void VRNUpdateChecker::runCheck(bool notify)
 {
-    const QString build = m_build.isEmpty() ? infoValue(QStringLiteral("CFBundleVersion")) : m_build;
+    const QString build =
+        m_build.isEmpty() ? infoValue(QStringLiteral("CFBundleVersion")) : m_build;
     const QString revision =
         m_revision.isEmpty() ? infoValue(QStringLiteral("CFBundleRevision")) : m_revision;
     const QByteArray body = VRNFormPost::multipartBody(
@@ -167,9 +169,10 @@ void VRNUpdateChecker::runCheck(bool notify)
     } else {
         recordCheck = true;
         auto defaults = platform::UserDefaults::standardUserDefaults();
-        const int offer = offerForReply(values, build.toLongLong(),
-                                        defaults->boolForKey(VRNUpdateCheckerCheckForBetaUpdatesTooKey),
-                                        defaults->boolForKey(VRNUpdateCheckerCheckForUpgradesTooKey));
+        const int offer =
+            offerForReply(values, build.toLongLong(),
+                          defaults->boolForKey(VRNUpdateCheckerCheckForBetaUpdatesTooKey),
+                          defaults->boolForKey(VRNUpdateCheckerCheckForUpgradesTooKey));
         if (offer != 0) {
             result = values;
             result.insert(kOfferKey, offer);
@@ -207,9 +210,11 @@ void VRNUpdateChecker::loadWindow()
     content->addSubview(m_titleField);
     m_webView = platform::create<QORWebView>(platform::Rect(20, 56, 520, 316));
     content->addSubview(m_webView);
-    m_cancelButton = platform::create<platform::Button>(platform::Rect(320, 14, 100, 28), QString());
+    m_cancelButton =
+        platform::create<platform::Button>(platform::Rect(320, 14, 100, 28), QString());
     m_cancelButton->cell()->setTag(0);
-    m_downloadButton = platform::create<platform::Button>(platform::Rect(430, 14, 110, 28), QString());
+    m_downloadButton =
+        platform::create<platform::Button>(platform::Rect(430, 14, 110, 28), QString());
     m_downloadButton->cell()->setTag(1);
     m_downloadButton->setKeyEquivalentReturn(true);
     for (const auto &button : {m_cancelButton, m_downloadButton}) {
@@ -235,11 +240,14 @@ void VRNUpdateChecker::notifyAboutUpdateToNewVersion(const QVariantMap &result)
         QString version, revision, description, download, title;
     };
     const Keys all[] = {
-        {UpgradeOffer, VRNUpdateCheckerUpgradeVersionPlistKey, VRNUpdateCheckerUpgradeRevisionPlistKey,
+        {UpgradeOffer, VRNUpdateCheckerUpgradeVersionPlistKey,
+         VRNUpdateCheckerUpgradeRevisionPlistKey,
          VRNUpdateCheckerVersionUpgradeDescriptionURLPlistKey,
-         VRNUpdateCheckerUpgradeVersionDownloadURLPlistKey, QStringLiteral("VRNUpdateChecker_UpgradeTitle")},
+         VRNUpdateCheckerUpgradeVersionDownloadURLPlistKey,
+         QStringLiteral("VRNUpdateChecker_UpgradeTitle")},
         {BetaOffer, VRNUpdateCheckerBetaVersionPlistKey, VRNUpdateCheckerBetaRevisionPlistKey,
-         VRNUpdateCheckerVersionBetaDescriptionURLPlistKey, VRNUpdateCheckerBetaVersionDownloadURLPlistKey,
+         VRNUpdateCheckerVersionBetaDescriptionURLPlistKey,
+         VRNUpdateCheckerBetaVersionDownloadURLPlistKey,
          QStringLiteral("VRNUpdateChecker_BetaTitle")},
         {ReleaseOffer, VRNUpdateCheckerVersionPlistKey, VRNUpdateCheckerRevisionPlistKey,
          VRNUpdateCheckerVersionDescriptionURLPlistKey, VRNUpdateCheckerVersionDownloadURLPlistKey,
@@ -265,8 +273,7 @@ void VRNUpdateChecker::notifyAboutUpdateToNewVersion(const QVariantMap &result)
         m_cancelButton->setTitle(text(QStringLiteral("VRNUpdateChecker_CancelButtonText")));
         m_downloadButton->setTitle(text(QStringLiteral("VRNUpdateChecker_DownloadButtonText")));
         m_window->center();
-        const long answer =
-            platform::Application::sharedApplication()->runModalForWindow(m_window);
+        const long answer = platform::Application::sharedApplication()->runModalForWindow(m_window);
         if (answer == 1 && m_downloadURL.isValid()) {
             if (urlOpener)
                 urlOpener(m_downloadURL);

@@ -15,9 +15,11 @@ class Window;
 } // namespace platform
 class QORWebView;
 
-extern const QString VRNUpdateCheckerLastCheckDate;             // "VRNUpdateChecker:LastCheckDate"
-extern const QString VRNUpdateCheckerCheckForBetaUpdatesTooKey; // "VRNUpdateCheckerCheckForBetaUpdatesToo"
-extern const QString VRNUpdateCheckerCheckForUpgradesTooKey;    // "VRNUpdateCheckerCheckForUpgradesTooKey"
+extern const QString VRNUpdateCheckerLastCheckDate; // "VRNUpdateChecker:LastCheckDate"
+extern const QString
+    VRNUpdateCheckerCheckForBetaUpdatesTooKey; // "VRNUpdateCheckerCheckForBetaUpdatesToo"
+extern const QString
+    VRNUpdateCheckerCheckForUpgradesTooKey; // "VRNUpdateCheckerCheckForUpgradesTooKey"
 extern const QString VRNUpdateCheckerLastCheckDateDidChangeNotification;
 
 // Form parts and reply keys (each value is its own name).
