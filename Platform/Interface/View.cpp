@@ -319,7 +319,12 @@ void View::addSubview(const ViewPtr &view, WindowOrderingMode place, const View 
         view->viewDidMoveToWindow();
         window->invalidateCursorRectsForView(view.get());
     }
+    didAddSubview(view.get());
 }
+
+void View::didAddSubview(View *) {}
+
+void View::willRemoveSubview(View *) {}
 
 void View::removeFromSuperview()
 {
@@ -327,6 +332,7 @@ void View::removeFromSuperview()
     if (!super)
         return;
     ViewPtr keep = std::static_pointer_cast<View>(shared_from_this());
+    super->willRemoveSubview(this);
     viewWillMoveToSuperview(nullptr);
     auto window = m_window.lock();
     if (window) {

@@ -167,6 +167,10 @@ class View : public Responder
     virtual void viewDidMoveToSuperview();
     virtual void viewWillMoveToWindow(Window *newWindow);
     virtual void viewDidMoveToWindow();
+    // Called on the superview after a subview was added, and before one is
+    // removed (base: nothing).
+    virtual void didAddSubview(View *subview);
+    virtual void willRemoveSubview(View *subview);
 
     // --- autoresizing
     unsigned autoresizingMask() const { return m_autoresizingMask; }

@@ -1,0 +1,96 @@
+#include "ViewExtensions.h"
+
+#include "Foundation/PropertyList.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/TableView.h"
+#include "Runtime/IndexSet.h"
+
+PLATFORM_DEFINE_CLASS(QOROverlayView, [](platform::Class &) {})
+
+namespace qor {
+
+namespace {
+
+void collect(const platform::View &view, const platform::Class *cls,
+             std::vector<platform::ViewPtr> &out)
+{
+    for (const platform::ViewPtr &sub : view.subviews()) {
+        if (!cls || sub->objectClass().isSubclassOf(*cls))
+            out.push_back(sub);
+        collect(*sub, cls, out);
+    }
+}
+
+} // namespace
+
+std::vector<platform::ViewPtr> descendantsKindOfClass(const platform::View &view,
+                                                      const platform::Class *cls)
+{
+    std::vector<platform::ViewPtr> out;
+    collect(view, cls, out);
+    return out;
+}
+
+void addOverlayView(platform::View &view, const std::shared_ptr<platform::View> &overlay,
+                    platform::WindowOrderingMode mode)
+{
+    auto super = view.superview();
+    if (!overlay || !super)
+        return;
+    auto *hooks = dynamic_cast<QOROverlayView *>(overlay.get());
+    if (hooks)
+        hooks->viewWillBecomeOverlay();
+    super->addSubview(overlay,
+                      mode == platform::WindowOrderingMode::Above
+                          ? platform::WindowOrderingMode::Above
+                          : platform::WindowOrderingMode::Below,
+                      &view);
+    if (hooks)
+        hooks->viewDidBecomeOverlay();
+}
+
+void removeOverlayView(const std::shared_ptr<platform::View> &overlay)
+{
+    if (!overlay)
+        return;
+    auto *hooks = dynamic_cast<QOROverlayView *>(overlay.get());
+    if (hooks)
+        hooks->viewWillResignOverlay();
+    overlay->removeFromSuperview();
+    if (hooks)
+        hooks->viewDidResignOverlay();
+}
+
+std::vector<int> indexesToProcessForContextMenu(const platform::TableView &table)
+{
+    const platform::IndexSet selected = table.selectedRowIndexes();
+    const int clicked = table.clickedRow();
+    if (clicked >= 0 && !selected.contains(clicked))
+        return {clicked};
+    std::vector<int> rows;
+    for (qint64 i = selected.firstIndex(); i >= 0 && i <= selected.lastIndex(); ++i)
+        if (selected.contains(i))
+            rows.push_back(int(i));
+    return rows;
+}
+
+void setColorForKey(platform::UserDefaults &defaults, const platform::Color &color,
+                    const QString &key)
+{
+    defaults.setObject(
+        platform::PropertyList::write(color.toPropertyList(), platform::PropertyListFormat::Binary),
+        key);
+}
+
+platform::Color colorForKey(const platform::UserDefaults &defaults, const QString &key)
+{
+    const QVariant value = defaults.objectForKey(key);
+    if (value.typeId() != QMetaType::QByteArray)
+        return {};
+    const QVariant plist = platform::PropertyList::read(value.toByteArray());
+    if (plist.typeId() != QMetaType::QVariantMap)
+        return {};
+    return platform::Color::fromPropertyList(plist.toMap());
+}
+
+} // namespace qor

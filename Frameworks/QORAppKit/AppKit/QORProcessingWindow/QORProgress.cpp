@@ -1,0 +1,145 @@
+#include "QORProgress.h"
+
+#include <algorithm>
+#include <vector>
+
+PLATFORM_DEFINE_CLASS(QORProgress, [](platform::Class &) {})
+
+qint64 QORProgress::totalUnitCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_total;
+}
+
+void QORProgress::setTotalUnitCount(qint64 count)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_total = count;
+    }
+    notify();
+}
+
+qint64 QORProgress::completedUnitCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_completed;
+}
+
+void QORProgress::setCompletedUnitCount(qint64 count)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_completed = count;
+    }
+    notify();
+}
+
+double QORProgress::fractionCompleted() const
+{
+    std::lock_guard lock(m_lock);
+    if (m_total <= 0)
+        return 0;
+    return std::clamp(double(m_completed) / double(m_total), 0.0, 1.0);
+}
+
+bool QORProgress::isIndeterminate() const
+{
+    std::lock_guard lock(m_lock);
+    return m_total < 0;
+}
+
+bool QORProgress::isFinished() const
+{
+    std::lock_guard lock(m_lock);
+    return m_total >= 0 && m_completed == m_total;
+}
+
+QString QORProgress::localizedDescription() const
+{
+    std::lock_guard lock(m_lock);
+    return m_description;
+}
+
+void QORProgress::setLocalizedDescription(const QString &text)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_description = text;
+    }
+    notify();
+}
+
+bool QORProgress::isCancellable() const
+{
+    std::lock_guard lock(m_lock);
+    return m_cancellable;
+}
+
+void QORProgress::setCancellable(bool cancellable)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_cancellable = cancellable;
+    }
+    notify();
+}
+
+bool QORProgress::isCancelled() const
+{
+    std::lock_guard lock(m_lock);
+    return m_cancelled;
+}
+
+void QORProgress::cancel()
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_cancelled || !m_cancellable)
+            return;
+        m_cancelled = true;
+        handler = m_cancellationHandler;
+    }
+    if (handler)
+        handler();
+    notify();
+}
+
+void QORProgress::setCancellationHandler(std::function<void()> handler)
+{
+    bool runNow = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_cancellationHandler = handler;
+        runNow = m_cancelled;
+    }
+    if (runNow && handler)
+        handler();
+}
+
+int QORProgress::addObserver(Observer observer)
+{
+    std::lock_guard lock(m_lock);
+    const int token = m_nextToken++;
+    m_observers.emplace(token, std::move(observer));
+    return token;
+}
+
+void QORProgress::removeObserver(int token)
+{
+    std::lock_guard lock(m_lock);
+    m_observers.erase(token);
+}
+
+void QORProgress::notify()
+{
+    std::vector<Observer> observers;
+    {
+        std::lock_guard lock(m_lock);
+        for (const auto &entry : m_observers)
+            observers.push_back(entry.second);
+    }
+    for (const Observer &observer : observers)
+        observer(*this);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Runtime/Object.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+// The progress of one piece of work: completed and total units (a total of
+// -1 means unknown length), descriptions, and cancellation. Any thread may
+// update it; observers and the cancellation handler run on the thread that
+// made the change, outside the progress's lock.
+class QORProgress : public platform::Object
+{
+    PLATFORM_OBJECT(QORProgress, platform::Object)
+
+    QORProgress() = default;
+    explicit QORProgress(qint64 totalUnitCount) : m_total(totalUnitCount) {}
+
+    qint64 totalUnitCount() const;
+    void setTotalUnitCount(qint64 count);
+    qint64 completedUnitCount() const;
+    void setCompletedUnitCount(qint64 count);
+    // 0 to 1; 0 while indeterminate.
+    double fractionCompleted() const;
+    bool isIndeterminate() const;
+    // Done by counting: a known total that the completed count has reached.
+    bool isFinished() const;
+
+    QString localizedDescription() const;
+    void setLocalizedDescription(const QString &text);
+    bool isCancellable() const;
+    void setCancellable(bool cancellable);
+    bool isCancelled() const;
+    // Marks the progress cancelled (once) and runs the cancellation handler.
+    // A progress that cannot be cancelled ignores it.
+    void cancel();
+    // Runs at the first cancel(); set on an already cancelled progress, it
+    // runs at once.
+    void setCancellationHandler(std::function<void()> handler);
+
+    // Called after every change of the counts, the description or the
+    // cancelled state.
+    using Observer = std::function<void(QORProgress &)>;
+    int addObserver(Observer observer);
+    void removeObserver(int token);
+
+private:
+    void notify();
+
+    mutable std::mutex m_lock;
+    qint64 m_total = 0;
+    qint64 m_completed = 0;
+    QString m_description;
+    bool m_cancellable = true;
+    bool m_cancelled = false;
+    std::function<void()> m_cancellationHandler;
+    std::map<int, Observer> m_observers;
+    int m_nextToken = 1;
+};
+
+using QORProgressPtr = std::shared_ptr<QORProgress>;

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Documents/WindowController.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QPlainTextEdit;
+namespace platform {
+class Button;
+class TextField;
+} // namespace platform
+
+extern const QString VRNCrashReportProvidereMailAddressDefaultKey;
+
+// A crash report as the fatal-signal handler writes it: a header line, then
+// "Key: value" lines (signal, application, version, process, time) and the
+// stack.
+struct VRNCrashReport
+{
+    QString signalName;
+    QString text;
+    // None for bytes that are not such a report.
+    static std::optional<VRNCrashReport> parse(const QByteArray &bytes);
+};
+
+class VRNCrashReporterWindowController;
+
+// Catches fatal signals and offers the report of the last crash once, at
+// the next launch.
+//
+// The handler writes the report into the application-support folder with
+// async-signal-safe calls only, then lets the signal take its course (the
+// process still dies with it). checkForCrash, called once after launch,
+// offers a pending report in an alert; sending shows it in a window where
+// the user adds a description and an address, and posts it to the maker's
+// crash report service. The pending report is deleted whatever the user
+// chose.
+class VRNCrashReporter : public platform::Object
+{
+    PLATFORM_OBJECT(VRNCrashReporter, platform::Object)
+
+    static std::shared_ptr<VRNCrashReporter> sharedCrashReporter();
+    VRNCrashReporter();
+
+    void checkForCrash();
+    // Where the pending report is kept.
+    QString pendingReportPath() const;
+    bool hasPendingReport() const;
+    // Installs the fatal-signal handler for this run; false (with a reason)
+    // when the report folder cannot be made.
+    bool enableCrashReporter(QString *error = nullptr);
+    bool isCatchingCrashes() const { return m_catching; }
+
+    std::shared_ptr<VRNCrashReporterWindowController> crashReportWindowController() const
+    {
+        return m_windowController;
+    }
+    QString applicationName() const;
+
+private:
+    void handleReportData(const QByteArray &bytes);
+    std::shared_ptr<VRNCrashReporterWindowController> m_windowController;
+    bool m_catching = false;
+};
+
+// The window that shows a report before it is sent.
+class VRNCrashReporterWindowController : public platform::WindowController
+{
+    PLATFORM_OBJECT(VRNCrashReporterWindowController, platform::WindowController)
+
+    std::optional<VRNCrashReport> report() const { return m_report; }
+    void setReport(const std::optional<VRNCrashReport> &report) { m_report = report; }
+    // Shows the report and runs the window modally; without a report, beeps.
+    void showWindow(platform::Object *sender) override;
+    // Both buttons: tag 1 sends, others cancel.
+    void sendActionAbort(platform::Object *sender);
+
+    QUrl endpointURL() const;
+    void setEndpointURL(const QUrl &url) { m_endpoint = url; }
+    // Called after a send was handed to the network (with the form body).
+    std::function<void(const QByteArray &body)> didSend;
+    // Called while the window runs modally, for scripted runs.
+    std::function<void(VRNCrashReporterWindowController &)> whileShown;
+
+    QPlainTextEdit *reportTextView() const { return m_reportText; }
+    QPlainTextEdit *describeTextView() const { return m_describeText; }
+    std::shared_ptr<platform::TextField> emailField() const { return m_email; }
+    std::shared_ptr<platform::Button> sendButton() const { return m_send; }
+    std::shared_ptr<platform::Button> abortButton() const { return m_abort; }
+
+protected:
+    void loadWindow() override;
+
+private:
+    std::optional<VRNCrashReport> m_report;
+    QUrl m_endpoint;
+    QPlainTextEdit *m_reportText = nullptr;
+    QPlainTextEdit *m_describeText = nullptr;
+    std::shared_ptr<platform::TextField> m_email;
+    std::shared_ptr<platform::Button> m_send;
+    std::shared_ptr<platform::Button> m_abort;
+};

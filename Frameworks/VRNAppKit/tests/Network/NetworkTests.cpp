@@ -1,0 +1,486 @@
+#include "AppKit/Network/VRNCrashReporter/VRNCrashReporter.h"
+#include "AppKit/Network/VRNFeedbackPanel/VRNFeedbackPanelController.h"
+#include "AppKit/Network/VRNFormPost.h"
+#include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
+
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/Control.h"
+#include "Interface/Window.h"
+#include "Runtime/Log.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Application::sharedApplication();
+        // The offer window's web engine cannot use its sandbox as root;
+        // only this test program turns it off, for itself.
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+};
+[[maybe_unused]] ::testing::Environment *const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+const QString kHere = QStringLiteral(SORVINA_SOURCE_DIR "/Frameworks/VRNAppKit/tests/Network");
+
+// The loopback form server, for the length of a test.
+struct FormServer
+{
+    QString folder;
+    QProcess process;
+    int port = 0;
+
+    FormServer()
+    {
+        static int counter = 0;
+        folder = QDir(testsupport::temporaryFolder())
+                     .filePath(QStringLiteral("server-%1").arg(++counter));
+        QDir().mkpath(folder);
+        process.start(QStringLiteral("python3"), {kHere + "/form_server.py", folder});
+        if (process.waitForReadyRead(10000))
+            port = process.readLine().trimmed().toInt();
+    }
+    ~FormServer()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/cgi").arg(port)); }
+    void reply(int status, const QByteArray &body)
+    {
+        testsupport::writeFile(folder + "/reply", QByteArray::number(status) + "\n" + body);
+    }
+    int requests() const
+    {
+        return int(QDir(folder).entryList({QStringLiteral("request-*.json")}).size());
+    }
+    // The fields of a request as a standard multipart parser reads them.
+    QJsonObject parsed(int n) const
+    {
+        QString out;
+        testsupport::runProgram(
+            QStringLiteral("python3"),
+            {kHere + "/parse_form.py", folder + QStringLiteral("/request-%1.json").arg(n)}, &out);
+        return QJsonDocument::fromJson(out.toUtf8()).object();
+    }
+};
+
+// Records alerts instead of showing them.
+struct AlertRecorder
+{
+    QList<std::pair<QString, AlertStyle>> shown;
+    int answer = FirstButtonReturn;
+    Alert::ModalHandler previous;
+    AlertRecorder()
+    {
+        previous = Alert::setModalHandler([this](const Alert &alert) {
+            shown.append({alert.messageText(), alert.alertStyle()});
+            return answer;
+        });
+    }
+    ~AlertRecorder() { Alert::setModalHandler(previous); }
+};
+
+QByteArray replyPlist(const QVariantMap &values)
+{
+    return PropertyList::write(values, PropertyListFormat::XML);
+}
+
+// A port nothing listens on.
+int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// --- update checker
+
+TEST(UpdateChecker, OfferBitsFollowRevisionsAndSettings)
+{
+    struct Case
+    {
+        QVariantMap reply;
+        bool betas, upgrades;
+        int offer;
+    };
+    const Case cases[] = {
+        {{{VRNUpdateCheckerRevisionPlistKey, 100}}, true, true, 0},
+        {{{VRNUpdateCheckerRevisionPlistKey, 101}}, true, true, 1},
+        {{{VRNUpdateCheckerUpgradeStatusPlistKey, true},
+          {VRNUpdateCheckerUpgradeRevisionPlistKey, 200}},
+         true,
+         false,
+         0},
+        {{{VRNUpdateCheckerUpgradeStatusPlistKey, true},
+          {VRNUpdateCheckerUpgradeRevisionPlistKey, 200}},
+         true,
+         true,
+         4},
+        {{{VRNUpdateCheckerBetaStatusPlistKey, true},
+          {VRNUpdateCheckerBetaRevisionPlistKey, 102},
+          {VRNUpdateCheckerRevisionPlistKey, 101}},
+         true,
+         true,
+         3},
+        {{{VRNUpdateCheckerBetaStatusPlistKey, false}, {VRNUpdateCheckerBetaRevisionPlistKey, 102}},
+         true,
+         true,
+         0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(VRNUpdateChecker::offerForReply(c.reply, 100, c.betas, c.upgrades), c.offer);
+}
+
+struct CheckRun
+{
+    std::shared_ptr<VRNUpdateChecker> checker = create<VRNUpdateChecker>();
+    bool finished = false;
+    QList<QUrl> opened;
+    QStringList windowTitles;
+    CheckRun(const QUrl &endpoint)
+    {
+        checker->setEndpointURL(endpoint);
+        checker->setApplicationVersion(QStringLiteral("100"), QStringLiteral("7"));
+        checker->setTimeout(5000);
+        checker->checkFinished = [this](const QVariantMap &) { finished = true; };
+        checker->urlOpener = [this](const QUrl &url) { opened.append(url); };
+    }
+    // Runs a check; each offer window that comes up is answered by clicking
+    // the download button (download) or the cancel button.
+    void run(bool notify, bool download)
+    {
+        QTimer clicker;
+        clicker.setInterval(30);
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            auto window = checker->offerWindow();
+            if (window && window->isVisible() &&
+                Application::sharedApplication()->modalWindow() == window) {
+                windowTitles << checker->offeredTitle();
+                auto button = download ? checker->downloadButton() : checker->cancelButton();
+                QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
+            }
+        });
+        clicker.start();
+        checker->checkForUpdatesAndNotify(notify);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return finished; }, 20000));
+    }
+};
+
+TEST(UpdateChecker, PostsItsFormAndOffersANewerRelease)
+{
+    FormServer server;
+    ASSERT_GT(server.port, 0);
+    server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 101},
+                                  {VRNUpdateCheckerVersionPlistKey, QStringLiteral("2.1")},
+                                  {VRNUpdateCheckerVersionDownloadURLPlistKey,
+                                   QStringLiteral("https://example.org/dl")}}));
+    auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setDouble(0, VRNUpdateCheckerLastCheckDate);
+    int dateNotices = 0;
+    auto token = NotificationCenter::defaultCenter()->addObserver(
+        VRNUpdateCheckerLastCheckDateDidChangeNotification, nullptr,
+        [&](const NotificationPtr &) { ++dateNotices; });
+    AlertRecorder alerts;
+    CheckRun run(server.url());
+    run.run(true, true);
+    NotificationCenter::defaultCenter()->removeObserver(token);
+
+    ASSERT_EQ(server.requests(), 1);
+    const QJsonObject form = server.parsed(1);
+    EXPECT_TRUE(form.value("multipart").toBool());
+    EXPECT_EQ(form.value("userAgent").toString(), QStringLiteral("VRNUpdateChecker"));
+    const QJsonObject fields = form.value("fields").toObject();
+    EXPECT_EQ(fields.value(VRNUpdateCheckerVersionPlistKey).toString(), QStringLiteral("100"));
+    EXPECT_EQ(fields.value(VRNUpdateCheckerRevisionPlistKey).toString(), QStringLiteral("7"));
+    EXPECT_TRUE(fields.contains(VRNUpdateCheckerLocalPlistKey));
+    EXPECT_EQ(fields.value(VRNUpdateCheckerMyLanguageKey).toString(), QStringLiteral("English"));
+
+    ASSERT_EQ(run.windowTitles.size(), 1);
+    EXPECT_TRUE(run.windowTitles[0].contains(QStringLiteral("2.1")));
+    EXPECT_EQ(run.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/dl"))});
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_GT(run.checker->timeIntervalForLastCheck(), 0);
+    EXPECT_EQ(dateNotices, 1);
+}
+
+TEST(UpdateChecker, BetaThenReleaseAndTheOverwrittenDownloadAddress)
+{
+    FormServer server;
+    server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 101},
+                                  {VRNUpdateCheckerVersionPlistKey, QStringLiteral("2.1")},
+                                  {VRNUpdateCheckerBetaStatusPlistKey, true},
+                                  {VRNUpdateCheckerBetaRevisionPlistKey, 105},
+                                  {VRNUpdateCheckerBetaVersionPlistKey, QStringLiteral("3.0b1")}}));
+    UserDefaults::standardUserDefaults()->setBool(true, VRNUpdateCheckerCheckForBetaUpdatesTooKey);
+    AlertRecorder alerts;
+    CheckRun run(server.url());
+    run.checker->overwriteDownloadURL(QUrl(QStringLiteral("https://partner.example/get")));
+    run.run(false, true);
+    ASSERT_EQ(run.windowTitles.size(), 2);
+    EXPECT_TRUE(run.windowTitles[0].contains(QStringLiteral("3.0b1")));
+    EXPECT_TRUE(run.windowTitles[1].contains(QStringLiteral("2.1")));
+    EXPECT_EQ(run.opened.size(), 2);
+    for (const QUrl &url : run.opened)
+        EXPECT_EQ(url, QUrl(QStringLiteral("https://partner.example/get")));
+    UserDefaults::standardUserDefaults()->setBool(false, VRNUpdateCheckerCheckForBetaUpdatesTooKey);
+}
+
+TEST(UpdateChecker, UpToDateErrorsAndAnUnreachableServer)
+{
+    auto defaults = UserDefaults::standardUserDefaults();
+    {
+        FormServer server;
+        server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 100}}));
+        AlertRecorder alerts;
+        CheckRun quiet(server.url());
+        quiet.run(false, false);
+        EXPECT_TRUE(alerts.shown.isEmpty()); // nothing new, no notice asked
+        CheckRun loud(server.url());
+        loud.run(true, false);
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].first, QStringLiteral("You’re up to date"));
+    }
+    {
+        // An HTTP error, even with a property list, is a failed check.
+        FormServer server;
+        server.reply(500, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 101}}));
+        defaults->setDouble(1234, VRNUpdateCheckerLastCheckDate);
+        AlertRecorder alerts;
+        CheckRun run(server.url());
+        run.run(true, false);
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].first, QStringLiteral("The update check failed"));
+        EXPECT_TRUE(run.windowTitles.isEmpty());
+        EXPECT_EQ(defaults->doubleForKey(VRNUpdateCheckerLastCheckDate), 1234);
+    }
+    {
+        defaults->setDouble(1234, VRNUpdateCheckerLastCheckDate);
+        AlertRecorder alerts;
+        CheckRun run(QUrl(QStringLiteral("http://127.0.0.1:%1/cgi").arg(closedPort())));
+        run.run(true, false);
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_EQ(alerts.shown[0].first, QStringLiteral("The update check failed"));
+        EXPECT_EQ(defaults->doubleForKey(VRNUpdateCheckerLastCheckDate), 1234);
+        // A plain-HTTP address off this machine is never contacted.
+        EXPECT_FALSE(
+            VRNFormPost::isAllowedEndpoint(QUrl(QStringLiteral("http://example.org/cgi"))));
+        EXPECT_TRUE(
+            VRNFormPost::isAllowedEndpoint(QUrl(QStringLiteral("https://example.org/cgi"))));
+    }
+}
+
+// --- feedback
+
+struct FeedbackRun
+{
+    std::shared_ptr<VRNFeedbackPanelController> controller = create<VRNFeedbackPanelController>();
+    int finished = 0;
+    bool sent = false;
+    explicit FeedbackRun(const QUrl &url)
+    {
+        controller->setEndpointURL(url);
+        controller->setTimeout(5000);
+        controller->sendFinished = [this](bool ok) {
+            ++finished;
+            sent = ok;
+        };
+        controller->toggleVRNFeedbackPanel(nullptr);
+        testsupport::spinEventLoop(20);
+    }
+};
+
+TEST(FeedbackPanel, SendsTheFormAndReportsTheServicesAnswer)
+{
+    FormServer server;
+    server.reply(200, "OK");
+    AlertRecorder alerts;
+    FeedbackRun run(server.url());
+    auto window = run.controller->window();
+    ASSERT_TRUE(window->isVisible());
+    window->widget()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/feedback-panel.png"));
+    run.controller->subjectField()->setEditText(QStringLiteral("Crash on export"));
+    run.controller->emailField()->setStringValue(QString());
+    // A click on the box itself turns the copy off.
+    QWidget *copy = run.controller->sendMeACopyButton()->controlWidget();
+    if (run.controller->sendMeACopyButton()->state() == 1)
+        QTest::mouseClick(copy, Qt::LeftButton, {}, QPoint(8, copy->height() / 2));
+    ASSERT_EQ(run.controller->sendMeACopyButton()->state(), 0);
+    QTest::keyClicks(run.controller->messageText(), QStringLiteral("Exporting page 3 fails."));
+    QTest::mouseClick(run.controller->sendButton()->controlWidget(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return run.finished == 1; }, 15000));
+    EXPECT_TRUE(run.sent);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].second, AlertStyle::Informational);
+    EXPECT_FALSE(window->isVisible());
+    const QJsonObject fields = server.parsed(1).value("fields").toObject();
+    EXPECT_EQ(fields.value("subject").toString(),
+              QStringLiteral("Crash on export")); // no prefix here
+    EXPECT_EQ(fields.value("from").toString(), QString());
+    EXPECT_TRUE(fields.contains("from"));
+    EXPECT_EQ(fields.value("message").toString(), QStringLiteral("Exporting page 3 fails."));
+    EXPECT_EQ(fields.value("sendmeacopy").toString(), QStringLiteral("NO"));
+    EXPECT_TRUE(fields.contains("appversion"));
+    EXPECT_FALSE(fields.value("macversion").toString().isEmpty());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults()->boolForKey(
+        VRNFeedbackPanelControllerSendMeACopyDefaultKey));
+}
+
+TEST(FeedbackPanel, AnHTTPErrorIsReportedAsAFailure)
+{
+    FormServer server;
+    server.reply(503, "busy");
+    AlertRecorder alerts;
+    FeedbackRun run(server.url());
+    run.controller->messageText()->setPlainText(QStringLiteral("Hello"));
+    run.controller->sendFeedbackButtonAction(nullptr);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return run.finished == 1; }, 15000));
+    EXPECT_FALSE(run.sent);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].second, AlertStyle::Warning);
+    EXPECT_EQ(alerts.shown[0].first, QStringLiteral("Your feedback could not be sent"));
+}
+
+TEST(FeedbackPanel, AnEmptyMessageSendsNothing)
+{
+    FormServer server;
+    AlertRecorder alerts;
+    FeedbackRun run(server.url());
+    run.controller->messageText()->clear();
+    run.controller->sendFeedbackButtonAction(nullptr);
+    testsupport::spinEventLoop(300);
+    EXPECT_EQ(server.requests(), 0);
+    EXPECT_EQ(run.finished, 0);
+    EXPECT_TRUE(run.controller->window()->isVisible());
+}
+
+// --- crash reports
+
+// Not a test on its own: the program runs itself with this one test to
+// crash on purpose with the handler installed.
+TEST(CrashChild, CrashesWithTheHandlerInstalled)
+{
+    if (qEnvironmentVariable("SORVINA_CRASH_CHILD") != QLatin1String("1"))
+        GTEST_SKIP() << "runs only as the crashing child of CrashReporter tests";
+    auto reporter = create<VRNCrashReporter>();
+    ASSERT_TRUE(reporter->enableCrashReporter());
+    std::raise(SIGSEGV);
+}
+
+void crashAChild()
+{
+    qputenv("SORVINA_CRASH_CHILD", "1");
+    qputenv("SORVINA_KEEP_XDG", "1"); // the child uses this run's folders
+    const int code = testsupport::runProgram(QCoreApplication::applicationFilePath(),
+                                             {QStringLiteral("--gtest_filter=CrashChild.*")});
+    qunsetenv("SORVINA_CRASH_CHILD");
+    qunsetenv("SORVINA_KEEP_XDG");
+    EXPECT_EQ(code, -1); // it died of the signal
+}
+
+TEST(CrashReporter, ACrashLeavesAReportThatIsOfferedOnce)
+{
+    auto reporter = create<VRNCrashReporter>();
+    QFile::remove(reporter->pendingReportPath());
+    crashAChild();
+    ASSERT_TRUE(reporter->hasPendingReport());
+    QFile file(reporter->pendingReportPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto report = VRNCrashReport::parse(file.readAll());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->signalName, QStringLiteral("SIGSEGV"));
+    EXPECT_TRUE(report->text.contains(QStringLiteral("Stack:")));
+
+    // Declined: the window never shows and the report is gone.
+    AlertRecorder alerts;
+    alerts.answer = FirstButtonReturn + 1;
+    reporter->checkForCrash();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_FALSE(reporter->hasPendingReport());
+    EXPECT_FALSE(reporter->crashReportWindowController()->isWindowLoaded());
+    EXPECT_TRUE(reporter->isCatchingCrashes());
+    reporter->checkForCrash();
+    EXPECT_EQ(alerts.shown.size(), 1);
+}
+
+TEST(CrashReporter, SendingPostsTheReportTextAndDescription)
+{
+    auto reporter = create<VRNCrashReporter>();
+    crashAChild();
+    ASSERT_TRUE(reporter->hasPendingReport());
+    FormServer server;
+    auto windowController = reporter->crashReportWindowController();
+    windowController->setEndpointURL(server.url());
+    QByteArray sentBody;
+    windowController->didSend = [&](const QByteArray &body) { sentBody = body; };
+    windowController->whileShown = [](VRNCrashReporterWindowController &c) {
+        c.window()->widget()->grab().save(
+            QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/crash-report.png"));
+        c.reportTextView()->appendPlainText(QStringLiteral("(edited by the user)"));
+        c.describeTextView()->setPlainText(QStringLiteral("It crashed while saving."));
+        c.emailField()->setStringValue(QString());
+        QTest::mouseClick(c.sendButton()->controlWidget(), Qt::LeftButton);
+    };
+    AlertRecorder alerts; // answers "Send"
+    reporter->checkForCrash();
+    EXPECT_FALSE(reporter->hasPendingReport());
+    ASSERT_FALSE(sentBody.isEmpty());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return server.requests() == 1; }, 10000));
+    const QJsonObject form = server.parsed(1);
+    EXPECT_EQ(form.value("userAgent").toString(), QStringLiteral("VRNCrashReporter"));
+    const QJsonObject fields = form.value("fields").toObject();
+    EXPECT_TRUE(
+        fields.value("crashlog").toString().contains(QStringLiteral("(edited by the user)")));
+    EXPECT_TRUE(
+        fields.value("crashlog").toString().startsWith(QStringLiteral("Sorvina crash report")));
+    // No address: the description starts at once, without a "From:" line.
+    EXPECT_EQ(fields.value("description").toString(), QStringLiteral("It crashed while saving."));
+}
+
+TEST(CrashReporter, AnUnreadableReportIsLoggedAndDeleted)
+{
+    auto reporter = create<VRNCrashReporter>();
+    testsupport::writeFile(reporter->pendingReportPath(), "garbage");
+    QStringList logged;
+    auto previous = setLogHandler([&](const QString &line) { logged << line; });
+    AlertRecorder alerts;
+    reporter->checkForCrash();
+    setLogHandler(previous);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_TRUE(logged.contains(QStringLiteral("Could not parse crash report")));
+    EXPECT_FALSE(reporter->hasPendingReport());
+    EXPECT_TRUE(reporter->isCatchingCrashes());
+}
+
+} // namespace
