@@ -30,6 +30,21 @@ PLATFORM_DEFINE_CLASS(KPLGenericStyle, [](platform::Class &c) {
     c.addProperty(QStringLiteral("attributes"), &KPLGenericStyle::styleAttributesAsDictionary);
 })
 
+KPLGenericStyle::~KPLGenericStyle()
+{
+    tearDownSubObjectObservation(*this, this);
+}
+
+void KPLGenericStyle::tearDownSubObjectObservation(KPLObject &owner,
+                                                   platform::KeyValueObserver *observer)
+{
+    for (const platform::ObjectPtr &value : owner.subobjects()) {
+        auto *child = dynamic_cast<KPLObject *>(value.get());
+        if (child && !child->observableKeyPaths().isEmpty())
+            child->tearDownKVOForObserver(observer);
+    }
+}
+
 void KPLGenericStyle::init()
 {
     PLATFORM_ASSERT(

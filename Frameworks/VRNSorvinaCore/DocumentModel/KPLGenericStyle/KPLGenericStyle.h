@@ -43,6 +43,11 @@ class KPLGenericStyle : public KPLData, public KPLSubobjectObserver
     PLATFORM_OBJECT(KPLGenericStyle, KPLData)
 
     KPLGenericStyle() = default;
+    ~KPLGenericStyle() override;
+    // Ends the observation of the sub-objects the observer registered for
+    // when they joined it (a destroyed owner does not hear them leave).
+    static void tearDownSubObjectObservation(KPLObject &owner,
+                                             platform::KeyValueObserver *observer);
 
     // Styles are made with initForDocument (createForDocument<T>); the
     // document only helps subclasses find its managers and is not stored.

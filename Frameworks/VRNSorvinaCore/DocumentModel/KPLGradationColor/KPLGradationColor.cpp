@@ -86,6 +86,11 @@ KPLColorRepresentation::colorRepresentationWithColor(const KPLColorPtr &color, d
     return stop;
 }
 
+KPLColorRepresentation::~KPLColorRepresentation()
+{
+    KPLGenericStyle::tearDownSubObjectObservation(*this, this);
+}
+
 void KPLColorRepresentation::init()
 {
     PLATFORM_ASSERT(false,

@@ -20,6 +20,7 @@ class KPLColorRepresentation : public KPLData,
     PLATFORM_OBJECT(KPLColorRepresentation, KPLData)
 
     KPLColorRepresentation() = default;
+    ~KPLColorRepresentation() override;
 
     static std::shared_ptr<KPLColorRepresentation>
     colorRepresentationWithColor(const KPLColorPtr &color, double position = 0);
