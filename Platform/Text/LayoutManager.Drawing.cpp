@@ -11,6 +11,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -248,9 +249,29 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
 }
 
 void LayoutManager::showGlyphRun(GraphicsContext &context, const GlyphRun &run,
-                                 const AttributeDictionary &)
+                                 const AttributeDictionary &attributes)
 {
-    context.drawGlyphRun(run);
+    // Expansion (the logarithm of the horizontal scale) and obliqueness (the
+    // tangent of the slant) shape each glyph about its own origin.
+    const double expansion = attributes.value(ExpansionAttributeName).toDouble();
+    const double slant = attributes.value(ObliquenessAttributeName).toDouble();
+    const double factor = std::isfinite(expansion) ? std::exp(expansion) : 1.0;
+    if ((expansion == 0 || factor == 1.0) && (slant == 0 || !std::isfinite(slant))) {
+        context.drawGlyphRun(run);
+        return;
+    }
+    for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
+        GlyphRun single = run;
+        single.glyphs = {run.glyphs[i]};
+        single.positions = {Point(0, 0)};
+        single.clusters = {i < run.clusters.size() ? run.clusters[i] : 0};
+        const Point at = run.positions[i];
+        context.saveGState();
+        context.concatCTM(
+            AffineTransform(factor, 0, std::isfinite(slant) ? slant : 0, 1, at.x, at.y));
+        context.drawGlyphRun(single);
+        context.restoreGState();
+    }
 }
 
 namespace {

@@ -131,3 +131,67 @@ TEST(TextStyle, MatchingAndFreeStylesFromAttributes)
 }
 
 } // namespace
+
+#include "Graphics/CairoContext.h"
+#include "Text/LayoutManager.h"
+#include "Text/TextContainer.h"
+#include "Text/TextStorage.h"
+
+namespace {
+
+// The inked columns of "MMMM" set with the attributes and drawn at 4 pixels
+// per point: first and last column with ink.
+std::pair<int, int> inkedColumns(const QVariantMap &attributes)
+{
+    platform::AttributeDictionary dictionary;
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        dictionary.insert(it.key(), it.value());
+    auto storage = platform::create<platform::TextStorage>(QStringLiteral("MMMM"), dictionary);
+    auto layout = platform::create<platform::LayoutManager>();
+    layout->setBackgroundLayoutEnabled(false);
+    storage->addLayoutManager(layout);
+    auto container = platform::create<platform::TextContainer>(platform::Size(400, 100));
+    container->setLineFragmentPadding(0);
+    layout->addTextContainer(container);
+    auto context = platform::CairoContext::forBitmap(1600, 400, 4.0);
+    context->setFillColor(platform::Color::white());
+    context->fillRect(platform::Rect(0, 0, 400, 100));
+    layout->drawGlyphsForGlyphRange(platform::Range(0, layout->numberOfGlyphs()),
+                                    platform::Point(20, 100), *context);
+    const QImage image = context->image();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qRed(image.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST(TextStyle, ExpansionAndObliquenessReachTheDrawnText)
+{
+    auto style = newTextStyle();
+    ASSERT_TRUE(style->font().has_value());
+    const auto plain = inkedColumns(style->textAttributes());
+    ASSERT_GE(plain.first, 0);
+    style->setExpansionFactor(1.5);
+    const auto wide = inkedColumns(style->textAttributes());
+    const double ratio = double(wide.second - wide.first + 1) / (plain.second - plain.first + 1);
+    EXPECT_NEAR(ratio, 1.5, 0.015);
+    EXPECT_NEAR(wide.first, plain.first, 2) << "the text starts where it started";
+
+    style->setExpansionFactor(1);
+    style->setObliqueness(15);
+    const auto slanted = inkedColumns(style->textAttributes());
+    // The tops of the letters lean to the right by tan 15 degrees of their
+    // height; the feet stay.
+    EXPECT_GT(slanted.second, plain.second + 4);
+    EXPECT_NEAR(slanted.first, plain.first, 3);
+}
+
+} // namespace
