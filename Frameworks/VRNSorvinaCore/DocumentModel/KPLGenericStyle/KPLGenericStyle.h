@@ -44,10 +44,10 @@ class KPLGenericStyle : public KPLData, public KPLSubobjectObserver
 
     KPLGenericStyle() = default;
     ~KPLGenericStyle() override;
-    // Ends the observation of the sub-objects the observer registered for
-    // when they joined it (a destroyed owner does not hear them leave).
-    static void tearDownSubObjectObservation(KPLObject &owner,
-                                             platform::KeyValueObserver *observer);
+    // Ends the observations that observableWasAdded began and that are
+    // still open (a destroyed owner does not hear its sub-objects leave).
+    static void tearDownSubObjectObservation(KPLObject &owner, platform::KeyValueObserver *observer,
+                                             QSet<const KPLObject *> &observed);
 
     // Styles are made with initForDocument (createForDocument<T>); the
     // document only helps subclasses find its managers and is not stored.
@@ -164,4 +164,5 @@ private:
     std::optional<QVariantMap> m_shortcutDescriptor;
     std::optional<QVariantMap> m_oldAttributes;
     std::optional<QStringList> m_changedAttributeKeys;
+    QSet<const KPLObject *> m_observed; // sub-objects this style observes
 };

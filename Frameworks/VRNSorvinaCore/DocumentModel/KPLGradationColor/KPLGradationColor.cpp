@@ -88,7 +88,7 @@ KPLColorRepresentation::colorRepresentationWithColor(const KPLColorPtr &color, d
 
 KPLColorRepresentation::~KPLColorRepresentation()
 {
-    KPLGenericStyle::tearDownSubObjectObservation(*this, this);
+    KPLGenericStyle::tearDownSubObjectObservation(*this, this, m_observed);
 }
 
 void KPLColorRepresentation::init()
@@ -205,13 +205,15 @@ QSet<QString> KPLColorRepresentation::observableKeyPaths() const
 void KPLColorRepresentation::observableWasAdded(KPLObject *observable)
 {
     PLATFORM_ASSERT(observable != nullptr, QStringLiteral("observable object was nil"));
-    observable->setUpKVOForObserver(this);
+    if (!m_observed.contains(observable) && observable->setUpKVOForObserver(this))
+        m_observed.insert(observable);
 }
 
 void KPLColorRepresentation::observableWillBeRemoved(KPLObject *observable)
 {
     PLATFORM_ASSERT(observable != nullptr, QStringLiteral("observable object was nil"));
-    observable->tearDownKVOForObserver(this);
+    if (m_observed.remove(observable))
+        observable->tearDownKVOForObserver(this);
 }
 
 void KPLColorRepresentation::observeValueForKeyPath(const QString &keyPath,

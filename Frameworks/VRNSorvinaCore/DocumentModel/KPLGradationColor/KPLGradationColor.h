@@ -58,6 +58,7 @@ class KPLColorRepresentation : public KPLData,
     QORCopySpec copySpec(QORCopySpec spec) override { return spec == 4 ? 3 : spec; }
 
 private:
+    QSet<const KPLObject *> m_observed; // the colour while observed
     platform::ColorSpacePtr m_cachedSpace;
     double m_position = 0;
     double m_emphasis = 0.5;

@@ -91,10 +91,11 @@ TEST(ParagraphStyle, MatchingHonoursTheLanguageAndReplacementLinksTextStyles)
     EXPECT_EQ(free->styleType(), 0u);
 
     a->setParagraphSpacing(6);
+    platform::Error error;
     auto decoded = std::dynamic_pointer_cast<KPLTextParagraphStyle>(
         VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(
-            VRNKeyedArchiver::archivedDefaultDataWithRootObject(a)));
-    ASSERT_NE(decoded, nullptr);
+            VRNKeyedArchiver::archivedDefaultDataWithRootObject(a), &error));
+    ASSERT_NE(decoded, nullptr) << error.localizedDescription().toStdString();
     EXPECT_TRUE(decoded->matchesObject(a.get()));
     EXPECT_EQ(decoded->paragraphSpacing(), 6);
     EXPECT_EQ(decoded->textLocaleString(), QStringLiteral("de_DE"));
