@@ -4,9 +4,11 @@
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 
 #include "Categories/ObjectCopying.h"
+#include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
+#include "Text/Shadow.h"
 #include "Text/TextAttributes.h"
 
 #include <cmath>
@@ -489,8 +491,50 @@ void KPLTextStyle::setShadowStyle(const KPLGenericStylePtr &style)
 {
     if (!style)
         platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
-    changeAttribute(QStringLiteral("shadowStyle"),
-                    [&] { setSubStyle(style, KPLTextStyleShadowLinkName); });
+    changeAttribute(QStringLiteral("shadowStyle"), [&] {
+        setSubStyle(style, KPLTextStyleShadowLinkName);
+        if (hasShadow())
+            writeShadowAttribute();
+    });
+}
+
+bool KPLTextStyle::hasShadow() const
+{
+    return attribute(platform::ShadowAttributeName).isValid();
+}
+
+void KPLTextStyle::writeShadowAttribute()
+{
+    auto *shadow = dynamic_cast<KPLShadow *>(shadowStyle().get());
+    if (!shadow)
+        return;
+    platform::Shadow value;
+    value.shadowOffset = {shadow->shadowOffsetX(), shadow->shadowOffsetY()};
+    value.shadowBlurRadius = shadow->blurRadius();
+    if (const KPLColorPtr color = shadow->color())
+        value.shadowColor = color->colorValue().drawingColor();
+    setStyleAttribute(platform::ShadowAttributeName, QVariant::fromValue(value));
+}
+
+void KPLTextStyle::setHasShadow(bool on)
+{
+    if (on == hasShadow())
+        return;
+    changeAttribute(QStringLiteral("hasShadow"), [&] {
+        if (!on) {
+            removeStyleAttribute(platform::ShadowAttributeName);
+            return;
+        }
+        if (!shadowStyle()) {
+            KPLGenericStyleManagerPtr manager =
+                KPLStyleManagerOfDocument(documentModel(), QStringLiteral("shadowStyleManager"));
+            if (!manager)
+                manager = KPLDefaultStyleManager<KPLShadowStyleManager>();
+            PLATFORM_ASSERT(manager != nullptr, QStringLiteral("Style Manager Not Found!"));
+            setSubStyle(manager->currentStyleForLinkOperation(), KPLTextStyleShadowLinkName);
+        }
+        writeShadowAttribute();
+    });
 }
 
 // ---- Colours
@@ -670,6 +714,8 @@ void KPLTextStyle::observeValueForKeyPath(const QString &keyPath, platform::Obje
             }
         } else if (dynamic_cast<KPLGenericStyle *>(object)) {
             addEditFlag(1, KPLGenericStyle::staticClass());
+            if (object == shadowStyle().get() && hasShadow())
+                writeShadowAttribute();
         }
         processEditingIfAllowed();
         return;

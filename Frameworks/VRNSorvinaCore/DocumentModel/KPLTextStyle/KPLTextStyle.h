@@ -94,6 +94,10 @@ class KPLTextStyle : public KPLGenericStyle, public KPLGenericStyleUsageProtocol
     void setObliqueness(double degrees);
     KPLGenericStylePtr shadowStyle() const { return subStyleForKey(KPLTextStyleShadowLinkName); }
     void setShadowStyle(const KPLGenericStylePtr &style);
+    // The shadow attribute holds the linked shadow style's shadow; switching
+    // it on links the current shadow style when none is linked.
+    bool hasShadow() const;
+    void setHasShadow(bool on);
 
     // ---- Colours
     static QString keyForColorType(int type);
@@ -145,6 +149,7 @@ private:
     // condition says.
     void writeColorAttribute(int type);
     void changeAttribute(const QString &property, const std::function<void()> &change);
+    void writeShadowAttribute();
 
     qint64 m_headlineLevel = 0;
 };

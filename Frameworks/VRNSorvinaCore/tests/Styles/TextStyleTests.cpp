@@ -2,6 +2,7 @@
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 
 #include "Runtime/Exception.h"
+#include "Text/Shadow.h"
 #include "Text/TextAttributes.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,14 @@ TEST(TextStyle, DecorationsWriteTheirColoursOnlyWhileOn)
     style->setSubscript(true);
     EXPECT_FALSE(style->superscript());
     EXPECT_THROW(style->setShadowStyle(nullptr), platform::Exception);
+    EXPECT_FALSE(style->hasShadow());
+    style->setHasShadow(true);
+    EXPECT_TRUE(style->textAttributes()
+                    .value(platform::ShadowAttributeName)
+                    .canConvert<platform::Shadow>());
+    style->setHasShadow(false);
+    EXPECT_FALSE(style->textAttributes().contains(platform::ShadowAttributeName));
+    EXPECT_NE(style->shadowStyle(), nullptr) << "the link stays";
     EXPECT_THROW(style->setFontWithName(QStringLiteral("No-Such-Face-Anywhere")),
                  platform::Exception);
 }
