@@ -97,6 +97,50 @@ TEST(OlderFormat, LineStylesAndShadowsGetTheirDrawingStyles)
     EXPECT_EQ(decodedShadow->extraSpace(), 9);
 }
 
+TEST(DamagedArchives, StylesThatCannotStandAreRefusedWithAnError)
+{
+    auto grey = KPLColor::createColorWithNSColor(platform::Color::deviceGray(0.5), nullptr);
+    struct Case
+    {
+        QString className;
+        QString link;
+        std::function<void(platform::KeyedArchiver &)> values;
+    };
+    const QList<Case> cases = {
+        // A colour without its colour value.
+        {QStringLiteral("KPLColor"), QStringLiteral("x"), [](platform::KeyedArchiver &) {}},
+        // A gradation whose stops are colours.
+        {QStringLiteral("KPLGradationColor"), QStringLiteral("x"),
+         [grey](platform::KeyedArchiver &coder) {
+             coder.encodeValue(QVariant::fromValue(platform::Color::deviceGray(0)),
+                               QStringLiteral("colorObject"));
+             coder.encodeArray({platform::toVariant(grey)}, QStringLiteral("downlinks"));
+         }},
+        // A colour manager that lists something that is no colour.
+        {QStringLiteral("KPLColorManager"), QStringLiteral("x"),
+         [](platform::KeyedArchiver &coder) {
+             coder.encodeArray(
+                 {platform::toVariant(KPLObject::createForDocument<KPLShadow>(nullptr))},
+                 QStringLiteral("downlinks"));
+         }},
+    };
+    for (const Case &c : cases) {
+        auto writer = std::make_shared<OlderStyleWriter>();
+        writer->color = grey;
+        writer->colorLink = c.link;
+        writer->values = c.values;
+        VRNKeyedArchiver archiver;
+        archiver.setClassName(c.className, OlderStyleWriter::staticClass());
+        archiver.encodeDefaultRootObject(writer);
+        platform::Error error;
+        EXPECT_EQ(
+            VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(archiver.encodedData(), &error),
+            nullptr)
+            << c.className.toStdString();
+        EXPECT_FALSE(error.localizedDescription().isEmpty());
+    }
+}
+
 } // namespace
 
 PLATFORM_DEFINE_CLASS(OlderStyleWriter, [](platform::Class &) {})
