@@ -60,6 +60,16 @@ PLATFORM_DEFINE_CLASS(KPLColorRepresentation, [](platform::Class &c) {
                   &KPLColorRepresentation::setGradationColorPosition);
     c.addProperty(QStringLiteral("gradationEmphasis"), &KPLColorRepresentation::gradationEmphasis,
                   &KPLColorRepresentation::setGradationEmphasis);
+    c.addProperty(QStringLiteral("color"),
+                  platform::PropertyAccessor{
+                      [](const platform::Object &object) {
+                          return platform::toVariant(
+                              static_cast<const KPLColorRepresentation &>(object).color());
+                      },
+                      [](platform::Object &object, const QVariant &value) {
+                          static_cast<KPLColorRepresentation &>(object).setColor(
+                              platform::objectFromVariant<KPLColor>(value));
+                      }});
     c.addKeyPathsAffecting(QStringLiteral("needsUpdateOfVisualRepresentations"),
                            {QStringLiteral("gradationColorPosition"),
                             QStringLiteral("gradationEmphasis"), QStringLiteral("color")});

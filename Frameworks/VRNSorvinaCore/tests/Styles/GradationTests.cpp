@@ -103,6 +103,8 @@ TEST(Gradation, StopsStayInPositionOrderAndOnlyStopsGoIn)
     EXPECT_EQ(gradation->colorRepresentations().at(1), first);
     EXPECT_EQ(gradation->colorRepresentations().at(2)->gradationColorPosition(), 1.0);
     EXPECT_THROW(gradation->insertColorRepresentation(nullptr, 0), platform::AssertionFailure);
+    EXPECT_EQ(platform::objectFromVariant(middle->valueForKey(QStringLiteral("color"))),
+              middle->color());
 
     // The drawing space is the one with the most components.
     auto mixed = greyGradation({{1, 0, 0.5}});
