@@ -12,6 +12,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -270,11 +271,11 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
     }
 }
 
-void LayoutManager::showGlyphRun(GraphicsContext &context, const GlyphRun &run,
-                                 const AttributeDictionary &attributes)
+// The stroke width is a percentage of the font size: positive strokes the
+// outlines alone (outlined text), negative fills and strokes them.
+static void showStrokedGlyphRun(GraphicsContext &context, const GlyphRun &run,
+                                const AttributeDictionary &attributes)
 {
-    // The stroke width is a percentage of the font size: positive strokes
-    // the outlines alone (outlined text), negative fills and strokes them.
     const double strokeWidth = attributes.value(StrokeWidthAttributeName).toDouble();
     if (strokeWidth == 0 || run.glyphs.isEmpty()) {
         context.drawGlyphRun(run);
@@ -298,6 +299,32 @@ void LayoutManager::showGlyphRun(GraphicsContext &context, const GlyphRun &run,
     context.setLineJoin(LineJoinStyle::Round);
     context.strokePath();
     context.restoreGState();
+}
+
+void LayoutManager::showGlyphRun(GraphicsContext &context, const GlyphRun &run,
+                                 const AttributeDictionary &attributes)
+{
+    // Expansion (the logarithm of the horizontal scale) and obliqueness (the
+    // tangent of the slant) shape each glyph about its own origin.
+    const double expansion = attributes.value(ExpansionAttributeName).toDouble();
+    const double slant = attributes.value(ObliquenessAttributeName).toDouble();
+    const double factor = std::isfinite(expansion) ? std::exp(expansion) : 1.0;
+    if ((expansion == 0 || factor == 1.0) && (slant == 0 || !std::isfinite(slant))) {
+        showStrokedGlyphRun(context, run, attributes);
+        return;
+    }
+    for (qsizetype i = 0; i < run.glyphs.size() && i < run.positions.size(); ++i) {
+        GlyphRun single = run;
+        single.glyphs = {run.glyphs[i]};
+        single.positions = {Point(0, 0)};
+        single.clusters = {i < run.clusters.size() ? run.clusters[i] : 0};
+        const Point at = run.positions[i];
+        context.saveGState();
+        context.concatCTM(
+            AffineTransform(factor, 0, std::isfinite(slant) ? slant : 0, 1, at.x, at.y));
+        showStrokedGlyphRun(context, single, attributes);
+        context.restoreGState();
+    }
 }
 
 namespace {

@@ -566,6 +566,16 @@ void LayoutManager::generateGlyphs(qint64 start, qint64 end, std::vector<GlyphEn
                 }
                 for (std::size_t g = first; g < out.size(); ++g)
                     out[g].level = levels[std::size_t(out[g].character - paragraph.location)];
+                // Expanded text (the attribute is the logarithm of the
+                // horizontal scale) takes as much more room as it is wider.
+                if (const double expansion = attributes.value(ExpansionAttributeName).toDouble();
+                    expansion != 0 && std::isfinite(expansion)) {
+                    const float factor = float(std::exp(expansion));
+                    for (std::size_t g = first; g < out.size(); ++g) {
+                        out[g].advance *= factor;
+                        out[g].offsetX *= factor;
+                    }
+                }
                 segment = pieceEnd;
             }
             position = runEnd;

@@ -110,6 +110,16 @@ PLATFORM_DEFINE_CLASS(KPLColor, [](platform::Class &c) {
                   &KPLColor::setThirdComponent);
     c.addProperty(QStringLiteral("fourthComponent"), &KPLColor::fourthComponent,
                   &KPLColor::setFourthComponent);
+    // The colour space is seen through its model number; observers hear it
+    // change with the wrapped colour.
+    c.addProperty(QStringLiteral("colorSpace"),
+                  platform::PropertyAccessor{
+                      [](const platform::Object &object) {
+                          return QVariant(static_cast<const KPLColor &>(object).colorSpaceModel());
+                      },
+                      {}});
+    c.addProperty(QStringLiteral("colorSpaceModel"), &KPLColor::colorSpaceModel,
+                  &KPLColor::setColorSpaceModel);
     c.addKeyPathsAffecting(QStringLiteral("name"), {QStringLiteral("colorFlags")});
     for (const char *key : {"firstComponent", "secondComponent", "thirdComponent",
                             "fourthComponent", "alphaComponent", "colorSpace"})

@@ -30,6 +30,28 @@ PLATFORM_DEFINE_CLASS(KPLGenericStyle, [](platform::Class &c) {
     c.addProperty(QStringLiteral("attributes"), &KPLGenericStyle::styleAttributesAsDictionary);
 })
 
+KPLGenericStyle::~KPLGenericStyle()
+{
+    tearDownSubObjectObservation(*this, this, m_observed);
+}
+
+void KPLGenericStyle::tearDownSubObjectObservation(KPLObject &owner,
+                                                   platform::KeyValueObserver *observer,
+                                                   QSet<const KPLObject *> &observed)
+{
+    for (const platform::ObjectPtr &value : owner.subobjects()) {
+        auto *child = dynamic_cast<KPLObject *>(value.get());
+        if (!child || !observed.remove(child))
+            continue;
+        // A subclass may have ended the observation itself on its way out.
+        try {
+            child->tearDownKVOForObserver(observer);
+        } catch (const platform::Exception &) {
+        }
+    }
+    observed.clear();
+}
+
 void KPLGenericStyle::init()
 {
     PLATFORM_ASSERT(
@@ -335,12 +357,28 @@ QSet<QString> KPLGenericStyle::observableKeyPaths() const
 void KPLGenericStyle::observableWasAdded(KPLObject *observable)
 {
     PLATFORM_ASSERT(observable != nullptr, QStringLiteral("observable object was nil"));
-    observable->setUpKVOForObserver(this);
+    // A sub-object listed and linked at once is observed once.
+    if (m_observed.contains(observable))
+        return;
+    if (observable->setUpKVOForObserver(this))
+        m_observed.insert(observable);
 }
 
 void KPLGenericStyle::observableWillBeRemoved(KPLObject *observable)
 {
     PLATFORM_ASSERT(observable != nullptr, QStringLiteral("observable object was nil"));
+    if (!m_observed.remove(observable))
+        return;
+    // Still owned another way (listed and linked): keep observing it.
+    if (observable->isSubObjectOf(this) && subobjects().size() > 0) {
+        int uses = 0;
+        for (const platform::ObjectPtr &value : subobjects())
+            uses += value.get() == observable ? 1 : 0;
+        if (uses > 1) {
+            m_observed.insert(observable);
+            return;
+        }
+    }
     observable->tearDownKVOForObserver(this);
 }
 

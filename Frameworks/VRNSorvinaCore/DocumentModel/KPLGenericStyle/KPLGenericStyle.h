@@ -43,6 +43,11 @@ class KPLGenericStyle : public KPLData, public KPLSubobjectObserver
     PLATFORM_OBJECT(KPLGenericStyle, KPLData)
 
     KPLGenericStyle() = default;
+    ~KPLGenericStyle() override;
+    // Ends the observations that observableWasAdded began and that are
+    // still open (a destroyed owner does not hear its sub-objects leave).
+    static void tearDownSubObjectObservation(KPLObject &owner, platform::KeyValueObserver *observer,
+                                             QSet<const KPLObject *> &observed);
 
     // Styles are made with initForDocument (createForDocument<T>); the
     // document only helps subclasses find its managers and is not stored.
@@ -159,4 +164,5 @@ private:
     std::optional<QVariantMap> m_shortcutDescriptor;
     std::optional<QVariantMap> m_oldAttributes;
     std::optional<QStringList> m_changedAttributeKeys;
+    QSet<const KPLObject *> m_observed; // sub-objects this style observes
 };

@@ -60,6 +60,16 @@ PLATFORM_DEFINE_CLASS(KPLColorRepresentation, [](platform::Class &c) {
                   &KPLColorRepresentation::setGradationColorPosition);
     c.addProperty(QStringLiteral("gradationEmphasis"), &KPLColorRepresentation::gradationEmphasis,
                   &KPLColorRepresentation::setGradationEmphasis);
+    c.addProperty(QStringLiteral("color"),
+                  platform::PropertyAccessor{
+                      [](const platform::Object &object) {
+                          return platform::toVariant(
+                              static_cast<const KPLColorRepresentation &>(object).color());
+                      },
+                      [](platform::Object &object, const QVariant &value) {
+                          static_cast<KPLColorRepresentation &>(object).setColor(
+                              platform::objectFromVariant<KPLColor>(value));
+                      }});
     c.addKeyPathsAffecting(QStringLiteral("needsUpdateOfVisualRepresentations"),
                            {QStringLiteral("gradationColorPosition"),
                             QStringLiteral("gradationEmphasis"), QStringLiteral("color")});
@@ -84,6 +94,11 @@ KPLColorRepresentation::colorRepresentationWithColor(const KPLColorPtr &color, d
     stop->initWithColor(color);
     stop->m_position = position;
     return stop;
+}
+
+KPLColorRepresentation::~KPLColorRepresentation()
+{
+    KPLGenericStyle::tearDownSubObjectObservation(*this, this, m_observed);
 }
 
 void KPLColorRepresentation::init()
@@ -200,13 +215,15 @@ QSet<QString> KPLColorRepresentation::observableKeyPaths() const
 void KPLColorRepresentation::observableWasAdded(KPLObject *observable)
 {
     PLATFORM_ASSERT(observable != nullptr, QStringLiteral("observable object was nil"));
-    observable->setUpKVOForObserver(this);
+    if (!m_observed.contains(observable) && observable->setUpKVOForObserver(this))
+        m_observed.insert(observable);
 }
 
 void KPLColorRepresentation::observableWillBeRemoved(KPLObject *observable)
 {
     PLATFORM_ASSERT(observable != nullptr, QStringLiteral("observable object was nil"));
-    observable->tearDownKVOForObserver(this);
+    if (m_observed.remove(observable))
+        observable->tearDownKVOForObserver(this);
 }
 
 void KPLColorRepresentation::observeValueForKeyPath(const QString &keyPath,

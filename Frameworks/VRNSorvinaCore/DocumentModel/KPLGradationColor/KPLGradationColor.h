@@ -20,6 +20,7 @@ class KPLColorRepresentation : public KPLData,
     PLATFORM_OBJECT(KPLColorRepresentation, KPLData)
 
     KPLColorRepresentation() = default;
+    ~KPLColorRepresentation() override;
 
     static std::shared_ptr<KPLColorRepresentation>
     colorRepresentationWithColor(const KPLColorPtr &color, double position = 0);
@@ -57,6 +58,7 @@ class KPLColorRepresentation : public KPLData,
     QORCopySpec copySpec(QORCopySpec spec) override { return spec == 4 ? 3 : spec; }
 
 private:
+    QSet<const KPLObject *> m_observed; // the colour while observed
     platform::ColorSpacePtr m_cachedSpace;
     double m_position = 0;
     double m_emphasis = 0.5;

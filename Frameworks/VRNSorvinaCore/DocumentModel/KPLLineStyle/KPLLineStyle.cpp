@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 
+#include "Foundation/KeyedUnarchiver.h"
 #include "Text/Font.h"
 #include "Text/TextAttributes.h"
 
@@ -152,4 +153,56 @@ KPLLineStylePtr KPLLineStyleManager::lineStyleForTextAttributes(const QVariantMa
         pointSize = font.value<platform::Font>().pointSize();
     style->setLineWidth(std::fabs(strokeWidth.toDouble()) * pointSize / 100.0);
     return style;
+}
+
+bool KPLLineStyle::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!KPLGenericStyle::initWithCoder(coder))
+        return false;
+    if (linkedObjectForKey(KPLLineStyleLinkLineStrokeStyle))
+        return true;
+    const KPLGenericStylePtr stroke =
+        createStyleOfClassNamed(QStringLiteral("KPLLineStrokeStyle"), nullptr);
+    if (!stroke)
+        return true; // kept as read; converted where the stroke styles are loaded
+    const struct
+    {
+        const QString &link;
+        const char *property;
+    } links[] = {{KPLLineStyleLinkLineColor, "strokeColorStyle"},
+                 {KPLLineStyleLinkGradationColorDrawingStyle, "strokeGradationColorDrawingStyle"},
+                 {KPLLineStyleLinkLineStartStyle, "lineStartStyle"},
+                 {KPLLineStyleLinkLineEndStyle, "lineEndStyle"}};
+    for (const auto &link : links) {
+        if (const platform::ObjectPtr value = linkedObjectForKey(link.link))
+            stroke->setValueForKey(platform::toVariant(value), QString::fromLatin1(link.property));
+    }
+    const struct
+    {
+        const char *key;
+        const char *property;
+        bool integer;
+    } values[] = {{"lineWidth", "lineWidth", false},
+                  {"lineCapStyle", "lineCapStyle", true},
+                  {"joinStyle", "lineJoinStyle", true},
+                  {"miterLimit", "miterLimit", false},
+                  {"flatness", "flatness", false}};
+    for (const auto &value : values) {
+        const QString key = QString::fromLatin1(value.key);
+        if (!coder.containsValueForKey(key))
+            continue;
+        const QVariant read = value.integer ? QVariant(uint(coder.decodeInt64(key)))
+                                            : QVariant(coder.decodeDouble(key));
+        stroke->setValueForKey(read, QString::fromLatin1(value.property));
+    }
+    // Read and not used.
+    coder.decodeInt32(QStringLiteral("usedDefaultDashStyle"));
+    if (coder.hasFailed())
+        return false;
+    linkObject(stroke, KPLLineStyleLinkLineStrokeStyle);
+    for (const auto &link : links) {
+        if (linkedObjectForKey(link.link))
+            unlinkObjectForKey(link.link);
+    }
+    return true;
 }

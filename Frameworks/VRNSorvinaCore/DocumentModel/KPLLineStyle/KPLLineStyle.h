@@ -35,6 +35,9 @@ class KPLLineStyle : public KPLGenericStyle
                                 const platform::KeyValueChange &change, void *context) override;
     QString stringTableForClass(const platform::Class &cls) const override;
     QORCopySpec copySpec(QORCopySpec spec) override { return spec == 5 ? 3 : spec; }
+    // Files of the older format kept the stroke values in the line style:
+    // they become a stroke style (when the stroke style class is loaded).
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 };
 using KPLLineStylePtr = std::shared_ptr<KPLLineStyle>;
 

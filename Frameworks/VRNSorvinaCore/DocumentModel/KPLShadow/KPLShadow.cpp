@@ -1,5 +1,8 @@
 #include "KPLShadow.h"
 
+#include "Foundation/KeyedUnarchiver.h"
+#include "Text/Shadow.h"
+
 #include <cmath>
 
 const QString KPLShadowLinkShadowFillStyle = QStringLiteral("ShadowFillStyle");
@@ -140,4 +143,37 @@ void KPLShadowStyleManager::initForDocument(const KPLObjectPtr &document)
 QString KPLShadowStyleManager::managedStyleTypeName() const
 {
     return localized(QStringLiteral("ShadowStyleTypeName"), QStringLiteral("KPLStyle"));
+}
+
+bool KPLShadow::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!KPLGenericStyle::initWithCoder(coder))
+        return false;
+    if (linkedObjectForKey(KPLShadowLinkShadowFillStyle))
+        return true;
+    const KPLGenericStylePtr fill =
+        createStyleOfClassNamed(QStringLiteral("KPLShadowFillStyle"), nullptr);
+    if (!fill)
+        return true; // kept as read; converted where the shadow styles are loaded
+    if (const platform::ObjectPtr color = linkedObjectForKey(KPLShadowLinkColor))
+        fill->setValueForKey(platform::toVariant(color), QStringLiteral("color"));
+    const QVariant shadow = coder.decodeValue(QStringLiteral("shadowObject"));
+    if (shadow.canConvert<platform::Shadow>()) {
+        const platform::Shadow value = shadow.value<platform::Shadow>();
+        fill->setValueForKey(value.shadowBlurRadius, QStringLiteral("blurRadius"));
+        fill->setValueForKey(value.shadowOffset.width, QStringLiteral("shadowOffsetX"));
+        fill->setValueForKey(value.shadowOffset.height, QStringLiteral("shadowOffsetY"));
+    }
+    if (coder.containsValueForKey(QStringLiteral("_opacity")))
+        fill->setValueForKey(coder.decodeDouble(QStringLiteral("_opacity")),
+                             QStringLiteral("opacity"));
+    if (coder.containsValueForKey(QStringLiteral("_flipTextLineByLine")))
+        fill->setValueForKey(coder.decodeBool(QStringLiteral("_flipTextLineByLine")),
+                             QStringLiteral("flipTextLineByLine"));
+    if (coder.hasFailed())
+        return false;
+    linkObject(fill, KPLShadowLinkShadowFillStyle);
+    if (linkedObjectForKey(KPLShadowLinkColor))
+        unlinkObjectForKey(KPLShadowLinkColor);
+    return true;
 }

@@ -38,6 +38,9 @@ class KPLShadow : public KPLGenericStyle
                                 const platform::KeyValueChange &change, void *context) override;
     QString stringTableForClass(const platform::Class &cls) const override;
     QORCopySpec copySpec(QORCopySpec spec) override { return spec == 5 ? 3 : spec; }
+    // Shadows of the older format kept their values themselves: they become
+    // a shadow fill style (when that class is loaded).
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
 private:
     double forwarded(const char *key) const;

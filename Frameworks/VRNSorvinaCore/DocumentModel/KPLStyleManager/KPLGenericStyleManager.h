@@ -66,9 +66,9 @@ class KPLGenericStyleManager : public KPLObject
     KPLGenericStylePtr findStyleMatchingObject(const KPLGenericStyle *style) const;
 
     // ---- The current style
-    qint64 indexOfCurrentStyle() const { return m_currentIndex; }
-    void setIndexOfCurrentStyle(qint64 index);
-    KPLGenericStylePtr currentStyle() const;
+    virtual qint64 indexOfCurrentStyle() const { return m_currentIndex; }
+    virtual void setIndexOfCurrentStyle(qint64 index);
+    virtual KPLGenericStylePtr currentStyle() const;
     void setCurrentStyle(const KPLGenericStylePtr &style);
     void setCurrentStyleIdenticalTo(const KPLGenericStyle *style);
     // A copy (specification 3) of the current style: what new objects link.

@@ -103,6 +103,8 @@ TEST(Gradation, StopsStayInPositionOrderAndOnlyStopsGoIn)
     EXPECT_EQ(gradation->colorRepresentations().at(1), first);
     EXPECT_EQ(gradation->colorRepresentations().at(2)->gradationColorPosition(), 1.0);
     EXPECT_THROW(gradation->insertColorRepresentation(nullptr, 0), platform::AssertionFailure);
+    EXPECT_EQ(platform::objectFromVariant(middle->valueForKey(QStringLiteral("color"))),
+              middle->color());
 
     // The drawing space is the one with the most components.
     auto mixed = greyGradation({{1, 0, 0.5}});
@@ -185,6 +187,14 @@ TEST(Gradation, AxialAndRadialShadingsDrawTheRampOnScreenAndInPDF)
     auto bent = greyGradation({{1, 0, 0.25}, {0, 1, 0.5}});
     const platform::Rect strip{{0, 0}, {200, 20}};
     const platform::Rect oval{{50, 25}, {100, 50}};
+    // Our PDF's shading renders as the screen draws it.
+    for (KPLGradationColor *gradation : {linear.get(), bent.get()}) {
+        const QImage screen = drawToBitmap(*gradation, 200, 20, strip, 0, 0);
+        const QImage printed = drawToPDFAndRender(*gradation, 200, 20, strip, 0, 0);
+        ASSERT_EQ(printed.width(), 200);
+        for (int x = 0; x < 200; x += 5)
+            EXPECT_NEAR(greyAt(printed, x, 10), greyAt(screen, x, 10), 3) << "column " << x;
+    }
     for (bool pdf : {false, true}) {
         SCOPED_TRACE(pdf ? "PDF" : "Cairo");
         auto draw = [&](KPLGradationColor &g, int w, int h, const platform::Rect &r, quint64 type) {

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+
+#include "Runtime/Error.h"
+#include "Runtime/Range.h"
+#include "Text/AttributedString.h"
+
+class KPLTextAttachmentStyle;
+
+// What the class of an attachment handler (page number, date, chapter
+// number, index ...) answers: its class side, registered with
+// platform::Class::setClassSide, is the handler's one shared instance.
+class VRNTextAttachmentHandlerProtocol
+{
+public:
+    virtual ~VRNTextAttachmentHandlerProtocol() = default;
+    // A new style bound to the handler's class.
+    virtual KPLGenericStylePtr createStyleForDocument(const KPLObjectPtr &document) = 0;
+    // Gives a newly bound style the handler's initial attributes and links.
+    virtual void initAttachmentStyle(KPLTextAttachmentStyle &style,
+                                     const KPLObjectPtr &document) = 0;
+    virtual bool setupAttributesOfAttachment(const platform::ObjectPtr &attachment,
+                                             const KPLObjectPtr &documentModel,
+                                             const platform::ObjectPtr &textStorage,
+                                             qint64 characterIndex, platform::Error *error) = 0;
+    virtual bool attachmentNeedsUpdate(const platform::ObjectPtr &attachment,
+                                       const platform::ObjectPtr &textStorage,
+                                       qint64 characterIndex, QVariantMap *attributesToChange) = 0;
+};
+
+// What a text generator's class answers in addition: the text of a field.
+class KPLTextReplacementGeneratorProtocol
+{
+public:
+    virtual ~KPLTextReplacementGeneratorProtocol() = default;
+    virtual std::shared_ptr<platform::AttributedString>
+    generateTextForTextFieldAttachment(const platform::ObjectPtr &attachment,
+                                       const platform::ObjectPtr &textStorage, qint64 index,
+                                       const KPLObjectPtr &documentModel) = 0;
+    virtual QVariantMap additionalTextAttributes(const platform::ObjectPtr &attachment,
+                                                 qint64 index) = 0;
+    virtual platform::Range rangeForAdditionalTextAttributes(const platform::ObjectPtr &attachment,
+                                                             qint64 index) = 0;
+};
+
+// The style an attachment refers to: it names the handler class that
+// produces the attachment and keeps the settings attachments of that kind
+// share. Handlers are reached only through their class name.
+class KPLTextAttachmentStyle : public KPLGenericStyle
+{
+    PLATFORM_OBJECT(KPLTextAttachmentStyle, KPLGenericStyle)
+
+    KPLTextAttachmentStyle() = default;
+    ~KPLTextAttachmentStyle() override;
+
+    void initForDocument(const KPLObjectPtr &document) override;
+    void initWithHandlerClassName(const QString &name, const KPLObjectPtr &documentModel);
+    // Null for a class that is no handler; else the style its class makes.
+    static KPLGenericStylePtr createStyleForAttachmentHandler(const QString &handlerClassName,
+                                                              const KPLObjectPtr &documentModel);
+
+    QString attachmentHandlerClassName() const { return m_handlerClassName; }
+    // A class that is no handler (or unknown) throws "Attachment handler
+    // cannot be applied to attachment style"; the style then has none.
+    void setAttachmentHandlerClassName(const QString &name, const KPLObjectPtr &documentModel);
+    VRNTextAttachmentHandlerProtocol *handler() const;
+
+    bool setupAttachment(const platform::ObjectPtr &attachment, const KPLObjectPtr &documentModel,
+                         const platform::ObjectPtr &textStorage, qint64 characterIndex,
+                         platform::Error *error);
+    bool attachmentNeedsUpdate(const platform::ObjectPtr &attachment,
+                               const platform::ObjectPtr &textStorage, qint64 characterIndex,
+                               QVariantMap *attributesToChange);
+
+    bool matchesObject(const platform::Object *object) const override;
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    platform::ObjectPtr copyWithZone(void *zone, QORReferenceTable &refTable, QORCopySpec copySpec,
+                                     QORCopySpec subCopySpec) override;
+
+private:
+    QString m_handlerClassName;
+};
+
+// The style of a text field: an attachment whose text a generator makes.
+class KPLTextReplacementStyle : public KPLTextAttachmentStyle
+{
+    PLATFORM_OBJECT(KPLTextReplacementStyle, KPLTextAttachmentStyle)
+
+    KPLTextReplacementStyle() = default;
+
+    KPLTextReplacementGeneratorProtocol *generator() const;
+    // "!!GeneratorError!!" when the class makes no text.
+    std::shared_ptr<platform::AttributedString>
+    generateTextForTextFieldAttachment(const platform::ObjectPtr &attachment,
+                                       const platform::ObjectPtr &textStorage, qint64 index,
+                                       const KPLObjectPtr &documentModel);
+    QVariantMap additionalTextAttributes(const platform::ObjectPtr &attachment, qint64 index);
+    platform::Range rangeForAdditionalTextAttributes(const platform::ObjectPtr &attachment,
+                                                     qint64 index);
+};
+
+// The text field styles of a document; it has no current style.
+class KPLTextReplacementStyleManager : public KPLGenericStyleManager
+{
+    PLATFORM_OBJECT(KPLTextReplacementStyleManager, KPLGenericStyleManager)
+
+    KPLTextReplacementStyleManager() = default;
+
+    QString managedStyleClassName() const override
+    {
+        return QStringLiteral("KPLTextReplacementStyle");
+    }
+    QString managedStyleTypeName() const override;
+    QORCopySpec copySpec(QORCopySpec spec) override { return (spec == 3 || spec == 5) ? 4 : spec; }
+    qint64 indexOfCurrentStyle() const override { return KPLStyleNotFound; }
+    void setIndexOfCurrentStyle(qint64) override {}
+    KPLGenericStylePtr currentStyle() const override { return nullptr; }
+
+    // Null for a class that is no generator.
+    static KPLGenericStylePtr createStyleOfGenerator(const QString &generatorClassName,
+                                                     const KPLObjectPtr &documentModel);
+    QList<KPLGenericStylePtr> arrayOfStylesWithGeneratorClassName(const QString &name) const;
+};

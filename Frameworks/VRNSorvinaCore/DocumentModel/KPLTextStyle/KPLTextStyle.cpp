@@ -1,0 +1,772 @@
+#include "KPLTextStyle.h"
+
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+
+#include "Categories/ObjectCopying.h"
+#include "DocumentModel/KPLShadow/KPLShadow.h"
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/Exception.h"
+#include "Text/Shadow.h"
+#include "Text/TextAttributes.h"
+
+#include <cmath>
+
+const QString KPLTextStyleAttributeName = QStringLiteral("KPLTextStyleAttributeName");
+const QString KPLTextStyleDidChangeNotificationName =
+    QStringLiteral("KPLTextStyleDidChangeNotification");
+const QString KPLTextStyleFontColorLinkName = QStringLiteral("KPLTextStyleFontColor");
+const QString KPLTextStyleBackgroundColorLinkName = QStringLiteral("KPLTextStyleBackgroundColor");
+const QString KPLTextStyleStrikethroughColorLinkName =
+    QStringLiteral("KPLTextStyleStrikethroughColor");
+const QString KPLTextStyleStrokeColorLinkName = QStringLiteral("KPLTextStyleStrokeColor");
+const QString KPLTextStyleUnderlineColorLinkName = QStringLiteral("KPLTextStyleUnderlineColor");
+const QString KPLTextStyleShadowLinkName = QStringLiteral("KPLTextStyleShadow");
+const QString KPLTextStyleNoFontException = QStringLiteral("KPLTextStyleFontException");
+
+PLATFORM_DEFINE_CLASS(KPLTextStyle, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addProperty(QStringLiteral("fontPointSize"), &KPLTextStyle::fontPointSize,
+                  &KPLTextStyle::setFontPointSize);
+    c.addProperty(QStringLiteral("kerning"), &KPLTextStyle::kerning, &KPLTextStyle::setKerning);
+    c.addProperty(QStringLiteral("hasUnderline"), &KPLTextStyle::hasUnderline,
+                  &KPLTextStyle::setHasUnderline);
+    c.addProperty(QStringLiteral("strikethrough"), &KPLTextStyle::strikethrough,
+                  &KPLTextStyle::setStrikethrough);
+    c.addProperty(QStringLiteral("strokes"), &KPLTextStyle::strokes, &KPLTextStyle::setStrokes);
+    c.addProperty(QStringLiteral("strokeWidth"), &KPLTextStyle::strokeWidth,
+                  &KPLTextStyle::setStrokeWidth);
+    c.addProperty(QStringLiteral("expanded"), &KPLTextStyle::expanded, &KPLTextStyle::setExpanded);
+    c.addProperty(QStringLiteral("expansionFactor"), &KPLTextStyle::expansionFactor,
+                  &KPLTextStyle::setExpansionFactor);
+    c.addProperty(QStringLiteral("obliqued"), &KPLTextStyle::obliqued, &KPLTextStyle::setObliqued);
+    c.addProperty(QStringLiteral("obliqueness"), &KPLTextStyle::obliqueness,
+                  &KPLTextStyle::setObliqueness);
+    c.addProperty(QStringLiteral("baselineOffset"), &KPLTextStyle::baselineOffset,
+                  &KPLTextStyle::setBaselineOffset);
+    c.addProperty(QStringLiteral("textAttributes"), &KPLTextStyle::textAttributes);
+    c.addKeyPathsAffecting(QStringLiteral("textAttributes"), {QStringLiteral("attributes")});
+})
+PLATFORM_DEFINE_CLASS(KPLTextStyleRepresentation, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(KPLTextStyleManager, [](platform::Class &c) { c.setVersion(1); })
+
+namespace {
+
+const QString ColorAttributes[KPLTextStyle::ColorTypeCount] = {
+    platform::ForegroundColorAttributeName, platform::BackgroundColorAttributeName,
+    platform::StrikethroughColorAttributeName, platform::StrokeColorAttributeName,
+    platform::UnderlineColorAttributeName};
+
+const QString &colorLinkKey(int type)
+{
+    static const QString keys[KPLTextStyle::ColorTypeCount] = {
+        KPLTextStyleFontColorLinkName, KPLTextStyleBackgroundColorLinkName,
+        KPLTextStyleStrikethroughColorLinkName, KPLTextStyleStrokeColorLinkName,
+        KPLTextStyleUnderlineColorLinkName};
+    return keys[type];
+}
+
+constexpr int NotFound = -1; // no colour type
+
+} // namespace
+
+const QStringList &KPLTextStyle::supportedTextAttributeNames()
+{
+    static const QStringList names = {platform::BackgroundColorAttributeName,
+                                      platform::FontAttributeName,
+                                      platform::ForegroundColorAttributeName,
+                                      platform::LigatureAttributeName,
+                                      platform::SuperscriptAttributeName,
+                                      platform::UnderlineStyleAttributeName,
+                                      platform::StrokeWidthAttributeName,
+                                      platform::StrokeColorAttributeName,
+                                      platform::UnderlineColorAttributeName,
+                                      platform::StrikethroughStyleAttributeName,
+                                      platform::StrikethroughColorAttributeName,
+                                      platform::ShadowAttributeName,
+                                      platform::ObliquenessAttributeName,
+                                      platform::ExpansionAttributeName,
+                                      platform::KernAttributeName,
+                                      platform::BaselineOffsetAttributeName};
+    return names;
+}
+
+void KPLTextStyle::removeAllTextStyleAttributes(QVariantMap &attributes)
+{
+    for (const QString &name : supportedTextAttributeNames())
+        attributes.remove(name);
+}
+
+QVariantMap KPLTextStyle::textAttributes() const
+{
+    QVariantMap result;
+    const QVariantMap all = attributes();
+    for (const QString &name : supportedTextAttributeNames()) {
+        const auto it = all.constFind(name);
+        if (it != all.cend())
+            result.insert(name, it.value());
+    }
+    return result;
+}
+
+void KPLTextStyle::initForDocument(const KPLObjectPtr &document)
+{
+    KPLGenericStyle::initForDocument(document);
+    m_headlineLevel = 0;
+    const auto colors = KPLColorManagerForDocument(document);
+    if (colors) {
+        for (int type : {0, 2, 3, 4}) {
+            if (auto color =
+                    std::dynamic_pointer_cast<KPLColor>(colors->currentStyleForLinkOperation()))
+                linkObject(color, colorLinkKey(type));
+        }
+    }
+    KPLGenericStyleManagerPtr shadows =
+        KPLStyleManagerOfDocument(document, QStringLiteral("shadowStyleManager"));
+    if (!shadows) {
+        if (const platform::Class *cls = platform::Class::named("KPLShadowStyleManager"))
+            shadows = KPLGenericStyleManager::defaultStyleManagerOfClass(*cls);
+    }
+    if (shadows) {
+        if (KPLGenericStylePtr shadow = shadows->currentStyleForLinkOperation())
+            linkObject(shadow, KPLTextStyleShadowLinkName);
+    }
+    setName(localized(QStringLiteral("DefaultTextStyleName"), QStringLiteral("KPLStyle")));
+    std::optional<platform::Font> font =
+        platform::Font::withPostScriptName(QStringLiteral("Helvetica"), 12);
+    if (!font)
+        font = platform::Font::matchingFamily(QStringLiteral("Helvetica"), 12);
+    if (font && font->isValid())
+        setAttribute(platform::FontAttributeName, QVariant::fromValue(*font));
+    if (const KPLColorPtr foreground = colorForType(0))
+        setAttribute(platform::ForegroundColorAttributeName,
+                     QVariant::fromValue(foreground->colorValue().drawingColor()));
+}
+
+std::shared_ptr<KPLTextStyle>
+KPLTextStyle::textStyleWithAttributesFromDictionary(const QVariantMap &attributes,
+                                                    const KPLObjectPtr &document)
+{
+    std::shared_ptr<KPLTextStyle> style;
+    if (auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
+            attributes.value(KPLTextStyleAttributeName))) {
+        if (auto existing = std::dynamic_pointer_cast<KPLTextStyle>(representation->style()))
+            style = std::dynamic_pointer_cast<KPLTextStyle>(
+                QORFoundation::copyWithZone(existing, nullptr, 6));
+    }
+    if (!style)
+        style = createForDocument<KPLTextStyle>(document);
+    QVariantMap supported;
+    for (const QString &name : supportedTextAttributeNames()) {
+        if (attributes.contains(name))
+            supported.insert(name, attributes.value(name));
+    }
+    style->addAttributesFromDictionary(supported);
+    const auto colors = KPLColorManagerForDocument(document);
+    PLATFORM_ASSERT(colors != nullptr, QStringLiteral("Color Manager Not Found!"));
+    for (int type = 0; type < ColorTypeCount; ++type) {
+        const QVariant value = style->attribute(ColorAttributes[type]);
+        if (!value.canConvert<platform::Color>())
+            continue;
+        const platform::Color color = value.value<platform::Color>();
+        if (!color.isValid())
+            continue;
+        KPLColorPtr documentColor = colors->findColorWithNSColor(color);
+        if (!documentColor)
+            documentColor = KPLColor::createColorWithNSColor(color, document);
+        style->setColorForType(documentColor, type);
+    }
+    style->setStyleType(0);
+    return style;
+}
+
+// ---- Font
+
+std::optional<platform::Font> KPLTextStyle::font() const
+{
+    const QVariant value = attribute(platform::FontAttributeName);
+    if (!value.canConvert<platform::Font>())
+        return std::nullopt;
+    const platform::Font font = value.value<platform::Font>();
+    return font.isValid() ? std::optional(font) : std::nullopt;
+}
+
+void KPLTextStyle::setFont(const platform::Font &font)
+{
+    if (!font.isValid())
+        platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
+    changeAttribute(QStringLiteral("font"), [&] {
+        setStyleAttribute(platform::FontAttributeName, QVariant::fromValue(font));
+    });
+}
+
+double KPLTextStyle::fontPointSize() const
+{
+    const auto font = this->font();
+    return font ? font->pointSize() : 0;
+}
+
+void KPLTextStyle::setFontPointSize(double size)
+{
+    const auto font = this->font();
+    if (!font)
+        return;
+    if (const auto resized = font->withSize(size))
+        setFont(*resized);
+}
+
+QString KPLTextStyle::nameOfFont() const
+{
+    const auto font = this->font();
+    return font ? font->postScriptName() : QString();
+}
+
+void KPLTextStyle::setFontWithName(const QString &name)
+{
+    const double size = fontPointSize();
+    setFontWithName(name, size > 0 ? size : 12);
+}
+
+void KPLTextStyle::setFontWithName(const QString &name, double size)
+{
+    if (name.isNull())
+        platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
+    const auto font = platform::Font::withPostScriptName(name, size);
+    if (!font || !font->isValid())
+        platform::raise(KPLTextStyleNoFontException,
+                        QStringLiteral("Font exception: the font %1 doesn't exist").arg(name));
+    setFont(*font);
+}
+
+// ---- Decorations
+
+void KPLTextStyle::changeAttribute(const QString &property, const std::function<void()> &change)
+{
+    willChangeValueForKey(property);
+    beginEditing();
+    change();
+    endEditing();
+    didChangeValueForKey(property);
+}
+
+double KPLTextStyle::kerning() const
+{
+    return attribute(platform::KernAttributeName).toDouble();
+}
+
+void KPLTextStyle::setKerning(double kerning)
+{
+    if (kerning == this->kerning())
+        return;
+    changeAttribute(QStringLiteral("kerning"), [&] {
+        if (kerning == 0)
+            removeStyleAttribute(platform::KernAttributeName);
+        else
+            setStyleAttribute(platform::KernAttributeName, kerning);
+    });
+}
+
+qint64 KPLTextStyle::underlineStyle() const
+{
+    return attribute(platform::UnderlineStyleAttributeName).toLongLong();
+}
+
+void KPLTextStyle::setHasUnderline(bool on)
+{
+    if (on == hasUnderline())
+        return;
+    changeAttribute(QStringLiteral("hasUnderline"), [&] {
+        if (on) {
+            setStyleAttribute(platform::UnderlineStyleAttributeName, 1);
+            writeColorAttribute(4);
+        } else {
+            removeStyleAttribute(platform::UnderlineStyleAttributeName);
+            removeStyleAttribute(platform::UnderlineColorAttributeName);
+        }
+    });
+}
+
+void KPLTextStyle::setUnderlineStyle(qint64 style)
+{
+    changeAttribute(QStringLiteral("underlineStyle"),
+                    [&] { setStyleAttribute(platform::UnderlineStyleAttributeName, style); });
+}
+
+qint64 KPLTextStyle::strikethroughStyle() const
+{
+    return attribute(platform::StrikethroughStyleAttributeName).toLongLong();
+}
+
+void KPLTextStyle::setStrikethrough(bool on)
+{
+    if (on == strikethrough())
+        return;
+    changeAttribute(QStringLiteral("strikethrough"), [&] {
+        if (on) {
+            setStyleAttribute(platform::StrikethroughStyleAttributeName, 1);
+            writeColorAttribute(2);
+        } else {
+            removeStyleAttribute(platform::StrikethroughStyleAttributeName);
+            removeStyleAttribute(platform::StrikethroughColorAttributeName);
+        }
+    });
+}
+
+void KPLTextStyle::setStrikethroughStyle(qint64 style)
+{
+    changeAttribute(QStringLiteral("strikethroughStyle"),
+                    [&] { setStyleAttribute(platform::StrikethroughStyleAttributeName, style); });
+}
+
+double KPLTextStyle::storedStrokeWidth() const
+{
+    return attribute(platform::StrokeWidthAttributeName).toDouble();
+}
+
+double KPLTextStyle::strokeWidth() const
+{
+    return std::fabs(storedStrokeWidth());
+}
+
+int KPLTextStyle::strokeType() const
+{
+    const double stored = storedStrokeWidth();
+    return stored < 0 ? -1 : (stored > 0 ? 1 : 0);
+}
+
+void KPLTextStyle::setStrokes(bool on)
+{
+    if (on == strokes())
+        return;
+    changeAttribute(QStringLiteral("strokeWidth"), [&] {
+        if (on) {
+            setStyleAttribute(platform::StrokeWidthAttributeName, -3.0);
+            writeColorAttribute(3);
+        } else {
+            removeStyleAttribute(platform::StrokeWidthAttributeName);
+            removeStyleAttribute(platform::StrokeColorAttributeName);
+        }
+    });
+}
+
+void KPLTextStyle::setStrokeWidth(double width)
+{
+    if (width == strokeWidth())
+        return;
+    const int type = strokeType();
+    changeAttribute(QStringLiteral("strokeWidth"), [&] {
+        if (type == 0)
+            removeStyleAttribute(platform::StrokeWidthAttributeName);
+        else
+            setStyleAttribute(platform::StrokeWidthAttributeName, type * std::fabs(width));
+    });
+}
+
+void KPLTextStyle::setStrokeType(int type)
+{
+    if (type == strokeType() || (type != -1 && type != 0 && type != 1))
+        return;
+    const double width = strokeWidth();
+    changeAttribute(QStringLiteral("strokeWidth"), [&] {
+        if (type == 0)
+            removeStyleAttribute(platform::StrokeWidthAttributeName);
+        else
+            setStyleAttribute(platform::StrokeWidthAttributeName, type * width);
+    });
+}
+
+bool KPLTextStyle::subscript() const
+{
+    return attribute(platform::SuperscriptAttributeName).toInt() < 0;
+}
+
+bool KPLTextStyle::superscript() const
+{
+    return attribute(platform::SuperscriptAttributeName).toInt() > 0;
+}
+
+void KPLTextStyle::setSubscript(bool on)
+{
+    if (on == subscript())
+        return;
+    changeAttribute(QStringLiteral("subscript"), [&] {
+        if (on)
+            setStyleAttribute(platform::SuperscriptAttributeName, -1);
+        else
+            removeStyleAttribute(platform::SuperscriptAttributeName);
+    });
+}
+
+void KPLTextStyle::setSuperscript(bool on)
+{
+    if (on == superscript())
+        return;
+    changeAttribute(QStringLiteral("superscript"), [&] {
+        if (on)
+            setStyleAttribute(platform::SuperscriptAttributeName, 1);
+        else
+            removeStyleAttribute(platform::SuperscriptAttributeName);
+    });
+}
+
+double KPLTextStyle::baselineOffset() const
+{
+    return attribute(platform::BaselineOffsetAttributeName).toDouble();
+}
+
+void KPLTextStyle::setBaselineOffset(double offset)
+{
+    if (offset == baselineOffset())
+        return;
+    changeAttribute(QStringLiteral("baselineOffset"), [&] {
+        if (offset == 0)
+            removeStyleAttribute(platform::BaselineOffsetAttributeName);
+        else
+            setStyleAttribute(platform::BaselineOffsetAttributeName, double(float(offset)));
+    });
+}
+
+double KPLTextStyle::storedExpansion() const
+{
+    return attribute(platform::ExpansionAttributeName).toDouble();
+}
+
+void KPLTextStyle::setExpanded(bool on)
+{
+    if (on == expanded())
+        return;
+    setExpansionFactor(on ? 1.5 : 1.0);
+}
+
+double KPLTextStyle::expansionFactor() const
+{
+    const double stored = storedExpansion();
+    return stored == 0 ? 1.0 : std::exp(stored);
+}
+
+void KPLTextStyle::setExpansionFactor(double factor)
+{
+    if (factor == expansionFactor() || factor <= 0)
+        return;
+    changeAttribute(QStringLiteral("expansionFactor"), [&] {
+        if (factor == 1)
+            removeStyleAttribute(platform::ExpansionAttributeName);
+        else
+            setStyleAttribute(platform::ExpansionAttributeName, std::log(factor));
+    });
+}
+
+double KPLTextStyle::storedObliqueness() const
+{
+    return attribute(platform::ObliquenessAttributeName).toDouble();
+}
+
+void KPLTextStyle::setObliqued(bool on)
+{
+    if (on == obliqued())
+        return;
+    setObliqueness(on ? 15.0 : 0.0);
+}
+
+double KPLTextStyle::obliqueness() const
+{
+    const double stored = storedObliqueness();
+    return stored == 0 ? 0.0 : std::atan(stored) * 180.0 / M_PI;
+}
+
+void KPLTextStyle::setObliqueness(double degrees)
+{
+    if (std::fabs(degrees - obliqueness()) < 1e-12)
+        return;
+    changeAttribute(QStringLiteral("obliqueness"), [&] {
+        if (degrees == 0)
+            removeStyleAttribute(platform::ObliquenessAttributeName);
+        else
+            setStyleAttribute(platform::ObliquenessAttributeName, std::tan(degrees * M_PI / 180.0));
+    });
+}
+
+void KPLTextStyle::setShadowStyle(const KPLGenericStylePtr &style)
+{
+    if (!style)
+        platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
+    changeAttribute(QStringLiteral("shadowStyle"), [&] {
+        setSubStyle(style, KPLTextStyleShadowLinkName);
+        if (hasShadow())
+            writeShadowAttribute();
+    });
+}
+
+bool KPLTextStyle::hasShadow() const
+{
+    return attribute(platform::ShadowAttributeName).isValid();
+}
+
+void KPLTextStyle::writeShadowAttribute()
+{
+    auto *shadow = dynamic_cast<KPLShadow *>(shadowStyle().get());
+    if (!shadow)
+        return;
+    platform::Shadow value;
+    value.shadowOffset = {shadow->shadowOffsetX(), shadow->shadowOffsetY()};
+    value.shadowBlurRadius = shadow->blurRadius();
+    if (const KPLColorPtr color = shadow->color())
+        value.shadowColor = color->colorValue().drawingColor();
+    setStyleAttribute(platform::ShadowAttributeName, QVariant::fromValue(value));
+}
+
+void KPLTextStyle::setHasShadow(bool on)
+{
+    if (on == hasShadow())
+        return;
+    changeAttribute(QStringLiteral("hasShadow"), [&] {
+        if (!on) {
+            removeStyleAttribute(platform::ShadowAttributeName);
+            return;
+        }
+        if (!shadowStyle()) {
+            KPLGenericStyleManagerPtr manager =
+                KPLStyleManagerOfDocument(documentModel(), QStringLiteral("shadowStyleManager"));
+            if (!manager)
+                manager = KPLDefaultStyleManager<KPLShadowStyleManager>();
+            PLATFORM_ASSERT(manager != nullptr, QStringLiteral("Style Manager Not Found!"));
+            setSubStyle(manager->currentStyleForLinkOperation(), KPLTextStyleShadowLinkName);
+        }
+        writeShadowAttribute();
+    });
+}
+
+// ---- Colours
+
+QString KPLTextStyle::keyForColorType(int type)
+{
+    return type >= 0 && type < ColorTypeCount ? colorLinkKey(type) : QString();
+}
+
+int KPLTextStyle::colorTypeForKey(const QString &key)
+{
+    for (int type = 0; type < ColorTypeCount; ++type) {
+        if (colorLinkKey(type) == key)
+            return type;
+    }
+    return NotFound;
+}
+
+int KPLTextStyle::colorTypeForAttributeName(const QString &name)
+{
+    for (int type = 0; type < ColorTypeCount; ++type) {
+        if (ColorAttributes[type] == name)
+            return type;
+    }
+    return NotFound;
+}
+
+KPLColorPtr KPLTextStyle::colorForType(int type) const
+{
+    if (type < 0 || type >= ColorTypeCount)
+        return nullptr;
+    return std::dynamic_pointer_cast<KPLColor>(linkedObjectForKey(colorLinkKey(type)));
+}
+
+void KPLTextStyle::writeColorAttribute(int type)
+{
+    const KPLColorPtr color = colorForType(type);
+    bool write = false;
+    switch (type) {
+    case 0:
+        write = true;
+        break;
+    case 1:
+        write = bool(color);
+        break;
+    case 2:
+        write = strikethrough();
+        break;
+    case 3:
+        write = strokes();
+        break;
+    case 4:
+        write = hasUnderline();
+        break;
+    default:
+        return;
+    }
+    if (!write)
+        return;
+    if (color)
+        setStyleAttribute(ColorAttributes[type],
+                          QVariant::fromValue(color->colorValue().drawingColor()));
+    else if (type != 1)
+        removeStyleAttribute(ColorAttributes[type]);
+}
+
+void KPLTextStyle::setColorForType(const KPLColorPtr &color, int type)
+{
+    if (type < 0 || type >= ColorTypeCount)
+        return;
+    addEditFlag(2, staticClass());
+    const QString &key = colorLinkKey(type);
+    if (linkedObjectForKey(key))
+        unlinkObjectForKey(key);
+    if (color)
+        linkObject(color, key);
+    writeColorAttribute(type);
+    processEditingIfAllowed();
+}
+
+// ---- Matching, replacement, change
+
+bool KPLTextStyle::matchesObject(const platform::Object *object) const
+{
+    const auto *other = dynamic_cast<const KPLTextStyle *>(object);
+    return other && other->isMemberOf(staticClass()) && other->fontPointSize() == fontPointSize() &&
+           other->strokeWidth() == strokeWidth() && other->m_headlineLevel == m_headlineLevel &&
+           matchesAttributesAndSubstyles(*other);
+}
+
+int KPLTextStyle::valueCompareWith(const KPLGenericStyle *style) const
+{
+    PLATFORM_ASSERT(style != nullptr, QStringLiteral("aStyle != nil"));
+    const auto *other = dynamic_cast<const KPLTextStyle *>(style);
+    if (!other)
+        return 0;
+    const int names = nameOfFont().compare(other->nameOfFont(), Qt::CaseInsensitive);
+    if (names != 0)
+        return names < 0 ? -1 : 1;
+    const double a = fontPointSize();
+    const double b = other->fontPointSize();
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+bool KPLTextStyle::shouldReplaceStyle(KPLGenericStyle *, KPLGenericStyle *replacement)
+{
+    return replacement && replacement->isMemberOf(KPLColor::staticClass());
+}
+
+void KPLTextStyle::replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement)
+{
+    for (int type = 0; type < ColorTypeCount; ++type) {
+        if (colorForType(type).get() == style) {
+            setColorForType(std::dynamic_pointer_cast<KPLColor>(replacement), type);
+            return;
+        }
+    }
+}
+
+QString KPLTextStyle::defaultModelChangeNotificationName() const
+{
+    return KPLTextStyleDidChangeNotificationName;
+}
+
+QSet<QString> KPLTextStyle::observableKeyPaths() const
+{
+    QSet<QString> paths = KPLGenericStyle::observableKeyPaths();
+    for (const char *key : {"font",
+                            "fontPointSize",
+                            "kerning",
+                            "hasUnderline",
+                            "underlineStyle",
+                            "underlineColor",
+                            "strikethrough",
+                            "strikethroughStyle",
+                            "strikethroughColor",
+                            "foregroundColor",
+                            "backgroundColor",
+                            "strokes",
+                            "strokeWidth",
+                            "strokeType",
+                            "strokeColor",
+                            "hasShadow",
+                            "shadowStyle",
+                            "subscript",
+                            "superscript",
+                            "baselineOffset",
+                            "expanded",
+                            "expansionFactor",
+                            "obliqued",
+                            "obliqueness",
+                            "headlineLevel"})
+        paths << QString::fromLatin1(key);
+    return paths;
+}
+
+QString KPLTextStyle::stringTableForClass(const platform::Class &cls) const
+{
+    return &cls == &staticClass() ? QStringLiteral("KPLTextStyle")
+                                  : KPLGenericStyle::stringTableForClass(cls);
+}
+
+void KPLTextStyle::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                          const platform::KeyValueChange &change, void *context)
+{
+    if (context == observationContext()) {
+        if (change.isPrior)
+            return;
+        if (auto *color = dynamic_cast<KPLColor *>(object)) {
+            // One document colour may stand for several types (text and
+            // underline in one colour): every one of them follows it.
+            for (int type = 0; type < ColorTypeCount; ++type) {
+                if (colorForType(type).get() == color) {
+                    addEditFlag(2, staticClass());
+                    writeColorAttribute(type);
+                }
+            }
+        } else if (dynamic_cast<KPLGenericStyle *>(object)) {
+            addEditFlag(1, KPLGenericStyle::staticClass());
+            if (object == shadowStyle().get() && hasShadow())
+                writeShadowAttribute();
+        }
+        processEditingIfAllowed();
+        return;
+    }
+    KPLGenericStyle::observeValueForKeyPath(keyPath, object, change, context);
+}
+
+void KPLTextStyle::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    KPLGenericStyle::encodeWithCoder(coder);
+    coder.encodeDouble(fontPointSize(), QStringLiteral("fontHeight"));
+    coder.encodeDouble(strokeWidth(), QStringLiteral("strokeWidth"));
+    coder.encodeInt64(m_headlineLevel, QStringLiteral("headlineLevel"));
+}
+
+bool KPLTextStyle::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!KPLGenericStyle::initWithCoder(coder))
+        return false;
+    m_headlineLevel = coder.decodeInt64(QStringLiteral("headlineLevel"));
+    return !coder.hasFailed();
+}
+
+platform::ObjectPtr KPLTextStyle::copyWithZone(void *zone, QORReferenceTable &refTable,
+                                               QORCopySpec copySpec, QORCopySpec subCopySpec)
+{
+    platform::ObjectPtr result =
+        KPLGenericStyle::copyWithZone(zone, refTable, copySpec, subCopySpec);
+    if (result.get() != this && !isReferenceSpec(copySpec))
+        static_cast<KPLTextStyle *>(result.get())->m_headlineLevel = m_headlineLevel;
+    return result;
+}
+
+std::shared_ptr<KPLTextStyleRepresentation>
+KPLTextStyleRepresentation::representationWithStyle(const KPLGenericStylePtr &style,
+                                                    KPLStyleRepresentationUser *user)
+{
+    auto representation = std::make_shared<KPLTextStyleRepresentation>();
+    representation->initWithStyle(style, user);
+    return representation;
+}
+
+void KPLTextStyleManager::initForDocument(const KPLObjectPtr &document)
+{
+    KPLGenericStyleManager::initForDocument(document);
+    auto style = createForDocument<KPLTextStyle>(document);
+    addStyle(style);
+    setCurrentStyleIdenticalTo(style.get());
+}
+
+QString KPLTextStyleManager::managedStyleTypeName() const
+{
+    return localized(QStringLiteral("TextStyleTypeName"), QStringLiteral("KPLStyle"));
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
+#include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+
+#include "Text/Font.h"
+
+extern const QString KPLTextStyleAttributeName; // "KPLTextStyleAttributeName"
+extern const QString KPLTextStyleDidChangeNotificationName;
+extern const QString KPLTextStyleFontColorLinkName;          // "KPLTextStyleFontColor"
+extern const QString KPLTextStyleBackgroundColorLinkName;    // "KPLTextStyleBackgroundColor"
+extern const QString KPLTextStyleStrikethroughColorLinkName; // "KPLTextStyleStrikethroughColor"
+extern const QString KPLTextStyleStrokeColorLinkName;        // "KPLTextStyleStrokeColor"
+extern const QString KPLTextStyleUnderlineColorLinkName;     // "KPLTextStyleUnderlineColor"
+extern const QString KPLTextStyleShadowLinkName;             // "KPLTextStyleShadow"
+extern const QString KPLTextStyleNoFontException;            // "KPLTextStyleFontException"
+
+// A named character style: font, colours, kerning, underline, strike-through,
+// outline stroke, super- and subscript, baseline offset, expansion and
+// obliqueness, kept as the text system's own attributes so that text takes
+// them as they are. Every colour is a link to a document colour (types 0
+// foreground, 1 background, 2 strike-through, 3 stroke, 4 underline) whose
+// colour the matching attribute holds. Expansion is stored as the natural
+// logarithm of the factor, obliqueness as the tangent of the slant.
+// Edit flags of the class: 1 a number formatter changed, 2 a colour link or
+// a linked colour changed.
+class KPLTextStyle : public KPLGenericStyle, public KPLGenericStyleUsageProtocol
+{
+    PLATFORM_OBJECT(KPLTextStyle, KPLGenericStyle)
+
+    KPLTextStyle() = default;
+
+    static constexpr int ColorTypeCount = 5;
+
+    // Helvetica 12 (the closest installed face), the current colour of the
+    // colour manager for every type but the background.
+    void initForDocument(const KPLObjectPtr &document) override;
+    // A free style from text attributes (a pasted run): the style of the
+    // run's representation, or a new one, with the supported attributes,
+    // its colours taken from the document's colour manager where it has
+    // them and made otherwise.
+    static std::shared_ptr<KPLTextStyle>
+    textStyleWithAttributesFromDictionary(const QVariantMap &attributes,
+                                          const KPLObjectPtr &document);
+
+    QString attributeName() const override { return KPLTextStyleAttributeName; }
+    static const QStringList &supportedTextAttributeNames();
+    static void removeAllTextStyleAttributes(QVariantMap &attributes);
+    QVariantMap textAttributes() const;
+
+    // ---- Font
+    std::optional<platform::Font> font() const;
+    // An invalid font throws KPLOBJInvalArgException.
+    void setFont(const platform::Font &font);
+    double fontPointSize() const;
+    void setFontPointSize(double size);
+    QString nameOfFont() const;
+    // Keeps the point size (12 without a font). A null name throws
+    // KPLOBJInvalArgException, an unknown one KPLTextStyleNoFontException.
+    void setFontWithName(const QString &name);
+    void setFontWithName(const QString &name, double size);
+
+    // ---- Decorations
+    double kerning() const;
+    void setKerning(double kerning);
+    bool hasUnderline() const { return underlineStyle() != 0; }
+    void setHasUnderline(bool on);
+    qint64 underlineStyle() const;
+    void setUnderlineStyle(qint64 style);
+    bool strikethrough() const { return strikethroughStyle() != 0; }
+    void setStrikethrough(bool on);
+    qint64 strikethroughStyle() const;
+    void setStrikethroughStyle(qint64 style);
+    bool strokes() const { return storedStrokeWidth() != 0; }
+    void setStrokes(bool on);
+    double strokeWidth() const;
+    void setStrokeWidth(double width);
+    int strokeType() const;
+    void setStrokeType(int type);
+    bool subscript() const;
+    void setSubscript(bool on);
+    bool superscript() const;
+    void setSuperscript(bool on);
+    double baselineOffset() const;
+    void setBaselineOffset(double offset);
+    bool expanded() const { return storedExpansion() != 0; }
+    void setExpanded(bool on);
+    double expansionFactor() const;
+    void setExpansionFactor(double factor);
+    bool obliqued() const { return storedObliqueness() != 0; }
+    void setObliqued(bool on);
+    double obliqueness() const;
+    void setObliqueness(double degrees);
+    KPLGenericStylePtr shadowStyle() const { return subStyleForKey(KPLTextStyleShadowLinkName); }
+    void setShadowStyle(const KPLGenericStylePtr &style);
+    // The shadow attribute holds the linked shadow style's shadow; switching
+    // it on links the current shadow style when none is linked.
+    bool hasShadow() const;
+    void setHasShadow(bool on);
+
+    // ---- Colours
+    static QString keyForColorType(int type);
+    static int colorTypeForKey(const QString &key);
+    static int colorTypeForAttributeName(const QString &name);
+    KPLColorPtr colorForType(int type) const;
+    void setColorForType(const KPLColorPtr &color, int type);
+    KPLColorPtr foregroundColor() const { return colorForType(0); }
+    void setForegroundColor(const KPLColorPtr &color) { setColorForType(color, 0); }
+    KPLColorPtr backgroundColor() const { return colorForType(1); }
+    void setBackgroundColor(const KPLColorPtr &color) { setColorForType(color, 1); }
+    KPLColorPtr strikethroughColor() const { return colorForType(2); }
+    void setStrikethroughColor(const KPLColorPtr &color) { setColorForType(color, 2); }
+    KPLColorPtr strokeColor() const { return colorForType(3); }
+    void setStrokeColor(const KPLColorPtr &color) { setColorForType(color, 3); }
+    KPLColorPtr underlineColor() const { return colorForType(4); }
+    void setUnderlineColor(const KPLColorPtr &color) { setColorForType(color, 4); }
+
+    qint64 headlineLevel() const { return m_headlineLevel; }
+    void setHeadlineLevel(qint64 level) { m_headlineLevel = level; }
+    bool isHeadlineStyle() const { return m_headlineLevel != 0; }
+
+    bool matchesObject(const platform::Object *object) const override;
+    int valueCompareWith(const KPLGenericStyle *style) const override;
+    bool allowSilentReplacementOfStyle(KPLGenericStyle *) override
+    {
+        return allowSilentReplacement();
+    }
+    bool shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *replacement) override;
+    void replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement) override;
+
+    QString defaultModelChangeNotificationName() const override;
+    QSet<QString> observableKeyPaths() const override;
+    QString stringTableForClass(const platform::Class &cls) const override;
+    void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                const platform::KeyValueChange &change, void *context) override;
+
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    platform::ObjectPtr copyWithZone(void *zone, QORReferenceTable &refTable, QORCopySpec copySpec,
+                                     QORCopySpec subCopySpec) override;
+    QORCopySpec copySpec(QORCopySpec spec) override { return (spec == 3 || spec == 5) ? 4 : spec; }
+
+private:
+    double storedStrokeWidth() const;
+    double storedExpansion() const;
+    double storedObliqueness() const;
+    // Writes (or removes) the colour attribute of a type as the type's
+    // condition says.
+    void writeColorAttribute(int type);
+    void changeAttribute(const QString &property, const std::function<void()> &change);
+    void writeShadowAttribute();
+
+    qint64 m_headlineLevel = 0;
+};
+using KPLTextStylePtr = std::shared_ptr<KPLTextStyle>;
+
+class KPLTextStyleRepresentation : public KPLGenericStyleRepresentation
+{
+    PLATFORM_OBJECT(KPLTextStyleRepresentation, KPLGenericStyleRepresentation)
+
+    KPLTextStyleRepresentation() = default;
+
+    static std::shared_ptr<KPLTextStyleRepresentation>
+    representationWithStyle(const KPLGenericStylePtr &style, KPLStyleRepresentationUser *user);
+};
+
+class KPLTextStyleManager : public KPLGenericStyleManager
+{
+    PLATFORM_OBJECT(KPLTextStyleManager, KPLGenericStyleManager)
+
+    KPLTextStyleManager() = default;
+
+    void initForDocument(const KPLObjectPtr &document) override;
+    QString managedStyleClassName() const override { return QStringLiteral("KPLTextStyle"); }
+    QString managedStyleTypeName() const override;
+    bool allowsDoublettes() const override { return true; }
+    QORCopySpec copySpec(QORCopySpec spec) override { return (spec == 3 || spec == 5) ? 4 : spec; }
+};

@@ -1,0 +1,126 @@
+#include "VRNStyleArrayController.h"
+
+#include "Foundation/PropertyList.h"
+#include "Interface/Pasteboard.h"
+
+VRNStyleArrayController::VRNStyleArrayController(const KPLGenericStyleManagerPtr &manager,
+                                                 const platform::UndoManagerPtr &undoManager)
+    : m_manager(manager), m_undoManager(undoManager)
+{
+}
+
+int VRNStyleArrayController::numberOfRowsInTableView(platform::TableView &)
+{
+    const KPLGenericStyleManagerPtr manager = styleManager();
+    return manager ? int(manager->countOfStyles()) : 0;
+}
+
+QVariant VRNStyleArrayController::objectValueForTableColumn(platform::TableView &,
+                                                            platform::TableColumn *, int row)
+{
+    const KPLGenericStyleManagerPtr manager = styleManager();
+    if (!manager || row < 0 || row >= manager->countOfStyles())
+        return {};
+    return manager->styles().at(row)->name();
+}
+
+bool VRNStyleArrayController::writeRowsToPasteboard(const platform::IndexSet &rows,
+                                                    platform::Pasteboard &pasteboard)
+{
+    const KPLGenericStyleManagerPtr manager = styleManager();
+    if (!manager)
+        return true;
+    QVariantList list;
+    for (qint64 row : rows.indexes())
+        list.append(row);
+    pasteboard.clearContents();
+    pasteboard.setData(platform::PropertyList::write(list, platform::PropertyListFormat::XML),
+                       manager->movedRowsPboardType());
+    return true;
+}
+
+bool VRNStyleArrayController::validateDrop(bool fromSameTable, int) const
+{
+    return fromSameTable;
+}
+
+bool VRNStyleArrayController::acceptDrop(bool fromSameTable, const platform::Pasteboard &pasteboard,
+                                         int row, platform::Range *selection)
+{
+    const KPLGenericStyleManagerPtr manager = styleManager();
+    if (!fromSameTable || !manager)
+        return false;
+    const QVariant rows =
+        platform::PropertyList::read(pasteboard.dataForType(manager->movedRowsPboardType()));
+    if (rows.userType() != QMetaType::QVariantList)
+        return false;
+    const platform::IndexSet indexes = indexSetFromRows(rows.toList());
+    const qint64 count = manager->countOfStyles();
+    if (indexes.isEmpty() || indexes.lastIndex() >= count)
+        return false;
+    const qint64 drop = std::clamp<qint64>(row, 0, count);
+    moveObjectsInArrangedObjectsFromIndexes(indexes, drop);
+    if (selection)
+        *selection = platform::Range(drop - rowsAboveRow(drop, indexes), indexes.count());
+    return true;
+}
+
+void VRNStyleArrayController::moveObjectsInArrangedObjectsFromIndexes(
+    const platform::IndexSet &indexes, qint64 index)
+{
+    qint64 insertAt = index;
+    qint64 below = 0;
+    indexes.enumerateIndexes(
+        [&](qint64 i, bool &) {
+            if (i < insertAt) {
+                moveStyleFromArrangedIndex(i, insertAt - 1);
+                --insertAt;
+            } else {
+                moveStyleFromArrangedIndex(i + below, insertAt);
+                ++below;
+            }
+        },
+        true);
+}
+
+void VRNStyleArrayController::moveStyleFromArrangedIndex(qint64 from, qint64 to)
+{
+    const KPLGenericStyleManagerPtr manager = styleManager();
+    if (!manager || from < 0 || from >= manager->countOfStyles() || to < 0 ||
+        to >= manager->countOfStyles())
+        return;
+    if (const platform::UndoManagerPtr undo = m_undoManager.lock()) {
+        undo->registerUndo(this, [this, from, to] { moveStyleFromArrangedIndex(to, from); });
+        // The opposite step keeps the name of the step it reverses.
+        const QString name = undo->isUndoing() ? undo->undoActionName() : undo->redoActionName();
+        if (!name.isEmpty())
+            undo->setActionName(name);
+    }
+    // A move is no removal: a protected style moves like any other, and is
+    // never listed twice.
+    const KPLGenericStylePtr style = manager->styles().at(from);
+    manager->removeStylesAtIndexes(platform::IndexSet(from));
+    manager->insertStyles({style}, platform::IndexSet(to));
+}
+
+platform::IndexSet VRNStyleArrayController::indexSetFromRows(const QVariantList &rows)
+{
+    platform::IndexSet set;
+    for (const QVariant &row : rows) {
+        bool ok = false;
+        const qint64 value = row.toLongLong(&ok);
+        if (ok && value >= 0)
+            set.add(value);
+    }
+    return set;
+}
+
+qint64 VRNStyleArrayController::rowsAboveRow(qint64 row, const platform::IndexSet &indexes)
+{
+    qint64 count = 0;
+    for (qint64 index : indexes.indexes()) {
+        if (index < row)
+            ++count;
+    }
+    return count;
+}
