@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "VRNSorvinaCore.h"
 
@@ -38,6 +39,17 @@ PLATFORM_DEFINE_CLASS(KPLRasterizer, [](platform::Class &c) {
                   &KPLRasterizer::setClipping);
     c.addProperty(QStringLiteral("needsDisplay"), &KPLRasterizer::needsDisplay);
 })
+
+namespace {
+
+// Line styles, shadows and text styles keep their rasterizers in the
+// document, so a document archive may hold any rasterizer class.
+[[maybe_unused]] const bool registeredForDocuments = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLRasterizer::staticClass());
+    return true;
+}();
+
+} // namespace
 
 namespace KPLRasterizing {
 
