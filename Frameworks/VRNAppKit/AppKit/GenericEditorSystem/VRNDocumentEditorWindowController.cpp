@@ -17,7 +17,7 @@ const QString frameName = QStringLiteral("DefaultEditorWindow");
 
 } // namespace
 
-void VRNDocumentEditorWindowController::windowDidLoad()
+void VRNDocumentEditorWindowController::editorWindowDidLoad()
 {
     if (auto window = this->window()) {
         if (!window->setFrameUsingName(frameName)) {
@@ -27,7 +27,7 @@ void VRNDocumentEditorWindowController::windowDidLoad()
         }
         window->setFrameAutosaveName(frameName);
     }
-    VRNEditorWindowController::windowDidLoad();
+    VRNEditorWindowController::editorWindowDidLoad();
     const auto document = this->document();
     for (const auto &pane : editorViewControllers())
         if (auto documentPane = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane))

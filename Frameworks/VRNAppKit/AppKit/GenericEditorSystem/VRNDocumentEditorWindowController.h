@@ -16,5 +16,5 @@ class VRNDocumentEditorWindowController : public VRNEditorWindowController
     void setDocument(const std::shared_ptr<platform::Document> &document) override;
 
 protected:
-    void windowDidLoad() override;
+    void editorWindowDidLoad() override;
 };

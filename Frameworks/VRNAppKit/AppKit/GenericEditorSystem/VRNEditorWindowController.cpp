@@ -61,7 +61,16 @@ void VRNEditorWindowController::loadWindow()
 
 void VRNEditorWindowController::windowDidLoad()
 {
+    auto window = this->window();
+    if (!window || window == m_loadedWindow.lock())
+        return;
+    m_loadedWindow = window;
     WindowController::windowDidLoad();
+    editorWindowDidLoad();
+}
+
+void VRNEditorWindowController::editorWindowDidLoad()
+{
     auto window = editorWindow();
     if (!window)
         return;

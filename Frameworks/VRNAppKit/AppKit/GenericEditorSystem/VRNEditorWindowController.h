@@ -60,11 +60,16 @@ class VRNEditorWindowController : public platform::WindowController
 
 protected:
     void loadWindow() override;
-    void windowDidLoad() override;
+    // Runs editorWindowDidLoad once per window (the platform may announce the
+    // same window more than once).
+    void windowDidLoad() final;
+    // Names the main split view and shows the first pane.
+    virtual void editorWindowDidLoad();
 
 private:
     void addView(platform::Object *sender, bool vertical);
     QString m_viewControllerIdentifier;
+    std::weak_ptr<platform::Window> m_loadedWindow;
 };
 
 using VRNEditorWindowControllerPtr = std::shared_ptr<VRNEditorWindowController>;

@@ -143,7 +143,9 @@ std::vector<MenuItemPtr> VRNGUIContextMenuManager::contextMenuItems(const QList<
         const bool lastIsSeparator = !items.empty() && items.back()->isSeparatorItem();
         if (menuEntry->isSeparator() && (lastReached || lastIsSeparator))
             continue;
-        if (!items.empty() && !lastIsSeparator && !lastReached &&
+        // A separator entry is itself the break between groups: no group
+        // separator goes before it, so none is ever doubled.
+        if (!items.empty() && !lastIsSeparator && !lastReached && !menuEntry->isSeparator() &&
             entry->groupIdentifier() != lastEntry->groupIdentifier())
             items.push_back(MenuItem::separatorItem());
         items.push_back(item);
