@@ -29,8 +29,8 @@ VRNEditorViewController::VRNEditorViewController() = default;
 
 VRNEditorViewController::~VRNEditorViewController()
 {
-    if (m_token)
-        NotificationCenter::defaultCenter()->removeObserver(m_token);
+    if (auto center = m_center.lock(); center && m_token)
+        center->removeObserver(m_token);
 }
 
 void VRNEditorViewController::init()
@@ -38,6 +38,7 @@ void VRNEditorViewController::init()
     ViewController::init();
     std::weak_ptr<VRNEditorViewController> weak =
         std::static_pointer_cast<VRNEditorViewController>(self());
+    m_center = NotificationCenter::defaultCenter();
     m_token = NotificationCenter::defaultCenter()->addObserver(
         VRNEditorWindowEditorViewControllersDidChangeNotification, nullptr,
         [weak](const NotificationPtr &notification) {

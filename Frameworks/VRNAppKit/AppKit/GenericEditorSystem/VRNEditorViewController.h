@@ -105,6 +105,8 @@ private:
     std::weak_ptr<platform::Button> m_closeButton;
     std::weak_ptr<platform::View> m_initialFirstResponder;
     platform::NotificationCenter::ObserverToken m_token;
+    // Weak: objects that live until the process ends outlive the centre.
+    std::weak_ptr<platform::NotificationCenter> m_center;
 };
 
 using VRNEditorViewControllerPtr = std::shared_ptr<VRNEditorViewController>;

@@ -50,8 +50,8 @@ VRNEditorWindow::VRNEditorWindow(const Rect &contentRect, unsigned styleMask)
 
 VRNEditorWindow::~VRNEditorWindow()
 {
-    if (m_token)
-        NotificationCenter::defaultCenter()->removeObserver(m_token);
+    if (auto center = m_center.lock(); center && m_token)
+        center->removeObserver(m_token);
 }
 
 void VRNEditorWindow::init()
@@ -59,6 +59,7 @@ void VRNEditorWindow::init()
     VRNWindow::init();
     m_panes.reserve(5);
     std::weak_ptr<VRNEditorWindow> weak = std::static_pointer_cast<VRNEditorWindow>(self());
+    m_center = NotificationCenter::defaultCenter();
     m_token = NotificationCenter::defaultCenter()->addObserver(
         VRNEditorViewControllerRegistry_ClassRemoved, nullptr,
         [weak](const NotificationPtr &notification) {

@@ -96,6 +96,8 @@ private:
     VRNEditorViewControllerPtr m_current;
     std::weak_ptr<platform::SplitView> m_mainSplitView;
     platform::NotificationCenter::ObserverToken m_token;
+    // Weak: objects that live until the process ends outlive the centre.
+    std::weak_ptr<platform::NotificationCenter> m_center;
 };
 
 using VRNEditorWindowPtr = std::shared_ptr<VRNEditorWindow>;

@@ -80,6 +80,7 @@ TEST(ScalingScrollView, ZoomStepsSnapToActualSizeAndStayWithinLimits)
     }
 
     Shown s = showScrollView();
+    s.scroll->contentView()->scrollToPoint({600, 500});
     const Point centre = s.scroll->currentCenterPoint();
     s.scroll->setMagnificationPreserveCenter(0.5, true);
     s.scroll->zoomIn(nullptr);
@@ -108,7 +109,8 @@ TEST(ScalingScrollView, ZoomStepsSnapToActualSizeAndStayWithinLimits)
 TEST(ScalingScrollView, CtrlWheelZoomsByAQuarterPerLine)
 {
     Shown s = showScrollView();
-    QWidget *target = s.document->widget();
+    // Over the middle of the visible document.
+    QWidget *target = s.scroll->widget();
     wheel(target, 4, Qt::ControlModifier);
     EXPECT_NEAR(s.scroll->effectiveMagnification(), 2.0, 1e-9);
     wheel(target, -2, Qt::ControlModifier);
@@ -178,7 +180,9 @@ TEST(PaneCloseButton, ShowsTheActiveInactiveAndPressedLooks)
     controller->addVerticalEditorControllerWithIdentifier("B", nullptr);
     controller->showWindow(nullptr);
     auto pane = controller->editorViewControllers().first();
-    auto button = create<VRNCloseButton>(Rect(4, 4, 16, 16));
+    // At the top-left corner of the pane (its view is not flipped).
+    const Rect paneBounds = pane->view()->bounds();
+    auto button = create<VRNCloseButton>(Rect(4, paneBounds.maxY() - 20, 16, 16));
     button->setTarget(pane);
     button->setAction("close:");
     pane->view()->addSubview(button);
