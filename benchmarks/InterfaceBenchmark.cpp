@@ -1,6 +1,9 @@
 // Interaction costs the user feels while dragging: an event's way through the
 // window and the responder chain to a view's needs-display, and a full
 // repaint of a large view through Cairo into the window.
+#include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Application.h"
@@ -111,6 +114,76 @@ void BM_DragEventToNeedsDisplay(benchmark::State &state)
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_DragEventToNeedsDisplay)->Unit(benchmark::kMicrosecond);
+
+// The document view of an editor: clicks go on to the edit-mode manager
+// linked behind it.
+class EditedDocumentView : public DocumentView
+{
+    PLATFORM_OBJECT(EditedDocumentView, DocumentView)
+    EditedDocumentView() = default;
+    explicit EditedDocumentView(const Rect &frame) : DocumentView(frame) {}
+    void mouseDown(const Event &event) override { Responder::mouseDown(event); }
+};
+PLATFORM_DEFINE_CLASS(EditedDocumentView, [](Class &) {})
+
+// A mode that redraws around the dragged point. Its click is dated a second
+// back, so that the drag starts at the first dragged event.
+class DragMode : public VRNEditMode
+{
+    PLATFORM_OBJECT(DragMode, VRNEditMode)
+    void mouseDown(const Event &) override { mouseDescriptor()->clickDate -= 1; }
+    bool prepareDragging(const Event &, Error *) override { return true; }
+    void mouseDragged(const Event &) override
+    {
+        const Point p = draggingDescriptor()->mouseDraggedPoint;
+        view.lock()->setNeedsDisplayInRect(Rect(p.x - 8, p.y - 8, 16, 16));
+    }
+    std::weak_ptr<View> view;
+};
+PLATFORM_DEFINE_CLASS(DragMode, [](Class &) {})
+
+// Each iteration is one click: the mouse-down and the first drag go through
+// the window and the responder chain (document view, manager, mode); the
+// first drag runs the manager's drag loop, which takes the queued drags and
+// the mouse-up from the application's queue and feeds the mode. The
+// "per_event" counter is the time per mouse-dragged event.
+void BM_DragEventThroughEditMode(benchmark::State &state)
+{
+    Application::sharedApplication();
+    auto window = create<Window>(Rect(0, 0, 800, 600), TitledWindowMask);
+    auto scrollView = create<ScrollView>(Rect(0, 0, 800, 600));
+    window->setContentView(scrollView);
+    window->setContentSize({800, 600});
+    auto document = create<EditedDocumentView>(Rect(0, 0, 1600, 1200));
+    scrollView->setDocumentView(document);
+    window->makeKeyAndOrderFront(nullptr);
+    QCoreApplication::processEvents();
+
+    auto manager = VRNEditModeManager::sharedEditModeManager();
+    manager->inspectDocumentView(document);
+    auto mode = VRNEditMode::tool<DragMode>();
+    mode->view = document;
+    manager->pushEditModeToStack(mode, nullptr);
+
+    constexpr int queuedDrags = 64;
+    auto app = Application::sharedApplication();
+    for (auto _ : state) {
+        for (int i = 0; i < queuedDrags; ++i)
+            app->postEvent(
+                Event::mouseEvent(EventType::LeftMouseDragged, {110.0 + i * 8, 300}, 0, 0, window),
+                false);
+        app->postEvent(Event::mouseEvent(EventType::LeftMouseUp, {620, 300}, 0, 0, window), false);
+        window->sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {100, 300}, 0, 0, window));
+        window->sendEvent(Event::mouseEvent(EventType::LeftMouseDragged, {105, 300}, 0, 0, window));
+        benchmark::DoNotOptimize(document->needsDisplay());
+    }
+    state.counters["per_event"] =
+        benchmark::Counter(double(state.iterations()) * (queuedDrags + 1),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    manager->inspectDocumentView(nullptr);
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_DragEventThroughEditMode)->Unit(benchmark::kMicrosecond);
 
 void BM_Repaint1600x1200(benchmark::State &state)
 {

@@ -106,14 +106,23 @@ bool registerImageNamed(const QString &name, const QString &path)
 QString pathForImageNamed(const QString &name)
 {
     std::lock_guard lock(imageMutex());
-    return namedImages().value(name);
+    const QString path = namedImages().value(name);
+    if (!path.isEmpty())
+        return path;
+    // A full file name finds the image registered under its base name.
+    const QString baseName = QFileInfo(name).completeBaseName();
+    return baseName != name ? namedImages().value(baseName) : QString();
 }
 
 int registerNamedImagesFromBundle(const platform::BundlePtr &bundle)
 {
     int added = 0;
     for (const QString &fileName : publicImageNames()) {
-        const QString path = bundle ? bundle->pathForResource(fileName, QString()) : QString();
+        QString path = bundle ? bundle->pathForResource(fileName, QString()) : QString();
+        // The artwork may come as SVG under the same name.
+        if (path.isEmpty() && bundle)
+            path = bundle->pathForResource(QFileInfo(fileName).completeBaseName(),
+                                           QStringLiteral("svg"));
         if (path.isEmpty()) {
             warnImage(fileName, bundle);
             continue;

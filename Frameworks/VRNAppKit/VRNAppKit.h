@@ -27,14 +27,16 @@ bool isDefaultClippingLocked();
 QStringList publicImageNames();
 
 // Registers the public images found in this framework's bundle under their
-// names (file name without extension); a missing or unreadable image is
-// logged and left out. Runs once per process: later calls do nothing.
+// names (file name without extension); an image of the listed file name, or
+// else an SVG file of the same base name, is taken. A missing or unreadable
+// image is logged and left out. Runs once per process: later calls do nothing.
 void loadNamedImages();
 // Registers the public images found in that bundle, with the same logging;
 // a name already registered is left alone. Answers how many were added.
 int registerNamedImagesFromBundle(const platform::BundlePtr &bundle);
 
-// The process's named images: the file behind a name, or an empty string.
+// The process's named images: the file behind a name (a file name with its
+// extension finds the image of its base name), or an empty string.
 // Registering a name that is already known changes nothing and answers false.
 bool registerImageNamed(const QString &name, const QString &path);
 QString pathForImageNamed(const QString &name);

@@ -12,11 +12,13 @@
 #include "Interface/SavePanel.h"
 #include "Runtime/Log.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
+#include <mutex>
 #include <unistd.h>
 
 namespace platform {
@@ -73,11 +75,90 @@ void declareTypes(const QVariant &declarations)
 DocumentController::DocumentController() = default;
 DocumentController::~DocumentController() = default;
 
+namespace {
+
+// Document windows are identified by their document's file (with the window
+// controller's place among the document's as fragment, "window=N"), so that
+// on relaunch the document opens again and its window takes the saved frame.
+const QString DocumentWindowRestorationClass = QStringLiteral("Document");
+
+WindowPtr restoreDocumentWindow(const QString &identifier)
+{
+    QUrl url(identifier);
+    const int index = qMax(0, url.fragment().section(QLatin1Char('='), 1).toInt());
+    url.setFragment(QString());
+    if (!url.isLocalFile() || !QFileInfo::exists(url.toLocalFile()))
+        return nullptr;
+    const auto controller = DocumentController::sharedDocumentController();
+    DocumentPtr document = controller->documentForURL(url);
+    if (!document) {
+        Error error;
+        const QString type = controller->typeForContentsOfURL(url, &error);
+        document =
+            type.isEmpty() ? nullptr : controller->makeDocumentWithContentsOfURL(url, type, &error);
+        if (!document) {
+            log(QStringLiteral("Cannot reopen %1: %2")
+                    .arg(url.toLocalFile(), error.localizedDescription()));
+            return nullptr;
+        }
+        controller->addDocument(document);
+    }
+    if (document->windowControllers().empty())
+        document->makeWindowControllers();
+    const auto &controllers = document->windowControllers();
+    if (controllers.empty())
+        return nullptr;
+    return controllers[std::min(size_t(index), controllers.size() - 1)]->window();
+}
+
+// Autosave items that no record stands for: a crash between writing the copy
+// and its record leaves a copy; a copy lost after its record leaves a record.
+// A copy younger than a minute may be one that a running program is about to
+// record, so it stays.
+void removeOrphanedAutosaveItems()
+{
+    const QDir folder(Document::autosaveFolder());
+    if (!folder.exists())
+        return;
+    const QDateTime graceLimit = QDateTime::currentDateTime().addSecs(-60);
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        const QString path = entry.filePath();
+        if (entry.isFile() && path.endsWith(QStringLiteral(".plist"))) {
+            const QFileInfo contents(path.chopped(6));
+            if (contents.exists() || contents.isSymLink())
+                continue;
+            const QVariantMap map = PropertyList::readFile(path).toMap();
+            const qint64 pid = map.value(QStringLiteral("ProcessIdentifier")).toLongLong();
+            if (pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) == 0)
+                continue;
+            QFile::remove(path);
+            continue;
+        }
+        if (QFileInfo::exists(path + QStringLiteral(".plist")) || entry.lastModified() > graceLimit)
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+}
+
+} // namespace
+
 void DocumentController::init()
 {
     Object::init();
     if (gShared.expired())
         gShared = std::static_pointer_cast<DocumentController>(self());
+    static std::once_flag restorationOnce;
+    std::call_once(restorationOnce, [] {
+        Application::registerRestorationClass(DocumentWindowRestorationClass,
+                                              [](const QString &identifier, const QVariantMap &) {
+                                                  return restoreDocumentWindow(identifier);
+                                              });
+    });
     if (const BundlePtr bundle = Bundle::mainBundle())
         loadDocumentTypes(bundle->infoDictionary());
     // The shared controller ends the application's action chain.
@@ -528,6 +609,7 @@ void DocumentController::closeAllDocuments(const std::function<void(bool)> &comp
 
 std::vector<AutosavedDocument> DocumentController::autosavedDocumentsFromEarlierRuns()
 {
+    removeOrphanedAutosaveItems();
     std::vector<AutosavedDocument> found;
     const QDir folder(Document::autosaveFolder());
     const QFileInfoList records =

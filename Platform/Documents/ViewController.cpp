@@ -8,32 +8,41 @@ PLATFORM_DEFINE_CLASS(ViewController, [](Class &cls) {
 })
 
 ViewController::ViewController() = default;
-ViewController::~ViewController() = default;
 
 std::shared_ptr<View> ViewController::view()
 {
     if (!m_view) {
         loadView();
         if (m_view)
-            setView(m_view);
+            viewDidLoad();
     }
     return m_view;
 }
 
 void ViewController::loadView()
 {
-    m_view = create<View>(Rect(0, 0, 100, 100));
+    setView(create<View>(Rect(0, 0, 100, 100)));
+}
+
+ViewController::~ViewController()
+{
+    // The view links past the controller again (its links to the controller
+    // already read as null).
+    if (m_view && !m_view->viewController() && !m_view->nextResponder())
+        m_view->setHierarchyNextResponder(nextResponder());
 }
 
 void ViewController::setView(const std::shared_ptr<View> &view)
 {
-    m_view = view;
-    if (!view)
+    if (view == m_view)
         return;
-    // The controller comes right after its view in the chain.
-    setNextResponder(view->nextResponder());
-    view->setNextResponder(std::static_pointer_cast<Responder>(self()));
-    viewDidLoad();
+    if (m_view && m_view->viewController().get() == this)
+        m_view->setViewController(nullptr);
+    m_view = view;
+    // The controller comes right after its view in the chain, also after the
+    // view moves to another superview or window.
+    if (view)
+        view->setViewController(std::static_pointer_cast<Responder>(self()));
 }
 
 void ViewController::setRepresentedObject(const QVariant &object)

@@ -11,9 +11,10 @@
 namespace platform {
 
 // Manages one view and the object it shows: it makes the view when first
-// asked (loadView, then viewDidLoad) and hands changes of the represented
-// object to representedObjectDidChange. It stands in the responder chain
-// right after its view. The controller owns its view.
+// asked (loadView, which calls setView, then viewDidLoad) and hands changes
+// of the represented object to representedObjectDidChange. It stands in the
+// responder chain right after its view, wherever the view goes (view ->
+// controller -> superview). The controller owns its view.
 class ViewController : public Responder
 {
     PLATFORM_OBJECT(ViewController, Responder)
@@ -34,7 +35,7 @@ class ViewController : public Responder
     void setTitle(const QString &title) { m_title = title; }
 
 protected:
-    // Makes the view; the default makes an empty one.
+    // Makes the view and hands it to setView; the default makes an empty one.
     virtual void loadView();
     virtual void viewDidLoad() {}
     virtual void representedObjectDidChange() {}

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace platform {
 
 PLATFORM_DEFINE_CLASS(WindowController, [](Class &cls) {
@@ -79,6 +81,19 @@ void WindowController::synchronizeWindowTitleWithDocumentName()
     m_window->setTitle(m_windowTitle);
     const QUrl url = document->fileURL();
     m_window->setRepresentedFilename(url.isLocalFile() ? url.toLocalFile() : QString());
+    // A window of a document with a file comes back with it on relaunch (the
+    // document controller restores windows of this class).
+    if (url.isLocalFile()) {
+        const auto &controllers = document->windowControllers();
+        const auto it = std::find_if(controllers.begin(), controllers.end(),
+                                     [this](const auto &c) { return c.get() == this; });
+        QUrl identifier = url;
+        identifier.setFragment(QStringLiteral("window=%1")
+                                   .arg(it == controllers.end() ? 0 : it - controllers.begin()));
+        m_window->setIdentifier(identifier.toString());
+        m_window->setRestorationClass(QStringLiteral("Document"));
+        m_window->setRestorable(true);
+    }
 }
 
 void WindowController::setDocumentEdited(bool edited)

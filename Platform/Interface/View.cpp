@@ -300,7 +300,7 @@ void View::addSubview(const ViewPtr &view, WindowOrderingMode place, const View 
     }
     position = m_subviews.insert(position, view);
     view->m_superview = std::static_pointer_cast<View>(shared_from_this());
-    view->setNextResponder(std::static_pointer_cast<Responder>(shared_from_this()));
+    view->setHierarchyNextResponder(std::static_pointer_cast<Responder>(shared_from_this()));
 
     if (view->m_host && m_host) {
         view->m_host->setParent(m_host);
@@ -339,7 +339,7 @@ void View::removeFromSuperview()
     auto &siblings = super->m_subviews;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
     m_superview.reset();
-    setNextResponder(nullptr);
+    setHierarchyNextResponder(nullptr);
     if (m_host) {
         m_host->hide();
         m_host->setParent(nullptr);
@@ -935,6 +935,36 @@ unsigned View::dragPasteboard(const QStringList &types, const QList<QByteArray> 
 void View::setNextResponder(const std::shared_ptr<Responder> &responder)
 {
     Responder::setNextResponder(responder);
+}
+
+void View::setViewController(const std::shared_ptr<Responder> &controller)
+{
+    auto old = m_viewController.lock();
+    if (old == controller)
+        return;
+    // What follows the view in the hierarchy, past a previous controller.
+    std::shared_ptr<Responder> successor = nextResponder();
+    if (old && successor == old) {
+        successor = old->nextResponder();
+        old->setNextResponder(nullptr);
+    }
+    m_viewController = controller;
+    if (controller) {
+        controller->setNextResponder(successor);
+        setNextResponder(controller);
+    } else {
+        setNextResponder(successor);
+    }
+}
+
+void View::setHierarchyNextResponder(const std::shared_ptr<Responder> &successor)
+{
+    if (auto controller = m_viewController.lock()) {
+        controller->setNextResponder(successor);
+        setNextResponder(controller);
+    } else {
+        setNextResponder(successor);
+    }
 }
 
 // --- dragging information

@@ -287,6 +287,14 @@ class View : public Responder
 
     // The view's part of the action chain and first responder handling.
     void setNextResponder(const std::shared_ptr<Responder> &responder) override;
+    // The responder that stands right after the view in the chain wherever
+    // the view goes (its view controller; not owned): view -> controller ->
+    // superview (or window). Setting it splices it in behind the view now.
+    std::shared_ptr<Responder> viewController() const { return m_viewController.lock(); }
+    void setViewController(const std::shared_ptr<Responder> &controller);
+    // Links the view to what follows it in the hierarchy (its superview, its
+    // window, or nothing), through its view controller when it has one.
+    void setHierarchyNextResponder(const std::shared_ptr<Responder> &successor);
 
 protected:
     // Called by the window when it sets up the chain (the content view's next
@@ -311,6 +319,7 @@ private:
     Rect m_bounds;
     std::weak_ptr<View> m_superview;
     std::weak_ptr<Window> m_window;
+    std::weak_ptr<Responder> m_viewController;
     std::vector<ViewPtr> m_subviews;
     QPointer<ViewHost> m_host;
     unsigned m_autoresizingMask = ViewNotSizable;

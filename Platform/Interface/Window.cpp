@@ -130,7 +130,7 @@ void Window::setContentView(const std::shared_ptr<View> &view)
     if (m_contentView) {
         if (m_host->centralWidget() == m_contentView->widget())
             m_host->takeCentralWidget();
-        m_contentView->setNextResponder(nullptr);
+        m_contentView->setHierarchyNextResponder(nullptr);
         m_contentView->setWindowInternal(nullptr);
     }
     view->removeFromSuperview();
@@ -139,7 +139,7 @@ void Window::setContentView(const std::shared_ptr<View> &view)
     m_host->setCentralWidget(view->widget());
     view->widget()->show();
     view->setFrame(Rect(0, 0, size.width(), size.height()));
-    view->setNextResponder(self);
+    view->setHierarchyNextResponder(self);
     view->setWindowInternal(self);
 }
 

@@ -3,6 +3,7 @@
 #include "Documents/WindowController.h"
 #include "Foundation/FileWrapper.h"
 #include "Foundation/OperationQueue.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
@@ -35,6 +36,7 @@
 #include <csignal>
 #include <sys/time.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -907,6 +909,119 @@ TEST_F(DocumentTest, TheSavePanelShowsItsAccessoryAndAddsTheExtension)
     ASSERT_TRUE(document->saveToURL(panel.url(), panel.selectedContentType(),
                                     SaveOperationType::SaveAs, &error));
     EXPECT_EQ(document->displayName(), "Chosen");
+}
+
+} // namespace
+
+namespace {
+
+const QString WindowedNotesType = QStringLiteral("org.vrn.test.windowed-notes");
+
+// Notes shown in a window of their own.
+class WindowedNotesDocument : public NotesDocument
+{
+    PLATFORM_OBJECT(WindowedNotesDocument, NotesDocument)
+    void makeWindowControllers() override { addWindowController(create<WindowController>()); }
+};
+PLATFORM_DEFINE_CLASS(WindowedNotesDocument, [](Class &) {})
+
+// The shared controller knows the test types (the restoration of document
+// windows goes through it).
+DocumentControllerPtr sharedControllerWithWindowedNotes()
+{
+    makeController();
+    TypeIdentifier::declare({WindowedNotesType, {TypePackage}, {"wnotes"}, {}, "Windowed Notes"});
+    auto shared = DocumentController::sharedDocumentController();
+    std::vector<DocumentType> types = shared->documentTypes();
+    if (!shared->documentTypeForIdentifier(WindowedNotesType)) {
+        DocumentType windowed;
+        windowed.name = "Windowed Notes";
+        windowed.identifiers = {WindowedNotesType};
+        windowed.extensions = {"wnotes"};
+        windowed.className = "WindowedNotesDocument";
+        windowed.isPackage = true;
+        types.push_back(windowed);
+        shared->setDocumentTypes(types);
+    }
+    return shared;
+}
+
+TEST(DocumentWindows, ADocumentWindowReopensAtItsFrameOnRelaunch)
+{
+    auto app = Application::sharedApplication();
+    auto controller = sharedControllerWithWindowedNotes();
+    const QString path = testsupport::temporaryFolder() + "/Reopened.wnotes";
+    ASSERT_TRUE(QDir().mkpath(path));
+    testsupport::writeFile(path + "/Lines.txt", "first\nsecond");
+    const QUrl url = QUrl::fromLocalFile(path);
+
+    Error error;
+    auto document = controller->makeDocumentWithContentsOfURL(url, WindowedNotesType, &error);
+    ASSERT_TRUE(document) << qPrintable(error.localizedDescription());
+    controller->addDocument(document);
+    document->makeWindowControllers();
+    document->showWindows();
+    auto window = document->windowControllers().front()->window();
+    window->setFrame(Rect(60, 70, 420, 300));
+    QCoreApplication::processEvents();
+    const Rect frame = window->frame();
+    EXPECT_TRUE(window->isRestorable());
+    EXPECT_EQ(window->restorationClass(), "Document");
+    ASSERT_TRUE(app->saveRestorableState());
+    document->close();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(controller->documentForURL(url));
+
+    // Relaunch: the document opens again, its window at the saved frame.
+    EXPECT_GE(app->restoreWindows(), 1);
+    auto reopened =
+        std::dynamic_pointer_cast<WindowedNotesDocument>(controller->documentForURL(url));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->lines, (QStringList{"first", "second"}));
+    ASSERT_EQ(reopened->windowControllers().size(), 1u);
+    auto again = reopened->windowControllers().front()->window();
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->frame().size, frame.size);
+    reopened->close();
+
+    // A file that went away brings nothing back.
+    ASSERT_TRUE(app->saveRestorableState());
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    EXPECT_EQ(app->restoreWindows(), 0);
+}
+
+// What a crash between writing an autosaved copy and its record leaves is
+// cleaned up at the next launch; a fresh copy may be another program's and
+// stays, as does a record whose program still runs.
+TEST(DocumentWindows, OrphanedAutosaveItemsAreRemovedAtLaunch)
+{
+    const QString folder = Document::autosaveFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString stale = folder + "/stale-copy.notes";
+    const QString fresh = folder + "/fresh-copy.notes";
+    testsupport::writeFile(stale, "left by a crash");
+    testsupport::writeFile(fresh, "being recorded");
+    {
+        QFile file(stale);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    }
+    const auto record = [&](const QString &name, qint64 pid) {
+        QVariantMap map{{"FileType", NotesType}, {"ProcessIdentifier", pid}};
+        ASSERT_TRUE(
+            PropertyList::writeFile(map, folder + "/" + name, PropertyListFormat::XML, nullptr));
+    };
+    record("lost-copy.notes.plist", 0);
+    record("running-copy.notes.plist", qint64(::getppid()));
+
+    EXPECT_TRUE(DocumentController::autosavedDocumentsFromEarlierRuns().empty());
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_FALSE(QFile::exists(folder + "/lost-copy.notes.plist"));
+    EXPECT_TRUE(QFile::exists(folder + "/running-copy.notes.plist"));
+    QFile::remove(fresh);
+    QFile::remove(folder + "/running-copy.notes.plist");
 }
 
 } // namespace

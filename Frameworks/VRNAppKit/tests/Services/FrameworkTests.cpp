@@ -3,6 +3,7 @@
 #include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
 #include "Foundation/Bundle.h"
 #include "Graphics/CairoContext.h"
+#include "Interface/InterfaceImage.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -102,10 +103,30 @@ TEST(FrameworkTest, PublicImagesRegisterWhatIsThereAndWarnAboutTheRest)
               "Warning: Could not load image:VRNGrayActionMenuImage.pdf from " +
                   bundle->bundlePath());
 
-    // The framework ships none: every image is reported once, and only once.
+    // The framework ships every image as artwork: nothing is reported, each
+    // is found by its full file name and draws, at 1x and 2x.
     capture.lines.clear();
     VRNAppKit::loadNamedImages();
-    EXPECT_EQ(capture.lines.size(), VRNAppKit::publicImageNames().size());
+    EXPECT_TRUE(capture.lines.isEmpty()) << qPrintable(capture.lines.join('\n'));
+    for (const QString &fileName : VRNAppKit::publicImageNames()) {
+        const QString path = VRNAppKit::pathForImageNamed(fileName);
+        ASSERT_FALSE(path.isEmpty()) << qPrintable(fileName);
+        if (fileName == "FollowLink.pdf" || fileName == "edit.pdf")
+            continue; // registered from elsewhere above
+        for (double scale : {1.0, 2.0}) {
+            platform::Size points;
+            const QImage image = platform::renderInterfaceImage(path, scale, &points);
+            ASSERT_FALSE(image.isNull()) << qPrintable(fileName);
+            EXPECT_GT(points.width, 0) << qPrintable(fileName);
+            EXPECT_EQ(image.width(), qRound(points.width * scale)) << qPrintable(fileName);
+            // Some paint: not a fully transparent image.
+            bool painted = false;
+            for (int y = 0; y < image.height() && !painted; ++y)
+                for (int x = 0; x < image.width() && !painted; ++x)
+                    painted = qAlpha(image.pixel(x, y)) > 0;
+            EXPECT_TRUE(painted) << qPrintable(fileName);
+        }
+    }
     capture.lines.clear();
     VRNAppKit::loadNamedImages();
     EXPECT_TRUE(capture.lines.isEmpty());

@@ -9,19 +9,9 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNOverlayViewController, [](Class &) {})
 
-std::shared_ptr<View> VRNOverlayViewController::view()
-{
-    if (!m_view) {
-        loadView();
-        if (m_view)
-            viewDidLoad();
-    }
-    return m_view;
-}
-
 void VRNOverlayViewController::loadView()
 {
-    m_view = create<View>(Rect(0, 0, 100, 30));
+    setView(create<View>(Rect(0, 0, 100, 30)));
 }
 
 void VRNOverlayViewController::viewDidLoad() {}
@@ -88,7 +78,7 @@ Rect VRNOverlayViewController::overlayRectForProposedRect(const Rect &rect)
         origin = {x, y};
         break;
     }
-    const Size size = m_view ? m_view->frame().size : Size();
+    const Size size = isViewLoaded() ? view()->frame().size : Size();
     return Rect(origin, size).integral();
 }
 
@@ -104,19 +94,20 @@ bool VRNOverlayViewController::shouldBeVisibleForOverlayRect(const Rect &rect)
 void VRNOverlayViewController::updateForScrollView(VRNScrollView *scrollView)
 {
     auto own = m_scrollView.lock();
-    if (!scrollView || own.get() != scrollView || !m_view)
+    if (!scrollView || own.get() != scrollView || !isViewLoaded())
         return;
+    const auto overlay = view();
     const Rect r = overlayRectForDocumentRect(m_positioningRect);
     if (r == Rect() && !scrollView->overlayViewContainer()) {
         // Nowhere to show it: hidden, with its size kept for when the
         // container exists (placing it at the zero rectangle would lose the
         // size that every later placement takes).
-        m_view->setHidden(true);
+        overlay->setHidden(true);
         return;
     }
     if (!shouldBeVisibleForOverlayRect(r))
-        m_view->setHidden(true);
-    else if (m_view->isHidden())
-        m_view->setHidden(false);
-    m_view->setFrame(r);
+        overlay->setHidden(true);
+    else if (overlay->isHidden())
+        overlay->setHidden(false);
+    overlay->setFrame(r);
 }

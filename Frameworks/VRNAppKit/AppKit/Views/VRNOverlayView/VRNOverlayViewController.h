@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Documents/ViewController.h"
 #include "Geometry/Rect.h"
-#include "Interface/Responder.h"
 
 #include <memory>
 
@@ -30,19 +30,17 @@ enum VRNOverlayPositionHint : long long {
 // rectangle of the document view and following it as the document scrolls
 // and zooms. Subclasses supply the view (loadView) and its contents.
 //
-// The scroll view is a back link, set while the overlay is shown.
-class VRNOverlayViewController : public platform::Responder
+// The scroll view is a back link, set while the overlay is shown. As every
+// view controller, it stands right after its view in the responder chain.
+class VRNOverlayViewController : public platform::ViewController
 {
-    PLATFORM_OBJECT(VRNOverlayViewController, platform::Responder)
+    PLATFORM_OBJECT(VRNOverlayViewController, platform::ViewController)
 
-    // The view, made by loadView on first use.
-    std::shared_ptr<platform::View> view();
-    bool isViewLoaded() const { return bool(m_view); }
-    void setView(const std::shared_ptr<platform::View> &view) { m_view = view; }
-    // Makes the view; the base makes an empty one of 100 x 30 points.
-    virtual void loadView();
+    // Makes the view (view() on first use); the base makes an empty one of
+    // 100 x 30 points.
+    void loadView() override;
     // Set-up after the view is made; the base does nothing.
-    virtual void viewDidLoad();
+    void viewDidLoad() override;
 
     std::shared_ptr<VRNScrollView> scrollView() const { return m_scrollView.lock(); }
     void setScrollView(const std::shared_ptr<VRNScrollView> &scrollView)
@@ -73,7 +71,6 @@ class VRNOverlayViewController : public platform::Responder
     virtual void updateForScrollView(VRNScrollView *scrollView);
 
 private:
-    std::shared_ptr<platform::View> m_view;
     std::weak_ptr<VRNScrollView> m_scrollView;
     platform::Rect m_positioningRect;
     long long m_positionHint = VRNOverlayPositionTopLeft;
