@@ -317,8 +317,8 @@ void VRNToolBoxPanel::windowDidLoad()
     auto change = create<Button>(Rect(0, 0, 16, 16), QStringLiteral("⇔"));
     change->setTarget(self());
     change->setAction(QStringLiteral("titleBarButtonAction:"));
-    change->setTag(1);
     content->addSubview(change);
+    m_changeLayoutButton = change;
     auto view = m_controller->collectionView();
     content->addSubview(view);
     view->reloadData();
@@ -341,9 +341,8 @@ void VRNToolBoxPanel::fitPanelSize()
     window->setContentSize(size);
     window->contentView()->setFrame(Rect(Point(0, 0), size));
     view->setFrame(Rect(6, 5, content.width, content.height));
-    for (const auto &subview : window->contentView()->subviews())
-        if (subview->tag() == 1)
-            subview->setFrame(Rect(size.width - 18, size.height - 18, 16, 16));
+    if (m_changeLayoutButton)
+        m_changeLayoutButton->setFrame(Rect(size.width - 22, size.height - 19, 18, 18));
 }
 
 void VRNToolBoxPanel::titleBarButtonAction(Object *)

@@ -91,5 +91,6 @@ private:
     void fitPanelSize();
     quint64 m_columns = 2;
     std::shared_ptr<VRNToolButtonCollectionViewController> m_controller;
+    std::shared_ptr<platform::View> m_changeLayoutButton;
     bool m_loaded = false;
 };
