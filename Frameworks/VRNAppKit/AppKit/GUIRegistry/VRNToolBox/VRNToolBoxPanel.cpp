@@ -283,6 +283,16 @@ QString VRNToolBoxPanel::defaultWindowIdentifier()
     return VRNAppKit::bundleIdentifier() + QStringLiteral(".VRNToolBoxPanel");
 }
 
+void VRNToolBoxPanel::registerRestorationClass()
+{
+    Application::registerRestorationClass(QStringLiteral("VRNToolBoxPanel"),
+                                          [](const QString &identifier, const QVariantMap &) -> WindowPtr {
+                                              if (identifier != defaultWindowIdentifier())
+                                                  return nullptr;
+                                              return sharedToolBoxPanel()->window();
+                                          });
+}
+
 void VRNToolBoxPanel::init()
 {
     WindowController::init();

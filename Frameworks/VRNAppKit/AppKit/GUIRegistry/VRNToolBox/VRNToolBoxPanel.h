@@ -69,6 +69,8 @@ class VRNToolBoxPanel : public platform::WindowController
     static void showToolboxPanel(platform::Object *sender);
     static void toggleToolboxPanel(platform::Object *sender);
     static QString defaultWindowIdentifier();
+    // Lets window restoration hand the shared panel back for its identifier.
+    static void registerRestorationClass();
     // Registers the default of VRNToolBoxNumberOfColumnsKey (2).
     static void registerDefaults();
 
