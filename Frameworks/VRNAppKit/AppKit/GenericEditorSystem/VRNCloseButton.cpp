@@ -69,17 +69,20 @@ VRNCloseButtonCell::Look VRNCloseButtonCell::currentLook() const
     return m_rollover ? Look::Rollover : Look::Normal;
 }
 
-void VRNCloseButtonCell::drawWithFrame(const Rect &cellFrame, View &controlView, GraphicsContext &context)
+void VRNCloseButtonCell::drawWithFrame(const Rect &cellFrame, View &controlView,
+                                       GraphicsContext &context)
 {
     drawInteriorWithFrame(cellFrame, controlView, context);
 }
 
-void VRNCloseButtonCell::drawInteriorWithFrame(const Rect &cellFrame, View &, GraphicsContext &context)
+void VRNCloseButtonCell::drawInteriorWithFrame(const Rect &cellFrame, View &,
+                                               GraphicsContext &context)
 {
     drawMark(context, imageRectForBounds(cellFrame), isInMainWindow(), currentLook());
 }
 
-void VRNCloseButtonCell::drawMark(GraphicsContext &context, const Rect &rect, bool active, Look look)
+void VRNCloseButtonCell::drawMark(GraphicsContext &context, const Rect &rect, bool active,
+                                  Look look)
 {
     double shade = active ? 0.55 : 0.75;
     if (look == Look::Rollover)

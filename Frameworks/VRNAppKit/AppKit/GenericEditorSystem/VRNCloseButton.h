@@ -27,8 +27,8 @@ class VRNCloseButtonCell : public platform::Cell
                        platform::GraphicsContext &context) override;
     void drawInteriorWithFrame(const platform::Rect &cellFrame, platform::View &controlView,
                                platform::GraphicsContext &context) override;
-    static void drawMark(platform::GraphicsContext &context, const platform::Rect &rect, bool active,
-                         Look look);
+    static void drawMark(platform::GraphicsContext &context, const platform::Rect &rect,
+                         bool active, Look look);
 
 private:
     bool m_rollover = false;

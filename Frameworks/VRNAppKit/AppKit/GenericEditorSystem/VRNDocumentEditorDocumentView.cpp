@@ -62,7 +62,8 @@ bool VRNDocumentEditorDocumentView::isCurrentDocumentView() const
     auto window = this->window();
     if (!window)
         return false;
-    auto controller = std::dynamic_pointer_cast<VRNEditorWindowController>(window->windowController());
+    auto controller =
+        std::dynamic_pointer_cast<VRNEditorWindowController>(window->windowController());
     auto pane = controller ? controller->currentEditorViewController() : nullptr;
     if (!pane || !pane->isViewLoaded())
         return false;

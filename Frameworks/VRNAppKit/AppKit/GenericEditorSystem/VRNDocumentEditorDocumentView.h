@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "Geometry/AffineTransform.h"
 #include "Interface/View.h"
 
@@ -20,7 +21,8 @@ class VRNScalingScrollView;
 
 // What a document view answers to the editor frameworks: its document, sizing,
 // zoom and display requests, and edit-mode validation. Every method has the
-// base behaviour of a document view that shows nothing.
+// base behaviour of a document view that shows nothing. (Edit-mode validation
+// and the mode-change hook come with VRNEditModeDocumentView.)
 class VRNDocumentEditorProtocol
 {
 public:
@@ -30,8 +32,6 @@ public:
     virtual void documentSizeChanged(const platform::Size &size) = 0;
     virtual void documentVisibleRectChanged(const platform::Rect &) {}
     virtual void documentHasBeenRevertedToSaved() {}
-    virtual bool validateEditMode(platform::Object *) { return false; }
-    virtual void activeEditModeHasChanged() {}
     virtual QList<std::shared_ptr<VRNGrabpointRepresentation>>
     selectedGrabpointsForOperationMask(unsigned long long, bool /*ignoreFixed*/)
     {
@@ -48,7 +48,9 @@ public:
 // grab points it shows (one tracking area each, rebuilt once per turn of the
 // run loop however often asked), sizing to the document, and a processing
 // queue for background work on its document.
-class VRNDocumentEditorDocumentView : public platform::View, public VRNDocumentEditorProtocol
+class VRNDocumentEditorDocumentView : public platform::View,
+                                      public VRNDocumentEditorProtocol,
+                                      public VRNEditModeDocumentView
 {
     PLATFORM_OBJECT(VRNDocumentEditorDocumentView, platform::View)
 
@@ -76,7 +78,7 @@ class VRNDocumentEditorDocumentView : public platform::View, public VRNDocumentE
     // The rectangle (document coordinates) mapped through originTransform.
     virtual void setNeedsDisplayInTransformedRect(const platform::Rect &rect);
     virtual platform::AffineTransform originTransform() const;
-    virtual platform::AffineTransform inverseOriginTransform() const;
+    platform::AffineTransform inverseOriginTransform() const override;
     virtual QStringList supportedPasteboardTypes() const { return {}; }
 
     // Grab points

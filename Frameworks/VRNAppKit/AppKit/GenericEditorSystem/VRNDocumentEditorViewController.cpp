@@ -43,7 +43,9 @@ void VRNDocumentEditorViewController::setupForDocumentAndScheduleReloadDataWithC
     scheduleReloadDataWithCompletionHandler(std::move(handler));
 }
 
-void VRNDocumentEditorViewController::scheduleReloadDataWithCompletionHandler(std::function<void()>) {}
+void VRNDocumentEditorViewController::scheduleReloadDataWithCompletionHandler(std::function<void()>)
+{
+}
 
 void VRNDocumentEditorViewController::documentHasBeenRevertedToSaved()
 {

@@ -64,7 +64,8 @@ void VRNEditorViewController::loadView()
 {
     ViewController::loadView();
     if (isViewLoaded())
-        VRNAppKit::setIdentifierOfView(*view(), VRNAppKit::uniqueViewIdentifier(QStringLiteral("VRNEditorView")));
+        VRNAppKit::setIdentifierOfView(
+            *view(), VRNAppKit::uniqueViewIdentifier(QStringLiteral("VRNEditorView")));
 }
 
 std::shared_ptr<VRNEditorWindowController> VRNEditorViewController::editorWindowController() const
@@ -141,7 +142,8 @@ void VRNEditorViewController::exchangeViewController(Object *sender)
 bool VRNEditorViewController::validateUserInterfaceItem(const UserInterfaceItem &item)
 {
     const QString action = item.action();
-    if (action == QLatin1String("performClose:") || action == QLatin1String("exchangeViewController:"))
+    if (action == QLatin1String("performClose:") ||
+        action == QLatin1String("exchangeViewController:"))
         return true;
     if (action == QLatin1String("close:"))
         return canClose();

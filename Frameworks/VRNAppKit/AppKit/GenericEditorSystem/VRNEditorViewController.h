@@ -17,7 +17,8 @@ class View;
 class VRNEditorWindowController;
 
 // Posted (object: the pane) right before a pane asks its window to remove it.
-extern const QString VRNEditorViewControllerWillCloseNotification; // "VRNEditorViewControllerWillClose"
+extern const QString
+    VRNEditorViewControllerWillCloseNotification; // "VRNEditorViewControllerWillClose"
 
 // What an editor kind answers as a class: its identifier (empty for an
 // abstract kind, which cannot be registered), its menu title, whether it can

@@ -103,8 +103,9 @@ QList<const Class *> VRNEditorViewControllerRegistry::documentEditorViewControll
     return classes;
 }
 
-std::vector<MenuItemPtr> VRNEditorViewControllerRegistry::menuItemsWithTarget(const ObjectPtr &target,
-                                                                              const QString &action) const
+std::vector<MenuItemPtr>
+VRNEditorViewControllerRegistry::menuItemsWithTarget(const ObjectPtr &target,
+                                                     const QString &action) const
 {
     std::vector<MenuItemPtr> items;
     for (const QString &name : classNamesSortedByDisplayRanking()) {

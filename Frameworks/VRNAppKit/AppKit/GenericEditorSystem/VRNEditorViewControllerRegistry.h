@@ -18,7 +18,8 @@ class VRNEditorViewControllerRegistry : public platform::Object
 {
     PLATFORM_OBJECT(VRNEditorViewControllerRegistry, platform::Object)
 
-    static const std::shared_ptr<VRNEditorViewControllerRegistry> &sharedEditorViewControllerRegistry();
+    static const std::shared_ptr<VRNEditorViewControllerRegistry> &
+    sharedEditorViewControllerRegistry();
 
     // The kind new document windows show, or null. Setting a class that is not
     // an editor class fails an assertion.

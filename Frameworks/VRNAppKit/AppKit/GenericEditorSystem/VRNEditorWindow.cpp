@@ -26,7 +26,8 @@ std::shared_ptr<SplitView> newSplitView(const Rect &frame, bool vertical)
     split->setVertical(vertical);
     split->setDividerThickness(thinDivider);
     split->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
-    VRNAppKit::setIdentifierOfView(*split, VRNAppKit::uniqueViewIdentifier(QStringLiteral("NSSplitView")));
+    VRNAppKit::setIdentifierOfView(*split,
+                                   VRNAppKit::uniqueViewIdentifier(QStringLiteral("NSSplitView")));
     return split;
 }
 
@@ -70,8 +71,8 @@ void VRNEditorWindow::init()
 
 void VRNEditorWindow::editorViewControllersDidChange()
 {
-    NotificationCenter::defaultCenter()->post(VRNEditorWindowEditorViewControllersDidChangeNotification,
-                                              self());
+    NotificationCenter::defaultCenter()->post(
+        VRNEditorWindowEditorViewControllersDidChangeNotification, self());
 }
 
 void VRNEditorWindow::setEditorViewController(const VRNEditorViewControllerPtr &pane)
@@ -155,7 +156,8 @@ void VRNEditorWindow::addVerticalEditorViewController(const VRNEditorViewControl
     addEditorViewController(pane, true);
 }
 
-VRNEditorViewControllerPtr VRNEditorWindow::editorViewControllerForIdentifier(const QString &identifier) const
+VRNEditorViewControllerPtr
+VRNEditorWindow::editorViewControllerForIdentifier(const QString &identifier) const
 {
     return VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry()
         ->createViewControllerForIdentifier(identifier);
@@ -249,8 +251,9 @@ void VRNEditorWindow::replaceEditorViewController(const VRNEditorViewControllerP
     editorViewControllersDidChange();
 }
 
-VRNEditorViewControllerPtr VRNEditorWindow::replaceEditorViewController(const VRNEditorViewControllerPtr &oldPane,
-                                                                        const QString &identifier)
+VRNEditorViewControllerPtr
+VRNEditorWindow::replaceEditorViewController(const VRNEditorViewControllerPtr &oldPane,
+                                             const QString &identifier)
 {
     auto pane = editorViewControllerForIdentifier(identifier);
     if (pane)
@@ -311,7 +314,8 @@ bool VRNEditorWindow::makeFirstResponder(const std::shared_ptr<Responder> &respo
     return true;
 }
 
-VRNEditorViewControllerPtr VRNEditorWindow::editorViewControllerForEditorView(const View *view) const
+VRNEditorViewControllerPtr
+VRNEditorWindow::editorViewControllerForEditorView(const View *view) const
 {
     for (const auto &pane : m_panes)
         if (pane->isViewLoaded() && pane->view().get() == view)
@@ -389,8 +393,10 @@ void VRNEditorWindow::restoreSplitView(SplitView &splitView, const VRNSplitViewS
             if (!pane) {
                 // A kind that is no longer registered: the default editor
                 // takes its place rather than losing the pane.
-                if (const Class *fallback = VRNEditorViewControllerRegistry::defaultViewControllerClass())
-                    pane = std::dynamic_pointer_cast<VRNEditorViewController>(fallback->createInstance());
+                if (const Class *fallback =
+                        VRNEditorViewControllerRegistry::defaultViewControllerClass())
+                    pane = std::dynamic_pointer_cast<VRNEditorViewController>(
+                        fallback->createInstance());
             }
             if (!pane || !prepareEditorViewController(pane, splitView))
                 break;
@@ -401,9 +407,10 @@ void VRNEditorWindow::restoreSplitView(SplitView &splitView, const VRNSplitViewS
                 current = pane;
         } else {
             const Rect frame = splitView.frame();
-            const Size size = splitView.isVertical()
-                                  ? Size(VRNAppKit::halfExtent(frame.size.width), frame.size.height)
-                                  : Size(frame.size.width, VRNAppKit::halfExtent(frame.size.height));
+            const Size size =
+                splitView.isVertical()
+                    ? Size(VRNAppKit::halfExtent(frame.size.width), frame.size.height)
+                    : Size(frame.size.width, VRNAppKit::halfExtent(frame.size.height));
             auto nested = newSplitView(Rect(Point(0, 0), size), child->isVertical());
             splitView.addSubview(nested);
             restoreSplitView(*nested, *child);
@@ -419,7 +426,8 @@ void VRNEditorWindow::restoreSplitView(SplitView &splitView, const VRNSplitViewS
 
 void VRNEditorWindow::classRemoved(const NotificationPtr &notification)
 {
-    const Class *cls = Class::named(notification->userInfo().value(QStringLiteral("className")).toString());
+    const Class *cls =
+        Class::named(notification->userInfo().value(QStringLiteral("className")).toString());
     if (!cls)
         return;
     for (const auto &pane : QList<VRNEditorViewControllerPtr>(m_panes))

@@ -13,7 +13,8 @@ class Error;
 }
 
 // Posted (object: the window) whenever the window's panes change.
-extern const QString VRNEditorWindowEditorViewControllersDidChangeNotification; // "VRNEditorWindowEditorViewControllersDidChange"
+extern const QString
+    VRNEditorWindowEditorViewControllersDidChangeNotification; // "VRNEditorWindowEditorViewControllersDidChange"
 
 // A window of editor panes in nested split views. It keeps its panes in list
 // order (order of addition; a replacing pane goes to the end; restored panes
@@ -36,7 +37,10 @@ class VRNEditorWindow : public VRNWindow
     QList<VRNEditorViewControllerPtr> editorViewControllers() const { return m_panes; }
 
     std::shared_ptr<platform::SplitView> mainSplitView() const { return m_mainSplitView.lock(); }
-    void setMainSplitView(const std::shared_ptr<platform::SplitView> &view) { m_mainSplitView = view; }
+    void setMainSplitView(const std::shared_ptr<platform::SplitView> &view)
+    {
+        m_mainSplitView = view;
+    }
 
     // Makes the pane the only one (not prepared, no insertion hook).
     void setEditorViewController(const VRNEditorViewControllerPtr &pane);
@@ -44,16 +48,17 @@ class VRNEditorWindow : public VRNWindow
     void addHorizontalEditorViewController(const VRNEditorViewControllerPtr &pane);
     void addVerticalEditorViewController(const VRNEditorViewControllerPtr &pane);
     // Null (and no error) when the registry has no such editor.
-    VRNEditorViewControllerPtr addHorizontalEditorControllerWithIdentifier(const QString &identifier,
-                                                                          platform::Error *error);
+    VRNEditorViewControllerPtr
+    addHorizontalEditorControllerWithIdentifier(const QString &identifier, platform::Error *error);
     VRNEditorViewControllerPtr addVerticalEditorControllerWithIdentifier(const QString &identifier,
-                                                                        platform::Error *error);
+                                                                         platform::Error *error);
     void removeEditorViewController(const VRNEditorViewControllerPtr &pane);
     void removeAllEditorViewControllers();
     void replaceEditorViewController(const VRNEditorViewControllerPtr &oldPane,
                                      const VRNEditorViewControllerPtr &newPane);
-    VRNEditorViewControllerPtr replaceEditorViewController(const VRNEditorViewControllerPtr &oldPane,
-                                                           const QString &identifier);
+    VRNEditorViewControllerPtr
+    replaceEditorViewController(const VRNEditorViewControllerPtr &oldPane,
+                                const QString &identifier);
     // Loads the pane's view and readies a document pane for the window
     // controller's document; false for any other pane or without controller.
     virtual bool setupEditorViewController(const VRNEditorViewControllerPtr &pane);

@@ -11,7 +11,8 @@
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNEditorWindowController, [](Class &c) {
-    c.addAction(QStringLiteral("addHorizontalView:"), &VRNEditorWindowController::addHorizontalView);
+    c.addAction(QStringLiteral("addHorizontalView:"),
+                &VRNEditorWindowController::addHorizontalView);
     c.addAction(QStringLiteral("addVerticalView:"), &VRNEditorWindowController::addVerticalView);
 })
 
@@ -75,7 +76,8 @@ void VRNEditorWindowController::editorWindowDidLoad()
     if (!window)
         return;
     if (auto main = window->mainSplitView())
-        VRNAppKit::setIdentifierOfView(*main, VRNAppKit::uniqueViewIdentifier(QStringLiteral("NSSplitView")));
+        VRNAppKit::setIdentifierOfView(
+            *main, VRNAppKit::uniqueViewIdentifier(QStringLiteral("NSSplitView")));
     if (!m_viewControllerIdentifier.isEmpty()) {
         // An identifier without registered editor leaves the window empty.
         if (auto pane = VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry()
@@ -84,7 +86,8 @@ void VRNEditorWindowController::editorWindowDidLoad()
     }
 }
 
-QString VRNEditorWindowController::windowTitleForDocumentDisplayName(const QString &displayName) const
+QString
+VRNEditorWindowController::windowTitleForDocumentDisplayName(const QString &displayName) const
 {
     auto *self = const_cast<VRNEditorWindowController *>(this);
     auto current = self->isWindowLoaded() ? self->currentEditorViewController() : nullptr;
@@ -111,13 +114,15 @@ void VRNEditorWindowController::setEditorViewController(const VRNEditorViewContr
         window->setEditorViewController(pane);
 }
 
-void VRNEditorWindowController::addHorizontalEditorViewController(const VRNEditorViewControllerPtr &pane)
+void VRNEditorWindowController::addHorizontalEditorViewController(
+    const VRNEditorViewControllerPtr &pane)
 {
     if (auto window = editorWindow())
         window->addHorizontalEditorViewController(pane);
 }
 
-void VRNEditorWindowController::addVerticalEditorViewController(const VRNEditorViewControllerPtr &pane)
+void VRNEditorWindowController::addVerticalEditorViewController(
+    const VRNEditorViewControllerPtr &pane)
 {
     if (auto window = editorWindow())
         window->addVerticalEditorViewController(pane);
@@ -128,7 +133,8 @@ VRNEditorWindowController::addHorizontalEditorControllerWithIdentifier(const QSt
                                                                        Error *error)
 {
     auto window = editorWindow();
-    return window ? window->addHorizontalEditorControllerWithIdentifier(identifier, error) : nullptr;
+    return window ? window->addHorizontalEditorControllerWithIdentifier(identifier, error)
+                  : nullptr;
 }
 
 VRNEditorViewControllerPtr
@@ -151,8 +157,8 @@ void VRNEditorWindowController::removeAllEditorViewControllers()
         window->removeAllEditorViewControllers();
 }
 
-void VRNEditorWindowController::replaceEditorViewController(const VRNEditorViewControllerPtr &oldPane,
-                                                            const VRNEditorViewControllerPtr &newPane)
+void VRNEditorWindowController::replaceEditorViewController(
+    const VRNEditorViewControllerPtr &oldPane, const VRNEditorViewControllerPtr &newPane)
 {
     if (auto window = editorWindow())
         window->replaceEditorViewController(oldPane, newPane);
@@ -172,7 +178,8 @@ VRNEditorViewControllerPtr VRNEditorWindowController::currentEditorViewControlle
     return window ? window->currentEditorViewController() : nullptr;
 }
 
-void VRNEditorWindowController::setCurrentEditorViewController(const VRNEditorViewControllerPtr &pane)
+void VRNEditorWindowController::setCurrentEditorViewController(
+    const VRNEditorViewControllerPtr &pane)
 {
     if (auto window = editorWindow())
         window->setCurrentEditorViewController(pane);
@@ -194,7 +201,8 @@ void VRNEditorWindowController::addView(Object *sender, bool vertical)
     } else if (auto *node = dynamic_cast<VRNSplitViewStructureNode *>(sender)) {
         represented = node->representedObject();
     } else {
-        VRN_REPORT_ERROR(self(), &objectClass(), QStringLiteral("sender is not an instance of NSMenuItem!"));
+        VRN_REPORT_ERROR(self(), &objectClass(),
+                         QStringLiteral("sender is not an instance of NSMenuItem!"));
         return;
     }
     const QString identifier = represented.toString();
@@ -219,16 +227,19 @@ void VRNEditorWindowController::addVerticalView(Object *sender)
 bool VRNEditorWindowController::validateUserInterfaceItem(const UserInterfaceItem &item)
 {
     const QString action = item.action();
-    if (action != QLatin1String("addHorizontalView:") && action != QLatin1String("addVerticalView:"))
+    if (action != QLatin1String("addHorizontalView:") &&
+        action != QLatin1String("addVerticalView:"))
         return WindowController::validateUserInterfaceItem(item);
     const auto *menuItem = dynamic_cast<const MenuItem *>(&item);
     if (!menuItem)
         return false;
-    const Class *cls = VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry()
-                           ->classWithIdentifier(menuItem->representedObject().toString());
+    const Class *cls =
+        VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry()->classWithIdentifier(
+            menuItem->representedObject().toString());
     if (!cls)
         return false;
-    return VRNEditorViewController::classSide(*cls).validateForRepresentedObject(toVariant(document()));
+    return VRNEditorViewController::classSide(*cls).validateForRepresentedObject(
+        toVariant(document()));
 }
 
 void VRNEditorWindowController::windowWillClose(Window &closing)

@@ -36,16 +36,17 @@ class VRNEditorWindowController : public platform::WindowController
     void setEditorViewController(const VRNEditorViewControllerPtr &pane);
     void addHorizontalEditorViewController(const VRNEditorViewControllerPtr &pane);
     void addVerticalEditorViewController(const VRNEditorViewControllerPtr &pane);
-    VRNEditorViewControllerPtr addHorizontalEditorControllerWithIdentifier(const QString &identifier,
-                                                                          platform::Error *error);
+    VRNEditorViewControllerPtr
+    addHorizontalEditorControllerWithIdentifier(const QString &identifier, platform::Error *error);
     VRNEditorViewControllerPtr addVerticalEditorControllerWithIdentifier(const QString &identifier,
-                                                                        platform::Error *error);
+                                                                         platform::Error *error);
     void removeEditorViewController(const VRNEditorViewControllerPtr &pane);
     void removeAllEditorViewControllers();
     void replaceEditorViewController(const VRNEditorViewControllerPtr &oldPane,
                                      const VRNEditorViewControllerPtr &newPane);
-    VRNEditorViewControllerPtr replaceEditorViewController(const VRNEditorViewControllerPtr &oldPane,
-                                                           const QString &identifier);
+    VRNEditorViewControllerPtr
+    replaceEditorViewController(const VRNEditorViewControllerPtr &oldPane,
+                                const QString &identifier);
     VRNEditorViewControllerPtr currentEditorViewController();
     void setCurrentEditorViewController(const VRNEditorViewControllerPtr &pane);
     void restoreEditorsWithState(const QVariantMap &state);

@@ -79,7 +79,8 @@ void VRNScalingScrollView::scrollWheel(const Event &event)
         auto *documentView = dynamic_cast<VRNDocumentEditorProtocol *>(this->documentView().get());
         if (!documentView)
             return;
-        const auto selected = documentView->selectedGrabpointsForOperationMask(zoomToSelectionMask, false);
+        const auto selected =
+            documentView->selectedGrabpointsForOperationMask(zoomToSelectionMask, false);
         if (selected.isEmpty())
             return;
         QVariantList items;
@@ -98,7 +99,8 @@ void VRNDocumentEditorScrollView::tellDocumentView()
         documentView->magnificationDidChange();
 }
 
-void VRNDocumentEditorScrollView::setMagnificationPreserveCenter(double magnification, bool preserve)
+void VRNDocumentEditorScrollView::setMagnificationPreserveCenter(double magnification,
+                                                                 bool preserve)
 {
     VRNScalingScrollView::setMagnificationPreserveCenter(magnification, preserve);
     tellDocumentView();
@@ -106,14 +108,16 @@ void VRNDocumentEditorScrollView::setMagnificationPreserveCenter(double magnific
 
 void VRNDocumentEditorScrollView::setDocumentMagnification(double magnification)
 {
-    ScrollView::setMagnification(std::clamp(magnification, MinimumMagnification, MaximumMagnification));
+    ScrollView::setMagnification(
+        std::clamp(magnification, MinimumMagnification, MaximumMagnification));
     tellDocumentView();
 }
 
-void VRNDocumentEditorScrollView::setDocumentMagnification(double magnification, const Point &centre)
+void VRNDocumentEditorScrollView::setDocumentMagnification(double magnification,
+                                                           const Point &centre)
 {
-    ScrollView::setMagnification(std::clamp(magnification, MinimumMagnification, MaximumMagnification),
-                                 centre);
+    ScrollView::setMagnification(
+        std::clamp(magnification, MinimumMagnification, MaximumMagnification), centre);
     tellDocumentView();
 }
 
@@ -122,7 +126,8 @@ void VRNDocumentEditorScrollView::magnifyToFitRect(const Rect &rect)
     auto clip = contentView();
     if (clip && rect.size.width > 0 && rect.size.height > 0) {
         const Size visible = clip->frame().size;
-        const double m = std::min(visible.width / rect.size.width, visible.height / rect.size.height);
+        const double m =
+            std::min(visible.width / rect.size.width, visible.height / rect.size.height);
         ScrollView::setMagnification(std::clamp(m, MinimumMagnification, MaximumMagnification),
                                      rect.center());
     }
@@ -136,8 +141,8 @@ double VRNDocumentEditorScrollView::backingScaleFactor() const
 
 double VRNDocumentEditorScrollView::screenResolutionScaleFactor() const
 {
-    QScreen *screen = widget() && widget()->screen() ? widget()->screen()
-                                                     : QGuiApplication::primaryScreen();
+    QScreen *screen =
+        widget() && widget()->screen() ? widget()->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchX() / 72.0 : 1.0;
 }
 

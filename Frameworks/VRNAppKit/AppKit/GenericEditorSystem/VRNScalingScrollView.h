@@ -41,7 +41,9 @@ class VRNDocumentEditorScrollView : public VRNScalingScrollView
     PLATFORM_OBJECT(VRNDocumentEditorScrollView, VRNScalingScrollView)
 
     VRNDocumentEditorScrollView() = default;
-    explicit VRNDocumentEditorScrollView(const platform::Rect &frame) : VRNScalingScrollView(frame) {}
+    explicit VRNDocumentEditorScrollView(const platform::Rect &frame) : VRNScalingScrollView(frame)
+    {
+    }
 
     void setMagnificationPreserveCenter(double magnification, bool preserveCenter) override;
     void setDocumentMagnification(double magnification);

@@ -6,7 +6,8 @@ const QString kVRNSplitViewStructureNodesKey = QStringLiteral("childNodes");
 const QString kVRNSplitViewStructureRepresentedObjectKey = QStringLiteral("representedObject");
 
 PLATFORM_DEFINE_CLASS(VRNSplitViewStructureNode, [](Class &c) {
-    c.addProperty(QStringLiteral("representedObject"), &VRNSplitViewStructureNode::representedObject,
+    c.addProperty(QStringLiteral("representedObject"),
+                  &VRNSplitViewStructureNode::representedObject,
                   &VRNSplitViewStructureNode::setRepresentedObject);
 })
 
@@ -21,7 +22,8 @@ VRNSplitViewStructureNodePtr decodeNode(const QVariant &value, int depth)
     if (depth > maximumDepth || value.typeId() != QMetaType::QVariantMap)
         return nullptr;
     const QVariantMap map = value.toMap();
-    auto node = create<VRNSplitViewStructureNode>(map.value(kVRNSplitViewStructureRepresentedObjectKey));
+    auto node =
+        create<VRNSplitViewStructureNode>(map.value(kVRNSplitViewStructureRepresentedObjectKey));
     for (const QVariant &child : map.value(kVRNSplitViewStructureNodesKey).toList())
         if (auto decoded = decodeNode(child, depth + 1))
             node->appendChild(decoded);
@@ -63,6 +65,6 @@ QString VRNSplitViewStructureNode::treeDescription() const
     QStringList parts;
     for (const auto &child : m_children)
         parts.append(child->treeDescription());
-    return (m_isVertical ? QStringLiteral("V[") : QStringLiteral("H[")) + parts.join(QLatin1Char('|')) +
-           QLatin1Char(']');
+    return (m_isVertical ? QStringLiteral("V[") : QStringLiteral("H[")) +
+           parts.join(QLatin1Char('|')) + QLatin1Char(']');
 }

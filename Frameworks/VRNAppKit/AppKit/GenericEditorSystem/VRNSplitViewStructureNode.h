@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-extern const QString kVRNSplitViewStructureNodesKey;              // "childNodes"
+extern const QString kVRNSplitViewStructureNodesKey;             // "childNodes"
 extern const QString kVRNSplitViewStructureRepresentedObjectKey; // "representedObject"
 
 // One node of an editor window's stored split layout: a group node for a
@@ -26,7 +26,10 @@ class VRNSplitViewStructureNode : public platform::Object
 
     QVariant representedObject() const { return m_representedObject; }
     void setRepresentedObject(const QVariant &object) { m_representedObject = object; }
-    const QList<std::shared_ptr<VRNSplitViewStructureNode>> &childNodes() const { return m_children; }
+    const QList<std::shared_ptr<VRNSplitViewStructureNode>> &childNodes() const
+    {
+        return m_children;
+    }
     void appendChild(const std::shared_ptr<VRNSplitViewStructureNode> &child)
     {
         m_children.append(child);

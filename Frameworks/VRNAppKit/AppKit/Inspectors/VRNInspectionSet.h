@@ -11,12 +11,18 @@ class VRNInspectionSet : public platform::Object
     PLATFORM_OBJECT(VRNInspectionSet, platform::Object)
 
     void addObject(const platform::ObjectPtr &object) { m_objects.append(object); }
-    void addObjectsFromArray(const QList<platform::ObjectPtr> &objects) { m_objects.append(objects); }
+    void addObjectsFromArray(const QList<platform::ObjectPtr> &objects)
+    {
+        m_objects.append(objects);
+    }
     // Every entry that is that very object.
     void removeObject(const platform::ObjectPtr &object) { m_objects.removeAll(object); }
     void removeObjectsInArray(const QList<platform::ObjectPtr> &objects);
     void removeAllObjects() { removeObjectsInArray(m_objects); }
-    bool containsObject(const platform::ObjectPtr &object) const { return m_objects.contains(object); }
+    bool containsObject(const platform::ObjectPtr &object) const
+    {
+        return m_objects.contains(object);
+    }
     QList<platform::ObjectPtr> allObjects() const { return m_objects; }
     qsizetype count() const { return m_objects.size(); }
 

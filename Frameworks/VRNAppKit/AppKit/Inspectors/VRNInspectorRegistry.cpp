@@ -11,13 +11,15 @@
 
 using namespace platform;
 
-const QString VRNInspectionSetChangedNotification = QStringLiteral("VRNInspectionSetChangedNotification");
+const QString VRNInspectionSetChangedNotification =
+    QStringLiteral("VRNInspectionSetChangedNotification");
 const QString VRNInspectorDocumentHasBeenRevertedToSavedNotification =
     QStringLiteral("VRNInspectorDocumentHasBeenRevertedToSavedNotification");
 
 PLATFORM_DEFINE_CLASS(VRNInspectorPanelController, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNInspectorRegistry, [](Class &c) {
-    c.addProperty(QStringLiteral("lastWindowAskedToInspect"), &VRNInspectorRegistry::lastWindowAskedToInspect);
+    c.addProperty(QStringLiteral("lastWindowAskedToInspect"),
+                  &VRNInspectorRegistry::lastWindowAskedToInspect);
 })
 
 namespace {
@@ -26,7 +28,8 @@ bool windowControllerIsInspectable(const Window *window)
 {
     if (!window)
         return false;
-    return dynamic_cast<VRNInspectableControllerProtocol *>(window->windowController().get()) != nullptr;
+    return dynamic_cast<VRNInspectableControllerProtocol *>(window->windowController().get()) !=
+           nullptr;
 }
 
 } // namespace
@@ -57,24 +60,28 @@ void VRNInspectorRegistry::setupInspectorPanels()
     m_listening = true;
     auto center = NotificationCenter::defaultCenter();
     m_center = center;
-    std::weak_ptr<VRNInspectorRegistry> weak = std::static_pointer_cast<VRNInspectorRegistry>(self());
-    m_tokens.append(center->addObserver(WindowDidBecomeMainNotification, nullptr, [weak](const NotificationPtr &n) {
-        auto registry = weak.lock();
-        auto window = std::dynamic_pointer_cast<Window>(n->object());
-        if (registry && windowControllerIsInspectable(window.get()))
-            registry->inspectWindow(window, true, true, true);
-    }));
-    m_tokens.append(center->addObserver(WindowDidResignMainNotification, nullptr, [weak](const NotificationPtr &) {
-        auto registry = weak.lock();
-        Application *app = Application::instance();
-        auto main = app ? app->mainWindow() : nullptr;
-        if (registry && windowControllerIsInspectable(main.get()))
-            registry->inspectWindow(nullptr, true, true, true);
-    }));
-    m_tokens.append(center->addObserver(WindowWillCloseNotification, nullptr, [weak](const NotificationPtr &n) {
-        if (auto registry = weak.lock())
-            registry->windowWillClose(n);
-    }));
+    std::weak_ptr<VRNInspectorRegistry> weak =
+        std::static_pointer_cast<VRNInspectorRegistry>(self());
+    m_tokens.append(center->addObserver(
+        WindowDidBecomeMainNotification, nullptr, [weak](const NotificationPtr &n) {
+            auto registry = weak.lock();
+            auto window = std::dynamic_pointer_cast<Window>(n->object());
+            if (registry && windowControllerIsInspectable(window.get()))
+                registry->inspectWindow(window, true, true, true);
+        }));
+    m_tokens.append(center->addObserver(
+        WindowDidResignMainNotification, nullptr, [weak](const NotificationPtr &) {
+            auto registry = weak.lock();
+            Application *app = Application::instance();
+            auto main = app ? app->mainWindow() : nullptr;
+            if (registry && windowControllerIsInspectable(main.get()))
+                registry->inspectWindow(nullptr, true, true, true);
+        }));
+    m_tokens.append(
+        center->addObserver(WindowWillCloseNotification, nullptr, [weak](const NotificationPtr &n) {
+            if (auto registry = weak.lock())
+                registry->windowWillClose(n);
+        }));
 }
 
 void VRNInspectorRegistry::windowWillClose(const NotificationPtr &notification)
@@ -100,18 +107,21 @@ void VRNInspectorRegistry::addInspectorPanelController(const VRNInspectorPanelCo
         m_panels.append(panel);
 }
 
-void VRNInspectorRegistry::removeInspectorPanelController(const VRNInspectorPanelControllerPtr &panel)
+void VRNInspectorRegistry::removeInspectorPanelController(
+    const VRNInspectorPanelControllerPtr &panel)
 {
     m_panels.removeAll(panel);
 }
 
-void VRNInspectorRegistry::registerInspectorProvider(const std::shared_ptr<VRNInspectorProviderProtocol> &provider)
+void VRNInspectorRegistry::registerInspectorProvider(
+    const std::shared_ptr<VRNInspectorProviderProtocol> &provider)
 {
     if (provider)
         m_providers.append(provider);
 }
 
-void VRNInspectorRegistry::unregisterInspectorProvider(const std::shared_ptr<VRNInspectorProviderProtocol> &provider)
+void VRNInspectorRegistry::unregisterInspectorProvider(
+    const std::shared_ptr<VRNInspectorProviderProtocol> &provider)
 {
     m_providers.removeAll(provider);
 }
@@ -120,7 +130,8 @@ VRNInspectorPanelControllerPtr VRNInspectorRegistry::createInspectorPanelControl
 {
     const auto providers = m_providers;
     auto panel = create<VRNInspectorPanelController>();
-    auto window = create<Panel>(Rect(0, 0, 200, 400), TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
+    auto window = create<Panel>(Rect(0, 0, 200, 400),
+                                TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
     window->setReleasedWhenClosed(false);
     window->setTitle(QStringLiteral("Inspector"));
     panel->setWindow(window);
@@ -193,11 +204,12 @@ std::shared_ptr<UndoManager> VRNInspectorRegistry::undoManager() const
 
 void VRNInspectorRegistry::documentHasBeenRevertedToSavedForEditorView(const ObjectPtr &editorView)
 {
-    NotificationCenter::defaultCenter()->post(VRNInspectorDocumentHasBeenRevertedToSavedNotification, editorView);
+    NotificationCenter::defaultCenter()->post(
+        VRNInspectorDocumentHasBeenRevertedToSavedNotification, editorView);
 }
 
-void VRNInspectorRegistry::inspectWindow(const std::shared_ptr<Window> &window, bool queue, bool onlyIfVisible,
-                                         bool updateInspectors)
+void VRNInspectorRegistry::inspectWindow(const std::shared_ptr<Window> &window, bool queue,
+                                         bool onlyIfVisible, bool updateInspectors)
 {
     willChangeValueForKey(QStringLiteral("lastWindowAskedToInspect"));
     m_lastWindow = window;

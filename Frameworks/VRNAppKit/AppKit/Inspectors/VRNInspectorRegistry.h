@@ -70,7 +70,10 @@ class VRNInspectorRegistry : public platform::Object
     QList<VRNInspectorPanelControllerPtr> inspectorPanelControllers() const { return m_panels; }
     void addInspectorPanelController(const VRNInspectorPanelControllerPtr &panel);
     void removeInspectorPanelController(const VRNInspectorPanelControllerPtr &panel);
-    QList<std::shared_ptr<VRNInspectorProviderProtocol>> registeredInspectorProviders() const { return m_providers; }
+    QList<std::shared_ptr<VRNInspectorProviderProtocol>> registeredInspectorProviders() const
+    {
+        return m_providers;
+    }
     void registerInspectorProvider(const std::shared_ptr<VRNInspectorProviderProtocol> &provider);
     void unregisterInspectorProvider(const std::shared_ptr<VRNInspectorProviderProtocol> &provider);
     // A new panel filled by every provider in registration order.
@@ -86,7 +89,10 @@ class VRNInspectorRegistry : public platform::Object
 
     VRNInspectionSetPtr inspectionSet() const { return m_inspectionSet; }
     QList<platform::ObjectPtr> inspectedObjects() const;
-    std::shared_ptr<platform::Window> lastWindowAskedToInspect() const { return m_lastWindow.lock(); }
+    std::shared_ptr<platform::Window> lastWindowAskedToInspect() const
+    {
+        return m_lastWindow.lock();
+    }
     std::shared_ptr<platform::UndoManager> undoManager() const;
     void documentHasBeenRevertedToSavedForEditorView(const platform::ObjectPtr &editorView);
     void invalidate() { m_invalidated = true; }
@@ -95,8 +101,8 @@ class VRNInspectorRegistry : public platform::Object
     int walkCount() const { return m_walks; }
 
     // The request behind all of the above.
-    void inspectWindow(const std::shared_ptr<platform::Window> &window, bool queue, bool onlyIfVisible,
-                       bool updateInspectors);
+    void inspectWindow(const std::shared_ptr<platform::Window> &window, bool queue,
+                       bool onlyIfVisible, bool updateInspectors);
 
 private:
     void recalculate(bool onlyIfVisible, bool updateInspectors);

@@ -29,10 +29,11 @@ struct Counter
 {
     explicit Counter(const QString &name)
     {
-        token = NotificationCenter::defaultCenter()->addObserver(name, nullptr, [this](const NotificationPtr &n) {
-            ++count;
-            last = n;
-        });
+        token = NotificationCenter::defaultCenter()->addObserver(name, nullptr,
+                                                                 [this](const NotificationPtr &n) {
+                                                                     ++count;
+                                                                     last = n;
+                                                                 });
     }
     ~Counter() { NotificationCenter::defaultCenter()->removeObserver(token); }
     int count = 0;
@@ -64,7 +65,8 @@ VRNSplitViewStructureNodePtr leaf(const QString &identifier)
     return create<VRNSplitViewStructureNode>(identifier);
 }
 
-VRNSplitViewStructureNodePtr group(bool vertical, const QList<VRNSplitViewStructureNodePtr> &children)
+VRNSplitViewStructureNodePtr group(bool vertical,
+                                   const QList<VRNSplitViewStructureNodePtr> &children)
 {
     auto node = create<VRNSplitViewStructureNode>(QStringLiteral("split"));
     node->setIsGroup(true);
@@ -109,10 +111,12 @@ TEST(EditorRegistry, FirstClassPerIdentifierWinsAndRemovalIsAlwaysPosted)
     registry->registerViewControllerClass(TestPaneB::staticClass());
     EXPECT_EQ(added.count, 4);
 
-    EXPECT_THROW(registry->registerViewControllerClass(VRNEditorViewController::staticClass()), Exception);
+    EXPECT_THROW(registry->registerViewControllerClass(VRNEditorViewController::staticClass()),
+                 Exception);
     EXPECT_THROW(registry->registerViewControllerClass(View::staticClass()), AssertionFailure);
-    EXPECT_THROW(VRNEditorViewControllerRegistry::setDefaultViewControllerClass(&View::staticClass()),
-                 AssertionFailure);
+    EXPECT_THROW(
+        VRNEditorViewControllerRegistry::setDefaultViewControllerClass(&View::staticClass()),
+        AssertionFailure);
     EXPECT_EQ(registry->numberOfClasses(), 4);
 
     // Ranked kinds first, the kind without rank last.
@@ -250,7 +254,8 @@ TEST(EditorWindow, SplitLayoutComesBackInASecondProcess)
     window->setIdentifier("org.vrn.test.EditorWindow");
     window->setRestorable(true);
     window->setRestorationClass("VRNDocumentEditorWindowController");
-    controller->restoreEditorsWithState(stateWithTree(group(true, {leaf("A"), group(false, {leaf("B"), leaf("C")})})));
+    controller->restoreEditorsWithState(
+        stateWithTree(group(true, {leaf("A"), group(false, {leaf("B"), leaf("C")})})));
     controller->showWindow(nullptr);
     testsupport::spinEventLoop(50);
     EXPECT_EQ(layout(controller), "V[A*|H[B|C]]");
@@ -279,7 +284,8 @@ TEST(EditorWindow, SplitLayoutComesBackInASecondProcess)
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     EXPECT_EQ(child.exitCode(), 0) << qPrintable(out);
-    EXPECT_TRUE(out.contains("RESTORED " + expected + "\n")) << qPrintable(out) << "\nexpected " << qPrintable(expected);
+    EXPECT_TRUE(out.contains("RESTORED " + expected + "\n"))
+        << qPrintable(out) << "\nexpected " << qPrintable(expected);
     controller->close();
 }
 
@@ -290,12 +296,12 @@ TEST(EditorRestorationChild, RestoresTheSavedWindow)
         GTEST_SKIP() << "runs as the second process of SplitLayoutComesBackInASecondProcess";
     registerTestPanes();
     static std::vector<std::shared_ptr<VRNDocumentEditorWindowController>> restored;
-    Application::registerRestorationClass("VRNDocumentEditorWindowController",
-                                          [](const QString &, const QVariantMap &) -> WindowPtr {
-                                              auto controller = create<VRNDocumentEditorWindowController>(QString());
-                                              restored.push_back(controller);
-                                              return controller->window();
-                                          });
+    Application::registerRestorationClass(
+        "VRNDocumentEditorWindowController", [](const QString &, const QVariantMap &) -> WindowPtr {
+            auto controller = create<VRNDocumentEditorWindowController>(QString());
+            restored.push_back(controller);
+            return controller->window();
+        });
     EXPECT_EQ(Application::sharedApplication()->restoreWindows(), 1);
     ASSERT_EQ(restored.size(), 1u);
     auto window = restored.front()->editorWindow();

@@ -36,7 +36,8 @@ Shown showScrollView()
     auto content = create<View>(Rect(0, 0, 500, 400));
     s.window->setContentView(content);
     s.scroll = create<VRNDocumentEditorScrollView>(content->bounds());
-    s.document = create<SwatchDocumentView>(Rect(0, 0, 2000, 1600), Color::deviceRGB(0.98, 0.96, 0.88));
+    s.document =
+        create<SwatchDocumentView>(Rect(0, 0, 2000, 1600), Color::deviceRGB(0.98, 0.96, 0.88));
     s.scroll->setDocumentView(s.document);
     s.scroll->setWantsViewOverlayContainer(true);
     content->addSubview(s.scroll);
@@ -49,8 +50,9 @@ Shown showScrollView()
 void wheel(QWidget *widget, double lines, Qt::KeyboardModifiers modifiers)
 {
     const QPointF position(widget->width() / 2.0, widget->height() / 2.0);
-    QWheelEvent event(position, widget->mapToGlobal(position), QPoint(), QPoint(0, int(lines * 120)),
-                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent event(position, widget->mapToGlobal(position), QPoint(),
+                      QPoint(0, int(lines * 120)), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -72,7 +74,8 @@ TEST(ScalingScrollView, ZoomStepsSnapToActualSizeAndStayWithinLimits)
     {
         double from, in, out;
     } cases[] = {
-        {0.5, 1.0, 0.25}, {0.6, 1.2, 0.3}, {2.0, 4.0, 1.0}, {2.2, 4.4, 1.1}, {1.0, 2.0, 0.5}, {0.41, 1.0, 0.205},
+        {0.5, 1.0, 0.25}, {0.6, 1.2, 0.3}, {2.0, 4.0, 1.0},
+        {2.2, 4.4, 1.1},  {1.0, 2.0, 0.5}, {0.41, 1.0, 0.205},
     };
     for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(VRNScalingScrollView::zoomedInMagnification(c.from), c.in) << c.from;
@@ -135,17 +138,17 @@ TEST(ScalingScrollView, OverlaysFollowTheirPlacementWhileScrollingAndZooming)
         long long hint;
         Point corner; // the point of the rectangle the overlay's top-left goes to
     } hints[] = {
-        {VRNOverlayPositionTopLeft, {300, 200}},     {VRNOverlayPositionCenter, {360, 240}},
-        {VRNOverlayPositionBottomRight, {420, 280}}, {VRNOverlayPositionTopCenter, {360, 200}},
+        {VRNOverlayPositionTopLeft, {300, 200}},
+        {VRNOverlayPositionCenter, {360, 240}},
+        {VRNOverlayPositionBottomRight, {420, 280}},
+        {VRNOverlayPositionTopCenter, {360, 200}},
     };
     for (const auto &h : hints) {
         auto overlay = create<LabelOverlay>();
         overlay->setAnimate(false);
         s.scroll->showOverlay(overlay, documentRect, h.hint);
         auto container = s.scroll->overlayViewContainer();
-        auto expected = [&] {
-            return s.document->convertPointToView(h.corner, container.get());
-        };
+        auto expected = [&] { return s.document->convertPointToView(h.corner, container.get()); };
         for (int step = 0; step < 3; ++step) {
             const Point at = expected();
             EXPECT_NEAR(overlay->view()->frame().origin.x, at.x, 1.0) << h.hint << " step " << step;

@@ -21,12 +21,14 @@ class Receiver : public Responder
     void doIt(Object *) { ++performed; }
     bool validateUserInterfaceItem(const UserInterfaceItem &item) override
     {
-        return item.action() == QLatin1String("doIt:") ? accepts : Responder::validateUserInterfaceItem(item);
+        return item.action() == QLatin1String("doIt:") ? accepts
+                                                       : Responder::validateUserInterfaceItem(item);
     }
     bool accepts = true;
     int performed = 0;
 };
-PLATFORM_DEFINE_CLASS(Receiver, [](Class &c) { c.addAction(QStringLiteral("doIt:"), &Receiver::doIt); })
+PLATFORM_DEFINE_CLASS(Receiver,
+                      [](Class &c) { c.addAction(QStringLiteral("doIt:"), &Receiver::doIt); })
 
 // Performs "doIt:" but validates nothing.
 class PlainTarget : public Object
@@ -34,7 +36,8 @@ class PlainTarget : public Object
     PLATFORM_OBJECT(PlainTarget, Object)
     void doIt(Object *) {}
 };
-PLATFORM_DEFINE_CLASS(PlainTarget, [](Class &c) { c.addAction(QStringLiteral("doIt:"), &PlainTarget::doIt); })
+PLATFORM_DEFINE_CLASS(PlainTarget,
+                      [](Class &c) { c.addAction(QStringLiteral("doIt:"), &PlainTarget::doIt); })
 
 // Counts the key dispatches that reach it.
 class CountingElement : public VRNGUIElement
@@ -142,10 +145,10 @@ TEST(GUIRegistry, KeyEquivalentsMatchExactlyAndConsumeTheKey)
             VRNGUIRegistry::dispatchKeyForCharacters(chars),
             VRNGUIRegistry::dispatchMaskForModifierFlags(flags));
     };
-    EXPECT_TRUE(dispatch("t", 0x0100));      // device-dependent bits are dropped
+    EXPECT_TRUE(dispatch("t", 0x0100)); // device-dependent bits are dropped
     EXPECT_EQ(text->actions, 1);
     EXPECT_FALSE(dispatch("t", AlphaShiftKeyMask)); // caps lock is part of the mask
-    EXPECT_FALSE(dispatch("z", 0));          // stored in lower case: never matches
+    EXPECT_FALSE(dispatch("z", 0));                 // stored in lower case: never matches
     EXPECT_EQ(lower->actions, 0);
     // A base element does nothing, yet the key counts as consumed.
     EXPECT_TRUE(dispatch("p", CommandKeyMask));
@@ -234,7 +237,8 @@ TEST(GUIContextMenu, SeparatorsGoBetweenGroupsOnly)
     auto withHiddenChildren = VRNGUIContextMenuElement::contextMenuElementWithIdentifier("parent");
     withHiddenChildren->setText("Parent");
     withHiddenChildren->setGroupIdentifier("g1");
-    withHiddenChildren->addElement(std::static_pointer_cast<VRNGUIContextMenuElement>(entry("h1", "g1", false)));
+    withHiddenChildren->addElement(
+        std::static_pointer_cast<VRNGUIContextMenuElement>(entry("h1", "g1", false)));
 
     const struct
     {
@@ -244,7 +248,9 @@ TEST(GUIContextMenu, SeparatorsGoBetweenGroupsOnly)
     } cases[] = {
         {"groups", {entry("A", "g1"), entry("B", "g2"), entry("C", "g2")}, {"A", "-", "B", "C"}},
         {"last entry gets no separator", {entry("A", "g1"), entry("B", "g2")}, {"A", "B"}},
-        {"no trailing separator", {entry("A", "g1"), separator("g1"), entry("B", "g1", false)}, {"A"}},
+        {"no trailing separator",
+         {entry("A", "g1"), separator("g1"), entry("B", "g1", false)},
+         {"A"}},
         {"no doubled separator",
          {entry("A", "g1"), separator("g2"), separator("g2"), entry("B", "g2"), entry("C", "g3")},
          {"A", "-", "B", "C"}},
@@ -277,7 +283,8 @@ TEST(GUIContextMenu, MenusForAnEditorClassCarryTheRepresentedObjectAndSortedSubm
     EXPECT_EQ(manager->elementForIdentifier("test.front"), earlier); // children are indexed
 
     const QVariant represented = QStringLiteral("the selection");
-    const MenuPtr menu = manager->buildContextMenuForEditorWithName("VRNDocumentEditorScrollView", represented);
+    const MenuPtr menu =
+        manager->buildContextMenuForEditorWithName("VRNDocumentEditorScrollView", represented);
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->numberOfItems(), 1);
     const MenuItemPtr item = menu->itemAtIndex(0);
@@ -325,12 +332,14 @@ TEST(GUIMenuEntries, TheDelegateHearsOfEntriesAndItemsCarryTheirSubmenus)
     struct Delegate : VRNGUIMenuEntryManagerDelegateProtocol
     {
         QStringList log;
-        void menuEntrymanagerDidAddMenuEntryElement(VRNGUIMenuEntryManager &, const VRNGUIElementPtr &,
+        void menuEntrymanagerDidAddMenuEntryElement(VRNGUIMenuEntryManager &,
+                                                    const VRNGUIElementPtr &,
                                                     const QString &identifier) override
         {
             log.append("+" + identifier);
         }
-        void menuEntrymanagerDidRemoveMenuEntryElement(VRNGUIMenuEntryManager &, const VRNGUIElementPtr &,
+        void menuEntrymanagerDidRemoveMenuEntryElement(VRNGUIMenuEntryManager &,
+                                                       const VRNGUIElementPtr &,
                                                        const QString &identifier) override
         {
             log.append("-" + identifier);

@@ -49,7 +49,8 @@ TEST(PreferencesWindow, PanelsOfAPlugInAppearAndChangeUserDefaults)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PreferencesChild.*"});
     ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    const QString out =
+        QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
     EXPECT_EQ(child.exitCode(), 0) << qPrintable(out);
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << qPrintable(out);
 }
@@ -101,7 +102,11 @@ TEST(PreferencesChild, LoadsThePlugInAndWorksItsPanels)
 
     // The panes are taken once: a panel added later is not in the window.
     VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager()->addElement(
-        VRNGUIPreferencePanelElement::preferenceElementWithViewController(create<VRNPreferencesViewController>()));
-    EXPECT_EQ(VRNPreferencesWindowController::sharedPreferencesWindowController()->viewControllers().size(), 2);
+        VRNGUIPreferencePanelElement::preferenceElementWithViewController(
+            create<VRNPreferencesViewController>()));
+    EXPECT_EQ(VRNPreferencesWindowController::sharedPreferencesWindowController()
+                  ->viewControllers()
+                  .size(),
+              2);
     window->close();
 }

@@ -81,12 +81,14 @@ TEST(ToolButtonLayout, ItemsSectionsAndEmptySectionsTakeTheirPlaces)
         {
             return counts.size();
         }
-        qint64 toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &, qint64 s) override
+        qint64 toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &,
+                                                              qint64 s) override
         {
             return counts.value(s);
         }
-        VRNToolButtonPtr toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &,
-                                                                          const VRNIndexPath &) override
+        VRNToolButtonPtr
+        toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &,
+                                                         const VRNIndexPath &) override
         {
             return nullptr;
         }
@@ -238,7 +240,8 @@ TEST(ToolBoxPanel, ShowsTheToolsAndMakesTheClickedOneCurrent)
     QTest::keyClick(window->widget(), Qt::Key_Escape);
     testsupport::spinEventLoop(20);
     EXPECT_TRUE(window->isVisible());
-    const Event escape = Event::keyEvent(EventType::KeyDown, {}, 0, 0, window, "\x1b", "\x1b", false, 53);
+    const Event escape =
+        Event::keyEvent(EventType::KeyDown, {}, 0, 0, window, "\x1b", "\x1b", false, 53);
     window->sendEvent(escape);
     EXPECT_TRUE(window->isVisible());
 

@@ -44,8 +44,9 @@ struct ChangeCounter
 {
     ChangeCounter()
     {
-        token = NotificationCenter::defaultCenter()->addObserver(VRNInspectionSetChangedNotification, nullptr,
-                                                                 [this](const NotificationPtr &) { ++count; });
+        token = NotificationCenter::defaultCenter()->addObserver(
+            VRNInspectionSetChangedNotification, nullptr,
+            [this](const NotificationPtr &) { ++count; });
     }
     ~ChangeCounter() { NotificationCenter::defaultCenter()->removeObserver(token); }
     int count = 0;

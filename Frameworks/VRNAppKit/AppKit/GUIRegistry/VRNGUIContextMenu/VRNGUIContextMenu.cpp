@@ -45,7 +45,7 @@ VRNGUIContextMenuElement::contextMenuElementWithIdentifier(const QString &identi
 
 VRNGUIContextMenuElementPtr
 VRNGUIContextMenuElement::contextMenuSeparatorElementWithGroupIdentifier(const QString &group,
-                                                                        long long number)
+                                                                         long long number)
 {
     auto element = create<VRNGUIContextMenuElement>();
     element->m_separator = true;
@@ -105,7 +105,8 @@ QString VRNGUIContextMenuElement::description() const
 
 // --- manager
 
-const std::shared_ptr<VRNGUIContextMenuManager> &VRNGUIContextMenuManager::sharedGUIContextMenuManager()
+const std::shared_ptr<VRNGUIContextMenuManager> &
+VRNGUIContextMenuManager::sharedGUIContextMenuManager()
 {
     static const std::shared_ptr<VRNGUIContextMenuManager> shared =
         create<VRNGUIContextMenuManager>();
@@ -117,8 +118,9 @@ VRNGUIElementManager::Comparison VRNGUIContextMenuManager::sortingSelector() con
     return compareEntries;
 }
 
-std::vector<MenuItemPtr> VRNGUIContextMenuManager::contextMenuItems(const QList<VRNGUIElementPtr> &proposed,
-                                                                    const QVariant &representedObject)
+std::vector<MenuItemPtr>
+VRNGUIContextMenuManager::contextMenuItems(const QList<VRNGUIElementPtr> &proposed,
+                                           const QVariant &representedObject)
 {
     std::vector<MenuItemPtr> items;
     VRNGUIElementPtr lastEntry;
@@ -178,14 +180,16 @@ MenuPtr VRNGUIContextMenuManager::buildContextMenuForEditor(const Object *editor
     return buildContextMenuForEditorWithName(editor->className(), representedObject);
 }
 
-MenuPtr VRNGUIContextMenuManager::buildContextMenuForEditorWithName(const QString &className,
-                                                                    const QVariant &representedObject)
+MenuPtr
+VRNGUIContextMenuManager::buildContextMenuForEditorWithName(const QString &className,
+                                                            const QVariant &representedObject)
 {
     return buildContextMenu(elementsForEditorClass(className), representedObject);
 }
 
-std::vector<MenuItemPtr> VRNGUIContextMenuManager::contextMenuItemsForEditor(const Object *editor,
-                                                                             const QVariant &representedObject)
+std::vector<MenuItemPtr>
+VRNGUIContextMenuManager::contextMenuItemsForEditor(const Object *editor,
+                                                    const QVariant &representedObject)
 {
     if (!editor)
         return {};
@@ -200,8 +204,8 @@ void VRNGUIContextMenuManager::showContextMenuForEditor(const Object *editor, Vi
     if (!menu || !view)
         return;
     m_shownMenu = menu;
-    const Event event = Event::mouseEvent(EventType::RightMouseDown, position, 0, 1.0,
-                                          view->window(), 1, 1.0);
+    const Event event =
+        Event::mouseEvent(EventType::RightMouseDown, position, 0, 1.0, view->window(), 1, 1.0);
     View::popUpContextMenu(menu, event, view);
 }
 

@@ -20,7 +20,8 @@ class VRNGUIContextMenuElement : public VRNGUIElement
     static std::shared_ptr<VRNGUIContextMenuElement>
     contextMenuElementWithIdentifier(const QString &identifier);
     static std::shared_ptr<VRNGUIContextMenuElement>
-    contextMenuSeparatorElementWithGroupIdentifier(const QString &group, long long displayGroupNumber);
+    contextMenuSeparatorElementWithGroupIdentifier(const QString &group,
+                                                   long long displayGroupNumber);
 
     // Children: sorted insertion, and the child's identifier registered in the
     // shared manager's index (not in its element list).

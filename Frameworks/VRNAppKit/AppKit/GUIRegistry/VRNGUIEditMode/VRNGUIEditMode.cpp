@@ -12,7 +12,8 @@ using namespace platform;
 PLATFORM_DEFINE_CLASS(VRNGUIEditModeElement, [](Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(VRNGUIEditModeManager, [](Class &c) { c.setVersion(1); })
 
-std::shared_ptr<VRNGUIEditModeElement> VRNGUIEditModeElement::GUIElementForTool(const VRNEditModePtr &tool)
+std::shared_ptr<VRNGUIEditModeElement>
+VRNGUIEditModeElement::GUIElementForTool(const VRNEditModePtr &tool)
 {
     if (!tool || !tool->isTool())
         throw Exception(QStringLiteral("Cannot create GUI element"),
@@ -106,14 +107,15 @@ void registerStandardGUIEntryTypes()
                                      QStringLiteral("NSToolbarFlexibleSpaceItem"),
                                      QStringLiteral("NSToolbarCustomizeToolbarItem")});
     registry->registerEntryTypeWithIdentifier(VRNDocumentToolbarItems, toolbar);
-    registry->registerEntryTypeWithIdentifier(VRNDocumentContextMenuItems,
-                                              VRNGUIContextMenuManager::sharedGUIContextMenuManager());
+    registry->registerEntryTypeWithIdentifier(
+        VRNDocumentContextMenuItems, VRNGUIContextMenuManager::sharedGUIContextMenuManager());
     registry->registerEntryTypeWithIdentifier(VRNDocumentMenuEntrys,
                                               VRNGUIMenuEntryManager::sharedGUIMenuEntryManager());
     registry->registerEntryTypeWithIdentifier(VRNSorvinaEditModes,
                                               VRNGUIEditModeManager::sharedGUIEditModeManager());
-    registry->registerEntryTypeWithIdentifier(VRNSorvinaPreferencePanels,
-                                              VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager());
+    registry->registerEntryTypeWithIdentifier(
+        VRNSorvinaPreferencePanels,
+        VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager());
     VRNEditModeManager::setToolBox(VRNGUIEditModeManager::sharedGUIEditModeManager());
 }
 

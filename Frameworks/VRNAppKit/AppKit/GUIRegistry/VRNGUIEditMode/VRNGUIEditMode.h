@@ -18,7 +18,10 @@ class VRNGUIEditModeElement : public VRNGUIElement
     QString editModeIdentifier() const { return m_editModeIdentifier; }
     void setEditModeIdentifier(const QString &identifier) { m_editModeIdentifier = identifier; }
     QString editModeSubIdentifier() const { return m_editModeSubIdentifier; }
-    void setEditModeSubIdentifier(const QString &identifier) { m_editModeSubIdentifier = identifier; }
+    void setEditModeSubIdentifier(const QString &identifier)
+    {
+        m_editModeSubIdentifier = identifier;
+    }
 
     void elementAction(platform::Object *sender) override;
     QString description() const override;

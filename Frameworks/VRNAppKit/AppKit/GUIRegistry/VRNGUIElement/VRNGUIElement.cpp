@@ -85,7 +85,8 @@ ObjectPtr VRNGUIElement::currentEditor()
     auto window = app ? app->mainWindow() : nullptr;
     if (!window)
         return nullptr;
-    auto controller = std::dynamic_pointer_cast<VRNEditorWindowController>(window->windowController());
+    auto controller =
+        std::dynamic_pointer_cast<VRNEditorWindowController>(window->windowController());
     if (!controller)
         return nullptr;
     auto pane = controller->currentEditorViewController();

@@ -64,7 +64,8 @@ VRNGUIElementPtr VRNGUIElementManager::elementForIdentifier(const QString &ident
     return m_byIdentifier.value(identifier);
 }
 
-QList<VRNGUIElementPtr> VRNGUIElementManager::elementsForIdentifiers(const QStringList &identifiers) const
+QList<VRNGUIElementPtr>
+VRNGUIElementManager::elementsForIdentifiers(const QStringList &identifiers) const
 {
     QList<VRNGUIElementPtr> found;
     for (const QString &identifier : identifiers)
@@ -123,7 +124,8 @@ QList<VRNGUIElementPtr> VRNGUIElementManager::elementsForEditorClass(const QStri
     return found;
 }
 
-QList<VRNGUIElementPtr> VRNGUIElementManager::elementsForEditorClasses(const QStringList &classNames) const
+QList<VRNGUIElementPtr>
+VRNGUIElementManager::elementsForEditorClasses(const QStringList &classNames) const
 {
     QList<VRNGUIElementPtr> found;
     for (const QString &name : classNames)
@@ -136,7 +138,8 @@ VRNGUIElementPtr VRNGUIElementManager::elementWithKeyEquivalent(const QString &k
 {
     for (const auto &element : m_elements) {
         const QString equivalent = element->keyEquivalent();
-        if (!equivalent.isNull() && equivalent == key && element->keyEquivalentModifierMask() == mask)
+        if (!equivalent.isNull() && equivalent == key &&
+            element->keyEquivalentModifierMask() == mask)
             return element;
     }
     return nullptr;

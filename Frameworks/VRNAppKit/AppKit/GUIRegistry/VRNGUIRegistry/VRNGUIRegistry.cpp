@@ -32,7 +32,8 @@ void VRNGUIRegistry::unregisterEntryTypeWithIdentifier(const QString &identifier
     m_order.removeAll(identifier);
 }
 
-VRNGUIElementManagerPtr VRNGUIRegistry::managerForEntryTypeIdentifier(const QString &identifier) const
+VRNGUIElementManagerPtr
+VRNGUIRegistry::managerForEntryTypeIdentifier(const QString &identifier) const
 {
     return m_types.value(identifier);
 }

@@ -5,7 +5,8 @@ using namespace platform;
 PLATFORM_DEFINE_CLASS(VRNGUIToolbarElement, [](Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(VRNGUIToolbarManager, [](Class &c) { c.setVersion(1); })
 
-std::shared_ptr<VRNGUIToolbarElement> VRNGUIToolbarElement::initForStandardIdentifier(const QString &identifier)
+std::shared_ptr<VRNGUIToolbarElement>
+VRNGUIToolbarElement::initForStandardIdentifier(const QString &identifier)
 {
     auto element = create<VRNGUIToolbarElement>();
     element->setIdentifier(identifier);

@@ -13,7 +13,8 @@ class VRNGUIToolbarElement : public VRNGUIElement
 
     VRNGUIToolbarElement() = default;
     // For the toolbar's standard items (separator, space ...).
-    static std::shared_ptr<VRNGUIToolbarElement> initForStandardIdentifier(const QString &identifier);
+    static std::shared_ptr<VRNGUIToolbarElement>
+    initForStandardIdentifier(const QString &identifier);
 
     platform::Size minSize() const { return m_minSize; }
     void setMinSize(const platform::Size &size);

@@ -22,8 +22,9 @@ PLATFORM_DEFINE_CLASS(VRNPreferencesWindowController, [](Class &) {})
 
 VRNPreferencesViewControllerPtr VRNPreferencePanesWindowController::selectedViewController() const
 {
-    return m_selected >= 0 && m_selected < m_viewControllers.size() ? m_viewControllers.at(m_selected)
-                                                                    : nullptr;
+    return m_selected >= 0 && m_selected < m_viewControllers.size()
+               ? m_viewControllers.at(m_selected)
+               : nullptr;
 }
 
 void VRNPreferencePanesWindowController::loadWindow()
@@ -108,22 +109,25 @@ std::shared_ptr<VRNPreferencesWindowController> &sharedController()
 
 } // namespace
 
-std::shared_ptr<VRNPreferencesWindowController> VRNPreferencesWindowController::createWithRegisteredPanels()
+std::shared_ptr<VRNPreferencesWindowController>
+VRNPreferencesWindowController::createWithRegisteredPanels()
 {
     QList<VRNPreferencesViewControllerPtr> panes;
-    for (const auto &element : VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager()->elements())
+    for (const auto &element :
+         VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager()->elements())
         if (auto *panel = dynamic_cast<VRNGUIPreferencePanelElement *>(element.get()))
             if (panel->viewController())
                 panes.append(panel->viewController());
-    const QString title =
-        VRNAppKit::bundle() ? VRNAppKit::bundle()->localizedStringForKey(QStringLiteral("Preferences"),
-                                                                        QStringLiteral("Preferences"),
-                                                                        QStringLiteral("VRNPreferences"))
-                            : QStringLiteral("Preferences");
+    const QString title = VRNAppKit::bundle()
+                              ? VRNAppKit::bundle()->localizedStringForKey(
+                                    QStringLiteral("Preferences"), QStringLiteral("Preferences"),
+                                    QStringLiteral("VRNPreferences"))
+                              : QStringLiteral("Preferences");
     return create<VRNPreferencesWindowController>(panes, title);
 }
 
-std::shared_ptr<VRNPreferencesWindowController> VRNPreferencesWindowController::sharedPreferencesWindowController()
+std::shared_ptr<VRNPreferencesWindowController>
+VRNPreferencesWindowController::sharedPreferencesWindowController()
 {
     auto &shared = sharedController();
     if (!shared)
@@ -138,12 +142,13 @@ QString VRNPreferencesWindowController::defaultWindowIdentifier()
 
 void VRNPreferencesWindowController::registerRestorationClass()
 {
-    Application::registerRestorationClass(QStringLiteral("VRNPreferencesWindowController"),
-                                          [](const QString &identifier, const QVariantMap &) -> WindowPtr {
-                                              if (identifier != defaultWindowIdentifier())
-                                                  return nullptr;
-                                              return sharedPreferencesWindowController()->window();
-                                          });
+    Application::registerRestorationClass(
+        QStringLiteral("VRNPreferencesWindowController"),
+        [](const QString &identifier, const QVariantMap &) -> WindowPtr {
+            if (identifier != defaultWindowIdentifier())
+                return nullptr;
+            return sharedPreferencesWindowController()->window();
+        });
 }
 
 void VRNPreferencesWindowController::windowDidLoad()
@@ -156,7 +161,8 @@ void VRNPreferencesWindowController::windowDidLoad()
     }
 }
 
-qsizetype VRNPreferencesWindowController::indexOfPreferencesViewControllerWithIdentifier(const QString &identifier) const
+qsizetype VRNPreferencesWindowController::indexOfPreferencesViewControllerWithIdentifier(
+    const QString &identifier) const
 {
     const auto &panes = viewControllers();
     for (qsizetype i = 0; i < panes.size(); ++i)
@@ -165,7 +171,8 @@ qsizetype VRNPreferencesWindowController::indexOfPreferencesViewControllerWithId
     return NotFound;
 }
 
-void VRNPreferencesWindowController::showPreferencesWindowWithPanelIdentifier(const QString &identifier)
+void VRNPreferencesWindowController::showPreferencesWindowWithPanelIdentifier(
+    const QString &identifier)
 {
     window();
     const qsizetype index = indexOfPreferencesViewControllerWithIdentifier(identifier);

@@ -17,12 +17,16 @@ class VRNPreferencePanesWindowController : public platform::WindowController
     static const QString SelectedPaneKey;
 
     VRNPreferencePanesWindowController() = default;
-    VRNPreferencePanesWindowController(QList<VRNPreferencesViewControllerPtr> viewControllers, QString title)
+    VRNPreferencePanesWindowController(QList<VRNPreferencesViewControllerPtr> viewControllers,
+                                       QString title)
         : m_viewControllers(std::move(viewControllers)), m_title(std::move(title))
     {
     }
 
-    const QList<VRNPreferencesViewControllerPtr> &viewControllers() const { return m_viewControllers; }
+    const QList<VRNPreferencesViewControllerPtr> &viewControllers() const
+    {
+        return m_viewControllers;
+    }
     qsizetype indexOfSelectedController() const { return m_selected; }
     VRNPreferencesViewControllerPtr selectedViewController() const;
     virtual void selectControllerAtIndex(qsizetype index);

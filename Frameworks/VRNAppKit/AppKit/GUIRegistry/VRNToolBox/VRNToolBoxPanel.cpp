@@ -15,7 +15,8 @@ using namespace platform;
 const QString VRNToolBoxNumberOfColumnsKey = QStringLiteral("VRNToolBoxNumberOfColumnsKey");
 
 PLATFORM_DEFINE_CLASS(VRNToolButtonCollectionViewController, [](Class &c) {
-    c.addAction(QStringLiteral("_handleDoubleClick:"), &VRNToolButtonCollectionViewController::handleDoubleClick);
+    c.addAction(QStringLiteral("_handleDoubleClick:"),
+                &VRNToolButtonCollectionViewController::handleDoubleClick);
 })
 PLATFORM_DEFINE_CLASS(VRNToolBoxPanel, [](Class &c) {
     c.addAction(QStringLiteral("titleBarButtonAction:"), &VRNToolBoxPanel::titleBarButtonAction);
@@ -65,13 +66,13 @@ void VRNToolButtonCollectionViewController::init()
     m_center = center;
     std::weak_ptr<VRNToolButtonCollectionViewController> weak =
         std::static_pointer_cast<VRNToolButtonCollectionViewController>(self());
-    m_tokens.append(center->addObserver(VRNEditModeManagerStackDidChangeNotification, nullptr,
-                                        [weak](const NotificationPtr &) {
-                                            if (auto controller = weak.lock())
-                                                controller->reflectSelectedTool(controller->currentTool());
-                                        }));
-    m_tokens.append(center->addObserver(VRNEditModeManagerEditModeArrayDidChangeNotification, nullptr,
-                                        [weak](const NotificationPtr &) {
+    m_tokens.append(center->addObserver(
+        VRNEditModeManagerStackDidChangeNotification, nullptr, [weak](const NotificationPtr &) {
+            if (auto controller = weak.lock())
+                controller->reflectSelectedTool(controller->currentTool());
+        }));
+    m_tokens.append(center->addObserver(VRNEditModeManagerEditModeArrayDidChangeNotification,
+                                        nullptr, [weak](const NotificationPtr &) {
                                             auto controller = weak.lock();
                                             if (!controller)
                                                 return;
@@ -80,8 +81,8 @@ void VRNToolButtonCollectionViewController::init()
                                             if (auto tool = controller->currentTool())
                                                 controller->reflectSelectedTool(tool);
                                         }));
-    m_tokens.append(center->addObserver(VRNEditModeManagerDocumentViewDidChangeNotification, nullptr,
-                                        [weak](const NotificationPtr &) {
+    m_tokens.append(center->addObserver(VRNEditModeManagerDocumentViewDidChangeNotification,
+                                        nullptr, [weak](const NotificationPtr &) {
                                             if (auto controller = weak.lock())
                                                 controller->validateToolButtons();
                                         }));
@@ -104,9 +105,10 @@ void VRNToolButtonCollectionViewController::reloadToolTree()
     for (const auto &tool : tools)
         m_tree[qsizetype(tool->displayGroupNumber())].append(tool);
     for (auto &group : m_tree)
-        std::stable_sort(group.begin(), group.end(), [](const VRNEditModePtr &a, const VRNEditModePtr &b) {
-            return a->displayOrderInGroup() < b->displayOrderInGroup();
-        });
+        std::stable_sort(group.begin(), group.end(),
+                         [](const VRNEditModePtr &a, const VRNEditModePtr &b) {
+                             return a->displayOrderInGroup() < b->displayOrderInGroup();
+                         });
 }
 
 VRNEditModePtr VRNToolButtonCollectionViewController::currentTool() const
@@ -154,20 +156,21 @@ void VRNToolButtonCollectionViewController::reflectSelectedTool(const VRNEditMod
     }
 }
 
-qint64 VRNToolButtonCollectionViewController::numberOfSectionsInToolButtonCollectionView(VRNToolButtonCollectionView &)
+qint64 VRNToolButtonCollectionViewController::numberOfSectionsInToolButtonCollectionView(
+    VRNToolButtonCollectionView &)
 {
     return m_tree.size();
 }
 
-qint64 VRNToolButtonCollectionViewController::toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &,
-                                                                                             qint64 section)
+qint64 VRNToolButtonCollectionViewController::toolButtonCollectionViewNumberOfItemsInSection(
+    VRNToolButtonCollectionView &, qint64 section)
 {
     return section >= 0 && section < m_tree.size() ? m_tree.at(section).size() : 0;
 }
 
 VRNToolButtonPtr
-VRNToolButtonCollectionViewController::toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &view,
-                                                                                        const VRNIndexPath &path)
+VRNToolButtonCollectionViewController::toolButtonCollectionViewButtonForItemAtIndexPath(
+    VRNToolButtonCollectionView &view, const VRNIndexPath &path)
 {
     if (path.size() != 2 || path[0] < 0 || path[0] >= m_tree.size() || path[1] < 0 ||
         path[1] >= m_tree.at(path[0]).size())
@@ -181,8 +184,8 @@ VRNToolButtonCollectionViewController::toolButtonCollectionViewButtonForItemAtIn
     return button;
 }
 
-void VRNToolButtonCollectionViewController::didSelectItemAtIndexPath(VRNToolButtonCollectionView &view,
-                                                                     const VRNIndexPath &path)
+void VRNToolButtonCollectionViewController::didSelectItemAtIndexPath(
+    VRNToolButtonCollectionView &view, const VRNIndexPath &path)
 {
     auto manager = VRNEditModeManager::sharedEditModeManager();
     if (!manager || !manager->activeEditMode())
@@ -198,7 +201,8 @@ void VRNToolButtonCollectionViewController::didSelectItemAtIndexPath(VRNToolButt
     button->setToolTip(toolTipForButton(*button));
 }
 
-void VRNToolButtonCollectionViewController::performAction(VRNToolButtonCollectionView &, const QString &action,
+void VRNToolButtonCollectionViewController::performAction(VRNToolButtonCollectionView &,
+                                                          const QString &action,
                                                           const VRNIndexPath &, Object *sender)
 {
     if (!tryToPerform(action, sender))
@@ -219,9 +223,9 @@ QString VRNToolButtonCollectionViewController::toolTipForButton(const VRNToolBut
         return QStringLiteral("");
     if (tool->keyEquivalent().isEmpty())
         return tool->toolTip();
-    return QStringLiteral("%1 (%2)").arg(tool->toolTip(),
-                                         stringForKeyEquivalent(tool->keyEquivalent(),
-                                                                tool->keyEquivalentModifierMask()));
+    return QStringLiteral("%1 (%2)").arg(
+        tool->toolTip(),
+        stringForKeyEquivalent(tool->keyEquivalent(), tool->keyEquivalentModifierMask()));
 }
 
 void VRNToolButtonCollectionViewController::validateToolButton(VRNToolButton &button)
@@ -285,19 +289,21 @@ QString VRNToolBoxPanel::defaultWindowIdentifier()
 
 void VRNToolBoxPanel::registerRestorationClass()
 {
-    Application::registerRestorationClass(QStringLiteral("VRNToolBoxPanel"),
-                                          [](const QString &identifier, const QVariantMap &) -> WindowPtr {
-                                              if (identifier != defaultWindowIdentifier())
-                                                  return nullptr;
-                                              return sharedToolBoxPanel()->window();
-                                          });
+    Application::registerRestorationClass(
+        QStringLiteral("VRNToolBoxPanel"),
+        [](const QString &identifier, const QVariantMap &) -> WindowPtr {
+            if (identifier != defaultWindowIdentifier())
+                return nullptr;
+            return sharedToolBoxPanel()->window();
+        });
 }
 
 void VRNToolBoxPanel::init()
 {
     WindowController::init();
     registerDefaults();
-    const qint64 stored = UserDefaults::standardUserDefaults()->integerForKey(VRNToolBoxNumberOfColumnsKey);
+    const qint64 stored =
+        UserDefaults::standardUserDefaults()->integerForKey(VRNToolBoxNumberOfColumnsKey);
     m_columns = stored == 1 ? 1 : 2;
     m_controller = create<VRNToolButtonCollectionViewController>(
         create<VRNToolButtonCollectionViewVerticalLayout>(m_columns));
@@ -305,7 +311,8 @@ void VRNToolBoxPanel::init()
 
 void VRNToolBoxPanel::loadWindow()
 {
-    auto panel = create<Panel>(Rect(0, 0, 60, 200), TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
+    auto panel = create<Panel>(Rect(0, 0, 60, 200),
+                               TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
     panel->setTitle(QStringLiteral("Tools"));
     panel->setContentView(create<View>(Rect(0, 0, 60, 200)));
     setWindow(panel);
@@ -358,9 +365,11 @@ void VRNToolBoxPanel::fitPanelSize()
 void VRNToolBoxPanel::titleBarButtonAction(Object *)
 {
     m_columns = m_columns == 1 ? 2 : 1;
-    UserDefaults::standardUserDefaults()->setInteger(qint64(m_columns), VRNToolBoxNumberOfColumnsKey);
+    UserDefaults::standardUserDefaults()->setInteger(qint64(m_columns),
+                                                     VRNToolBoxNumberOfColumnsKey);
     if (auto view = m_controller->collectionView()) {
-        view->setCollectionViewLayout(create<VRNToolButtonCollectionViewVerticalLayout>(m_columns), false);
+        view->setCollectionViewLayout(create<VRNToolButtonCollectionViewVerticalLayout>(m_columns),
+                                      false);
         fitPanelSize();
     }
 }
@@ -374,7 +383,8 @@ bool VRNToolBoxPanel::windowShouldClose(Window &window)
     }
     if (event && event->type() == EventType::KeyDown) {
         const QString characters = event->charactersIgnoringModifiers();
-        if (event->isARepeat() || characters.isEmpty() || characters.at(0) == QChar(EscapeCharacter))
+        if (event->isARepeat() || characters.isEmpty() ||
+            characters.at(0) == QChar(EscapeCharacter))
             return false;
     }
     return true;

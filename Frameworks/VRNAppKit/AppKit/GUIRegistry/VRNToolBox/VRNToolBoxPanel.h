@@ -19,7 +19,8 @@ class VRNToolButtonCollectionViewController : public platform::ViewController,
     PLATFORM_OBJECT(VRNToolButtonCollectionViewController, platform::ViewController)
 
     VRNToolButtonCollectionViewController() = default;
-    explicit VRNToolButtonCollectionViewController(const std::shared_ptr<VRNToolButtonCollectionViewLayout> &layout)
+    explicit VRNToolButtonCollectionViewController(
+        const std::shared_ptr<VRNToolButtonCollectionViewLayout> &layout)
         : m_layout(layout)
     {
     }
@@ -37,11 +38,13 @@ class VRNToolButtonCollectionViewController : public platform::ViewController,
     qint64 numberOfSectionsInToolButtonCollectionView(VRNToolButtonCollectionView &view) override;
     qint64 toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &view,
                                                           qint64 section) override;
-    VRNToolButtonPtr toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &view,
-                                                                      const VRNIndexPath &path) override;
-    void didSelectItemAtIndexPath(VRNToolButtonCollectionView &view, const VRNIndexPath &path) override;
-    void performAction(VRNToolButtonCollectionView &view, const QString &action, const VRNIndexPath &path,
-                       platform::Object *sender) override;
+    VRNToolButtonPtr
+    toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &view,
+                                                     const VRNIndexPath &path) override;
+    void didSelectItemAtIndexPath(VRNToolButtonCollectionView &view,
+                                  const VRNIndexPath &path) override;
+    void performAction(VRNToolButtonCollectionView &view, const QString &action,
+                       const VRNIndexPath &path, platform::Object *sender) override;
 
     void handleDoubleClick(platform::Object *sender);
     // "%1 (%2)" with the key equivalent for a selected tool that has one.

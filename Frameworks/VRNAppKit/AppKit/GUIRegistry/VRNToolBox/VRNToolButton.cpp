@@ -100,13 +100,15 @@ void VRNToolButton::selectItemAtIndex(int index)
 
 VRNEditModePtr VRNToolButton::selectedTool() const
 {
-    return m_selectedItem ? objectFromVariant<VRNEditMode>(m_selectedItem->representedObject()) : nullptr;
+    return m_selectedItem ? objectFromVariant<VRNEditMode>(m_selectedItem->representedObject())
+                          : nullptr;
 }
 
 void VRNToolButton::setSelectedTool(const VRNEditModePtr &tool)
 {
     for (const auto &item : m_menu->itemArray())
-        if (!item->isSeparatorItem() && objectFromVariant<VRNEditMode>(item->representedObject()) == tool) {
+        if (!item->isSeparatorItem() &&
+            objectFromVariant<VRNEditMode>(item->representedObject()) == tool) {
             setSelectedItem(item);
             return;
         }
@@ -189,9 +191,10 @@ void VRNToolButton::popUpMenu()
     highlight(false);
     const Rect b = bounds();
     const Point corner = convertPointToView(Point(b.maxX(), b.maxY()), nullptr);
-    View::popUpContextMenu(m_menu, Event::mouseEvent(EventType::LeftMouseDown, corner, 0,
-                                                     Event::currentTimestamp(), window()),
-                           this);
+    View::popUpContextMenu(
+        m_menu,
+        Event::mouseEvent(EventType::LeftMouseDown, corner, 0, Event::currentTimestamp(), window()),
+        this);
 }
 
 void VRNToolButton::selectMenuItem(Object *sender)
@@ -210,7 +213,8 @@ void VRNToolButton::selectMenuItem(Object *sender)
 void VRNToolButton::drawRect(const Rect &, GraphicsContext &context)
 {
     const Rect b = bounds();
-    context.setFillColor(m_state == 1 ? paletteColor(QPalette::Highlight) : paletteColor(QPalette::Button));
+    context.setFillColor(m_state == 1 ? paletteColor(QPalette::Highlight)
+                                      : paletteColor(QPalette::Button));
     context.fillRect(b);
     if (m_highlighted) {
         context.setFillColor(Color::deviceGray(0, 0.25));
@@ -221,9 +225,10 @@ void VRNToolButton::drawRect(const Rect &, GraphicsContext &context)
     if (tool && !tool->toolImage().isNull()) {
         const Rect imageRect(b.minX() + 3, b.minY() + 2, b.width() - 6, b.height() - 6);
         const double scale = widget() ? widget()->devicePixelRatioF() : 1.0;
-        const QImage image = tool->toolImage()
-                                 .pixmap(QSize(int(imageRect.width() * scale), int(imageRect.height() * scale)))
-                                 .toImage();
+        const QImage image =
+            tool->toolImage()
+                .pixmap(QSize(int(imageRect.width() * scale), int(imageRect.height() * scale)))
+                .toImage();
         context.saveGState();
         context.setAlpha(alpha);
         // The view is flipped: draw the image upright.

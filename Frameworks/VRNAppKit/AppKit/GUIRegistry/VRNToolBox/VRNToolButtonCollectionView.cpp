@@ -14,7 +14,8 @@ PLATFORM_DEFINE_CLASS(VRNToolButtonCollectionViewLayout, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNToolButtonCollectionViewVerticalLayout, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNToolButtonCollectionDocumentView, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNToolButtonCollectionView, [](Class &c) {
-    c.addAction(QStringLiteral("_toolButtonAction:"), &VRNToolButtonCollectionView::toolButtonAction);
+    c.addAction(QStringLiteral("_toolButtonAction:"),
+                &VRNToolButtonCollectionView::toolButtonAction);
     c.addAction(QStringLiteral("_toolButtonDoubleAction:"),
                 &VRNToolButtonCollectionView::toolButtonDoubleAction);
 })
@@ -33,8 +34,9 @@ Color paletteColor(QPalette::ColorRole role)
 
 [[noreturn]] void mustOverride(const char *what)
 {
-    throw Exception(QStringLiteral("NSInvalidArgumentException"),
-                    QStringLiteral("unrecognized selector sent to instance: %1").arg(QLatin1String(what)));
+    throw Exception(
+        QStringLiteral("NSInvalidArgumentException"),
+        QStringLiteral("unrecognized selector sent to instance: %1").arg(QLatin1String(what)));
 }
 
 } // namespace
@@ -42,14 +44,16 @@ Color paletteColor(QPalette::ColorRole role)
 // --- attributes
 
 VRNLayoutAttributesPtr
-VRNToolButtonCollectionViewLayoutAttributes::layoutAttributesForButtonWithIndexPath(const VRNIndexPath &path)
+VRNToolButtonCollectionViewLayoutAttributes::layoutAttributesForButtonWithIndexPath(
+    const VRNIndexPath &path)
 {
     auto attributes = create<VRNToolButtonCollectionViewLayoutAttributes>();
     attributes->m_indexPath = path;
     return attributes;
 }
 
-VRNLayoutAttributesPtr VRNToolButtonCollectionViewLayoutAttributes::layoutAttributesForSection(qint64 section)
+VRNLayoutAttributesPtr
+VRNToolButtonCollectionViewLayoutAttributes::layoutAttributesForSection(qint64 section)
 {
     auto attributes = create<VRNToolButtonCollectionViewLayoutAttributes>();
     attributes->m_indexPath = {section};
@@ -71,7 +75,8 @@ Size VRNToolButtonCollectionViewLayout::collectionViewContentSize() const
     mustOverride("collectionViewContentSize");
 }
 
-VRNLayoutAttributesPtr VRNToolButtonCollectionViewLayout::layoutAttributesForItemAtIndexPath(const VRNIndexPath &) const
+VRNLayoutAttributesPtr
+VRNToolButtonCollectionViewLayout::layoutAttributesForItemAtIndexPath(const VRNIndexPath &) const
 {
     mustOverride("layoutAttributesForItemAtIndexPath:");
 }
@@ -97,7 +102,8 @@ void VRNToolButtonCollectionViewVerticalLayout::prepareLayout()
             double x = 1;
             for (qint64 j = 0; j < n; ++j) {
                 const Rect frame(x, y, itemSize, itemSize);
-                auto attributes = VRNToolButtonCollectionViewLayoutAttributes::layoutAttributesForButtonWithIndexPath({s, j});
+                auto attributes = VRNToolButtonCollectionViewLayoutAttributes::
+                    layoutAttributesForButtonWithIndexPath({s, j});
                 attributes->setFrame(frame);
                 m_items.insert({s, j}, attributes);
                 if (j == 0)
@@ -120,7 +126,8 @@ void VRNToolButtonCollectionViewVerticalLayout::prepareLayout()
         }
         section.size.width += 1;
         section.size.height += 1;
-        auto attributes = VRNToolButtonCollectionViewLayoutAttributes::layoutAttributesForSection(s);
+        auto attributes =
+            VRNToolButtonCollectionViewLayoutAttributes::layoutAttributesForSection(s);
         attributes->setFrame(section);
         m_sections.append(attributes);
         content.size.width += 1;
@@ -131,12 +138,14 @@ void VRNToolButtonCollectionViewVerticalLayout::prepareLayout()
 }
 
 VRNLayoutAttributesPtr
-VRNToolButtonCollectionViewVerticalLayout::layoutAttributesForItemAtIndexPath(const VRNIndexPath &path) const
+VRNToolButtonCollectionViewVerticalLayout::layoutAttributesForItemAtIndexPath(
+    const VRNIndexPath &path) const
 {
     return m_items.value(path);
 }
 
-VRNLayoutAttributesPtr VRNToolButtonCollectionViewVerticalLayout::layoutAttributesForSection(qint64 section) const
+VRNLayoutAttributesPtr
+VRNToolButtonCollectionViewVerticalLayout::layoutAttributesForSection(qint64 section) const
 {
     return section >= 0 && section < m_sections.size() ? m_sections.at(section) : nullptr;
 }
@@ -164,8 +173,8 @@ void VRNToolButtonCollectionDocumentView::drawRect(const Rect &, GraphicsContext
 
 // --- collection view
 
-VRNToolButtonCollectionView::VRNToolButtonCollectionView(const Rect &frame,
-                                                         const std::shared_ptr<VRNToolButtonCollectionViewLayout> &layout)
+VRNToolButtonCollectionView::VRNToolButtonCollectionView(
+    const Rect &frame, const std::shared_ptr<VRNToolButtonCollectionViewLayout> &layout)
     : ScrollView(frame), m_layout(layout)
 {
 }
@@ -178,8 +187,8 @@ void VRNToolButtonCollectionView::init()
         m_layout->setCollectionView(this);
 }
 
-void VRNToolButtonCollectionView::setCollectionViewLayout(const std::shared_ptr<VRNToolButtonCollectionViewLayout> &layout,
-                                                          bool)
+void VRNToolButtonCollectionView::setCollectionViewLayout(
+    const std::shared_ptr<VRNToolButtonCollectionViewLayout> &layout, bool)
 {
     m_layout = layout;
     if (!layout)
@@ -204,10 +213,13 @@ qint64 VRNToolButtonCollectionView::numberOfSections()
 
 qint64 VRNToolButtonCollectionView::numberOfItemsInSection(qint64 section)
 {
-    return m_dataSource ? m_dataSource->toolButtonCollectionViewNumberOfItemsInSection(*this, section) : 0;
+    return m_dataSource
+               ? m_dataSource->toolButtonCollectionViewNumberOfItemsInSection(*this, section)
+               : 0;
 }
 
-void VRNToolButtonCollectionView::enumerateIndexPaths(const std::function<void(const VRNIndexPath &, bool *)> &block)
+void VRNToolButtonCollectionView::enumerateIndexPaths(
+    const std::function<void(const VRNIndexPath &, bool *)> &block)
 {
     bool stop = false;
     const qint64 sections = numberOfSections();
@@ -220,11 +232,14 @@ void VRNToolButtonCollectionView::enumerateIndexPaths(const std::function<void(c
 
 VRNToolButtonPtr VRNToolButtonCollectionView::buttonForItemAtIndexPath(const VRNIndexPath &path)
 {
-    return m_dataSource ? m_dataSource->toolButtonCollectionViewButtonForItemAtIndexPath(*this, path) : nullptr;
+    return m_dataSource
+               ? m_dataSource->toolButtonCollectionViewButtonForItemAtIndexPath(*this, path)
+               : nullptr;
 }
 
-VRNToolButtonPtr VRNToolButtonCollectionView::dequeueReusableButtonWithReuseIdentifier(const QString &identifier,
-                                                                                       const VRNIndexPath &path)
+VRNToolButtonPtr
+VRNToolButtonCollectionView::dequeueReusableButtonWithReuseIdentifier(const QString &identifier,
+                                                                      const VRNIndexPath &path)
 {
     if (auto button = m_reuse.value(identifier))
         return button;
@@ -242,7 +257,8 @@ VRNIndexPath VRNToolButtonCollectionView::indexPathForButton(const VRNToolButton
     return m_buttonPaths.value(button);
 }
 
-VRNLayoutAttributesPtr VRNToolButtonCollectionView::layoutAttributesForItemAtIndexPath(const VRNIndexPath &path) const
+VRNLayoutAttributesPtr
+VRNToolButtonCollectionView::layoutAttributesForItemAtIndexPath(const VRNIndexPath &path) const
 {
     return m_layout ? m_layout->layoutAttributesForItemAtIndexPath(path) : nullptr;
 }

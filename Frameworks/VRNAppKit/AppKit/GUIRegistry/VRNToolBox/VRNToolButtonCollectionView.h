@@ -21,7 +21,8 @@ class VRNToolButtonCollectionViewLayoutAttributes : public platform::Object
 
     static std::shared_ptr<VRNToolButtonCollectionViewLayoutAttributes>
     layoutAttributesForButtonWithIndexPath(const VRNIndexPath &path);
-    static std::shared_ptr<VRNToolButtonCollectionViewLayoutAttributes> layoutAttributesForSection(qint64 section);
+    static std::shared_ptr<VRNToolButtonCollectionViewLayoutAttributes>
+    layoutAttributesForSection(qint64 section);
 
     VRNIndexPath indexPath() const { return m_indexPath; }
     void setIndexPath(const VRNIndexPath &path) { m_indexPath = path; }
@@ -57,7 +58,8 @@ class VRNToolButtonCollectionViewLayout : public platform::Object
     void setCollectionView(VRNToolButtonCollectionView *view) { m_collectionView = view; }
     virtual void prepareLayout() {}
     virtual platform::Size collectionViewContentSize() const;
-    virtual VRNLayoutAttributesPtr layoutAttributesForItemAtIndexPath(const VRNIndexPath &path) const;
+    virtual VRNLayoutAttributesPtr
+    layoutAttributesForItemAtIndexPath(const VRNIndexPath &path) const;
     virtual VRNLayoutAttributesPtr layoutAttributesForSection(qint64 section) const;
 
 private:
@@ -78,7 +80,8 @@ class VRNToolButtonCollectionViewVerticalLayout : public VRNToolButtonCollection
 
     void prepareLayout() override;
     platform::Size collectionViewContentSize() const override { return m_contentSize; }
-    VRNLayoutAttributesPtr layoutAttributesForItemAtIndexPath(const VRNIndexPath &path) const override;
+    VRNLayoutAttributesPtr
+    layoutAttributesForItemAtIndexPath(const VRNIndexPath &path) const override;
     VRNLayoutAttributesPtr layoutAttributesForSection(qint64 section) const override;
 
 private:
@@ -92,11 +95,13 @@ class VRNToolButtonCollectionViewDataSource
 {
 public:
     virtual ~VRNToolButtonCollectionViewDataSource() = default;
-    virtual qint64 numberOfSectionsInToolButtonCollectionView(VRNToolButtonCollectionView &view) = 0;
+    virtual qint64
+    numberOfSectionsInToolButtonCollectionView(VRNToolButtonCollectionView &view) = 0;
     virtual qint64 toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &view,
                                                                   qint64 section) = 0;
-    virtual VRNToolButtonPtr toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &view,
-                                                                              const VRNIndexPath &path) = 0;
+    virtual VRNToolButtonPtr
+    toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &view,
+                                                     const VRNIndexPath &path) = 0;
 };
 
 // Every method is optional.
@@ -104,14 +109,26 @@ class VRNToolButtonCollectionViewDelegate
 {
 public:
     virtual ~VRNToolButtonCollectionViewDelegate() = default;
-    virtual bool shouldSelectItemAtIndexPath(VRNToolButtonCollectionView &, const VRNIndexPath &) { return true; }
+    virtual bool shouldSelectItemAtIndexPath(VRNToolButtonCollectionView &, const VRNIndexPath &)
+    {
+        return true;
+    }
     virtual void didSelectItemAtIndexPath(VRNToolButtonCollectionView &, const VRNIndexPath &) {}
-    virtual bool shouldDeselectItemAtIndexPath(VRNToolButtonCollectionView &, const VRNIndexPath &) { return true; }
+    virtual bool shouldDeselectItemAtIndexPath(VRNToolButtonCollectionView &, const VRNIndexPath &)
+    {
+        return true;
+    }
     virtual void didDeselectItemAtIndexPath(VRNToolButtonCollectionView &, const VRNIndexPath &) {}
-    virtual void willDisplayButton(VRNToolButtonCollectionView &, VRNToolButton &, const VRNIndexPath &) {}
-    virtual void didEndDisplayingButton(VRNToolButtonCollectionView &, VRNToolButton &, const VRNIndexPath &) {}
-    virtual bool canPerformAction(VRNToolButtonCollectionView &, const QString &, const VRNIndexPath &,
-                                  platform::Object *)
+    virtual void willDisplayButton(VRNToolButtonCollectionView &, VRNToolButton &,
+                                   const VRNIndexPath &)
+    {
+    }
+    virtual void didEndDisplayingButton(VRNToolButtonCollectionView &, VRNToolButton &,
+                                        const VRNIndexPath &)
+    {
+    }
+    virtual bool canPerformAction(VRNToolButtonCollectionView &, const QString &,
+                                  const VRNIndexPath &, platform::Object *)
     {
         return true;
     }
@@ -128,7 +145,10 @@ class VRNToolButtonCollectionDocumentView : public platform::View
     PLATFORM_OBJECT(VRNToolButtonCollectionDocumentView, platform::View)
 
     VRNToolButtonCollectionDocumentView() = default;
-    explicit VRNToolButtonCollectionDocumentView(const platform::Rect &frame) : platform::View(frame) {}
+    explicit VRNToolButtonCollectionDocumentView(const platform::Rect &frame)
+        : platform::View(frame)
+    {
+    }
     bool isFlipped() const override { return true; }
     VRNToolButtonCollectionView *enclosingCollectionView() const;
     void drawRect(const platform::Rect &dirtyRect, platform::GraphicsContext &context) override;
@@ -150,7 +170,10 @@ class VRNToolButtonCollectionView : public platform::ScrollView
     void setDataSource(VRNToolButtonCollectionViewDataSource *source) { m_dataSource = source; }
     VRNToolButtonCollectionViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(VRNToolButtonCollectionViewDelegate *delegate) { m_delegate = delegate; }
-    std::shared_ptr<VRNToolButtonCollectionViewLayout> collectionViewLayout() const { return m_layout; }
+    std::shared_ptr<VRNToolButtonCollectionViewLayout> collectionViewLayout() const
+    {
+        return m_layout;
+    }
     void setCollectionViewLayout(const std::shared_ptr<VRNToolButtonCollectionViewLayout> &layout,
                                  bool animated = false);
     QString doubleAction() const { return m_doubleAction; }
