@@ -5,6 +5,7 @@
 #include "Foundation/UndoManager.h"
 #include "Interface/Application.h"
 #include "Interface/Window.h"
+#include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 
 #include <QSet>
@@ -16,7 +17,6 @@ const QString VRNInspectionSetChangedNotification =
 const QString VRNInspectorDocumentHasBeenRevertedToSavedNotification =
     QStringLiteral("VRNInspectorDocumentHasBeenRevertedToSavedNotification");
 
-PLATFORM_DEFINE_CLASS(VRNInspectorPanelController, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNInspectorRegistry, [](Class &c) {
     c.addProperty(QStringLiteral("lastWindowAskedToInspect"),
                   &VRNInspectorRegistry::lastWindowAskedToInspect);
@@ -96,7 +96,7 @@ void VRNInspectorRegistry::windowWillClose(const NotificationPtr &notification)
 bool VRNInspectorRegistry::hasVisibleInspectorPanels() const
 {
     for (const auto &panel : m_panels)
-        if (auto window = panel->window(); window && window->isVisible())
+        if (panel->isWindowLoaded() && panel->window()->isVisible())
             return true;
     return false;
 }
@@ -111,6 +111,33 @@ void VRNInspectorRegistry::removeInspectorPanelController(
     const VRNInspectorPanelControllerPtr &panel)
 {
     m_panels.removeAll(panel);
+}
+
+void VRNInspectorRegistry::closeInspectorPanelController(VRNInspectorPanelController *panel)
+{
+    m_panels.removeIf(
+        [panel](const VRNInspectorPanelControllerPtr &p) { return p.get() == panel; });
+}
+
+void VRNInspectorRegistry::registerRestorationClass()
+{
+    Application::registerRestorationClass(
+        QStringLiteral("VRNInspectorRegistry"),
+        [](const QString &, const QVariantMap &state) -> WindowPtr {
+            auto registry = sharedRegistry();
+            Error error;
+            bool failed = false;
+            auto panel = registry->createInspectorPanelController(&error);
+            failed = !error.domain().isEmpty();
+            if (failed)
+                return panel->window();
+            const QString identifier =
+                state.value(QStringLiteral("inspectorIdentifier")).toString();
+            if (!identifier.isEmpty())
+                panel->selectInspectorControllerWithIdentifier(identifier);
+            registry->addInspectorPanelController(panel);
+            return panel->window();
+        });
 }
 
 void VRNInspectorRegistry::registerInspectorProvider(
@@ -129,12 +156,8 @@ void VRNInspectorRegistry::unregisterInspectorProvider(
 VRNInspectorPanelControllerPtr VRNInspectorRegistry::createInspectorPanelController(Error *error)
 {
     const auto providers = m_providers;
-    auto panel = create<VRNInspectorPanelController>();
-    auto window = create<Panel>(Rect(0, 0, 200, 400),
-                                TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
-    window->setReleasedWhenClosed(false);
-    window->setTitle(QStringLiteral("Inspector"));
-    panel->setWindow(window);
+    auto panel = VRNInspectorPanelController::inspectorPanel();
+    panel->window()->setRestorationClass(QStringLiteral("VRNInspectorRegistry"));
     for (const auto &provider : providers)
         provider->addInspectorControllersToInspectorPanel(*panel, error);
     panel->awakeFromLoadingInspectors();

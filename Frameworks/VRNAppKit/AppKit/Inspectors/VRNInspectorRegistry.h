@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppKit/Inspectors/VRNInspectionSet.h"
+#include "AppKit/Inspectors/VRNInspectorPanelController.h"
 #include "Foundation/NotificationCenter.h"
 
 #include <QList>
@@ -10,8 +11,6 @@ class Error;
 class UndoManager;
 class Window;
 } // namespace platform
-
-class VRNInspectorPanelController;
 
 extern const QString VRNInspectionSetChangedNotification;
 extern const QString VRNInspectorDocumentHasBeenRevertedToSavedNotification;
@@ -24,29 +23,6 @@ public:
     virtual bool addInspectorControllersToInspectorPanel(VRNInspectorPanelController &panel,
                                                          platform::Error *error) = 0;
 };
-
-// One inspector panel as the registry sees it: its window, whether it is
-// contextual, and the update it receives after each recalculation.
-class VRNInspectorPanelController : public platform::Object
-{
-    PLATFORM_OBJECT(VRNInspectorPanelController, platform::Object)
-
-    virtual std::shared_ptr<platform::Window> window() const { return m_window; }
-    void setWindow(const std::shared_ptr<platform::Window> &window) { m_window = window; }
-    bool isContextual() const { return m_contextual; }
-    void setContextual(bool contextual) { m_contextual = contextual; }
-    // The inspectors fetch the registry's objects; the base counts the calls.
-    virtual void updateInspectorPanel() { ++m_updates; }
-    virtual void awakeFromLoadingInspectors() {}
-    int updateCount() const { return m_updates; }
-
-private:
-    std::shared_ptr<platform::Window> m_window;
-    bool m_contextual = true;
-    int m_updates = 0;
-};
-
-using VRNInspectorPanelControllerPtr = std::shared_ptr<VRNInspectorPanelController>;
 
 // The process-wide keeper of the inspector panels and providers. It follows
 // the inspected window and rebuilds the inspection set by walking that
@@ -70,6 +46,10 @@ class VRNInspectorRegistry : public platform::Object
     QList<VRNInspectorPanelControllerPtr> inspectorPanelControllers() const { return m_panels; }
     void addInspectorPanelController(const VRNInspectorPanelControllerPtr &panel);
     void removeInspectorPanelController(const VRNInspectorPanelControllerPtr &panel);
+    // Sent by a panel whose window closes.
+    void closeInspectorPanelController(VRNInspectorPanelController *panel);
+    // Lets window restoration bring panels back with their selected inspector.
+    static void registerRestorationClass();
     QList<std::shared_ptr<VRNInspectorProviderProtocol>> registeredInspectorProviders() const
     {
         return m_providers;

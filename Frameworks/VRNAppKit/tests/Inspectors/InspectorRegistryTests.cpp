@@ -40,12 +40,13 @@ class InspectableView : public View, public VRNInspectableControllerProtocol
 };
 PLATFORM_DEFINE_CLASS(InspectableView, [](Class &) {})
 
+// Counts the change notifications of one registry.
 struct ChangeCounter
 {
-    ChangeCounter()
+    explicit ChangeCounter(const ObjectPtr &registry)
     {
         token = NotificationCenter::defaultCenter()->addObserver(
-            VRNInspectionSetChangedNotification, nullptr,
+            VRNInspectionSetChangedNotification, registry,
             [this](const NotificationPtr &) { ++count; });
     }
     ~ChangeCounter() { NotificationCenter::defaultCenter()->removeObserver(token); }
@@ -104,7 +105,8 @@ TEST(InspectorRegistry, ABurstOfRequestsWalksTheChainOnceForTheLastWindow)
     auto [registry, panel] = registryWithPanel();
     auto shared = create<Object>();
     auto first = makeWindow(shared), second = makeWindow(shared), third = makeWindow(shared);
-    ChangeCounter changes;
+    ChangeCounter changes(std::static_pointer_cast<Object>(registry));
+    const int updatesBefore = panel->updateCount();
 
     // The first request of the burst decides: no update of the inspectors.
     registry->inspectWindow(first.window, true, true, false);
@@ -115,7 +117,7 @@ TEST(InspectorRegistry, ABurstOfRequestsWalksTheChainOnceForTheLastWindow)
     testsupport::spinEventLoop(20);
     EXPECT_EQ(registry->walkCount(), 1);
     EXPECT_EQ(changes.count, 1);
-    EXPECT_EQ(panel->updateCount(), 0);
+    EXPECT_EQ(panel->updateCount(), updatesBefore);
     EXPECT_EQ(registry->lastWindowAskedToInspect(), third.window);
     EXPECT_EQ(first.controller->asked + second.controller->asked, 0);
     EXPECT_EQ(third.controller->asked, 1);
@@ -129,14 +131,15 @@ TEST(InspectorRegistry, AnImmediateRecalculationCancelsTheQueuedOne)
 {
     auto [registry, panel] = registryWithPanel();
     auto w = makeWindow(create<Object>());
-    ChangeCounter changes;
+    ChangeCounter changes(std::static_pointer_cast<Object>(registry));
+    const int updatesBefore = panel->updateCount();
     registry->inspectWindow(w.window, true, true, true);
     registry->inspectWindow(w.window, false, false, false);
     EXPECT_FALSE(registry->isInspectionQueued());
     testsupport::spinEventLoop(20);
     EXPECT_EQ(registry->walkCount(), 1);
     EXPECT_EQ(changes.count, 1);
-    EXPECT_EQ(panel->updateCount(), 0);
+    EXPECT_EQ(panel->updateCount(), updatesBefore);
 }
 
 TEST(InspectorRegistry, HiddenPanelsKeepTheLastSetButStillAnnounce)
@@ -147,7 +150,7 @@ TEST(InspectorRegistry, HiddenPanelsKeepTheLastSetButStillAnnounce)
     const auto before = registry->inspectedObjects();
     EXPECT_EQ(before.size(), 3);
     EXPECT_TRUE(registry->hideAllInspectorPanels());
-    ChangeCounter changes;
+    ChangeCounter changes(std::static_pointer_cast<Object>(registry));
     auto other = makeWindow(create<Object>());
     registry->inspectWindow(other.window, true, true, true);
     testsupport::spinEventLoop(20);

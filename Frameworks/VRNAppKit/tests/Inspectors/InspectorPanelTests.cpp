@@ -1,0 +1,112 @@
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+
+#include "Interface/Application.h"
+#include "Interface/Control.h"
+#include "Interface/Event.h"
+#include "Interface/View.h"
+#include "Interface/Window.h"
+#include "Runtime/Error.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace platform;
+
+namespace {
+
+class LabelInspector : public VRNInspectorController
+{
+    PLATFORM_OBJECT(LabelInspector, VRNInspectorController)
+    LabelInspector() = default;
+    LabelInspector(QString identifier, double minimumWidth) : m_identifier(std::move(identifier)), m_minimumWidth(minimumWidth)
+    {
+        setTitle(m_identifier);
+    }
+    QString inspectorIdentifier() const override { return m_identifier; }
+    Size minimumSize() const override { return {m_minimumWidth, 120}; }
+    void inspectorDidBecomeActive() override { ++activations; }
+    int activations = 0;
+
+protected:
+    void loadView() override
+    {
+        auto view = create<View>(Rect(0, 0, 240, 300));
+        view->addSubview(create<TextField>(Rect(10, 250, 200, 24)));
+        setView(view);
+    }
+
+private:
+    QString m_identifier;
+    double m_minimumWidth = 0;
+};
+PLATFORM_DEFINE_CLASS(LabelInspector, [](Class &) {})
+
+struct Provider : VRNInspectorProviderProtocol
+{
+    bool addInspectorControllersToInspectorPanel(VRNInspectorPanelController &panel, Error *) override
+    {
+        panel.addInspectorController(create<LabelInspector>("Geometry", 180));
+        panel.addInspectorController(create<LabelInspector>("Colours", 220));
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(InspectorPanel, ProvidersFillTabsThatShowTheInspectedObjects)
+{
+    Application::sharedApplication();
+    auto registry = VRNInspectorRegistry::sharedRegistry();
+    auto provider = std::make_shared<Provider>();
+    registry->registerInspectorProvider(provider);
+    Error error;
+    ASSERT_TRUE(registry->showAllInspectorPanels(&error));
+    ASSERT_EQ(registry->inspectorPanelControllers().size(), 1);
+    auto panel = registry->inspectorPanelControllers().first();
+    ASSERT_EQ(panel->inspectorControllers().size(), 2);
+    EXPECT_EQ(panel->tabView()->numberOfTabViewItems(), 2);
+    EXPECT_EQ(panel->selectedInspectorController()->inspectorIdentifier(), "Geometry");
+
+    // Objects of the last recalculation reach every inspector.
+    registry->clearInspectionSet();
+    for (const auto &inspector : panel->inspectorControllers())
+        EXPECT_TRUE(inspector->inspectedObjects().isEmpty());
+
+    panel->selectInspectorControllerWithIdentifier("Colours");
+    auto colours = std::static_pointer_cast<LabelInspector>(panel->inspectorControllerForIdentifier("Colours"));
+    EXPECT_EQ(panel->selectedInspectorController(), colours);
+    EXPECT_EQ(colours->activations, 1);
+    panel->selectInspectorControllerWithIdentifier("Nothing"); // ignored
+    EXPECT_EQ(panel->selectedInspectorController(), colours);
+    // The widest minimum width of all inspectors, the selected one's height.
+    EXPECT_EQ(panel->minimumContentSizeForInspectorController(*colours).width, 220);
+    EXPECT_EQ(panel->window()->encodeRestorableState().value("inspectorIdentifier").toString(), "Colours");
+
+    // Escape does nothing in the panel.
+    auto window = panel->window();
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    testsupport::spinEventLoop(20);
+    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    window->widget()->grab().save(dir + "/inspector-panel.png");
+    std::printf("screenshot: %s\n", qPrintable(dir + "/inspector-panel.png"));
+    QTest::keyClick(window->widget(), Qt::Key_Escape);
+    window->sendEvent(Event::keyEvent(EventType::KeyDown, {}, 0, 0, window, "\x1b", "\x1b", false, 53));
+    EXPECT_TRUE(window->isVisible());
+
+    // Hiding keeps the panel; closing takes it out of the registry.
+    EXPECT_TRUE(registry->hideAllInspectorPanels());
+    EXPECT_FALSE(registry->hasVisibleInspectorPanels());
+    ASSERT_TRUE(registry->showAllInspectorPanels(&error));
+    EXPECT_EQ(registry->inspectorPanelControllers().size(), 1);
+    window->performClose(nullptr);
+    EXPECT_TRUE(registry->inspectorPanelControllers().isEmpty());
+    EXPECT_TRUE(panel->inspectorControllers().isEmpty());
+    registry->unregisterInspectorProvider(provider);
+}
