@@ -24,16 +24,26 @@ class VRNInspectorController : public platform::ViewController
 
     // Fetches the inspected objects and inspects them.
     void updateInspector();
-    virtual void inspectObjects(const QList<platform::ObjectPtr> &objects) { m_inspected = objects; }
+    virtual void inspectObjects(const QList<platform::ObjectPtr> &objects)
+    {
+        m_inspected = objects;
+    }
     const QList<platform::ObjectPtr> &inspectedObjects() const { return m_inspected; }
     // Applies a value still being typed.
     virtual void commitEditing() {}
     virtual void inspectorWillBecomeActive() {}
     virtual void inspectorDidBecomeActive() {}
 
-    std::shared_ptr<VRNInspectorPanelController> inspectorPanelController() const { return m_panel.lock(); }
-    virtual void inspectorControllerWillMoveToInspectorPanelController(VRNInspectorPanelController *) {}
-    virtual void inspectorControllerDidMoveToInspectorPanelController(VRNInspectorPanelController *panel);
+    std::shared_ptr<VRNInspectorPanelController> inspectorPanelController() const
+    {
+        return m_panel.lock();
+    }
+    virtual void
+    inspectorControllerWillMoveToInspectorPanelController(VRNInspectorPanelController *)
+    {
+    }
+    virtual void
+    inspectorControllerDidMoveToInspectorPanelController(VRNInspectorPanelController *panel);
 
 private:
     platform::Size m_preferredSize;

@@ -17,7 +17,8 @@ void VRNInspectorController::updateInspector()
     inspectObjects(VRNInspectorRegistry::sharedRegistry()->inspectedObjects());
 }
 
-void VRNInspectorController::inspectorControllerDidMoveToInspectorPanelController(VRNInspectorPanelController *panel)
+void VRNInspectorController::inspectorControllerDidMoveToInspectorPanelController(
+    VRNInspectorPanelController *panel)
 {
     m_panel = panel ? std::static_pointer_cast<VRNInspectorPanelController>(panel->self())
                     : std::shared_ptr<VRNInspectorPanelController>();
@@ -25,7 +26,10 @@ void VRNInspectorController::inspectorControllerDidMoveToInspectorPanelControlle
 
 // --- panel window
 
-VRNInspectorPanel::VRNInspectorPanel(const Rect &contentRect, unsigned styleMask) : Panel(contentRect, styleMask) {}
+VRNInspectorPanel::VRNInspectorPanel(const Rect &contentRect, unsigned styleMask)
+    : Panel(contentRect, styleMask)
+{
+}
 
 void VRNInspectorPanel::init()
 {
@@ -57,8 +61,8 @@ std::shared_ptr<VRNInspectorPanelController> VRNInspectorPanelController::inspec
 void VRNInspectorPanelController::loadWindow()
 {
     auto panel = create<VRNInspectorPanel>(Rect(0, 0, 260, 420),
-                                           TitledWindowMask | ClosableWindowMask | ResizableWindowMask |
-                                               UtilityWindowMask);
+                                           TitledWindowMask | ClosableWindowMask |
+                                               ResizableWindowMask | UtilityWindowMask);
     panel->setTitle(QStringLiteral("Inspector"));
     auto content = create<View>(Rect(0, 0, 260, 420));
     panel->setContentView(content);
@@ -79,7 +83,8 @@ void VRNInspectorPanelController::addInspectorController(const VRNInspectorContr
     m_inspectors.append(inspector);
     auto view = inspector->view();
     auto item = create<TabViewItem>(inspector->inspectorIdentifier());
-    item->setLabel(inspector->title().isEmpty() ? inspector->inspectorIdentifier() : inspector->title());
+    item->setLabel(inspector->title().isEmpty() ? inspector->inspectorIdentifier()
+                                                : inspector->title());
     view->setFrameSize(m_tabView->contentRect().size);
     item->setView(view);
     m_tabView->addTabViewItem(item);
@@ -88,13 +93,15 @@ void VRNInspectorPanelController::addInspectorController(const VRNInspectorContr
     inspector->inspectorControllerDidMoveToInspectorPanelController(this);
 }
 
-void VRNInspectorPanelController::addInspectorControllers(const QList<VRNInspectorControllerPtr> &inspectors)
+void VRNInspectorPanelController::addInspectorControllers(
+    const QList<VRNInspectorControllerPtr> &inspectors)
 {
     for (const auto &inspector : inspectors)
         addInspectorController(inspector);
 }
 
-void VRNInspectorPanelController::removeInspectorController(const VRNInspectorControllerPtr &inspector)
+void VRNInspectorPanelController::removeInspectorController(
+    const VRNInspectorControllerPtr &inspector)
 {
     if (!inspector)
         return;
@@ -118,7 +125,8 @@ void VRNInspectorPanelController::removeAllInspectorControllers()
         removeInspectorController(inspector);
 }
 
-VRNInspectorControllerPtr VRNInspectorPanelController::inspectorControllerForIdentifier(const QString &identifier) const
+VRNInspectorControllerPtr
+VRNInspectorPanelController::inspectorControllerForIdentifier(const QString &identifier) const
 {
     for (const auto &inspector : m_inspectors)
         if (inspector->inspectorIdentifier() == identifier)
@@ -132,7 +140,8 @@ VRNInspectorControllerPtr VRNInspectorPanelController::selectedInspectorControll
     return item ? inspectorControllerForIdentifier(item->identifier()) : nullptr;
 }
 
-void VRNInspectorPanelController::selectInspectorController(const VRNInspectorControllerPtr &inspector)
+void VRNInspectorPanelController::selectInspectorController(
+    const VRNInspectorControllerPtr &inspector)
 {
     if (inspector && m_tabView && m_inspectors.contains(inspector))
         m_tabView->selectTabViewItemWithIdentifier(inspector->inspectorIdentifier());
@@ -158,17 +167,20 @@ void VRNInspectorPanelController::awakeFromLoadingInspectors()
     const Size tabSize = m_tabView->contentRect().size;
     auto selected = selectedInspectorController();
     for (const auto &inspector : m_inspectors) {
-        const double height = inspector == selected ? tabSize.height : inspector->view()->frame().height();
+        const double height =
+            inspector == selected ? tabSize.height : inspector->view()->frame().height();
         inspector->setPreferredSize(Size(tabSize.width, height));
     }
 }
 
-Size VRNInspectorPanelController::minimumContentSizeForInspectorController(const VRNInspectorController &inspector) const
+Size VRNInspectorPanelController::minimumContentSizeForInspectorController(
+    const VRNInspectorController &inspector) const
 {
     double width = 0;
     for (const auto &each : m_inspectors)
         width = std::max(width, each->minimumSize().width);
-    const double tabBar = m_tabView ? m_tabView->frame().height() - m_tabView->contentRect().height() : 0;
+    const double tabBar =
+        m_tabView ? m_tabView->frame().height() - m_tabView->contentRect().height() : 0;
     return Size(width, inspector.minimumSize().height + tabBar);
 }
 

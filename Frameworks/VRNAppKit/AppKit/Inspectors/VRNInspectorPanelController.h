@@ -22,7 +22,8 @@ class VRNInspectorPanel : public platform::Panel
 // the providers added them. The selected inspector is kept in the window's
 // restorable state under "inspectorIdentifier". Closing the window removes
 // the inspectors and takes the panel out of the registry.
-class VRNInspectorPanelController : public platform::WindowController, public platform::TabViewDelegate
+class VRNInspectorPanelController : public platform::WindowController,
+                                    public platform::TabViewDelegate
 {
     PLATFORM_OBJECT(VRNInspectorPanelController, platform::WindowController)
 
@@ -48,11 +49,13 @@ class VRNInspectorPanelController : public platform::WindowController, public pl
     int updateCount() const { return m_updates; }
     // The window's content limits for an inspector: the widest minimum width
     // of all inspectors and the inspector's own height limits.
-    platform::Size minimumContentSizeForInspectorController(const VRNInspectorController &inspector) const;
+    platform::Size
+    minimumContentSizeForInspectorController(const VRNInspectorController &inspector) const;
 
     void windowWillClose(platform::Window &window) override;
     void windowDidResignKey(platform::Window &window) override;
-    std::shared_ptr<platform::UndoManager> windowWillReturnUndoManager(platform::Window &window) override;
+    std::shared_ptr<platform::UndoManager>
+    windowWillReturnUndoManager(platform::Window &window) override;
     bool shouldSelectTabViewItem(platform::TabView &, platform::TabViewItem &item) override;
     void didSelectTabViewItem(platform::TabView &, platform::TabViewItem &item) override;
 

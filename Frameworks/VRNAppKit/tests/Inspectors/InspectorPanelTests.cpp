@@ -24,7 +24,8 @@ class LabelInspector : public VRNInspectorController
 {
     PLATFORM_OBJECT(LabelInspector, VRNInspectorController)
     LabelInspector() = default;
-    LabelInspector(QString identifier, double minimumWidth) : m_identifier(std::move(identifier)), m_minimumWidth(minimumWidth)
+    LabelInspector(QString identifier, double minimumWidth)
+        : m_identifier(std::move(identifier)), m_minimumWidth(minimumWidth)
     {
         setTitle(m_identifier);
     }
@@ -49,7 +50,8 @@ PLATFORM_DEFINE_CLASS(LabelInspector, [](Class &) {})
 
 struct Provider : VRNInspectorProviderProtocol
 {
-    bool addInspectorControllersToInspectorPanel(VRNInspectorPanelController &panel, Error *) override
+    bool addInspectorControllersToInspectorPanel(VRNInspectorPanelController &panel,
+                                                 Error *) override
     {
         panel.addInspectorController(create<LabelInspector>("Geometry", 180));
         panel.addInspectorController(create<LabelInspector>("Colours", 220));
@@ -79,14 +81,16 @@ TEST(InspectorPanel, ProvidersFillTabsThatShowTheInspectedObjects)
         EXPECT_TRUE(inspector->inspectedObjects().isEmpty());
 
     panel->selectInspectorControllerWithIdentifier("Colours");
-    auto colours = std::static_pointer_cast<LabelInspector>(panel->inspectorControllerForIdentifier("Colours"));
+    auto colours = std::static_pointer_cast<LabelInspector>(
+        panel->inspectorControllerForIdentifier("Colours"));
     EXPECT_EQ(panel->selectedInspectorController(), colours);
     EXPECT_EQ(colours->activations, 1);
     panel->selectInspectorControllerWithIdentifier("Nothing"); // ignored
     EXPECT_EQ(panel->selectedInspectorController(), colours);
     // The widest minimum width of all inspectors, the selected one's height.
     EXPECT_EQ(panel->minimumContentSizeForInspectorController(*colours).width, 220);
-    EXPECT_EQ(panel->window()->encodeRestorableState().value("inspectorIdentifier").toString(), "Colours");
+    EXPECT_EQ(panel->window()->encodeRestorableState().value("inspectorIdentifier").toString(),
+              "Colours");
 
     // Escape does nothing in the panel.
     auto window = panel->window();
@@ -97,7 +101,8 @@ TEST(InspectorPanel, ProvidersFillTabsThatShowTheInspectedObjects)
     window->widget()->grab().save(dir + "/inspector-panel.png");
     std::printf("screenshot: %s\n", qPrintable(dir + "/inspector-panel.png"));
     QTest::keyClick(window->widget(), Qt::Key_Escape);
-    window->sendEvent(Event::keyEvent(EventType::KeyDown, {}, 0, 0, window, "\x1b", "\x1b", false, 53));
+    window->sendEvent(
+        Event::keyEvent(EventType::KeyDown, {}, 0, 0, window, "\x1b", "\x1b", false, 53));
     EXPECT_TRUE(window->isVisible());
 
     // Hiding keeps the panel; closing takes it out of the registry.
@@ -109,4 +114,24 @@ TEST(InspectorPanel, ProvidersFillTabsThatShowTheInspectedObjects)
     EXPECT_TRUE(registry->inspectorPanelControllers().isEmpty());
     EXPECT_TRUE(panel->inspectorControllers().isEmpty());
     registry->unregisterInspectorProvider(provider);
+}
+
+// Removing an inspector before the selected one keeps the same inspector
+// selected; removing the selected one selects a neighbour.
+TEST(InspectorPanel, RemovingAnEarlierInspectorKeepsTheSelection)
+{
+    auto panel = VRNInspectorPanelController::inspectorPanel();
+    QList<VRNInspectorControllerPtr> inspectors;
+    for (const char *name : {"A", "B", "C", "D"})
+        inspectors.append(create<LabelInspector>(name, 100));
+    panel->addInspectorControllers(inspectors);
+    panel->selectInspectorControllerWithIdentifier("C");
+    panel->removeInspectorController(inspectors[0]);
+    EXPECT_EQ(panel->selectedInspectorController(), inspectors[2]);
+    panel->removeInspectorController(inspectors[1]);
+    EXPECT_EQ(panel->selectedInspectorController(), inspectors[2]);
+    panel->removeInspectorController(inspectors[2]);
+    EXPECT_EQ(panel->selectedInspectorController(), inspectors[3]);
+    EXPECT_EQ(panel->inspectorControllers().size(), 1);
+    panel->close();
 }
