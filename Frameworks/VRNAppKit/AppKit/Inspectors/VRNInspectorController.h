@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppKit/Inspectors/VRNInspectorPane.h"
 #include "Documents/ViewController.h"
 #include "Geometry/Size.h"
 
@@ -24,10 +25,20 @@ class VRNInspectorController : public platform::ViewController
 
     // Fetches the inspected objects and inspects them.
     void updateInspector();
-    virtual void inspectObjects(const QList<platform::ObjectPtr> &objects)
-    {
-        m_inspected = objects;
-    }
+    // Keeps the objects and hands each pane those it accepts.
+    virtual void inspectObjects(const QList<platform::ObjectPtr> &objects);
+
+    // Panes, top to bottom. The view (made on first use) is a scroll view
+    // around the list of pane views.
+    QList<VRNInspectorPaneControllerPtr> paneControllers() const { return m_panes; }
+    void addPaneController(const VRNInspectorPaneControllerPtr &pane);
+    void removePaneController(const VRNInspectorPaneControllerPtr &pane);
+    void removeAllPaneControllers();
+    VRNInspectorPaneControllerPtr
+    inspectorPaneControllerWithIdentifier(const QString &identifier) const;
+    std::shared_ptr<VRNInspectorPaneView>
+    paneViewForPaneController(const VRNInspectorPaneController &pane) const;
+    std::shared_ptr<VRNInspectorPaneListView> paneListView() const { return m_list; }
     const QList<platform::ObjectPtr> &inspectedObjects() const { return m_inspected; }
     // Applies a value still being typed.
     virtual void commitEditing() {}
@@ -45,8 +56,14 @@ class VRNInspectorController : public platform::ViewController
     virtual void
     inspectorControllerDidMoveToInspectorPanelController(VRNInspectorPanelController *panel);
 
+protected:
+    void loadView() override;
+
 private:
     platform::Size m_preferredSize;
+    QList<VRNInspectorPaneControllerPtr> m_panes;
+    QList<std::shared_ptr<VRNInspectorPaneView>> m_paneViews;
+    std::shared_ptr<VRNInspectorPaneListView> m_list;
     QList<platform::ObjectPtr> m_inspected;
     std::weak_ptr<VRNInspectorPanelController> m_panel;
 };

@@ -1,6 +1,8 @@
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
 
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "Interface/ScrollView.h"
+#include "Runtime/Exception.h"
 
 #include <algorithm>
 
@@ -15,6 +17,76 @@ PLATFORM_DEFINE_CLASS(VRNInspectorPanelController, [](Class &) {})
 void VRNInspectorController::updateInspector()
 {
     inspectObjects(VRNInspectorRegistry::sharedRegistry()->inspectedObjects());
+}
+
+void VRNInspectorController::inspectObjects(const QList<ObjectPtr> &objects)
+{
+    m_inspected = objects;
+    for (const auto &pane : QList<VRNInspectorPaneControllerPtr>(m_panes))
+        pane->inspectObjects(pane->filteredObjectsToInspect(objects));
+}
+
+void VRNInspectorController::loadView()
+{
+    auto scroll = create<ScrollView>(Rect(0, 0, 240, 300));
+    scroll->setHasVerticalScroller(true);
+    m_list = create<VRNInspectorPaneListView>(Rect(0, 0, 240, 0));
+    m_list->setAutoresizingMask(ViewWidthSizable);
+    scroll->setDocumentView(m_list);
+    setView(scroll);
+}
+
+void VRNInspectorController::addPaneController(const VRNInspectorPaneControllerPtr &pane)
+{
+    PLATFORM_ASSERT(pane != nullptr, "nil != paneController");
+    view();
+    if (!m_list) {
+        // An inspector that built a view of its own: the list goes on top of it.
+        m_list = create<VRNInspectorPaneListView>(Rect(0, 0, view()->frame().width(), 0));
+        view()->addSubview(m_list);
+    }
+    pane->setInspectorController(std::static_pointer_cast<VRNInspectorController>(self()));
+    m_panes.append(pane);
+    auto paneView = create<VRNInspectorPaneView>(pane);
+    paneView->setFrameSize(Size(m_list->frame().width(), paneView->frame().height()));
+    m_paneViews.append(paneView);
+    m_list->addPaneView(paneView);
+}
+
+void VRNInspectorController::removePaneController(const VRNInspectorPaneControllerPtr &pane)
+{
+    PLATFORM_ASSERT(pane != nullptr, "nil != paneController");
+    const VRNInspectorPaneControllerPtr keep = pane;
+    if (auto paneView = paneViewForPaneController(*keep)) {
+        m_list->removePaneView(paneView);
+        m_paneViews.removeAll(paneView);
+    }
+    m_panes.removeAll(keep);
+    keep->setInspectorController(nullptr);
+}
+
+void VRNInspectorController::removeAllPaneControllers()
+{
+    for (const auto &pane : QList<VRNInspectorPaneControllerPtr>(m_panes))
+        removePaneController(pane);
+}
+
+VRNInspectorPaneControllerPtr
+VRNInspectorController::inspectorPaneControllerWithIdentifier(const QString &identifier) const
+{
+    for (const auto &pane : m_panes)
+        if (pane->paneIdentifier() == identifier)
+            return pane;
+    return nullptr;
+}
+
+std::shared_ptr<VRNInspectorPaneView>
+VRNInspectorController::paneViewForPaneController(const VRNInspectorPaneController &pane) const
+{
+    for (const auto &paneView : m_paneViews)
+        if (paneView->paneController().get() == &pane)
+            return paneView;
+    return nullptr;
 }
 
 void VRNInspectorController::inspectorControllerDidMoveToInspectorPanelController(

@@ -6,6 +6,7 @@
 #include "Interface/View.h"
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
+#include "Runtime/Exception.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -59,7 +60,83 @@ struct Provider : VRNInspectorProviderProtocol
     }
 };
 
+// A pane of a given height that shows only objects of one class.
+class ClassPane : public VRNInspectorPaneController
+{
+    PLATFORM_OBJECT(ClassPane, VRNInspectorPaneController)
+    ClassPane() = default;
+    ClassPane(QString identifier, const Class *accepted, double height)
+        : m_identifier(std::move(identifier)), m_accepted(accepted), m_height(height)
+    {
+        setTitle(m_identifier);
+    }
+    QString paneIdentifier() const override { return m_identifier; }
+    QList<ObjectPtr> filteredObjectsToInspect(const QList<ObjectPtr> &objects) override
+    {
+        QList<ObjectPtr> kept;
+        for (const auto &object : objects)
+            if (!m_accepted || object->isKindOf(*m_accepted))
+                kept.append(object);
+        return kept;
+    }
+
+protected:
+    void loadView() override { setView(create<View>(Rect(0, 0, 240, m_height))); }
+
+private:
+    QString m_identifier;
+    const Class *m_accepted = nullptr;
+    double m_height = 50;
+};
+PLATFORM_DEFINE_CLASS(ClassPane, [](Class &) {})
+
 } // namespace
+
+TEST(InspectorPanes, PanesStackShowTheirObjectsAndCollapseToTheirHeaders)
+{
+    Application::sharedApplication();
+    auto panel = VRNInspectorPanelController::inspectorPanel();
+    auto inspector = create<VRNInspectorController>();
+    inspector->setTitle("Panes");
+    panel->addInspectorController(inspector);
+    auto all = create<ClassPane>("All", nullptr, 80);
+    auto windows = create<ClassPane>("Windows", &Window::staticClass(), 60);
+    inspector->addPaneController(all);
+    inspector->addPaneController(windows);
+    auto list = inspector->paneListView();
+    ASSERT_TRUE(list);
+    const double header = VRNInspectorPaneView::HeaderHeight;
+    EXPECT_EQ(list->calculatedHeight(), 2 * header + 80 + 60);
+
+    auto window = create<Window>(Rect(0, 0, 10, 10), TitledWindowMask);
+    inspector->inspectObjects({create<Object>(), window});
+    EXPECT_EQ(all->inspectedObjects().size(), 2);
+    EXPECT_EQ(windows->inspectedObjects(), QList<ObjectPtr>{window});
+
+    // A click on the disclosure button collapses the pane to its header.
+    panel->showWindow(nullptr);
+    (void)QTest::qWaitForWindowExposed(panel->window()->widget());
+    auto paneView = inspector->paneViewForPaneController(*all);
+    ASSERT_TRUE(paneView);
+    auto disclosure = std::dynamic_pointer_cast<Button>(paneView->subviews().front());
+    ASSERT_TRUE(disclosure);
+    QTest::mouseClick(disclosure->controlWidget(), Qt::LeftButton, {}, QPoint(6, 9));
+    testsupport::spinEventLoop(20);
+    EXPECT_TRUE(paneView->isCollapsed());
+    EXPECT_EQ(list->calculatedHeight(), 2 * header + 60);
+    EXPECT_EQ(inspector->paneViewForPaneController(*windows)->frame().minY(), header);
+    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    panel->window()->widget()->grab().save(dir + "/inspector-panes.png");
+    std::printf("screenshot: %s\n", qPrintable(dir + "/inspector-panes.png"));
+
+    inspector->removePaneController(all);
+    EXPECT_EQ(inspector->paneControllers(), QList<VRNInspectorPaneControllerPtr>{windows});
+    EXPECT_EQ(list->calculatedHeight(), header + 60);
+    EXPECT_FALSE(all->inspectorController());
+    EXPECT_THROW(inspector->addPaneController(nullptr), AssertionFailure);
+    panel->close();
+}
 
 TEST(InspectorPanel, ProvidersFillTabsThatShowTheInspectedObjects)
 {
