@@ -2,16 +2,29 @@
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
+#include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
+#include "AppKit/Views/VRNOverlayView/VRNOverlayViewContainer.h"
 #include "Documents/Document.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/RunLoop.h"
+#include "Interface/Cursor.h"
+#include "Interface/Event.h"
 #include "Interface/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNDocumentEditorDocumentView, [](Class &) {})
+
+namespace {
+
+// The grab-point flag that asks for hover tracking.
+constexpr quint64 hoverTrackingFlag = 0x800;
+
+} // namespace
 
 VRNDocumentEditorDocumentView::VRNDocumentEditorDocumentView()
     : m_processingQueue(std::make_shared<OperationQueue>())
@@ -144,6 +157,99 @@ void VRNDocumentEditorDocumentView::invalidateTrackingAreas()
                 view->updateTrackingAreas();
         },
         {DefaultRunLoopMode});
+}
+
+void VRNDocumentEditorDocumentView::addTrackingAreas()
+{
+    if (!m_grabpointsEditable || m_grabpoints.isEmpty())
+        return;
+    auto manager = VRNEditModeManager::sharedEditModeManager();
+    const auto accepted = manager ? manager->validateGrabpoints(m_grabpoints) : m_grabpoints;
+    for (const auto &grabpoint : accepted)
+        addTrackingAreaForGrabpoint(grabpoint);
+}
+
+void VRNDocumentEditorDocumentView::addTrackingAreaForGrabpoint(
+    const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint)
+{
+    if (!grabpoint || !grabpoint->checkFlag(hoverTrackingFlag))
+        return;
+    const Size zoom = convertSizeFromView(Size(1, 1), nullptr);
+    Rect rect = grabpoint->transformedBoundsOversizeForZoomFactors(zoom);
+    // Grab-point document coordinates count x from the view's horizontal
+    // centre.
+    rect.origin.x += bounds().width() / 2;
+    const double minX = std::round(rect.minX()), minY = std::round(rect.minY());
+    const double maxX = std::round(rect.maxX()), maxY = std::round(rect.maxY());
+    rect = Rect(minX, minY, maxX - minX, maxY - minY);
+    QVariantMap info;
+    info.insert(QStringLiteral("Grabpoint"),
+                toVariant(std::static_pointer_cast<Object>(grabpoint)));
+    auto area = create<TrackingArea>(
+        rect, TrackingMouseEnteredAndExited | TrackingMouseMoved | TrackingActiveInKeyWindow,
+        std::static_pointer_cast<Responder>(self()), info);
+    addTrackingArea(area);
+    m_ownTrackingAreas.append(area);
+}
+
+std::shared_ptr<TrackingArea>
+VRNDocumentEditorDocumentView::trackingAreaWithEvent(const Event &event) const
+{
+    if (VRNScalingScrollView *scroll = VRNAppKit::enclosingScalingScrollView(*this)) {
+        if (auto container = scroll->overlayViewContainer()) {
+            // Overlays win: over one (or anything of the container but
+            // itself) no area of this view counts.
+            if (auto super = container->superview()) {
+                const Point inSuper =
+                    super->convertPointFromView(event.locationInWindow(), nullptr);
+                if (container->frame().containsPoint(inSuper)) {
+                    for (const auto &overlay : container->subviews())
+                        if (!overlay->isHidden() &&
+                            overlay->frame().containsPoint(
+                                container->convertPointFromView(inSuper, super.get())))
+                            return nullptr;
+                }
+            }
+        }
+    }
+    const Point point = convertPointFromView(event.locationInWindow(), nullptr);
+    for (auto it = m_ownTrackingAreas.crbegin(); it != m_ownTrackingAreas.crend(); ++it)
+        if (mouseInRect(point, (*it)->rect()))
+            return *it;
+    return nullptr;
+}
+
+void VRNDocumentEditorDocumentView::updateMouseCursorWithEvent(const Event &event)
+{
+    const auto area = trackingAreaWithEvent(event);
+    if (!area)
+        return;
+    const QVariantMap &info = area->userInfo();
+    if (auto grabpoint = objectFromVariant<VRNGrabpointRepresentation>(
+            info.value(QStringLiteral("Grabpoint")))) {
+        auto manager = VRNEditModeManager::sharedEditModeManager();
+        const auto accepted = manager
+                                  ? manager->validateGrabpoints({grabpoint})
+                                  : QList<std::shared_ptr<VRNGrabpointRepresentation>>{grabpoint};
+        if (accepted.contains(grabpoint))
+            if (auto cursor = grabpoint->currentCursor())
+                cursor->set();
+    }
+}
+
+void VRNDocumentEditorDocumentView::mouseEntered(const Event &event)
+{
+    updateMouseCursorWithEvent(event);
+}
+
+void VRNDocumentEditorDocumentView::mouseExited(const Event &event)
+{
+    updateMouseCursorWithEvent(event);
+}
+
+void VRNDocumentEditorDocumentView::mouseMoved(const Event &event)
+{
+    updateMouseCursorWithEvent(event);
 }
 
 void VRNDocumentEditorDocumentView::removeTrackingAreas()

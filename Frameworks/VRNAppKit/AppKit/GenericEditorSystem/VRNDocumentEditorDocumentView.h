@@ -112,11 +112,26 @@ class VRNDocumentEditorDocumentView : public platform::View,
 
     void drawRect(const platform::Rect &dirtyRect, platform::GraphicsContext &context) override;
 
+    // One area per grab point that asks for hover tracking (flag 0x800) and
+    // that the active edit mode accepts; the area carries "Grabpoint" in its
+    // user information, whose current cursor shows over it.
+    void addTrackingAreaForGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint);
+    // The topmost own area under the event (the last added wins); null over
+    // an overlay view of the enclosing scroll view.
+    std::shared_ptr<platform::TrackingArea>
+    trackingAreaWithEvent(const platform::Event &event) const;
+    const QList<std::shared_ptr<platform::TrackingArea>> &ownTrackingAreas() const
+    {
+        return m_ownTrackingAreas;
+    }
+    void mouseEntered(const platform::Event &event) override;
+    void mouseExited(const platform::Event &event) override;
+    void mouseMoved(const platform::Event &event) override;
+
 protected:
-    // Tracking areas of the grab points; the base adds none (subclasses that
-    // show grab points add them).
-    virtual void addTrackingAreas() {}
+    virtual void addTrackingAreas();
     void removeTrackingAreas();
+    void updateMouseCursorWithEvent(const platform::Event &event);
 
 private:
     bool m_isEditable = true;

@@ -11,17 +11,21 @@ using namespace platform;
 PLATFORM_DEFINE_CLASS(VRNInspectorPaneController, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNInspectorPaneView, [](Class &c) {
     c.addAction(QStringLiteral("toggleCollapsed:"), &VRNInspectorPaneView::toggleCollapsed);
-    c.addProperty(QStringLiteral("collapsed"), &VRNInspectorPaneView::isCollapsed, &VRNInspectorPaneView::setCollapsed);
+    c.addProperty(QStringLiteral("collapsed"), &VRNInspectorPaneView::isCollapsed,
+                  &VRNInspectorPaneView::setCollapsed);
 })
 PLATFORM_DEFINE_CLASS(VRNInspectorPaneListView, [](Class &) {})
 
-VRNInspectorPaneView::VRNInspectorPaneView(const VRNInspectorPaneControllerPtr &pane) : m_pane(pane) {}
+VRNInspectorPaneView::VRNInspectorPaneView(const VRNInspectorPaneControllerPtr &pane) : m_pane(pane)
+{
+}
 
 void VRNInspectorPaneView::init()
 {
     View::init();
     auto pane = m_pane.lock();
-    const QString title = pane ? (pane->title().isEmpty() ? pane->paneIdentifier() : pane->title()) : QString();
+    const QString title =
+        pane ? (pane->title().isEmpty() ? pane->paneIdentifier() : pane->title()) : QString();
     auto disclosure = create<Button>(Rect(2, 2, 200, 18), title, ButtonType::Switch);
     disclosure->setState(1);
     disclosure->setTarget(self());

@@ -15,14 +15,24 @@ class VRNInspectorPaneController : public platform::ViewController
     PLATFORM_OBJECT(VRNInspectorPaneController, platform::ViewController)
 
     virtual QString paneIdentifier() const { return className(); }
-    std::shared_ptr<VRNInspectorController> inspectorController() const { return m_inspector.lock(); }
-    void setInspectorController(const std::shared_ptr<VRNInspectorController> &inspector) { m_inspector = inspector; }
+    std::shared_ptr<VRNInspectorController> inspectorController() const
+    {
+        return m_inspector.lock();
+    }
+    void setInspectorController(const std::shared_ptr<VRNInspectorController> &inspector)
+    {
+        m_inspector = inspector;
+    }
     // The objects of the inspection set this pane shows; the base takes all.
-    virtual QList<platform::ObjectPtr> filteredObjectsToInspect(const QList<platform::ObjectPtr> &objects)
+    virtual QList<platform::ObjectPtr>
+    filteredObjectsToInspect(const QList<platform::ObjectPtr> &objects)
     {
         return objects;
     }
-    virtual void inspectObjects(const QList<platform::ObjectPtr> &objects) { m_inspected = objects; }
+    virtual void inspectObjects(const QList<platform::ObjectPtr> &objects)
+    {
+        m_inspected = objects;
+    }
     const QList<platform::ObjectPtr> &inspectedObjects() const { return m_inspected; }
 
 private:
