@@ -17,7 +17,8 @@ namespace {
 std::shared_ptr<VRNGrabpointRepresentation> grabpoint(const Point &at, quint64 flags)
 {
     auto kind = VRNGrabpoint::createWithDefaultSize(Size(10, 10));
-    auto handle = VRNGrabpointRepresentation::createRepresentationOf(kind, at, Rect(-5, -5, 10, 10));
+    auto handle =
+        VRNGrabpointRepresentation::createRepresentationOf(kind, at, Rect(-5, -5, 10, 10));
     handle->setFlags(flags);
     return handle;
 }
@@ -78,12 +79,13 @@ TEST(DocumentView, GrabpointTrackingAreasAreRebuiltOnceAndOverlaysWin)
     EXPECT_EQ(document->trackingAreaRebuildCount(), rebuildsBefore + 1);
 
     auto eventAt = [&](const Point &inView) {
-        return Event::mouseEvent(EventType::MouseMoved, document->convertPointToView(inView, nullptr), 0, 0,
-                                 window);
+        return Event::mouseEvent(EventType::MouseMoved,
+                                 document->convertPointToView(inView, nullptr), 0, 0, window);
     };
     auto hit = document->trackingAreaWithEvent(eventAt({102, 102}));
     ASSERT_TRUE(hit);
-    EXPECT_EQ(objectFromVariant<VRNGrabpointRepresentation>(hit->userInfo().value("Grabpoint")), upper);
+    EXPECT_EQ(objectFromVariant<VRNGrabpointRepresentation>(hit->userInfo().value("Grabpoint")),
+              upper);
     EXPECT_FALSE(document->trackingAreaWithEvent(eventAt({200, 50})));
 
     auto overlay = create<CoverOverlay>();

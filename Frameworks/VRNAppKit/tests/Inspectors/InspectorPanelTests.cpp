@@ -1,4 +1,6 @@
+#include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "Documents/Document.h"
 
 #include "Interface/Application.h"
 #include "Interface/Control.h"
@@ -211,4 +213,32 @@ TEST(InspectorPanel, RemovingAnEarlierInspectorKeepsTheSelection)
     EXPECT_EQ(panel->selectedInspectorController(), inspectors[3]);
     EXPECT_EQ(panel->inspectorControllers().size(), 1);
     panel->close();
+}
+
+TEST(InspectorSubPanes, SizeDocumentAndAbstractAnswers)
+{
+    auto subPane = VRNInspectorPlaceholderSubPane::noSelection();
+    EXPECT_EQ(subPane->minSize(), Size());
+    subPane->view();
+    EXPECT_EQ(subPane->minSize(), Size(220, 60));
+    EXPECT_FALSE(subPane->supportsMultipleSelection());
+    EXPECT_TRUE(VRNInspectorPlaceholderSubPane::multiSelection()->supportsMultipleSelection());
+    EXPECT_THROW(create<VRNAbstractSubPaneViewController>()->identifier(), Exception);
+
+    // Not a document: none. A document, then another: the pending edit is
+    // committed before the switch, not when the same one comes again.
+    subPane->inspectDocument(create<Object>());
+    EXPECT_FALSE(subPane->inspectedDocument());
+    auto first = create<Document>();
+    auto second = create<Document>();
+    subPane->inspectDocument(first);
+    subPane->inspectDocument(first);
+    EXPECT_EQ(subPane->commitCount(), 0);
+    subPane->inspectDocument(second);
+    EXPECT_EQ(subPane->commitCount(), 1);
+    EXPECT_EQ(subPane->inspectedDocument(), second);
+    subPane->inspectObjects({create<Object>(), create<Object>()});
+    EXPECT_EQ(subPane->inspectedObjects().size(), 2);
+    subPane->inspectObjects({});
+    EXPECT_TRUE(subPane->inspectedObjects().isEmpty());
 }
