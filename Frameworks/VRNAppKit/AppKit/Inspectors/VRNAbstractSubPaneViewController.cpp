@@ -17,8 +17,9 @@ QString VRNAbstractSubPaneViewController::identifier() const
 
 bool VRNAbstractSubPaneViewController::supportsMultipleSelection() const
 {
-    throw Exception(QStringLiteral("NSInvalidArgumentException"),
-                    QStringLiteral("unrecognized selector sent to instance: supportsMultipleSelection"));
+    throw Exception(
+        QStringLiteral("NSInvalidArgumentException"),
+        QStringLiteral("unrecognized selector sent to instance: supportsMultipleSelection"));
 }
 
 void VRNAbstractSubPaneViewController::viewDidLoad()
@@ -46,20 +47,23 @@ void VRNAbstractSubPaneViewController::inspectDocument(const ObjectPtr &document
 
 std::shared_ptr<VRNInspectorPlaceholderSubPane> VRNInspectorPlaceholderSubPane::multiSelection()
 {
-    return create<VRNInspectorPlaceholderSubPane>(QStringLiteral("VRNInspectorMultiSelectionViewController"),
-                                                  QStringLiteral("Multiple Selection"), true);
+    return create<VRNInspectorPlaceholderSubPane>(
+        QStringLiteral("VRNInspectorMultiSelectionViewController"),
+        QStringLiteral("Multiple Selection"), true);
 }
 
 std::shared_ptr<VRNInspectorPlaceholderSubPane> VRNInspectorPlaceholderSubPane::noSelection()
 {
-    return create<VRNInspectorPlaceholderSubPane>(QStringLiteral("VRNInspectorNoSelectionViewController"),
-                                                  QStringLiteral("No Selection"), false);
+    return create<VRNInspectorPlaceholderSubPane>(
+        QStringLiteral("VRNInspectorNoSelectionViewController"), QStringLiteral("No Selection"),
+        false);
 }
 
 std::shared_ptr<VRNInspectorPlaceholderSubPane> VRNInspectorPlaceholderSubPane::notApplicable()
 {
-    return create<VRNInspectorPlaceholderSubPane>(QStringLiteral("VRNInspectorNotApplicableViewController"),
-                                                  QStringLiteral("Not Applicable"), true);
+    return create<VRNInspectorPlaceholderSubPane>(
+        QStringLiteral("VRNInspectorNotApplicableViewController"), QStringLiteral("Not Applicable"),
+        true);
 }
 
 void VRNInspectorPlaceholderSubPane::loadView()

@@ -22,7 +22,8 @@ class VRNAbstractSubPaneViewController : public platform::ViewController
 
     // Zero until the view has loaded, then the view's size.
     platform::Size minSize() const { return m_minSize; }
-    virtual QList<platform::ObjectPtr> filteredObjectsToInspect(const QList<platform::ObjectPtr> &objects)
+    virtual QList<platform::ObjectPtr>
+    filteredObjectsToInspect(const QList<platform::ObjectPtr> &objects)
     {
         return objects;
     }

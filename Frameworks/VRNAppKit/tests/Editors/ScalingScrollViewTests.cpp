@@ -179,6 +179,7 @@ TEST(ScalingScrollView, ZoomFactorFollowsBackingScaleAndScreenResolution)
 
 TEST(PaneCloseButton, ShowsTheActiveInactiveAndPressedLooks)
 {
+    Application::sharedApplication();
     auto controller = makeEditorWindow("A");
     controller->addVerticalEditorControllerWithIdentifier("B", nullptr);
     controller->showWindow(nullptr);
