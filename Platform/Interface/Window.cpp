@@ -52,11 +52,13 @@ struct Window::SheetRecord
 
 namespace {
 
-// Names in use by windows that autosave their frames.
+// Names in use by windows that autosave their frames. Never destroyed:
+// windows that live until the process ends (kept by the application's window
+// list) are destroyed after the statics and still take their name out.
 QHash<QString, const Window *> &autosaveNames()
 {
-    static QHash<QString, const Window *> names;
-    return names;
+    static auto *names = new QHash<QString, const Window *>;
+    return *names;
 }
 
 QString frameKey(const QString &name)

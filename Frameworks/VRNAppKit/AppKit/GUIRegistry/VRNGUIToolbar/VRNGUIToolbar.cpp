@@ -1,0 +1,82 @@
+#include "AppKit/GUIRegistry/VRNGUIToolbar/VRNGUIToolbar.h"
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(VRNGUIToolbarElement, [](Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(VRNGUIToolbarManager, [](Class &c) { c.setVersion(1); })
+
+std::shared_ptr<VRNGUIToolbarElement>
+VRNGUIToolbarElement::initForStandardIdentifier(const QString &identifier)
+{
+    auto element = create<VRNGUIToolbarElement>();
+    element->setIdentifier(identifier);
+    return element;
+}
+
+void VRNGUIToolbarElement::setMinSize(const Size &size)
+{
+    if (!(size == m_minSize))
+        m_minSize = size;
+}
+
+void VRNGUIToolbarElement::setMaxSize(const Size &size)
+{
+    if (!(size == m_maxSize))
+        m_maxSize = size;
+}
+
+std::shared_ptr<ToolbarItem> VRNGUIToolbarElement::copyItem(const ToolbarItem &item)
+{
+    auto copy = create<ToolbarItem>(item.itemIdentifier());
+    copy->setLabel(item.label());
+    copy->setImage(item.image());
+    copy->setAction(item.action());
+    copy->setTarget(item.target());
+    copy->setTag(item.tag());
+    copy->setToolTip(item.toolTip());
+    copy->setEnabled(item.isEnabled());
+    return copy;
+}
+
+std::shared_ptr<ToolbarItem> VRNGUIToolbarElement::toolbarItem()
+{
+    if (!m_prototype)
+        m_prototype = createToolbarItem();
+    return m_prototype ? copyItem(*m_prototype) : nullptr;
+}
+
+void VRNGUIToolbarElement::setToolbarItem(const std::shared_ptr<ToolbarItem> &item)
+{
+    if (item == m_prototype)
+        return;
+    m_prototype = item ? copyItem(*item) : nullptr;
+}
+
+std::shared_ptr<ToolbarItem> VRNGUIToolbarElement::createToolbarItem()
+{
+    // Custom views are not carried by the platform toolbar's items; the
+    // sizes stay with the element for toolbars that host the view.
+    auto item = create<ToolbarItem>(identifier());
+    item->setAction(action());
+    item->setTarget(target());
+    item->setLabel(text());
+    item->setTag(tag());
+    item->setEnabled(true);
+    item->setImage(image());
+    item->setToolTip(toolTip());
+    return item;
+}
+
+const std::shared_ptr<VRNGUIToolbarManager> &VRNGUIToolbarManager::sharedGUIToolbarManager()
+{
+    static const std::shared_ptr<VRNGUIToolbarManager> shared = create<VRNGUIToolbarManager>();
+    return shared;
+}
+
+void VRNGUIToolbarManager::setStandardIdentifiers(const QStringList &identifiers)
+{
+    removeElements(elementsForIdentifiers(m_standardIdentifiers));
+    m_standardIdentifiers = identifiers;
+    for (const QString &identifier : identifiers)
+        addElement(VRNGUIToolbarElement::initForStandardIdentifier(identifier));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Documents/ViewController.h"
+#include "Geometry/Size.h"
+
+#include <QList>
+
+namespace platform {
+class Document;
+}
+
+// A part of a pane whose content depends on the kind of the inspected
+// objects; a pane shows one at a time. Concrete sub-panes name their
+// identifier and whether they show several objects at once.
+class VRNAbstractSubPaneViewController : public platform::ViewController
+{
+    PLATFORM_OBJECT(VRNAbstractSubPaneViewController, platform::ViewController)
+
+    // Abstract: the base throws.
+    virtual QString identifier() const;
+    virtual bool supportsMultipleSelection() const;
+
+    // Zero until the view has loaded, then the view's size.
+    platform::Size minSize() const { return m_minSize; }
+    virtual QList<platform::ObjectPtr>
+    filteredObjectsToInspect(const QList<platform::ObjectPtr> &objects)
+    {
+        return objects;
+    }
+    virtual void inspectObjects(const QList<platform::ObjectPtr> &objects);
+    const QList<platform::ObjectPtr> &inspectedObjects() const { return m_objects; }
+    // A new document commits what is being typed first; anything that is
+    // not a document counts as none.
+    virtual void inspectDocument(const platform::ObjectPtr &document);
+    std::shared_ptr<platform::Document> inspectedDocument() const { return m_document; }
+    virtual void commitEditing() { ++m_commits; }
+    int commitCount() const { return m_commits; }
+    virtual void becomeActiveViewController() {}
+    virtual void resignActiveViewController() {}
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    platform::Size m_minSize;
+    QList<platform::ObjectPtr> m_objects;
+    std::shared_ptr<platform::Document> m_document;
+    int m_commits = 0;
+};
+
+// The ready-made sub-panes: a line of text in the middle.
+class VRNInspectorPlaceholderSubPane : public VRNAbstractSubPaneViewController
+{
+    PLATFORM_OBJECT(VRNInspectorPlaceholderSubPane, VRNAbstractSubPaneViewController)
+
+    VRNInspectorPlaceholderSubPane() = default;
+    VRNInspectorPlaceholderSubPane(QString identifier, QString text, bool multiple)
+        : m_identifier(std::move(identifier)), m_text(std::move(text)), m_multiple(multiple)
+    {
+    }
+    QString identifier() const override { return m_identifier; }
+    bool supportsMultipleSelection() const override { return m_multiple; }
+    QString text() const { return m_text; }
+
+    // "VRNInspectorMultiSelectionViewController" (several objects),
+    // "VRNInspectorNoSelectionViewController", "VRNInspectorNotApplicableViewController".
+    static std::shared_ptr<VRNInspectorPlaceholderSubPane> multiSelection();
+    static std::shared_ptr<VRNInspectorPlaceholderSubPane> noSelection();
+    static std::shared_ptr<VRNInspectorPlaceholderSubPane> notApplicable();
+
+protected:
+    void loadView() override;
+
+private:
+    QString m_identifier;
+    QString m_text;
+    bool m_multiple = false;
+};

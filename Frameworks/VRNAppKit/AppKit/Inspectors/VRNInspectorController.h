@@ -1,0 +1,71 @@
+#pragma once
+
+#include "AppKit/Inspectors/VRNInspectorPane.h"
+#include "Documents/ViewController.h"
+#include "Geometry/Size.h"
+
+#include <QList>
+
+class VRNInspectorPanelController;
+
+// One inspector: a tab of an inspector panel. It shows the registry's
+// inspected objects (updateInspector hands them to inspect) and tells the
+// panel the sizes it wants. Subclasses build the view and their panes.
+class VRNInspectorController : public platform::ViewController
+{
+    PLATFORM_OBJECT(VRNInspectorController, platform::ViewController)
+
+    virtual QString inspectorIdentifier() const { return className(); }
+    virtual QString tooltip() const { return title(); }
+    platform::Size preferredSize() const { return m_preferredSize; }
+    void setPreferredSize(const platform::Size &size) { m_preferredSize = size; }
+    // Zero components mean no limit.
+    virtual platform::Size minimumSize() const { return {}; }
+    virtual platform::Size maximumSize() const { return {}; }
+
+    // Fetches the inspected objects and inspects them.
+    void updateInspector();
+    // Keeps the objects and hands each pane those it accepts.
+    virtual void inspectObjects(const QList<platform::ObjectPtr> &objects);
+
+    // Panes, top to bottom. The view (made on first use) is a scroll view
+    // around the list of pane views.
+    QList<VRNInspectorPaneControllerPtr> paneControllers() const { return m_panes; }
+    void addPaneController(const VRNInspectorPaneControllerPtr &pane);
+    void removePaneController(const VRNInspectorPaneControllerPtr &pane);
+    void removeAllPaneControllers();
+    VRNInspectorPaneControllerPtr
+    inspectorPaneControllerWithIdentifier(const QString &identifier) const;
+    std::shared_ptr<VRNInspectorPaneView>
+    paneViewForPaneController(const VRNInspectorPaneController &pane) const;
+    std::shared_ptr<VRNInspectorPaneListView> paneListView() const { return m_list; }
+    const QList<platform::ObjectPtr> &inspectedObjects() const { return m_inspected; }
+    // Applies a value still being typed.
+    virtual void commitEditing() {}
+    virtual void inspectorWillBecomeActive() {}
+    virtual void inspectorDidBecomeActive() {}
+
+    std::shared_ptr<VRNInspectorPanelController> inspectorPanelController() const
+    {
+        return m_panel.lock();
+    }
+    virtual void
+    inspectorControllerWillMoveToInspectorPanelController(VRNInspectorPanelController *)
+    {
+    }
+    virtual void
+    inspectorControllerDidMoveToInspectorPanelController(VRNInspectorPanelController *panel);
+
+protected:
+    void loadView() override;
+
+private:
+    platform::Size m_preferredSize;
+    QList<VRNInspectorPaneControllerPtr> m_panes;
+    QList<std::shared_ptr<VRNInspectorPaneView>> m_paneViews;
+    std::shared_ptr<VRNInspectorPaneListView> m_list;
+    QList<platform::ObjectPtr> m_inspected;
+    std::weak_ptr<VRNInspectorPanelController> m_panel;
+};
+
+using VRNInspectorControllerPtr = std::shared_ptr<VRNInspectorController>;

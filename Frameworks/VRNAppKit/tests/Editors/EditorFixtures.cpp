@@ -1,0 +1,89 @@
+#include "EditorFixtures.h"
+
+#include "Graphics/GraphicsContext.h"
+#include "Interface/Window.h"
+
+#include <cmath>
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(SwatchDocumentView, [](Class &) {})
+PLATFORM_DEFINE_CLASS(TestPane, [](Class &) {})
+PLATFORM_DEFINE_CLASS(TestPaneA, [](Class &c) {
+    c.setClassSide<VRNEditorViewControllerClassSide>(
+        std::make_shared<VRNEditorViewControllerClassSide>("A", "Editor A", 1));
+})
+PLATFORM_DEFINE_CLASS(TestPaneB, [](Class &c) {
+    c.setClassSide<VRNEditorViewControllerClassSide>(
+        std::make_shared<VRNEditorViewControllerClassSide>("B", "Editor B", 2));
+})
+PLATFORM_DEFINE_CLASS(TestPaneC, [](Class &c) {
+    c.setClassSide<VRNEditorViewControllerClassSide>(
+        std::make_shared<VRNEditorViewControllerClassSide>("C", "Editor C", 3));
+})
+PLATFORM_DEFINE_CLASS(TestPaneUnranked, [](Class &c) {
+    c.setClassSide<VRNEditorViewControllerClassSide>(
+        std::make_shared<VRNEditorViewControllerClassSide>("Unranked", "Unranked Editor"));
+})
+
+void SwatchDocumentView::drawRect(const Rect &dirty, GraphicsContext &context)
+{
+    context.setFillColor(m_color);
+    context.beginPath();
+    context.moveTo(dirty.minX(), dirty.minY());
+    context.lineTo(dirty.maxX(), dirty.minY());
+    context.lineTo(dirty.maxX(), dirty.maxY());
+    context.lineTo(dirty.minX(), dirty.maxY());
+    context.closePath();
+    context.fillPath();
+    context.setStrokeColor(Color::deviceGray(0.55));
+    context.setLineWidth(1);
+    for (double x = std::floor(dirty.minX() / 100) * 100; x <= dirty.maxX(); x += 100) {
+        context.beginPath();
+        context.moveTo(x, dirty.minY());
+        context.lineTo(x, dirty.maxY());
+        context.strokePath();
+    }
+    for (double y = std::floor(dirty.minY() / 100) * 100; y <= dirty.maxY(); y += 100) {
+        context.beginPath();
+        context.moveTo(dirty.minX(), y);
+        context.lineTo(dirty.maxX(), y);
+        context.strokePath();
+    }
+}
+
+void TestPane::loadView()
+{
+    VRNDocumentEditorViewController::loadView();
+    auto root = view();
+    root->setFrame(Rect(0, 0, 400, 300));
+    root->setAutoresizesSubviews(true);
+    auto scroll = create<VRNDocumentEditorScrollView>(root->bounds());
+    auto document = create<SwatchDocumentView>(Rect(0, 0, 1200, 900), paneColor());
+    scroll->setDocumentView(document);
+    scroll->setWantsViewOverlayContainer(true);
+    root->addSubview(scroll);
+    setDocumentView(document);
+    setDocumentScrollView(scroll);
+}
+
+void registerTestPanes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    auto registry = VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry();
+    registry->registerViewControllerClass(TestPaneA::staticClass());
+    registry->registerViewControllerClass(TestPaneB::staticClass());
+    registry->registerViewControllerClass(TestPaneC::staticClass());
+}
+
+std::shared_ptr<VRNDocumentEditorWindowController> makeEditorWindow(const QString &identifier)
+{
+    registerTestPanes();
+    auto controller = create<VRNDocumentEditorWindowController>(identifier);
+    auto window = controller->window();
+    window->setFrame(Rect(40, 40, 900, 640));
+    return controller;
+}

@@ -1,0 +1,264 @@
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GUIRegistry/VRNGUIEditMode/VRNGUIEditMode.h"
+#include "AppKit/GUIRegistry/VRNGUIRegistry/VRNGUIRegistry.h"
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
+
+#include "Foundation/UserDefaults.h"
+#include "Interface/Application.h"
+#include "Interface/Event.h"
+#include "Interface/Window.h"
+#include "Runtime/Exception.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace platform;
+
+namespace {
+
+// A document view in which every tool may be used.
+class AcceptingView : public View, public VRNEditModeDocumentView
+{
+    PLATFORM_OBJECT(AcceptingView, View)
+    AcceptingView() = default;
+    explicit AcceptingView(const Rect &frame) : View(frame) {}
+    bool validateEditMode(VRNEditMode &) override { return true; }
+};
+PLATFORM_DEFINE_CLASS(AcceptingView, [](Class &) {})
+
+VRNEditModePtr tool(const QString &identifier, quint64 group, quint64 order, bool base = false)
+{
+    auto mode = base ? VRNEditMode::baseTool() : VRNEditMode::tool();
+    mode->setIdentifier(identifier);
+    mode->setTitle(identifier);
+    mode->setToolTip(identifier + " tool");
+    mode->setDisplayGroupNumber(group);
+    mode->setDisplayOrderInGroup(order);
+    return mode;
+}
+
+// The shared edit-mode manager with the given tools registered (in that
+// order) and the first one as the base tool; the tool box hook is the GUI
+// registry's.
+VRNEditModeManagerPtr managerWithTools(const QList<VRNEditModePtr> &tools)
+{
+    auto manager = VRNEditModeManager::sharedEditModeManager();
+    manager->endEditModeOverride();
+    for (const auto &mode : manager->editModes())
+        manager->removeEditMode(mode);
+    VRNAppKit::registerStandardGUIEntryTypes();
+    VRNGUIEditModeManager::sharedGUIEditModeManager()->removeAllElements();
+    for (const auto &mode : tools)
+        manager->addEditMode(mode);
+    manager->registerDefaultTool(tools.first());
+    manager->setBaseEditMode(tools.first());
+    manager->processChanges();
+    return manager;
+}
+
+QStringList identifiersOf(const QList<VRNEditModePtr> &modes)
+{
+    QStringList ids;
+    for (const auto &mode : modes)
+        ids.append(mode->identifier());
+    return ids;
+}
+
+} // namespace
+
+TEST(ToolButtonLayout, ItemsSectionsAndEmptySectionsTakeTheirPlaces)
+{
+    struct Source : VRNToolButtonCollectionViewDataSource
+    {
+        QList<qint64> counts;
+        qint64 numberOfSectionsInToolButtonCollectionView(VRNToolButtonCollectionView &) override
+        {
+            return counts.size();
+        }
+        qint64 toolButtonCollectionViewNumberOfItemsInSection(VRNToolButtonCollectionView &,
+                                                              qint64 s) override
+        {
+            return counts.value(s);
+        }
+        VRNToolButtonPtr
+        toolButtonCollectionViewButtonForItemAtIndexPath(VRNToolButtonCollectionView &,
+                                                         const VRNIndexPath &) override
+        {
+            return nullptr;
+        }
+    } source;
+    source.counts = {3, 0, 1};
+    auto layout = create<VRNToolButtonCollectionViewVerticalLayout>(2);
+    auto view = create<VRNToolButtonCollectionView>(Rect(), layout);
+    view->setDataSource(&source);
+    layout->prepareLayout();
+    EXPECT_EQ(layout->layoutAttributesForItemAtIndexPath({0, 0})->frame(), Rect(1, 1, 22, 22));
+    EXPECT_EQ(layout->layoutAttributesForItemAtIndexPath({0, 1})->frame(), Rect(24, 1, 22, 22));
+    EXPECT_EQ(layout->layoutAttributesForItemAtIndexPath({0, 2})->frame(), Rect(1, 24, 22, 22));
+    EXPECT_EQ(layout->layoutAttributesForSection(0)->frame(), Rect(0, 0, 47, 47));
+    EXPECT_EQ(layout->layoutAttributesForSection(1)->frame(), Rect(0, 53, 1, 1)); // empty section
+    // An empty section still adds 1 point to the content height.
+    EXPECT_EQ(layout->layoutAttributesForSection(2)->frame().origin, Point(0, 48 + 6));
+    EXPECT_FALSE(layout->layoutAttributesForSection(3));
+
+    layout->setColumns(1);
+    layout->prepareLayout();
+    EXPECT_EQ(layout->layoutAttributesForItemAtIndexPath({0, 1})->frame(), Rect(1, 24, 22, 22));
+    EXPECT_EQ(layout->layoutAttributesForItemAtIndexPath({0, 2})->frame(), Rect(1, 47, 22, 22));
+
+    auto abstract = create<VRNToolButtonCollectionViewLayout>();
+    EXPECT_THROW(abstract->collectionViewContentSize(), Exception);
+}
+
+TEST(ToolButton, SubToolsFillTheMenuAndOnlyToolsAreAccepted)
+{
+    auto button = create<VRNToolButton>(Rect(0, 0, 22, 22));
+    EXPECT_THROW(button->setTool(VRNEditMode::editMode()), Exception);
+    auto parent = tool("shapes", 0, 0);
+    auto oval = tool("shapes", 0, 0);
+    oval->setSubIdentifier("oval");
+    oval->setLetSeparatorItemFollow(true);
+    auto star = tool("shapes", 0, 1);
+    star->setSubIdentifier("star");
+    parent->addEditMode(oval);
+    parent->addEditMode(star);
+    button->setTool(parent);
+    EXPECT_TRUE(button->hasSubtools());
+    EXPECT_EQ(button->numberOfItems(), 3); // a separator follows the oval
+    EXPECT_EQ(button->selectedTool(), oval);
+    button->setSelectedTool(star);
+    EXPECT_EQ(button->selectedTool(), star);
+    button->setSelectedTool(tool("other", 0, 0)); // unknown: ignored
+    EXPECT_EQ(button->selectedTool(), star);
+    button->selectItemAtIndex(7);
+    EXPECT_EQ(button->selectedTool(), star);
+}
+
+TEST(ToolElements, ToolsBringTheirKeyEquivalentsToTheRegistry)
+{
+    auto base = tool("select", 0, 0, true);
+    auto zoom = tool("zoom", 1, 0);
+    zoom->setKeyEquivalent("Z");
+    auto shapes = tool("shapes", 1, 1);
+    auto oval = tool("shapes", 1, 0);
+    oval->setSubIdentifier("oval");
+    oval->setKeyEquivalent("O");
+    oval->setKeyEquivalentModifierMask(ShiftKeyMask);
+    shapes->addEditMode(oval);
+    shapes->addEditMode(VRNEditMode::editMode()); // not a tool: no element
+    auto manager = managerWithTools({base, zoom, shapes});
+
+    // One element per child tool, none for the parent.
+    auto elements = VRNGUIEditModeManager::sharedGUIEditModeManager()->elements();
+    ASSERT_EQ(elements.size(), 3);
+    auto *ovalElement = dynamic_cast<VRNGUIEditModeElement *>(elements[2].get());
+    ASSERT_TRUE(ovalElement);
+    EXPECT_EQ(ovalElement->editModeSubIdentifier(), "oval");
+    EXPECT_THROW(VRNGUIEditModeElement::GUIElementForTool(VRNEditMode::editMode()), Exception);
+
+    auto registry = VRNGUIRegistry::sharedGUIRegistry();
+    EXPECT_TRUE(registry->doActionForGUIElementWithKeyEquivalent("Z", 0));
+    EXPECT_EQ(manager->activeEditMode(), zoom);
+    EXPECT_TRUE(registry->doActionForGUIElementWithKeyEquivalent("O", ShiftKeyMask));
+    EXPECT_EQ(manager->activeEditMode(), oval);
+
+    // A nil sub-identifier removes only an element without one.
+    auto tools = VRNGUIEditModeManager::sharedGUIEditModeManager();
+    tools->removeElementsWithEditModeIdentifier("shapes", QString());
+    EXPECT_EQ(tools->countElements(), 3);
+    tools->removeElementsWithEditModeIdentifier("shapes", "oval");
+    EXPECT_EQ(tools->countElements(), 2);
+}
+
+// The tool box in a real panel: sections in order (empty ones too), tools by
+// display order; a click pops a non-base tool and pushes the new one; Escape
+// does not close the panel, its close button does.
+TEST(ToolBoxPanel, ShowsTheToolsAndMakesTheClickedOneCurrent)
+{
+    Application::sharedApplication();
+    UserDefaults::standardUserDefaults()->setInteger(2, VRNToolBoxNumberOfColumnsKey);
+    auto select = tool("select", 0, 0, true);
+    auto text = tool("text", 0, 5);
+    auto frame = tool("frame", 0, 1);
+    auto zoom = tool("zoom", 2, 0);
+    zoom->setKeyEquivalent("Z");
+    zoom->setKeyEquivalentModifierMask(CommandKeyMask);
+    auto manager = managerWithTools({select, text, frame, zoom});
+    auto documentWindow = create<Window>(Rect(300, 80, 300, 200), TitledWindowMask);
+    auto documentView = create<AcceptingView>(Rect(0, 0, 300, 200));
+    documentWindow->setContentView(documentView);
+    manager->inspectDocumentView(documentView);
+
+    auto panel = create<VRNToolBoxPanel>();
+    auto controller = panel->collectionViewController();
+    const auto &tree = controller->toolTree();
+    ASSERT_EQ(tree.size(), 3);
+    EXPECT_EQ(identifiersOf(tree[0]), (QStringList{"select", "frame", "text"}));
+    EXPECT_TRUE(tree[1].isEmpty());
+    EXPECT_EQ(identifiersOf(tree[2]), QStringList{"zoom"});
+
+    panel->showWindow(nullptr);
+    auto window = panel->window();
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    testsupport::spinEventLoop(30);
+    auto view = controller->collectionView();
+    auto buttonOf = [&](qint64 s, qint64 i) { return view->buttonForItemAtIndexPath({s, i}); };
+    ASSERT_TRUE(buttonOf(0, 2));
+    EXPECT_EQ(buttonOf(0, 2)->tool(), text);
+    EXPECT_TRUE(buttonOf(0, 2)->isEnabled());
+    EXPECT_EQ(buttonOf(2, 0)->toolTip(), QStringLiteral("zoom tool (") + QChar(0x2318) + "Z)");
+
+    // A click over the base tool pushes; a click over a non-base tool
+    // replaces it.
+    QTest::mouseClick(buttonOf(0, 2)->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(identifiersOf(manager->editModeStack()), (QStringList{"select", "text"}));
+    QTest::mouseClick(buttonOf(0, 1)->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(identifiersOf(manager->editModeStack()), (QStringList{"select", "frame"}));
+    EXPECT_EQ(buttonOf(0, 1)->state(), 1);
+    EXPECT_EQ(buttonOf(0, 2)->state(), 0);
+    // A change of the stack by other means is followed.
+    manager->popEditModeFromStack();
+    manager->pushEditModeToStack(zoom, nullptr);
+    EXPECT_EQ(buttonOf(2, 0)->state(), 1);
+    EXPECT_EQ(buttonOf(0, 1)->state(), 0);
+
+    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    window->widget()->grab().save(dir + "/toolbox-two-columns.png");
+    std::printf("screenshot: %s\n", qPrintable(dir + "/toolbox-two-columns.png"));
+
+    // Escape does not close the panel.
+    window->makeKeyAndOrderFront(nullptr);
+    QTest::keyClick(window->widget(), Qt::Key_Escape);
+    testsupport::spinEventLoop(20);
+    EXPECT_TRUE(window->isVisible());
+    const Event escape =
+        Event::keyEvent(EventType::KeyDown, {}, 0, 0, window, "\x1b", "\x1b", false, 53);
+    window->sendEvent(escape);
+    EXPECT_TRUE(window->isVisible());
+
+    // One column, stored in the defaults.
+    const Rect before = window->frame();
+    panel->titleBarButtonAction(nullptr);
+    EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey(VRNToolBoxNumberOfColumnsKey), 1);
+    EXPECT_EQ(view->collectionViewLayout()->layoutAttributesForItemAtIndexPath({0, 1})->frame(),
+              Rect(1, 24, 22, 22));
+    EXPECT_LT(window->frame().width(), before.width());
+    testsupport::spinEventLoop(30);
+    window->widget()->grab().save(dir + "/toolbox-one-column.png");
+    std::printf("screenshot: %s\n", qPrintable(dir + "/toolbox-one-column.png"));
+
+    // The close button closes it.
+    window->performClose(nullptr);
+    EXPECT_FALSE(window->isVisible());
+    manager->inspectDocumentView(nullptr);
+    documentWindow->close();
+}

@@ -1,0 +1,244 @@
+#include "AppKit/Inspectors/VRNAbstractSubPaneViewController.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "Documents/Document.h"
+
+#include "Interface/Application.h"
+#include "Interface/Control.h"
+#include "Interface/Event.h"
+#include "Interface/View.h"
+#include "Interface/Window.h"
+#include "Runtime/Error.h"
+#include "Runtime/Exception.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace platform;
+
+namespace {
+
+class LabelInspector : public VRNInspectorController
+{
+    PLATFORM_OBJECT(LabelInspector, VRNInspectorController)
+    LabelInspector() = default;
+    LabelInspector(QString identifier, double minimumWidth)
+        : m_identifier(std::move(identifier)), m_minimumWidth(minimumWidth)
+    {
+        setTitle(m_identifier);
+    }
+    QString inspectorIdentifier() const override { return m_identifier; }
+    Size minimumSize() const override { return {m_minimumWidth, 120}; }
+    void inspectorDidBecomeActive() override { ++activations; }
+    int activations = 0;
+
+protected:
+    void loadView() override
+    {
+        auto view = create<View>(Rect(0, 0, 240, 300));
+        view->addSubview(create<TextField>(Rect(10, 250, 200, 24)));
+        setView(view);
+    }
+
+private:
+    QString m_identifier;
+    double m_minimumWidth = 0;
+};
+PLATFORM_DEFINE_CLASS(LabelInspector, [](Class &) {})
+
+struct Provider : VRNInspectorProviderProtocol
+{
+    bool addInspectorControllersToInspectorPanel(VRNInspectorPanelController &panel,
+                                                 Error *) override
+    {
+        panel.addInspectorController(create<LabelInspector>("Geometry", 180));
+        panel.addInspectorController(create<LabelInspector>("Colours", 220));
+        return true;
+    }
+};
+
+// A pane of a given height that shows only objects of one class.
+class ClassPane : public VRNInspectorPaneController
+{
+    PLATFORM_OBJECT(ClassPane, VRNInspectorPaneController)
+    ClassPane() = default;
+    ClassPane(QString identifier, const Class *accepted, double height)
+        : m_identifier(std::move(identifier)), m_accepted(accepted), m_height(height)
+    {
+        setTitle(m_identifier);
+    }
+    QString paneIdentifier() const override { return m_identifier; }
+    QList<ObjectPtr> filteredObjectsToInspect(const QList<ObjectPtr> &objects) override
+    {
+        QList<ObjectPtr> kept;
+        for (const auto &object : objects)
+            if (!m_accepted || object->isKindOf(*m_accepted))
+                kept.append(object);
+        return kept;
+    }
+
+protected:
+    void loadView() override { setView(create<View>(Rect(0, 0, 240, m_height))); }
+
+private:
+    QString m_identifier;
+    const Class *m_accepted = nullptr;
+    double m_height = 50;
+};
+PLATFORM_DEFINE_CLASS(ClassPane, [](Class &) {})
+
+} // namespace
+
+TEST(InspectorPanes, PanesStackShowTheirObjectsAndCollapseToTheirHeaders)
+{
+    Application::sharedApplication();
+    auto panel = VRNInspectorPanelController::inspectorPanel();
+    auto inspector = create<VRNInspectorController>();
+    inspector->setTitle("Panes");
+    panel->addInspectorController(inspector);
+    auto all = create<ClassPane>("All", nullptr, 80);
+    auto windows = create<ClassPane>("Windows", &Window::staticClass(), 60);
+    inspector->addPaneController(all);
+    inspector->addPaneController(windows);
+    auto list = inspector->paneListView();
+    ASSERT_TRUE(list);
+    const double header = VRNInspectorPaneView::HeaderHeight;
+    EXPECT_EQ(list->calculatedHeight(), 2 * header + 80 + 60);
+
+    auto window = create<Window>(Rect(0, 0, 10, 10), TitledWindowMask);
+    inspector->inspectObjects({create<Object>(), window});
+    EXPECT_EQ(all->inspectedObjects().size(), 2);
+    EXPECT_EQ(windows->inspectedObjects(), QList<ObjectPtr>{window});
+
+    // A click on the disclosure button collapses the pane to its header.
+    panel->showWindow(nullptr);
+    (void)QTest::qWaitForWindowExposed(panel->window()->widget());
+    auto paneView = inspector->paneViewForPaneController(*all);
+    ASSERT_TRUE(paneView);
+    auto disclosure = std::dynamic_pointer_cast<Button>(paneView->subviews().front());
+    ASSERT_TRUE(disclosure);
+    QTest::mouseClick(disclosure->controlWidget(), Qt::LeftButton, {}, QPoint(6, 9));
+    testsupport::spinEventLoop(20);
+    EXPECT_TRUE(paneView->isCollapsed());
+    EXPECT_EQ(list->calculatedHeight(), 2 * header + 60);
+    EXPECT_EQ(inspector->paneViewForPaneController(*windows)->frame().minY(), header);
+    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    panel->window()->widget()->grab().save(dir + "/inspector-panes.png");
+    std::printf("screenshot: %s\n", qPrintable(dir + "/inspector-panes.png"));
+
+    inspector->removePaneController(all);
+    EXPECT_EQ(inspector->paneControllers(), QList<VRNInspectorPaneControllerPtr>{windows});
+    EXPECT_EQ(list->calculatedHeight(), header + 60);
+    EXPECT_FALSE(all->inspectorController());
+    EXPECT_THROW(inspector->addPaneController(nullptr), AssertionFailure);
+    panel->close();
+}
+
+TEST(InspectorPanel, ProvidersFillTabsThatShowTheInspectedObjects)
+{
+    Application::sharedApplication();
+    auto registry = VRNInspectorRegistry::sharedRegistry();
+    auto provider = std::make_shared<Provider>();
+    registry->registerInspectorProvider(provider);
+    Error error;
+    ASSERT_TRUE(registry->showAllInspectorPanels(&error));
+    ASSERT_EQ(registry->inspectorPanelControllers().size(), 1);
+    auto panel = registry->inspectorPanelControllers().first();
+    ASSERT_EQ(panel->inspectorControllers().size(), 2);
+    EXPECT_EQ(panel->tabView()->numberOfTabViewItems(), 2);
+    EXPECT_EQ(panel->selectedInspectorController()->inspectorIdentifier(), "Geometry");
+
+    // Objects of the last recalculation reach every inspector.
+    registry->clearInspectionSet();
+    for (const auto &inspector : panel->inspectorControllers())
+        EXPECT_TRUE(inspector->inspectedObjects().isEmpty());
+
+    panel->selectInspectorControllerWithIdentifier("Colours");
+    auto colours = std::static_pointer_cast<LabelInspector>(
+        panel->inspectorControllerForIdentifier("Colours"));
+    EXPECT_EQ(panel->selectedInspectorController(), colours);
+    EXPECT_EQ(colours->activations, 1);
+    panel->selectInspectorControllerWithIdentifier("Nothing"); // ignored
+    EXPECT_EQ(panel->selectedInspectorController(), colours);
+    // The widest minimum width of all inspectors, the selected one's height.
+    EXPECT_EQ(panel->minimumContentSizeForInspectorController(*colours).width, 220);
+    EXPECT_EQ(panel->window()->encodeRestorableState().value("inspectorIdentifier").toString(),
+              "Colours");
+
+    // Escape does nothing in the panel.
+    auto window = panel->window();
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    testsupport::spinEventLoop(20);
+    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    window->widget()->grab().save(dir + "/inspector-panel.png");
+    std::printf("screenshot: %s\n", qPrintable(dir + "/inspector-panel.png"));
+    QTest::keyClick(window->widget(), Qt::Key_Escape);
+    window->sendEvent(
+        Event::keyEvent(EventType::KeyDown, {}, 0, 0, window, "\x1b", "\x1b", false, 53));
+    EXPECT_TRUE(window->isVisible());
+
+    // Hiding keeps the panel; closing takes it out of the registry.
+    EXPECT_TRUE(registry->hideAllInspectorPanels());
+    EXPECT_FALSE(registry->hasVisibleInspectorPanels());
+    ASSERT_TRUE(registry->showAllInspectorPanels(&error));
+    EXPECT_EQ(registry->inspectorPanelControllers().size(), 1);
+    window->performClose(nullptr);
+    EXPECT_TRUE(registry->inspectorPanelControllers().isEmpty());
+    EXPECT_TRUE(panel->inspectorControllers().isEmpty());
+    registry->unregisterInspectorProvider(provider);
+}
+
+// Removing an inspector before the selected one keeps the same inspector
+// selected; removing the selected one selects a neighbour.
+TEST(InspectorPanel, RemovingAnEarlierInspectorKeepsTheSelection)
+{
+    auto panel = VRNInspectorPanelController::inspectorPanel();
+    QList<VRNInspectorControllerPtr> inspectors;
+    for (const char *name : {"A", "B", "C", "D"})
+        inspectors.append(create<LabelInspector>(name, 100));
+    panel->addInspectorControllers(inspectors);
+    panel->selectInspectorControllerWithIdentifier("C");
+    panel->removeInspectorController(inspectors[0]);
+    EXPECT_EQ(panel->selectedInspectorController(), inspectors[2]);
+    panel->removeInspectorController(inspectors[1]);
+    EXPECT_EQ(panel->selectedInspectorController(), inspectors[2]);
+    panel->removeInspectorController(inspectors[2]);
+    EXPECT_EQ(panel->selectedInspectorController(), inspectors[3]);
+    EXPECT_EQ(panel->inspectorControllers().size(), 1);
+    panel->close();
+}
+
+TEST(InspectorSubPanes, SizeDocumentAndAbstractAnswers)
+{
+    auto subPane = VRNInspectorPlaceholderSubPane::noSelection();
+    EXPECT_EQ(subPane->minSize(), Size());
+    subPane->view();
+    EXPECT_EQ(subPane->minSize(), Size(220, 60));
+    EXPECT_FALSE(subPane->supportsMultipleSelection());
+    EXPECT_TRUE(VRNInspectorPlaceholderSubPane::multiSelection()->supportsMultipleSelection());
+    EXPECT_THROW(create<VRNAbstractSubPaneViewController>()->identifier(), Exception);
+
+    // Not a document: none. A document, then another: the pending edit is
+    // committed before the switch, not when the same one comes again.
+    subPane->inspectDocument(create<Object>());
+    EXPECT_FALSE(subPane->inspectedDocument());
+    auto first = create<Document>();
+    auto second = create<Document>();
+    subPane->inspectDocument(first);
+    subPane->inspectDocument(first);
+    EXPECT_EQ(subPane->commitCount(), 0);
+    subPane->inspectDocument(second);
+    EXPECT_EQ(subPane->commitCount(), 1);
+    EXPECT_EQ(subPane->inspectedDocument(), second);
+    subPane->inspectObjects({create<Object>(), create<Object>()});
+    EXPECT_EQ(subPane->inspectedObjects().size(), 2);
+    subPane->inspectObjects({});
+    EXPECT_TRUE(subPane->inspectedObjects().isEmpty());
+}
