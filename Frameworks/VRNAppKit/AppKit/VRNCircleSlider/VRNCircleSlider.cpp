@@ -1,11 +1,11 @@
-#include "VRNCircleSlider/VRNCircleSlider.h"
+#include "AppKit/VRNCircleSlider/VRNCircleSlider.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Foundation/RunLoop.h"
 #include "Interface/Application.h"
 #include "Runtime/Exception.h"
-#include "VRNControlDrawing/VRNControlDrawing.h"
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 
 #include <cmath>
 #include <numbers>

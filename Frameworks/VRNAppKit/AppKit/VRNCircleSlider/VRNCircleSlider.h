@@ -3,7 +3,7 @@
 #include "Foundation/Coding.h"
 #include "Interface/Control.h"
 #include "Interface/Event.h"
-#include "VRNValueBindings/VRNValueBindings.h"
+#include "AppKit/VRNValueBindings/VRNValueBindings.h"
 
 // A circular dial for an angle: a grey ring with a centre dot, a line from
 // the centre to a knob on the ring. Dragging anywhere in the control sets the

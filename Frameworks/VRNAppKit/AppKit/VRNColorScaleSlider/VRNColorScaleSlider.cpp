@@ -1,8 +1,8 @@
-#include "VRNColorScaleSlider/VRNColorScaleSlider.h"
+#include "AppKit/VRNColorScaleSlider/VRNColorScaleSlider.h"
 
 #include "Graphics/ColorSpace.h"
 #include "Graphics/Gradient.h"
-#include "VRNControlDrawing/VRNControlDrawing.h"
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "VRNControlDrawing/VRNControlDrawing.h"
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 
 #include "Graphics/ColorSpace.h"
 #include "Graphics/Image.h"

@@ -1,8 +1,9 @@
-#include "VRNReferencePointSelector/VRNReferencePointSelector.h"
+#include "AppKit/VRNReferencePointSelector/VRNReferencePointSelector.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Foundation/RunLoop.h"
+#include "Graphics/GraphicsContext.h"
 #include "Interface/Application.h"
 
 #include <cmath>

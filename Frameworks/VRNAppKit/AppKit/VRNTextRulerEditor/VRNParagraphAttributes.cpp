@@ -1,4 +1,4 @@
-#include "VRNTextRulerEditor/VRNParagraphAttributes.h"
+#include "AppKit/VRNTextRulerEditor/VRNParagraphAttributes.h"
 
 #include "Text/TextAttributes.h"
 

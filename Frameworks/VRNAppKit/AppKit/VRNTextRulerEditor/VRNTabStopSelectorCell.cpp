@@ -1,8 +1,8 @@
-#include "VRNTextRulerEditor/VRNTabStopSelectorCell.h"
+#include "AppKit/VRNTextRulerEditor/VRNTabStopSelectorCell.h"
 
 #include "Foundation/Bundle.h"
-#include "VRNControlDrawing/VRNControlDrawing.h"
-#include "VRNTextRulerEditor/VRNTextRulerMarker.h"
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
+#include "AppKit/VRNTextRulerEditor/VRNTextRulerMarker.h"
 
 #include <algorithm>
 #include <cmath>

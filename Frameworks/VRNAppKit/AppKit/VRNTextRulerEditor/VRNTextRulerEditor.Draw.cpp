@@ -1,9 +1,9 @@
-#include "VRNTextRulerEditor/VRNTextRulerEditor.h"
+#include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
 
 #include "Interface/Window.h"
 #include "Graphics/ColorSpace.h"
-#include "VRNControlDrawing/VRNControlDrawing.h"
-#include "VRNMeasurement/VRNMeasurementLib.h"
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "VRNTextRulerEditor/VRNTextRulerEditor.h"
+#include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
 
 #include "Foundation/RunLoop.h"
 #include "Interface/Application.h"
@@ -6,7 +6,8 @@
 #include "Interface/Menu.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
-#include "Views/VRNOverlayView/VRNOverlayViewContainer.h"
+#include "Runtime/Exception.h"
+#include "AppKit/Views/VRNOverlayView/VRNOverlayViewContainer.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "VRNTextRulerEditor/VRNTextRulerEditor.h"
+#include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
 
 #include "Foundation/Bundle.h"
 #include "Foundation/RunLoop.h"
@@ -8,9 +8,10 @@
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
-#include "VRNControlDrawing/VRNControlDrawing.h"
-#include "VRNMeasurement/VRNMeasurementLib.h"
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>

@@ -5,9 +5,9 @@
 #include "Interface/Control.h"
 #include "Interface/Event.h"
 #include "Text/TextTab.h"
-#include "VRNTextRulerEditor/VRNTabStopSelectorCell.h"
-#include "VRNTextRulerEditor/VRNTextRulerMarker.h"
-#include "VRNValueBindings/VRNValueBindings.h"
+#include "AppKit/VRNTextRulerEditor/VRNTabStopSelectorCell.h"
+#include "AppKit/VRNTextRulerEditor/VRNTextRulerMarker.h"
+#include "AppKit/VRNValueBindings/VRNValueBindings.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "VRNTextRulerEditor/VRNTextRulerMarker.h"
+#include "AppKit/VRNTextRulerEditor/VRNTextRulerMarker.h"
 
 #include "Runtime/Exception.h"
-#include "VRNControlDrawing/VRNControlDrawing.h"
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 
 #include <QPainter>
 #include <QPainterPath>

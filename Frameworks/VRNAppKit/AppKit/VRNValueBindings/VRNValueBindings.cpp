@@ -1,4 +1,4 @@
-#include "VRNValueBindings/VRNValueBindings.h"
+#include "AppKit/VRNValueBindings/VRNValueBindings.h"
 
 VRNValueBindings::~VRNValueBindings()
 {

@@ -1,6 +1,6 @@
 #include "ControlTestSupport.h"
 
-#include "VRNCircleSlider/VRNCircleSlider.h"
+#include "AppKit/VRNCircleSlider/VRNCircleSlider.h"
 
 #include <gtest/gtest.h>
 

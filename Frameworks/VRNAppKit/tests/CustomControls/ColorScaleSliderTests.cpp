@@ -1,6 +1,6 @@
 #include "ControlTestSupport.h"
 
-#include "VRNColorScaleSlider/VRNColorScaleSlider.h"
+#include "AppKit/VRNColorScaleSlider/VRNColorScaleSlider.h"
 
 #include <gtest/gtest.h>
 

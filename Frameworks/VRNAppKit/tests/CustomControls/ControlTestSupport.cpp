@@ -1,9 +1,12 @@
 #include "ControlTestSupport.h"
 
-PLATFORM_DEFINE_CLASS_NAMED(controltest::ActionRecorder, "ControlTestActionRecorder", [](platform::Class &cls) {
-    cls.addAction(QStringLiteral("act:"), &controltest::ActionRecorder::act);
+namespace controltest {
+
+PLATFORM_DEFINE_CLASS_NAMED(ActionRecorder, "ControlTestActionRecorder", [](platform::Class &cls) {
+    cls.addAction(QStringLiteral("act:"), &ActionRecorder::act);
 })
-PLATFORM_DEFINE_CLASS_NAMED(controltest::NumberModel, "ControlTestNumberModel", [](platform::Class &cls) {
-    cls.addProperty(QStringLiteral("number"), &controltest::NumberModel::number,
-                    &controltest::NumberModel::setNumber);
+PLATFORM_DEFINE_CLASS_NAMED(NumberModel, "ControlTestNumberModel", [](platform::Class &cls) {
+    cls.addProperty(QStringLiteral("number"), &NumberModel::number, &NumberModel::setNumber);
 })
+
+} // namespace controltest

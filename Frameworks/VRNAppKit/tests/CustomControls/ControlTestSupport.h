@@ -4,6 +4,7 @@
 #include "Interface/View.h"
 #include "Interface/Window.h"
 #include "Runtime/Class.h"
+#include "Runtime/Exception.h"
 
 #include <QCoreApplication>
 #include <QImage>

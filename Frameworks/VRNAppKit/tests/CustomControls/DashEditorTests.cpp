@@ -1,6 +1,6 @@
 #include "ControlTestSupport.h"
 
-#include "Dialogs/VRNDashEditor/VRNDashEditor.h"
+#include "AppKit/Dialogs/VRNDashEditor/VRNDashEditor.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #include "ControlTestSupport.h"
 
-#include "Views/VRNMultiHandleSlider/VRNMultiHandleSlider.h"
+#include "AppKit/Views/VRNMultiHandleSlider/VRNMultiHandleSlider.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "ControlTestSupport.h"
 
-#include "VRNReferencePointSelector/VRNReferencePointSelector.h"
+#include "AppKit/VRNReferencePointSelector/VRNReferencePointSelector.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "Interface/Menu.h"
 #include "Text/TextAttributes.h"
-#include "VRNTextRulerEditor/VRNParagraphAttributes.h"
-#include "VRNTextRulerEditor/VRNTextRulerEditor.h"
+#include "AppKit/VRNTextRulerEditor/VRNParagraphAttributes.h"
+#include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
 
 #include <gtest/gtest.h>
 

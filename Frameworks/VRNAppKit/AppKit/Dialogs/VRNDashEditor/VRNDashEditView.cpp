@@ -1,6 +1,7 @@
-#include "Dialogs/VRNDashEditor/VRNDashEditView.h"
+#include "AppKit/Dialogs/VRNDashEditor/VRNDashEditView.h"
 
-#include "VRNControlDrawing/VRNControlDrawing.h"
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
+#include "Interface/Event.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "Geometry/BezierPath.h"
 #include "Graphics/Color.h"
 #include "Interface/View.h"
-#include "VRNStrokeDash/VRNStrokeDash.h"
+#include "AppKit/VRNStrokeDash/VRNStrokeDash.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Dialogs/VRNDashEditor/VRNDashEditor.h"
+#include "AppKit/Dialogs/VRNDashEditor/VRNDashEditor.h"
 
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"

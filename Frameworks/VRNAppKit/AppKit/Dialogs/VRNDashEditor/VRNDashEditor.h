@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dialogs/VRNDashEditor/VRNDashEditView.h"
+#include "AppKit/Dialogs/VRNDashEditor/VRNDashEditView.h"
 #include "Documents/WindowController.h"
 #include "Interface/Control.h"
 

@@ -1,9 +1,9 @@
-#include "Views/VRNMultiHandleSlider/VRNMultiHandleSlider.h"
+#include "AppKit/Views/VRNMultiHandleSlider/VRNMultiHandleSlider.h"
 
 #include "Foundation/RunLoop.h"
 #include "Interface/Application.h"
 #include "Runtime/Exception.h"
-#include "VRNControlDrawing/VRNControlDrawing.h"
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 
 #include <cmath>
 #include <limits>
