@@ -212,7 +212,7 @@ void QORStringMatchFinderBarViewController::setSearchString(const QString &strin
         m_finder->setSearchString(string, false);
 }
 
-void QORStringMatchFinderBarViewController::performAction(qint64 action)
+void QORStringMatchFinderBarViewController::performFinderAction(qint64 action)
 {
     if (!m_finder)
         return;
@@ -269,9 +269,9 @@ void QORStringMatchFinderBarViewController::forwardBackwardButton(Object *sender
     if (m_searchField)
         m_finder->setSearchString(m_searchField->stringValue(), false);
     if (tag == 1)
-        performAction(QORStringMatchFinder::NextMatch);
+        performFinderAction(QORStringMatchFinder::NextMatch);
     else if (tag == 0)
-        performAction(QORStringMatchFinder::PreviousMatch);
+        performFinderAction(QORStringMatchFinder::PreviousMatch);
     else
         m_finder->forwardBackward(tag);
 }
@@ -279,13 +279,13 @@ void QORStringMatchFinderBarViewController::forwardBackwardButton(Object *sender
 void QORStringMatchFinderBarViewController::doneButtonAction(Object *)
 {
     if (m_finder)
-        performAction(QORStringMatchFinder::HideFindInterface);
+        performFinderAction(QORStringMatchFinder::HideFindInterface);
 }
 
 void QORStringMatchFinderBarViewController::cancelOperation(Object *)
 {
     if (m_finder)
-        performAction(QORStringMatchFinder::HideFindInterface);
+        performFinderAction(QORStringMatchFinder::HideFindInterface);
 }
 
 void QORStringMatchFinderBarViewController::changeMatchingType(Object *sender)

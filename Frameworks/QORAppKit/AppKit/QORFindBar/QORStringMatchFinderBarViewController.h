@@ -42,7 +42,7 @@ public:
 
     // Runs a finder action (show 1, next 2, previous 3, use selection 7,
     // hide 11) with the bar's part of it.
-    void performAction(qint64 action);
+    void performFinderAction(qint64 action);
     void updateUI();
     void numberOfMatchesDidChange();
     QString searchString();
