@@ -107,7 +107,7 @@ TEST(CircleSlider, DraggingReportsEveryPhaseAndWritesTheBinding)
         modelValues.push_back(model->number());
     };
 
-    drag(*w.slider, {{70, 38.5}, {60, 20}, {38.5, 5}});
+    drag(*w.slider, {{70, 38}, {60, 20}, {38, 5}});
     ASSERT_GE(w.seen.size(), 4u);
     EXPECT_EQ(w.seen.front(), std::make_pair(1u, 12.0)); // the value before the click
     EXPECT_EQ(w.seen[1], std::make_pair(2u, 0.0));       // the press itself
@@ -130,16 +130,19 @@ TEST(CircleSlider, DraggingReportsEveryPhaseAndWritesTheBinding)
 TEST(CircleSlider, ShiftAndControlSnapAClick)
 {
     DialWindow w;
-    // 23 degrees from three o'clock, below the centre on screen.
-    const double r = 0.4014;
-    const Point p(38.5 + 30 * std::cos(r), 38.5 - 30 * std::sin(r));
+    // 29.98 degrees from three o'clock, below the centre (38, 38) on screen.
+    const Point p(38 + 26, 38 - 15);
     drag(*w.slider, {p}, Qt::ShiftModifier);
     EXPECT_EQ(w.slider->doubleValue(), 45);
     drag(*w.slider, {p}, Qt::MetaModifier); // Control is the Meta key here
     EXPECT_EQ(w.slider->doubleValue(), 20);
+    drag(*w.slider, {p}, Qt::ShiftModifier | Qt::MetaModifier);
+    EXPECT_EQ(w.slider->doubleValue(), 45);
     drag(*w.slider, {p});
-    EXPECT_GT(w.slider->doubleValue(), 20);
-    EXPECT_LT(w.slider->doubleValue(), 25);
+    EXPECT_NEAR(w.slider->doubleValue(), 29.98, 0.01);
+    // Shift on the right of the dial, a little above: 350 degrees give 360.
+    drag(*w.slider, {{38 + 30, 38 + 5}}, Qt::ShiftModifier);
+    EXPECT_EQ(w.slider->doubleValue(), 360);
 }
 
 TEST(CircleSlider, ADisabledDialNeitherTracksNorSends)
@@ -147,7 +150,7 @@ TEST(CircleSlider, ADisabledDialNeitherTracksNorSends)
     DialWindow w;
     w.slider->setDoubleValue(30);
     w.slider->setEnabled(false);
-    drag(*w.slider, {{70, 38.5}, {38.5, 5}});
+    drag(*w.slider, {{70, 38}, {38, 5}});
     EXPECT_EQ(w.recorder->count, 0);
     EXPECT_EQ(w.slider->doubleValue(), 30);
     EXPECT_EQ(w.slider->trackingState(), 0u);
@@ -161,32 +164,32 @@ TEST(CircleSlider, ADisabledDialNeitherTracksNorSends)
     EXPECT_FALSE(w.slider->isEnabled());
 }
 
-// The knob sits on the ring at the value's angle; a disabled dial draws a
-// paler ring.
+// The line from the centre points at the value's angle and ends in the
+// knob; a disabled dial draws a paler ring.
 TEST(CircleSlider, TheKnobIsDrawnAtTheValuesAngle)
 {
     DialWindow w;
-    const auto knobIsDark = [&](const QImage &image, const Point &p) {
-        return qGray(pixelAt(image, *w.slider, p).rgb()) < 235;
+    const auto grey = [&](const QImage &image, const Point &p) {
+        return qGray(pixelAt(image, *w.slider, p).rgb());
     };
-    const Point below(38.5, 38.5 - 30), right(38.5 + 30, 38.5), centreDot(39, 39);
+    const Point down(38.5, 38.5 - 15), right(38.5 + 15, 38.5);
     w.slider->setDoubleValue(90);
     QImage image = grabView(*w.slider);
     image.save(QStringLiteral("circle-slider-90.png"));
-    EXPECT_TRUE(knobIsDark(image, below));
-    EXPECT_TRUE(knobIsDark(image, centreDot));
-    // Between the knob and the ring's right side, nothing but the ring.
-    EXPECT_FALSE(knobIsDark(image, Point(38.5 + 30, 38.5 + 12)));
+    EXPECT_LT(grey(image, down), 110);  // the line runs down
+    EXPECT_GT(grey(image, right), 200); // not to the right
+    // The knob is a light disc on the ring, lighter than the ring itself.
+    EXPECT_GT(grey(image, Point(39, 39 - 30)), grey(image, Point(39, 39 + 30)) + 40);
 
     w.slider->setDoubleValue(0);
     image = grabView(*w.slider);
-    EXPECT_TRUE(knobIsDark(image, right));
+    EXPECT_LT(grey(image, right), 110);
+    EXPECT_GT(grey(image, down), 200);
 
-    const QColor enabledRing = pixelAt(image, *w.slider, Point(39, 39 + 30));
+    const int enabledRing = grey(image, Point(39, 39 + 30));
     w.slider->setEnabled(false);
     image = grabView(*w.slider);
-    const QColor disabledRing = pixelAt(image, *w.slider, Point(39, 39 + 30));
-    EXPECT_GT(qGray(disabledRing.rgb()), qGray(enabledRing.rgb()));
+    EXPECT_GT(grey(image, Point(39, 39 + 30)), enabledRing + 20);
 }
 
 } // namespace

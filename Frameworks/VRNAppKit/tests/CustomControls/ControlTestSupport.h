@@ -7,7 +7,10 @@
 #include "Runtime/Exception.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -47,31 +50,49 @@ inline QPoint inWindow(const platform::View &view, const platform::Point &point)
 inline void drag(const platform::View &view, const std::vector<platform::Point> &points,
                  Qt::KeyboardModifiers modifiers = {}, int stepMs = 10)
 {
-    QWindow *handle = view.widget()->window()->windowHandle();
+    QPointer<QWindow> handle = view.widget()->window()->windowHandle();
     std::vector<QPoint> at;
     for (const auto &p : points)
         at.push_back(inWindow(view, p));
     int delay = stepMs;
     for (size_t i = 1; i < at.size(); ++i, delay += stepMs) {
         const QPoint p = at[i];
-        QTimer::singleShot(delay, [handle, p, modifiers] {
-            QTest::mouseMove(handle, p);
-            (void)modifiers;
+        QTimer::singleShot(delay, [handle, p] {
+            if (handle)
+                QTest::mouseMove(handle, p);
         });
     }
     const QPoint last = at.back();
     QTimer::singleShot(delay, [handle, last, modifiers] {
-        QTest::mouseRelease(handle, Qt::LeftButton, modifiers, last);
+        if (handle)
+            QTest::mouseRelease(handle, Qt::LeftButton, modifiers, last);
     });
+    QElapsedTimer clock;
+    clock.start();
     QTest::mousePress(handle, Qt::LeftButton, modifiers, at.front());
+    // A view that did not track returns at once: let the rest of the gesture
+    // arrive before going on.
+    const qint64 left = delay + 5 - clock.elapsed();
+    if (left > 0)
+        QTest::qWait(int(left));
     QCoreApplication::processEvents();
 }
 
 // The view as drawn on screen, in device pixels of its widget (y down).
 inline QImage grabView(const platform::View &view)
 {
+    const_cast<platform::View &>(view).display();
     view.widget()->repaint();
-    return view.widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // What the view drew, over white (a view that is not opaque leaves the
+    // rest transparent).
+    const QImage drawn = view.widget()->grab().toImage();
+    QImage image(drawn.size(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(drawn.devicePixelRatio());
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(QPointF(0, 0), drawn);
+    painter.end();
+    return image;
 }
 
 // A pixel of a grab at a point in the view's coordinates.

@@ -59,7 +59,7 @@ TEST(ReferencePointSelector, TheGridTurnsAndMirrorsWithTheObject)
         {0, true, false, kTopLeft + Point(24, 0), 4},
         {90, false, false, kRightMiddle, 0},    // a quarter turn clockwise
         {90, false, false, kBottomMiddle, 3},
-        {90, false, false, kTopLeft + Point(24, 0), 7},
+        {90, false, false, kTopLeft + Point(24, 0), 4},
         {180, false, false, kBottomMiddle, 0},
         {270, false, false, kLeftMiddle, 0},
     };

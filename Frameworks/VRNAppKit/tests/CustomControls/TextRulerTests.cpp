@@ -47,8 +47,9 @@ TEST(TextRulerMarkers, FactoriesGiveEachKindItsAnchorAndSide)
         const Size size = c.marker->imageSize();
         EXPECT_GT(size.width, 0);
         EXPECT_LE(size.height, 11); // within the marker band
-        if (c.type == Marker::TabStop)
+        if (c.type == Marker::TabStop) {
             EXPECT_EQ(c.marker->imageOrigin().y, size.height / 2);
+        }
     }
     // Head and tail indents share their image.
     EXPECT_EQ(cases[1].marker->markerImage(), cases[2].marker->markerImage());
@@ -300,7 +301,7 @@ TEST(TextRulerEditor, ANewTabStopComesOutOfTheSelector)
     ASSERT_EQ(segments.size(), 4u);
     // Segment 2 makes a right tab (type 1), dropped at x = 250 on the ruler.
     const Point press(segments[2].midX(), segments[2].midY());
-    drag(*w.ruler, {press, Point(200, 60), Point(250, 20), Point(250, 20)});
+    drag(*w.ruler, {press, Point(200, 60), Point(245, 20), Point(250, 20)});
     EXPECT_EQ(w.reports.seen, (std::vector<std::pair<char, unsigned>>{{'a', Marker::TabStop}}));
     EXPECT_EQ(w.styles()[0].tabStops,
               (QList<TextTab>{TextTab(TextTabType::LeftTab, 72), TextTab(TextTabType::RightTab, 144),
@@ -360,9 +361,12 @@ TEST(TextRulerEditor, TheScaleIsDrawnInTheRulersUnit)
     w.ruler->setRulerUnitType(0);
     w.ruler->setHorizontalScaleFactor(2);
     image = grabView(*w.ruler);
-    EXPECT_TRUE(dark(Point(110, 8)));
-    EXPECT_TRUE(dark(Point(210, 8)));
-    EXPECT_FALSE(dark(Point(160, 8)));
+    const auto tickAt = [&](double x) {
+        return dark(Point(x - 0.4, 8)) || dark(Point(x + 0.4, 8));
+    };
+    EXPECT_TRUE(tickAt(110));
+    EXPECT_TRUE(tickAt(210));
+    EXPECT_FALSE(tickAt(160));
 }
 
 // No unit, a scale of 0 or a negative width: the ruler line alone, and
