@@ -35,7 +35,8 @@ public:
     }
 };
 
-// Escape in the search field closes the bar.
+// Escape in the search field closes the bar; Return ends the typing there
+// and goes no further (the window would find no one to take it).
 class EscapeFilter : public QObject
 {
 public:
@@ -43,10 +44,17 @@ public:
         : QObject(parent), m_controller(std::move(controller))
     {
     }
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress ||
-            static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto *edit = qobject_cast<QLineEdit *>(watched))
+                Q_EMIT edit->editingFinished();
+            return true;
+        }
+        if (key != Qt::Key_Escape)
             return false;
         if (auto controller = m_controller.lock())
             controller->cancelOperation(nullptr);
@@ -133,6 +141,7 @@ void QORStringMatchFinderBarViewController::buildView()
         label->setFrame(false);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setFocusPolicy(Qt::NoFocus);
+        label->setStyleSheet(QStringLiteral("background: transparent; color: gray;"));
     }
     m_view->addSubview(m_statusField);
 
@@ -253,8 +262,15 @@ void QORStringMatchFinderBarViewController::performFinderAction(qint64 action)
 
 void QORStringMatchFinderBarViewController::textDidChange(Object *)
 {
-    if (m_finder && m_searchField)
-        m_finder->searchFieldTextDidChange(m_searchField->stringValue());
+    if (!m_finder || !m_searchField)
+        return;
+    // Editing also ends when the field merely loses the focus: the same text
+    // does not start the same search again.
+    const QString text = m_searchField->stringValue();
+    if (text == m_searchedText && !text.isEmpty() && !m_finder->matches().isEmpty())
+        return;
+    m_searchedText = text;
+    m_finder->searchFieldTextDidChange(text);
 }
 
 void QORStringMatchFinderBarViewController::forwardBackwardButton(Object *sender)

@@ -71,4 +71,5 @@ private:
     std::shared_ptr<platform::Button> m_menuButton;
     std::weak_ptr<platform::Responder> m_originalResponder;
     QObject *m_keyFilter = nullptr;
+    QString m_searchedText;
 };

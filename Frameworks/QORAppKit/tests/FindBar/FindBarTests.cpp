@@ -109,7 +109,8 @@ struct FindWindow
         auto buttons = bar->forwardBackButton()->controlWidget()->findChildren<QAbstractButton *>();
         ASSERT_EQ(buttons.size(), 2);
         QTest::mouseClick(buttons[segment], Qt::LeftButton);
-        QCoreApplication::processEvents();
+        // Clicks in quick succession would make a double click.
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
     }
 };
 
@@ -152,6 +153,7 @@ TEST(FindBar, IncrementalSearchShowsTheFirstMatch)
     FindWindow w;
     w.finder->setIncrementalSearchingEnabled(true);
     w.bar->performFinderAction(QORStringMatchFinder::ShowFindInterface);
+    w.searchEdit()->selectAll();
     QTest::keyClicks(w.searchEdit(), QStringLiteral("tea"));
     QCoreApplication::processEvents();
     EXPECT_EQ(w.finder->matches().size(), 3);
@@ -174,8 +176,14 @@ TEST(FindBar, NextAndPreviousWrapOnlyWhenAsked)
 {
     FindWindow w;
     w.bar->performFinderAction(QORStringMatchFinder::ShowFindInterface);
-    w.searchEdit()->setText(QStringLiteral("tea"));
-    w.pressSegment(1);
+    // Return ends the typing and searches: the first match is shown. (The
+    // field starts with the find pasteboard's string: typing replaces it.)
+    w.searchEdit()->selectAll();
+    QTest::keyClicks(w.searchEdit(), QStringLiteral("tea"));
+    QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.client->shown, QVariantList{qlonglong(0)});
+    EXPECT_EQ(w.bar->statusField()->stringValue(), QStringLiteral("3"));
     w.pressSegment(1);
     w.pressSegment(1);
     EXPECT_EQ(w.client->shown, (QVariantList{qlonglong(0), qlonglong(16), qlonglong(31)}));
