@@ -1,13 +1,19 @@
 // Laying out a long justified text through many linked containers: 1,500,000
-// characters of English at 14/16.8 points through 1,000 containers of one
-// column of a two-column A4 page (250 x 770 points). Beside it, a bare
-// HarfBuzz shaping of the same paragraphs, so the cost of layout on top of
-// shaping is known. Peak memory is reported as the counter "peakMiB".
+// characters of English at 14/16.8 points, hyphenated through the hyphenation
+// plug-in (loaded from the build's plug-in tree, as the program loads it),
+// through 1,000 containers of one column of a two-column A4 page (250 x 770
+// points). Beside it, a bare HarfBuzz shaping of the same paragraphs, so the
+// cost of layout on top of shaping is known. Peak memory is reported as the
+// counter "peakMiB", the hyphens made as "hyphenatedLines".
 
+#include "Foundation/Bundle.h"
+#include "Runtime/Error.h"
 #include "Text/FontCache.h"
+#include "Text/Hyphenation.h"
 #include "Text/LayoutManager.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/TextContainer.h"
+#include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
 
 #include <QCoreApplication>
@@ -95,19 +101,53 @@ double peakMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
+// The hyphenation plug-in of the build tree (SORVINA_TREE overrides), loaded
+// once; false when it cannot be loaded.
+bool loadHyphenator()
+{
+    static const bool loaded = [] {
+        QString tree = qEnvironmentVariable("SORVINA_TREE");
+        if (tree.isEmpty())
+            tree = QStringLiteral(SORVINA_TREE_DIR);
+        auto bundle = Bundle::bundleWithPath(tree + QStringLiteral("/PlugIns/VRNHyphenator.plugin"));
+        Error error;
+        return bundle && bundle->load(&error) && hyphenatorPlugIn() != nullptr;
+    }();
+    return loaded;
+}
+
+// Lines of the layout that end with a hyphen the typesetter added.
+class CountingLayoutManager : public LayoutManager
+{
+public:
+    qint64 hyphenatedLines()
+    {
+        qint64 count = 0;
+        for (const LineEntry &line : m_lines)
+            count += line.hyphenGlyph != 0;
+        return count;
+    }
+};
+
 void BM_LayoutThroughLinkedContainers(benchmark::State &state)
 {
+    if (!loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
     const QString text = englishText();
     ParagraphStyle style;
     style.alignment = TextAlignment::Justified;
     style.minimumLineHeight = 16.8;
     style.maximumLineHeight = 16.8;
     qint64 laidOut = 0;
+    qint64 hyphenated = 0;
     for (auto _ : state) {
         auto storage = create<TextStorage>(
             text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(bodyFont())},
-                                      {ParagraphStyleAttributeName, QVariant::fromValue(style)}});
-        auto layoutManager = create<LayoutManager>();
+                                      {ParagraphStyleAttributeName, QVariant::fromValue(style)},
+                                      {LanguageAttributeName, QStringLiteral("en_US")}});
+        auto layoutManager = create<CountingLayoutManager>();
         layoutManager->setBackgroundLayoutEnabled(false);
         layoutManager->setHyphenationFactor(0.9f);
         storage->addLayoutManager(layoutManager);
@@ -118,9 +158,11 @@ void BM_LayoutThroughLinkedContainers(benchmark::State &state)
         }
         layoutManager->ensureLayoutForAll();
         laidOut = layoutManager->firstUnlaidCharacterIndex();
+        hyphenated = layoutManager->hyphenatedLines();
         benchmark::DoNotOptimize(laidOut);
     }
     state.counters["charactersLaidOut"] = double(laidOut);
+    state.counters["hyphenatedLines"] = double(hyphenated);
     state.counters["peakMiB"] = peakMiB();
 }
 BENCHMARK(BM_LayoutThroughLinkedContainers)->Unit(benchmark::kMillisecond)->Iterations(3);

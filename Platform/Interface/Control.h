@@ -2,6 +2,7 @@
 
 #include "Graphics/Color.h"
 #include "Interface/View.h"
+#include "Text/TextView.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -190,14 +191,71 @@ private:
     QString m_initialTitle;
 };
 
+class TextField;
+
+// Told about the editing of a text field in its window's field editor. Every
+// method is optional.
+class ControlTextEditingDelegate
+{
+public:
+    virtual ~ControlTextEditingDelegate() = default;
+    virtual bool controlTextShouldBeginEditing(Control &, TextView &) { return true; }
+    virtual bool controlTextShouldEndEditing(Control &, TextView &) { return true; }
+    virtual void controlTextDidBeginEditing(Control &, TextView &) {}
+    virtual void controlTextDidChange(Control &, TextView &) {}
+    virtual void controlTextDidEndEditing(Control &, TextView &, TextMovement) {}
+    // A command of the field editor; true when handled here.
+    virtual bool controlTextViewDoCommandBySelector(Control &, TextView &, const QString &)
+    {
+        return false;
+    }
+    // Completion candidates for the partial word; *index the one offered.
+    virtual QStringList controlTextViewCompletions(Control &, TextView &, const QStringList &words,
+                                                   const Range &, long *)
+    {
+        return words;
+    }
+};
+
 // A one-line text field; the action goes when editing ends (Return, or the
 // field loses focus), with each change when continuous.
-class TextField : public Control
+//
+// A click or Tab focus into the field edits it in its window's shared field
+// editor (Window::fieldEditor), which lies over the field while it edits:
+// Return, Tab, Backtab and a loss of focus end editing and commit the text
+// through the formatter (text the formatter refuses keeps editing), Escape
+// ends editing and restores the value. While editing, the field is the field
+// editor's delegate.
+class TextField : public Control, public TextViewDelegate
 {
     PLATFORM_OBJECT(TextField, Control)
 
     TextField() = default;
     explicit TextField(const Rect &frame) : Control(frame) {}
+    ~TextField() override;
+
+    ControlTextEditingDelegate *delegate() const { return m_delegate; }
+    void setDelegate(ControlTextEditingDelegate *delegate) { m_delegate = delegate; }
+    // The field editor while the field is being edited, else null.
+    TextView *currentEditor() const { return m_editor.get(); }
+    // Starts editing with all of the text selected; false when the field is
+    // not editable, not enabled or not in a window.
+    bool selectText(Object *sender);
+    // Ends editing without taking the edited text.
+    void abortEditing();
+    // Takes the edited text now (through the formatter) and goes on editing;
+    // false when the formatter refuses it.
+    bool validateEditing();
+
+    // The field editor's delegate.
+    bool textShouldBeginEditing(TextView &) override;
+    bool textShouldEndEditing(TextView &) override;
+    void textDidBeginEditing(TextView &) override;
+    void textDidChange(TextView &) override;
+    void textDidEndEditing(TextView &, TextMovement movement) override;
+    bool textViewDoCommandBySelector(TextView &, const QString &command) override;
+    QStringList textViewCompletions(TextView &, const QStringList &words,
+                                    const Range &partialWordRange, long *index) override;
     bool isEditable() const { return m_editable; }
     void setEditable(bool editable);
     QString placeholderString() const { return m_placeholder; }
@@ -210,9 +268,19 @@ protected:
     void updateWidgetFromCell() override;
 
 private:
+    friend class FieldEditingFilter;
     void endEditing();
+    // Puts the window's field editor over the field; selects all, or places
+    // the insertion point at a point of the field (view coordinates).
+    bool beginFieldEditing(bool selectAll, const Point *at);
+    // Parses the text through the formatter; false when it refuses.
+    bool parse(const QString &text, QVariant *value) const;
+    void moveFocusAfterEditing(TextMovement movement);
     bool m_editable = true;
     QString m_placeholder;
+    ControlTextEditingDelegate *m_delegate = nullptr;
+    std::shared_ptr<TextView> m_editor; // while editing
+    QObject *m_filter = nullptr;
 };
 
 // A pop-up button: a list of titles; its value is the index of the selected

@@ -3,11 +3,13 @@
 #include "Interface/Application.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Event.h"
+#include "Interface/TextInputClient.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -296,6 +298,69 @@ bool ViewHost::event(QEvent *event)
                 std::static_pointer_cast<Responder>(m_view->shared_from_this()));
     }
     return QWidget::event(event);
+}
+
+void ViewHost::inputMethodEvent(QInputMethodEvent *event)
+{
+    auto *client = dynamic_cast<TextInputClient *>(m_view);
+    if (!client) {
+        QWidget::inputMethodEvent(event);
+        return;
+    }
+    const Range none(Range::NotFound, 0);
+    Range replacement = none;
+    if (event->replacementLength() != 0 || event->replacementStart() != 0) {
+        // Relative to the insertion point (or the marked text's start).
+        const Range base = client->hasMarkedText() ? client->markedRange() : client->selectedRange();
+        replacement = Range(std::max<qint64>(0, base.location + event->replacementStart()),
+                            std::max(0, event->replacementLength()));
+    }
+    if (!event->commitString().isEmpty())
+        client->insertText(event->commitString(), replacement);
+    const QString preedit = event->preeditString();
+    if (!preedit.isEmpty()) {
+        qint64 caret = preedit.size();
+        for (const QInputMethodEvent::Attribute &attribute : event->attributes())
+            if (attribute.type == QInputMethodEvent::Cursor)
+                caret = std::clamp<qint64>(attribute.start, 0, preedit.size());
+        client->setMarkedText(preedit, Range(caret, 0), none);
+    } else if (event->commitString().isEmpty() && client->hasMarkedText()) {
+        // The composition was given up.
+        client->setMarkedText(QString(), Range(0, 0), none);
+    }
+    event->accept();
+}
+
+QVariant ViewHost::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    auto *client = dynamic_cast<TextInputClient *>(m_view);
+    if (!client)
+        return QWidget::inputMethodQuery(query);
+    const Range selection = client->selectedRange();
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle: {
+        auto window = windowOf(this);
+        QWidget *content = window && window->host() ? window->host()->contentArea() : nullptr;
+        if (!content)
+            return QRect();
+        const Rect r = client->firstRectForCharacterRange(Range(selection.location, 0), nullptr);
+        // Window coordinates (y up) into this widget's pixels.
+        const QPointF topLeft(r.minX(), content->height() - r.maxY());
+        const QPointF local = mapFrom(content, topLeft);
+        return QRectF(local, QSizeF(std::max(1.0, r.size.width), r.size.height)).toRect();
+    }
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+        return int(std::min<qint64>(selection.location, 1 << 20));
+    case Qt::ImSurroundingText:
+        return client->substringForProposedRange(Range(0, 1 << 20), nullptr);
+    case Qt::ImCurrentSelection:
+        return client->substringForProposedRange(selection, nullptr);
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
 }
 
 // --- window host

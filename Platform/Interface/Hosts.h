@@ -43,6 +43,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent *event) override;
+    // Input methods reach views that are TextInputClients.
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     View *m_view;

@@ -5,12 +5,14 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
+#include "Interface/Control.h"
 #include "Interface/Cursor.h"
 #include "Interface/Hosts.h"
 #include "Interface/KeyBindings.h"
 #include "Interface/Menu.h"
 #include "Interface/Toolbar.h"
 #include "Interface/View.h"
+#include "Text/TextView.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -273,6 +275,36 @@ QList<ObjectPtr> Window::supplementalTargets() const
 }
 
 // --- first responder
+
+std::shared_ptr<TextView> Window::fieldEditor(bool createFlag, Object *)
+{
+    if (!m_fieldEditor && createFlag) {
+        m_fieldEditor = create<TextView>(Rect(0, 0, 100, 20));
+        m_fieldEditor->setFieldEditor(true);
+        m_fieldEditor->setRichText(false);
+        m_fieldEditor->setVerticallyResizable(false);
+        m_fieldEditor->setHorizontallyResizable(false);
+        m_fieldEditor->textContainer()->setLineFragmentPadding(1);
+    }
+    return m_fieldEditor;
+}
+
+bool Window::endEditingFor(Object *, bool force)
+{
+    if (!m_fieldEditor || !m_fieldEditor->delegate())
+        return true;
+    if (firstResponder() == m_fieldEditor && makeFirstResponder(nullptr))
+        return true;
+    if (!m_fieldEditor->delegate())
+        return true;
+    if (!force)
+        return false;
+    if (auto *field = dynamic_cast<TextField *>(m_fieldEditor->delegate()))
+        field->abortEditing();
+    else
+        m_fieldEditor->setDelegate(nullptr);
+    return true;
+}
 
 std::shared_ptr<Responder> Window::firstResponder() const
 {

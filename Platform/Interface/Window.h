@@ -21,6 +21,7 @@ class WindowHost;
 class Toolbar;
 class Cursor;
 class UndoManager;
+class TextView;
 using WindowPtr = std::shared_ptr<Window>;
 
 // Style of a window (flags, combinable).
@@ -143,6 +144,17 @@ class Window : public Responder
     {
         m_initialFirstResponder = view;
     }
+
+    // --- field editor
+    // The text view the window's text fields share for editing, made on
+    // first use when createFlag is set (null otherwise). forObject is the
+    // control about to be edited; subclasses may answer an editor of its own.
+    virtual std::shared_ptr<TextView> fieldEditor(bool createFlag, Object *forObject);
+    // Installs another shared field editor (a subclass of the text view).
+    void setFieldEditor(const std::shared_ptr<TextView> &editor) { m_fieldEditor = editor; }
+    // Ends the editing of the field editor: true when it had none or its
+    // text was taken (force: ends it even when its delegate refuses).
+    bool endEditingFor(Object *object, bool force = false);
 
     // --- order and state
     void makeKeyAndOrderFront(Object *sender = nullptr);
@@ -292,6 +304,7 @@ private:
     std::vector<std::shared_ptr<SheetRecord>> m_sheets;
     std::weak_ptr<Window> m_sheetParent;
     mutable std::shared_ptr<UndoManager> m_ownUndoManager;
+    std::shared_ptr<TextView> m_fieldEditor;
 };
 
 // A window for palettes and inspectors: a small title bar, never main;

@@ -3,6 +3,7 @@
 
 #include "LayoutManager.h"
 #include "FontCache.h"
+#include "GlyphOutline.h"
 #include "Graphics/GraphicsContext.h"
 #include "Shadow.h"
 #include "TextAttachment.h"
@@ -83,6 +84,34 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
         return;
     ensureLayoutForGlyphRange(glyphRange);
     const QString text = m_storage->string();
+    // Marks for invisible characters, in blue, in the font of the character
+    // or a fallback that has the mark; x is the mark's left side.
+    auto drawMark = [&](Font font, char32_t mark, double x, double baselineY, double centreIn) {
+        if (!FontCache::shared().hasCharacter(font, mark))
+            if (auto fallback = FontCache::shared().fallbackFont(font, mark))
+                font = *fallback;
+        hb_font_t *hb = FontCache::shared().hbFont(font);
+        hb_codepoint_t id = 0;
+        if (!hb || !hb_font_get_nominal_glyph(hb, mark, &id))
+            return;
+        const double markAdvance = hb_font_get_glyph_h_advance(hb, id) * font.pointSize() /
+                                   FontCache::shared().unitsPerEm(font);
+        GlyphRun run;
+        run.fontFile = font.filePath();
+        run.faceIndex = font.faceIndex();
+        run.fontSize = font.pointSize();
+        run.glyphs = {id};
+        run.positions = {Point(centreIn > 0 ? x + (centreIn - markAdvance) / 2 : x, baselineY)};
+        context.saveGState();
+        context.setFillColor(Color::deviceRGB(0, 0, 1));
+        showGlyphRun(context, run, {});
+        context.restoreGState();
+    };
+    // The end of the text gets a mark of its own.
+    constexpr char32_t endOfTextMark = u'#';
+    const bool endsWithParagraph =
+        !text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r' ||
+                            text.back() == QChar(ParagraphSeparatorCharacter));
     for (const LineEntry &line : m_lines) {
         const qint64 start = std::max(line.firstGlyph, glyphRange.location);
         const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphRange.max());
@@ -220,37 +249,55 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                     mark = 0x21B5;
                 if (!mark)
                     continue;
-                Font font = m_fonts[glyph.font].font;
-                if (!FontCache::shared().hasCharacter(font, mark))
-                    if (auto fallback = FontCache::shared().fallbackFont(font, mark))
-                        font = *fallback;
-                hb_font_t *hb = FontCache::shared().hbFont(font);
-                hb_codepoint_t id = 0;
-                if (!hb || !hb_font_get_nominal_glyph(hb, mark, &id))
-                    continue;
-                const double markAdvance = hb_font_get_glyph_h_advance(hb, id) * font.pointSize() /
-                                           FontCache::shared().unitsPerEm(font);
                 const bool centred = c == u' ' || c == 0x00A0 || c == u'\t';
-                GlyphRun run;
-                run.fontFile = font.filePath();
-                run.faceIndex = font.faceIndex();
-                run.fontSize = font.pointSize();
-                run.glyphs = {id};
-                const double x = centred ? glyph.x + (glyph.advance - markAdvance) / 2 : glyph.x;
-                run.positions = {Point(left + x, baselineY)};
-                context.saveGState();
-                context.setFillColor(Color::deviceRGB(0, 0, 1));
-                showGlyphRun(context, run, {});
-                context.restoreGState();
+                drawMark(m_fonts[glyph.font].font, mark, left + glyph.x, baselineY,
+                         centred ? glyph.advance : 0);
+            }
+            if (end == qint64(m_glyphs.size()) && !endsWithParagraph) {
+                const GlyphEntry &last = m_glyphs[end - 1];
+                drawMark(m_fonts[last.font].font, endOfTextMark, left + last.x + last.advance,
+                         baselineY, 0);
             }
         }
+    }
+    // After a final paragraph end the mark stands on the extra line.
+    if (m_showsInvisibles && endsWithParagraph && glyphRange.max() >= qint64(m_glyphs.size()) &&
+        m_extraContainer >= 0 && !m_glyphs.empty()) {
+        const Font font = m_fonts[m_glyphs.back().font].font;
+        const double ascent = font.metrics().ascender;
+        drawMark(font, endOfTextMark, origin.x + m_extraUsedRect.minX(),
+                 origin.y - (m_extraRect.minY() + ascent), 0);
     }
 }
 
 void LayoutManager::showGlyphRun(GraphicsContext &context, const GlyphRun &run,
-                                 const AttributeDictionary &)
+                                 const AttributeDictionary &attributes)
 {
-    context.drawGlyphRun(run);
+    // The stroke width is a percentage of the font size: positive strokes
+    // the outlines alone (outlined text), negative fills and strokes them.
+    const double strokeWidth = attributes.value(StrokeWidthAttributeName).toDouble();
+    if (strokeWidth == 0 || run.glyphs.isEmpty()) {
+        context.drawGlyphRun(run);
+        return;
+    }
+    if (strokeWidth < 0)
+        context.drawGlyphRun(run);
+    const auto font = Font::withFile(run.fontFile, run.faceIndex, run.fontSize);
+    if (!font)
+        return;
+    context.saveGState();
+    context.beginPath();
+    for (qsizetype i = 0; i < run.glyphs.size() && i < run.positions.size(); ++i)
+        context.addPath(glyphOutline(*font, run.glyphs[i])
+                            .transformed(AffineTransform::translation(run.positions[i].x,
+                                                                      run.positions[i].y)));
+    const QVariant strokeColor = attributes.value(StrokeColorAttributeName);
+    context.setStrokeColor(strokeColor.canConvert<Color>() ? strokeColor.value<Color>()
+                                                           : context.fillColor());
+    context.setLineWidth(std::abs(strokeWidth) / 100.0 * run.fontSize);
+    context.setLineJoin(LineJoinStyle::Round);
+    context.strokePath();
+    context.restoreGState();
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "LayoutManager.h"
+#include "TextView.h"
 
 #include "FontCache.h"
 #include "Graphics/GraphicsContext.h"
@@ -206,6 +207,12 @@ void LayoutManager::textStorageEdited(TextStorage &, unsigned mask, const Range 
     invalidateGlyphsForCharacterRange(range, changeInLength, &actual);
     invalidateLayoutForCharacterRange(actual);
     invalidateDisplayForCharacterRange(actual);
+    // Views showing the containers follow the text (copied: a view may
+    // resize and so change the containers).
+    const std::vector<TextContainerPtr> containers = m_containers;
+    for (const TextContainerPtr &container : containers)
+        if (TextView *view = container->textView())
+            view->textStorageDidProcessEditing();
 }
 
 void LayoutManager::invalidateGlyphsForCharacterRange(const Range &range, qint64 changeInLength,

@@ -4,6 +4,8 @@
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/GraphicsContext.h"
 
+#include <QHash>
+
 namespace platform {
 
 PLATFORM_DEFINE_CLASS(TextAttachment, [](Class &) {})
@@ -55,6 +57,28 @@ FileWrapperPtr fileFromVariant(const QVariant &value, const QString &name, int d
 
 TextAttachmentCell::~TextAttachmentCell() = default;
 
+namespace {
+QHash<QString, TextAttachmentCell::Factory> &cellClasses()
+{
+    static QHash<QString, TextAttachmentCell::Factory> classes;
+    return classes;
+}
+} // namespace
+
+void TextAttachmentCell::registerCellClass(const QString &name, Factory factory)
+{
+    if (!name.isEmpty() && factory)
+        cellClasses().insert(name, std::move(factory));
+}
+
+std::unique_ptr<TextAttachmentCell> TextAttachmentCell::cellOfClass(const QString &name)
+{
+    const auto found = cellClasses().constFind(name);
+    if (found == cellClasses().cend())
+        return nullptr;
+    return found.value()();
+}
+
 Size TextAttachmentCell::cellSize() const
 {
     if (!m_imageRead) {
@@ -103,27 +127,43 @@ void TextAttachment::setAttachmentCell(std::unique_ptr<TextAttachmentCell> cell)
 
 void TextAttachment::encodeWithCoder(KeyedArchiver &coder) const
 {
-    if (!m_fileWrapper)
-        return;
-    const QString name = m_fileWrapper->preferredFilename().isEmpty()
-                             ? m_fileWrapper->filename()
-                             : m_fileWrapper->preferredFilename();
-    coder.encodeString(name, QStringLiteral("fileName"));
-    coder.encodeValue(fileToVariant(m_fileWrapper, 0), QStringLiteral("file"));
+    if (m_fileWrapper) {
+        const QString name = m_fileWrapper->preferredFilename().isEmpty()
+                                 ? m_fileWrapper->filename()
+                                 : m_fileWrapper->preferredFilename();
+        coder.encodeString(name, QStringLiteral("fileName"));
+        coder.encodeValue(fileToVariant(m_fileWrapper, 0), QStringLiteral("file"));
+    }
+    const QString cellClass = m_cell ? m_cell->cellClassName() : QString();
+    if (!cellClass.isEmpty()) {
+        coder.encodeString(cellClass, QStringLiteral("cellClass"));
+        coder.encodeValue(m_cell->archivedState(), QStringLiteral("cellState"));
+    }
 }
 
 bool TextAttachment::initWithCoder(KeyedUnarchiver &coder)
 {
     m_cell = std::make_unique<TextAttachmentCell>();
     m_cell->setAttachment(this);
-    if (!coder.containsValueForKey(QStringLiteral("file")))
-        return true;
-    const QString name = coder.decodeString(QStringLiteral("fileName"));
-    bool ok = true;
-    m_fileWrapper = fileFromVariant(coder.decodeValue(QStringLiteral("file")), name, 0, ok);
-    if (!ok) {
-        coder.failWithReason(QStringLiteral("A text attachment of the archive is malformed."));
-        return false;
+    if (coder.containsValueForKey(QStringLiteral("file"))) {
+        const QString name = coder.decodeString(QStringLiteral("fileName"));
+        bool ok = true;
+        m_fileWrapper = fileFromVariant(coder.decodeValue(QStringLiteral("file")), name, 0, ok);
+        if (!ok) {
+            coder.failWithReason(QStringLiteral("A text attachment of the archive is malformed."));
+            return false;
+        }
+    }
+    // A cell of a class this program does not know, or whose state it
+    // refuses, becomes a default cell: the attachment itself survives.
+    if (coder.containsValueForKey(QStringLiteral("cellClass"))) {
+        const QString cellClass = coder.decodeString(QStringLiteral("cellClass"));
+        if (auto cell = TextAttachmentCell::cellOfClass(cellClass)) {
+            const QVariant state = coder.decodeValue(QStringLiteral("cellState"));
+            cell->setAttachment(this);
+            if (cell->restoreArchivedState(state.toMap()))
+                setAttachmentCell(std::move(cell));
+        }
     }
     return !coder.hasFailed();
 }

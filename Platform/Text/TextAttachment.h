@@ -8,6 +8,9 @@
 #include "Graphics/Image.h"
 #include "Runtime/Object.h"
 
+#include <QVariantMap>
+
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -19,10 +22,35 @@ class TextAttachment;
 // sits on the baseline, and its drawing. The default cell shows the
 // attachment's file as an image when the file is one, at its size in points;
 // other files take no room. Subclasses draw what they like.
+//
+// Archiving: an attachment archives its cell by the name the cell's class is
+// registered under (registerCellClass) and the cell's archivedState(); a
+// decoded attachment makes a cell of a registered name and restores its
+// state, and falls back to a default cell for an unknown name or a state the
+// cell refuses.
 class TextAttachmentCell
 {
 public:
+    using Factory = std::function<std::unique_ptr<TextAttachmentCell>()>;
+
     virtual ~TextAttachmentCell();
+
+    // Registers a cell class for decoding under a name (main thread, at
+    // start-up); a second registration of the name replaces the first.
+    static void registerCellClass(const QString &name, Factory factory);
+    // A new cell of a registered name; null for an unknown one.
+    static std::unique_ptr<TextAttachmentCell> cellOfClass(const QString &name);
+
+    // The registered name of the cell's class (empty: a default cell, which
+    // is not archived) and its state as property-list values.
+    virtual QString cellClassName() const { return {}; }
+    virtual QVariantMap archivedState() const { return {}; }
+    // False when the state is unusable.
+    virtual bool restoreArchivedState(const QVariantMap &state)
+    {
+        Q_UNUSED(state)
+        return true;
+    }
 
     // In points. The baseline offset moves the cell's bottom edge relative to
     // the baseline (negative: the cell reaches below it).
@@ -47,8 +75,8 @@ private:
 //
 // Archived keys: "fileName" (string) and "file": the regular file's contents
 // (data) or, for a folder, a dictionary of child names to the same forms
-// (16 levels at most). The cell is not archived; a decoded attachment gets a
-// default cell.
+// (16 levels at most); for a cell of a registered class, "cellClass" (its
+// name) and "cellState" (a dictionary).
 class TextAttachment : public Object, public Coding
 {
     PLATFORM_OBJECT(TextAttachment, Object)

@@ -28,6 +28,7 @@ TEXT_ATTRIBUTE(CharacterShapeAttributeName)
 TEXT_ATTRIBUTE(GlyphInfoAttributeName)
 TEXT_ATTRIBUTE(WritingDirectionAttributeName)
 TEXT_ATTRIBUTE(MarkedClauseSegmentAttributeName)
+TEXT_ATTRIBUTE(LanguageAttributeName)
 #undef TEXT_ATTRIBUTE
 
 const QStringList &standardTextAttributeNames()

@@ -33,7 +33,11 @@ extern const QString GlyphInfoAttributeName;           // glyph name or id
 extern const QString WritingDirectionAttributeName;    // list of ints (embedding/override)
 extern const QString MarkedClauseSegmentAttributeName; // int
 
-// The 25 names above, in that order.
+// The language of the text (a locale identifier such as "en_US" or "de"),
+// which hyphenation follows; where it is absent the user's locale applies.
+extern const QString LanguageAttributeName; // string
+
+// The 25 names above, in that order (the language not included).
 const QStringList &standardTextAttributeNames();
 
 // Underline and strikethrough styles: a line style, optionally combined with

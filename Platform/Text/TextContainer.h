@@ -9,6 +9,7 @@
 namespace platform {
 
 class LayoutManager;
+class TextView;
 
 // The direction in which a line is filled, and in which the typesetter moves
 // when a proposal cannot be used. The numbers are the platform's.
@@ -53,6 +54,11 @@ class TextContainer : public Object
     LayoutManager *layoutManager() const { return m_layoutManager; }
     void setLayoutManager(LayoutManager *layoutManager) { m_layoutManager = layoutManager; }
 
+    // The view that shows and edits this container's text, if any; a back
+    // link the view sets and clears.
+    TextView *textView() const { return m_textView; }
+    void setTextView(TextView *view) { m_textView = view; }
+
     // Whether every line fragment is the full width of the container (no
     // holes): the typesetter then asks fewer questions.
     virtual bool isSimpleRectangularTextContainer() const;
@@ -79,6 +85,7 @@ private:
     double m_padding = 5;
     QList<Rect> m_exclusions;
     LayoutManager *m_layoutManager = nullptr;
+    TextView *m_textView = nullptr;
 };
 
 using TextContainerPtr = std::shared_ptr<TextContainer>;

@@ -2,9 +2,12 @@
 
 #include "FontCache.h"
 #include "Hyphenation.h"
+#include "TextAttributes.h"
 #include "LayoutManager.h"
 #include "TextAttachment.h"
 #include "TextStorage.h"
+
+#include <QLocale>
 
 #include <hb.h>
 #include <unicode/brkiter.h>
@@ -205,12 +208,25 @@ qint64 Typesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const Range &
     if (end <= start || index <= start)
         return Range::NotFound;
     const QString word = text->string().mid(start, end - start);
-    const IndexSet positions = hyphenator->hyphenate(word, QString(), 2, 2, 4);
+    const IndexSet positions = hyphenator->hyphenate(word, localeIdentifierAtIndex(start), 2, 2, 4);
     const qint64 d = positions.indexLessThan(index - start);
     if (d == Range::NotFound || d <= 0)
         return Range::NotFound;
     const qint64 answer = start + d;
     return withinRange.contains(answer) ? answer : Range::NotFound;
+}
+
+QString Typesetter::localeIdentifierAtIndex(qint64 characterIndex)
+{
+    AttributedString *text = attributedString();
+    if (text && characterIndex >= 0 && characterIndex < text->length()) {
+        const QString language = text->attribute(LanguageAttributeName, characterIndex).toString();
+        if (!language.isEmpty())
+            return language;
+    }
+    // The C locale names no language: the hyphenator keeps its current one.
+    const QLocale user;
+    return user.language() == QLocale::C ? QString() : user.name();
 }
 
 void Typesetter::getLineFragmentRect(Rect *lineFragmentRect, Rect *usedRect, Rect *remainingRect,
@@ -634,14 +650,22 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             for (qint64 i = 0; i < run.end - run.start; ++i) {
                 const qint64 k = reversed ? run.end - 1 - i : run.start + i;
                 auto &glyph = glyphs[k];
+                // The hyphen follows the broken word in its own direction: to
+                // the left of its last character in right-to-left text.
+                if (k == trimmedEnd - 1 && reversed) {
+                    hyphenX = x;
+                    x += hyphenAdvance;
+                }
                 glyph.x = float(x);
                 glyph.y = float(baseline);
                 x += glyph.advance;
                 if (k < trimmedEnd && (glyph.flags & LayoutManager::GlyphWhitespace) &&
                     !(glyph.flags & LayoutManager::GlyphTab))
                     x += extraPerSpace;
-                if (k == trimmedEnd - 1)
+                if (k == trimmedEnd - 1 && !reversed) {
                     hyphenX = x;
+                    x += hyphenAdvance;
+                }
             }
         }
         if (trimmedEnd == g)
@@ -656,8 +680,10 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             usedMin = std::min(usedMin, double(glyphs[k].x));
             usedMax = std::max(usedMax, double(glyphs[k].x + glyphs[k].advance));
         }
-        if (hyphenGlyph)
+        if (hyphenGlyph) {
+            usedMin = std::min(usedMin, hyphenX);
             usedMax = std::max(usedMax, hyphenX + hyphenAdvance);
+        }
         if (usedMin > usedMax)
             usedMin = usedMax = padding + leftInset + startX;
         const Rect usedRect(lineRect.minX() + usedMin, lineRect.minY(),

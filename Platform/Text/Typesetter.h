@@ -53,9 +53,14 @@ public:
     virtual bool shouldBreakLineByHyphenatingBeforeCharacterAtIndex(qint64 characterIndex);
     // The hyphenation break before index inside range, or Range::NotFound.
     // The default takes the word around index and asks the hyphenation
-    // plug-in found by class name (limits 2, 2 and 4) for its greatest
-    // position below index; without a plug-in there is no break.
+    // plug-in found by class name (limits 2, 2 and 4), in the language of
+    // the text there, for its greatest position below index; without a
+    // plug-in there is no break.
     virtual qint64 lineBreakByHyphenatingBeforeIndex(qint64 index, const Range &withinRange);
+    // The language hyphenation uses for the character: the text's language
+    // attribute there, else the user's locale (empty for the C locale, which
+    // leaves the hyphenator's current language in place).
+    virtual QString localeIdentifierAtIndex(qint64 characterIndex);
     // Asks the container for a line fragment; the default asks the current
     // container as described above. lineSpacing and the paragraph spacings
     // are those of the line.

@@ -203,6 +203,73 @@ TEST(AttributedString, ArchiveRoundTripKeepsRunsAndValues)
     EXPECT_TRUE(decoded->isEqualToAttributedString(*text));
 }
 
+namespace {
+// A cell that keeps a frame colour name and a size of its own.
+class FramedCell : public TextAttachmentCell
+{
+public:
+    QString cellClassName() const override { return QStringLiteral("FramedCell"); }
+    Size cellSize() const override { return size; }
+    QVariantMap archivedState() const override
+    {
+        return {{"colour", colour}, {"width", size.width}, {"height", size.height}};
+    }
+    bool restoreArchivedState(const QVariantMap &state) override
+    {
+        if (!state.value("width").canConvert<double>() || state.value("width").toDouble() <= 0)
+            return false;
+        colour = state.value("colour").toString();
+        size = Size(state.value("width").toDouble(), state.value("height").toDouble());
+        return true;
+    }
+    QString colour;
+    Size size;
+};
+} // namespace
+
+// A cell of a registered class comes back with its state; an unknown class
+// or a refused state leaves the attachment with a default cell.
+TEST(AttributedString, AttachmentCellsArchiveByRegisteredClass)
+{
+    TextAttachmentCell::registerCellClass("FramedCell", [] { return std::make_unique<FramedCell>(); });
+    auto roundTrip = [](const Size &size, const QString &className) {
+        auto attachment = create<TextAttachment>(
+            FileWrapper::regularFile(QByteArrayLiteral("x"), QStringLiteral("x.bin")));
+        auto cell = std::make_unique<FramedCell>();
+        cell->colour = "teal";
+        cell->size = size;
+        attachment->setAttachmentCell(std::move(cell));
+        auto text = create<MutableAttributedString>(QString(QChar(AttachmentCharacter)));
+        text->addAttribute(AttachmentAttributeName, toVariant(attachment), Range(0, 1));
+        QByteArray data = KeyedArchiver::archivedData(text);
+        if (className != "FramedCell")
+            data.replace("FramedCell", className.toLatin1());
+        Error error;
+        auto decoded =
+            std::dynamic_pointer_cast<MutableAttributedString>(KeyedUnarchiver::unarchivedObject(
+                data, {&MutableAttributedString::staticClass(), &TextAttachment::staticClass()},
+                &error));
+        EXPECT_TRUE(decoded) << error.localizedDescription().toStdString();
+        auto back = decoded ? objectFromVariant<TextAttachment>(
+                                  decoded->attribute(AttachmentAttributeName, 0))
+                            : nullptr;
+        EXPECT_TRUE(back && back->fileWrapper());
+        return back;
+    };
+    auto kept = roundTrip(Size(30, 12), "FramedCell");
+    ASSERT_TRUE(kept);
+    auto *cell = dynamic_cast<FramedCell *>(kept->attachmentCell());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->colour, "teal");
+    EXPECT_EQ(cell->cellSize(), Size(30, 12));
+    EXPECT_EQ(cell->attachment(), kept.get());
+
+    for (auto back : {roundTrip(Size(-1, 12), "FramedCell"), roundTrip(Size(30, 12), "UnknownCel")}) {
+        ASSERT_TRUE(back);
+        EXPECT_EQ(typeid(*back->attachmentCell()), typeid(TextAttachmentCell));
+    }
+}
+
 TEST(AttributedString, MalformedArchivesFailCleanly)
 {
     auto text =

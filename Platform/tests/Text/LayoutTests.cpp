@@ -8,6 +8,7 @@
 #include "Text/LayoutManager.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/TextAttachment.h"
+#include "Text/TextAttributes.h"
 #include "Text/TextContainer.h"
 #include "Text/TextStorage.h"
 #include "Text/Typesetter.h"
@@ -336,15 +337,21 @@ namespace {
 class TestHyphenator : public HyphenatorPlugInInterface
 {
 public:
-    IndexSet hyphenate(const QString &word, const QString &, qint16, qint16, qint16) override
+    IndexSet hyphenate(const QString &word, const QString &locale, qint16, qint16,
+                       qint16) override
     {
+        locales.append(locale);
         IndexSet set;
         if (word == QLatin1String("hyphenation")) {
             set.add(2);
             set.add(6);
         }
+        // Hebrew letters alef to yod: after the fifth.
+        if (word == QStringLiteral("\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9"))
+            set.add(5);
         return set;
     }
+    static inline QStringList locales;
     void setCurrentLocaleIdentifier(const QString &) override {}
 };
 
@@ -377,6 +384,86 @@ TEST(Layout, HyphenationAsksThePlugInFoundByName)
     setup.layoutManager->setHyphenationFactor(0);
     setup.layoutManager->lineFragmentRectForGlyphAtIndex(0, &firstLine);
     EXPECT_EQ(setup.layoutManager->characterRangeForGlyphRange(firstLine), Range(0, 4));
+
+    // The hyphenator hears the language of the text where it has one.
+    TestHyphenator::locales.clear();
+    setup.storage->addAttribute(LanguageAttributeName, QStringLiteral("de_CH"), Range(4, 11));
+    setup.layoutManager->setHyphenationFactor(1.0);
+    setup.layoutManager->lineFragmentRectForGlyphAtIndex(0, &firstLine);
+    ASSERT_FALSE(TestHyphenator::locales.isEmpty());
+    EXPECT_EQ(TestHyphenator::locales.last(), "de_CH");
+}
+
+namespace {
+// Records where glyph runs are drawn (context space) and what they show.
+class RunRecorder : public LayoutManager
+{
+public:
+    struct Shown
+    {
+        QString text;
+        double x;
+        double size;
+    };
+    std::vector<Shown> runs;
+    void showGlyphRun(GraphicsContext &context, const GlyphRun &run,
+                      const AttributeDictionary &attributes) override
+    {
+        for (qsizetype i = 0; i < run.glyphs.size(); ++i)
+            runs.push_back({run.text, run.positions[i].x, run.fontSize});
+        LayoutManager::showGlyphRun(context, run, attributes);
+    }
+};
+} // namespace
+
+// In right-to-left text the hyphen stands to the left of the broken word's
+// last letter and overlaps no letter.
+TEST(Layout, HyphensOfRightToLeftLinesStandLeftOfTheWord)
+{
+    const Font face = font("DejaVuSans", 14);
+    const QString word = QStringLiteral("\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9");
+    ParagraphStyle style;
+    style.baseWritingDirection = WritingDirection::RightToLeft;
+    style.alignment = TextAlignment::Right;
+    TextSetup measure = makeText(QStringLiteral("\u05D0\u05D1 ") + word.left(5) + "-", face, style);
+    const double width = measure.layoutManager->lineFragmentUsedRectForGlyphAtIndex(0).width() + 1;
+
+    auto storage = create<TextStorage>(
+        QStringLiteral("\u05D0\u05D1 ") + word,
+        AttributeDictionary{{FontAttributeName, QVariant::fromValue(face)},
+                            {ParagraphStyleAttributeName, QVariant::fromValue(style)}});
+    auto lm = std::make_shared<RunRecorder>();
+    lm->init();
+    lm->setBackgroundLayoutEnabled(false);
+    lm->setHyphenationFactor(1.0);
+    storage->addLayoutManager(lm);
+    auto container = create<TextContainer>(Size(width, 300));
+    container->setLineFragmentPadding(0);
+    lm->addTextContainer(container);
+    Range firstLine;
+    lm->lineFragmentRectForGlyphAtIndex(0, &firstLine);
+    ASSERT_EQ(lm->characterRangeForGlyphRange(firstLine), Range(0, 8));
+
+    auto context = CairoContext::forBitmap(int(width) + 10, 300, 1.0);
+    lm->drawGlyphsForGlyphRange(firstLine, Point(0, 300), *context);
+    double hyphenX = -1, leftmostLetter = 1e9;
+    for (const auto &shown : lm->runs) {
+        if (shown.text == "-")
+            hyphenX = shown.x;
+        else
+            leftmostLetter = std::min(leftmostLetter, shown.x);
+    }
+    ASSERT_GE(hyphenX, 0) << "no hyphen drawn";
+    hb_font_t *hb = FontCache::shared().hbFont(face);
+    hb_codepoint_t hyphen = 0;
+    if (!hb_font_get_nominal_glyph(hb, 0x2010, &hyphen))
+        hb_font_get_nominal_glyph(hb, '-', &hyphen);
+    const double hyphenAdvance =
+        hb_font_get_glyph_h_advance(hb, hyphen) * 14.0 / FontCache::shared().unitsPerEm(face);
+    EXPECT_LE(hyphenX + hyphenAdvance, leftmostLetter + 0.01);
+    const Rect used = lm->lineFragmentUsedRectForGlyphAtIndex(0);
+    EXPECT_NEAR(used.minX(), hyphenX, 0.01);
+    EXPECT_LE(used.maxX(), width + 0.01);
 }
 
 TEST(TextStorage, EditingBracketsProcessOnceWithTheJoinedEdit)
@@ -683,6 +770,69 @@ TEST(Layout, InvisibleCharactersAreMarkedOnlyWhenAsked)
     };
     EXPECT_EQ(bluePixels(false), 0);
     EXPECT_GT(bluePixels(true), 10); // the space's dot, the tab's guillemet, the pilcrow
+
+    // The end of the text has a mark of its own: after the last letter, or
+    // on the line after a final paragraph end.
+    for (const QString &text : {QStringLiteral("ab"), QStringLiteral("ab\n")}) {
+        TextSetup end = makeText(text, font("NimbusRoman-Regular", 24), {}, {Size(300, 200)});
+        end.layoutManager->setShowsInvisibleCharacters(true);
+        auto context = CairoContext::forBitmap(300, 200, 1.0);
+        context->setFillColor(Color::white());
+        context->fillRect(Rect(0, 0, 300, 200));
+        end.layoutManager->drawGlyphsForGlyphRange(Range(0, end.layoutManager->numberOfGlyphs()),
+                                                   Point(0, 200), *context);
+        const QImage image = context->image();
+        const double lineBottom = end.layoutManager->lineFragmentRectForGlyphAtIndex(0).maxY();
+        int onFirstLine = 0, below = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100)
+                    (y < lineBottom ? onFirstLine : below) += 1;
+            }
+        EXPECT_GT(onFirstLine, 10) << text.size(); // "#", or the pilcrow
+        if (text.endsWith('\n'))
+            EXPECT_GT(below, 10); // "#" on the extra line
+    }
+}
+
+// The stroke width attribute: positive outlines the glyphs, negative fills
+// and outlines them in the stroke colour.
+TEST(Layout, StrokedTextIsOutlinedOrFilledAndOutlined)
+{
+    const Font face = font("NimbusSans-Bold", 72);
+    auto pixels = [&](const QVariant &strokeWidth) {
+        TextSetup setup = makeText(QStringLiteral("O"), face, {}, {Size(200, 200)});
+        if (strokeWidth.isValid()) {
+            setup.storage->addAttribute(StrokeWidthAttributeName, strokeWidth, Range(0, 1));
+            setup.storage->addAttribute(StrokeColorAttributeName,
+                                        QVariant::fromValue(Color::deviceRGB(1, 0, 0)),
+                                        Range(0, 1));
+        }
+        auto context = CairoContext::forBitmap(200, 200, 1.0);
+        context->setFillColor(Color::white());
+        context->fillRect(Rect(0, 0, 200, 200));
+        setup.layoutManager->drawGlyphsForGlyphRange(Range(0, 1), Point(0, 200), *context);
+        const QImage image = context->image();
+        std::pair<int, int> darkAndRed{0, 0};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                darkAndRed.first += qRed(p) < 80 && qGreen(p) < 80;
+                darkAndRed.second += qRed(p) > 180 && qGreen(p) < 80;
+            }
+        return darkAndRed;
+    };
+    const auto filled = pixels({});
+    const auto outlined = pixels(4.0);
+    const auto both = pixels(-4.0);
+    EXPECT_GT(filled.first, 500);
+    EXPECT_EQ(filled.second, 0);
+    EXPECT_EQ(outlined.first, 0);                  // no fill
+    EXPECT_GT(outlined.second, 100);               // a red outline
+    EXPECT_LT(outlined.second, filled.first);      // thinner than the filled letter
+    EXPECT_GT(both.first, filled.first / 2);       // filled inside
+    EXPECT_GT(both.second, outlined.second / 2);   // and outlined
 }
 
 TEST(TextStorage, LayoutManagersAreToldInOrderAndCanLeave)

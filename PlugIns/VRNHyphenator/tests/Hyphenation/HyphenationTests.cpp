@@ -19,6 +19,7 @@
 #include "Text/Hyphenation.h"
 #include "Text/LayoutManager.h"
 #include "Text/TextContainer.h"
+#include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
 
 #include "TestSupport.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
@@ -437,6 +439,36 @@ TEST(HyphenatorScenario, SystemDictionaries)
     // Room for "the hyphen-" but not for the whole word.
     const double width = layOut("the hyphen-", 1000).second + 1;
     EXPECT_EQ(layOut("the hyphenation", width).first, platform::Range(0, 10));
+
+    // The typesetter tells the hyphenator each paragraph's language: the
+    // text's language attribute, else the user's locale.
+    auto firstLineIn = [&](const QString &language) {
+        auto storage = platform::create<platform::TextStorage>(
+            QStringLiteral("the hyphenation"),
+            platform::AttributeDictionary{
+                {platform::FontAttributeName, QVariant::fromValue(*face)}});
+        if (!language.isEmpty())
+            storage->addAttribute(platform::LanguageAttributeName, language,
+                                  platform::Range(0, storage->length()));
+        auto layoutManager = platform::create<platform::LayoutManager>();
+        layoutManager->setBackgroundLayoutEnabled(false);
+        layoutManager->setHyphenationFactor(1.0);
+        storage->addLayoutManager(layoutManager);
+        auto container = platform::create<platform::TextContainer>(platform::Size(width, 500));
+        container->setLineFragmentPadding(0);
+        layoutManager->addTextContainer(container);
+        platform::Range firstLine;
+        layoutManager->lineFragmentRectForGlyphAtIndex(0, &firstLine);
+        return layoutManager->characterRangeForGlyphRange(firstLine);
+    };
+    const QLocale userLocale;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan)); // no dictionary
+    EXPECT_EQ(firstLineIn(QString()), platform::Range(0, 4));
+    EXPECT_EQ(firstLineIn("en_US"), platform::Range(0, 10));
+    EXPECT_EQ(firstLineIn("ja_JP"), platform::Range(0, 4));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(firstLineIn(QString()), platform::Range(0, 10));
+    QLocale::setDefault(userLocale);
 }
 
 TEST(Hyphenator, SystemDictionariesAgreeWithLibhyphen)

@@ -1,0 +1,409 @@
+#include "Foundation/UndoManager.h"
+#include "Graphics/Color.h"
+#include "Interface/Application.h"
+#include "Interface/Pasteboard.h"
+#include "Interface/ScrollView.h"
+#include "Interface/Window.h"
+#include "Text/TextView.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using testsupport::spinUntil;
+using testsupport::temporaryFolder;
+
+namespace {
+
+// A shown key window whose content view is a text view (inside a scroll view
+// when asked), with the view first responder.
+struct Editor
+{
+    std::shared_ptr<Window> window;
+    std::shared_ptr<ScrollView> scrollView;
+    TextViewPtr view;
+
+    explicit Editor(bool scrolls = false, double width = 400, double height = 300)
+    {
+        Application::sharedApplication();
+        window = create<Window>(Rect(0, 0, width, height),
+                                TitledWindowMask | ClosableWindowMask | ResizableWindowMask);
+        window->setContentSize({width, height});
+        view = create<TextView>(Rect(0, 0, width, height));
+        if (scrolls) {
+            scrollView = create<ScrollView>(Rect(0, 0, width, height));
+            scrollView->setHasVerticalScroller(true);
+            window->setContentView(scrollView);
+            view->setFrame(Rect(0, 0, scrollView->contentSize().width, height));
+            scrollView->setDocumentView(view);
+        } else {
+            window->setContentView(view);
+        }
+        window->makeKeyAndOrderFront(nullptr);
+        (void)QTest::qWaitForWindowExposed(window->widget());
+        QCoreApplication::processEvents();
+        window->makeFirstResponder(view);
+        QCoreApplication::processEvents();
+    }
+    ~Editor() { window->close(); }
+
+    QWidget *widget() const { return view->widget(); }
+    void type(const char *text) { QTest::keyClicks(widget(), QString::fromUtf8(text)); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(widget(), key, modifiers);
+    }
+    void perform(const char *action) { view->doCommandBySelector(QString::fromLatin1(action)); }
+    QString text() const { return view->string(); }
+    // The widget pixel where a character's caret stands (its vertical middle).
+    QPoint pixelAt(qint64 index) const
+    {
+        const Rect caret = view->insertionPointRectForCharacterIndex(index);
+        const Point p = view->transformToWidget().transformPoint(
+            Point(caret.minX() + 0.5, caret.midY()));
+        return QPoint(int(p.x), int(p.y));
+    }
+};
+
+std::pair<qint64, qint64> sel(const TextView &view)
+{
+    return {view.selectedRange().location, view.selectedRange().length};
+}
+
+} // namespace
+
+// Keys go through the key bindings: typing, Backspace and Delete, and undo
+// in steps a user expects. Each row is one user step and the text after it.
+TEST(TextViewEditing, TypingDeletingAndUndoingGiveTheExpectedTextAfterEachStep)
+{
+    Editor editor;
+    struct Step
+    {
+        const char *what; // "type:...", "key:backspace", "key:delete", "key:left", "undo", "redo"
+        const char *expected;
+    };
+    const Step steps[] = {
+        {"type:Hello world", "Hello world"},
+        {"key:backspace", "Hello worl"},
+        {"key:backspace", "Hello wor"},
+        {"key:backspace", "Hello wo"},
+        {"undo", "Hello world"}, // the run of deletions is one step
+        {"undo", ""},            // the run of typing is one step
+        {"redo", "Hello world"},
+        {"redo", "Hello wo"},
+        {"key:left", "Hello wo"},
+        {"key:left", "Hello wo"},
+        {"type:X", "Hello Xwo"},
+        {"key:delete", "Hello Xo"},
+        {"key:delete", "Hello X"},
+        {"undo", "Hello Xwo"},
+        {"undo", "Hello wo"}, // the move ended the first run: X alone
+        {"undo", "Hello world"},
+    };
+    for (const Step &step : steps) {
+        const QString what = QString::fromLatin1(step.what);
+        if (what.startsWith("type:"))
+            editor.type(step.what + 5);
+        else if (what == "key:backspace")
+            editor.key(Qt::Key_Backspace);
+        else if (what == "key:delete")
+            editor.key(Qt::Key_Delete);
+        else if (what == "key:left")
+            editor.key(Qt::Key_Left);
+        else if (what == "undo")
+            editor.view->tryToPerform("undo:", nullptr);
+        else if (what == "redo")
+            editor.view->tryToPerform("redo:", nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor.text(), QString::fromUtf8(step.expected)) << "after " << step.what;
+    }
+    // Undo left the restored text selected, redo put the caret after it.
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(6), qint64(5)));
+}
+
+TEST(TextViewEditing, APauseOrAReturnEndsARunOfTyping)
+{
+    Editor editor;
+    editor.type("ab");
+    QTest::qWait(int(TextView::TypingPauseInterval * 1000) + 150);
+    editor.type("cd");
+    editor.key(Qt::Key_Return);
+    editor.type("ef");
+    EXPECT_EQ(editor.text(), "abcd\nef");
+    editor.view->tryToPerform("undo:", nullptr);
+    EXPECT_EQ(editor.text(), "abcd\n");
+    editor.view->tryToPerform("undo:", nullptr);
+    EXPECT_EQ(editor.text(), "abcd");
+    editor.view->tryToPerform("undo:", nullptr);
+    EXPECT_EQ(editor.text(), "ab");
+}
+
+// Moves by the responder's action names from a known selection.
+TEST(TextViewEditing, MovesByCharacterWordLineAndParagraph)
+{
+    Editor editor;
+    // Two paragraphs; the view is wide enough for each to be one line.
+    editor.view->setString("one two three\nfour five");
+    struct Move
+    {
+        std::pair<qint64, qint64> from;
+        const char *action;
+        std::pair<qint64, qint64> to;
+    };
+    const Move moves[] = {
+        {{0, 0}, "moveRight:", {1, 0}},
+        {{4, 3}, "moveRight:", {7, 0}}, // a selection collapses to its end
+        {{4, 3}, "moveLeft:", {4, 0}},
+        {{0, 0}, "moveLeft:", {0, 0}},
+        {{0, 0}, "moveWordRight:", {3, 0}},
+        {{5, 0}, "moveWordLeft:", {4, 0}},
+        {{5, 0}, "moveToBeginningOfLine:", {0, 0}},
+        {{5, 0}, "moveToEndOfLine:", {13, 0}},
+        {{16, 0}, "moveToBeginningOfLine:", {14, 0}},
+        {{5, 0}, "moveParagraphForward:", {14, 0}},
+        {{16, 0}, "moveParagraphBackward:", {14, 0}},
+        {{14, 0}, "moveParagraphBackward:", {0, 0}},
+        {{5, 0}, "moveToEndOfParagraph:", {13, 0}},
+        {{2, 0}, "moveDown:", {16, 0}},
+        {{16, 0}, "moveUp:", {2, 0}},
+        {{2, 0}, "moveToEndOfDocument:", {23, 0}},
+        {{2, 0}, "moveRightAndModifySelection:", {2, 1}},
+        {{2, 0}, "moveWordRightAndModifySelection:", {2, 1}},
+        {{4, 0}, "moveWordRightAndModifySelection:", {4, 3}},
+        {{5, 0}, "moveToEndOfLineAndModifySelection:", {5, 8}},
+        {{5, 0}, "moveToBeginningOfLineAndModifySelection:", {0, 5}},
+        {{5, 0}, "moveDownAndModifySelection:", {5, 14}},
+        {{5, 0}, "moveParagraphForwardAndModifySelection:", {5, 9}},
+        {{5, 0}, "selectAll:", {0, 23}},
+    };
+    for (const Move &move : moves) {
+        editor.view->setSelectedRange(Range(move.from.first, move.from.second));
+        editor.perform(move.action);
+        EXPECT_EQ(sel(*editor.view), move.to) << move.action << " from " << move.from.first;
+    }
+    // Shift with arrows extends from the anchor and shrinks back past it.
+    editor.view->setSelectedRange(Range(5, 0));
+    editor.key(Qt::Key_Right, Qt::ShiftModifier);
+    editor.key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(5), qint64(2)));
+    editor.key(Qt::Key_Left, Qt::ShiftModifier);
+    editor.key(Qt::Key_Left, Qt::ShiftModifier);
+    editor.key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(4), qint64(1)));
+}
+
+TEST(TextViewEditing, ClicksPlaceSelectAndExtend)
+{
+    Editor editor;
+    editor.view->setString("alpha beta gamma\nsecond paragraph here");
+    QWidget *w = editor.widget();
+
+    QTest::mouseClick(w, Qt::LeftButton, {}, editor.pixelAt(8));
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(0)));
+
+    QTest::mouseClick(w, Qt::LeftButton, Qt::ShiftModifier, editor.pixelAt(14));
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(6)));
+
+    // A drag selects from the press to the release.
+    QTest::mousePress(w, Qt::LeftButton, {}, editor.pixelAt(1));
+    QTest::mouseMove(w, editor.pixelAt(3));
+    QTest::mouseMove(w, editor.pixelAt(4));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, editor.pixelAt(4));
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(1), qint64(3)));
+
+    QTest::qWait(600); // no double click with the drag
+    QTest::mouseDClick(w, Qt::LeftButton, {}, editor.pixelAt(8));
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(6), qint64(4))); // "beta"
+
+    // A third click right after selects the paragraph.
+    QTest::mouseClick(w, Qt::LeftButton, {}, editor.pixelAt(8));
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(0), qint64(17)));
+}
+
+TEST(TextViewPasteboard, CopiesCutsAndPastesPlainAndRichText)
+{
+    Editor editor;
+    editor.view->setString("plain red plain");
+    editor.view->textStorage()->addAttribute(ForegroundColorAttributeName,
+                                             QVariant::fromValue(Color::deviceRGB(1, 0, 0)),
+                                             Range(6, 3));
+    editor.view->setSelectedRange(Range(6, 3));
+    editor.view->tryToPerform("copy:", nullptr);
+    auto pasteboard = Pasteboard::generalPasteboard();
+    EXPECT_EQ(QString::fromUtf8(pasteboard->dataForType(PasteboardTypeString)), "red");
+    EXPECT_TRUE(pasteboard->dataForType(PasteboardTypeRTF).startsWith("{\\rtf"));
+
+    // Rich paste keeps the colour; a plain-text view takes the text alone.
+    editor.view->setSelectedRange(Range(0, 0));
+    editor.view->tryToPerform("paste:", nullptr);
+    EXPECT_EQ(editor.text(), "redplain red plain");
+    const Color pasted =
+        editor.view->textStorage()->attribute(ForegroundColorAttributeName, 1).value<Color>();
+    EXPECT_NEAR(pasted.toRGBA().red, 1.0, 0.01);
+    EXPECT_NEAR(pasted.toRGBA().green, 0.0, 0.01);
+
+    editor.view->setSelectedRange(Range(0, 3));
+    editor.view->tryToPerform("cut:", nullptr);
+    EXPECT_EQ(editor.text(), "plain red plain");
+    editor.view->tryToPerform("undo:", nullptr);
+    EXPECT_EQ(editor.text(), "redplain red plain");
+
+    auto plain = create<TextView>(Rect(0, 0, 200, 100));
+    plain->setRichText(false);
+    plain->setString("x");
+    plain->setSelectedRange(Range(1, 0));
+    ASSERT_TRUE(plain->readSelectionFromPasteboard(*pasteboard));
+    EXPECT_EQ(plain->string(), "xred");
+    EXPECT_FALSE(plain->textStorage()->attribute(ForegroundColorAttributeName, 2).isValid());
+}
+
+// Input methods: the preedit shows as marked text, the commit replaces it,
+// and the whole composition is one undo step.
+TEST(TextViewInput, InputMethodPreeditIsMarkedAndCommitInserts)
+{
+    Editor editor;
+    editor.type("a");
+    editor.view->breakUndoCoalescing();
+    QInputMethodEvent preedit("ni", {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
+    QCoreApplication::sendEvent(editor.widget(), &preedit);
+    EXPECT_EQ(editor.text(), "ani");
+    EXPECT_TRUE(editor.view->hasMarkedText());
+    EXPECT_EQ(editor.view->markedRange().location, 1);
+    EXPECT_EQ(editor.view->markedRange().length, 2);
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(3), qint64(0)));
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("你"));
+    QCoreApplication::sendEvent(editor.widget(), &commit);
+    EXPECT_EQ(editor.text(), QString::fromUtf8("a你"));
+    EXPECT_FALSE(editor.view->hasMarkedText());
+
+    // A composition given up leaves nothing behind.
+    QInputMethodEvent again("x", {});
+    QCoreApplication::sendEvent(editor.widget(), &again);
+    QInputMethodEvent cancel;
+    QCoreApplication::sendEvent(editor.widget(), &cancel);
+    EXPECT_EQ(editor.text(), QString::fromUtf8("a你"));
+
+    editor.view->tryToPerform("undo:", nullptr);
+    EXPECT_EQ(editor.text(), "a");
+
+    const QVariant rect = editor.widget()->inputMethodQuery(Qt::ImCursorRectangle);
+    EXPECT_TRUE(editor.widget()->rect().contains(rect.toRect().center()));
+}
+
+class RecordingDelegate : public TextViewDelegate
+{
+public:
+    bool textViewShouldChangeTextInRange(TextView &, const Range &range,
+                                         const QString &string) override
+    {
+        asked.push_back({range.location, string});
+        return !string.contains(u'#');
+    }
+    void textDidChange(TextView &) override { ++changes; }
+    void textViewDidChangeSelection(TextView &, const Range &) override { ++selections; }
+    std::vector<std::pair<qint64, QString>> asked;
+    int changes = 0;
+    int selections = 0;
+};
+
+TEST(TextViewEditing, DelegateSeesAndMayRefuseChangesAndFlagsLimitEditing)
+{
+    Editor editor;
+    RecordingDelegate delegate;
+    editor.view->setDelegate(&delegate);
+    editor.type("ab#c");
+    EXPECT_EQ(editor.text(), "abc");
+    ASSERT_EQ(delegate.asked.size(), 4u);
+    EXPECT_EQ(delegate.asked[2], std::make_pair(qint64(2), QString("#")));
+    EXPECT_EQ(delegate.changes, 3);
+    EXPECT_GE(delegate.selections, 3);
+
+    editor.view->setEditable(false);
+    editor.type("zz");
+    editor.key(Qt::Key_Backspace);
+    EXPECT_EQ(editor.text(), "abc");
+    editor.key(Qt::Key_Left, Qt::ShiftModifier); // still selectable
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(2), qint64(1)));
+    editor.view->setDelegate(nullptr);
+}
+
+// The container follows the view's width; in a scroll view the view grows
+// with its text and typing keeps the caret in sight.
+TEST(TextViewLayout, ContainerTracksWidthAndCaretStaysVisibleWhileScrolling)
+{
+    Editor editor(true, 300, 200);
+    const double width = editor.view->frame().size.width;
+    EXPECT_NEAR(editor.view->textContainer()->containerSize().width, width, 0.01);
+    editor.view->setFrameSize(Size(width - 50, editor.view->frame().size.height));
+    EXPECT_NEAR(editor.view->textContainer()->containerSize().width, width - 50, 0.01);
+
+    for (int i = 0; i < 30; ++i) {
+        editor.type("line");
+        editor.key(Qt::Key_Return);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_GT(editor.view->frame().size.height, 300);
+    const Rect caret = editor.view->insertionPointRectForCharacterIndex(editor.text().size());
+    const Rect visible = editor.scrollView->documentVisibleRect();
+    EXPECT_GE(caret.minY(), visible.minY());
+    EXPECT_LE(caret.maxY(), visible.maxY() + 0.5);
+}
+
+TEST(TextViewLayout, InsertionPointBlinksWhileFirstResponder)
+{
+    Editor editor;
+    editor.type("x");
+    ASSERT_TRUE(editor.view->shouldDrawInsertionPoint());
+    EXPECT_TRUE(editor.view->isInsertionPointShown());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(spinUntil([&] { return !editor.view->isInsertionPointShown(); }, 3000));
+    EXPECT_GE(clock.elapsed(), TextView::InsertionPointBlinkInterval - 50);
+    ASSERT_TRUE(spinUntil([&] { return editor.view->isInsertionPointShown(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 2 * TextView::InsertionPointBlinkInterval - 100);
+
+    editor.window->makeFirstResponder(nullptr);
+    EXPECT_FALSE(editor.view->isInsertionPointShown());
+}
+
+// A picture of an editing session, for looking at: a selection, marked
+// text and the caret over a few lines of text.
+TEST(TextViewLayout, DrawsTextSelectionAndMarkedText)
+{
+    Editor editor(true, 420, 220);
+    editor.type("The quick brown fox jumps over the lazy dog. ");
+    editor.type("Pack my box with five dozen liquor jugs.");
+    editor.key(Qt::Key_Return);
+    editor.type("Second paragraph ");
+    QInputMethodEvent preedit("kana", {});
+    QCoreApplication::sendEvent(editor.widget(), &preedit);
+    editor.view->setSelectedRange(Range(4, 5));
+    editor.view->setSelectedRange(Range(4, 11));
+    QCoreApplication::processEvents();
+    const QImage image = editor.window->widget()->grab().toImage();
+    const QString path = QDir(temporaryFolder()).filePath("textview.png");
+    image.save(path);
+    if (qEnvironmentVariableIsSet("SORVINA_SHOT"))
+        image.save(qEnvironmentVariable("SORVINA_SHOT"));
+    // Selection colour behind "quick brown"; dark text pixels elsewhere.
+    const QPoint inSelection = editor.pixelAt(6) + QPoint(2, 0);
+    const QColor selected =
+        editor.view->widget()->grab().toImage().pixelColor(inSelection.x(), inSelection.y());
+    EXPECT_GT(selected.blue(), selected.red());
+    int dark = 0;
+    const QImage own = editor.view->widget()->grab().toImage();
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            dark += own.pixelColor(x, y).lightness() < 80;
+    EXPECT_GT(dark, 200);
+}
