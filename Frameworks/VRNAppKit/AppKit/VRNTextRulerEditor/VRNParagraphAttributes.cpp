@@ -1,6 +1,9 @@
 #include "AppKit/VRNTextRulerEditor/VRNParagraphAttributes.h"
 
 #include "Text/TextAttributes.h"
+#include "Text/TextContainer.h"
+#include "Text/TextStorage.h"
+#include "Text/TextView.h"
 
 #include <algorithm>
 
@@ -32,6 +35,52 @@ const QStringList &allKeys()
 }
 
 } // namespace
+
+VRNParagraphAttributes::~VRNParagraphAttributes()
+{
+    for (const auto &token : m_observers)
+        platform::NotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+void VRNParagraphAttributes::setTextView(const std::shared_ptr<TextView> &view)
+{
+    const auto center = NotificationCenter::defaultCenter();
+    for (const auto &token : m_observers)
+        center->removeObserver(token);
+    m_observers.clear();
+    m_textView = view;
+    if (!view) {
+        setText(nullptr);
+        return;
+    }
+    std::weak_ptr<VRNParagraphAttributes> self =
+        std::static_pointer_cast<VRNParagraphAttributes>(shared_from_this());
+    const auto follow = [self](const NotificationPtr &) {
+        if (auto attributes = self.lock())
+            attributes->followTextView();
+    };
+    m_observers.push_back(center->addObserver(TextDidChangeNotification, view, follow, this));
+    m_observers.push_back(
+        center->addObserver(TextViewDidChangeSelectionNotification, view, follow, this));
+    followTextView();
+}
+
+void VRNParagraphAttributes::followTextView()
+{
+    auto view = m_textView.lock();
+    if (!view)
+        return;
+    allKeysWillChange();
+    TextStorage *storage = view->textStorage();
+    m_text = storage ? std::static_pointer_cast<MutableAttributedString>(storage->shared_from_this())
+                     : nullptr;
+    m_selection = view->rangeForUserParagraphAttributeChange();
+    if (m_selection.isNotFound())
+        m_selection = view->selectedRange();
+    if (auto *container = view->textContainer())
+        m_containerWidth = container->containerSize().width;
+    allKeysDidChange();
+}
 
 void VRNParagraphAttributes::allKeysWillChange()
 {
@@ -96,6 +145,20 @@ void VRNParagraphAttributes::change(const QString &key,
                                    edit(style);
                                    runs.emplace_back(range, style);
                                });
+    if (auto view = m_textView.lock()) {
+        // Through the view, as one undo step: the same characters with the
+        // new paragraph attributes.
+        auto replacement = m_text->attributedSubstringFromRange(paragraphs)->mutableCopy();
+        for (const auto &[range, style] : runs)
+            replacement->addAttribute(ParagraphStyleAttributeName, QVariant::fromValue(style),
+                                      Range{range.location - paragraphs.location, range.length});
+        const Range selection = view->selectedRange();
+        willChangeValueForKey(key);
+        view->insertAttributedText(*replacement, paragraphs);
+        view->setSelectedRange(selection);
+        didChangeValueForKey(key);
+        return;
+    }
     willChangeValueForKey(key);
     m_text->beginEditing();
     for (const auto &[range, style] : runs)

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "Foundation/NotificationCenter.h"
 #include "Runtime/Object.h"
 #include "Runtime/Range.h"
 #include "Text/MutableAttributedString.h"
 #include "Text/ParagraphStyle.h"
 
 #include <memory>
+
+namespace platform {
+class TextView;
+}
 
 // The paragraph attributes of a selection of a text, as the values a text
 // ruler binds to: "baseWritingDirection" (0 left to right, 1 right to left,
@@ -20,6 +25,7 @@ class VRNParagraphAttributes : public platform::Object
     PLATFORM_OBJECT(VRNParagraphAttributes, platform::Object)
 
 public:
+    ~VRNParagraphAttributes() override;
     std::shared_ptr<platform::MutableAttributedString> text() const { return m_text; }
     void setText(const std::shared_ptr<platform::MutableAttributedString> &text);
     platform::Range selectedRange() const { return m_selection; }
@@ -30,6 +36,12 @@ public:
     void setContainerWidth(double width) { m_containerWidth = width; }
     // Call after the text changed by other means: observers hear every key.
     void textDidChange();
+
+    // Follows a text view: its text, the paragraphs its selection touches,
+    // its column width, and every change of text or selection. Changes go
+    // through the view (asking it first, one undo step each). Null stops.
+    void setTextView(const std::shared_ptr<platform::TextView> &view);
+    std::shared_ptr<platform::TextView> textView() const { return m_textView.lock(); }
 
     // The style of the first selected paragraph (the default without text).
     platform::ParagraphStyle paragraphStyle() const;
@@ -50,7 +62,10 @@ private:
     void allKeysWillChange();
     void allKeysDidChange();
 
+    void followTextView();
     std::shared_ptr<platform::MutableAttributedString> m_text;
+    std::weak_ptr<platform::TextView> m_textView;
+    std::vector<platform::NotificationCenter::ObserverToken> m_observers;
     platform::Range m_selection;
     double m_containerWidth = 0;
 };

@@ -2,6 +2,9 @@
 
 #include "Interface/Menu.h"
 #include "Text/TextAttributes.h"
+#include "Text/TextStorage.h"
+#include "Text/TextView.h"
+#include "Foundation/UndoManager.h"
 #include "AppKit/VRNTextRulerEditor/VRNParagraphAttributes.h"
 #include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
 
@@ -395,6 +398,55 @@ TEST(TextRulerEditor, AScaleWithoutAPositiveIntervalDrawsNoTicks)
         set();
         EXPECT_EQ(ticksShown(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The ruler over a real text view: a drag changes the paragraphs the
+// selection touches as one undo step, and the ruler follows the selection.
+TEST(TextRulerEditor, EditsTheParagraphsOfATextView)
+{
+    auto window = shownWindow(500, 260);
+    auto text = create<TextView>(Rect(0, 0, 500, 200));
+    text->setRichText(true);
+    window->contentView()->addSubview(text);
+    text->setString(QStringLiteral("Name\tPrice\nTea\t3.20\nCake\t4.10\n"));
+    auto ruler = create<VRNTextRulerEditor>(Rect(0, 210, 500, 42));
+    window->contentView()->addSubview(ruler);
+    ruler->setRulerOrigin(10);
+    ruler->setRulerWidth(400);
+    auto attributes = create<VRNParagraphAttributes>();
+    attributes->setTextView(text);
+    for (const char *key : {"firstLineHeadIndent", "headIndent", "tailIndent", "tabStops"})
+        ruler->bind(QString::fromLatin1(key), attributes, QString::fromLatin1(key));
+    text->setSelectedRange(Range{0, 15}); // the first two paragraphs
+    QCoreApplication::processEvents();
+
+    const Point head = ruler->displayLocationOfMarker(*ruler->headIndentMarker()) + Point(0, 2);
+    drag(*ruler, {head, Point(60, 20), Point(50, 20)});
+    const auto headIndentAt = [&](qint64 index) {
+        return text->textStorage()
+            ->attribute(ParagraphStyleAttributeName, index)
+            .value<ParagraphStyle>()
+            .headIndent;
+    };
+    EXPECT_EQ(headIndentAt(0), 40);
+    EXPECT_EQ(headIndentAt(12), 40);
+    EXPECT_EQ(headIndentAt(22), 0); // the third paragraph was not selected
+
+    // The ruler shows the paragraph of the selection.
+    text->setSelectedRange(Range{22, 0});
+    EXPECT_EQ(ruler->headIndent(), 0);
+    text->setSelectedRange(Range{2, 0});
+    EXPECT_EQ(ruler->headIndent(), 40);
+
+    // One undo step takes the change back.
+    ASSERT_TRUE(text->undoManager());
+    text->undoManager()->undo();
+    EXPECT_EQ(headIndentAt(0), 0);
+    window->close();
 }
 
 } // namespace
