@@ -134,3 +134,75 @@ TEST(TextViewCompletion, CompleteAgainRestoresTheTypedWord)
 }
 
 } // namespace
+
+#include "AppKit/QORFieldEditor/QORFieldEditor.h"
+
+namespace {
+
+class Places : public QORControlTextEditingDelegate
+{
+public:
+    bool autoComplete = true;
+    bool controlTextViewShouldAutoComplete(Control &, TextView &) override { return autoComplete; }
+    QStringList controlTextViewCompletions(Control &, TextView &view, const QStringList &,
+                                           const Range &range, long *index) override
+    {
+        const QString partial = view.string().mid(range.location, range.length);
+        QStringList found;
+        for (const QString &w : {QStringLiteral("Paris"), QStringLiteral("Parma"),
+                                 QStringLiteral("Prague")})
+            if (w.startsWith(partial, Qt::CaseInsensitive))
+                found << w;
+        *index = -1;
+        return found;
+    }
+};
+
+// A text field whose delegate asks for it completes while the user types in
+// the window's field editor; the arrow keys work the list, Return takes the
+// candidate, Escape closes the list.
+TEST(FieldEditor, TypingInAFieldOpensTheListAndKeysWorkIt)
+{
+    Application::sharedApplication();
+    auto window = create<Window>(Rect(0, 0, 300, 100), TitledWindowMask);
+    window->setContentSize({300, 100});
+    auto editor = QORFieldEditor::installInWindow(*window);
+    auto field = create<TextField>(Rect(10, 40, 200, 24));
+    Places places;
+    field->setDelegate(&places);
+    window->contentView()->addSubview(field);
+    window->makeKeyAndOrderFront(nullptr);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    ASSERT_TRUE(field->selectText(nullptr));
+    ASSERT_EQ(field->currentEditor(), editor.get());
+    auto controller = QORTextViewCompletionController::sharedController();
+
+    QTest::keyClicks(editor->widget(), QStringLiteral("Pa"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->isVisible());
+    EXPECT_EQ(controller->currentTextView(), editor);
+    EXPECT_EQ(controller->completions(), (QStringList{"Paris", "Parma"}));
+
+    QTest::keyClick(editor->widget(), Qt::Key_Down);
+    QTest::keyClick(editor->widget(), Qt::Key_Down);
+    EXPECT_EQ(editor->string(), QStringLiteral("Parma"));
+    QTest::keyClick(editor->widget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_EQ(editor->string(), QStringLiteral("Parma"));
+
+    // Escape closes the list; with completion switched off nothing opens.
+    field->selectText(nullptr);
+    QTest::keyClicks(editor->widget(), QStringLiteral("Pr"));
+    EXPECT_TRUE(controller->isVisible());
+    QTest::keyClick(editor->widget(), Qt::Key_Escape);
+    EXPECT_FALSE(controller->isVisible());
+    places.autoComplete = false;
+    field->selectText(nullptr);
+    QTest::keyClicks(editor->widget(), QStringLiteral("Pa"));
+    EXPECT_FALSE(controller->isVisible());
+    field->setDelegate(nullptr);
+    window->close();
+}
+
+} // namespace
