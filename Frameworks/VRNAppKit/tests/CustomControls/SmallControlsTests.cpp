@@ -104,3 +104,110 @@ TEST(OverlayWindow, IsNotShownUntilOrderedInAndNeverTakesTheKeyboard)
 }
 
 } // namespace
+
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "AppKit/VRNHelpButton/VRNHelpButton.h"
+#include "Foundation/Bundle.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QPushButton>
+
+namespace {
+
+// The help button opens its page, with its anchor, from the help book's
+// folder among the resources; names that would leave it open nothing.
+TEST(HelpButton, OpensItsPageInTheHelpBook)
+{
+    const QByteArray previousTree = qgetenv("SORVINA_TREE");
+    const QString tree = testsupport::temporaryFolder() + QStringLiteral("/tree");
+    QDir().mkpath(tree);
+    qputenv("SORVINA_TREE", tree.toUtf8());
+    const QString resources = Bundle::mainBundle()->resourcePath();
+    testsupport::writeFile(resources + QStringLiteral("/Guide/styles.html"), "<html></html>");
+
+    QList<QUrl> opened;
+    const auto previous = vrnappkit::setHelpOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    auto window = shownWindow(200, 60);
+    auto button = create<VRNHelpButton>(Rect(10, 20, 24, 24));
+    button->setHelpBook(QStringLiteral("Guide"));
+    button->setHelpPage(QStringLiteral("styles.html"));
+    button->setHelpAnchor(QStringLiteral("paragraph"));
+    window->contentView()->addSubview(button);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].isLocalFile());
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/Guide/styles.html")));
+    EXPECT_EQ(opened[0].fragment(), QStringLiteral("paragraph"));
+
+    using namespace vrnappkit;
+    EXPECT_EQ(gotoHelpAnchor({}, QStringLiteral("missing.html"), QStringLiteral("Guide")),
+              HelpFileNotFound);
+    EXPECT_EQ(gotoHelpAnchor({}, QStringLiteral("../../etc/passwd"), QStringLiteral("Guide")),
+              HelpInvalidParameter);
+    EXPECT_EQ(gotoHelpAnchor({}, QStringLiteral("/etc/passwd"), QStringLiteral("Guide")),
+              HelpInvalidParameter);
+    EXPECT_EQ(gotoHelpAnchor({}, {}, QStringLiteral("../Guide")), HelpInvalidParameter);
+    // No book named and none in the main bundle's information.
+    EXPECT_EQ(gotoHelpAnchor({}, QStringLiteral("styles.html"), QString()), HelpFileNotFound);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(helpErrorLine(-43, QStringLiteral("openHelpAnchor:onPage:inBook:"),
+                            QStringLiteral("Guide:x.html:")),
+              QStringLiteral("openHelpAnchor:onPage:inBook:: File not found. (\"Guide:x.html:\")"));
+    EXPECT_EQ(helpErrorLine(-7, QStringLiteral("m"), QStringLiteral("d")),
+              QStringLiteral("m: Unknown error -7. (\"d\")"));
+
+    setHelpOpener(previous);
+    window->close();
+    qputenv("SORVINA_TREE", previousTree);
+}
+
+TEST(InterfaceExtensions, ViewsMenusAndTransforms)
+{
+    using namespace vrnappkit;
+    auto root = create<View>(Rect(0, 0, 200, 200));
+    EXPECT_EQ(unionRectOfSubviews(*root), Rect(0, 0, 0, 0));
+    auto a = create<View>(Rect(10, 10, 20, 20));
+    auto b = create<Control>(Rect(50, 40, 10, 10));
+    auto inner = create<Control>(Rect(1, 1, 2, 2));
+    root->addSubview(a);
+    root->addSubview(b);
+    a->addSubview(inner);
+    EXPECT_EQ(unionRectOfSubviews(*root), Rect(10, 10, 50, 40));
+    EXPECT_EQ(firstSubviewKindOfClass(*root, Control::staticClass(), true), inner);
+    EXPECT_EQ(firstSubviewKindOfClass(*root, Control::staticClass(), false), b);
+    EXPECT_EQ(descendants(*root), (std::vector<ViewPtr>{a, inner, b}));
+    EXPECT_EQ(descendants(*root, &Control::staticClass()), (std::vector<ViewPtr>{inner, b}));
+    EXPECT_EQ(numberOfSubviews(*root), 2);
+
+    auto menu = create<Menu>(QStringLiteral("m"));
+    auto first = menu->addItemWithTitle(QStringLiteral("One"), QStringLiteral("copy:"));
+    auto second = menu->addItemWithTitle(QStringLiteral("Two"), QStringLiteral("copy:"));
+    EXPECT_EQ(itemWithAction(*menu, QStringLiteral("copy:")), second); // the lowest
+    EXPECT_FALSE(itemWithAction(*menu, QStringLiteral("paste:")));
+    auto other = create<Menu>(QStringLiteral("o"));
+    other->addItemWithTitle(QStringLiteral("Three"), QStringLiteral("cut:"));
+    updateWithItemsOfMenu(*menu, *other, true);
+    ASSERT_EQ(menu->numberOfItems(), 2);
+    EXPECT_EQ(menu->itemAtIndex(0), first);
+    EXPECT_EQ(menu->itemAtIndex(1)->title(), QStringLiteral("Three"));
+
+    AffineTransform t;
+    shearXBy(t, 1, 0);
+    EXPECT_EQ(t.transformPoint(Point(0, 2)), Point(2, 2));
+    AffineTransform f = AffineTransform::translation(10, 0);
+    flip(f, true, false);
+    EXPECT_EQ(f.transformPoint(Point(1, 1)), Point(-11, 1)); // moved, then mirrored
+    AffineTransform r;
+    r.rotateByDegrees(90);
+    const Rect box = transformRect(r, Rect(0, 0, 10, 20));
+    EXPECT_NEAR(box.minX(), -20, 1e-9);
+    EXPECT_NEAR(box.width(), 20, 1e-9);
+    EXPECT_NEAR(box.height(), 10, 1e-9);
+}
+
+} // namespace
