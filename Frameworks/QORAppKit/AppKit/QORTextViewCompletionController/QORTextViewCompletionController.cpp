@@ -8,6 +8,7 @@
 #include "Text/TextStorage.h"
 #include "Text/TextView.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -139,11 +140,35 @@ PLATFORM_DEFINE_CLASS(QORTextViewCompletionController, [](Class &cls) {
     cls.addAction(QStringLiteral("tableAction:"), &C::tableAction);
 })
 
+namespace {
+
+std::shared_ptr<QORTextViewCompletionController> &sharedSlot()
+{
+    static std::shared_ptr<QORTextViewCompletionController> shared;
+    return shared;
+}
+
+// The list's window must go before the application object does.
+void releaseSharedController()
+{
+    if (sharedSlot())
+        if (auto window = sharedSlot()->completionWindow()) {
+            window->setReleasedWhenClosed(true);
+            window->close();
+        }
+    sharedSlot().reset();
+}
+
+} // namespace
+
 std::shared_ptr<QORTextViewCompletionController> QORTextViewCompletionController::sharedController()
 {
-    static std::shared_ptr<QORTextViewCompletionController> shared =
-        create<QORTextViewCompletionController>();
-    return shared;
+    if (!sharedSlot()) {
+        sharedSlot() = create<QORTextViewCompletionController>();
+        if (QCoreApplication::instance())
+            qAddPostRoutine(releaseSharedController);
+    }
+    return sharedSlot();
 }
 
 QORTextViewCompletionController::~QORTextViewCompletionController()
