@@ -139,7 +139,7 @@ void VRNFindPanel::load()
     };
     const Spec buttons[] = {{"Replace All", "replaceAll:", 8, 96},
                             {"Replace", "replace:", 108, 78},
-                            {"Replace & Find", "replaceAndFind:", 190, 104},
+                            {"Replace && Find", "replaceAndFind:", 190, 104},
                             {"Previous", "findPrevious:", 298, 74},
                             {"Next", "findNext:", 376, 72}};
     for (const Spec &spec : buttons) {
