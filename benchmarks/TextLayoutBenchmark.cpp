@@ -12,8 +12,8 @@
 #include "Text/Hyphenation.h"
 #include "Text/LayoutManager.h"
 #include "Text/ParagraphStyle.h"
-#include "Text/TextContainer.h"
 #include "Text/TextAttributes.h"
+#include "Text/TextContainer.h"
 #include "Text/TextStorage.h"
 
 #include <QCoreApplication>
@@ -109,9 +109,15 @@ bool loadHyphenator()
         QString tree = qEnvironmentVariable("SORVINA_TREE");
         if (tree.isEmpty())
             tree = QStringLiteral(SORVINA_TREE_DIR);
-        auto bundle = Bundle::bundleWithPath(tree + QStringLiteral("/PlugIns/VRNHyphenator.plugin"));
+        auto bundle =
+            Bundle::bundleWithPath(tree + QStringLiteral("/PlugIns/VRNHyphenator.plugin"));
         Error error;
-        return bundle && bundle->load(&error) && hyphenatorPlugIn() != nullptr;
+        if (!bundle || !bundle->load(&error) || !hyphenatorPlugIn())
+            return false;
+        // The dictionaries load on the first call; that is not layout time.
+        return !hyphenatorPlugIn()
+                    ->hyphenate(QStringLiteral("hyphenation"), QStringLiteral("en_US"), 2, 2, 4)
+                    .isEmpty();
     }();
     return loaded;
 }

@@ -405,8 +405,8 @@ bool TextField::beginFieldEditing(bool selectAll, const Point *at)
     editor->setDelegate(this);
     editor->setString(m_cell->stringValue());
     const Rect field = bounds();
-    editor->setFrame(Rect(3, 2, std::max(0.0, field.size.width - 6),
-                          std::max(0.0, field.size.height - 4)));
+    editor->setFrame(
+        Rect(3, 2, std::max(0.0, field.size.width - 6), std::max(0.0, field.size.height - 4)));
     addSubview(editor);
     if (!win->makeFirstResponder(editor)) {
         editor->setDelegate(nullptr);
@@ -526,8 +526,8 @@ void TextField::moveFocusAfterEditing(TextMovement movement)
         const bool forward = movement == TextMovement::Tab;
         QWidget *next = forward ? edit->nextInFocusChain() : edit->previousInFocusChain();
         while (next && next != edit &&
-               !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() &&
-                 next->isEnabled() && next->window() == edit->window()))
+               !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled() &&
+                 next->window() == edit->window()))
             next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
         win->makeFirstResponder(nullptr);
         if (next)

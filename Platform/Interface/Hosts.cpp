@@ -311,7 +311,8 @@ void ViewHost::inputMethodEvent(QInputMethodEvent *event)
     Range replacement = none;
     if (event->replacementLength() != 0 || event->replacementStart() != 0) {
         // Relative to the insertion point (or the marked text's start).
-        const Range base = client->hasMarkedText() ? client->markedRange() : client->selectedRange();
+        const Range base =
+            client->hasMarkedText() ? client->markedRange() : client->selectedRange();
         replacement = Range(std::max<qint64>(0, base.location + event->replacementStart()),
                             std::max(0, event->replacementLength()));
     }

@@ -7,6 +7,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
 
@@ -23,7 +24,10 @@ bool isParagraphEnd(QChar c)
 }
 
 // One word-break iterator per thread, pointed at the text of each call.
-icu::BreakIterator *wordIterator(const QString &text, icu::UnicodeString &alias)
+// The thread's word iterator, set on text without copying it (a text
+// given as a string would be copied whole on each call). text must outlive
+// the iterator's use.
+icu::BreakIterator *wordIterator(const QString &text)
 {
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
@@ -33,9 +37,14 @@ icu::BreakIterator *wordIterator(const QString &text, icu::UnicodeString &alias)
     }();
     if (!iterator)
         return nullptr;
-    alias.setTo(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-    iterator->setText(alias);
-    return iterator.get();
+    UErrorCode status = U_ZERO_ERROR;
+    UText *utext = utext_openUChars(nullptr, reinterpret_cast<const UChar *>(text.utf16()),
+                                    int64_t(text.size()), &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    iterator->setText(utext, status); // keeps a shallow clone
+    utext_close(utext);
+    return U_SUCCESS(status) ? iterator.get() : nullptr;
 }
 
 } // namespace
@@ -329,8 +338,7 @@ qint64 AttributedString::nextWordFromIndex(qint64 index, bool forward) const
     const QString text = string();
     const qint64 total = text.size();
     index = std::clamp<qint64>(index, 0, total);
-    icu::UnicodeString alias;
-    icu::BreakIterator *it = wordIterator(text, alias);
+    icu::BreakIterator *it = wordIterator(text);
     if (forward) {
         if (index >= total)
             return total;
@@ -367,8 +375,7 @@ Range AttributedString::doubleClickAtIndex(qint64 index) const
     if (total == 0)
         return Range(0, 0);
     index = std::clamp<qint64>(index, 0, total - 1);
-    icu::UnicodeString alias;
-    icu::BreakIterator *it = wordIterator(text, alias);
+    icu::BreakIterator *it = wordIterator(text);
     if (!it)
         return Range(index, 1);
     const int32_t end = it->following(int32_t(index));

@@ -262,7 +262,7 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
     }
     // After a final paragraph end the mark stands on the extra line.
     if (m_showsInvisibles && endsWithParagraph && glyphRange.max() >= qint64(m_glyphs.size()) &&
-        m_extraContainer >= 0 && !m_glyphs.empty()) {
+        !m_glyphs.empty() && extraLineFragmentTextContainer()) {
         const Font font = m_fonts[m_glyphs.back().font].font;
         const double ascent = font.metrics().ascender;
         drawMark(font, endOfTextMark, origin.x + m_extraUsedRect.minX(),
@@ -288,9 +288,9 @@ void LayoutManager::showGlyphRun(GraphicsContext &context, const GlyphRun &run,
     context.saveGState();
     context.beginPath();
     for (qsizetype i = 0; i < run.glyphs.size() && i < run.positions.size(); ++i)
-        context.addPath(glyphOutline(*font, run.glyphs[i])
-                            .transformed(AffineTransform::translation(run.positions[i].x,
-                                                                      run.positions[i].y)));
+        context.addPath(
+            glyphOutline(*font, run.glyphs[i])
+                .transformed(AffineTransform::translation(run.positions[i].x, run.positions[i].y)));
     const QVariant strokeColor = attributes.value(StrokeColorAttributeName);
     context.setStrokeColor(strokeColor.canConvert<Color>() ? strokeColor.value<Color>()
                                                            : context.fillColor());

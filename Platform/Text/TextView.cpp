@@ -89,8 +89,7 @@ PLATFORM_DEFINE_CLASS(TextView, [](Class &cls) {
     addTextAction<&TextView::moveParagraphBackward>(cls, "moveParagraphBackward:");
     addTextAction<&TextView::moveToBeginningOfDocument>(cls, "moveToBeginningOfDocument:");
     addTextAction<&TextView::moveToEndOfDocument>(cls, "moveToEndOfDocument:");
-    addTextAction<&TextView::moveForwardAndModifySelection>(cls,
-                                                            "moveForwardAndModifySelection:");
+    addTextAction<&TextView::moveForwardAndModifySelection>(cls, "moveForwardAndModifySelection:");
     addTextAction<&TextView::moveBackwardAndModifySelection>(cls,
                                                              "moveBackwardAndModifySelection:");
     addTextAction<&TextView::moveRightAndModifySelection>(cls, "moveRightAndModifySelection:");
@@ -143,8 +142,8 @@ PLATFORM_DEFINE_CLASS(TextView, [](Class &cls) {
     addTextAction<&TextView::deleteToEndOfParagraph>(cls, "deleteToEndOfParagraph:");
     addTextAction<&TextView::deleteAction>(cls, "delete:");
     addTextAction<&TextView::insertNewline>(cls, "insertNewline:");
-    addTextAction<&TextView::insertNewlineIgnoringFieldEditor>(
-        cls, "insertNewlineIgnoringFieldEditor:");
+    addTextAction<&TextView::insertNewlineIgnoringFieldEditor>(cls,
+                                                               "insertNewlineIgnoringFieldEditor:");
     addTextAction<&TextView::insertTab>(cls, "insertTab:");
     addTextAction<&TextView::insertTabIgnoringFieldEditor>(cls, "insertTabIgnoringFieldEditor:");
     addTextAction<&TextView::insertBacktab>(cls, "insertBacktab:");
@@ -179,10 +178,10 @@ struct TextView::Blinker
 
 TextView::TextView() : TextView(Rect(0, 0, 0, 0)) {}
 
-TextView::TextView(const Rect &frame) : View(frame) {}
+TextView::TextView(const Rect &frame) : View(frame), m_minSize(frame.size) {}
 
 TextView::TextView(const Rect &frame, const TextContainerPtr &container)
-    : View(frame), m_container(container)
+    : View(frame), m_container(container), m_minSize(frame.size)
 {
 }
 
@@ -197,7 +196,8 @@ TextView::~TextView()
 void TextView::init()
 {
     View::init();
-    m_selectedTextAttributes[BackgroundColorAttributeName] = QVariant::fromValue(selectionColor(true));
+    m_selectedTextAttributes[BackgroundColorAttributeName] =
+        QVariant::fromValue(selectionColor(true));
     m_markedTextAttributes[UnderlineStyleAttributeName] = int(UnderlineStyleSingle);
     m_markedTextAttributes[BackgroundColorAttributeName] =
         QVariant::fromValue(Color::deviceRGB(1.0, 0.97, 0.80));
@@ -479,8 +479,8 @@ void TextView::setSelection(const Range &proposed, SelectionAffinity affinity, b
     // What is typed next looks like the text before the insertion point.
     TextStorage *storage = textStorage();
     if (storage && storage->length() > 0 && m_richText) {
-        const qint64 at = range.length > 0 ? range.location
-                                           : (range.location > 0 ? range.location - 1 : 0);
+        const qint64 at =
+            range.length > 0 ? range.location : (range.location > 0 ? range.location - 1 : 0);
         if (at < storage->length()) {
             AttributeDictionary attributes = storage->attributesAtIndex(at);
             attributes.remove(AttachmentAttributeName);
@@ -492,7 +492,8 @@ void TextView::setSelection(const Range &proposed, SelectionAffinity affinity, b
         setNeedsDisplay(true);
         if (m_delegate)
             m_delegate->textViewDidChangeSelection(*this, old);
-        NotificationCenter::defaultCenter()->post(TextViewDidChangeSelectionNotification, shared_from_this(),
+        NotificationCenter::defaultCenter()->post(
+            TextViewDidChangeSelectionNotification, shared_from_this(),
             {{QStringLiteral("OldSelectedCharacterRange"),
               QVariant::fromValue(QList<qint64>{old.location, old.length})}});
     }
@@ -917,7 +918,8 @@ Rect TextView::insertionPointRectForCharacterIndex(qint64 index)
             return Rect(origin.x + used.origin.x, origin.y + extra.origin.y, 1, extra.size.height);
         }
         const double padding = m_container->lineFragmentPadding();
-        return Rect(origin.x + padding, origin.y, 1, font.isValid() ? font.metrics().lineHeight : 14);
+        return Rect(origin.x + padding, origin.y, 1,
+                    font.isValid() ? font.metrics().lineHeight : 14);
     }
     // The caret stands at the leading edge of the character, or at the
     // trailing edge of the one before it at the end of the text and of lines
@@ -1157,8 +1159,8 @@ void TextView::moveToBeginningOfLine(Object *)
 void TextView::moveToEndOfLine(Object *)
 {
     m_goalX = -1;
-    const qint64 from = m_selectedRange.length > 0 ? m_selectedRange.max() - 1
-                                                   : m_selectedRange.location;
+    const qint64 from =
+        m_selectedRange.length > 0 ? m_selectedRange.max() - 1 : m_selectedRange.location;
     const qint64 end = lineEndForIndex(from);
     const QString text = string();
     // A wrapped line ends after its last character: the caret stays on it.
@@ -1411,14 +1413,16 @@ void TextView::scrollToEndOfDocument(Object *)
 void TextView::scrollPageUp(Object *)
 {
     const Rect visible = visibleRect();
-    scrollRectToVisible(Rect(visible.origin.x, std::max(0.0, visible.origin.y - visible.size.height), visible.size.width,
-                             visible.size.height));
+    scrollRectToVisible(Rect(visible.origin.x,
+                             std::max(0.0, visible.origin.y - visible.size.height),
+                             visible.size.width, visible.size.height));
 }
 
 void TextView::scrollPageDown(Object *)
 {
     const Rect visible = visibleRect();
-    scrollRectToVisible(Rect(visible.origin.x, visible.maxY(), visible.size.width, visible.size.height));
+    scrollRectToVisible(
+        Rect(visible.origin.x, visible.maxY(), visible.size.width, visible.size.height));
 }
 
 void TextView::selectAll(Object *)
@@ -1434,7 +1438,8 @@ void TextView::selectAll(Object *)
 void TextView::selectWord(Object *)
 {
     breakUndoCoalescing();
-    const Range word = selectionRangeForProposedRange(m_selectedRange, SelectionGranularity::ByWord);
+    const Range word =
+        selectionRangeForProposedRange(m_selectedRange, SelectionGranularity::ByWord);
     m_anchor = word.location;
     setSelection(word, SelectionAffinity::Downstream, true);
 }
@@ -1552,7 +1557,8 @@ bool TextView::endEditingAsFieldEditor(TextMovement movement)
     breakUndoCoalescing();
     if (hasMarkedText())
         unmarkText();
-    if (m_delegate && movement != TextMovement::Cancel && !m_delegate->textShouldEndEditing(*this)) {
+    if (m_delegate && movement != TextMovement::Cancel &&
+        !m_delegate->textShouldEndEditing(*this)) {
         beep();
         return false;
     }
@@ -1560,7 +1566,7 @@ bool TextView::endEditingAsFieldEditor(TextMovement movement)
     if (m_delegate)
         m_delegate->textDidEndEditing(*this, movement);
     NotificationCenter::defaultCenter()->post(TextDidEndEditingNotification, shared_from_this(),
-        {{QStringLiteral("TextMovement"), int(movement)}});
+                                              {{QStringLiteral("TextMovement"), int(movement)}});
     return true;
 }
 
@@ -1627,13 +1633,38 @@ void TextView::cancelOperation(Object *sender)
 void TextView::complete(Object *)
 {
     const Range range = rangeForUserCompletion();
-    if (range.isNotFound() || range.length == 0 || !m_delegate || !isEditable())
+    if (range.isNotFound() || range.length == 0 || !isEditable())
         return;
     long index = 0;
-    const QStringList words = m_delegate->textViewCompletions(*this, {}, range, &index);
+    const QStringList words = completionsForPartialWordRange(range, &index);
     if (index >= 0 && index < words.size())
-        userReplace(range, *attributedStringForInsertion(words.at(index)), EditKind::Other,
-                    QStringLiteral("Typing"));
+        insertCompletion(words.at(index), range, true);
+}
+
+QStringList TextView::completionsForPartialWordRange(const Range &range, long *index)
+{
+    if (!m_delegate) {
+        if (index)
+            *index = -1;
+        return {};
+    }
+    long chosen = 0;
+    const QStringList words = m_delegate->textViewCompletions(*this, {}, range, &chosen);
+    if (index)
+        *index = words.isEmpty() ? -1 : chosen;
+    return words;
+}
+
+void TextView::insertCompletion(const QString &word, const Range &range, bool isFinal)
+{
+    if (!userReplace(range, *attributedStringForInsertion(word), EditKind::Other,
+                     QStringLiteral("Typing")))
+        return;
+    if (!isFinal && word.size() > range.length) {
+        m_anchor = range.location + range.length;
+        setSelection(Range(m_anchor, word.size() - range.length), SelectionAffinity::Downstream,
+                     false);
+    }
 }
 
 // --- pasteboard
@@ -1691,8 +1722,8 @@ bool TextView::readSelectionFromPasteboard(Pasteboard &pasteboard, const QString
                 if (text->string().at(i) == QChar(AttachmentCharacter))
                     text->deleteCharactersInRange(Range(i, 1));
         breakUndoCoalescing();
-        const bool done = userReplace(rangeForUserTextChange(), *text, EditKind::Other,
-                                      QStringLiteral("Paste"));
+        const bool done =
+            userReplace(rangeForUserTextChange(), *text, EditKind::Other, QStringLiteral("Paste"));
         breakUndoCoalescing();
         return done;
     }
@@ -1887,9 +1918,9 @@ void TextView::mouseDragged(const Event &event)
     const qint64 index = characterIndexForInsertionAtPoint(event.locationInView(*this));
     const Range here = selectionRangeForProposedRange(Range(index, 0), m_granularity);
     const qint64 start = std::min(m_dragOrigin.location, here.location);
-    const qint64 end = std::max(m_dragOrigin.max(),
-                                m_granularity == SelectionGranularity::ByCharacter ? index
-                                                                                   : here.max());
+    const qint64 end =
+        std::max(m_dragOrigin.max(),
+                 m_granularity == SelectionGranularity::ByCharacter ? index : here.max());
     if (index < m_dragOrigin.location) {
         m_anchor = m_dragOrigin.max();
         setSelection(Range(start, m_anchor - start), SelectionAffinity::Downstream, true);
@@ -2003,7 +2034,8 @@ void TextView::scrollRangeToVisible(const Range &range)
         return;
     Rect rect = insertionPointRectForCharacterIndex(range.location);
     if (range.length > 0) {
-        const QList<Rect> rects = manager->selectionRectsForCharacterRange(range, m_container.get());
+        const QList<Rect> rects =
+            manager->selectionRectsForCharacterRange(range, m_container.get());
         const Point origin = textContainerOrigin();
         for (const Rect &r : rects)
             rect = rect.united(r.offsetBy(origin.x, origin.y));
@@ -2052,8 +2084,8 @@ void TextView::drawRect(const Rect &dirtyRect, GraphicsContext &context)
     context.restoreGState();
     if (hasMarkedText() && m_markedTextAttributes.value(UnderlineStyleAttributeName).toInt()) {
         context.setFillColor(Color::black());
-        for (const Rect &r : manager->selectionRectsForCharacterRange(m_markedRange,
-                                                                      m_container.get())) {
+        for (const Rect &r :
+             manager->selectionRectsForCharacterRange(m_markedRange, m_container.get())) {
             const Rect line = r.offsetBy(origin.x, origin.y);
             context.fillRect(Rect(line.origin.x, line.maxY() - 2, line.size.width, 1));
         }

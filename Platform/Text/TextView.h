@@ -370,7 +370,15 @@ class TextView : public View, public TextInputClient
     void insertContainerBreak(Object *sender);
     // Escape: completion in a plain view, ends editing in a field editor.
     void cancelOperation(Object *sender) override;
-    void complete(Object *sender);
+    // Completes the partial word before the insertion point with the first
+    // candidate offered.
+    virtual void complete(Object *sender);
+    // Candidates for completing the partial word at range: the delegate's
+    // (none without one); *index is the one to offer first (-1: none).
+    virtual QStringList completionsForPartialWordRange(const Range &range, long *index);
+    // Puts a candidate in place of the partial word; while not final, the
+    // added part stays selected so that typing goes on over it.
+    virtual void insertCompletion(const QString &word, const Range &range, bool isFinal);
     // Pasteboard.
     void copy(Object *sender);
     void cut(Object *sender);
@@ -469,8 +477,8 @@ private:
 
     Range m_selectedRange;
     bool m_hasSelection = true;
-    qint64 m_anchor = 0;          // the fixed end while extending
-    double m_goalX = -1;          // the x up and down moves keep
+    qint64 m_anchor = 0; // the fixed end while extending
+    double m_goalX = -1; // the x up and down moves keep
     SelectionAffinity m_affinity = SelectionAffinity::Downstream;
     SelectionGranularity m_granularity = SelectionGranularity::ByCharacter;
     Range m_markedRange{Range::NotFound, 0};

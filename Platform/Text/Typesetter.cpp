@@ -2,9 +2,9 @@
 
 #include "FontCache.h"
 #include "Hyphenation.h"
-#include "TextAttributes.h"
 #include "LayoutManager.h"
 #include "TextAttachment.h"
+#include "TextAttributes.h"
 #include "TextStorage.h"
 
 #include <QLocale>

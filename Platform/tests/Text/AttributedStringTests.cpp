@@ -231,7 +231,8 @@ public:
 // or a refused state leaves the attachment with a default cell.
 TEST(AttributedString, AttachmentCellsArchiveByRegisteredClass)
 {
-    TextAttachmentCell::registerCellClass("FramedCell", [] { return std::make_unique<FramedCell>(); });
+    TextAttachmentCell::registerCellClass("FramedCell",
+                                          [] { return std::make_unique<FramedCell>(); });
     auto roundTrip = [](const Size &size, const QString &className) {
         auto attachment = create<TextAttachment>(
             FileWrapper::regularFile(QByteArrayLiteral("x"), QStringLiteral("x.bin")));
@@ -250,9 +251,10 @@ TEST(AttributedString, AttachmentCellsArchiveByRegisteredClass)
                 data, {&MutableAttributedString::staticClass(), &TextAttachment::staticClass()},
                 &error));
         EXPECT_TRUE(decoded) << error.localizedDescription().toStdString();
-        auto back = decoded ? objectFromVariant<TextAttachment>(
-                                  decoded->attribute(AttachmentAttributeName, 0))
-                            : nullptr;
+        auto back =
+            decoded
+                ? objectFromVariant<TextAttachment>(decoded->attribute(AttachmentAttributeName, 0))
+                : nullptr;
         EXPECT_TRUE(back && back->fileWrapper());
         return back;
     };
@@ -264,7 +266,8 @@ TEST(AttributedString, AttachmentCellsArchiveByRegisteredClass)
     EXPECT_EQ(cell->cellSize(), Size(30, 12));
     EXPECT_EQ(cell->attachment(), kept.get());
 
-    for (auto back : {roundTrip(Size(-1, 12), "FramedCell"), roundTrip(Size(30, 12), "UnknownCel")}) {
+    for (auto back :
+         {roundTrip(Size(-1, 12), "FramedCell"), roundTrip(Size(30, 12), "UnknownCel")}) {
         ASSERT_TRUE(back);
         EXPECT_EQ(typeid(*back->attachmentCell()), typeid(TextAttachmentCell));
     }

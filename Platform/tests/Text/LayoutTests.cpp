@@ -337,8 +337,7 @@ namespace {
 class TestHyphenator : public HyphenatorPlugInInterface
 {
 public:
-    IndexSet hyphenate(const QString &word, const QString &locale, qint16, qint16,
-                       qint16) override
+    IndexSet hyphenate(const QString &word, const QString &locale, qint16, qint16, qint16) override
     {
         locales.append(locale);
         IndexSet set;
@@ -421,7 +420,8 @@ public:
 TEST(Layout, HyphensOfRightToLeftLinesStandLeftOfTheWord)
 {
     const Font face = font("DejaVuSans", 14);
-    const QString word = QStringLiteral("\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9");
+    const QString word =
+        QStringLiteral("\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u05D7\u05D8\u05D9");
     ParagraphStyle style;
     style.baseWritingDirection = WritingDirection::RightToLeft;
     style.alignment = TextAlignment::Right;
@@ -828,11 +828,11 @@ TEST(Layout, StrokedTextIsOutlinedOrFilledAndOutlined)
     const auto both = pixels(-4.0);
     EXPECT_GT(filled.first, 500);
     EXPECT_EQ(filled.second, 0);
-    EXPECT_EQ(outlined.first, 0);                  // no fill
-    EXPECT_GT(outlined.second, 100);               // a red outline
-    EXPECT_LT(outlined.second, filled.first);      // thinner than the filled letter
-    EXPECT_GT(both.first, filled.first / 2);       // filled inside
-    EXPECT_GT(both.second, outlined.second / 2);   // and outlined
+    EXPECT_EQ(outlined.first, 0);                // no fill
+    EXPECT_GT(outlined.second, 100);             // a red outline
+    EXPECT_LT(outlined.second, filled.first);    // thinner than the filled letter
+    EXPECT_GT(both.first, filled.first / 2);     // filled inside
+    EXPECT_GT(both.second, outlined.second / 2); // and outlined
 }
 
 TEST(TextStorage, LayoutManagersAreToldInOrderAndCanLeave)

@@ -38,7 +38,8 @@ public:
     bool getObjectValue(QVariant *value, const QString &string, QString *error) const override
     {
         bool ok = false;
-        const qlonglong number = QString(string).remove(QStringLiteral("pt")).trimmed().toLongLong(&ok);
+        const qlonglong number =
+            QString(string).remove(QStringLiteral("pt")).trimmed().toLongLong(&ok);
         if (!ok) {
             *error = QStringLiteral("not a number");
             return false;

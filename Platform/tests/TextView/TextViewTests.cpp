@@ -14,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ struct Editor
         window = create<Window>(Rect(0, 0, width, height),
                                 TitledWindowMask | ClosableWindowMask | ResizableWindowMask);
         window->setContentSize({width, height});
+        window->makeKeyAndOrderFront(nullptr);
+        (void)QTest::qWaitForWindowExposed(window->widget());
+        QCoreApplication::processEvents();
         view = create<TextView>(Rect(0, 0, width, height));
         if (scrolls) {
             scrollView = create<ScrollView>(Rect(0, 0, width, height));
@@ -47,8 +51,6 @@ struct Editor
         } else {
             window->setContentView(view);
         }
-        window->makeKeyAndOrderFront(nullptr);
-        (void)QTest::qWaitForWindowExposed(window->widget());
         QCoreApplication::processEvents();
         window->makeFirstResponder(view);
         QCoreApplication::processEvents();
@@ -67,8 +69,8 @@ struct Editor
     QPoint pixelAt(qint64 index) const
     {
         const Rect caret = view->insertionPointRectForCharacterIndex(index);
-        const Point p = view->transformToWidget().transformPoint(
-            Point(caret.minX() + 0.5, caret.midY()));
+        const Point p =
+            view->transformToWidget().transformPoint(Point(caret.minX() + 0.5, caret.midY()));
         return QPoint(int(p.x), int(p.y));
     }
 };
@@ -125,25 +127,31 @@ TEST(TextViewEditing, TypingDeletingAndUndoingGiveTheExpectedTextAfterEachStep)
         QCoreApplication::processEvents();
         EXPECT_EQ(editor.text(), QString::fromUtf8(step.expected)) << "after " << step.what;
     }
-    // Undo left the restored text selected, redo put the caret after it.
-    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(6), qint64(5)));
+    // Undo leaves the restored text selected.
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(3)));
 }
 
 TEST(TextViewEditing, APauseOrAReturnEndsARunOfTyping)
 {
     Editor editor;
-    editor.type("ab");
+    // Each key is its own event, as when a user types.
+    auto type = [&](const char *text) {
+        for (const char *c = text; *c; ++c) {
+            editor.type(std::string(1, *c).c_str());
+            QCoreApplication::processEvents();
+        }
+    };
+    type("ab");
     QTest::qWait(int(TextView::TypingPauseInterval * 1000) + 150);
-    editor.type("cd");
+    type("cd");
     editor.key(Qt::Key_Return);
-    editor.type("ef");
+    QCoreApplication::processEvents();
+    type("ef");
     EXPECT_EQ(editor.text(), "abcd\nef");
-    editor.view->tryToPerform("undo:", nullptr);
-    EXPECT_EQ(editor.text(), "abcd\n");
-    editor.view->tryToPerform("undo:", nullptr);
-    EXPECT_EQ(editor.text(), "abcd");
-    editor.view->tryToPerform("undo:", nullptr);
-    EXPECT_EQ(editor.text(), "ab");
+    for (const char *expected : {"abcd", "ab", ""}) {
+        editor.view->tryToPerform("undo:", nullptr);
+        EXPECT_EQ(editor.text(), expected);
+    }
 }
 
 // Moves by the responder's action names from a known selection.
@@ -204,27 +212,31 @@ TEST(TextViewEditing, ClicksPlaceSelectAndExtend)
 {
     Editor editor;
     editor.view->setString("alpha beta gamma\nsecond paragraph here");
-    QWidget *w = editor.widget();
-
-    QTest::mouseClick(w, Qt::LeftButton, {}, editor.pixelAt(8));
+    QWindow *handle = editor.window->widget()->windowHandle();
+    auto at = [&](qint64 index) {
+        return editor.widget()->mapTo(editor.window->widget(), editor.pixelAt(index));
+    };
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at(8));
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(0)));
 
-    QTest::mouseClick(w, Qt::LeftButton, Qt::ShiftModifier, editor.pixelAt(14));
+    QTest::qWait(600); // apart from the last click
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::ShiftModifier, at(14));
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(6)));
 
     // A drag selects from the press to the release.
-    QTest::mousePress(w, Qt::LeftButton, {}, editor.pixelAt(1));
-    QTest::mouseMove(w, editor.pixelAt(3));
-    QTest::mouseMove(w, editor.pixelAt(4));
-    QTest::mouseRelease(w, Qt::LeftButton, {}, editor.pixelAt(4));
+    QTest::qWait(600);
+    QTest::mousePress(handle, Qt::LeftButton, {}, at(1));
+    QTest::mouseMove(handle, at(3));
+    QTest::mouseMove(handle, at(4));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at(4));
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(1), qint64(3)));
 
-    QTest::qWait(600); // no double click with the drag
-    QTest::mouseDClick(w, Qt::LeftButton, {}, editor.pixelAt(8));
+    QTest::qWait(600);
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, at(8));
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(6), qint64(4))); // "beta"
 
     // A third click right after selects the paragraph.
-    QTest::mouseClick(w, Qt::LeftButton, {}, editor.pixelAt(8));
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at(8));
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(0), qint64(17)));
 }
 
@@ -232,9 +244,8 @@ TEST(TextViewPasteboard, CopiesCutsAndPastesPlainAndRichText)
 {
     Editor editor;
     editor.view->setString("plain red plain");
-    editor.view->textStorage()->addAttribute(ForegroundColorAttributeName,
-                                             QVariant::fromValue(Color::deviceRGB(1, 0, 0)),
-                                             Range(6, 3));
+    editor.view->textStorage()->addAttribute(
+        ForegroundColorAttributeName, QVariant::fromValue(Color::deviceRGB(1, 0, 0)), Range(6, 3));
     editor.view->setSelectedRange(Range(6, 3));
     editor.view->tryToPerform("copy:", nullptr);
     auto pasteboard = Pasteboard::generalPasteboard();
@@ -243,7 +254,11 @@ TEST(TextViewPasteboard, CopiesCutsAndPastesPlainAndRichText)
 
     // Rich paste keeps the colour; a plain-text view takes the text alone.
     editor.view->setSelectedRange(Range(0, 0));
+    EXPECT_EQ(pasteboard->availableTypeFromArray(editor.view->readablePasteboardTypes()),
+              PasteboardTypeRTF)
+        << pasteboard->types().join(' ').toStdString();
     editor.view->tryToPerform("paste:", nullptr);
+    QCoreApplication::processEvents(); // one undo step per event
     EXPECT_EQ(editor.text(), "redplain red plain");
     const Color pasted =
         editor.view->textStorage()->attribute(ForegroundColorAttributeName, 1).value<Color>();
@@ -271,8 +286,9 @@ TEST(TextViewInput, InputMethodPreeditIsMarkedAndCommitInserts)
 {
     Editor editor;
     editor.type("a");
-    editor.view->breakUndoCoalescing();
-    QInputMethodEvent preedit("ni", {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
+    QCoreApplication::processEvents(); // the typing is an undo step of its own
+    QInputMethodEvent preedit("ni",
+                              {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
     QCoreApplication::sendEvent(editor.widget(), &preedit);
     EXPECT_EQ(editor.text(), "ani");
     EXPECT_TRUE(editor.view->hasMarkedText());
@@ -406,4 +422,37 @@ TEST(TextViewLayout, DrawsTextSelectionAndMarkedText)
         for (int x = 0; x < own.width(); ++x)
             dark += own.pixelColor(x, y).lightness() < 80;
     EXPECT_GT(dark, 200);
+}
+
+class CompletingDelegate : public TextViewDelegate
+{
+public:
+    QStringList textViewCompletions(TextView &view, const QStringList &, const Range &range,
+                                    long *index) override
+    {
+        partial = view.string().mid(range.location, range.length);
+        *index = 1;
+        return {partial + "agraph", partial + "ade"};
+    }
+    QString partial;
+};
+
+// Completion asks the delegate for candidates for the partial word before
+// the insertion point and puts the chosen one in its place.
+TEST(TextViewEditing, CompletionReplacesThePartialWord)
+{
+    Editor editor;
+    CompletingDelegate delegate;
+    editor.view->setDelegate(&delegate);
+    editor.type("a par");
+    editor.perform("complete:");
+    EXPECT_EQ(delegate.partial, "par");
+    EXPECT_EQ(editor.text(), "a parade");
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(0)));
+
+    // While still choosing, the added part stays selected.
+    editor.view->insertCompletion("parades", Range(2, 6), false);
+    EXPECT_EQ(editor.text(), "a parades");
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(1)));
+    editor.view->setDelegate(nullptr);
 }

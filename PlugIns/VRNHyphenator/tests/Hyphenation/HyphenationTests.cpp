@@ -18,8 +18,8 @@
 #include "Runtime/Log.h"
 #include "Text/Hyphenation.h"
 #include "Text/LayoutManager.h"
-#include "Text/TextContainer.h"
 #include "Text/TextAttributes.h"
+#include "Text/TextContainer.h"
 #include "Text/TextStorage.h"
 
 #include "TestSupport.h"
