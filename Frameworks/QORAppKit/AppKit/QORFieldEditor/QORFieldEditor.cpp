@@ -76,11 +76,11 @@ void QORFieldEditor::completeWord(Object *)
 {
     const Range range = rangeForUserCompletion();
     const QString text = string();
-    if (range.isNotFound() || range.length == 0 || text.isEmpty() || !delegate())
+    if (range.isNotFound() || range.length == 0 || text.isEmpty())
         return;
     m_completePosting = true;
     long index = 0;
-    const QStringList words = delegate()->textViewCompletions(*this, {}, range, &index);
+    const QStringList words = completionsForPartialWordRange(range, &index);
     if (!words.isEmpty()) {
         auto self = std::static_pointer_cast<TextView>(shared_from_this());
         QORTextViewCompletionController::sharedController()->displayCompletions(

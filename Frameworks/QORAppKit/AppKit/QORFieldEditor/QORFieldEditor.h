@@ -51,6 +51,7 @@ public:
     bool shouldAutoComplete();
     platform::Range rangeForUserCompletion() const override;
     void completeWord(platform::Object *sender);
+    void complete(platform::Object *sender) override { completeWord(sender); }
     void didChangeText() override;
     void doCommandBySelector(const QString &command) override;
 

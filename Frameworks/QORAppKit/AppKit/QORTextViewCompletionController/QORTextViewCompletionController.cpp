@@ -234,13 +234,13 @@ void QORTextViewCompletionController::displayCompletions(const QStringList &comp
 
 bool QORTextViewCompletionController::completeInTextView(const std::shared_ptr<TextView> &textView)
 {
-    if (!textView || !textView->delegate())
+    if (!textView)
         return false;
     const Range range = textView->rangeForUserCompletion();
     if (range.isNotFound() || range.length == 0)
         return false;
     long index = -1;
-    const QStringList words = textView->delegate()->textViewCompletions(*textView, {}, range, &index);
+    const QStringList words = textView->completionsForPartialWordRange(range, &index);
     if (words.isEmpty())
         return false;
     const QString typed = textView->string().mid(range.location, range.length);
