@@ -114,9 +114,9 @@ void QORFieldEditor::doCommandBySelector(const QString &command)
 {
     auto keep = shared_from_this();
     auto controller = QORTextViewCompletionController::sharedController();
-    static const QStringList listCommands = {
-        QStringLiteral("moveUp:"), QStringLiteral("moveDown:"), QStringLiteral("moveRight:"),
-        QStringLiteral("cancelOperation:")};
+    static const QStringList listCommands = {QStringLiteral("moveUp:"), QStringLiteral("moveDown:"),
+                                             QStringLiteral("moveRight:"),
+                                             QStringLiteral("cancelOperation:")};
     if (isShowingList()) {
         if (listCommands.contains(command)) {
             m_commandHandling = true;

@@ -376,8 +376,8 @@ void QORStringMatchFinderBarViewController::showSearchMenu(Object *)
     auto window = m_menuButton->window();
     if (!window)
         return;
-    const Point at = m_menuButton->convertPointToView(
-        Point(0, m_menuButton->bounds().maxY()), nullptr);
+    const Point at =
+        m_menuButton->convertPointToView(Point(0, m_menuButton->bounds().maxY()), nullptr);
     View::popUpContextMenu(
         menu,
         Event::mouseEvent(EventType::RightMouseDown, at, 0, Event::currentTimestamp(), window),

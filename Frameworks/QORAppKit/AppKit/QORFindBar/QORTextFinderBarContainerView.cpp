@@ -57,6 +57,7 @@ void QORTextFinderBarContainerView::layout()
     }
     if (m_contentView) {
         const double y = isFlipped() ? b.minY() + barHeight : b.minY();
-        m_contentView->setFrame(Rect(b.minX(), y, b.width(), std::max(0.0, b.height() - barHeight)));
+        m_contentView->setFrame(
+            Rect(b.minX(), y, b.width(), std::max(0.0, b.height() - barHeight)));
     }
 }

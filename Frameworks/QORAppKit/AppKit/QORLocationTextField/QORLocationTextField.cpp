@@ -175,8 +175,8 @@ void QORLocationTextField::layoutParts()
     if (auto *edit = qobject_cast<QLineEdit *>(controlWidget()))
         edit->setTextMargins(int(kSideWidth), 0, int(b.width() - t.maxX()), 0);
     m_icon->setFrame(Rect(b.minX(), b.minY(), kSideWidth, b.height()));
-    m_button->setFrame(Rect(t.maxX(), b.minY() + (b.height() - kSideWidth) / 2, kSideWidth,
-                            kSideWidth));
+    m_button->setFrame(
+        Rect(t.maxX(), b.minY() + (b.height() - kSideWidth) / 2, kSideWidth, kSideWidth));
     m_button->setHidden(!m_showsReloadButton);
     m_progressBar->setFrame(Rect(b.minX(), b.minY(), b.width() * m_progress, b.height()));
     m_progressBar->setHidden(m_progress <= 0);

@@ -59,7 +59,8 @@ public:
     void setFrame(const platform::Rect &frame) override;
 
     // A window's field editor for location fields.
-    static std::shared_ptr<QORLocationTextFieldEditor> installEditorInWindow(platform::Window &window);
+    static std::shared_ptr<QORLocationTextFieldEditor>
+    installEditorInWindow(platform::Window &window);
 
     // The button's click: idle, back to the reflected URL and reload; loading,
     // cancel.

@@ -113,7 +113,8 @@ public:
         context.saveGState();
         context.translateCTM(0, bounds().height());
         context.scaleCTM(1, -1);
-        context.drawImage(Rect(0, 0, bounds().width(), bounds().height()), Image::fromQImage(image));
+        context.drawImage(Rect(0, 0, bounds().width(), bounds().height()),
+                          Image::fromQImage(image));
         context.restoreGState();
     }
     void mouseDown(const Event &event) override
@@ -272,8 +273,8 @@ void QORTextViewCompletionController::placeWindow()
         screen = s->availableGeometry();
     const double widthLimit =
         std::floor(std::max(50.0, std::min(kMaxWidth, double(screen.right() + 1 - global.x()))));
-    const double heightLimit = std::floor(
-        std::max(20.0, std::min(kMaxHeight, double(screen.bottom() + 1 - global.y()))));
+    const double heightLimit =
+        std::floor(std::max(20.0, std::min(kMaxHeight, double(screen.bottom() + 1 - global.y()))));
     const Rect frame(global.x(), global.y(), std::min(widthLimit, contentWidth),
                      std::min(heightLimit, contentHeight));
     if (m_window->frame() != frame)
@@ -359,10 +360,11 @@ void QORTextViewCompletionController::watchTextViewWindow()
     window->widget()->installEventFilter(watcher);
     m_watcher = watcher;
     const auto center = NotificationCenter::defaultCenter();
-    m_observers.push_back(center->addObserver(WindowDidResignKeyNotification, window,
-                                              [close](const NotificationPtr &) { close(); }, this));
-    m_observers.push_back(center->addObserver(WindowDidResizeNotification, window,
-                                              [close](const NotificationPtr &) { close(); }, this));
+    m_observers.push_back(center->addObserver(
+        WindowDidResignKeyNotification, window, [close](const NotificationPtr &) { close(); },
+        this));
+    m_observers.push_back(center->addObserver(
+        WindowDidResizeNotification, window, [close](const NotificationPtr &) { close(); }, this));
 }
 
 void QORTextViewCompletionController::stopWatching()

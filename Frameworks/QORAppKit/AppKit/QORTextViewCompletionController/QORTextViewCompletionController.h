@@ -27,8 +27,15 @@ class QORTextViewCompletionController : public platform::Responder
 
 public:
     // Text movements reported with insertions.
-    enum Movement : long { Return = 16, Tab = 17, Left = 19, Right = 20, Up = 21, Down = 22,
-                           Cancel = 23 };
+    enum Movement : long {
+        Return = 16,
+        Tab = 17,
+        Left = 19,
+        Right = 20,
+        Up = 21,
+        Down = 22,
+        Cancel = 23
+    };
 
     static std::shared_ptr<QORTextViewCompletionController> sharedController();
     ~QORTextViewCompletionController() override;
@@ -42,8 +49,7 @@ public:
     // Shows the list for the partial word (the typed word at the range) of
     // the text view, selecting the item at the index (none when negative).
     void displayCompletions(const QStringList &completions, long indexOfSelectedItem,
-                            const platform::Range &partialWordRange,
-                            const QString &originalString,
+                            const platform::Range &partialWordRange, const QString &originalString,
                             const std::shared_ptr<platform::TextView> &textView);
     // Asks the text view's delegate for the completions of the word before
     // the insertion point and shows them; false when there are none.

@@ -149,8 +149,8 @@ public:
     {
         const QString partial = view.string().mid(range.location, range.length);
         QStringList found;
-        for (const QString &w : {QStringLiteral("Paris"), QStringLiteral("Parma"),
-                                 QStringLiteral("Prague")})
+        for (const QString &w :
+             {QStringLiteral("Paris"), QStringLiteral("Parma"), QStringLiteral("Prague")})
             if (w.startsWith(partial, Qt::CaseInsensitive))
                 found << w;
         *index = -1;

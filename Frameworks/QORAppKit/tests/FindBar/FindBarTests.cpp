@@ -44,10 +44,9 @@ public:
     {
         qsizetype at = -1;
         if (backwards)
-            at = from.isNull() ? text().lastIndexOf(string)
-                 : from.toLongLong() > 0
-                     ? text().lastIndexOf(string, from.toLongLong() - 1)
-                     : -1;
+            at = from.isNull()           ? text().lastIndexOf(string)
+                 : from.toLongLong() > 0 ? text().lastIndexOf(string, from.toLongLong() - 1)
+                                         : -1;
         else
             at = text().indexOf(string, from.isNull() ? 0 : from.toLongLong() + 1);
         return at < 0 ? QVariant() : QVariant(qlonglong(at));
@@ -103,7 +102,10 @@ struct FindWindow
         window->close();
         setBeepHandler(previousBeep);
     }
-    QLineEdit *searchEdit() { return qobject_cast<QLineEdit *>(bar->searchField()->controlWidget()); }
+    QLineEdit *searchEdit()
+    {
+        return qobject_cast<QLineEdit *>(bar->searchField()->controlWidget());
+    }
     void pressSegment(int segment)
     {
         auto buttons = bar->forwardBackButton()->controlWidget()->findChildren<QAbstractButton *>();

@@ -118,10 +118,10 @@ void centerAtCursorLocation(Window &window)
     double y = mouse.y() - frame.height() / 2;
     if (screen) {
         const QRect area = screen->availableGeometry();
-        x = std::clamp(x, double(area.left()), std::max(double(area.left()),
-                                                        area.right() + 1 - frame.width()));
-        y = std::clamp(y, double(area.top()), std::max(double(area.top()),
-                                                       area.bottom() + 1 - frame.height()));
+        x = std::clamp(x, double(area.left()),
+                       std::max(double(area.left()), area.right() + 1 - frame.width()));
+        y = std::clamp(y, double(area.top()),
+                       std::max(double(area.top()), area.bottom() + 1 - frame.height()));
     }
     window.setFrame(Rect(x, y, frame.width(), frame.height()));
 }
@@ -197,8 +197,7 @@ int gotoHelpAnchor(const QString &anchor, const QString &page, const QString &bo
         page.contains(QLatin1String("..")) || QDir::isAbsolutePath(page))
         return HelpInvalidParameter;
     const QDir folder(QDir(bundle->resourcePath()).filePath(name));
-    const QString file =
-        folder.filePath(page.isEmpty() ? QStringLiteral("index.html") : page);
+    const QString file = folder.filePath(page.isEmpty() ? QStringLiteral("index.html") : page);
     if (!QFileInfo(file).isFile())
         return HelpFileNotFound;
     QUrl url = QUrl::fromLocalFile(file);

@@ -1,11 +1,11 @@
 #include "AppKit/VRNCircleSlider/VRNCircleSlider.h"
 
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Foundation/RunLoop.h"
 #include "Interface/Application.h"
 #include "Runtime/Exception.h"
-#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 
 #include <cmath>
 #include <numbers>
@@ -45,8 +45,8 @@ void drawTrack(GraphicsContext &context, VRNCircleSliderCell::Size size)
     }
     ring.setWindingRule(WindingRule::EvenOdd);
     VRNFillWithInnerShadow(context, ring, grey);
-    const Rect dot = size == VRNCircleSliderCell::Size::Regular ? Rect(37, 37, 4, 4)
-                                                                 : Rect(18, 18, 3, 3);
+    const Rect dot =
+        size == VRNCircleSliderCell::Size::Regular ? Rect(37, 37, 4, 4) : Rect(18, 18, 3, 3);
     VRNFillWithInnerShadow(context, BezierPath::withOvalInRect(dot), grey);
 }
 
@@ -152,8 +152,7 @@ std::shared_ptr<VRNCircleSliderCell> VRNCircleSliderCell::copy() const
     return cell;
 }
 
-double VRNCircleSliderCell::angleForPoint(const Point &point, Size size,
-                                          EventModifierFlags flags)
+double VRNCircleSliderCell::angleForPoint(const Point &point, Size size, EventModifierFlags flags)
 {
     const double track = metricsFor(size).track;
     const double cx = std::trunc(track / 2), cy = std::trunc(track / 2);
@@ -178,11 +177,7 @@ double VRNCircleSliderCell::shiftSnapped(double angle)
 {
     const double t = std::trunc(angle);
     const double m = t > 180 ? t - 180 : t;
-    double snapped = m <= 22.5    ? 0
-                     : m <= 67.5  ? 45
-                     : m <= 112.5 ? 90
-                     : m <= 157.5 ? 135
-                                  : 180;
+    double snapped = m <= 22.5 ? 0 : m <= 67.5 ? 45 : m <= 112.5 ? 90 : m <= 157.5 ? 135 : 180;
     return t > 180 ? snapped + 180 : snapped;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "AppKit/VRNValueBindings/VRNValueBindings.h"
 #include "Foundation/Coding.h"
 #include "Interface/Control.h"
 #include "Interface/Event.h"
-#include "AppKit/VRNValueBindings/VRNValueBindings.h"
 
 // A circular dial for an angle: a grey ring with a centre dot, a line from
 // the centre to a knob on the ring. Dragging anywhere in the control sets the

@@ -1,8 +1,8 @@
 #include "AppKit/VRNColorScaleSlider/VRNColorScaleSlider.h"
 
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 #include "Graphics/ColorSpace.h"
 #include "Graphics/Gradient.h"
-#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 
 #include <QColor>
 #include <QWidget>

@@ -98,8 +98,7 @@ void VRNDrawLabel(GraphicsContext &context, const QString &text, const Point &po
     const QImage image = VRNMakeInterfaceImage(size, [&](QPainter &painter) {
         painter.setFont(labelFont(pointSize));
         painter.setPen(color);
-        painter.drawText(QRectF(0, 0, size.width, size.height), Qt::AlignLeft | Qt::AlignTop,
-                         text);
+        painter.drawText(QRectF(0, 0, size.width, size.height), Qt::AlignLeft | Qt::AlignTop, text);
     });
     VRNDrawInterfaceImage(context, image, Rect(point, size), flipped);
 }

@@ -112,12 +112,12 @@ void VRNFindPanel::load()
     m_replace = create<TextField>(Rect(84, 106, 364, 22));
     content->addSubview(m_replace);
 
-    m_ignoreCase = create<Button>(Rect(84, 76, 120, 22), QStringLiteral("Ignore case"),
-                                  ButtonType::Switch);
+    m_ignoreCase =
+        create<Button>(Rect(84, 76, 120, 22), QStringLiteral("Ignore case"), ButtonType::Switch);
     m_ignoreCase->setState(1);
     content->addSubview(m_ignoreCase);
-    m_entireText = create<Button>(Rect(216, 76, 110, 22), QStringLiteral("Entire text"),
-                                  ButtonType::Radio);
+    m_entireText =
+        create<Button>(Rect(216, 76, 110, 22), QStringLiteral("Entire text"), ButtonType::Radio);
     m_selection =
         create<Button>(Rect(330, 76, 110, 22), QStringLiteral("Selection"), ButtonType::Radio);
     for (auto *radio : {&m_entireText, &m_selection}) {
@@ -143,8 +143,8 @@ void VRNFindPanel::load()
                             {"Previous", "findPrevious:", 298, 74},
                             {"Next", "findNext:", 376, 72}};
     for (const Spec &spec : buttons) {
-        auto button = create<Button>(Rect(spec.x, 10, spec.width, 30),
-                                     QString::fromUtf8(spec.title));
+        auto button =
+            create<Button>(Rect(spec.x, 10, spec.width, 30), QString::fromUtf8(spec.title));
         button->setTarget(self);
         button->setAction(QString::fromLatin1(spec.action));
         content->addSubview(button);

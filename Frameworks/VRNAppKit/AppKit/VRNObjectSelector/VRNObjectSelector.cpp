@@ -27,8 +27,8 @@ void VRNObjectSelector::init()
     setAutoresizesSubviews(false);
     auto self = shared_from_this();
     const char *titles[] = {"\u00AB", "\u2039", "\u203A", "\u00BB"};
-    const char *actions[] = {"setToFirstObject:", "setToPrevObject:", "setToNextObject:",
-                             "setToLastObject:"};
+    const char *actions[] = {
+        "setToFirstObject:", "setToPrevObject:", "setToNextObject:", "setToLastObject:"};
     for (int i = 0; i < 4; ++i) {
         m_buttons[i] = create<Button>(Rect(0, 0, 22, 22), QString::fromUtf8(titles[i]));
         m_buttons[i]->setTarget(self);
@@ -81,7 +81,8 @@ void VRNObjectSelector::layout()
     const int order[] = {0, 1, 2, 3};
     for (int i : order)
         m_buttons[i]->setFrame(Rect(i * h, 0, h, h));
-    m_field->setFrame(Rect(4 * h, 2, std::max(0.0, bounds().width() - 4 * h), std::max(0.0, h - 4)));
+    m_field->setFrame(
+        Rect(4 * h, 2, std::max(0.0, bounds().width() - 4 * h), std::max(0.0, h - 4)));
 }
 
 void VRNObjectSelector::setMaxObjectIndex(long index)

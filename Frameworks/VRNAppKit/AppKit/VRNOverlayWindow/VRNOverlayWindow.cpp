@@ -21,9 +21,8 @@ void VRNOverlayWindow::init()
     }
 }
 
-std::shared_ptr<VRNOverlayWindow>
-VRNOverlayWindow::overlayWindowWithContentRect(const Rect &rect, const std::shared_ptr<View> &contentView,
-                                               bool display)
+std::shared_ptr<VRNOverlayWindow> VRNOverlayWindow::overlayWindowWithContentRect(
+    const Rect &rect, const std::shared_ptr<View> &contentView, bool display)
 {
     auto window = create<VRNOverlayWindow>();
     if (contentView)

@@ -89,9 +89,9 @@ void drawPointImage(GraphicsContext &context)
 const std::array<Rect, 9> &VRNReferencePointSelectorCell::rectList()
 {
     static const std::array<Rect, 9> rects = {
-        Rect(19, 31, 7, 7), Rect(7, 19, 7, 7),  Rect(19, 7, 7, 7),
-        Rect(31, 19, 7, 7), Rect(7, 31, 7, 7),  Rect(31, 31, 7, 7),
-        Rect(31, 7, 7, 7),  Rect(7, 7, 7, 7),   Rect(19, 19, 7, 7),
+        Rect(19, 31, 7, 7), Rect(7, 19, 7, 7), Rect(19, 7, 7, 7),
+        Rect(31, 19, 7, 7), Rect(7, 31, 7, 7), Rect(31, 31, 7, 7),
+        Rect(31, 7, 7, 7),  Rect(7, 7, 7, 7),  Rect(19, 19, 7, 7),
     };
     return rects;
 }

@@ -72,8 +72,9 @@ void VRNParagraphAttributes::followTextView()
         return;
     allKeysWillChange();
     TextStorage *storage = view->textStorage();
-    m_text = storage ? std::static_pointer_cast<MutableAttributedString>(storage->shared_from_this())
-                     : nullptr;
+    m_text = storage
+                 ? std::static_pointer_cast<MutableAttributedString>(storage->shared_from_this())
+                 : nullptr;
     m_selection = view->rangeForUserParagraphAttributeChange();
     if (m_selection.isNotFound())
         m_selection = view->selectedRange();
@@ -175,7 +176,7 @@ long VRNParagraphAttributes::baseWritingDirection() const
 void VRNParagraphAttributes::setBaseWritingDirection(long direction)
 {
     change(QStringLiteral("baseWritingDirection"), [direction](ParagraphStyle &style) {
-        style.baseWritingDirection = direction == 1    ? WritingDirection::RightToLeft
+        style.baseWritingDirection = direction == 1   ? WritingDirection::RightToLeft
                                      : direction == 0 ? WritingDirection::LeftToRight
                                                       : WritingDirection::Natural;
     });

@@ -1,8 +1,8 @@
 #include "AppKit/VRNTextRulerEditor/VRNTabStopSelectorCell.h"
 
-#include "Foundation/Bundle.h"
 #include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 #include "AppKit/VRNTextRulerEditor/VRNTextRulerMarker.h"
+#include "Foundation/Bundle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +39,9 @@ QString VRNTabStopSelectorCell::toolTipForSegment(int segment)
         return {};
     const QString key = QString::fromLatin1(keys[segment]);
     const auto bundle = Bundle::bundleWithIdentifier(QStringLiteral("org.vrn.VRNAppKit"));
-    return bundle ? bundle->localizedStringForKey(key, QString(), QStringLiteral("TextAttributeNames"))
-                  : key;
+    return bundle
+               ? bundle->localizedStringForKey(key, QString(), QStringLiteral("TextAttributeNames"))
+               : key;
 }
 
 bool VRNTabStopSelectorCell::hitTest(const Point &point, const Rect &frame) const
@@ -70,9 +71,9 @@ void VRNTabStopSelectorCell::drawWithFrame(const Rect &frame, View &view, Graphi
     // The segments' interior, moved 3 points into the rounded end.
     const Rect inner(r.minX() + 3, r.minY(), r.width(), r.height());
     for (int i = 0; i < kSegmentCount; ++i)
-        drawSegment(i, Rect(inner.minX() + i * kSegmentWidth, inner.minY(), kSegmentWidth,
-                            inner.height()),
-                    view, context);
+        drawSegment(
+            i, Rect(inner.minX() + i * kSegmentWidth, inner.minY(), kSegmentWidth, inner.height()),
+            view, context);
     context.restoreGState();
     VRNStrokePath(context, path, VRNGrayColor(), 1);
 }
@@ -105,6 +106,6 @@ void VRNTabStopSelectorCell::drawSegment(int segment, const Rect &frame, View &,
     const double scale = std::min({1.0, (frame.width() - 2) / w, (frame.height() - 2) / h});
     w *= scale;
     h *= scale;
-    VRNDrawInterfaceImage(context, image,
-                          Rect(frame.midX() - w / 2, frame.midY() - h / 2, w, h), false);
+    VRNDrawInterfaceImage(context, image, Rect(frame.midX() - w / 2, frame.midY() - h / 2, w, h),
+                          false);
 }

@@ -1,9 +1,9 @@
 #include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
 
-#include "Interface/Window.h"
-#include "Graphics/ColorSpace.h"
 #include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "Graphics/ColorSpace.h"
+#include "Interface/Window.h"
 
 #include <cmath>
 
@@ -64,9 +64,9 @@ void VRNTextRulerEditor::drawBackground(GraphicsContext &context)
         gradient = std::nullopt;
     if (color && color->isValid()) {
         const RGBA rgba = color->toRGBA();
-        const Color light = Color::deviceRGB(rgba.red + (1 - rgba.red) * 0.6,
-                                             rgba.green + (1 - rgba.green) * 0.6,
-                                             rgba.blue + (1 - rgba.blue) * 0.6, rgba.alpha);
+        const Color light =
+            Color::deviceRGB(rgba.red + (1 - rgba.red) * 0.6, rgba.green + (1 - rgba.green) * 0.6,
+                             rgba.blue + (1 - rgba.blue) * 0.6, rgba.alpha);
         const Gradient blend = Gradient::fromColors(
             ColorSpace::deviceRGB(),
             {Color::deviceRGB(rgba.red, rgba.green, rgba.blue, rgba.alpha), light});
@@ -86,8 +86,8 @@ void VRNTextRulerEditor::drawRuler(GraphicsContext &context)
 {
     const Rect b = bounds();
     // The ruler line.
-    VRNStrokeAsHelpPath(context, BezierPath::withRect(Rect(m_origin, b.minY() + kRulerLineY,
-                                                           m_width, 0.5)),
+    VRNStrokeAsHelpPath(context,
+                        BezierPath::withRect(Rect(m_origin, b.minY() + kRulerLineY, m_width, 0.5)),
                         VRNGrayColor());
 
     const auto spacing = spacingForUnit(m_unit);
@@ -120,8 +120,8 @@ void VRNTextRulerEditor::drawRuler(GraphicsContext &context)
         context.clipToRect(Rect(m_origin, b.minY(), m_width - 0.5, b.height()));
         context.translateCTM(pos, 0);
         VRNStrokeAsHelpPath(context, ticks, VRNDarkGrayColor());
-        VRNDrawLabel(context, QString::asprintf(spacing->format, label),
-                     Point(3, b.minY() + 1), m_numberingFontSize, false, QColor(60, 60, 60));
+        VRNDrawLabel(context, QString::asprintf(spacing->format, label), Point(3, b.minY() + 1),
+                     m_numberingFontSize, false, QColor(60, 60, 60));
         context.restoreGState();
     }
 }

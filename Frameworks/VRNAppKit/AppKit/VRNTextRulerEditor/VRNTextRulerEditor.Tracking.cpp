@@ -1,5 +1,6 @@
 #include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
 
+#include "AppKit/Views/VRNOverlayView/VRNOverlayViewContainer.h"
 #include "Foundation/RunLoop.h"
 #include "Interface/Application.h"
 #include "Interface/Cursor.h"
@@ -7,7 +8,6 @@
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
-#include "AppKit/Views/VRNOverlayView/VRNOverlayViewContainer.h"
 
 #include <QGuiApplication>
 
@@ -194,8 +194,8 @@ void VRNTextRulerEditor::updateTrackingAreas()
     for (const auto &area : areas)
         removeTrackingArea(area);
     auto self = std::static_pointer_cast<Responder>(shared_from_this());
-    addTrackingArea(create<TrackingArea>(bounds(),
-                                         TrackingCursorUpdate | TrackingActiveInKeyWindow, self));
+    addTrackingArea(
+        create<TrackingArea>(bounds(), TrackingCursorUpdate | TrackingActiveInKeyWindow, self));
     updateTrackingAreasForMarkers();
 }
 
@@ -322,9 +322,8 @@ void VRNTextRulerEditor::makeOverlay()
             }
     Rect frame = content->bounds();
     if (area && area != content && area->superview())
-        frame = content->convertRectFromView(area->superview()->convertRectToView(area->frame(),
-                                                                                  nullptr),
-                                             nullptr);
+        frame = content->convertRectFromView(
+            area->superview()->convertRectToView(area->frame(), nullptr), nullptr);
     m_overlay = create<VRNTextRulerMarkerOverlayView>(frame);
     content->addSubview(m_overlay);
 }

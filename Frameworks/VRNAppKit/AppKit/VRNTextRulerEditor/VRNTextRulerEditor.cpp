@@ -1,5 +1,7 @@
 #include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
 
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/RunLoop.h"
 #include "Interface/Application.h"
@@ -8,8 +10,6 @@
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
-#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
-#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -333,8 +333,8 @@ Rect VRNTextRulerEditor::tabStopSelectorCellRect() const
 {
     const Rect b = bounds();
     const Size cell = m_selector->cellSize();
-    return Rect(b.width() - cell.width - 8, (b.height() - kBandTop) / 2 + kBandTop - cell.height / 2,
-                cell.width, cell.height);
+    return Rect(b.width() - cell.width - 8,
+                (b.height() - kBandTop) / 2 + kBandTop - cell.height / 2, cell.width, cell.height);
 }
 
 bool VRNTextRulerEditor::shouldDrawTabStopSelectorCell() const
@@ -470,13 +470,12 @@ void VRNTextRulerEditor::setTabStopMarkers(const std::vector<VRNTextRulerMarkerP
 
 // --- context menu
 
-std::shared_ptr<Menu> VRNTextRulerEditor::contextMenuForTextRulerMarker(
-    const VRNTextRulerMarkerPtr &marker)
+std::shared_ptr<Menu>
+VRNTextRulerEditor::contextMenuForTextRulerMarker(const VRNTextRulerMarkerPtr &marker)
 {
     auto menu = create<Menu>(QString());
     auto self = shared_from_this();
-    const QVariant represented =
-        marker ? QVariant::fromValue(quintptr(marker.get())) : QVariant();
+    const QVariant represented = marker ? QVariant::fromValue(quintptr(marker.get())) : QVariant();
     if (marker) {
         auto item = create<MenuItem>(bundleString(QStringLiteral("Delete"), QString()),
                                      QStringLiteral("removeTabMarker:"));

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "AppKit/VRNTextRulerEditor/VRNTabStopSelectorCell.h"
+#include "AppKit/VRNTextRulerEditor/VRNTextRulerMarker.h"
+#include "AppKit/VRNValueBindings/VRNValueBindings.h"
 #include "Graphics/Color.h"
 #include "Graphics/Gradient.h"
 #include "Interface/Control.h"
 #include "Interface/Event.h"
 #include "Text/TextTab.h"
-#include "AppKit/VRNTextRulerEditor/VRNTabStopSelectorCell.h"
-#include "AppKit/VRNTextRulerEditor/VRNTextRulerMarker.h"
-#include "AppKit/VRNValueBindings/VRNValueBindings.h"
 
 #include <QList>
 
@@ -152,16 +152,14 @@ public:
     void setTabStopMarkers(const std::vector<VRNTextRulerMarkerPtr> &markers);
 
     // --- context menu and its actions (the sender is the menu item)
-    std::shared_ptr<platform::Menu> contextMenuForTextRulerMarker(const VRNTextRulerMarkerPtr &marker);
+    std::shared_ptr<platform::Menu>
+    contextMenuForTextRulerMarker(const VRNTextRulerMarkerPtr &marker);
     void addTabMarker(platform::Object *sender);
     void removeTabMarker(platform::Object *sender);
     void changeTabMarkerType(platform::Object *sender);
 
     // The feedback view while a marker is grabbed, else null.
-    std::shared_ptr<VRNTextRulerMarkerOverlayView> markerOverlayView() const
-    {
-        return m_overlay;
-    }
+    std::shared_ptr<VRNTextRulerMarkerOverlayView> markerOverlayView() const { return m_overlay; }
     platform::Point convertPointToOverlayView(const platform::Point &point,
                                               const platform::View *view) const;
     void updateTrackingAreasForMarkers();

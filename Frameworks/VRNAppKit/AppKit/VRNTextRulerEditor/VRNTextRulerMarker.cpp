@@ -1,7 +1,7 @@
 #include "AppKit/VRNTextRulerEditor/VRNTextRulerMarker.h"
 
-#include "Runtime/Exception.h"
 #include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
+#include "Runtime/Exception.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,8 +17,7 @@ const QString VRNRulerMarkerFirstLineIndentImage =
     QStringLiteral("VRNRulerMarkerFirstLineIndent.pdf");
 const QString VRNRulerMarkerIndentImage = QStringLiteral("VRNRulerMarkerIndent.pdf");
 const QString VRNRulerMarkerLeftTabStopImage = QStringLiteral("VRNRulerMarkerLeftTabStop.pdf");
-const QString VRNRulerMarkerCenterTabStopImage =
-    QStringLiteral("VRNRulerMarkerCenterTabStop.pdf");
+const QString VRNRulerMarkerCenterTabStopImage = QStringLiteral("VRNRulerMarkerCenterTabStop.pdf");
 const QString VRNRulerMarkerRightTabStopImage = QStringLiteral("VRNRulerMarkerRightTabStop.pdf");
 const QString VRNRulerMarkerDecimalTabStopImage =
     QStringLiteral("VRNRulerMarkerDecimalTabStop.pdf");
@@ -126,8 +125,7 @@ VRNTextRulerMarkerPtr indentMarker(unsigned type, unsigned alignment, const QStr
 
 VRNTextRulerMarkerPtr VRNTextRulerMarker::firstLineHeadIndentRulerMarker(double location)
 {
-    return indentMarker(FirstLineHeadIndent, Leading, VRNRulerMarkerFirstLineIndentImage,
-                        location);
+    return indentMarker(FirstLineHeadIndent, Leading, VRNRulerMarkerFirstLineIndentImage, location);
 }
 
 VRNTextRulerMarkerPtr VRNTextRulerMarker::headIndentRulerMarker(double location)

@@ -40,7 +40,13 @@ class VRNTextRulerMarker : public platform::Object
     PLATFORM_OBJECT(VRNTextRulerMarker, platform::Object)
 
 public:
-    enum Type : unsigned { None = 0, FirstLineHeadIndent = 1, HeadIndent = 2, TailIndent = 3, TabStop = 4 };
+    enum Type : unsigned {
+        None = 0,
+        FirstLineHeadIndent = 1,
+        HeadIndent = 2,
+        TailIndent = 3,
+        TabStop = 4
+    };
     enum Alignment : unsigned { Leading = 0, Trailing = 1 };
 
     static VRNTextRulerMarkerPtr firstLineHeadIndentRulerMarker(double location);

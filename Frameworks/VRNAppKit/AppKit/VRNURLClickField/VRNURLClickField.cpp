@@ -70,9 +70,8 @@ bool VRNURLClickField::openURL()
     const QString scheme = url.scheme().toLower();
     // Links of the interface lead to web pages or mail, never to programs
     // or local files.
-    if (!url.isValid() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-         scheme != QLatin1String("mailto")))
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+                           scheme != QLatin1String("mailto")))
         return false;
     return opener() && opener()(url);
 }

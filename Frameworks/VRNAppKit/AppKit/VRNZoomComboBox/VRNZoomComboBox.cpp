@@ -52,8 +52,8 @@ QWidget *VRNZoomComboBox::makeWidget(QWidget *parent)
 bool VRNZoomComboBox::takeText(const QString &text)
 {
     double value = 0;
-    const bool ok = text.trimmed().isEmpty() ||
-                    (m_formatter && m_formatter->getValueForString(text, &value));
+    const bool ok =
+        text.trimmed().isEmpty() || (m_formatter && m_formatter->getValueForString(text, &value));
     if (ok)
         userChangedValue(value, true);
     refresh();

@@ -20,9 +20,9 @@ TEST(CircleSlider, AngleOfAPointRunsClockwiseFromThreeOClock)
         double angle;
     };
     const Case cases[] = {
-        {{38, 38}, 0, 0},    {{38.9, 38.7}, 0, 0}, // the centre pixel
-        {{60, 38}, 0, 0},    {{38, 10}, 0, 90},    {{5, 38}, 0, 180},
-        {{38, 70}, 0, 270},  {{48, 28}, 0, 45},    {{28, 48}, 0, 225},
+        {{38, 38}, 0, 0},   {{38.9, 38.7}, 0, 0}, // the centre pixel
+        {{60, 38}, 0, 0},   {{38, 10}, 0, 90},    {{5, 38}, 0, 180},
+        {{38, 70}, 0, 270}, {{48, 28}, 0, 45},    {{28, 48}, 0, 225},
     };
     for (const auto &c : cases)
         EXPECT_NEAR(VRNCircleSliderCell::angleForPoint(c.point, Size_::Regular, c.flags), c.angle,
@@ -34,13 +34,13 @@ TEST(CircleSlider, AngleOfAPointRunsClockwiseFromThreeOClock)
 
 TEST(CircleSlider, ShiftSnapsToFortyFiveAndControlToTheTenBelow)
 {
-    const std::pair<double, double> shift[] = {{22, 0},    {22.9, 0},   {23, 45},   {67, 45},
-                                               {68, 90},   {200, 180},  {203, 225}, {350, 360},
+    const std::pair<double, double> shift[] = {{22, 0},    {22.9, 0},  {23, 45},   {67, 45},
+                                               {68, 90},   {200, 180}, {203, 225}, {350, 360},
                                                {180, 180}, {181, 180}};
     for (auto [in, out] : shift)
         EXPECT_EQ(VRNCircleSliderCell::shiftSnapped(in), out) << in;
-    const std::pair<double, double> control[] = {{19.99, 10}, {90, 90},   {359.5, 350},
-                                                 {9, 0},      {91, 90},   {275, 270}};
+    const std::pair<double, double> control[] = {{19.99, 10}, {90, 90}, {359.5, 350},
+                                                 {9, 0},      {91, 90}, {275, 270}};
     for (auto [in, out] : control)
         EXPECT_EQ(VRNCircleSliderCell::controlSnapped(in), out) << in;
     // Shift wins over Control: 23 degrees (a point at (60, 29)) with both.

@@ -25,9 +25,9 @@ namespace controltest {
 inline std::shared_ptr<platform::Window> shownWindow(double width, double height)
 {
     platform::Application::sharedApplication();
-    auto window = platform::create<platform::Window>(
-        platform::Rect(0, 0, width, height),
-        platform::TitledWindowMask | platform::ClosableWindowMask);
+    auto window = platform::create<platform::Window>(platform::Rect(0, 0, width, height),
+                                                     platform::TitledWindowMask |
+                                                         platform::ClosableWindowMask);
     window->setContentSize({width, height});
     window->makeKeyAndOrderFront(nullptr);
     (void)QTest::qWaitForWindowExposed(window->widget());

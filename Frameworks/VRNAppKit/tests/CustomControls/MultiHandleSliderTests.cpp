@@ -32,8 +32,9 @@ struct LevelsSlider
     {
         window->contentView()->addSubview(slider);
         slider->addHandle("black", handleImage(), 0);
-        slider->addHandle("mid", handleImage(), 0.5f, [](float r) { return r * 2; },
-                          [](float v) { return v / 2; });
+        slider->addHandle(
+            "mid", handleImage(), 0.5f, [](float r) { return r * 2; },
+            [](float v) { return v / 2; });
         slider->addHandle("white", handleImage(), 1);
         slider->setConstrainSlidingRange(false, "mid");
         slider->setValueChangedBlock([this](const QVariantMap &v) { reports.push_back(v); });
@@ -53,7 +54,7 @@ TEST(MultiHandleSlider, HandlesStandOnTheTrackByTheirRatios)
 {
     LevelsSlider s;
     EXPECT_EQ(s.frameOf("black"), Rect(0, 3, 13, 14)); // left edge at the left end
-    EXPECT_EQ(s.frameOf("white").maxX(), 213);          // right edge at the right end
+    EXPECT_EQ(s.frameOf("white").maxX(), 213);         // right edge at the right end
     EXPECT_EQ(s.slider->valueOfHandle("mid"), 1);
     s.slider->setValue(1.5f, "mid");
     EXPECT_EQ(s.slider->ratioOfHandle("mid"), 0.75f);

@@ -23,8 +23,7 @@ public:
 struct Navigator
 {
     std::shared_ptr<Window> window = shownWindow(300, 60);
-    std::shared_ptr<VRNObjectSelector> selector =
-        create<VRNObjectSelector>(Rect(10, 20, 200, 22));
+    std::shared_ptr<VRNObjectSelector> selector = create<VRNObjectSelector>(Rect(10, 20, 200, 22));
     std::shared_ptr<ActionRecorder> recorder = create<ActionRecorder>();
 
     Navigator()

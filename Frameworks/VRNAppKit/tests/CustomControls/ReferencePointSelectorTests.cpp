@@ -11,8 +11,7 @@ namespace {
 
 // Centres of the nine cells, unrotated (y up).
 const Point kTopMiddle(22.5, 34.5), kLeftMiddle(10.5, 22.5), kBottomMiddle(22.5, 10.5),
-    kRightMiddle(34.5, 22.5), kTopLeft(10.5, 34.5), kCentre(22.5, 22.5),
-    kBottomRight(34.5, 10.5);
+    kRightMiddle(34.5, 22.5), kTopLeft(10.5, 34.5), kCentre(22.5, 22.5), kBottomRight(34.5, 10.5);
 
 TEST(ReferencePointSelector, ValuesOutsideTheNinePointsMeanNone)
 {
@@ -21,9 +20,9 @@ TEST(ReferencePointSelector, ValuesOutsideTheNinePointsMeanNone)
     EXPECT_EQ(selector->angle(), 0);
     EXPECT_FALSE(selector->horizontalFlipped() || selector->verticalFlipped());
     const std::pair<QVariant, long> cases[] = {
-        {qlonglong(9), -1}, {qlonglong(-7), -1}, {qlonglong(-1), -1}, {qlonglong(8), 8},
-        {8.5, -1},          {3.7, 3},            {7.9, 7},            {-0.5, 0},
-        {-1.5, -1},
+        {qlonglong(9), -1}, {qlonglong(-7), -1}, {qlonglong(-1), -1},
+        {qlonglong(8), 8},  {8.5, -1},           {3.7, 3},
+        {7.9, 7},           {-0.5, 0},           {-1.5, -1},
     };
     for (const auto &[value, stored] : cases) {
         selector->setObjectValue(value);
@@ -54,10 +53,10 @@ TEST(ReferencePointSelector, TheGridTurnsAndMirrorsWithTheObject)
         {0, false, false, {10, 34}, 4},
         {0, false, false, {22, 22}, 8},
         {0, false, false, {35, 10}, 6},
-        {0, false, false, {16, 34}, -1},        // between two cells
-        {0, false, true, kBottomMiddle, 0},     // mirrored top to bottom
+        {0, false, false, {16, 34}, -1},    // between two cells
+        {0, false, true, kBottomMiddle, 0}, // mirrored top to bottom
         {0, true, false, kTopLeft + Point(24, 0), 4},
-        {90, false, false, kRightMiddle, 0},    // a quarter turn clockwise
+        {90, false, false, kRightMiddle, 0}, // a quarter turn clockwise
         {90, false, false, kBottomMiddle, 3},
         {90, false, false, kTopLeft + Point(24, 0), 4},
         {180, false, false, kBottomMiddle, 0},
@@ -106,8 +105,8 @@ TEST(ReferencePointSelector, ClicksAndDragsSelectTheCellsUnderThePointer)
     w.selector->setReferencePoint(0);
     QImage image = grabView(*w.selector);
     image.save(QStringLiteral("reference-point-90.png"));
-    EXPECT_TRUE(w.darkAt(image, kRightMiddle));     // the mark of point 0
-    EXPECT_FALSE(w.darkAt(image, kTopMiddle));      // inside the outlined top square
+    EXPECT_TRUE(w.darkAt(image, kRightMiddle)); // the mark of point 0
+    EXPECT_FALSE(w.darkAt(image, kTopMiddle));  // inside the outlined top square
     w.selector->setReferencePoint(8);
     drag(*w.selector, {kRightMiddle});
     EXPECT_EQ(w.selector->referencePoint(), 0);

@@ -91,7 +91,8 @@ TEST(OverlayWindow, IsNotShownUntilOrderedInAndNeverTakesTheKeyboard)
 {
     Application::sharedApplication();
     auto view = create<View>(Rect(0, 0, 100, 80));
-    auto overlay = VRNOverlayWindow::overlayWindowWithContentRect(Rect(50, 60, 100, 80), view, false);
+    auto overlay =
+        VRNOverlayWindow::overlayWindowWithContentRect(Rect(50, 60, 100, 80), view, false);
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_EQ(overlay->contentView(), view);
     EXPECT_FALSE(overlay->canBecomeKeyWindow());

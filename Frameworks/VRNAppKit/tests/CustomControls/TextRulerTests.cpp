@@ -1,12 +1,12 @@
 #include "ControlTestSupport.h"
 
+#include "AppKit/VRNTextRulerEditor/VRNParagraphAttributes.h"
+#include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
+#include "Foundation/UndoManager.h"
 #include "Interface/Menu.h"
 #include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
 #include "Text/TextView.h"
-#include "Foundation/UndoManager.h"
-#include "AppKit/VRNTextRulerEditor/VRNParagraphAttributes.h"
-#include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +35,10 @@ TEST(TextRulerMarkers, FactoriesGiveEachKindItsAnchorAndSide)
          true, 0},
         {Marker::tabStopRulerMarker({TextTabType::RightTab, 3}), Marker::TabStop, Marker::Leading,
          true, 6},
-        {Marker::tabStopRulerMarker({TextTabType::CenterTab, 3}), Marker::TabStop,
-         Marker::Leading, true, 5},
-        {Marker::tabStopRulerMarker({TextTabType::DecimalTab, 3}), Marker::TabStop,
-         Marker::Leading, true, 5},
+        {Marker::tabStopRulerMarker({TextTabType::CenterTab, 3}), Marker::TabStop, Marker::Leading,
+         true, 5},
+        {Marker::tabStopRulerMarker({TextTabType::DecimalTab, 3}), Marker::TabStop, Marker::Leading,
+         true, 5},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(c.marker);
@@ -57,9 +57,9 @@ TEST(TextRulerMarkers, FactoriesGiveEachKindItsAnchorAndSide)
     // Head and tail indents share their image.
     EXPECT_EQ(cases[1].marker->markerImage(), cases[2].marker->markerImage());
 
-    const auto markers = Marker::rulerMarkersForTabStops(
-        {TextTab(TextTabType::RightTab, 10), TextTab(TextTabType(7), 20),
-         TextTab(TextTabType::LeftTab, 30)});
+    const auto markers = Marker::rulerMarkersForTabStops({TextTab(TextTabType::RightTab, 10),
+                                                          TextTab(TextTabType(7), 20),
+                                                          TextTab(TextTabType::LeftTab, 30)});
     ASSERT_EQ(markers.size(), 2u);
     EXPECT_EQ(markers[0]->markerLocation(), 10);
     EXPECT_EQ(markers[1]->markerLocation(), 30);
@@ -220,8 +220,7 @@ public:
 struct RulerWindow
 {
     std::shared_ptr<Window> window = shownWindow(500, 160);
-    std::shared_ptr<VRNTextRulerEditor> ruler =
-        create<VRNTextRulerEditor>(Rect(0, 110, 500, 42));
+    std::shared_ptr<VRNTextRulerEditor> ruler = create<VRNTextRulerEditor>(Rect(0, 110, 500, 42));
     std::shared_ptr<MutableAttributedString> text =
         create<MutableAttributedString>(QStringLiteral("Name\tPrice\nTea\t3.20\n"));
     std::shared_ptr<VRNParagraphAttributes> model = create<VRNParagraphAttributes>();
@@ -239,8 +238,8 @@ struct RulerWindow
         ruler->setRulerOrigin(10);
         ruler->setRulerWidth(400);
         ruler->setDelegate(&reports);
-        for (const char *key :
-             {"baseWritingDirection", "firstLineHeadIndent", "headIndent", "tailIndent", "tabStops"})
+        for (const char *key : {"baseWritingDirection", "firstLineHeadIndent", "headIndent",
+                                "tailIndent", "tabStops"})
             ruler->bind(QString::fromLatin1(key), model, QString::fromLatin1(key));
         QCoreApplication::processEvents();
     }
@@ -252,7 +251,10 @@ struct RulerWindow
         return {text->attribute(ParagraphStyleAttributeName, 0).value<ParagraphStyle>(),
                 text->attribute(ParagraphStyleAttributeName, 12).value<ParagraphStyle>()};
     }
-    Point anchorOf(const VRNTextRulerMarkerPtr &m) const { return ruler->displayLocationOfMarker(*m); }
+    Point anchorOf(const VRNTextRulerMarkerPtr &m) const
+    {
+        return ruler->displayLocationOfMarker(*m);
+    }
 };
 
 TEST(TextRulerEditor, DraggingMarkersEditsTheParagraphs)
@@ -306,9 +308,9 @@ TEST(TextRulerEditor, ANewTabStopComesOutOfTheSelector)
     const Point press(segments[2].midX(), segments[2].midY());
     drag(*w.ruler, {press, Point(200, 60), Point(245, 20), Point(250, 20)});
     EXPECT_EQ(w.reports.seen, (std::vector<std::pair<char, unsigned>>{{'a', Marker::TabStop}}));
-    EXPECT_EQ(w.styles()[0].tabStops,
-              (QList<TextTab>{TextTab(TextTabType::LeftTab, 72), TextTab(TextTabType::RightTab, 144),
-                              TextTab(TextTabType::RightTab, 240)}));
+    EXPECT_EQ(w.styles()[0].tabStops, (QList<TextTab>{TextTab(TextTabType::LeftTab, 72),
+                                                      TextTab(TextTabType::RightTab, 144),
+                                                      TextTab(TextTabType::RightTab, 240)}));
     EXPECT_EQ(w.ruler->tabStopSelectorCell()->selectedSegment(), -1);
 
     // Released away from the ruler, a new tab stop is dropped unreported.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "AppKit/VRNStrokeDash/VRNStrokeDash.h"
 #include "Geometry/BezierPath.h"
 #include "Graphics/Color.h"
 #include "Interface/View.h"
-#include "AppKit/VRNStrokeDash/VRNStrokeDash.h"
 
 #include <vector>
 

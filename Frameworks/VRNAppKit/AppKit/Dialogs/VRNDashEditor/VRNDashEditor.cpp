@@ -62,8 +62,8 @@ void VRNDashEditor::loadWindow()
     m_countButtons->setTarget(self);
     m_countButtons->setAction(QStringLiteral("dashCountMatrixAction:"));
     content->addSubview(m_countButtons);
-    m_scaleCheckbox = create<Button>(Rect(190, 220, 218, 26),
-                                     QStringLiteral("Scale to line width"), ButtonType::Switch);
+    m_scaleCheckbox = create<Button>(Rect(190, 220, 218, 26), QStringLiteral("Scale to line width"),
+                                     ButtonType::Switch);
     m_scaleCheckbox->setTarget(self);
     m_scaleCheckbox->setAction(QStringLiteral("dashScaleCheckboxAction:"));
     content->addSubview(m_scaleCheckbox);

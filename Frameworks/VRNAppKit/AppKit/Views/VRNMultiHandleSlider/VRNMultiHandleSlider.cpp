@@ -1,9 +1,9 @@
 #include "AppKit/Views/VRNMultiHandleSlider/VRNMultiHandleSlider.h"
 
+#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 #include "Foundation/RunLoop.h"
 #include "Interface/Application.h"
 #include "Runtime/Exception.h"
-#include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 
 #include <cmath>
 #include <limits>
@@ -162,7 +162,8 @@ void VRNMultiHandleSlider::mouseDown(const Event &event)
     }
 }
 
-std::pair<double, double> VRNMultiHandleSlider::boundaryForHandle(const VRNSliderHandle &handle) const
+std::pair<double, double>
+VRNMultiHandleSlider::boundaryForHandle(const VRNSliderHandle &handle) const
 {
     double lo = 0, hi = bounds().size.width;
     auto view = handle.handleView();
