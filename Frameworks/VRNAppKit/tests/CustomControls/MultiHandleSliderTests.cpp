@@ -94,17 +94,18 @@ TEST(MultiHandleSlider, MovingAHandleCentresItOnThePointerWithinItsBoundary)
 TEST(MultiHandleSlider, ConstrainedHandlesStopTouching)
 {
     LevelsSlider s;
-    drag(*s.slider, {s.centreOf("white"), Point(120, 10), Point(2, 10)}, {}, 80);
+    drag(*s.slider, {s.centreOf("white"), Point(120, 10), Point(2, 10)}, {},
+         150); // several ticks per step
     EXPECT_EQ(s.frameOf("white").minX(), s.frameOf("black").maxX());
     EXPECT_EQ(s.slider->ratioOfHandle("white"), 13.0f / 200.0f);
     ASSERT_GE(s.reports.size(), 2u);
     EXPECT_FLOAT_EQ(s.reports.back().value("white").toFloat(), 13.0f / 200.0f);
 
-    drag(*s.slider, {s.centreOf("black"), Point(210, 10)}, {}, 80);
+    drag(*s.slider, {s.centreOf("black"), Point(210, 10)}, {}, 150); // several ticks per step
     EXPECT_EQ(s.frameOf("black").maxX(), s.frameOf("white").minX());
 
-    drag(*s.slider, {s.centreOf("mid"), Point(1, 10)}, {}, 80);
-    EXPECT_EQ(s.frameOf("mid").minX(), 0); // over both neighbours to the end
+    drag(*s.slider, {s.centreOf("mid"), Point(1, 10)}, {}, 150); // several ticks per step
+    EXPECT_EQ(s.frameOf("mid").minX(), 0);                       // over both neighbours to the end
     EXPECT_EQ(s.slider->valueOfHandle("mid"), 0);
 }
 
@@ -112,11 +113,12 @@ TEST(MultiHandleSlider, ANonContinuousSliderReportsOnceAtTheEnd)
 {
     LevelsSlider s;
     s.slider->setContinuous(false);
-    drag(*s.slider, {s.centreOf("white"), Point(150, 10), Point(100, 10)}, {}, 80);
+    drag(*s.slider, {s.centreOf("white"), Point(150, 10), Point(100, 10)}, {},
+         150); // several ticks per step
     ASSERT_EQ(s.reports.size(), 1u);
     EXPECT_FLOAT_EQ(s.reports[0].value("white").toFloat(), (100 - 6.5f) / 200);
     // A click without motion reports too.
-    drag(*s.slider, {s.centreOf("black")}, {}, 80);
+    drag(*s.slider, {s.centreOf("black")}, {}, 150); // several ticks per step
     EXPECT_EQ(s.reports.size(), 2u);
 
     // A release before the first tick leaves the handle where it was.
