@@ -276,6 +276,8 @@ QString QORStringMatchFinder::_statusString() const
 void QORStringMatchFinder::refreshStatus()
 {
     m_displayedStatus = _statusString();
+    if (statusDidChange)
+        statusDidChange();
 }
 
 void QORStringMatchFinder::searchFieldTextDidChange(const QString &text)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -98,6 +99,8 @@ public:
     QString _statusString() const;
     // The status text shown by the bar, refreshed after each change of the matches.
     QString displayedStatusString() const { return m_displayedStatus; }
+    // Called after the displayed status changed (the bar shows it).
+    std::function<void()> statusDidChange;
 
     // The bar's controls.
     void searchFieldTextDidChange(const QString &text);

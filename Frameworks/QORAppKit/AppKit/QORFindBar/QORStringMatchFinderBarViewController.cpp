@@ -1,0 +1,385 @@
+#include "AppKit/QORFindBar/QORStringMatchFinderBarViewController.h"
+
+#include "AppKit/QORFindBar/QORTextFinderBarContainerView.h"
+#include "Graphics/GraphicsContext.h"
+#include "Interface/Event.h"
+#include "Interface/Menu.h"
+#include "Interface/Window.h"
+#include "Runtime/Exception.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace platform;
+
+namespace {
+
+// The bar's background: a light strip with a line along its lower edge.
+class FindBarView : public View
+{
+    PLATFORM_OBJECT(FindBarView, View)
+
+public:
+    FindBarView() = default;
+    explicit FindBarView(const Rect &frame) : View(frame) {}
+    bool isOpaque() const override { return true; }
+    void drawRect(const Rect &dirtyRect, GraphicsContext &context) override
+    {
+        context.saveGState();
+        context.setFillColor(Color::deviceGray(0.93));
+        context.fillRect(dirtyRect);
+        context.setFillColor(Color::deviceGray(0.7));
+        context.fillRect(Rect(bounds().minX(), bounds().minY(), bounds().width(), 1));
+        context.restoreGState();
+    }
+};
+
+// Escape in the search field closes the bar; Return ends the typing there
+// and goes no further (the window would find no one to take it).
+class EscapeFilter : public QObject
+{
+public:
+    EscapeFilter(QObject *parent, std::weak_ptr<QORStringMatchFinderBarViewController> controller)
+        : QObject(parent), m_controller(std::move(controller))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto *edit = qobject_cast<QLineEdit *>(watched))
+                Q_EMIT edit->editingFinished();
+            return true;
+        }
+        if (key != Qt::Key_Escape)
+            return false;
+        if (auto controller = m_controller.lock())
+            controller->cancelOperation(nullptr);
+        return true;
+    }
+
+private:
+    std::weak_ptr<QORStringMatchFinderBarViewController> m_controller;
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS_NAMED(FindBarView, "QORStringMatchFinderBarView", [](Class &) {})
+
+PLATFORM_DEFINE_CLASS(QORStringMatchFinderBarViewController, [](Class &cls) {
+    using C = QORStringMatchFinderBarViewController;
+    cls.addAction(QStringLiteral("_textDidChange:"), &C::textDidChange);
+    cls.addAction(QStringLiteral("_forwardBackwardButton:"), &C::forwardBackwardButton);
+    cls.addAction(QStringLiteral("_doneButton:"), &C::doneButtonAction);
+    cls.addAction(QStringLiteral("cancelOperation:"), &C::cancelOperation);
+    cls.addAction(QStringLiteral("_changeMatchingType:"), &C::changeMatchingType);
+    cls.addAction(QStringLiteral("_changeSearchOptions:"), &C::changeSearchOptions);
+    cls.addAction(QStringLiteral("_changeWrapAround:"), &C::changeWrapAround);
+    cls.addAction(QStringLiteral("showSearchMenu:"), &C::showSearchMenu);
+})
+
+QORStringMatchFinderBarViewController::~QORStringMatchFinderBarViewController()
+{
+    if (m_finder)
+        m_finder->statusDidChange = nullptr;
+}
+
+void QORStringMatchFinderBarViewController::setStringMatchFinder(
+    const std::shared_ptr<QORStringMatchFinder> &finder)
+{
+    if (m_finder)
+        m_finder->statusDidChange = nullptr;
+    m_finder = finder;
+    if (m_finder) {
+        std::weak_ptr<QORStringMatchFinderBarViewController> self =
+            std::static_pointer_cast<QORStringMatchFinderBarViewController>(shared_from_this());
+        m_finder->statusDidChange = [self] {
+            if (auto controller = self.lock())
+                controller->numberOfMatchesDidChange();
+        };
+    }
+}
+
+void QORStringMatchFinderBarViewController::setContainer(const std::shared_ptr<View> &containerView)
+{
+    m_container = containerView;
+}
+
+ViewPtr QORStringMatchFinderBarViewController::view()
+{
+    if (!m_view)
+        buildView();
+    return m_view;
+}
+
+void QORStringMatchFinderBarViewController::buildView()
+{
+    const double w = 480, h = kBarHeight;
+    m_view = create<FindBarView>(Rect(0, 0, w, h));
+    m_view->setAutoresizingMask(ViewWidthSizable);
+    auto self = shared_from_this();
+
+    m_searchField = create<TextField>(Rect(8, 4, w - 268, 22));
+    m_searchField->setPlaceholderString(QStringLiteral("Find"));
+    m_searchField->setAutoresizingMask(ViewWidthSizable);
+    m_searchField->setTarget(self);
+    m_searchField->setAction(QStringLiteral("_textDidChange:"));
+    m_view->addSubview(m_searchField);
+    if (QWidget *edit = m_searchField->controlWidget())
+        m_keyFilter = new EscapeFilter(
+            edit, std::static_pointer_cast<QORStringMatchFinderBarViewController>(self));
+    if (QWidget *edit = m_searchField->controlWidget())
+        edit->installEventFilter(m_keyFilter);
+
+    m_statusField = create<TextField>(Rect(w - 256, 4, 84, 22));
+    m_statusField->setEditable(false);
+    m_statusField->setAutoresizingMask(ViewMinXMargin);
+    if (auto *label = qobject_cast<QLineEdit *>(m_statusField->controlWidget())) {
+        label->setFrame(false);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setFocusPolicy(Qt::NoFocus);
+        label->setStyleSheet(QStringLiteral("background: transparent; color: gray;"));
+    }
+    m_view->addSubview(m_statusField);
+
+    m_forwardBack = create<SegmentedControl>(Rect(w - 166, 4, 56, 22));
+    m_forwardBack->setSegmentCount(2);
+    m_forwardBack->setLabel(QStringLiteral("\u25C0"), 0);
+    m_forwardBack->setLabel(QStringLiteral("\u25B6"), 1);
+    m_forwardBack->setAutoresizingMask(ViewMinXMargin);
+    m_forwardBack->setTarget(self);
+    m_forwardBack->setAction(QStringLiteral("_forwardBackwardButton:"));
+    m_view->addSubview(m_forwardBack);
+
+    m_menuButton = create<Button>(Rect(w - 104, 3, 30, 24), QStringLiteral("\u2026"));
+    m_menuButton->setAutoresizingMask(ViewMinXMargin);
+    m_menuButton->setTarget(self);
+    m_menuButton->setAction(QStringLiteral("showSearchMenu:"));
+    m_view->addSubview(m_menuButton);
+
+    m_done = create<Button>(Rect(w - 68, 3, 60, 24), QStringLiteral("Done"));
+    m_done->setAutoresizingMask(ViewMinXMargin);
+    m_done->setTarget(self);
+    m_done->setAction(QStringLiteral("_doneButton:"));
+    m_view->addSubview(m_done);
+    updateUI();
+}
+
+std::shared_ptr<TextField> QORStringMatchFinderBarViewController::searchField()
+{
+    view();
+    return m_searchField;
+}
+
+std::shared_ptr<TextField> QORStringMatchFinderBarViewController::statusField()
+{
+    view();
+    return m_statusField;
+}
+
+std::shared_ptr<SegmentedControl> QORStringMatchFinderBarViewController::forwardBackButton()
+{
+    view();
+    return m_forwardBack;
+}
+
+std::shared_ptr<Button> QORStringMatchFinderBarViewController::doneButton()
+{
+    view();
+    return m_done;
+}
+
+void QORStringMatchFinderBarViewController::updateUI()
+{
+    if (!m_view || !m_finder)
+        return;
+    m_searchField->setContinuous(m_finder->incrementalSearchingEnabled());
+    if (m_searchField->stringValue() != m_finder->searchString())
+        m_searchField->setStringValue(m_finder->searchString());
+    if (m_finder->incrementalSearchingEnabled())
+        numberOfMatchesDidChange();
+}
+
+void QORStringMatchFinderBarViewController::numberOfMatchesDidChange()
+{
+    if (m_statusField && m_finder)
+        m_statusField->setStringValue(m_finder->displayedStatusString());
+}
+
+QString QORStringMatchFinderBarViewController::searchString()
+{
+    return searchField()->stringValue();
+}
+
+void QORStringMatchFinderBarViewController::setSearchString(const QString &string)
+{
+    searchField()->setStringValue(string);
+    if (m_finder)
+        m_finder->setSearchString(string, false);
+}
+
+void QORStringMatchFinderBarViewController::performFinderAction(qint64 action)
+{
+    if (!m_finder)
+        return;
+    auto keep = shared_from_this();
+    switch (action) {
+    case QORStringMatchFinder::ShowFindInterface: {
+        view();
+        if (auto container =
+                std::dynamic_pointer_cast<QORTextFinderBarContainerView>(m_container.lock()))
+            container->setFindBarView(m_view);
+        updateUI();
+        m_finder->performAction(action);
+        if (auto window = m_view->window()) {
+            // Remember who had the keyboard, unless it is the bar itself.
+            auto current = window->firstResponder();
+            auto currentView = std::dynamic_pointer_cast<View>(current);
+            if (!currentView || !currentView->isDescendantOf(*m_view))
+                m_originalResponder = current;
+            window->makeFirstResponder(m_searchField);
+        }
+        break;
+    }
+    case QORStringMatchFinder::HideFindInterface: {
+        auto window = m_view ? m_view->window() : nullptr;
+        m_finder->performAction(action);
+        if (window)
+            window->makeFirstResponder(m_originalResponder.lock());
+        break;
+    }
+    default:
+        m_finder->performAction(action);
+        // Next, previous and use-selection leave their string in the field.
+        if (m_searchField && m_searchField->stringValue() != m_finder->searchString())
+            m_searchField->setStringValue(m_finder->searchString());
+        break;
+    }
+}
+
+void QORStringMatchFinderBarViewController::textDidChange(Object *)
+{
+    if (!m_finder || !m_searchField)
+        return;
+    // Editing also ends when the field merely loses the focus: the same text
+    // does not start the same search again.
+    const QString text = m_searchField->stringValue();
+    if (text == m_searchedText && !text.isEmpty() && !m_finder->matches().isEmpty())
+        return;
+    m_searchedText = text;
+    m_finder->searchFieldTextDidChange(text);
+}
+
+void QORStringMatchFinderBarViewController::forwardBackwardButton(Object *sender)
+{
+    auto *control = dynamic_cast<SegmentedControl *>(sender);
+    PLATFORM_PARAMETER_ASSERT(control != nullptr);
+    const qint64 tag = control->selectedSegment();
+    control->setSelectedSegment(-1); // the segments act as buttons
+    if (!m_finder)
+        return;
+    // The field's text is the search string, typed or not yet sent.
+    if (m_searchField)
+        m_finder->setSearchString(m_searchField->stringValue(), false);
+    if (tag == 1)
+        performFinderAction(QORStringMatchFinder::NextMatch);
+    else if (tag == 0)
+        performFinderAction(QORStringMatchFinder::PreviousMatch);
+    else
+        m_finder->forwardBackward(tag);
+}
+
+void QORStringMatchFinderBarViewController::doneButtonAction(Object *)
+{
+    if (m_finder)
+        performFinderAction(QORStringMatchFinder::HideFindInterface);
+}
+
+void QORStringMatchFinderBarViewController::cancelOperation(Object *)
+{
+    if (m_finder)
+        performFinderAction(QORStringMatchFinder::HideFindInterface);
+}
+
+void QORStringMatchFinderBarViewController::changeMatchingType(Object *sender)
+{
+    if (auto *item = dynamic_cast<MenuItem *>(sender); item && m_finder)
+        m_finder->changeMatchingType(item->tag());
+}
+
+void QORStringMatchFinderBarViewController::changeSearchOptions(Object *sender)
+{
+    if (auto *item = dynamic_cast<MenuItem *>(sender); item && m_finder)
+        m_finder->changeSearchOptions(item->tag());
+}
+
+void QORStringMatchFinderBarViewController::changeWrapAround(Object *sender)
+{
+    if (auto *item = dynamic_cast<MenuItem *>(sender); item && m_finder)
+        m_finder->changeWrapAround(item->state() == ControlStateValue::On);
+}
+
+std::shared_ptr<Menu> QORStringMatchFinderBarViewController::searchMenu()
+{
+    auto menu = create<Menu>(QString());
+    auto self = shared_from_this();
+    using Item = QORStringMatchFinder::SearchMenuItem;
+    struct Entry
+    {
+        const char *title;
+        const char *action;
+        Item::Action kind;
+        qint64 tag;
+    };
+    const Entry entries[] = {
+        {"Ignore Case", "_changeSearchOptions:", Item::ChangeSearchOptions, 1},
+        {"Wrap Around", "_changeWrapAround:", Item::ChangeWrapAround, 0},
+        {nullptr, nullptr, Item::Other, 0},
+        {"Contains", "_changeMatchingType:", Item::ChangeMatchingType, 0},
+        {"Starts With", "_changeMatchingType:", Item::ChangeMatchingType, 1},
+        {"Full Word", "_changeMatchingType:", Item::ChangeMatchingType, 2},
+        {"Ends With", "_changeMatchingType:", Item::ChangeMatchingType, 3},
+    };
+    std::vector<Item> states;
+    for (const Entry &entry : entries) {
+        Item item;
+        item.action = entry.kind;
+        item.tag = entry.tag;
+        states.push_back(item);
+    }
+    if (m_finder)
+        m_finder->validateSearchMenu(states, false);
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        if (!entries[i].title) {
+            menu->addItem(MenuItem::separatorItem());
+            continue;
+        }
+        auto item = create<MenuItem>(QString::fromLatin1(entries[i].title),
+                                     QString::fromLatin1(entries[i].action));
+        item->setTarget(self);
+        item->setTag(long(entries[i].tag));
+        item->setState(states[i].on ? ControlStateValue::On : ControlStateValue::Off);
+        item->setHidden(states[i].hidden);
+        menu->addItem(item);
+    }
+    return menu;
+}
+
+void QORStringMatchFinderBarViewController::showSearchMenu(Object *)
+{
+    if (!m_menuButton)
+        return;
+    auto menu = searchMenu();
+    auto window = m_menuButton->window();
+    if (!window)
+        return;
+    const Point at =
+        m_menuButton->convertPointToView(Point(0, m_menuButton->bounds().maxY()), nullptr);
+    View::popUpContextMenu(
+        menu,
+        Event::mouseEvent(EventType::RightMouseDown, at, 0, Event::currentTimestamp(), window),
+        m_menuButton.get());
+}

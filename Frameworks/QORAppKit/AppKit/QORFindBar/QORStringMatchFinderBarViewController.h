@@ -1,0 +1,75 @@
+#pragma once
+
+#include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
+#include "Interface/Control.h"
+#include "Interface/Responder.h"
+#include "Interface/View.h"
+
+#include <memory>
+
+class QObject;
+namespace platform {
+class Menu;
+}
+
+// The find bar: a search field with the finder's status, previous and next
+// buttons, a search menu (ignore case, wrap around, matching types) and a
+// Done button. It shows the finder's state and hands the user's commands to
+// it; showing the bar moves the keyboard focus into the search field and
+// hiding it (Done, Escape) gives the focus back to the view that had it.
+class QORStringMatchFinderBarViewController : public platform::Responder
+{
+    PLATFORM_OBJECT(QORStringMatchFinderBarViewController, platform::Responder)
+
+public:
+    static constexpr double kBarHeight = 30;
+
+    ~QORStringMatchFinderBarViewController() override;
+
+    std::shared_ptr<QORStringMatchFinder> stringMatchFinder() const { return m_finder; }
+    void setStringMatchFinder(const std::shared_ptr<QORStringMatchFinder> &finder);
+    // The container the bar shows in (it must also be the finder's).
+    void setContainer(const std::shared_ptr<platform::View> &containerView);
+
+    // The bar (made on first use).
+    platform::ViewPtr view();
+    std::shared_ptr<platform::TextField> searchField();
+    std::shared_ptr<platform::TextField> statusField();
+    std::shared_ptr<platform::SegmentedControl> forwardBackButton();
+    std::shared_ptr<platform::Button> doneButton();
+    // The search menu, validated for the finder's client.
+    std::shared_ptr<platform::Menu> searchMenu();
+
+    // Runs a finder action (show 1, next 2, previous 3, use selection 7,
+    // hide 11) with the bar's part of it.
+    void performFinderAction(qint64 action);
+    void updateUI();
+    void numberOfMatchesDidChange();
+    QString searchString();
+    void setSearchString(const QString &string);
+
+    // Actions of the bar's controls and menu items.
+    void textDidChange(platform::Object *sender);
+    void forwardBackwardButton(platform::Object *sender);
+    void doneButtonAction(platform::Object *sender);
+    void cancelOperation(platform::Object *sender);
+    void changeMatchingType(platform::Object *sender);
+    void changeSearchOptions(platform::Object *sender);
+    void changeWrapAround(platform::Object *sender);
+    void showSearchMenu(platform::Object *sender);
+
+private:
+    void buildView();
+
+    std::shared_ptr<QORStringMatchFinder> m_finder;
+    std::weak_ptr<platform::View> m_container;
+    platform::ViewPtr m_view;
+    std::shared_ptr<platform::TextField> m_searchField;
+    std::shared_ptr<platform::TextField> m_statusField;
+    std::shared_ptr<platform::SegmentedControl> m_forwardBack;
+    std::shared_ptr<platform::Button> m_done;
+    std::shared_ptr<platform::Button> m_menuButton;
+    std::weak_ptr<platform::Responder> m_originalResponder;
+    QObject *m_keyFilter = nullptr;
+    QString m_searchedText;
+};
