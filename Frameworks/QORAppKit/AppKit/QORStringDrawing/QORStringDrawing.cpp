@@ -15,13 +15,14 @@ namespace qor {
 
 namespace {
 
-struct ShapedLine
+double lineHeight(const platform::Font &font)
 {
-    platform::GlyphRun run;
-    double width = 0;
-};
+    return font.metrics().ascender - font.metrics().descender;
+}
 
-ShapedLine shape(const QString &text, const platform::Font &font)
+} // namespace
+
+ShapedLine shapeLine(const QString &text, const platform::Font &font)
 {
     ShapedLine line;
     if (text.isEmpty() || !font.isValid())
@@ -60,13 +61,6 @@ ShapedLine shape(const QString &text, const platform::Font &font)
     return line;
 }
 
-double lineHeight(const platform::Font &font)
-{
-    return font.metrics().ascender - font.metrics().descender;
-}
-
-} // namespace
-
 platform::Font systemFontOfSize(double size)
 {
     static QHash<double, platform::Font> cache;
@@ -99,13 +93,13 @@ platform::Size sizeOfString(const QString &text, const platform::Font &font)
 {
     if (text.isEmpty() || !font.isValid())
         return {0, 0};
-    return {shape(text, font).width, lineHeight(font)};
+    return {shapeLine(text, font).width, lineHeight(font)};
 }
 
 void drawString(platform::GraphicsContext &context, const QString &text,
                 const StringAttributes &attributes, const platform::Point &origin, bool flipped)
 {
-    const ShapedLine line = shape(text, attributes.font);
+    const ShapedLine line = shapeLine(text, attributes.font);
     if (line.run.isEmpty())
         return;
     const double ascender = attributes.font.metrics().ascender;

@@ -4,6 +4,7 @@
 #include "Geometry/Rect.h"
 #include "Geometry/Size.h"
 #include "Graphics/Color.h"
+#include "Graphics/GlyphRun.h"
 #include "Text/Font.h"
 
 #include <QString>
@@ -28,6 +29,16 @@ platform::Font systemFontOfSize(double size);
 double systemFontSize();
 double smallSystemFontSize();
 double miniSystemFontSize();
+
+// One line shaped with HarfBuzz: the glyph run (positions from x = 0 on the
+// baseline) and its advance width. Empty for an empty string or an invalid
+// font.
+struct ShapedLine
+{
+    platform::GlyphRun run;
+    double width = 0;
+};
+ShapedLine shapeLine(const QString &text, const platform::Font &font);
 
 // Width of the shaped line and height ascender - descender; zero size for an
 // empty string or an invalid font.

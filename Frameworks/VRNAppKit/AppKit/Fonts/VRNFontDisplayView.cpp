@@ -1,66 +1,17 @@
 #include "VRNFontDisplayView.h"
 
+#include "AppKit/QORStringDrawing/QORStringDrawing.h"
+
 #include "Geometry/AffineTransform.h"
 #include "Graphics/Color.h"
 #include "Graphics/GlyphRun.h"
 #include "Graphics/GraphicsContext.h"
 
-#include <hb.h>
-
-#include <QFile>
-
 #include <algorithm>
 
 PLATFORM_DEFINE_CLASS(VRNFontDisplayView, [](platform::Class &) {})
 
-namespace {
-
-struct ShapedLine
-{
-    platform::GlyphRun run;
-    double width = 0;
-};
-
-ShapedLine shape(const QString &text, const platform::Font &font)
-{
-    ShapedLine line;
-    line.run.fontFile = font.filePath();
-    line.run.faceIndex = font.faceIndex();
-    line.run.fontSize = font.pointSize();
-    line.run.text = text;
-    if (text.isEmpty())
-        return line;
-    hb_blob_t *blob = hb_blob_create_from_file(QFile::encodeName(font.filePath()).constData());
-    hb_face_t *face = hb_face_create(blob, unsigned(font.faceIndex()));
-    hb_font_t *hbFont = hb_font_create(face);
-    const unsigned upem = std::max(1u, hb_face_get_upem(face));
-    hb_font_set_scale(hbFont, int(upem), int(upem));
-    hb_buffer_t *buffer = hb_buffer_create();
-    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()),
-                        0, int(text.size()));
-    hb_buffer_guess_segment_properties(buffer);
-    hb_shape(hbFont, buffer, nullptr, 0);
-    unsigned count = 0;
-    const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, &count);
-    const double unit = font.pointSize() / upem;
-    double x = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        line.run.glyphs.append(infos[i].codepoint);
-        line.run.positions.append(
-            platform::Point(x + positions[i].x_offset * unit, positions[i].y_offset * unit));
-        line.run.clusters.append(int(infos[i].cluster));
-        x += positions[i].x_advance * unit;
-    }
-    line.width = x;
-    hb_buffer_destroy(buffer);
-    hb_font_destroy(hbFont);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-    return line;
-}
-
-} // namespace
+using qor::ShapedLine;
 
 VRNFontDisplayView::VRNFontDisplayView(const platform::Rect &frame) : platform::View(frame) {}
 
@@ -85,7 +36,7 @@ platform::Color VRNFontDisplayView::selectedControlColor()
 
 platform::Size VRNFontDisplayView::textSize(const QString &text, const platform::Font &font)
 {
-    return {shape(text, font).width, font.metrics().ascender - font.metrics().descender};
+    return {qor::shapeLine(text, font).width, font.metrics().ascender - font.metrics().descender};
 }
 
 void VRNFontDisplayView::drawRect(platform::GraphicsContext &context, const platform::Rect &) const
@@ -135,7 +86,7 @@ void VRNFontDisplayView::drawText(platform::GraphicsContext &context, const QStr
                                   const platform::Size &, const platform::Point &point,
                                   const platform::Font &font) const
 {
-    const ShapedLine line = shape(text, font);
+    const ShapedLine line = qor::shapeLine(text, font);
     if (line.run.isEmpty())
         return;
     const double lineHeight = font.metrics().ascender - font.metrics().descender;
