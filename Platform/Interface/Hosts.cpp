@@ -18,6 +18,16 @@ namespace platform {
 
 namespace {
 
+int g_hostEventDepth = 0;
+
+struct HostEventScope
+{
+    HostEventScope() { ++g_hostEventDepth; }
+    ~HostEventScope() { --g_hostEventDepth; }
+    HostEventScope(const HostEventScope &) = delete;
+    HostEventScope &operator=(const HostEventScope &) = delete;
+};
+
 EventModifierFlags flagsOf(const QInputEvent *event)
 {
     return Event::modifierFlagsFromQt(event->modifiers());
@@ -285,8 +295,14 @@ bool ViewHost::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
+bool hostIsHandlingEvent()
+{
+    return g_hostEventDepth > 0;
+}
+
 bool ViewHost::event(QEvent *event)
 {
+    HostEventScope scope;
     if (event->type() == QEvent::FocusIn && m_view) {
         // Focus moved here by Qt (a click, a focus chain): the view becomes
         // first responder when it takes the role.
@@ -373,6 +389,7 @@ void WindowHost::leaveEvent(QEvent *event)
 
 bool WindowHost::event(QEvent *event)
 {
+    HostEventScope scope;
     return QMainWindow::event(event);
 }
 
