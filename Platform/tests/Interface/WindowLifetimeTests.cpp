@@ -38,8 +38,8 @@ TEST(WindowLifetime, AClosedWindowThatNobodyHoldsIsFreed)
     for (const Case &c : cases) {
         std::shared_ptr<Window> window;
         if (c.panel)
-            window = create<Panel>(Rect(0, 0, 200, 150), TitledWindowMask | ClosableWindowMask |
-                                                             UtilityWindowMask);
+            window = create<Panel>(Rect(0, 0, 200, 150),
+                                   TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
         else
             window = interfacetest::shownWindow(300, 200);
         auto field = create<View>(Rect(10, 10, 100, 20));
@@ -79,7 +79,7 @@ TEST(WindowLifetime, TheCloseButtonFreesAPanelOwnedOnlyByTheList)
     QCoreApplication::processEvents();
     ASSERT_FALSE(weak.expired()); // shown: the list keeps it
 
-    host->close(); // the close button: "performClose:" on the window
+    host->close();               // the close button: "performClose:" on the window
     EXPECT_FALSE(host.isNull()); // not deleted inside its own close event
     QCoreApplication::processEvents();
     EXPECT_TRUE(weak.expired());
