@@ -91,6 +91,7 @@ int Application::run()
     m_keyWindow.reset();
     m_mainWindow.reset();
     m_windows.clear();
+    m_closedWindows.clear();
     return code;
 }
 
@@ -141,12 +142,16 @@ void Application::replyToApplicationShouldTerminate(bool shouldTerminate)
 
 std::vector<std::shared_ptr<Window>> Application::windows() const
 {
-    return m_windows;
+    std::vector<std::shared_ptr<Window>> all = m_windows;
+    for (const auto &weak : m_closedWindows)
+        if (auto window = weak.lock())
+            all.push_back(window);
+    return all;
 }
 
 std::shared_ptr<Window> Application::windowWithWidget(const QWidget *widget) const
 {
-    for (const auto &window : m_windows)
+    for (const auto &window : windows())
         if (window->widget() == widget || (widget && window->widget()->isAncestorOf(widget)))
             return window;
     return nullptr;
@@ -154,6 +159,12 @@ std::shared_ptr<Window> Application::windowWithWidget(const QWidget *widget) con
 
 void Application::registerWindow(const std::shared_ptr<Window> &window)
 {
+    m_closedWindows.erase(std::remove_if(m_closedWindows.begin(), m_closedWindows.end(),
+                                         [&](const auto &weak) {
+                                             auto closed = weak.lock();
+                                             return !closed || closed == window;
+                                         }),
+                          m_closedWindows.end());
     if (std::find(m_windows.begin(), m_windows.end(), window) == m_windows.end())
         m_windows.push_back(window);
     if (m_windowsMenu)
@@ -166,14 +177,18 @@ void Application::unregisterWindow(Window *window)
         m_keyWindow.reset();
     if (m_mainWindow.lock().get() == window)
         m_mainWindow.reset();
-    // Drop the list's reference last: it may be the window's final owner.
+    // The list owns a window only while it is ordered in: a closed window
+    // that nobody else holds goes. One that is not released when closed
+    // stays listed, weakly, for as long as its owner keeps it. Drop the
+    // list's reference last: it may be the window's final owner.
     std::shared_ptr<Window> keep;
     auto it = std::find_if(m_windows.begin(), m_windows.end(),
                            [&](const auto &w) { return w.get() == window; });
     if (it != m_windows.end()) {
         keep = *it;
-        if (window->isReleasedWhenClosed())
-            m_windows.erase(it);
+        m_windows.erase(it);
+        if (!window->isReleasedWhenClosed())
+            m_closedWindows.push_back(keep);
     }
     // The next visible window that can be main becomes main and key.
     for (auto w = m_windows.rbegin(); w != m_windows.rend(); ++w)

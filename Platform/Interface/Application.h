@@ -93,6 +93,8 @@ class Application : public Responder
     void replyToApplicationShouldTerminate(bool shouldTerminate);
 
     // --- windows
+    // The windows ordered in (owned by the list) followed by the closed ones
+    // that are not released when closed and that someone else still holds.
     std::vector<std::shared_ptr<Window>> windows() const;
     std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
     std::shared_ptr<Window> mainWindow() const { return m_mainWindow.lock(); }
@@ -200,6 +202,8 @@ private:
     std::weak_ptr<Object> m_delegateObject;
     std::weak_ptr<Object> m_documentController;
     std::vector<std::shared_ptr<Window>> m_windows;
+    // Closed windows that are not released when closed: listed, not owned.
+    std::vector<std::weak_ptr<Window>> m_closedWindows;
     std::weak_ptr<Window> m_keyWindow;
     std::weak_ptr<Window> m_mainWindow;
     std::shared_ptr<Menu> m_mainMenu;

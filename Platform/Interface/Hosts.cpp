@@ -20,6 +20,16 @@ namespace platform {
 
 namespace {
 
+int g_hostEventDepth = 0;
+
+struct HostEventScope
+{
+    HostEventScope() { ++g_hostEventDepth; }
+    ~HostEventScope() { --g_hostEventDepth; }
+    HostEventScope(const HostEventScope &) = delete;
+    HostEventScope &operator=(const HostEventScope &) = delete;
+};
+
 EventModifierFlags flagsOf(const QInputEvent *event)
 {
     return Event::modifierFlagsFromQt(event->modifiers());
@@ -287,8 +297,14 @@ bool ViewHost::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
+bool hostIsHandlingEvent()
+{
+    return g_hostEventDepth > 0;
+}
+
 bool ViewHost::event(QEvent *event)
 {
+    HostEventScope scope;
     if (event->type() == QEvent::FocusIn && m_view) {
         // Focus moved here by Qt (a click, a focus chain): the view becomes
         // first responder when it takes the role.
@@ -439,6 +455,7 @@ void WindowHost::leaveEvent(QEvent *event)
 
 bool WindowHost::event(QEvent *event)
 {
+    HostEventScope scope;
     return QMainWindow::event(event);
 }
 

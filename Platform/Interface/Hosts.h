@@ -12,6 +12,11 @@ namespace platform {
 class View;
 class Window;
 
+// Whether Qt is delivering an event to a view's or window's widget right now.
+// Code that may drop a window's last reference defers it while this holds, so
+// no widget is deleted inside its own event handler.
+bool hostIsHandlingEvent();
+
 // The widget of one view: paints through the view and turns Qt's input into
 // Events for the view's window.
 class ViewHost : public QWidget

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -472,6 +473,11 @@ void Window::close()
         app->unregisterWindow(this);
         app->lastWindowMayHaveClosed();
     }
+    // Closed from inside one of its widgets' events (the close button, a key
+    // equivalent): when this was the last reference, the window and its
+    // widgets go once Qt is back in its event loop.
+    if (hostIsHandlingEvent())
+        QTimer::singleShot(0, qApp, [keep] {});
 }
 
 void Window::performMiniaturize(Object *)
@@ -923,8 +929,12 @@ void Window::endSheet(const WindowPtr &sheet, long response)
     sheet->m_host->setWindowModality(Qt::NonModal);
     sheet->m_host->setParent(nullptr, Qt::Window);
     sheet->m_sheetParent.reset();
-    if (auto *app = Application::instance())
+    // The sheet goes back to its owner: the window list lets go of it as
+    // when it closes.
+    if (auto *app = Application::instance()) {
         app->windowDeactivated(sheet.get());
+        app->unregisterWindow(sheet.get());
+    }
     if (record->completion)
         record->completion(response);
     if (!m_sheets.empty() && !m_sheets.front()->shown) {

@@ -86,9 +86,11 @@ extern const QString WindowDidResizeNotification;
 // key window (the active one) and the main window (the last active window
 // that can become main; panels never do) itself.
 //
-// The window is owned by whoever made it (usually a window controller or the
-// application's window list while shown); closing hides it and drops it from
-// the list unless releasedWhenClosed is false. Main thread only.
+// The window is owned by whoever made it (usually a window controller) and by
+// the application's window list while it is ordered in; closing hides it and
+// drops the list's reference, so a closed window that nobody holds is freed.
+// One that is not released when closed (panels, controllers' windows) stays
+// listed weakly while its owner keeps it. Main thread only.
 class Window : public Responder
 {
     PLATFORM_OBJECT(Window, Responder)

@@ -1,0 +1,87 @@
+#include "InterfaceTestSupport.h"
+
+#include "Interface/View.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+bool listed(const std::shared_ptr<Window> &window)
+{
+    const auto all = Application::sharedApplication()->windows();
+    return std::find(all.begin(), all.end(), window) != all.end();
+}
+
+bool listedWeak(const std::weak_ptr<Window> &window)
+{
+    auto strong = window.lock();
+    return strong && listed(strong);
+}
+
+} // namespace
+
+// Closing through the application's window list leaves the window to its
+// owner: once the owner lets go too, the window and its widgets are freed.
+TEST(WindowLifetime, AClosedWindowThatNobodyHoldsIsFreed)
+{
+    struct Case
+    {
+        const char *name;
+        bool panel;
+    } cases[] = {{"window", false}, {"panel", true}};
+    for (const Case &c : cases) {
+        std::shared_ptr<Window> window;
+        if (c.panel)
+            window = create<Panel>(Rect(0, 0, 200, 150),
+                                   TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
+        else
+            window = interfacetest::shownWindow(300, 200);
+        auto field = create<View>(Rect(10, 10, 100, 20));
+        window->contentView()->addSubview(field);
+        window->makeKeyAndOrderFront(nullptr);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(listed(window)) << c.name;
+
+        QPointer<QWidget> host = window->widget();
+        QPointer<QWidget> fieldHost = field->widget();
+        std::weak_ptr<Window> weak = window;
+        window->close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(weak.expired()) << c.name; // its owner still has it
+        // A panel that is not released when closed stays listed while held.
+        EXPECT_EQ(listed(window), c.panel) << c.name;
+        field.reset();
+        window.reset();
+        EXPECT_TRUE(weak.expired()) << c.name;
+        EXPECT_TRUE(host.isNull()) << c.name;
+        EXPECT_TRUE(fieldHost.isNull()) << c.name;
+        EXPECT_FALSE(listedWeak(weak)) << c.name;
+    }
+}
+
+// A shown window is kept by the window list alone; its close button frees it
+// once Qt has finished delivering the close, not inside the handler.
+TEST(WindowLifetime, TheCloseButtonFreesAPanelOwnedOnlyByTheList)
+{
+    auto panel = create<Panel>(Rect(0, 0, 200, 150),
+                               TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
+    panel->makeKeyAndOrderFront(nullptr);
+    QCoreApplication::processEvents();
+    QPointer<QWidget> host = panel->widget();
+    std::weak_ptr<Window> weak = panel;
+    panel.reset();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(weak.expired()); // shown: the list keeps it
+
+    host->close();               // the close button: "performClose:" on the window
+    EXPECT_FALSE(host.isNull()); // not deleted inside its own close event
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(host.isNull());
+}
