@@ -69,6 +69,7 @@ TEST(WindowLifetime, AClosedWindowThatNobodyHoldsIsFreed)
 // once Qt has finished delivering the close, not inside the handler.
 TEST(WindowLifetime, TheCloseButtonFreesAPanelOwnedOnlyByTheList)
 {
+    Application::sharedApplication(); // the window list belongs to it
     auto panel = create<Panel>(Rect(0, 0, 200, 150),
                                TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
     panel->makeKeyAndOrderFront(nullptr);
