@@ -251,6 +251,40 @@ void KPLGenericStyle::setSubStyle(const KPLGenericStylePtr &style, const QString
     processEditingIfAllowed();
 }
 
+void KPLGenericStyle::linkNewSubStyleOfClassNamed(const QString &className, const QString &linkKey,
+                                                  const KPLObjectPtr &document)
+{
+    if (KPLGenericStylePtr style = createStyleOfClassNamed(className, document))
+        linkObject(style, linkKey);
+}
+
+void KPLGenericStyle::replaceHeldSubStyle(const KPLGenericStylePtr &style, const QString &linkKey,
+                                          const QString &propertyKey)
+{
+    willChangeValueForKey(propertyKey);
+    if (linkedObjectForKey(linkKey))
+        unlinkObjectForKey(linkKey);
+    if (style)
+        linkObject(style, linkKey);
+    processEditing();
+    didChangeValueForKey(propertyKey);
+}
+
+bool KPLGenericStyle::heldSubStyleDidChange(const platform::KeyValueChange &change, void *context,
+                                            const platform::Class &cls)
+{
+    if (context != observationContext())
+        return false;
+    if (change.isPrior) {
+        addEditFlag(1, cls);
+        willChangeValueForKey(NeedsDisplayKey);
+    } else {
+        didChangeValueForKey(NeedsDisplayKey);
+        processEditing();
+    }
+    return true;
+}
+
 QList<KPLGenericStylePtr> KPLGenericStyle::allSubstyles() const
 {
     QList<KPLGenericStylePtr> result;

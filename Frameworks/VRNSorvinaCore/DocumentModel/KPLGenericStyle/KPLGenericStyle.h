@@ -152,6 +152,21 @@ protected:
     // A localized text of the framework's string table.
     static QString localized(const QString &key, const QString &table);
     // Stores the label without recording an edit (copies, decoders).
+
+    // ---- A sub-style held under one link, made by class name and observed
+    // Makes a style of the named class and links it under the key (nothing
+    // when no such style class can be made).
+    void linkNewSubStyleOfClassNamed(const QString &className, const QString &linkKey,
+                                     const KPLObjectPtr &document);
+    // Replaces (or with null removes) the linked sub-style as one change of
+    // the property named propertyKey.
+    void replaceHeldSubStyle(const KPLGenericStylePtr &style, const QString &linkKey,
+                             const QString &propertyKey);
+    // A change of an observed sub-style: records an edit of the class and
+    // tells that whatever is drawn with the style must be redrawn. False for
+    // a change that is not of this style's own observations.
+    bool heldSubStyleDidChange(const platform::KeyValueChange &change, void *context,
+                               const platform::Class &cls);
     void assignColorLabelType(quint64 type) { m_colorLabelType = type; }
 
 private:

@@ -7,8 +7,6 @@
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
 
-const QString KPLLineStrokeStyleRasterizerGroup = QStringLiteral("RasterizerGroup");
-
 PLATFORM_DEFINE_CLASS(KPLLineStrokeStyle, [](platform::Class &c) {
     using S = KPLLineStrokeStyle;
     c.setVersion(1);
@@ -40,19 +38,11 @@ PLATFORM_DEFINE_CLASS(KPLLineStrokeStyle, [](platform::Class &c) {
         c.addKeyPathsAffecting(QString::fromLatin1(key), {QStringLiteral("rasterizerGroup")});
 })
 
-KPLLineStrokeStyle::~KPLLineStrokeStyle()
-{
-    if (KPLRasterizerGroupPtr group = rasterizerGroup())
-        group->tearDownKVOForObserver(this);
-}
-
 void KPLLineStrokeStyle::initForDocument(const KPLObjectPtr &document)
 {
     KPLGenericStyle::initForDocument(document);
     setName(defaultStyleName());
-    m_creator = {};
-    overlinkObjectForKey(KPLLineStrokeStyleRasterizerGroup,
-                         KPLRasterizerGroup::defaultStrokeGroupForDocument(document));
+    resetCreatorAndLinkGroup(KPLRasterizerGroup::defaultStrokeGroupForDocument(document));
 }
 
 QString KPLLineStrokeStyle::defaultStyleName()
@@ -60,70 +50,10 @@ QString KPLLineStrokeStyle::defaultStyleName()
     return localized(QStringLiteral("DefaultLineStrokeStyleName"), QStringLiteral("KPLStyle"));
 }
 
-KPLRasterizerGroupPtr KPLLineStrokeStyle::rasterizerGroup() const
-{
-    return std::dynamic_pointer_cast<KPLRasterizerGroup>(
-        linkedObjectForKey(KPLLineStrokeStyleRasterizerGroup));
-}
-
-void KPLLineStrokeStyle::setRasterizerGroup(const KPLRasterizerGroupPtr &group)
-{
-    if (group == rasterizerGroup())
-        return;
-    willChangeValueForKey(QStringLiteral("rasterizerGroup"));
-    if (group)
-        overlinkObjectForKey(KPLLineStrokeStyleRasterizerGroup, group);
-    else
-        unlinkObjectForKey(KPLLineStrokeStyleRasterizerGroup);
-    addEditFlag(2, KPLGenericStyle::staticClass());
-    processEditing();
-    didChangeValueForKey(QStringLiteral("rasterizerGroup"));
-}
-
-QString KPLLineStrokeStyle::creatorClassName() const
-{
-    std::lock_guard lock(objectLock());
-    return m_creator.creatorClassName;
-}
-
-void KPLLineStrokeStyle::setCreatorClassName(const QString &name)
-{
-    std::lock_guard lock(objectLock());
-    m_creator.creatorClassName = name;
-}
-
 void KPLLineStrokeStyle::renderPath(const platform::BezierPath &path, KPLRenderingContext &context)
 {
     if (KPLRasterizerGroupPtr group = rasterizerGroup())
         group->renderPath(path, context);
-}
-
-platform::Rect KPLLineStrokeStyle::boundsOversize(KPLRepresentation *representation,
-                                                  const platform::Rect &proposal,
-                                                  bool ignoringMitreLimit)
-{
-    KPLRasterizerGroupPtr group = rasterizerGroup();
-    return group ? group->boundsOversize(representation, proposal, ignoringMitreLimit) : proposal;
-}
-
-KPLStrokeRasterizerPtr KPLLineStrokeStyle::stroke() const
-{
-    KPLRasterizerGroupPtr group = rasterizerGroup();
-    if (!group)
-        return nullptr;
-    const QList<KPLRasterizerPtr> list = group->rasterizerList();
-    for (auto it = list.crbegin(); it != list.crend(); ++it)
-        if (auto s = std::dynamic_pointer_cast<KPLStrokeRasterizer>(*it))
-            return s;
-    return nullptr;
-}
-
-void KPLLineStrokeStyle::changeStroke(const std::function<void(KPLStrokeRasterizer &)> &change)
-{
-    KPLStrokeRasterizerPtr s = stroke();
-    if (isProtected() || !s)
-        return;
-    change(*s);
 }
 
 platform::ObjectPtr KPLLineStrokeStyle::strokeColorStyle() const
@@ -314,72 +244,8 @@ bool KPLLineStrokeStyle::matchesObject(const platform::Object *object) const
            matchesAttributesAndSubstyles(*other);
 }
 
-QSet<QString> KPLLineStrokeStyle::observableKeyPaths() const
-{
-    return KPLGenericStyle::observableKeyPaths() << QStringLiteral("rasterizerGroup");
-}
-
-void KPLLineStrokeStyle::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
-                                                const platform::KeyValueChange &change,
-                                                void *context)
-{
-    if (context == observationContext() && dynamic_cast<KPLRasterizerGroup *>(object)) {
-        if (change.isPrior)
-            willChangeValueForKey(QStringLiteral("needsDisplay"));
-        else
-            didChangeValueForKey(QStringLiteral("needsDisplay"));
-        return;
-    }
-    KPLGenericStyle::observeValueForKeyPath(keyPath, object, change, context);
-}
-
 QString KPLLineStrokeStyle::stringTableForClass(const platform::Class &cls) const
 {
     return &cls == &staticClass() ? QStringLiteral("KPLLineStrokeStyle")
                                   : KPLGenericStyle::stringTableForClass(cls);
-}
-
-void KPLLineStrokeStyle::encodeCreator(const KPLStyleCreatorInfo &info,
-                                       platform::KeyedArchiver &coder)
-{
-    if (!info.creatorClassName.isNull())
-        coder.encodeString(info.creatorClassName, QStringLiteral("creatorClassName"));
-    coder.encodeInt64(qint64(info.styleIdentifier), QStringLiteral("styleIdentifier"));
-}
-
-KPLStyleCreatorInfo KPLLineStrokeStyle::decodeCreator(platform::KeyedUnarchiver &coder)
-{
-    KPLStyleCreatorInfo info;
-    const QVariant name = coder.decodeValue(QStringLiteral("creatorClassName"));
-    if (name.userType() == QMetaType::QString)
-        info.creatorClassName = name.toString();
-    if (coder.containsValueForKey(QStringLiteral("styleIdentifier")))
-        info.styleIdentifier = quint64(coder.decodeInt64(QStringLiteral("styleIdentifier")));
-    return info;
-}
-
-void KPLLineStrokeStyle::encodeWithCoder(platform::KeyedArchiver &coder) const
-{
-    PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding());
-    KPLGenericStyle::encodeWithCoder(coder);
-    std::lock_guard lock(objectLock());
-    encodeCreator(m_creator, coder);
-}
-
-bool KPLLineStrokeStyle::initWithCoder(platform::KeyedUnarchiver &coder)
-{
-    if (!KPLGenericStyle::initWithCoder(coder))
-        return false;
-    m_creator = decodeCreator(coder);
-    return !coder.hasFailed();
-}
-
-platform::ObjectPtr KPLLineStrokeStyle::copyWithZone(void *zone, QORReferenceTable &refTable,
-                                                     QORCopySpec copySpec, QORCopySpec subCopySpec)
-{
-    platform::ObjectPtr result =
-        KPLGenericStyle::copyWithZone(zone, refTable, copySpec, subCopySpec);
-    if (result.get() != this && !isReferenceSpec(copySpec))
-        static_cast<KPLLineStrokeStyle *>(result.get())->m_creator = m_creator;
-    return result;
 }

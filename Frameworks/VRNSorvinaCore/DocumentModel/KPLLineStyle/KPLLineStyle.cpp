@@ -31,9 +31,8 @@ void KPLLineStyle::initForDocument(const KPLObjectPtr &document)
 {
     KPLGenericStyle::initForDocument(document);
     setName(localized(QStringLiteral("DefaultLineStyleName"), QStringLiteral("KPLStyle")));
-    if (KPLGenericStylePtr stroke =
-            createStyleOfClassNamed(QStringLiteral("KPLLineStrokeStyle"), document))
-        linkObject(stroke, KPLLineStyleLinkLineStrokeStyle);
+    linkNewSubStyleOfClassNamed(QStringLiteral("KPLLineStrokeStyle"),
+                                KPLLineStyleLinkLineStrokeStyle, document);
 }
 
 KPLGenericStylePtr KPLLineStyle::lineStrokeStyle() const
@@ -43,13 +42,7 @@ KPLGenericStylePtr KPLLineStyle::lineStrokeStyle() const
 
 void KPLLineStyle::setLineStrokeStyle(const KPLGenericStylePtr &style)
 {
-    willChangeValueForKey(QStringLiteral("lineStrokeStyle"));
-    if (linkedObjectForKey(KPLLineStyleLinkLineStrokeStyle))
-        unlinkObjectForKey(KPLLineStyleLinkLineStrokeStyle);
-    if (style)
-        linkObject(style, KPLLineStyleLinkLineStrokeStyle);
-    processEditing();
-    didChangeValueForKey(QStringLiteral("lineStrokeStyle"));
+    replaceHeldSubStyle(style, KPLLineStyleLinkLineStrokeStyle, QStringLiteral("lineStrokeStyle"));
 }
 
 KPLColorPtr KPLLineStyle::strokeColorStyle() const
@@ -95,17 +88,8 @@ QSet<QString> KPLLineStyle::observableKeyPaths() const
 void KPLLineStyle::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                           const platform::KeyValueChange &change, void *context)
 {
-    if (context == observationContext()) {
-        if (change.isPrior) {
-            addEditFlag(1, staticClass());
-            willChangeValueForKey(QStringLiteral("needsDisplay"));
-        } else {
-            didChangeValueForKey(QStringLiteral("needsDisplay"));
-            processEditing();
-        }
-        return;
-    }
-    KPLGenericStyle::observeValueForKeyPath(keyPath, object, change, context);
+    if (!heldSubStyleDidChange(change, context, staticClass()))
+        KPLGenericStyle::observeValueForKeyPath(keyPath, object, change, context);
 }
 
 QString KPLLineStyle::stringTableForClass(const platform::Class &cls) const

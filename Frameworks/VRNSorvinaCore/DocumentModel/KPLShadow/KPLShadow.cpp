@@ -22,9 +22,8 @@ void KPLShadow::initForDocument(const KPLObjectPtr &document)
 {
     KPLGenericStyle::initForDocument(document);
     setName(localized(QStringLiteral("DefaultShadowStyleName"), QStringLiteral("KPLStyle")));
-    if (KPLGenericStylePtr fill =
-            createStyleOfClassNamed(QStringLiteral("KPLShadowFillStyle"), document))
-        linkObject(fill, KPLShadowLinkShadowFillStyle);
+    linkNewSubStyleOfClassNamed(QStringLiteral("KPLShadowFillStyle"), KPLShadowLinkShadowFillStyle,
+                                document);
 }
 
 KPLGenericStylePtr KPLShadow::shadowFillStyle() const
@@ -34,13 +33,7 @@ KPLGenericStylePtr KPLShadow::shadowFillStyle() const
 
 void KPLShadow::setShadowFillStyle(const KPLGenericStylePtr &style)
 {
-    willChangeValueForKey(QStringLiteral("shadowFillStyle"));
-    if (linkedObjectForKey(KPLShadowLinkShadowFillStyle))
-        unlinkObjectForKey(KPLShadowLinkShadowFillStyle);
-    if (style)
-        linkObject(style, KPLShadowLinkShadowFillStyle);
-    processEditing();
-    didChangeValueForKey(QStringLiteral("shadowFillStyle"));
+    replaceHeldSubStyle(style, KPLShadowLinkShadowFillStyle, QStringLiteral("shadowFillStyle"));
 }
 
 double KPLShadow::forwarded(const char *key) const
@@ -115,17 +108,8 @@ QSet<QString> KPLShadow::observableKeyPaths() const
 void KPLShadow::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                        const platform::KeyValueChange &change, void *context)
 {
-    if (context == observationContext()) {
-        if (change.isPrior) {
-            addEditFlag(1, staticClass());
-            willChangeValueForKey(QStringLiteral("needsDisplay"));
-        } else {
-            didChangeValueForKey(QStringLiteral("needsDisplay"));
-            processEditing();
-        }
-        return;
-    }
-    KPLGenericStyle::observeValueForKeyPath(keyPath, object, change, context);
+    if (!heldSubStyleDidChange(change, context, staticClass()))
+        KPLGenericStyle::observeValueForKeyPath(keyPath, object, change, context);
 }
 
 QString KPLShadow::stringTableForClass(const platform::Class &cls) const

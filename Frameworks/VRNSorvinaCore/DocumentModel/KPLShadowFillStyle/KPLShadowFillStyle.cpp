@@ -35,56 +35,16 @@ PLATFORM_DEFINE_CLASS(KPLShadowFillStyle, [](platform::Class &c) {
     c.addProperty(QStringLiteral("rasterizerGroup"), std::move(group));
 })
 
-KPLShadowFillStyle::~KPLShadowFillStyle()
-{
-    if (KPLRasterizerGroupPtr group = rasterizerGroup())
-        group->tearDownKVOForObserver(this);
-}
-
 void KPLShadowFillStyle::initForDocument(const KPLObjectPtr &document)
 {
     KPLGenericStyle::initForDocument(document);
     setName(defaultStyleName());
-    m_creator = {};
-    overlinkObjectForKey(KPLLineStrokeStyleRasterizerGroup,
-                         KPLRasterizerGroup::defaultShadowGroupForDocument(document));
+    resetCreatorAndLinkGroup(KPLRasterizerGroup::defaultShadowGroupForDocument(document));
 }
 
 QString KPLShadowFillStyle::defaultStyleName()
 {
     return localized(QStringLiteral("DefaultShadowFillStyleName"), QStringLiteral("KPLStyle"));
-}
-
-KPLRasterizerGroupPtr KPLShadowFillStyle::rasterizerGroup() const
-{
-    return std::dynamic_pointer_cast<KPLRasterizerGroup>(
-        linkedObjectForKey(KPLLineStrokeStyleRasterizerGroup));
-}
-
-void KPLShadowFillStyle::setRasterizerGroup(const KPLRasterizerGroupPtr &group)
-{
-    if (group == rasterizerGroup())
-        return;
-    willChangeValueForKey(QStringLiteral("rasterizerGroup"));
-    if (group)
-        overlinkObjectForKey(KPLLineStrokeStyleRasterizerGroup, group);
-    else
-        unlinkObjectForKey(KPLLineStrokeStyleRasterizerGroup);
-    addEditFlag(2, KPLGenericStyle::staticClass());
-    processEditing();
-    didChangeValueForKey(QStringLiteral("rasterizerGroup"));
-}
-
-QString KPLShadowFillStyle::creatorClassName() const
-{
-    std::lock_guard lock(objectLock());
-    return m_creator.creatorClassName;
-}
-
-void KPLShadowFillStyle::setCreatorClassName(const QString &name)
-{
-    std::lock_guard lock(objectLock());
-    m_creator.creatorClassName = name;
 }
 
 void KPLShadowFillStyle::renderShadowInRenderingContext(KPLRenderingContext &context)
@@ -97,34 +57,6 @@ void KPLShadowFillStyle::renderShadowInRenderingContext(KPLRenderingContext &con
     if (path.isEmpty())
         return;
     group->renderPath(path, context);
-}
-
-platform::Rect KPLShadowFillStyle::boundsOversize(KPLRepresentation *representation,
-                                                  const platform::Rect &proposal,
-                                                  bool ignoringMitreLimit)
-{
-    KPLRasterizerGroupPtr group = rasterizerGroup();
-    return group ? group->boundsOversize(representation, proposal, ignoringMitreLimit) : proposal;
-}
-
-std::shared_ptr<KPLShadowRasterizer> KPLShadowFillStyle::shadow() const
-{
-    KPLRasterizerGroupPtr group = rasterizerGroup();
-    if (!group)
-        return nullptr;
-    const QList<KPLRasterizerPtr> list = group->rasterizerList();
-    for (auto it = list.crbegin(); it != list.crend(); ++it)
-        if (auto s = std::dynamic_pointer_cast<KPLShadowRasterizer>(*it))
-            return s;
-    return nullptr;
-}
-
-void KPLShadowFillStyle::changeShadow(const std::function<void(KPLShadowRasterizer &)> &change)
-{
-    std::shared_ptr<KPLShadowRasterizer> s = shadow();
-    if (isProtected() || !s)
-        return;
-    change(*s);
 }
 
 platform::ObjectPtr KPLShadowFillStyle::fillColorStyle() const
@@ -238,53 +170,8 @@ bool KPLShadowFillStyle::matchesObject(const platform::Object *object) const
            matchesAttributesAndSubstyles(*other);
 }
 
-QSet<QString> KPLShadowFillStyle::observableKeyPaths() const
-{
-    return KPLGenericStyle::observableKeyPaths() << QStringLiteral("rasterizerGroup");
-}
-
-void KPLShadowFillStyle::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
-                                                const platform::KeyValueChange &change,
-                                                void *context)
-{
-    if (context == observationContext() && dynamic_cast<KPLRasterizerGroup *>(object)) {
-        if (change.isPrior)
-            willChangeValueForKey(QStringLiteral("needsDisplay"));
-        else
-            didChangeValueForKey(QStringLiteral("needsDisplay"));
-        return;
-    }
-    KPLGenericStyle::observeValueForKeyPath(keyPath, object, change, context);
-}
-
 QString KPLShadowFillStyle::stringTableForClass(const platform::Class &cls) const
 {
     return &cls == &staticClass() ? QStringLiteral("KPLShadowFillStyle")
                                   : KPLGenericStyle::stringTableForClass(cls);
-}
-
-void KPLShadowFillStyle::encodeWithCoder(platform::KeyedArchiver &coder) const
-{
-    PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding());
-    KPLGenericStyle::encodeWithCoder(coder);
-    std::lock_guard lock(objectLock());
-    KPLLineStrokeStyle::encodeCreator(m_creator, coder);
-}
-
-bool KPLShadowFillStyle::initWithCoder(platform::KeyedUnarchiver &coder)
-{
-    if (!KPLGenericStyle::initWithCoder(coder))
-        return false;
-    m_creator = KPLLineStrokeStyle::decodeCreator(coder);
-    return !coder.hasFailed();
-}
-
-platform::ObjectPtr KPLShadowFillStyle::copyWithZone(void *zone, QORReferenceTable &refTable,
-                                                     QORCopySpec copySpec, QORCopySpec subCopySpec)
-{
-    platform::ObjectPtr result =
-        KPLGenericStyle::copyWithZone(zone, refTable, copySpec, subCopySpec);
-    if (result.get() != this && !isReferenceSpec(copySpec))
-        static_cast<KPLShadowFillStyle *>(result.get())->m_creator = m_creator;
-    return result;
 }

@@ -66,3 +66,49 @@ TEST(StyleServers, StylesAreCreatedOnlyThroughRegisteredCreators)
     KPLStyleCreatorRegistry::unregisterCreator(QStringLiteral("TestStrokeStyles"));
     EXPECT_EQ(offered->createStyleForDocument(nullptr), nullptr);
 }
+
+// The shared code of the servers and of the rasterizer-group styles adds no
+// class of its own: archives keep naming the same classes, superclasses and
+// versions.
+TEST(StyleServers, SharedCodeKeepsRegisteredClassesAndNotifications)
+{
+    struct Row
+    {
+        const char *name;
+        const char *superclass;
+    };
+    for (const Row &row :
+         {Row{"KPLStrokeStyleListEntry", "KPLSimpleRepresentation"},
+          Row{"KPLStrokeStyleList", "KPLList"}, Row{"KPLStrokeStyleServer", "KPLList"},
+          Row{"KPLShadowStyleListEntry", "KPLSimpleRepresentation"},
+          Row{"KPLShadowStyleList", "KPLList"}, Row{"KPLShadowStyleServer", "KPLList"},
+          Row{"KPLLineStrokeStyle", "KPLGenericStyle"},
+          Row{"KPLShadowFillStyle", "KPLGenericStyle"}}) {
+        const platform::Class *cls = platform::Class::named(QString::fromLatin1(row.name));
+        ASSERT_NE(cls, nullptr) << row.name;
+        ASSERT_NE(cls->superclass(), nullptr) << row.name;
+        EXPECT_EQ(cls->superclass()->name(), QString::fromLatin1(row.superclass)) << row.name;
+        EXPECT_EQ(cls->version(), 1) << row.name;
+    }
+
+    // Each server posts its own notification, never the other's.
+    auto shadows = KPLShadowStyleServer::sharedShadowStyleServer();
+    int shadowPosts = 0;
+    int strokePosts = 0;
+    const auto center = platform::NotificationCenter::defaultCenter();
+    auto shadowToken = center->addObserver(
+        KPLShadowStyleServerListDidChangeNotification, nullptr,
+        [&](const platform::NotificationPtr &) { ++shadowPosts; }, nullptr);
+    auto strokeToken = center->addObserver(
+        KPLStrokeStyleServerListDidChangeNotification, nullptr,
+        [&](const platform::NotificationPtr &) { ++strokePosts; }, nullptr);
+    auto list = KPLShadowStyleList::createWithName(QStringLiteral("Drop"), QStringLiteral("Test"));
+    list->addEntry(KPLShadowStyleListEntry::createWithCreator(QStringLiteral("TestCreator"), 2));
+    shadows->registerList(list);
+    EXPECT_EQ(shadows->entries().last()->styleIdentifier(), 2u);
+    shadows->unregisterList(list.get());
+    EXPECT_EQ(shadowPosts, 2);
+    EXPECT_EQ(strokePosts, 0);
+    center->removeObserver(shadowToken);
+    center->removeObserver(strokeToken);
+}
