@@ -57,6 +57,13 @@ platform::BundlePtr bundle()
     return platform::Bundle::bundleWithIdentifier(bundleIdentifier());
 }
 
+QString localizedString(const QString &key, const QString &table)
+{
+    if (const platform::BundlePtr frameworkBundle = bundle())
+        return frameworkBundle->localizedStringForKey(key, QString(), table);
+    return key;
+}
+
 QStringList publicImageNames()
 {
     return {QStringLiteral("GrayForwardBall.pdf"),     QStringLiteral("GrayPipeBall.pdf"),

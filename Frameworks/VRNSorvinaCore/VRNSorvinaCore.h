@@ -41,6 +41,9 @@ namespace VRNSorvinaCore {
 
 QString bundleIdentifier(); // "org.vrn.VRNSorvinaCore"
 platform::BundlePtr bundle();
+// A text of the framework's string table; the key itself when the table or
+// the framework's bundle cannot be found (a program run outside the tree).
+QString localizedString(const QString &key, const QString &table);
 
 // The file names of the public images, in registration order.
 QStringList publicImageNames();

@@ -85,7 +85,7 @@ KPLGenericStylePtr KPLGenericStyle::createStyleOfClassNamed(const QString &class
 
 QString KPLGenericStyle::localized(const QString &key, const QString &table)
 {
-    return VRNSorvinaCore::bundle()->localizedStringForKey(key, QString(), table);
+    return VRNSorvinaCore::localizedString(key, table);
 }
 
 // ---- Attributes

@@ -49,7 +49,7 @@ KPLObjectPtr KPLGenericStyleManager::styleDocument() const
 
 QString KPLGenericStyleManager::localized(const QString &key, const QString &table)
 {
-    return VRNSorvinaCore::bundle()->localizedStringForKey(key, QString(), table);
+    return VRNSorvinaCore::localizedString(key, table);
 }
 
 QString KPLGenericStyleManager::managedStyleClassName() const
