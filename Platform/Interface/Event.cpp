@@ -8,9 +8,8 @@
 
 namespace platform {
 
-Event Event::mouseEvent(EventType type, const Point &locationInWindow, EventModifierFlags flags,
-                        double timestamp, const std::shared_ptr<Window> &window, int clickCount,
-                        double pressure)
+Event Event::basicEvent(EventType type, const Point &locationInWindow, EventModifierFlags flags,
+                        double timestamp, const std::shared_ptr<Window> &window)
 {
     Event event;
     event.m_type = type;
@@ -18,6 +17,14 @@ Event Event::mouseEvent(EventType type, const Point &locationInWindow, EventModi
     event.m_flags = flags;
     event.m_timestamp = timestamp;
     event.m_window = window;
+    return event;
+}
+
+Event Event::mouseEvent(EventType type, const Point &locationInWindow, EventModifierFlags flags,
+                        double timestamp, const std::shared_ptr<Window> &window, int clickCount,
+                        double pressure)
+{
+    Event event = basicEvent(type, locationInWindow, flags, timestamp, window);
     event.m_clickCount = clickCount;
     event.m_pressure = pressure;
     return event;
@@ -28,12 +35,7 @@ Event Event::keyEvent(EventType type, const Point &locationInWindow, EventModifi
                       const QString &characters, const QString &charactersIgnoringModifiers,
                       bool isARepeat, unsigned short keyCode)
 {
-    Event event;
-    event.m_type = type;
-    event.m_location = locationInWindow;
-    event.m_flags = flags;
-    event.m_timestamp = timestamp;
-    event.m_window = window;
+    Event event = basicEvent(type, locationInWindow, flags, timestamp, window);
     event.m_characters = characters;
     event.m_charactersIgnoringModifiers = charactersIgnoringModifiers;
     event.m_isARepeat = isARepeat;

@@ -164,6 +164,10 @@ public:
     Event withType(EventType type) const;
 
 private:
+    // What every kind of event carries.
+    static Event basicEvent(EventType type, const Point &locationInWindow, EventModifierFlags flags,
+                            double timestamp, const std::shared_ptr<Window> &window);
+
     EventType m_type = EventType::ApplicationDefined;
     std::weak_ptr<Window> m_window;
     Point m_location;
