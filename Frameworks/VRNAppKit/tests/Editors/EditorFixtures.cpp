@@ -1,5 +1,7 @@
 #include "EditorFixtures.h"
 
+#include "SwatchDrawing.h"
+
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Window.h"
 
@@ -28,28 +30,7 @@ PLATFORM_DEFINE_CLASS(TestPaneUnranked, [](Class &c) {
 
 void SwatchDocumentView::drawRect(const Rect &dirty, GraphicsContext &context)
 {
-    context.setFillColor(m_color);
-    context.beginPath();
-    context.moveTo(dirty.minX(), dirty.minY());
-    context.lineTo(dirty.maxX(), dirty.minY());
-    context.lineTo(dirty.maxX(), dirty.maxY());
-    context.lineTo(dirty.minX(), dirty.maxY());
-    context.closePath();
-    context.fillPath();
-    context.setStrokeColor(Color::deviceGray(0.55));
-    context.setLineWidth(1);
-    for (double x = std::floor(dirty.minX() / 100) * 100; x <= dirty.maxX(); x += 100) {
-        context.beginPath();
-        context.moveTo(x, dirty.minY());
-        context.lineTo(x, dirty.maxY());
-        context.strokePath();
-    }
-    for (double y = std::floor(dirty.minY() / 100) * 100; y <= dirty.maxY(); y += 100) {
-        context.beginPath();
-        context.moveTo(dirty.minX(), y);
-        context.lineTo(dirty.maxX(), y);
-        context.strokePath();
-    }
+    testsupport::drawSwatchWithGrid(context, dirty, m_color, 0.55);
 }
 
 void TestPane::loadView()

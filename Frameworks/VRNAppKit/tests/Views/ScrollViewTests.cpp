@@ -1,8 +1,10 @@
 #include "AppKit/Views/VRNCenteringClipView/VRNCenteringClipView.h"
+
 #include "AppKit/Views/VRNOverlayView/VRNOverlayViewContainer.h"
 #include "AppKit/Views/VRNOverlayView/VRNOverlayViewController.h"
 #include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 #include "AppKit/Windows/VRNWindow/VRNWindow.h"
+#include "SwatchDrawing.h"
 
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
@@ -36,29 +38,7 @@ class SwatchView : public View
     bool isFlipped() const override { return m_flipped; }
     void drawRect(const Rect &dirty, GraphicsContext &context) override
     {
-        context.setFillColor(m_color);
-        context.beginPath();
-        context.moveTo(dirty.minX(), dirty.minY());
-        context.lineTo(dirty.maxX(), dirty.minY());
-        context.lineTo(dirty.maxX(), dirty.maxY());
-        context.lineTo(dirty.minX(), dirty.maxY());
-        context.closePath();
-        context.fillPath();
-        // A grid every 100 units, so scrolling and zoom show.
-        context.setStrokeColor(Color::deviceGray(0.6));
-        context.setLineWidth(1);
-        for (double x = std::floor(dirty.minX() / 100) * 100; x <= dirty.maxX(); x += 100) {
-            context.beginPath();
-            context.moveTo(x, dirty.minY());
-            context.lineTo(x, dirty.maxY());
-            context.strokePath();
-        }
-        for (double y = std::floor(dirty.minY() / 100) * 100; y <= dirty.maxY(); y += 100) {
-            context.beginPath();
-            context.moveTo(dirty.minX(), y);
-            context.lineTo(dirty.maxX(), y);
-            context.strokePath();
-        }
+        testsupport::drawSwatchWithGrid(context, dirty, m_color, 0.6);
     }
     Color m_color = Color::white();
     bool m_flipped = true;
