@@ -7,32 +7,22 @@ PLATFORM_DEFINE_CLASS(QORProgress, [](platform::Class &) {})
 
 qint64 QORProgress::totalUnitCount() const
 {
-    std::lock_guard lock(m_lock);
-    return m_total;
+    return read(m_total);
 }
 
 void QORProgress::setTotalUnitCount(qint64 count)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_total = count;
-    }
-    notify();
+    store(m_total, count);
 }
 
 qint64 QORProgress::completedUnitCount() const
 {
-    std::lock_guard lock(m_lock);
-    return m_completed;
+    return read(m_completed);
 }
 
 void QORProgress::setCompletedUnitCount(qint64 count)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_completed = count;
-    }
-    notify();
+    store(m_completed, count);
 }
 
 double QORProgress::fractionCompleted() const
@@ -57,38 +47,27 @@ bool QORProgress::isFinished() const
 
 QString QORProgress::localizedDescription() const
 {
-    std::lock_guard lock(m_lock);
-    return m_description;
+    return read(m_description);
 }
 
 void QORProgress::setLocalizedDescription(const QString &text)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_description = text;
-    }
-    notify();
+    store(m_description, text);
 }
 
 bool QORProgress::isCancellable() const
 {
-    std::lock_guard lock(m_lock);
-    return m_cancellable;
+    return read(m_cancellable);
 }
 
 void QORProgress::setCancellable(bool cancellable)
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_cancellable = cancellable;
-    }
-    notify();
+    store(m_cancellable, cancellable);
 }
 
 bool QORProgress::isCancelled() const
 {
-    std::lock_guard lock(m_lock);
-    return m_cancelled;
+    return read(m_cancelled);
 }
 
 void QORProgress::cancel()

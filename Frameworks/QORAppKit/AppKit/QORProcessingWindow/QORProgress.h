@@ -49,6 +49,20 @@ class QORProgress : public platform::Object
 
 private:
     void notify();
+    // A field read under the lock, and one set under it and then announced.
+    template <typename T> T read(const T &field) const
+    {
+        std::lock_guard lock(m_lock);
+        return field;
+    }
+    template <typename T> void store(T &field, const T &value)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            field = value;
+        }
+        notify();
+    }
 
     mutable std::mutex m_lock;
     qint64 m_total = 0;

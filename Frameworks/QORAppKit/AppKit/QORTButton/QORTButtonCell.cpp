@@ -4,6 +4,10 @@
 #include "AppKit/QORThemes/QORNamedGradients.h"
 #include "AppKit/QORThemes/QORThemeDrawing.h"
 #include "AppKit/QORThemes/QORThemeManager.h"
+#include "AppKit/QORThemes/QORThemedCellCoding.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
 
 #include "Graphics/GraphicsContext.h"
 
@@ -27,6 +31,95 @@ void QORTButtonCell::setButtonType(unsigned type)
     m_buttonType = type;
     if (!m_bordered && !(m_highlightsBy & ChangeBackgroundCellMask))
         m_highlightsBy |= ChangeBackgroundCellMask;
+}
+
+// --- archiving and copying
+
+namespace {
+const QString kHighlightsBy = QStringLiteral("ButtonCellHighlightsBy");
+const QString kShowsStateBy = QStringLiteral("ButtonCellShowsStateBy");
+const QString kBordered = QStringLiteral("ButtonCellBordered");
+const QString kImagePosition = QStringLiteral("ButtonCellImagePosition");
+const QString kControlSize = QStringLiteral("ButtonCellControlSize");
+const QString kBezelStyle = QStringLiteral("ButtonCellBezelStyle");
+const QString kBackgroundStyle = QStringLiteral("ButtonCellBackgroundStyle");
+const QString kImage = QStringLiteral("ButtonCellImage");
+const QString kAlternateImage = QStringLiteral("ButtonCellAlternateImage");
+const QString kAlternateTitle = QStringLiteral("ButtonCellAlternateTitle");
+const QString kButtonType = QStringLiteral("QORButtonType");
+const QString kHighlightBgMode = QStringLiteral("highlightBgMode");
+const QString kStateBgMode = QStringLiteral("stateBgMode");
+} // namespace
+
+void QORTButtonCell::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    qor::encodeCellData(*this, coder);
+    coder.encodeInt64(m_highlightsBy, kHighlightsBy);
+    coder.encodeInt64(m_showsStateBy, kShowsStateBy);
+    coder.encodeBool(m_bordered, kBordered);
+    coder.encodeInt64(m_imagePosition, kImagePosition);
+    coder.encodeInt64(m_controlSize, kControlSize);
+    coder.encodeInt64(m_bezelStyle, kBezelStyle);
+    coder.encodeInt64(m_backgroundStyle, kBackgroundStyle);
+    qor::encodeImage(m_image, coder, kImage);
+    qor::encodeImage(m_alternateImage, coder, kAlternateImage);
+    if (!m_alternateTitle.isEmpty())
+        coder.encodeString(m_alternateTitle, kAlternateTitle);
+
+    qor::encodeThemeKey(m_themeKey, coder);
+    coder.encodeInt64(m_buttonType, kButtonType);
+    coder.encodeInt64(m_highlightBackgroundMode, kHighlightBgMode);
+    coder.encodeInt64(m_stateBackgroundMode, kStateBgMode);
+}
+
+bool QORTButtonCell::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!qor::decodeCellData(*this, coder))
+        return false;
+    m_highlightsBy = coder.containsValueForKey(kHighlightsBy)
+                         ? qor::decodeUnsigned(coder, kHighlightsBy)
+                         : unsigned(ChangeGrayCellMask | ChangeBackgroundCellMask);
+    m_showsStateBy = qor::decodeUnsigned(coder, kShowsStateBy);
+    m_bordered = coder.containsValueForKey(kBordered) ? coder.decodeBool(kBordered) : true;
+    m_imagePosition = qor::decodeUnsigned(coder, kImagePosition);
+    m_controlSize = qor::decodeUnsigned(coder, kControlSize);
+    m_bezelStyle = qor::decodeUnsigned(coder, kBezelStyle);
+    m_backgroundStyle = long(coder.decodeInt64(kBackgroundStyle));
+    m_image = qor::decodeImage(coder, kImage);
+    m_alternateImage = qor::decodeImage(coder, kAlternateImage);
+    m_alternateTitle = coder.decodeString(kAlternateTitle);
+
+    m_themeKey = qor::decodeThemeKey(coder);
+    m_buttonType = qor::decodeUnsigned(coder, kButtonType);
+    m_highlightBackgroundMode = qor::decodeUnsigned(coder, kHighlightBgMode);
+    m_stateBackgroundMode = qor::decodeUnsigned(coder, kStateBgMode);
+    m_borderSideMask = 0;
+    m_isMouseIn = false;
+    m_highlighted = false;
+    if (!m_bordered && !(m_highlightsBy & ChangeBackgroundCellMask))
+        m_highlightsBy |= ChangeBackgroundCellMask;
+    return !coder.hasFailed();
+}
+
+std::shared_ptr<QORTButtonCell> QORTButtonCell::copy() const
+{
+    auto cell = platform::create<QORTButtonCell>();
+    qor::copyCellData(*this, *cell);
+    cell->m_highlightsBy = m_highlightsBy;
+    cell->m_showsStateBy = m_showsStateBy;
+    cell->m_bordered = m_bordered;
+    cell->m_imagePosition = m_imagePosition;
+    cell->m_controlSize = m_controlSize;
+    cell->m_bezelStyle = m_bezelStyle;
+    cell->m_backgroundStyle = m_backgroundStyle;
+    cell->m_image = m_image;
+    cell->m_alternateImage = m_alternateImage;
+    cell->m_alternateTitle = m_alternateTitle;
+    cell->setThemeKey(m_themeKey);
+    cell->setButtonType(m_buttonType);
+    cell->setHighlightBackgroundMode(m_highlightBackgroundMode);
+    cell->setStateBackgroundMode(m_stateBackgroundMode);
+    return cell;
 }
 
 bool QORTButtonCell::isHighlighted() const
@@ -182,22 +275,19 @@ void QORTButtonCell::drawInteriorWithFrame(const Rect &frame, View &view, Graphi
     const QORGradientRef lines = t->borderSideGradientForStateMask(mask);
     if (!lines)
         return;
-    if (m_borderSideMask & 1) {
-        const Rect a = r.insetBy(0, 2);
-        qor::drawGradientInRect(context, *lines, {a.minX(), a.minY(), 1, a.size.height}, 90);
-    }
-    if (m_borderSideMask & 2) {
-        const Rect a = r.insetBy(1, 2);
-        qor::drawGradientInRect(context, *lines, {a.maxX(), a.minY(), 1, a.size.height}, 90);
-    }
-    if (m_borderSideMask & 4) {
-        const Rect a = r.insetBy(2, 0);
-        qor::drawGradientInRect(context, *lines, {a.minX(), a.minY(), a.size.width, 1}, 90);
-    }
-    if (m_borderSideMask & 8) {
-        const Rect a = r.insetBy(2, 1);
-        qor::drawGradientInRect(context, *lines, {a.minX(), a.maxY(), a.size.width, 1}, 90);
-    }
+    // One-point lines along the chosen sides, in the order left, right,
+    // the y edge, the y + height edge.
+    const Rect left = r.insetBy(0, 2), right = r.insetBy(1, 2);
+    const Rect bottom = r.insetBy(2, 0), top = r.insetBy(2, 1);
+    const std::pair<unsigned, Rect> sides[] = {
+        {1, {left.minX(), left.minY(), 1, left.size.height}},
+        {2, {right.maxX(), right.minY(), 1, right.size.height}},
+        {4, {bottom.minX(), bottom.minY(), bottom.size.width, 1}},
+        {8, {top.minX(), top.maxY(), top.size.width, 1}},
+    };
+    for (const auto &[bit, line] : sides)
+        if (m_borderSideMask & bit)
+            qor::drawGradientInRect(context, *lines, line, 90);
 }
 
 void QORTButtonCell::drawHighlightedBackground(unsigned mask, const Rect &frame, View &view,
@@ -381,16 +471,32 @@ void QORTButtonCell::drawSmallSquareButtonInFrame(const Rect &frame, View &view,
     drawTitleAndImage(r, r, view, context);
 }
 
-void QORTButtonCell::fillCapsule(const Rect &rect, const Color &fill, GraphicsContext &context)
+void QORTButtonCell::drawFillOnlyButton(const Rect &frame, const FillOnlyInsets &insets,
+                                        const Color &fill, View &view, GraphicsContext &context)
 {
-    if (!fill.isValid())
-        return;
-    context.saveGState();
-    context.setFillColor(fill);
-    context.beginPath();
-    context.addPath(qor::capsulePath(rect, 0.5));
-    context.fillPath();
-    context.restoreGState();
+    // The capsule starts from the frame less half a point; regular and small
+    // sizes inset it further, the mini size only moves it up a point.
+    const Rect base = frame.insetBy(0.5, 0.5);
+    Rect r = base;
+    double titleShift = 1;
+    if (m_controlSize == Regular || m_controlSize == Small) {
+        const double heightLoss =
+            m_controlSize == Regular ? insets.regularHeightLoss : insets.smallHeightLoss;
+        r = {base.minX() + insets.edge, base.minY() + insets.edge,
+             base.size.width - 2 * insets.edge, base.size.height - heightLoss};
+        titleShift = m_controlSize == Regular ? 0 : 1;
+    } else {
+        r.origin.y -= 1;
+    }
+    if (fill.isValid()) {
+        context.saveGState();
+        context.setFillColor(fill);
+        context.beginPath();
+        context.addPath(qor::capsulePath(r, 0.5));
+        context.fillPath();
+        context.restoreGState();
+    }
+    drawTitleAndImage(r.offsetBy(0, titleShift), r, view, context);
 }
 
 void QORTButtonCell::drawRoundedButtonInFrame(const Rect &frame, View &view,
@@ -399,24 +505,9 @@ void QORTButtonCell::drawRoundedButtonInFrame(const Rect &frame, View &view,
     const QORThemePtr t = theme();
     if (!t)
         return;
-    const Rect base = frame.insetBy(0.5, 0.5);
-    Rect r = base;
-    double titleShift = 0;
-    switch (m_controlSize) {
-    case Regular:
-        r = {base.minX() + 4, base.minY() + 4, base.size.width - 8, base.size.height - 12};
-        break;
-    case Small:
-        r = {base.minX() + 4, base.minY() + 4, base.size.width - 8, base.size.height - 11};
-        titleShift = 1;
-        break;
-    default:
-        r.origin.y -= 1;
-        titleShift = 1;
-        break;
-    }
-    fillCapsule(r, isEnabled() ? t->fillColorForStateMask(gradientMask()) : Color(), context);
-    drawTitleAndImage(r.offsetBy(0, titleShift), r, view, context);
+    drawFillOnlyButton(frame, {4, 12, 11},
+                       isEnabled() ? t->fillColorForStateMask(gradientMask()) : Color(), view,
+                       context);
 }
 
 void QORTButtonCell::drawRecessedButtonInFrame(const Rect &frame, View &view,
@@ -425,22 +516,6 @@ void QORTButtonCell::drawRecessedButtonInFrame(const Rect &frame, View &view,
     const QORThemePtr t = theme();
     if (!t)
         return;
-    const Rect base = frame.insetBy(0.5, 0.5);
-    Rect r = base;
-    double titleShift = 0;
-    switch (m_controlSize) {
-    case Regular:
-        r = {base.minX() + 1, base.minY() + 1, base.size.width - 2, base.size.height - 4};
-        break;
-    case Small:
-        r = {base.minX() + 1, base.minY() + 1, base.size.width - 2, base.size.height - 3};
-        titleShift = 1;
-        break;
-    default:
-        r.origin.y -= 1;
-        titleShift = 1;
-        break;
-    }
     Color fill;
     if (isEnabled()) {
         if (state() == 1) {
@@ -450,8 +525,7 @@ void QORTButtonCell::drawRecessedButtonInFrame(const Rect &frame, View &view,
             fill = t->fillColorForStateMask(m_isMouseIn ? QORThemeStateHighlighted : 0);
         }
     }
-    fillCapsule(r, fill, context);
-    drawTitleAndImage(r.offsetBy(0, titleShift), r, view, context);
+    drawFillOnlyButton(frame, {1, 4, 3}, fill, view, context);
 }
 
 void QORTButtonCell::drawCheckInFrame(const Rect &frame, bool isRadio, View &view,

@@ -2,6 +2,7 @@
 
 #include "AppKit/QORThemes/QORTheme.h"
 
+#include "Foundation/Coding.h"
 #include "Geometry/BezierPath.h"
 #include "Graphics/Image.h"
 #include "Interface/Control.h"
@@ -12,7 +13,10 @@
 //
 // The highlighted flag follows the button's widget while it is pressed, or
 // can be set directly (mouse-over highlights).
-class QORTButtonCell : public platform::Cell, public QORThemedObject, public QORBackgroundStyleCell
+class QORTButtonCell : public platform::Cell,
+                       public platform::Coding,
+                       public QORThemedObject,
+                       public QORBackgroundStyleCell
 {
     PLATFORM_OBJECT(QORTButtonCell, platform::Cell)
 
@@ -39,6 +43,14 @@ class QORTButtonCell : public platform::Cell, public QORThemedObject, public QOR
     enum HighlightBackgroundMode : unsigned { Fill = 0, Glow = 1, GradientBackground = 2 };
 
     QORTButtonCell();
+
+    // Archives keep the cell's data, the theme key, the button type and both
+    // background modes; copies keep the same. Neither keeps the border side
+    // mask. A decoded cell that is not bordered changes its background when
+    // highlighted.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    std::shared_ptr<QORTButtonCell> copy() const;
 
     QString themeKey() const override { return m_themeKey; }
     void setThemeKey(const QString &key) override { m_themeKey = key; }
@@ -132,8 +144,18 @@ private:
                        double firstStrokeWidth, platform::GraphicsContext &context);
     void drawTitleAndImage(const platform::Rect &titleRect, const platform::Rect &imageRect,
                            platform::View &view, platform::GraphicsContext &context);
-    void fillCapsule(const platform::Rect &rect, const platform::Color &fill,
-                     platform::GraphicsContext &context);
+    // The two styles that only fill a capsule: how far the capsule sits
+    // inside the frame, and how much height it loses at regular and small
+    // sizes.
+    struct FillOnlyInsets
+    {
+        double edge;
+        double regularHeightLoss;
+        double smallHeightLoss;
+    };
+    void drawFillOnlyButton(const platform::Rect &frame, const FillOnlyInsets &insets,
+                            const platform::Color &fill, platform::View &view,
+                            platform::GraphicsContext &context);
 
     QString m_themeKey;
     unsigned m_buttonType = 0;

@@ -2,6 +2,10 @@
 
 #include "AppKit/QORThemes/QORThemeDrawing.h"
 #include "AppKit/QORThemes/QORThemeManager.h"
+#include "AppKit/QORThemes/QORThemedCellCoding.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
 
 #include "Graphics/GraphicsContext.h"
 
@@ -9,6 +13,39 @@
 
 PLATFORM_DEFINE_CLASS(QORTImageCell, [](platform::Class &) {})
 PLATFORM_DEFINE_CLASS(QORTImageView, [](platform::Class &) {})
+
+namespace {
+const QString kImage = QStringLiteral("ImageCellImage");
+const QString kBackgroundStyle = QStringLiteral("ImageCellBackgroundStyle");
+} // namespace
+
+void QORTImageCell::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    qor::encodeCellData(*this, coder);
+    qor::encodeImage(m_image, coder, kImage);
+    coder.encodeInt64(m_backgroundStyle, kBackgroundStyle);
+    qor::encodeThemeKey(m_themeKey, coder);
+}
+
+bool QORTImageCell::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!qor::decodeCellData(*this, coder))
+        return false;
+    m_image = qor::decodeImage(coder, kImage);
+    m_backgroundStyle = long(coder.decodeInt64(kBackgroundStyle));
+    m_themeKey = qor::decodeThemeKey(coder);
+    return !coder.hasFailed();
+}
+
+std::shared_ptr<QORTImageCell> QORTImageCell::copy() const
+{
+    auto cell = platform::create<QORTImageCell>();
+    qor::copyCellData(*this, *cell);
+    cell->m_image = m_image;
+    cell->m_backgroundStyle = m_backgroundStyle;
+    cell->setThemeKey(m_themeKey);
+    return cell;
+}
 
 QORThemePtr QORTImageCell::theme() const
 {

@@ -2,14 +2,24 @@
 
 #include "AppKit/QORThemes/QORTheme.h"
 
+#include "Foundation/Coding.h"
 #include "Graphics/Image.h"
 #include "Interface/Control.h"
 
 // An image cell that dims its image by the theme's alpha for its background
 // style. Without a theme the image is drawn as it is, scaled down to fit.
-class QORTImageCell : public platform::Cell, public QORThemedObject, public QORBackgroundStyleCell
+class QORTImageCell : public platform::Cell,
+                      public platform::Coding,
+                      public QORThemedObject,
+                      public QORBackgroundStyleCell
 {
     PLATFORM_OBJECT(QORTImageCell, platform::Cell)
+
+    // Archives and copies keep the cell's data, the image, the background
+    // style and the theme key.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    std::shared_ptr<QORTImageCell> copy() const;
 
     QString themeKey() const override { return m_themeKey; }
     void setThemeKey(const QString &key) override { m_themeKey = key; }

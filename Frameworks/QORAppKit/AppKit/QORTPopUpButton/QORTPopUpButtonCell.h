@@ -2,6 +2,7 @@
 
 #include "AppKit/QORThemes/QORTheme.h"
 
+#include "Foundation/Coding.h"
 #include "Graphics/Image.h"
 #include "Interface/Control.h"
 
@@ -9,10 +10,18 @@
 // highlighted background, the image, the selected item's title and the
 // arrows. Without a theme the pop-up keeps the desktop's look.
 class QORTPopUpButtonCell : public platform::Cell,
+                            public platform::Coding,
                             public QORThemedObject,
                             public QORBackgroundStyleCell
 {
     PLATFORM_OBJECT(QORTPopUpButtonCell, platform::Cell)
+
+    // Archives and copies keep the cell's data, the theme key and the
+    // highlight mode, not the border side mask. A decoded cell that is not
+    // bordered changes its background when highlighted.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    std::shared_ptr<QORTPopUpButtonCell> copy() const;
 
     QString themeKey() const override { return m_themeKey; }
     void setThemeKey(const QString &key) override { m_themeKey = key; }

@@ -4,6 +4,10 @@
 #include "AppKit/QORThemes/QORNamedGradients.h"
 #include "AppKit/QORThemes/QORThemeDrawing.h"
 #include "AppKit/QORThemes/QORThemeManager.h"
+#include "AppKit/QORThemes/QORThemedCellCoding.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
 
 #include "Graphics/GraphicsContext.h"
 #include "Runtime/Log.h"
@@ -30,6 +34,48 @@ void QORTSegmentedCell::setSegmentStyle(unsigned style)
         return;
     }
     m_segmentStyle = style;
+}
+
+namespace {
+const QString kSegmentStyle = QStringLiteral("SegmentedCellStyle");
+const QString kControlSize = QStringLiteral("SegmentedCellControlSize");
+const QString kBackgroundStyle = QStringLiteral("SegmentedCellBackgroundStyle");
+} // namespace
+
+void QORTSegmentedCell::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    qor::encodeCellData(*this, coder);
+    coder.encodeInt64(m_segmentStyle, kSegmentStyle);
+    coder.encodeInt64(m_controlSize, kControlSize);
+    coder.encodeInt64(m_backgroundStyle, kBackgroundStyle);
+    qor::encodeThemeKey(m_themeKey, coder);
+}
+
+bool QORTSegmentedCell::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!qor::decodeCellData(*this, coder))
+        return false;
+    m_segmentStyle = Rounded;
+    if (coder.containsValueForKey(kSegmentStyle))
+        setSegmentStyle(qor::decodeUnsigned(coder, kSegmentStyle));
+    m_controlSize = qor::decodeUnsigned(coder, kControlSize);
+    m_backgroundStyle = long(coder.decodeInt64(kBackgroundStyle));
+    m_themeKey = qor::decodeThemeKey(coder);
+    m_highlighted = false;
+    return !coder.hasFailed();
+}
+
+std::shared_ptr<QORTSegmentedCell> QORTSegmentedCell::copy() const
+{
+    auto cell = platform::create<QORTSegmentedCell>();
+    qor::copyCellData(*this, *cell);
+    cell->m_segmentStyle = m_segmentStyle;
+    cell->m_images = m_images;
+    cell->m_scaling = m_scaling;
+    cell->m_controlSize = m_controlSize;
+    cell->m_backgroundStyle = m_backgroundStyle;
+    cell->setThemeKey(m_themeKey);
+    return cell;
 }
 
 int QORTSegmentedCell::segmentCount() const

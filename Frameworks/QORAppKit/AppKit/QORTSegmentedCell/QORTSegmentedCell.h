@@ -2,6 +2,7 @@
 
 #include "AppKit/QORThemes/QORTheme.h"
 
+#include "Foundation/Coding.h"
 #include "Geometry/Size.h"
 #include "Graphics/Image.h"
 #include "Interface/Control.h"
@@ -13,12 +14,20 @@
 // separators and the labels and images. Without a theme the control keeps
 // the desktop's look.
 class QORTSegmentedCell : public platform::Cell,
+                          public platform::Coding,
                           public QORThemedObject,
                           public QORBackgroundStyleCell
 {
     PLATFORM_OBJECT(QORTSegmentedCell, platform::Cell)
 
     enum SegmentStyle : unsigned { Rounded = 1, SmallSquare = 6 };
+
+    // Archives and copies keep the cell's data (the selected segment), the
+    // theme key, the segment style, the control size and the background
+    // style; the segments' labels and images belong to the control.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    std::shared_ptr<QORTSegmentedCell> copy() const;
 
     QString themeKey() const override { return m_themeKey; }
     void setThemeKey(const QString &key) override { m_themeKey = key; }

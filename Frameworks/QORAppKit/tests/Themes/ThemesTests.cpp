@@ -12,6 +12,9 @@
 #include "AppKit/QORThemes/QORThemes.h"
 #include "AppKit/QORWelcomeWindowHighlightButton/QORWelcomeWindowHighlightButton.h"
 
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Foundation/PropertyList.h"
 #include "Graphics/CairoContext.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Application.h"
@@ -544,6 +547,209 @@ TEST(WelcomeButton, HighlightOnlyWhileThePointerIsInside)
     EXPECT_GT(differingPixels(inside, outside, r), 200);
     const Rect title = welcome->highlightCell()->titleRectForBounds(Rect(0, 0, 240, 50));
     EXPECT_EQ(title.origin.x, 15 + 16 + 15);
+}
+
+// --- archiving and copying
+
+template <typename CellT> std::shared_ptr<CellT> roundTrip(const std::shared_ptr<CellT> &cell)
+{
+    Error error;
+    auto decoded = KeyedUnarchiver::unarchivedObject(KeyedArchiver::archivedData(cell),
+                                                     {&CellT::staticClass()}, &error);
+    EXPECT_TRUE(decoded) << error.localizedDescription().toStdString();
+    return std::dynamic_pointer_cast<CellT>(decoded);
+}
+
+std::shared_ptr<QORTButtonCell> configuredButtonCell(const QString &themeKey)
+{
+    auto cell = create<QORTButtonCell>();
+    cell->setTitle(QStringLiteral("Toggle"));
+    cell->setAlternateTitle(QStringLiteral("On"));
+    cell->setThemeKey(themeKey);
+    cell->setButtonType(unsigned(ButtonType::PushOnPushOff));
+    cell->setBezelStyle(QORTButtonCell::TexturedRoundedBezel);
+    cell->setHighlightBackgroundMode(QORTButtonCell::GradientBackground);
+    cell->setStateBackgroundMode(1);
+    cell->setBorderSideMask(15);
+    cell->setIntegerValue(1);
+    cell->setImage(testImage(QColor(200, 40, 40)));
+    cell->setImagePosition(QORTButtonCell::ImageLeft);
+    return cell;
+}
+
+// A button in a window showing the cell; the image of the button's pixels.
+QImage renderButtonCell(const std::shared_ptr<QORTButtonCell> &cell)
+{
+    auto window = create<Window>(Rect(100, 100, 160, 50), 1u);
+    auto button = create<QORTButton>(Rect(10, 10, 140, 30));
+    window->contentView()->addSubview(button);
+    // A control hands its own title and value to a new cell.
+    const QString title = cell->title();
+    const long state = cell->integerValue();
+    button->setCell(cell);
+    button->setTitle(title);
+    button->setState(state);
+    window->makeKeyAndOrderFront(nullptr);
+    testsupport::spinEventLoop(30);
+    const QImage image = button->widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    window->close();
+    return image;
+}
+
+TEST(ThemedCellArchiving, ButtonCellKeepsThemeStateAndModesButNotTheBorderSides)
+{
+    const auto cell = configuredButtonCell(kQORGrayTheme);
+    const QByteArray data = KeyedArchiver::archivedData(cell);
+
+    // An independent reader sees the keys under their names.
+    const QString path = testsupport::saveTemporary(data, QStringLiteral("button-cell.archive"));
+    QString out, err;
+    ASSERT_EQ(
+        testsupport::runProgram(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import plistlib,sys\n"
+                            "p=plistlib.load(open(sys.argv[1],'rb'))\n"
+                            "o=p['$objects']\n"
+                            "c=[e for e in o if isinstance(e,dict) and 'QORButtonType' in e][0]\n"
+                            "k=c['themeKey']\n"
+                            "k=o[k.data] if hasattr(k,'data') else k\n"
+                            "print(k, c['QORButtonType'], "
+                            "c['highlightBgMode'], c['stateBgMode'])\n"),
+             path},
+            &out, &err),
+        0)
+        << err.toStdString();
+    EXPECT_EQ(out.trimmed(), QStringLiteral("QORGrayTheme 1 2 1"));
+
+    for (const auto &other : {roundTrip(cell), cell->copy()}) {
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->themeKey(), kQORGrayTheme);
+        EXPECT_EQ(other->buttonType(), unsigned(ButtonType::PushOnPushOff));
+        EXPECT_EQ(other->highlightBackgroundMode(), 2u);
+        EXPECT_EQ(other->stateBackgroundMode(), 1u);
+        EXPECT_EQ(other->borderSideMask(), 0u);
+        EXPECT_EQ(other->state(), 1);
+        EXPECT_EQ(other->title(), QStringLiteral("Toggle"));
+        EXPECT_EQ(other->alternateTitle(), QStringLiteral("On"));
+        EXPECT_EQ(other->bezelStyle(), unsigned(QORTButtonCell::TexturedRoundedBezel));
+        EXPECT_EQ(other->image().width(), 16);
+        EXPECT_TRUE(other->drawsItself());
+    }
+
+    // Shown in a real button, the decoded cell and the copy look exactly like
+    // the original once the original's border sides are gone as well.
+    cell->setBorderSideMask(0);
+    const QImage original = renderButtonCell(cell);
+    EXPECT_EQ(renderButtonCell(roundTrip(cell)), original);
+    EXPECT_EQ(renderButtonCell(cell->copy()), original);
+    original.save(QDir(screenshotFolder()).filePath("themed-cell-archived.png"));
+    EXPECT_NE(renderButtonCell(configuredButtonCell(QString())), original);
+
+    // A cell that is not bordered changes its background when highlighted.
+    auto plain = create<QORTButtonCell>();
+    plain->setBordered(false);
+    plain->setHighlightsBy(QORTButtonCell::ContentsCellMask);
+    EXPECT_EQ(roundTrip(plain)->highlightsBy(), unsigned(QORTButtonCell::ContentsCellMask |
+                                                         QORTButtonCell::ChangeBackgroundCellMask));
+}
+
+TEST(ThemedCellArchiving, UnknownThemeKeyDecodesToThePlatformLook)
+{
+    const auto cell = configuredButtonCell(QStringLiteral("NoSuchTheme"));
+    const auto decoded = roundTrip(cell);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->themeKey(), QStringLiteral("NoSuchTheme"));
+    EXPECT_FALSE(decoded->drawsItself());
+    // With the desktop's look the button looks like one with no key at all.
+    EXPECT_EQ(renderButtonCell(decoded), renderButtonCell(configuredButtonCell(QString())));
+}
+
+TEST(ThemedCellArchiving, OtherThemedCellsKeepKeyAndState)
+{
+    auto popUp = create<QORTPopUpButtonCell>();
+    popUp->setThemeKey(kQORHUDTheme);
+    popUp->setHighlightBackgroundMode(1);
+    popUp->setBorderSideMask(3);
+    popUp->setBordered(false);
+    popUp->setIntegerValue(2);
+    for (const auto &other : {roundTrip(popUp), popUp->copy()}) {
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->themeKey(), kQORHUDTheme);
+        EXPECT_EQ(other->highlightBackgroundMode(), 1u);
+        EXPECT_EQ(other->borderSideMask(), 0u);
+        EXPECT_FALSE(other->isBordered());
+        EXPECT_EQ(other->integerValue(), 2);
+    }
+
+    auto segments = create<QORTSegmentedCell>();
+    segments->setThemeKey(kQORFlatDarkTheme);
+    segments->setSegmentStyle(QORTSegmentedCell::SmallSquare);
+    segments->setIntegerValue(1);
+    segments->setEnabled(false);
+    for (const auto &other : {roundTrip(segments), segments->copy()}) {
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->themeKey(), kQORFlatDarkTheme);
+        EXPECT_EQ(other->segmentStyle(), unsigned(QORTSegmentedCell::SmallSquare));
+        EXPECT_EQ(other->selectedSegment(), 1);
+        EXPECT_FALSE(other->isEnabled());
+    }
+
+    auto image = create<QORTImageCell>();
+    image->setThemeKey(kQORWhiteTheme);
+    image->setImage(testImage(QColor(20, 160, 60)));
+    image->setBackgroundStyle(1);
+    for (const auto &other : {roundTrip(image), image->copy()}) {
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->themeKey(), kQORWhiteTheme);
+        EXPECT_EQ(other->backgroundStyle(), 1);
+        EXPECT_EQ(other->image().toQImage(), image->image().toQImage());
+    }
+    // A cell archived without a key decodes without one.
+    EXPECT_TRUE(roundTrip(create<QORTImageCell>())->themeKey().isNull());
+}
+
+// The archive with one value of the cell's entry replaced.
+QByteArray withCellValue(const QByteArray &archive, const QString &key, const QVariant &value)
+{
+    QVariantMap top = PropertyList::read(archive).toMap();
+    QVariantList objects = top.value(QStringLiteral("$objects")).toList();
+    for (QVariant &entry : objects) {
+        QVariantMap map = entry.toMap();
+        if (map.contains(QStringLiteral("QORButtonType"))) {
+            map.insert(key, value);
+            entry = map;
+        }
+    }
+    top.insert(QStringLiteral("$objects"), objects);
+    return PropertyList::write(top, PropertyListFormat::Binary);
+}
+
+TEST(ThemedCellArchiving, DamagedArchivesFailWithAnError)
+{
+    const QByteArray good = KeyedArchiver::archivedData(configuredButtonCell(kQORGrayTheme));
+    const QList<const Class *> allowed = {&QORTButtonCell::staticClass()};
+    struct Case
+    {
+        const char *what;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"truncated", good.left(good.size() / 2)},
+        {"theme key not a string", withCellValue(good, QStringLiteral("themeKey"), 5)},
+        {"negative button type", withCellValue(good, QStringLiteral("QORButtonType"), -3)},
+        {"mode beyond 32 bits",
+         withCellValue(good, QStringLiteral("highlightBgMode"), qlonglong(1) << 40)},
+        {"image not an image",
+         withCellValue(good, QStringLiteral("ButtonCellImage"), QByteArray("not a picture"))},
+    };
+    for (const Case &c : cases) {
+        Error error;
+        EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(c.data, allowed, &error)) << c.what;
+        EXPECT_FALSE(error.isNull()) << c.what;
+    }
+    // The same archive unharmed still decodes.
+    EXPECT_TRUE(KeyedUnarchiver::unarchivedObject(good, allowed));
 }
 
 } // namespace
