@@ -61,7 +61,8 @@ bool ViewHost::toWindowLocation(const QWidget *widget, const QPointF &local, dou
     if (!window || !window->host())
         return false;
     QWidget *content = window->host()->contentArea();
-    if (!content)
+    // Views outside the content area (in the toolbar) handle their own events.
+    if (!content || (widget != content && !content->isAncestorOf(widget)))
         return false;
     const QPointF p = widget == content ? local : widget->mapTo(content, local);
     *x = p.x();

@@ -1,10 +1,14 @@
 #include "Interface/Toolbar.h"
 
 #include "Interface/Application.h"
+#include "Interface/View.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QToolBar>
+#include <QWidgetAction>
+
+#include <cmath>
 
 namespace platform {
 
@@ -21,6 +25,18 @@ ToolbarItem::~ToolbarItem()
 
 QAction *ToolbarItem::qAction() const
 {
+    if (!m_action && m_view && m_view->widget()) {
+        // The view stands in the toolbar itself; it sends its own actions.
+        auto *action = new QWidgetAction(nullptr);
+        action->setText(m_label);
+        action->setIcon(m_icon);
+        // The toolbar lays the view out at the size of its frame.
+        m_view->widget()->setFixedSize(int(std::ceil(m_view->frame().size.width)),
+                                       int(std::ceil(m_view->frame().size.height)));
+        m_view->widget()->show();
+        action->setDefaultWidget(m_view->widget());
+        m_action = action;
+    }
     if (!m_action) {
         m_action = new QAction(m_icon, m_label);
         m_action->setToolTip(m_toolTip);
@@ -58,6 +74,15 @@ void ToolbarItem::setToolTip(const QString &tip)
     m_toolTip = tip;
     if (m_action)
         m_action->setToolTip(tip);
+}
+
+void ToolbarItem::validate()
+{
+    if (action().isEmpty())
+        return;
+    auto *app = Application::instance();
+    auto to = target();
+    setEnabled(app && app->validateItem(*this, to.get()));
 }
 
 bool ToolbarItem::isEnabled() const
@@ -119,13 +144,8 @@ void Toolbar::setVisible(bool visible)
 
 void Toolbar::validateVisibleItems()
 {
-    auto *app = Application::instance();
-    for (const auto &item : m_items) {
-        if (item->action().isEmpty())
-            continue;
-        auto target = item->target();
-        item->setEnabled(app && app->validateItem(*item, target.get()));
-    }
+    for (const auto &item : m_items)
+        item->validate();
 }
 
 } // namespace platform

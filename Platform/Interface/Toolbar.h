@@ -14,10 +14,13 @@ class QToolBar;
 
 namespace platform {
 
+class View;
 class Window;
 
 // One item of a toolbar: identifier, label, image, action and target (a null
-// target goes through the action chain), validated like menu items.
+// target goes through the action chain), validated like menu items. An item
+// with a view shows the view (a control) in the toolbar in place of a
+// button.
 class ToolbarItem : public Object, public UserInterfaceItem
 {
     PLATFORM_OBJECT(ToolbarItem, Object)
@@ -32,15 +35,21 @@ class ToolbarItem : public Object, public UserInterfaceItem
     QIcon image() const { return m_icon; }
     void setImage(const QIcon &icon);
     QString action() const override { return m_actionName; }
-    void setAction(const QString &action) { m_actionName = action; }
-    ObjectPtr target() const { return m_target.lock(); }
-    void setTarget(const ObjectPtr &target) { m_target = target; }
+    virtual void setAction(const QString &action) { m_actionName = action; }
+    virtual ObjectPtr target() const { return m_target.lock(); }
+    virtual void setTarget(const ObjectPtr &target) { m_target = target; }
     long tag() const override { return m_tag; }
     void setTag(long tag) { m_tag = tag; }
-    QString toolTip() const { return m_toolTip; }
-    void setToolTip(const QString &tip);
+    virtual QString toolTip() const { return m_toolTip; }
+    virtual void setToolTip(const QString &tip);
     bool isEnabled() const;
     void setEnabled(bool enabled);
+    // Set before the item goes into a toolbar.
+    std::shared_ptr<View> view() const { return m_view; }
+    void setView(const std::shared_ptr<View> &view) { m_view = view; }
+    // Enables or disables the item by what the action chain answers for
+    // its action; an item without an action stays as it is.
+    virtual void validate();
     QAction *qAction() const;
 
 private:
@@ -51,6 +60,7 @@ private:
     std::weak_ptr<Object> m_target;
     long m_tag = 0;
     QString m_toolTip;
+    std::shared_ptr<View> m_view;
     mutable QPointer<QAction> m_action;
 };
 

@@ -375,10 +375,17 @@ void Window::orderFront(Object *)
             m_host->setMenuBar(bar);
         }
     }
-    if (auto view = m_initialFirstResponder.lock(); view && m_firstResponder.expired())
+    std::shared_ptr<TextField> initialField;
+    if (auto view = m_initialFirstResponder.lock(); view && m_firstResponder.expired()) {
         makeFirstResponder(view);
+        initialField = std::dynamic_pointer_cast<TextField>(view);
+    }
     m_host->show();
     m_host->raise();
+    // A text field that takes the keyboard first starts editing its text, so
+    // typing replaces it and Tab goes on to the next field.
+    if (initialField && firstResponder() == initialField)
+        initialField->selectText(nullptr);
 }
 
 void Window::orderOut(Object *)

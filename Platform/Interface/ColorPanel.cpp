@@ -1,0 +1,102 @@
+#include "Interface/ColorPanel.h"
+
+#include "Interface/Application.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+
+namespace platform {
+
+PLATFORM_DEFINE_CLASS(ColorPanel, [](Class &) {})
+
+namespace {
+
+QColor qColorOf(const Color &color)
+{
+    const RGBA rgba = color.toRGBA();
+    return QColor::fromRgbF(float(rgba.red), float(rgba.green), float(rgba.blue),
+                            float(rgba.alpha));
+}
+
+} // namespace
+
+ColorPanel::~ColorPanel()
+{
+    // The shared panel goes after the application object, which has taken
+    // its windows along by then.
+    if (QCoreApplication::instance())
+        delete m_dialog.data();
+}
+
+std::shared_ptr<ColorPanel> ColorPanel::sharedColorPanel()
+{
+    static const std::shared_ptr<ColorPanel> shared = create<ColorPanel>();
+    return shared;
+}
+
+QColorDialog *ColorPanel::colorDialog() const
+{
+    if (!m_dialog) {
+        auto *dialog = new QColorDialog(qColorOf(m_color));
+        dialog->setWindowTitle(QObject::tr("Colours"));
+        dialog->setOption(QColorDialog::NoButtons);
+        dialog->setOption(QColorDialog::ShowAlphaChannel);
+        dialog->setModal(false);
+        dialog->setWindowFlag(Qt::Tool);
+        auto *self = const_cast<ColorPanel *>(this);
+        QObject::connect(dialog, &QColorDialog::currentColorChanged, dialog,
+                         [self](const QColor &c) {
+                             if (!self->m_settingDialog)
+                                 self->colorChosen(
+                                     Color::deviceRGB(c.redF(), c.greenF(), c.blueF(), c.alphaF()));
+                         });
+        m_dialog = dialog;
+    }
+    return m_dialog;
+}
+
+void ColorPanel::setColor(const Color &color)
+{
+    if (m_dialog) {
+        m_settingDialog = true;
+        m_dialog->setCurrentColor(qColorOf(color));
+        m_settingDialog = false;
+    }
+    colorChosen(color);
+}
+
+void ColorPanel::colorChosen(const Color &color)
+{
+    m_color = color;
+    if (auto *app = Application::instance())
+        app->sendAction(QStringLiteral("changeColor:"), nullptr, this);
+}
+
+bool ColorPanel::showsAlpha() const
+{
+    return colorDialog()->testOption(QColorDialog::ShowAlphaChannel);
+}
+
+void ColorPanel::setShowsAlpha(bool on)
+{
+    colorDialog()->setOption(QColorDialog::ShowAlphaChannel, on);
+}
+
+void ColorPanel::orderFront()
+{
+    colorDialog()->show();
+    colorDialog()->raise();
+}
+
+void ColorPanel::close()
+{
+    if (m_dialog)
+        m_dialog->hide();
+}
+
+bool ColorPanel::isVisible() const
+{
+    return m_dialog && m_dialog->isVisible();
+}
+
+} // namespace platform
