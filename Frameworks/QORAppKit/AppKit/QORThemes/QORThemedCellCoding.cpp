@@ -62,7 +62,8 @@ bool decodeCellData(platform::Cell &cell, platform::KeyedUnarchiver &coder)
     if (coder.containsValueForKey(kValue)) {
         const QVariant value = coder.decodeValue(kValue);
         if (!coder.hasFailed() && value.isValid() && !isPlainValue(value)) {
-            coder.failWithReason(QStringLiteral("A cell's value is neither a number nor a string."));
+            coder.failWithReason(
+                QStringLiteral("A cell's value is neither a number nor a string."));
             return false;
         }
         cell.setObjectValue(value);
@@ -101,9 +102,8 @@ unsigned decodeUnsigned(platform::KeyedUnarchiver &coder, const QString &key)
 {
     const qint64 value = coder.decodeInt64(key);
     if (value < 0 || value > qint64(std::numeric_limits<quint32>::max())) {
-        coder.failWithReason(QStringLiteral("The cell's \"%1\" is out of range (%2).")
-                                 .arg(key)
-                                 .arg(value));
+        coder.failWithReason(
+            QStringLiteral("The cell's \"%1\" is out of range (%2).").arg(key).arg(value));
         return 0;
     }
     return unsigned(value);

@@ -1,8 +1,12 @@
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 
 #include "Foundation/Bundle.h"
+#include "Graphics/GraphicsContext.h"
+#include "Interface/Control.h"
+#include "Interface/Hosts.h"
 #include "Runtime/Log.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -16,6 +20,16 @@
 using namespace platform;
 
 namespace vrnappkit {
+
+bool isPDFContext(const GraphicsContext &context)
+{
+    return context.isPDFContext();
+}
+
+bool isPSContext(const GraphicsContext &)
+{
+    return false;
+}
 
 Rect unionRectOfSubviews(const View &view)
 {
@@ -68,6 +82,149 @@ int numberOfSubviews(const View &view)
     return int(view.subviews().size());
 }
 
+void drawSelfAndSubviewsInRect(View &view, const Rect &rect, GraphicsContext &context)
+{
+    view.drawRect(rect, context);
+    const AffineTransform toWindow = view.transformToWindow();
+    for (const ViewPtr &subview : view.subviews()) {
+        const Rect part = subview->convertRectFromView(rect, &view).intersected(subview->bounds());
+        if (!(part.size.width > 0))
+            continue;
+        // The subview's coordinates mapped into the view's.
+        AffineTransform inView = subview->transformToWindow();
+        inView.append(toWindow.inverted());
+        context.saveGState();
+        context.concatCTM(inView);
+        context.clipToRect(part);
+        drawSelfAndSubviewsInRect(*subview, part, context);
+        context.restoreGState();
+    }
+}
+
+Size scale(const View &view)
+{
+    return view.convertSizeToView(Size(1, 1), nullptr);
+}
+
+void resetScaling(View &view)
+{
+    const Size unit = view.convertSizeFromView(Size(1, 1), nullptr);
+    view.scaleUnitSquareToSize(Size(std::abs(unit.width), std::abs(unit.height)));
+}
+
+void setScale(View &view, const Size &size)
+{
+    resetScaling(view);
+    view.scaleUnitSquareToSize(size);
+    view.setNeedsDisplay(true);
+}
+
+// --- screens
+
+Size effectiveScreenResolution(const Size &points, const Size &millimetres)
+{
+    if (millimetres.width == 0 || millimetres.height == 0)
+        return Size(72, 72);
+    return Size(points.width / (millimetres.width / 25.4),
+                points.height / (millimetres.height / 25.4));
+}
+
+Size effectiveScreenResolution(const QScreen *screen)
+{
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return Size(72, 72);
+    // Device-independent pixels are the display's pixels divided by its
+    // backing scale.
+    const QSizeF physical = screen->physicalSize();
+    return effectiveScreenResolution(Size(screen->geometry().width(), screen->geometry().height()),
+                                     Size(physical.width(), physical.height()));
+}
+
+Size effectiveScreenResolutionScaleFactor(const QScreen *screen)
+{
+    const Size resolution = effectiveScreenResolution(screen);
+    return Size(resolution.width / 72, resolution.height / 72);
+}
+
+namespace {
+
+const QScreen *screenOf(const View &view)
+{
+    const auto window = view.window();
+    const QWidget *widget = window ? window->widget() : nullptr;
+    return widget ? widget->screen() : nullptr;
+}
+
+} // namespace
+
+Size effectiveScreenResolution(const View &view)
+{
+    return effectiveScreenResolution(screenOf(view));
+}
+
+Size effectiveScreenResolutionScaleFactor(const View &view)
+{
+    return effectiveScreenResolutionScaleFactor(screenOf(view));
+}
+
+quint32 displayID(const QScreen *screen)
+{
+    const auto screens = QGuiApplication::screens();
+    const auto index = screens.indexOf(const_cast<QScreen *>(screen));
+    return index < 0 ? 0 : quint32(index + 1);
+}
+
+bool isWindowTopmostAtPoint(const Window &window, const Point &point)
+{
+    const WindowHost *host = window.host();
+    const QWidget *content = host ? host->contentArea() : nullptr;
+    if (!content || !window.isVisible())
+        return false;
+    const QPoint local(int(std::floor(point.x)), int(std::floor(content->height() - point.y)));
+    const QWidget *top = QApplication::topLevelAt(content->mapToGlobal(local));
+    return top == window.widget();
+}
+
+// --- pop-up buttons
+
+int indexOfItemWithTitleIdenticalTo(const PopUpButton &popUp, const QString &title)
+{
+    // Titles are kept as the strings given (shared, not copied), so the
+    // very same string has the very same characters in memory.
+    const QStringList titles = popUp.itemTitles();
+    for (int i = 0; i < titles.size(); ++i)
+        if (titles[i].constData() == title.constData() && titles[i].size() == title.size())
+            return i;
+    return -1;
+}
+
+void removeItemWithTitleIdenticalTo(PopUpButton &popUp, const QString &title)
+{
+    const int index = indexOfItemWithTitleIdenticalTo(popUp, title);
+    if (index < 0)
+        return;
+    QStringList titles = popUp.itemTitles();
+    titles.removeAt(index);
+    int selected = popUp.indexOfSelectedItem();
+    if (selected > index)
+        --selected;
+    else if (selected == index)
+        selected = titles.isEmpty() ? -1 : std::min(index, int(titles.size()) - 1);
+    popUp.removeAllItems();
+    popUp.addItemsWithTitles(titles);
+    if (selected >= 0)
+        popUp.selectItemAtIndex(selected);
+}
+
+void selectItemWithTitleIdenticalTo(PopUpButton &popUp, const QString &title)
+{
+    const int index = indexOfItemWithTitleIdenticalTo(popUp, title);
+    if (index >= 0)
+        popUp.selectItemAtIndex(index);
+}
+
 MenuItemPtr itemWithAction(const Menu &menu, const QString &action)
 {
     const auto &items = menu.itemArray();
@@ -110,18 +267,21 @@ double heightOfTitleBar(const Window &window)
 void centerAtCursorLocation(Window &window)
 {
     const QPoint mouse = QCursor::pos();
-    QScreen *screen = QGuiApplication::screenAt(mouse);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
     const Rect frame = window.frame();
     double x = mouse.x() - frame.width() / 2;
     double y = mouse.y() - frame.height() / 2;
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        x = std::clamp(x, double(area.left()),
-                       std::max(double(area.left()), area.right() + 1 - frame.width()));
-        y = std::clamp(y, double(area.top()),
-                       std::max(double(area.top()), area.bottom() + 1 - frame.height()));
+    // Screen frames here grow downwards: the top edge plays the part of the
+    // bottom one.
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (!screen->geometry().contains(mouse))
+            continue;
+        const QRect area = screen->geometry().adjusted(20, 20, -20, -20);
+        x = std::max(x, double(area.left()));
+        y = std::max(y, double(area.top()));
+        if (x + frame.width() > area.left() + area.width())
+            x = area.left() + area.width() - frame.width();
+        if (y + frame.height() > area.top() + area.height())
+            y = area.top() + area.height() - frame.height();
     }
     window.setFrame(Rect(x, y, frame.width(), frame.height()));
 }
@@ -141,6 +301,18 @@ void shearXBy(AffineTransform &t, double x, double y)
 void flip(AffineTransform &t, bool x, bool y)
 {
     t.append(AffineTransform(x ? -1 : 1, 0, 0, y ? -1 : 1, 0, 0));
+}
+
+QString description(const AffineTransform &t)
+{
+    return QStringLiteral("<AffineTransform: 0x%1> m11:%2 m12:%3 m21:%4 m22:%5 tX:%6 tY:%7")
+        .arg(quintptr(&t), 0, 16)
+        .arg(t.m11, 0, 'f', 6)
+        .arg(t.m12, 0, 'f', 6)
+        .arg(t.m21, 0, 'f', 6)
+        .arg(t.m22, 0, 'f', 6)
+        .arg(t.tX, 0, 'f', 6)
+        .arg(t.tY, 0, 'f', 6);
 }
 
 Rect transformRect(const AffineTransform &t, const Rect &rect)

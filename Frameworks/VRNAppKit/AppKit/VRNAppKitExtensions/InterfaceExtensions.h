@@ -16,7 +16,20 @@
 #include <functional>
 #include <vector>
 
+class QScreen;
+
+namespace platform {
+class GraphicsContext;
+class PopUpButton;
+} // namespace platform
+
 namespace vrnappkit {
+
+// --- graphics contexts
+bool isPDFContext(const platform::GraphicsContext &context);
+// No context of ours writes PostScript (PostScript output is converted
+// from PDF), so this answers false.
+bool isPSContext(const platform::GraphicsContext &context);
 
 // --- views
 // The union of the frames of the direct subviews (zero without any).
@@ -29,6 +42,39 @@ platform::ViewPtr firstSubviewKindOfClass(const platform::View &view, const plat
 std::vector<platform::ViewPtr> descendants(const platform::View &view,
                                            const platform::Class *cls = nullptr);
 int numberOfSubviews(const platform::View &view);
+// Draws the view and all its descendants into the context, which is in the
+// view's coordinates: each subview in its own coordinates, clipped to the
+// part of the rectangle that falls inside it.
+void drawSelfAndSubviewsInRect(platform::View &view, const platform::Rect &rect,
+                               platform::GraphicsContext &context);
+// The view's scale: what (1, 1) becomes in window coordinates.
+platform::Size scale(const platform::View &view);
+// Back to the window's scale, then scaled to the given size per unit.
+void setScale(platform::View &view, const platform::Size &scale);
+void resetScaling(platform::View &view);
+
+// --- screens
+// Points per inch of a display from its size in device-independent pixels
+// and in millimetres; (72, 72) when it reports no physical size.
+platform::Size effectiveScreenResolution(const platform::Size &points,
+                                         const platform::Size &millimetres);
+// The resolution of a screen (the primary screen when null), and per 72.
+platform::Size effectiveScreenResolution(const QScreen *screen);
+platform::Size effectiveScreenResolutionScaleFactor(const QScreen *screen);
+// Those of the screen the view's window is on, or of the primary screen.
+platform::Size effectiveScreenResolution(const platform::View &view);
+platform::Size effectiveScreenResolutionScaleFactor(const platform::View &view);
+// The screen's number (1 for the first screen); 0 for none.
+quint32 displayID(const QScreen *screen);
+// Whether the window is the topmost one at a point of its content area
+// (window coordinates, y up).
+bool isWindowTopmostAtPoint(const platform::Window &window, const platform::Point &point);
+
+// --- pop-up buttons: items found by the identity of their titles (the very
+// string given, not an equal one); -1 and null when none.
+int indexOfItemWithTitleIdenticalTo(const platform::PopUpButton &popUp, const QString &title);
+void removeItemWithTitleIdenticalTo(platform::PopUpButton &popUp, const QString &title);
+void selectItemWithTitleIdenticalTo(platform::PopUpButton &popUp, const QString &title);
 
 // --- menus
 // The lowest item with the action, or null.
@@ -41,16 +87,27 @@ void updateWithItemsOfMenu(platform::Menu &menu, const platform::Menu &other,
 // --- windows
 // The title bar's height: the window's frame height less its content's.
 double heightOfTitleBar(const platform::Window &window);
-// Centres the window on the mouse, kept inside the screen under the mouse.
+// Centres the window on the mouse, kept 20 points inside the screen under
+// the mouse (the right and bottom edges win for a window too large).
 void centerAtCursorLocation(platform::Window &window);
 // A new content size, keeping the window's top-left corner.
 void resizeForContentSize(platform::Window &window, const platform::Size &size);
 
 // --- affine transforms (appended: applied after the transform)
 void shearXBy(platform::AffineTransform &t, double x, double y);
+inline void shearXBy(platform::AffineTransform &t, double x)
+{
+    shearXBy(t, x, 0);
+}
+inline void shearYBy(platform::AffineTransform &t, double y)
+{
+    shearXBy(t, 0, y);
+}
 void flip(platform::AffineTransform &t, bool x, bool y);
 // The bounding box of the transformed corners.
 platform::Rect transformRect(const platform::AffineTransform &t, const platform::Rect &rect);
+// "AffineTransform 0x… m11:… m12:… m21:… m22:… tX:… tY:…".
+QString description(const platform::AffineTransform &t);
 
 // --- help
 // Status codes of opening help.

@@ -1,0 +1,327 @@
+#include "ControlTestSupport.h"
+
+#include "AppKit/VRNAppKitExtensions/ImageExtensions.h"
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+
+#include "Graphics/CairoContext.h"
+#include "Interface/Control.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace vrnappkit;
+
+namespace {
+
+// 8 x 8 pixels: the top half red, the bottom half blue, so that an image
+// drawn upside down shows.
+Image twoToneImage()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixelColor(x, y, QColor(255, 0, 0));
+    return Image::fromQImage(image);
+}
+
+// Where the colour covers the bitmap (pixel rows top to bottom), or an empty
+// rectangle.
+QRect areaOf(const QImage &image, QRgb colour)
+{
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) == (colour & 0xffffff) && qAlpha(image.pixel(x, y)))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+QImage canvas(int size = 100)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+TEST(ImageExtensions, GrabpointImagesKeepTheirDeviceSizeAndStayUpright)
+{
+    const Image image = twoToneImage();
+    struct Case
+    {
+        const char *what;
+        AffineTransform ctm;
+        Size size;
+        QSize expected;
+    };
+    AffineTransform flippedZoom = AffineTransform::translation(0, 100);
+    flippedZoom.scale(4, -4);
+    AffineTransform rotated = AffineTransform::translation(50, 50);
+    rotated.rotateByDegrees(90);
+    rotated.scale(4);
+    const Case cases[] = {
+        {"identity, own size", AffineTransform(), Size(0, 0), QSize(8, 8)},
+        {"zoomed to 400 %", AffineTransform::scaling(4, 4), Size(0, 0), QSize(8, 8)},
+        {"flipped and zoomed", flippedZoom, Size(0, 0), QSize(8, 8)},
+        {"rotated and zoomed", rotated, Size(0, 0), QSize(8, 8)},
+        {"given size", AffineTransform::scaling(4, 4), Size(16, 24), QSize(16, 24)},
+    };
+    for (const Case &c : cases) {
+        QImage pixels = canvas();
+        const AffineTransform ctm = c.ctm;
+        Point device;
+        {
+            CairoContext context(pixels);
+            context.concatCTM(ctm);
+            device = context.ctm().transformPoint(Point(5, 5));
+            drawAsGrabpointAtPoint(context, image, Point(5, 5), c.size, ZeroRect, 1.0);
+        }
+        const QRect red = areaOf(pixels, qRgb(255, 0, 0));
+        const QRect blue = areaOf(pixels, qRgb(0, 0, 255));
+        const QRect all = red | blue;
+        // Scaled images may blend their outermost pixels.
+        EXPECT_NEAR(all.width(), c.expected.width(), 2) << c.what;
+        EXPECT_NEAR(all.height(), c.expected.height(), 2) << c.what;
+        // Centred on the point's device position (the bitmap's pixels).
+        EXPECT_NEAR(all.center().x() + 0.5, device.x, 1.0) << c.what;
+        EXPECT_NEAR(all.center().y() + 0.5, device.y, 1.0) << c.what;
+        // Upright: red above blue.
+        EXPECT_LT(red.top(), blue.top()) << c.what;
+    }
+}
+
+TEST(ImageExtensions, FlippedTintedAndNewBitmaps)
+{
+    const Image image = twoToneImage();
+    QImage pixels = canvas(20);
+    {
+        CairoContext context(pixels);
+        drawFlippedInRect(context, image, Rect(2, 2, 8, 8), ZeroRect, 1.0);
+    }
+    // Upside down: blue on top.
+    EXPECT_LT(areaOf(pixels, qRgb(0, 0, 255)).top(), areaOf(pixels, qRgb(255, 0, 0)).top());
+    EXPECT_EQ((areaOf(pixels, qRgb(0, 0, 255)) | areaOf(pixels, qRgb(255, 0, 0))).size(),
+              QSize(8, 8));
+
+    // Tinting keeps transparent pixels transparent.
+    QImage spot(10, 10, QImage::Format_ARGB32);
+    spot.fill(Qt::transparent);
+    for (int y = 3; y < 7; ++y)
+        for (int x = 3; x < 7; ++x)
+            spot.setPixelColor(x, y, QColor(0, 0, 0, 128));
+    const QImage tinted =
+        tintedImageWithColor(Image::fromQImage(spot), Color::deviceRGB(0, 1, 0)).toQImage();
+    EXPECT_EQ(qAlpha(tinted.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(tinted.pixel(9, 9)), 0);
+    EXPECT_NEAR(qAlpha(tinted.pixel(5, 5)), 128, 2);
+    EXPECT_EQ(qGreen(tinted.pixel(5, 5)), 255);
+    EXPECT_EQ(qRed(tinted.pixel(5, 5)), 0);
+
+    // New bitmaps: the size truncated, transparent, with alpha.
+    const Image bitmap = rgbaBitmapImageWithPixelSize(Size(10.9, 4.2));
+    EXPECT_EQ(bitmap.width(), 10);
+    EXPECT_EQ(bitmap.height(), 4);
+    EXPECT_EQ(bitmap.bitsPerComponent(), 8);
+    EXPECT_TRUE(bitmap.hasAlpha());
+    EXPECT_EQ(qAlpha(bitmap.toQImage().pixel(3, 2)), 0);
+    EXPECT_TRUE(rgbaBitmapImageWithPixelSize(Size(0.9, 3)).isNull());
+    EXPECT_TRUE(rgbaBitmapImageWithPixelSize(Size(-2, 3)).isNull());
+}
+
+// --- views
+
+class FilledView : public View
+{
+    PLATFORM_OBJECT(FilledView, View)
+public:
+    FilledView(const Rect &frame, QColor colour, bool flipped = false)
+        : View(frame), m_colour(colour), m_flipped(flipped)
+    {
+    }
+    bool isFlipped() const override { return m_flipped; }
+    void drawRect(const Rect &, GraphicsContext &context) override
+    {
+        context.setFillColor(Color::deviceRGB(m_colour.redF(), m_colour.greenF(), m_colour.blueF()));
+        context.fillRect(bounds());
+        // A mark at the view's own origin shows its orientation.
+        context.setFillColor(Color::deviceRGB(1, 1, 0));
+        context.fillRect(Rect(0, 0, 2, 2));
+    }
+
+private:
+    QColor m_colour;
+    bool m_flipped;
+};
+
+PLATFORM_DEFINE_CLASS_NAMED(FilledView, "InterfaceExtensionsTestFilledView", [](Class &) {})
+
+TEST(ViewExtensions, DrawSelfAndSubviewsPutsEachViewInItsPlace)
+{
+    auto root = create<FilledView>(Rect(0, 0, 100, 100), QColor(128, 128, 128));
+    auto child = create<FilledView>(Rect(10, 20, 40, 40), QColor(255, 0, 0));
+    auto flipped = create<FilledView>(Rect(5, 5, 10, 10), QColor(0, 0, 255), true);
+    auto outside = create<FilledView>(Rect(200, 200, 10, 10), QColor(0, 255, 0));
+    root->addSubview(child);
+    child->addSubview(flipped);
+    root->addSubview(outside);
+
+    QImage pixels = canvas();
+    {
+        CairoContext context(pixels);
+        drawSelfAndSubviewsInRect(*root, root->bounds(), context);
+    }
+    // Bitmap rows count down from the top (y = 100).
+    EXPECT_EQ(areaOf(pixels, qRgb(255, 0, 0)) | QRect(10, 78, 2, 2) | QRect(15, 65, 10, 10),
+              QRect(10, 40, 40, 40));
+    // The flipped view's origin is its top-left corner.
+    EXPECT_EQ(areaOf(pixels, qRgb(0, 0, 255)) | QRect(15, 65, 2, 2), QRect(15, 65, 10, 10));
+    EXPECT_EQ(pixels.pixel(15, 65) & 0xffffff, 0xffff00u);
+    EXPECT_EQ(pixels.pixel(10, 78) & 0xffffff, 0xffff00u);
+    EXPECT_TRUE(areaOf(pixels, qRgb(0, 255, 0)).isEmpty());
+}
+
+TEST(ViewExtensions, ScaleAndScreenResolution)
+{
+    auto window = controltest::shownWindow(200, 120);
+    auto view = create<View>(Rect(0, 0, 100, 100));
+    window->contentView()->addSubview(view);
+    auto expectScale = [&](Size expected) {
+        EXPECT_NEAR(scale(*view).width, expected.width, 1e-9);
+        EXPECT_NEAR(scale(*view).height, expected.height, 1e-9);
+    };
+    expectScale(Size(1, 1));
+    setScale(*view, Size(2, 3));
+    expectScale(Size(2, 3));
+    setScale(*view, Size(4, 4));
+    expectScale(Size(4, 4));
+    resetScaling(*view);
+    expectScale(Size(1, 1));
+
+    struct Case
+    {
+        Size points, millimetres, expected;
+    };
+    const Case cases[] = {
+        {Size(1600, 1200), Size(0, 300), Size(72, 72)},
+        {Size(1600, 1200), Size(400, 0), Size(72, 72)},
+        {Size(1600, 1200), Size(1600 / 96.0 * 25.4, 1200 / 96.0 * 25.4), Size(96, 96)},
+        {Size(1440, 900), Size(1440 / 110.0 * 25.4, 900 / 100.0 * 25.4), Size(110, 100)},
+    };
+    for (const Case &c : cases) {
+        const Size r = effectiveScreenResolution(c.points, c.millimetres);
+        EXPECT_NEAR(r.width, c.expected.width, 1e-9);
+        EXPECT_NEAR(r.height, c.expected.height, 1e-9);
+    }
+
+    // A view follows its window's screen; one in no window the primary screen.
+    const QScreen *screen = window->widget()->screen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(effectiveScreenResolution(*view), effectiveScreenResolution(screen));
+    auto loose = create<View>(Rect(0, 0, 10, 10));
+    EXPECT_EQ(effectiveScreenResolution(*loose),
+              effectiveScreenResolution(QGuiApplication::primaryScreen()));
+    const Size factor = effectiveScreenResolutionScaleFactor(*view);
+    EXPECT_NEAR(factor.width, effectiveScreenResolution(screen).width / 72, 1e-9);
+    EXPECT_EQ(displayID(QGuiApplication::primaryScreen()), 1u);
+    EXPECT_EQ(displayID(nullptr), 0u);
+
+    EXPECT_TRUE(isWindowTopmostAtPoint(*window, Point(50, 50)));
+    EXPECT_FALSE(isWindowTopmostAtPoint(*window, Point(-500, 50)));
+    window->close();
+}
+
+TEST(WindowExtensions, CentringOnTheCursorKeepsTwentyPointsInside)
+{
+    auto window = controltest::shownWindow(200, 100);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case
+    {
+        const char *what;
+        QPoint mouse;
+        QPoint expectedTopLeft;
+    };
+    const Case cases[] = {
+        {"middle", screen.center(), screen.center() - QPoint(100, 50)},
+        {"near the left edge", QPoint(screen.left() + 5, screen.center().y()),
+         QPoint(screen.left() + 20, screen.center().y() - 50)},
+        {"near the bottom right",
+         QPoint(screen.left() + screen.width() - 3, screen.top() + screen.height() - 3),
+         QPoint(screen.left() + screen.width() - 20 - 200,
+                screen.top() + screen.height() - 20 - 100)},
+    };
+    for (const Case &c : cases) {
+        QCursor::setPos(c.mouse);
+        if (QCursor::pos() != c.mouse)
+            GTEST_SKIP() << "the display does not move the pointer";
+        centerAtCursorLocation(*window);
+        EXPECT_NEAR(window->frame().minX(), c.expectedTopLeft.x(), 1) << c.what;
+        EXPECT_NEAR(window->frame().minY(), c.expectedTopLeft.y(), 1) << c.what;
+    }
+    window->close();
+}
+
+TEST(PopUpExtensions, ItemsAreFoundByTheIdentityOfTheirTitles)
+{
+    auto window = controltest::shownWindow(200, 60);
+    auto popUp = create<PopUpButton>(Rect(10, 10, 150, 26));
+    window->contentView()->addSubview(popUp);
+    const QString points = QStringLiteral("Points");
+    const QString inches = QString::fromLatin1("Inches");
+    popUp->addItemWithTitle(points);
+    popUp->addItemWithTitle(inches);
+    popUp->addItemWithTitle(QStringLiteral("Picas"));
+    popUp->selectItemAtIndex(2);
+
+    const QString equalInches = QString::fromLatin1("Inch") + QLatin1Char('e') + QLatin1Char('s');
+    ASSERT_EQ(equalInches, inches);
+    EXPECT_EQ(indexOfItemWithTitleIdenticalTo(*popUp, inches), 1);
+    EXPECT_EQ(indexOfItemWithTitleIdenticalTo(*popUp, equalInches), -1);
+
+    selectItemWithTitleIdenticalTo(*popUp, equalInches); // no match: stays
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 2);
+    selectItemWithTitleIdenticalTo(*popUp, points);
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 0);
+
+    removeItemWithTitleIdenticalTo(*popUp, equalInches); // no match: nothing changes
+    EXPECT_EQ(popUp->numberOfItems(), 3);
+    popUp->selectItemAtIndex(2);
+    removeItemWithTitleIdenticalTo(*popUp, inches);
+    EXPECT_EQ(popUp->itemTitles(), (QStringList{points, QStringLiteral("Picas")}));
+    EXPECT_EQ(popUp->titleOfSelectedItem(), QStringLiteral("Picas"));
+    // The titles kept are still the very strings given.
+    EXPECT_EQ(indexOfItemWithTitleIdenticalTo(*popUp, points), 0);
+    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Picas"));
+    window->close();
+}
+
+TEST(TransformExtensions, SingleAxisShearsAndDescription)
+{
+    AffineTransform x;
+    shearXBy(x, 0.5);
+    EXPECT_EQ(x.transformPoint(Point(0, 2)), Point(1, 2));
+    AffineTransform y;
+    shearYBy(y, 0.5);
+    EXPECT_EQ(y.transformPoint(Point(2, 0)), Point(2, 1));
+
+    AffineTransform r;
+    r.rotateByDegrees(45);
+    const Rect box = transformRect(r, Rect(0, 0, 10, 10));
+    EXPECT_NEAR(box.width(), 14.142, 1e-3);
+    EXPECT_NEAR(box.minX(), -7.071, 1e-3);
+
+    const QString text = description(AffineTransform(1, 2, 3, 4, 5, 6));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" m11:1.000000 m12:2.000000 m21:3.000000 "
+                                             "m22:4.000000 tX:5.000000 tY:6.000000")))
+        << text.toStdString();
+}
+
+} // namespace
