@@ -27,8 +27,7 @@ int compareValues(const QVariant &a, const QVariant &b)
         return int(a.isValid()) - int(b.isValid());
     bool aNumber = false, bNumber = false;
     const double x = a.toDouble(&aNumber), y = b.toDouble(&bNumber);
-    if (aNumber && bNumber && a.typeId() != QMetaType::QString &&
-        b.typeId() != QMetaType::QString)
+    if (aNumber && bNumber && a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
         return x < y ? -1 : (x > y ? 1 : 0);
     return QString::localeAwareCompare(a.toString().toCaseFolded(), b.toString().toCaseFolded());
 }
@@ -65,7 +64,8 @@ std::vector<ObjectPtr> QORTreeController::childrenOf(const ObjectPtr &object) co
     return out;
 }
 
-std::vector<ObjectPtr> QORTreeController::arrangedObjects(const std::vector<ObjectPtr> &objects) const
+std::vector<ObjectPtr>
+QORTreeController::arrangedObjects(const std::vector<ObjectPtr> &objects) const
 {
     std::vector<ObjectPtr> sorted = objects;
     if (m_sortDescriptors.empty())

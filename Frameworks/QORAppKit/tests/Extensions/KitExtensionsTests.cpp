@@ -46,7 +46,8 @@ struct LogCapture
 std::shared_ptr<Window> shownWindow(double width, double height)
 {
     Application::sharedApplication();
-    auto window = create<Window>(Rect(80, 80, width, height), TitledWindowMask | ClosableWindowMask);
+    auto window =
+        create<Window>(Rect(80, 80, width, height), TitledWindowMask | ClosableWindowMask);
     return window;
 }
 
@@ -139,13 +140,12 @@ TEST(Bindings, AUserEditGoesBackThroughTheReverseTransformer)
     auto model = create<Measure>();
     model->setPoints(72 / 2.54 * 4); // 4 cm
     std::weak_ptr<Slider> weakSlider = slider;
-    owner->bindings.bind(
-        QStringLiteral("value"), model, QStringLiteral("points"),
-        [weakSlider](const QVariant &value) {
-            if (auto s = weakSlider.lock())
-                s->setDoubleValue(value.toDouble());
-        },
-        {std::make_shared<Centimetres>(true), {}});
+    owner->bindings.bind(QStringLiteral("value"), model, QStringLiteral("points"),
+                         [weakSlider](const QVariant &value) {
+                             if (auto s = weakSlider.lock())
+                                 s->setDoubleValue(value.toDouble());
+                         },
+                         {std::make_shared<Centimetres>(true), {}});
     EXPECT_NEAR(slider->doubleValue(), 4, 1e-9);
     show(window);
 
