@@ -39,8 +39,7 @@ void drawFlippedInRect(GraphicsContext &context, const Image &image, const Rect 
     context.translateCTM(0, destination.minY() + destination.size.height);
     context.scaleCTM(1, -1);
     context.setAlpha(std::clamp(fraction, 0.0, 1.0));
-    context.drawImage(Rect(destination.minX(), 0, destination.size.width,
-                           destination.size.height),
+    context.drawImage(Rect(destination.minX(), 0, destination.size.width, destination.size.height),
                       part);
     context.restoreGState();
 }

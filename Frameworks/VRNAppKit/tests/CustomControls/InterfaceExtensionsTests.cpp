@@ -2,9 +2,11 @@
 
 #include "AppKit/VRNAppKitExtensions/ImageExtensions.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "AppKit/VRNAppKitExtensions/ToolPanelCloseButton.h"
 
 #include "Graphics/CairoContext.h"
 #include "Interface/Control.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -147,7 +149,8 @@ public:
     bool isFlipped() const override { return m_flipped; }
     void drawRect(const Rect &, GraphicsContext &context) override
     {
-        context.setFillColor(Color::deviceRGB(m_colour.redF(), m_colour.greenF(), m_colour.blueF()));
+        context.setFillColor(
+            Color::deviceRGB(m_colour.redF(), m_colour.greenF(), m_colour.blueF()));
         context.fillRect(bounds());
         // A mark at the view's own origin shows its orientation.
         context.setFillColor(Color::deviceRGB(1, 1, 0));
@@ -322,6 +325,49 @@ TEST(TransformExtensions, SingleAxisShearsAndDescription)
     EXPECT_TRUE(text.endsWith(QStringLiteral(" m11:1.000000 m12:2.000000 m21:3.000000 "
                                              "m22:4.000000 tX:5.000000 tY:6.000000")))
         << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowExtensions, ToolPanelCloseButtonDrawsItsCrossAndClosesTheWindow)
+{
+    auto window = controltest::shownWindow(120, 60);
+    auto button = toolPanelCloseButton(*window);
+    EXPECT_EQ(button->frame().width(), 13);
+    EXPECT_EQ(button->frame().height(), heightOfTitleBar(*window));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(button->target());
+    EXPECT_TRUE(button->action().isEmpty());
+
+    // The panel puts it in place and makes the window its target.
+    button->setFrame(Rect(3, 20, 13, 20));
+    window->contentView()->addSubview(button);
+    button->setTarget(window);
+    button->setAction(QStringLiteral("performClose:"));
+    testsupport::spinEventLoop(20);
+
+    const QImage shot = button->widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    shot.save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/tool-panel-close.png"));
+    // Dark pixels on both diagonals of the 13 x 13 image in the middle of
+    // the 20-point high button, light ones away from them.
+    const double dpr = shot.devicePixelRatio();
+    auto dark = [&](double x, double yUp) {
+        const QRgb p = shot.pixel(int(x * dpr), int((20 - yUp) * dpr));
+        return qGray(p) < 100;
+    };
+    const double y0 = 3.5;            // (20 - 13) / 2
+    EXPECT_TRUE(dark(6.5, y0 + 6.5)); // where the strokes cross
+    EXPECT_TRUE(dark(4.5, y0 + 4.5));
+    EXPECT_TRUE(dark(8.5, y0 + 4.5));
+    EXPECT_FALSE(dark(6.5, y0 + 1));
+    EXPECT_FALSE(dark(1, y0 + 6.5));
+
+    QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
+    testsupport::spinEventLoop(20);
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace
