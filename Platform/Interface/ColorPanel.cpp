@@ -9,16 +9,12 @@ namespace platform {
 
 PLATFORM_DEFINE_CLASS(ColorPanel, [](Class &) {})
 
-namespace {
-
-QColor qColorOf(const Color &color)
+QColor toQColor(const Color &color)
 {
     const RGBA rgba = color.toRGBA();
     return QColor::fromRgbF(float(rgba.red), float(rgba.green), float(rgba.blue),
                             float(rgba.alpha));
 }
-
-} // namespace
 
 ColorPanel::~ColorPanel()
 {
@@ -37,7 +33,7 @@ std::shared_ptr<ColorPanel> ColorPanel::sharedColorPanel()
 QColorDialog *ColorPanel::colorDialog() const
 {
     if (!m_dialog) {
-        auto *dialog = new QColorDialog(qColorOf(m_color));
+        auto *dialog = new QColorDialog(toQColor(m_color));
         dialog->setWindowTitle(QObject::tr("Colours"));
         dialog->setOption(QColorDialog::NoButtons);
         dialog->setOption(QColorDialog::ShowAlphaChannel);
@@ -59,7 +55,7 @@ void ColorPanel::setColor(const Color &color)
 {
     if (m_dialog) {
         m_settingDialog = true;
-        m_dialog->setCurrentColor(qColorOf(color));
+        m_dialog->setCurrentColor(toQColor(color));
         m_settingDialog = false;
     }
     colorChosen(color);

@@ -3,11 +3,15 @@
 #include "Graphics/Color.h"
 #include "Runtime/Object.h"
 
+#include <QColor>
 #include <QPointer>
 
 class QColorDialog;
 
 namespace platform {
+
+// The colour as Qt's desktop choosers show it (sRGB with alpha).
+QColor toQColor(const Color &color);
 
 // The application's one colour panel: a floating panel with the desktop's
 // colour chooser. Each change of its colour, the user's or one set through

@@ -2,6 +2,7 @@
 
 #include "Graphics/CairoContext.h"
 #include "Interface/Application.h"
+#include "Interface/ColorPanel.h"
 #include "Interface/Window.h"
 
 #include <QAbstractButton>
@@ -820,17 +821,6 @@ void SegmentedControl::setLabel(const QString &label, int segment)
 }
 
 // --- colour well
-
-namespace {
-
-QColor toQColor(const Color &color)
-{
-    const auto rgba = color.toRGBA();
-    return QColor::fromRgbF(float(rgba.red), float(rgba.green), float(rgba.blue),
-                            float(rgba.alpha));
-}
-
-} // namespace
 
 QWidget *ColorWell::makeWidget(QWidget *parent)
 {

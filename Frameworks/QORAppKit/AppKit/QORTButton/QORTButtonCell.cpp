@@ -36,14 +36,8 @@ void QORTButtonCell::setButtonType(unsigned type)
 // --- archiving and copying
 
 namespace {
-const QString kHighlightsBy = QStringLiteral("ButtonCellHighlightsBy");
 const QString kShowsStateBy = QStringLiteral("ButtonCellShowsStateBy");
-const QString kBordered = QStringLiteral("ButtonCellBordered");
-const QString kImagePosition = QStringLiteral("ButtonCellImagePosition");
-const QString kControlSize = QStringLiteral("ButtonCellControlSize");
 const QString kBezelStyle = QStringLiteral("ButtonCellBezelStyle");
-const QString kBackgroundStyle = QStringLiteral("ButtonCellBackgroundStyle");
-const QString kImage = QStringLiteral("ButtonCellImage");
 const QString kAlternateImage = QStringLiteral("ButtonCellAlternateImage");
 const QString kAlternateTitle = QStringLiteral("ButtonCellAlternateTitle");
 const QString kButtonType = QStringLiteral("QORButtonType");
@@ -54,14 +48,9 @@ const QString kStateBgMode = QStringLiteral("stateBgMode");
 void QORTButtonCell::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     qor::encodeCellData(*this, coder);
-    coder.encodeInt64(m_highlightsBy, kHighlightsBy);
+    encodeButtonCellData(coder);
     coder.encodeInt64(m_showsStateBy, kShowsStateBy);
-    coder.encodeBool(m_bordered, kBordered);
-    coder.encodeInt64(m_imagePosition, kImagePosition);
-    coder.encodeInt64(m_controlSize, kControlSize);
     coder.encodeInt64(m_bezelStyle, kBezelStyle);
-    coder.encodeInt64(m_backgroundStyle, kBackgroundStyle);
-    qor::encodeImage(m_image, coder, kImage);
     qor::encodeImage(m_alternateImage, coder, kAlternateImage);
     if (!m_alternateTitle.isEmpty())
         coder.encodeString(m_alternateTitle, kAlternateTitle);
@@ -76,16 +65,9 @@ bool QORTButtonCell::initWithCoder(platform::KeyedUnarchiver &coder)
 {
     if (!qor::decodeCellData(*this, coder))
         return false;
-    m_highlightsBy = coder.containsValueForKey(kHighlightsBy)
-                         ? qor::decodeUnsigned(coder, kHighlightsBy)
-                         : unsigned(ChangeGrayCellMask | ChangeBackgroundCellMask);
+    decodeButtonCellData(coder);
     m_showsStateBy = qor::decodeUnsigned(coder, kShowsStateBy);
-    m_bordered = coder.containsValueForKey(kBordered) ? coder.decodeBool(kBordered) : true;
-    m_imagePosition = qor::decodeUnsigned(coder, kImagePosition);
-    m_controlSize = qor::decodeUnsigned(coder, kControlSize);
     m_bezelStyle = qor::decodeUnsigned(coder, kBezelStyle);
-    m_backgroundStyle = long(coder.decodeInt64(kBackgroundStyle));
-    m_image = qor::decodeImage(coder, kImage);
     m_alternateImage = qor::decodeImage(coder, kAlternateImage);
     m_alternateTitle = coder.decodeString(kAlternateTitle);
 
@@ -96,8 +78,6 @@ bool QORTButtonCell::initWithCoder(platform::KeyedUnarchiver &coder)
     m_borderSideMask = 0;
     m_isMouseIn = false;
     m_highlighted = false;
-    if (!m_bordered && !(m_highlightsBy & ChangeBackgroundCellMask))
-        m_highlightsBy |= ChangeBackgroundCellMask;
     return !coder.hasFailed();
 }
 
@@ -105,14 +85,9 @@ std::shared_ptr<QORTButtonCell> QORTButtonCell::copy() const
 {
     auto cell = platform::create<QORTButtonCell>();
     qor::copyCellData(*this, *cell);
-    cell->m_highlightsBy = m_highlightsBy;
+    cell->copyButtonCellData(*this);
     cell->m_showsStateBy = m_showsStateBy;
-    cell->m_bordered = m_bordered;
-    cell->m_imagePosition = m_imagePosition;
-    cell->m_controlSize = m_controlSize;
     cell->m_bezelStyle = m_bezelStyle;
-    cell->m_backgroundStyle = m_backgroundStyle;
-    cell->m_image = m_image;
     cell->m_alternateImage = m_alternateImage;
     cell->m_alternateTitle = m_alternateTitle;
     cell->setThemeKey(m_themeKey);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppKit/QORThemes/QORTheme.h"
+#include "AppKit/QORThemes/QORThemedCellCoding.h"
 
 #include "Foundation/Coding.h"
 #include "Geometry/BezierPath.h"
@@ -16,7 +17,8 @@
 class QORTButtonCell : public platform::Cell,
                        public platform::Coding,
                        public QORThemedObject,
-                       public QORBackgroundStyleCell
+                       public QORBackgroundStyleCell,
+                       protected QORButtonCellData
 {
     PLATFORM_OBJECT(QORTButtonCell, platform::Cell)
 
@@ -164,14 +166,8 @@ private:
     unsigned m_borderSideMask = 0;
     bool m_isMouseIn = false;
 
-    unsigned m_highlightsBy = ChangeGrayCellMask | ChangeBackgroundCellMask;
     unsigned m_showsStateBy = 0;
-    bool m_bordered = true;
-    unsigned m_imagePosition = NoImage;
-    unsigned m_controlSize = Regular;
     unsigned m_bezelStyle = PlainBezel;
-    long m_backgroundStyle = 0;
-    platform::Image m_image;
     platform::Image m_alternateImage;
     QString m_alternateTitle;
     bool m_highlighted = false;

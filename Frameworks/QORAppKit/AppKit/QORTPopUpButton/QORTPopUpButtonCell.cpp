@@ -33,26 +33,15 @@ void QORTPopUpButtonCell::setBordered(bool bordered)
 }
 
 namespace {
-const QString kHighlightsBy = QStringLiteral("PopUpCellHighlightsBy");
-const QString kBordered = QStringLiteral("PopUpCellBordered");
 const QString kPullsDown = QStringLiteral("PopUpCellPullsDown");
-const QString kImagePosition = QStringLiteral("PopUpCellImagePosition");
-const QString kControlSize = QStringLiteral("PopUpCellControlSize");
-const QString kBackgroundStyle = QStringLiteral("PopUpCellBackgroundStyle");
-const QString kImage = QStringLiteral("PopUpCellImage");
 const QString kHighlightBgMode = QStringLiteral("highlightBgMode");
 } // namespace
 
 void QORTPopUpButtonCell::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     qor::encodeCellData(*this, coder);
-    coder.encodeInt64(m_highlightsBy, kHighlightsBy);
-    coder.encodeBool(m_bordered, kBordered);
+    encodeButtonCellData(coder);
     coder.encodeBool(m_pullsDown, kPullsDown);
-    coder.encodeInt64(m_imagePosition, kImagePosition);
-    coder.encodeInt64(m_controlSize, kControlSize);
-    coder.encodeInt64(m_backgroundStyle, kBackgroundStyle);
-    qor::encodeImage(m_image, coder, kImage);
     qor::encodeThemeKey(m_themeKey, coder);
     coder.encodeInt64(m_highlightBackgroundMode, kHighlightBgMode);
 }
@@ -61,20 +50,12 @@ bool QORTPopUpButtonCell::initWithCoder(platform::KeyedUnarchiver &coder)
 {
     if (!qor::decodeCellData(*this, coder))
         return false;
-    m_highlightsBy =
-        coder.containsValueForKey(kHighlightsBy) ? qor::decodeUnsigned(coder, kHighlightsBy) : 12;
-    m_bordered = coder.containsValueForKey(kBordered) ? coder.decodeBool(kBordered) : true;
+    decodeButtonCellData(coder);
     m_pullsDown = coder.decodeBool(kPullsDown);
-    m_imagePosition = qor::decodeUnsigned(coder, kImagePosition);
-    m_controlSize = qor::decodeUnsigned(coder, kControlSize);
-    m_backgroundStyle = long(coder.decodeInt64(kBackgroundStyle));
-    m_image = qor::decodeImage(coder, kImage);
     m_themeKey = qor::decodeThemeKey(coder);
     m_highlightBackgroundMode = qor::decodeUnsigned(coder, kHighlightBgMode);
     m_borderSideMask = 0;
     m_highlighted = false;
-    if (!m_bordered && !(m_highlightsBy & 8))
-        m_highlightsBy |= 8;
     return !coder.hasFailed();
 }
 
@@ -82,13 +63,8 @@ std::shared_ptr<QORTPopUpButtonCell> QORTPopUpButtonCell::copy() const
 {
     auto cell = platform::create<QORTPopUpButtonCell>();
     qor::copyCellData(*this, *cell);
-    cell->m_highlightsBy = m_highlightsBy;
-    cell->m_bordered = m_bordered;
+    cell->copyButtonCellData(*this);
     cell->m_pullsDown = m_pullsDown;
-    cell->m_imagePosition = m_imagePosition;
-    cell->m_controlSize = m_controlSize;
-    cell->m_backgroundStyle = m_backgroundStyle;
-    cell->m_image = m_image;
     cell->setThemeKey(m_themeKey);
     cell->setHighlightBackgroundMode(m_highlightBackgroundMode);
     return cell;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppKit/QORThemes/QORTheme.h"
+#include "AppKit/QORThemes/QORThemedCellCoding.h"
 
 #include "Foundation/Coding.h"
 #include "Graphics/Image.h"
@@ -12,7 +13,8 @@
 class QORTPopUpButtonCell : public platform::Cell,
                             public platform::Coding,
                             public QORThemedObject,
-                            public QORBackgroundStyleCell
+                            public QORBackgroundStyleCell,
+                            protected QORButtonCellData
 {
     PLATFORM_OBJECT(QORTPopUpButtonCell, platform::Cell)
 
@@ -72,13 +74,7 @@ private:
     QString m_themeKey;
     unsigned m_highlightBackgroundMode = 0;
     unsigned m_borderSideMask = 0;
-    unsigned m_highlightsBy = 12;
-    bool m_bordered = true;
     bool m_pullsDown = false;
-    unsigned m_imagePosition = 0;
-    unsigned m_controlSize = 0;
-    long m_backgroundStyle = 0;
-    platform::Image m_image;
     bool m_highlighted = false;
 };
 

@@ -10,6 +10,40 @@
 
 #include <limits>
 
+namespace {
+const QString kHighlightsBy = QStringLiteral("ButtonCellHighlightsBy");
+const QString kBordered = QStringLiteral("ButtonCellBordered");
+const QString kImagePosition = QStringLiteral("ButtonCellImagePosition");
+const QString kControlSize = QStringLiteral("ButtonCellControlSize");
+const QString kBackgroundStyle = QStringLiteral("ButtonCellBackgroundStyle");
+const QString kImage = QStringLiteral("ButtonCellImage");
+} // namespace
+
+void QORButtonCellData::encodeButtonCellData(platform::KeyedArchiver &coder) const
+{
+    coder.encodeInt64(m_highlightsBy, kHighlightsBy);
+    coder.encodeBool(m_bordered, kBordered);
+    coder.encodeInt64(m_imagePosition, kImagePosition);
+    coder.encodeInt64(m_controlSize, kControlSize);
+    coder.encodeInt64(m_backgroundStyle, kBackgroundStyle);
+    qor::encodeImage(m_image, coder, kImage);
+}
+
+void QORButtonCellData::decodeButtonCellData(platform::KeyedUnarchiver &coder)
+{
+    *this = QORButtonCellData();
+    if (coder.containsValueForKey(kHighlightsBy))
+        m_highlightsBy = qor::decodeUnsigned(coder, kHighlightsBy);
+    if (coder.containsValueForKey(kBordered))
+        m_bordered = coder.decodeBool(kBordered);
+    m_imagePosition = qor::decodeUnsigned(coder, kImagePosition);
+    m_controlSize = qor::decodeUnsigned(coder, kControlSize);
+    m_backgroundStyle = long(coder.decodeInt64(kBackgroundStyle));
+    m_image = qor::decodeImage(coder, kImage);
+    if (!m_bordered && !(m_highlightsBy & 8))
+        m_highlightsBy |= 8;
+}
+
 namespace qor {
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Graphics/Image.h"
+
 #include <QString>
 
 namespace platform {
@@ -13,6 +15,27 @@ class KeyedUnarchiver;
 // keeps (title, value, enabled, tag, action, continuity), the theme key, and
 // the checked readers for the cells' own numbers and images. Archives are
 // outside input: a value of the wrong kind fails the whole archive.
+// What the themed button and pop-up cells keep alike, as the desktop's
+// button cells do: how highlighting shows, the bezel, where the image goes,
+// the control size, the background style and the image. Archived under the
+// same keys for both, and copied along with the cell.
+class QORButtonCellData
+{
+protected:
+    void encodeButtonCellData(platform::KeyedArchiver &coder) const;
+    // A decoded cell that is not bordered changes its background when
+    // highlighted.
+    void decodeButtonCellData(platform::KeyedUnarchiver &coder);
+    void copyButtonCellData(const QORButtonCellData &from) { *this = from; }
+
+    unsigned m_highlightsBy = 12; // change grey, change background
+    bool m_bordered = true;
+    unsigned m_imagePosition = 0;
+    unsigned m_controlSize = 0;
+    long m_backgroundStyle = 0;
+    platform::Image m_image;
+};
+
 namespace qor {
 
 void encodeCellData(const platform::Cell &cell, platform::KeyedArchiver &coder);

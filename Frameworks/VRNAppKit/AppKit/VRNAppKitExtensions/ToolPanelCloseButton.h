@@ -29,7 +29,10 @@ class VRNToolPanelCloseButton : public platform::Button
     PLATFORM_OBJECT(VRNToolPanelCloseButton, platform::Button)
 
     VRNToolPanelCloseButton() = default;
-    explicit VRNToolPanelCloseButton(const platform::Rect &frame) : platform::Button(frame, QString()) {}
+    explicit VRNToolPanelCloseButton(const platform::Rect &frame)
+        : platform::Button(frame, QString())
+    {
+    }
     void init() override;
 };
 
