@@ -367,6 +367,23 @@ PLATFORM_DEFINE_CLASS_NAMED(Validator, "KitExtensionsTestValidator", [](Class &c
     cls.addAction(QStringLiteral("go:"), &Validator::go);
 })
 
+class ChainValidatorView : public View, public QORToolbarItemValidation
+{
+    PLATFORM_OBJECT(ChainValidatorView, View)
+public:
+    using View::View;
+    bool acceptsFirstResponder() const override { return true; }
+    bool answer = false;
+    int performed = 0;
+    bool validateToolbarItem(const QORToolbarItem &) override { return answer; }
+    void go(Object *) { ++performed; }
+};
+
+PLATFORM_DEFINE_CLASS_NAMED(ChainValidatorView, "KitExtensionsTestChainValidatorView",
+                            [](Class &cls) {
+                                cls.addAction(QStringLiteral("go:"), &ChainValidatorView::go);
+                            })
+
 TEST(ToolbarItem, AButtonItemKeepsItsTargetActionAndToolTipInTheButton)
 {
     auto window = shownWindow(400, 120);
@@ -403,6 +420,23 @@ TEST(ToolbarItem, AButtonItemKeepsItsTargetActionAndToolTipInTheButton)
     testsupport::spinEventLoop(10);
     EXPECT_EQ(validator->performed, 1);
     window->widget()->grab().save(screenshot("toolbar-item-enabled.png"));
+
+    // Without a target of its own, the action chain's target decides: a view
+    // that is first responder in the window.
+    auto chainView = create<ChainValidatorView>(Rect(10, 10, 50, 30));
+    window->contentView()->addSubview(chainView);
+    ASSERT_TRUE(window->makeFirstResponder(chainView));
+    item->setTarget(nullptr);
+    chainView->answer = false;
+    toolbar->validateVisibleItems();
+    EXPECT_FALSE(button->controlWidget()->isEnabled());
+    chainView->answer = true;
+    toolbar->validateVisibleItems();
+    EXPECT_TRUE(button->controlWidget()->isEnabled());
+    QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
+    testsupport::spinEventLoop(10);
+    EXPECT_EQ(chainView->performed, 1);
+    EXPECT_EQ(validator->performed, 1);
 
     // Without a view the item keeps its own values.
     auto plain = create<QORToolbarItem>(QStringLiteral("plain"));
