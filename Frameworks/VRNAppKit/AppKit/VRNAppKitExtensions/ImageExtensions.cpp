@@ -2,6 +2,7 @@
 
 #include "Graphics/ColorSpace.h"
 #include "Graphics/GraphicsContext.h"
+#include "Interface/InterfaceImage.h"
 
 #include <QImage>
 #include <QPainter>
@@ -82,6 +83,44 @@ Image tintedImageWithColor(const Image &image, const Color &color)
     Image tinted = Image::fromQImage(pixels.convertToFormat(QImage::Format_ARGB32));
     tinted.setResolution(image.horizontalResolution(), image.verticalResolution());
     return tinted;
+}
+
+namespace {
+
+bool isPDFFile(const QString &path)
+{
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+Image bitmapImageForPDF(const QString &path, double scaleFactor)
+{
+    if (!isPDFFile(path) || !(scaleFactor > 0) || scaleFactor > 64)
+        return {};
+    QImage page = renderInterfaceImage(path, scaleFactor);
+    if (page.isNull())
+        return {};
+    page.setDevicePixelRatio(1);
+    return Image::fromQImage(page);
+}
+
+Image bitmapImageForPDF(const QString &path, const Size &imageSize)
+{
+    const int width = int(std::trunc(imageSize.width)), height = int(std::trunc(imageSize.height));
+    if (!isPDFFile(path) || width < 1 || height < 1 || double(width) * height > double(1 << 28))
+        return {};
+    // The page's size first, then a rendering fine enough for the size.
+    Size points;
+    if (renderInterfaceImage(path, 0.05, &points).isNull() || !(points.width > 0) ||
+        !(points.height > 0))
+        return {};
+    const double scale = std::max(width / points.width, height / points.height);
+    QImage page = renderInterfaceImage(path, std::min(scale, 64.0));
+    if (page.isNull())
+        return {};
+    return Image::fromQImage(
+        page.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 Image rgbaBitmapImageWithPixelSize(const Size &size)

@@ -7,6 +7,8 @@
 #include "Graphics/Color.h"
 #include "Graphics/Image.h"
 
+#include <QString>
+
 namespace platform {
 class GraphicsContext;
 }
@@ -32,6 +34,12 @@ void drawAsGrabpointAtPoint(platform::GraphicsContext &context, const platform::
 // A copy whose visible pixels take the colour, keeping their coverage;
 // transparent pixels stay transparent.
 platform::Image tintedImageWithColor(const platform::Image &image, const platform::Color &color);
+
+// A bitmap of the first page of a PDF file (its crop box) drawn into the
+// given size, or at the page's size times the factor. Null when the file
+// cannot be read or the size is empty.
+platform::Image bitmapImageForPDF(const QString &path, const platform::Size &imageSize);
+platform::Image bitmapImageForPDF(const QString &path, double scaleFactor);
 
 // A new transparent bitmap of 8-bit RGBA samples (device RGB with alpha), its
 // pixel size the given size truncated toward zero.

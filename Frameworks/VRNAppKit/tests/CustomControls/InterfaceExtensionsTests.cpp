@@ -6,6 +6,8 @@
 
 #include "Graphics/CairoContext.h"
 #include "Interface/Control.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
@@ -368,6 +370,56 @@ TEST(WindowExtensions, ToolPanelCloseButtonDrawsItsCrossAndClosesTheWindow)
     QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
     testsupport::spinEventLoop(20);
     EXPECT_FALSE(window->isVisible());
+}
+
+// A one-page PDF of 100 x 50 points drawn by the function.
+QString writePDF(const QString &name, const std::function<void(GraphicsContext &)> &draw)
+{
+    const QString path = QDir(testsupport::temporaryFolder()).filePath(name);
+    PDFContext pdf(PDFDataConsumer::forFile(path));
+    pdf.beginPage(Rect(0, 0, 100, 50));
+    draw(pdf);
+    pdf.endPage();
+    EXPECT_TRUE(pdf.close());
+    return path;
+}
+
+TEST(ImageExtensions, PDFPagesAsBitmapsAndGrabpointsInPDF)
+{
+    const QString halves = writePDF(QStringLiteral("halves.pdf"), [](GraphicsContext &c) {
+        c.setFillColor(Color::deviceRGB(1, 0, 0));
+        c.fillRect(Rect(0, 0, 50, 50));
+        c.setFillColor(Color::deviceRGB(0, 0, 1));
+        c.fillRect(Rect(50, 0, 50, 50));
+    });
+    const QImage twice = bitmapImageForPDF(halves, 2.0).toQImage();
+    ASSERT_EQ(twice.size(), QSize(200, 100));
+    EXPECT_EQ(twice.pixel(50, 50) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(twice.pixel(150, 50) & 0xffffff, 0x0000ffu);
+    const QImage square = bitmapImageForPDF(halves, Size(40.7, 40)).toQImage();
+    ASSERT_EQ(square.size(), QSize(40, 40));
+    EXPECT_GT(qRed(square.pixel(8, 20)), 200);
+    EXPECT_GT(qBlue(square.pixel(32, 20)), 200);
+    EXPECT_TRUE(bitmapImageForPDF(halves, Size(0, 10)).isNull());
+    EXPECT_TRUE(bitmapImageForPDF(QStringLiteral("/nonexistent/x.pdf"), 1.0).isNull());
+
+    // A grab point drawn into a PDF page under a flipped, zoomed matrix keeps
+    // its size and stays upright there too.
+    const QString grab = writePDF(QStringLiteral("grab.pdf"), [](GraphicsContext &c) {
+        c.translateCTM(0, 50);
+        c.scaleCTM(4, -4);
+        drawAsGrabpointAtPoint(c, twoToneImage(), Point(5, 5), Size(0, 0), ZeroRect, 1.0);
+    });
+    const QImage page = bitmapImageForPDF(grab, 1.0).toQImage();
+    ASSERT_EQ(page.size(), QSize(100, 50));
+    const QRect red = areaOf(page, qRgb(255, 0, 0));
+    const QRect blue = areaOf(page, qRgb(0, 0, 255));
+    EXPECT_NEAR((red | blue).width(), 8, 1);
+    EXPECT_NEAR((red | blue).height(), 8, 1);
+    EXPECT_LT(red.top(), blue.top());
+    // The point (5, 5) lies at (20, 30) of the page, y up: row 20.
+    EXPECT_NEAR((red | blue).center().x() + 0.5, 20, 1);
+    EXPECT_NEAR((red | blue).center().y() + 0.5, 20, 1);
 }
 
 } // namespace
