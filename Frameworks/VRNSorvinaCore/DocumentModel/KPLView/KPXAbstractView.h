@@ -357,6 +357,46 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     platform::AffineTransform toViewTransform(KPXAbstractView *other);
     platform::Point convertPointToView(const platform::Point &point, KPXAbstractView *other);
     platform::Point convertPointFromView(const platform::Point &point, KPXAbstractView *other);
+    // Rectangles map to the bounding box of their mapped corners; sizes map
+    // as vectors (no translation), so a flip or rotation may give negative
+    // or mixed sides. From null (document coordinates) into a view of a tree
+    // without document view, a rectangle stays as it is.
+    platform::Rect convertRectToView(const platform::Rect &rect, KPXAbstractView *other);
+    platform::Rect convertRectFromView(const platform::Rect &rect, KPXAbstractView *other);
+    platform::Size convertSizeToView(const platform::Size &size, KPXAbstractView *other);
+    platform::Size convertSizeFromView(const platform::Size &size, KPXAbstractView *other);
+    // The union of the subviews' transformed bounds (empty ones left out).
+    platform::Rect unionOfSubviewsBounds() const;
+    // The part of the view that the system view shows, in this view's
+    // coordinates: the zero rectangle when the view or a view above it is
+    // hidden, or when the system view shows nothing (no window); the path
+    // bounds for a view without superview.
+    platform::Rect visibleRect();
+
+    // ---- Copies and enclosing views
+    // A copy of a view (copy(), copyWithZone) is a new view tree for the same
+    // controlled object, built by that object (a representation) for this
+    // view's document view; copyForDocumentView builds it for another one.
+    // Null when the view has no controller or its controlled object builds
+    // no view trees.
+    platform::ObjectPtr copyWithZone(void *zone, QORReferenceTable &refTable, QORCopySpec copySpec,
+                                     QORCopySpec subCopySpec) override;
+    KPXAbstractViewPtr copyForDocumentView(const platform::ObjectPtr &documentView) const;
+    // The subviews sorted ascending by the x (mode 0) or y (mode 1) origin
+    // of their transformed bounds; equal origins, and any other mode, keep
+    // the order of the list.
+    QList<KPXAbstractViewPtr> subviewsSortedBy(int mode) const;
+    // The nearest view above this one that is a sheet view or a page
+    // container view, or null. The classes are those that the sheet and page
+    // container views register here (by default the registered classes named
+    // "KPLSheetView" and "KPLPageContainerView", when there are).
+    KPXAbstractViewPtr enclosingSheetView() const;
+    KPXAbstractViewPtr enclosingPageContainerView() const;
+    static void setSheetViewClass(const platform::Class *cls);
+    static void setPageContainerViewClass(const platform::Class *cls);
+    // The nearest view above this one that is kind of the class; null for
+    // a null class.
+    KPXAbstractViewPtr enclosingViewOfKind(const platform::Class *cls) const;
 
     // ---- Edits
     void addEditFlag(quint64 flags, const platform::Class &cls) override;
