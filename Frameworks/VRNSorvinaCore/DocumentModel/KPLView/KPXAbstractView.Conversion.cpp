@@ -58,8 +58,8 @@ platform::Rect KPXAbstractView::visibleRect()
     if (!superview())
         return pathBounds();
     const KPLSystemView *system = systemView();
-    const std::optional<platform::Rect> shown = system ? system->visibleDocumentRect()
-                                                       : std::nullopt;
+    const std::optional<platform::Rect> shown =
+        system ? system->visibleDocumentRect() : std::nullopt;
     if (!shown)
         return {};
     return mapRect(fromDocTransform(), *shown);
@@ -68,7 +68,7 @@ platform::Rect KPXAbstractView::visibleRect()
 // ---- Copies
 
 platform::ObjectPtr KPXAbstractView::copyWithZone(void *, QORReferenceTable &, QORCopySpec,
-                                                 QORCopySpec)
+                                                  QORCopySpec)
 {
     platform::ObjectPtr root;
     if (KPLDocumentViewRoot *shownIn = documentView()) {
@@ -78,7 +78,8 @@ platform::ObjectPtr KPXAbstractView::copyWithZone(void *, QORReferenceTable &, Q
     return copyForDocumentView(root);
 }
 
-KPXAbstractViewPtr KPXAbstractView::copyForDocumentView(const platform::ObjectPtr &documentView) const
+KPXAbstractViewPtr
+KPXAbstractView::copyForDocumentView(const platform::ObjectPtr &documentView) const
 {
     KPLController *owner = controller();
     const auto representation =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
 #include "DocumentModel/KPLResponder/KPLResponder.h"
 
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
@@ -14,6 +15,7 @@
 
 class KPXAbstractView;
 class KPLController;
+class KPLObjectType;
 class VRNContext;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 
@@ -157,6 +159,19 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     QList<KPXAbstractViewPtr> subviewsWithControlledObject(const platform::Object *object) const;
     KPXAbstractViewPtr firstSubviewWithControlledObject(const platform::Object *object,
                                                         bool recursive) const;
+    // Direct subviews whose controlled object is one of these (identity).
+    QList<KPXAbstractViewPtr>
+    subviewsWithControlledObjects(const QList<platform::ObjectPtr> &objects) const;
+    // Direct subviews whose controller's controlled object has that very
+    // type object.
+    QList<KPXAbstractViewPtr> subviewsWithControlledObjectOfType(const KPLObjectType *type) const;
+    KPLObjectEnumerator subviewEnumerator() const;
+    KPLObjectEnumerator subviewEnumeratorForSubviewsKindOfClass(const platform::Class &cls) const;
+    // Whether a subview lies outside this view where that matters; no view
+    // of the base class does.
+    virtual bool isSubviewOutOfBounds(const KPXAbstractView *) const { return false; }
+    // The system view's tracking areas are made anew.
+    void invalidateTrackingAreas();
 
     // ---- Accessors
     platform::Rect pathBounds() const { return m_pathBounds; }
@@ -165,6 +180,61 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     void setTransformPrefix(const VRNTransformPrefixPtr &prefix);
     void translateRelativeBy(const platform::Point &delta);
     void rotateByAngle(double angle, const platform::Point &center);
+
+    // ---- Transform operations (KPXAbstractView.Transform.cpp): each records
+    // a transform edit, changes the prefix in place and is processed unless
+    // a bracket is open. Views accept the transform mode and do not use it.
+    static constexpr quint32 supportedTransformations() { return 0xFFFFFFFF; }
+    platform::Point currentPosition() const { return m_transformPrefix->translation(); }
+    void translateRelativeBy(const platform::Point &delta, unsigned transformMode);
+    void translateTo(const platform::Point &position, unsigned transformMode = 0);
+    void rotateByAngle(double angle, const platform::Point &center, unsigned transformMode);
+    void rotateToAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void scaleXBy(double sx, double sy, const platform::Point &center, unsigned transformMode = 0);
+    void scaleXTo(double sx, double sy, const platform::Point &center, unsigned transformMode = 0);
+    void skewByXAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void skewToXAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void skewByYAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void skewToYAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void flipHorizontal(bool horizontal, bool vertical, const platform::Point &center,
+                        unsigned transformMode = 0);
+    // A prefix made from the transform, when it differs from the current one.
+    void setTransform(const platform::AffineTransform &transform, unsigned transformMode = 0);
+    // The identity prefix.
+    void reset(unsigned transformMode = 0);
+    void invert(unsigned transformMode = 0);
+    platform::Point transformPoint(const platform::Point &point) const;
+    platform::Size transformSize(const platform::Size &size) const;
+    platform::Rect transformRect(const platform::Rect &rect) const;
+    platform::Point inverseTransformPoint(const platform::Point &point) const;
+    platform::Size inverseTransformSize(const platform::Size &size) const;
+    platform::Rect inverseTransformRect(const platform::Rect &rect) const;
+    double rotationAngle() const { return m_transformPrefix->rotationAngle(); }
+    double xShearAngle() const { return m_transformPrefix->xShearAngle(); }
+    double yShearAngle() const { return m_transformPrefix->yShearAngle(); }
+    double xScale() const { return m_transformPrefix->xScale(); }
+    double yScale() const { return m_transformPrefix->yScale(); }
+    bool isFlippedHorizontally() const { return m_transformPrefix->isFlippedHorizontally(); }
+    bool isFlippedVertically() const { return m_transformPrefix->isFlippedVertically(); }
+    platform::AffineTransform inverseTransform() const { return transform().inverted(); }
+    // Applies the view's transform to the current graphics context.
+    void concat() const;
+
+    // ---- Geometry beyond the path bounds: views only keep a rectangle, so
+    // the reshaping operations log that they are not supported and change
+    // nothing.
+    double pathProportionFactor() const;
+    bool hasParentDependentGeometry() const { return false; }
+    void setHasParentDependentGeometry(bool);
+    void setPathBoundsPoint(unsigned point, const platform::Point &position, unsigned resizeMode,
+                            unsigned resizeFlags);
+    void changePathBoundsSizeBy(double sx, double sy, const platform::Point &center,
+                                unsigned resizeMode, unsigned resizeFlags);
+    void changePathBoundsSizeTo(const platform::Size &size, const platform::Point &center,
+                                unsigned resizeMode, unsigned resizeFlags);
+    void setPathBounds(const platform::Rect &bounds, const platform::Point &center,
+                       unsigned resizeMode);
+
     quint64 viewFlags() const { return m_viewFlags; }
     void setViewFlags(quint64 flags);
     void changeViewFlag(quint64 flag, bool state);
@@ -459,6 +529,7 @@ private:
                   QList<KPXAbstractViewPtr> &hits, QList<platform::Point> *positions,
                   quint64 searchFlags, QSet<const platform::Object *> &met);
     void processUnlessEditing();
+    void applyTransformOperation(const std::function<void(VRNTransformPrefix &)> &operation);
     // Inserts without the guard of the public operations.
     void placeSubview(const KPXAbstractViewPtr &view, qint64 index);
     // The area searches and hit tests use for this view.

@@ -885,3 +885,129 @@ TEST(ViewTree, RepresentationViewsTakeTheSharedGrabpointController)
     EXPECT_FALSE(plain->hasGrabpoints());
     KPXGrabpointControllers::unregisterGrabpointController(handles.get());
 }
+
+TEST(ViewTree, TransformOperationsEditTheViewAndRedisplayOncePerBracket)
+{
+    Tree tree;
+    auto shown = std::make_shared<KPXAbstractView>();
+    shown->initWithBounds({0, 0, 100, 50}, nullptr);
+    tree.root->addSubview(shown);
+    EXPECT_EQ(shown->pathProportionFactor(), 2);
+    EXPECT_EQ(KPXAbstractView::supportedTransformations(), 0xFFFFFFFFu);
+
+    // Each operation alone is one redisplay of where the view was and is.
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        std::function<void()> check;
+    } cases[] = {
+        {"scale",
+         [&] {
+             shown->scaleXBy(2, 3, {0, 0});
+         },
+         [&] {
+             EXPECT_NEAR(shown->xScale(), 2, 1e-12);
+             EXPECT_NEAR(shown->yScale(), 3, 1e-12);
+             EXPECT_EQ(shown->transformedBounds(), platform::Rect(0, 0, 200, 150));
+         }},
+        {"scale to",
+         [&] {
+             shown->scaleXTo(1, 1, {0, 0});
+         },
+         [&] { EXPECT_EQ(shown->transformedBounds(), platform::Rect(0, 0, 100, 50)); }},
+        {"translate",
+         [&] {
+             shown->translateTo({10, 20});
+         },
+         [&] { EXPECT_EQ(shown->currentPosition(), platform::Point(10, 20)); }},
+        {"rotate",
+         [&] {
+             shown->rotateToAngle(30, {0, 0});
+         },
+         [&] { EXPECT_NEAR(shown->rotationAngle(), 30, 1e-12); }},
+        {"skew",
+         [&] {
+             shown->skewToXAngle(10, {0, 0});
+         },
+         [&] { EXPECT_NEAR(shown->xShearAngle(), 10, 1e-12); }},
+        {"flip",
+         [&] {
+             shown->flipHorizontal(true, false, {50, 25});
+         },
+         [&] { EXPECT_TRUE(shown->isFlippedHorizontally()); }},
+        {"reset", [&] { shown->reset(); }, [&] { EXPECT_TRUE(shown->transform().isIdentity()); }},
+    };
+    for (const Case &c : cases) {
+        tree.documentView->requests.clear();
+        c.change();
+        c.check();
+        EXPECT_EQ(tree.documentView->requests.size(), 1) << c.what;
+    }
+
+    // Reading back: the inverse undoes the transform.
+    shown->rotateByAngle(25, {5, 5});
+    shown->scaleXBy(1.5, 0.5, {0, 0});
+    const platform::Point p(12, -7);
+    const platform::Point back = shown->inverseTransformPoint(shown->transformPoint(p));
+    EXPECT_NEAR(back.x, p.x, 1e-9);
+    EXPECT_NEAR(back.y, p.y, 1e-9);
+    const platform::Size size = shown->inverseTransformSize(shown->transformSize({3, 4}));
+    EXPECT_NEAR(size.width, 3, 1e-9);
+    EXPECT_NEAR(size.height, 4, 1e-9);
+    EXPECT_EQ(shown->transformRect(shown->pathBounds()), shown->transformedBounds());
+
+    // The same transform again is no edit; another one is; a bracket of
+    // several operations redisplays once when it closes.
+    tree.documentView->requests.clear();
+    shown->setTransform(shown->transform());
+    EXPECT_TRUE(tree.documentView->requests.isEmpty());
+    shown->setTransform(platform::AffineTransform::translation(40, 40));
+    EXPECT_EQ(shown->transform(), platform::AffineTransform::translation(40, 40));
+    EXPECT_EQ(tree.documentView->requests.size(), 1);
+    tree.documentView->requests.clear();
+    shown->beginEditing();
+    shown->translateTo({0, 0});
+    shown->rotateToAngle(90, {0, 0});
+    shown->skewByYAngle(5, {0, 0});
+    EXPECT_TRUE(tree.documentView->requests.isEmpty());
+    shown->endEditing();
+    EXPECT_EQ(tree.documentView->requests.size(), 1);
+
+    // Inverting turns the view's transform into its inverse.
+    shown->setTransform(platform::AffineTransform::translation(40, 10));
+    shown->invert();
+    EXPECT_EQ(shown->transform(), platform::AffineTransform::translation(-40, -10));
+
+    // Reshaping beyond the rectangle is not a view's business.
+    shown->changePathBoundsSizeTo({1, 1}, {0, 0}, 0, 0);
+    shown->setPathBoundsPoint(2, {300, 300}, 0, 0);
+    EXPECT_EQ(shown->pathBounds(), platform::Rect(0, 0, 100, 50));
+}
+
+TEST(ViewTree, SubviewsByControlledObjectsAndTheirType)
+{
+    auto documentView = platform::create<TestDocumentView>();
+    auto page = shape({0, 0, 100, 100});
+    auto a = shape({0, 0, 10, 10});
+    auto b = shape({0, 0, 10, 10});
+    auto c = shape({0, 0, 10, 10});
+    page->addSubRepresentationsFromArray({a, b, c});
+    const auto [type, twin] = equalTypeTwins();
+    a->setObjectType(type);
+    c->setObjectType(twin);
+    const auto tree = page->createViewTreeForDocumentView(documentView);
+    const QList<KPXAbstractViewPtr> views = tree->subviews();
+    ASSERT_EQ(views.size(), 3);
+
+    EXPECT_EQ(tree->subviewsWithControlledObjects({c, a, shape({})}),
+              QList<KPXAbstractViewPtr>({views.at(0), views.at(2)}));
+    EXPECT_EQ(tree->subviewsWithControlledObjectOfType(type.get()),
+              QList<KPXAbstractViewPtr>({views.at(0)}));
+    EXPECT_EQ(tree->subviewEnumerator().allObjects().size(), 3);
+    EXPECT_EQ(tree->subviewEnumeratorForSubviewsKindOfClass(KPLRepresentationView::staticClass())
+                  .allObjects()
+                  .size(),
+              3);
+    EXPECT_FALSE(tree->isSubviewOutOfBounds(views.first().get()));
+}
