@@ -82,8 +82,8 @@ void KPXAbstractView::skewToYAngle(double angle, const platform::Point &center, 
         [&](VRNTransformPrefix &prefix) { prefix.skewToYAngle(angle, center); });
 }
 
-void KPXAbstractView::flipHorizontal(bool horizontal, bool vertical,
-                                     const platform::Point &center, unsigned)
+void KPXAbstractView::flipHorizontal(bool horizontal, bool vertical, const platform::Point &center,
+                                     unsigned)
 {
     applyTransformOperation(
         [&](VRNTransformPrefix &prefix) { prefix.flipHorizontal(horizontal, vertical, center); });

@@ -129,9 +129,15 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     // exceptions above.
     void replaceSubviewAtIndex(qint64 index, const KPXAbstractViewPtr &view);
     void removeFromSuperview();
-    // Around a change of superview ("superview" is announced by hand).
+    // Around a change of superview ("superview" is announced by hand). When
+    // the move takes the view into another document view's tree (or out of
+    // every tree), each view of its subtree hears viewWillMoveToDocumentView
+    // before, and its controller viewDocumentViewChangedTo and the view
+    // viewDidMoveToDocumentView after the move.
     virtual void viewWillMoveToSuperview(KPXAbstractView *newSuperview);
     virtual void viewDidMoveToSuperview(KPXAbstractView *newSuperview);
+    virtual void viewWillMoveToDocumentView(KPLDocumentViewRoot *) {}
+    virtual void viewDidMoveToDocumentView(KPLDocumentViewRoot *) {}
     // The views that the representation's controllers drive in the tree of
     // that document view.
     static QList<KPXAbstractViewPtr>
@@ -146,7 +152,8 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
 
     // The root's document view (through the tree); null when the tree has none.
     KPLDocumentViewRoot *documentView() const;
-    // Sets the document view of this view (the root of a tree).
+    // Sets the document view of this view (the root of a tree); the subtree
+    // hears of the move as above.
     void setDocumentView(const platform::ObjectPtr &documentView);
     // The document view, which hosts the tree.
     KPLSystemView *systemView() const override { return documentView(); }
@@ -530,6 +537,8 @@ private:
                   quint64 searchFlags, QSet<const platform::Object *> &met);
     void processUnlessEditing();
     void applyTransformOperation(const std::function<void(VRNTransformPrefix &)> &operation);
+    void treeWillMoveToDocumentView(KPLDocumentViewRoot *documentView);
+    void treeDidMoveToDocumentView(KPLDocumentViewRoot *documentView);
     // Inserts without the guard of the public operations.
     void placeSubview(const KPXAbstractViewPtr &view, qint64 index);
     // The area searches and hit tests use for this view.
@@ -560,6 +569,7 @@ private:
     std::optional<platform::Rect> m_editOversize;
     std::optional<platform::AffineTransform> m_toDocTransform;
     std::weak_ptr<platform::Object> m_documentView;
+    bool m_movingToDocumentView = false;
     quint64 m_oldViewFlags = 0;
     platform::Rect m_oldPathBounds;
     VRNTransformPrefixPtr m_oldTransformPrefix;

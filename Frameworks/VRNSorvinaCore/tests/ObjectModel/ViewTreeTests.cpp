@@ -1011,3 +1011,104 @@ TEST(ViewTree, SubviewsByControlledObjectsAndTheirType)
               3);
     EXPECT_FALSE(tree->isSubviewOutOfBounds(views.first().get()));
 }
+
+namespace {
+
+// Writes down the document-view moves its view and controller hear.
+class MovingView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(MovingView, KPXAbstractView)
+    QStringList *log = nullptr;
+    QString name;
+    static QString nameOf(KPLDocumentViewRoot *documentView, KPLDocumentViewRoot *first)
+    {
+        return !documentView           ? QStringLiteral("none")
+               : documentView == first ? QStringLiteral("first")
+                                       : QStringLiteral("second");
+    }
+    KPLDocumentViewRoot *first = nullptr;
+    void viewWillMoveToDocumentView(KPLDocumentViewRoot *to) override
+    {
+        *log << name + QStringLiteral(" will ") + nameOf(to, first);
+    }
+    void viewDidMoveToDocumentView(KPLDocumentViewRoot *to) override
+    {
+        *log << name + QStringLiteral(" did ") + nameOf(to, first);
+    }
+};
+PLATFORM_DEFINE_CLASS(MovingView, [](platform::Class &) {})
+
+class MovingController : public KPLController
+{
+public:
+    QStringList *log = nullptr;
+    KPLDocumentViewRoot *first = nullptr;
+    platform::Rect workArea;
+    void viewDocumentViewChangedTo(KPXAbstractView *, KPLDocumentViewRoot *to) override
+    {
+        *log << QStringLiteral("controller ") + MovingView::nameOf(to, first);
+    }
+    void viewWorkAreaChangedTo(KPXAbstractView *, const platform::Rect &area) override
+    {
+        workArea = area;
+    }
+};
+
+} // namespace
+
+TEST(ViewTree, MovesBetweenDocumentViewsReachTheWholeSubtree)
+{
+    QStringList log;
+    auto first = platform::create<TestDocumentView>();
+    auto second = platform::create<TestDocumentView>();
+    const auto moving = [&](const QString &name) {
+        auto made = view<MovingView>({0, 0, 10, 10});
+        made->log = &log;
+        made->name = name;
+        made->first = first.get();
+        return made;
+    };
+    auto rootOne = view({0, 0, 100, 100});
+    rootOne->setDocumentView(first);
+    auto rootTwo = view({0, 0, 100, 100});
+    rootTwo->setDocumentView(second);
+    auto frame = moving(QStringLiteral("frame"));
+    auto inner = moving(QStringLiteral("inner"));
+    auto controller = std::make_shared<MovingController>();
+    controller->log = &log;
+    controller->first = first.get();
+    inner->setController(controller);
+    frame->addSubview(inner); // no document view on either side: nothing heard
+    EXPECT_TRUE(log.isEmpty());
+
+    rootOne->addSubview(frame);
+    EXPECT_EQ(log, QStringList({"frame will first", "inner will first", "controller first",
+                                "inner did first", "frame did first"}));
+    log.clear();
+
+    // Moving within the tree changes nothing; to another tree, everything.
+    auto group = view({0, 0, 50, 50});
+    rootOne->addSubview(group);
+    frame->removeFromSuperview();
+    EXPECT_EQ(inner->documentView(), nullptr);
+    log.clear();
+    group->addSubview(frame);
+    log.clear();
+    frame->removeFromSuperview();
+    rootTwo->addSubview(frame);
+    EXPECT_TRUE(log.contains(QStringLiteral("controller second")));
+    EXPECT_TRUE(log.contains(QStringLiteral("inner did second")));
+    EXPECT_EQ(inner->documentView(), second.get());
+
+    // A failed insertion leaves the view where it was, its announcements
+    // balanced.
+    log.clear();
+    auto stray = moving(QStringLiteral("stray"));
+    EXPECT_THROW(rootOne->insertSubview(stray, 99), platform::Exception);
+    EXPECT_EQ(log, QStringList({"stray will first", "stray did none"}));
+    EXPECT_EQ(stray->superview(), nullptr);
+
+    // The controller hears of a new work area.
+    inner->setWorkArea({1, 2, 3, 4});
+    EXPECT_EQ(controller->workArea, platform::Rect(1, 2, 3, 4));
+}
