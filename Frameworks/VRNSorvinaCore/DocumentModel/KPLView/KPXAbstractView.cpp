@@ -602,6 +602,18 @@ void KPXAbstractView::invalidateToDocTransform()
         sub->invalidateToDocTransform();
 }
 
+void KPXAbstractView::setToDocTransform(const platform::AffineTransform &transform)
+{
+    invalidateToDocTransform();
+    m_toDocTransform = transform;
+}
+
+void KPXAbstractView::recalcToDocTransform()
+{
+    invalidateToDocTransform();
+    toDocTransform();
+}
+
 platform::AffineTransform KPXAbstractView::toViewTransform(KPXAbstractView *other)
 {
     platform::AffineTransform mine = toDocTransform();

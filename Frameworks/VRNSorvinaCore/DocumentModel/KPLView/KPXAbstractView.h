@@ -105,6 +105,14 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     void initWithRect(const platform::Rect &rect);
     void init() override;
     template <typename T = KPXAbstractView>
+    static std::shared_ptr<T> viewWithBounds(const platform::Rect &bounds,
+                                             const VRNTransformPrefixPtr &prefix)
+    {
+        auto view = std::make_shared<T>();
+        view->initWithBounds(bounds, prefix);
+        return view;
+    }
+    template <typename T = KPXAbstractView>
     static std::shared_ptr<T> viewWithRect(const platform::Rect &rect)
     {
         auto view = std::make_shared<T>();
@@ -429,6 +437,10 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     platform::AffineTransform toDocTransform();
     platform::AffineTransform fromDocTransform() { return toDocTransform().inverted(); }
     void invalidateToDocTransform();
+    // Replaces the cached transform (the subtree's are invalidated); the
+    // next toDocTransform computes it again after recalcToDocTransform.
+    void setToDocTransform(const platform::AffineTransform &transform);
+    void recalcToDocTransform();
     // From this view's coordinates into the other's (document coordinates
     // for null).
     platform::AffineTransform toViewTransform(KPXAbstractView *other);

@@ -729,11 +729,10 @@ TEST(ViewTree, RectanglesAndSizesConvertThroughScaleAndRotation)
 {
     Tree tree;
     // scaled: twice the size, its origin at (100, 0) of the document.
-    auto scaled = std::make_shared<KPXAbstractView>();
     auto twice = VRNTransformPrefix::prefix();
     twice->scaleXBy(2, 2, {0, 0});
     twice->translateTo({100, 0});
-    scaled->initWithBounds({0, 0, 50, 50}, twice);
+    auto scaled = KPXAbstractView::viewWithBounds({0, 0, 50, 50}, twice);
     // turned: a quarter turn, its origin at (300, 300).
     auto turned = std::make_shared<KPXAbstractView>();
     auto quarter = VRNTransformPrefix::prefix();
@@ -785,6 +784,13 @@ TEST(ViewTree, RectanglesAndSizesConvertThroughScaleAndRotation)
                    .united(tilted->transformedBounds()),
                "union");
     EXPECT_TRUE(view({0, 0, 5, 5})->unionOfSubviewsBounds().isEmpty());
+
+    // A to-document transform given to the root carries the whole tree,
+    // until it is computed again.
+    tree.root->setToDocTransform(platform::AffineTransform::translation(1000, 0));
+    expectNear(scaled->convertRectToView({0, 0, 10, 5}, nullptr), {1100, 0, 20, 10}, "placed");
+    tree.root->recalcToDocTransform();
+    expectNear(scaled->convertRectToView({0, 0, 10, 5}, nullptr), {100, 0, 20, 10}, "again");
 
     // From document coordinates into a tree without document view: as it is.
     auto loose = view({0, 0, 100, 100});
