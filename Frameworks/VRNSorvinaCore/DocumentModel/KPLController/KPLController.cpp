@@ -65,7 +65,7 @@ void KPLController::setControlledObject(const KPLObjectPtr &object)
 
 void KPLController::setActive(bool active)
 {
-    if (active == m_active)
+    if (active == m_active.load())
         return;
     if (!active)
         willBecomeInactive();

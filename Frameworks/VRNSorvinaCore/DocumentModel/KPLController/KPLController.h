@@ -2,9 +2,11 @@
 
 #include "DocumentModel/KPLObject/KPLObject.h"
 
+#include <atomic>
 #include <optional>
 
 class KPXAbstractView;
+class KPLDocumentViewRoot;
 
 // Sits between a model object (its controlled object, held as its data) and
 // the view that shows it (held weakly: the view owns the controller). It
@@ -32,7 +34,8 @@ class KPLController : public KPLObject
     std::shared_ptr<KPXAbstractView> view() const { return m_view.lock(); }
     void setView(const std::shared_ptr<KPXAbstractView> &view) { m_view = view; }
 
-    bool isActive() const { return m_active; }
+    // Readable from any thread (view models ask it off the main thread).
+    bool isActive() const { return m_active.load(); }
     void setActive(bool active);
     virtual void willBecomeInactive() {}
     virtual void didBecomeActive() {}
@@ -47,6 +50,10 @@ class KPLController : public KPLObject
     // first before the change, the second after the flags were replaced).
     virtual void viewFlagChangedToState(KPXAbstractView *, quint64 /*viewFlag*/, bool /*state*/) {}
     virtual void viewFlagsSetTo(KPXAbstractView *, quint64 /*viewFlags*/) {}
+    // The view's work area was set; the view moved into another document
+    // view's tree (null: out of every tree).
+    virtual void viewWorkAreaChangedTo(KPXAbstractView *, const platform::Rect & /*workArea*/) {}
+    virtual void viewDocumentViewChangedTo(KPXAbstractView *, KPLDocumentViewRoot *) {}
     // The view's drawing, its drawn extent and its clip, passed to the model.
     virtual void drawRect(const platform::Rect &, quint64 /*flags*/, int /*phase*/,
                           KPXAbstractView *)
@@ -65,7 +72,7 @@ private:
 
     std::weak_ptr<KPXAbstractView> m_view;
     platform::Object *m_observed = nullptr;
-    bool m_active = true;
+    std::atomic<bool> m_active{true};
     bool m_selectable = false;
     bool m_locked = false;
 };

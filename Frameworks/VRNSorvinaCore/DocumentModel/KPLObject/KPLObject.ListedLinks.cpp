@@ -210,22 +210,30 @@ void KPLObject::insertObject(const KPLObjectPtr &object, qint64 index)
     const qint64 n = count();
     if (index < 0 || index > n)
         KPLObjectReasons::raiseRange(index, n);
-    if (!m_downlinks)
-        m_downlinks = std::make_unique<KPLObjectList>();
-    m_downlinks->insert(index, object);
-    invalidateListedLinksCaches();
+    constexpr auto Insertion = platform::KeyValueChangeKind::Insertion;
+    listWillChange(Insertion, object.get(), index);
     try {
-        object->addOwner(selfObject());
-    } catch (...) {
-        m_downlinks->removeAt(index);
-        if (m_downlinks->isEmpty())
-            m_downlinks.reset();
+        if (!m_downlinks)
+            m_downlinks = std::make_unique<KPLObjectList>();
+        m_downlinks->insert(index, object);
         invalidateListedLinksCaches();
+        try {
+            object->addOwner(selfObject());
+        } catch (...) {
+            m_downlinks->removeAt(index);
+            if (m_downlinks->isEmpty())
+                m_downlinks.reset();
+            invalidateListedLinksCaches();
+            throw;
+        }
+        if (const auto converter = indexConverter())
+            converter->didInsertSubObjectAtIndex(index);
+        didInsertSubObject(object.get(), index);
+    } catch (...) {
+        listDidChange(Insertion, object.get(), index);
         throw;
     }
-    if (const auto converter = indexConverter())
-        converter->didInsertSubObjectAtIndex(index);
-    didInsertSubObject(object.get(), index);
+    listDidChange(Insertion, object.get(), index);
 }
 
 void KPLObject::removeObjectAtIndex(qint64 index)
@@ -239,20 +247,28 @@ void KPLObject::removeObjectAtIndex(qint64 index)
     if (index >= now)
         KPLObjectReasons::raiseRange(index, now);
     const KPLObjectPtr object = m_downlinks->at(index);
-    m_downlinks->removeAt(index);
-    invalidateListedLinksCaches();
+    constexpr auto Removal = platform::KeyValueChangeKind::Removal;
+    listWillChange(Removal, object.get(), index);
     try {
-        object->removeOwner(this);
-    } catch (...) {
-        m_downlinks->insert(index, object);
+        m_downlinks->removeAt(index);
         invalidateListedLinksCaches();
+        try {
+            object->removeOwner(this);
+        } catch (...) {
+            m_downlinks->insert(index, object);
+            invalidateListedLinksCaches();
+            throw;
+        }
+        if (m_downlinks->isEmpty())
+            m_downlinks.reset();
+        if (const auto converter = indexConverter())
+            converter->didRemoveSubObjectAtIndex(index);
+        didRemoveSubObject(object.get());
+    } catch (...) {
+        listDidChange(Removal, object.get(), index);
         throw;
     }
-    if (m_downlinks->isEmpty())
-        m_downlinks.reset();
-    if (const auto converter = indexConverter())
-        converter->didRemoveSubObjectAtIndex(index);
-    didRemoveSubObject(object.get());
+    listDidChange(Removal, object.get(), index);
 }
 
 // ---- Derived writers
@@ -406,8 +422,11 @@ void KPLObject::exchangeObjectAtIndex(qint64 index, qint64 otherIndex)
         KPLObjectReasons::raiseRange(index, n);
     if (otherIndex < 0 || otherIndex >= n)
         KPLObjectReasons::raiseRange(otherIndex, n);
+    constexpr auto Setting = platform::KeyValueChangeKind::Setting;
+    listWillChange(Setting, nullptr, -1);
     m_downlinks->swapItemsAt(index, otherIndex);
     invalidateListedLinksCaches();
+    listDidChange(Setting, nullptr, -1);
     if (const auto converter = indexConverter())
         converter->subObjectAtIndexExchangedWithObjectAtIndex(index, otherIndex);
     subObjectAtIndexExchangedWithObjectAtIndex(index, otherIndex);
@@ -426,10 +445,20 @@ void KPLObject::sortUsingComparator(const std::function<bool(KPLObject *, KPLObj
 {
     if (!m_downlinks)
         return;
-    std::stable_sort(
-        m_downlinks->begin(), m_downlinks->end(),
-        [&less](const KPLObjectPtr &a, const KPLObjectPtr &b) { return less(a.get(), b.get()); });
+    constexpr auto Setting = platform::KeyValueChangeKind::Setting;
+    listWillChange(Setting, nullptr, -1);
+    try {
+        std::stable_sort(m_downlinks->begin(), m_downlinks->end(),
+                         [&less](const KPLObjectPtr &a, const KPLObjectPtr &b) {
+                             return less(a.get(), b.get());
+                         });
+    } catch (...) {
+        invalidateListedLinksCaches();
+        listDidChange(Setting, nullptr, -1);
+        throw;
+    }
     invalidateListedLinksCaches();
+    listDidChange(Setting, nullptr, -1);
 }
 
 // ---- Hooks

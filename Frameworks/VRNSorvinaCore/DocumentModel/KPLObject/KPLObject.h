@@ -264,7 +264,7 @@ class KPLObject : public VRNObservableObject,
     void replaceObjectsAtIndexes(const platform::IndexSet &indexes, const KPLObjectList &objects);
     void exchangeObjectAtIndex(qint64 index, qint64 otherIndex);
     void moveObjectFromIndex(qint64 from, qint64 to);
-    // Sorts in place (a strict "less than"); announces nothing.
+    // Sorts in place (a strict "less than"); sends no propagation message.
     void sortUsingComparator(const std::function<bool(KPLObject *, KPLObject *)> &less);
     void insertObjectInObjectsAtIndex(const KPLObjectPtr &object, qint64 index)
     {
@@ -282,6 +282,20 @@ class KPLObject : public VRNObservableObject,
     virtual void didRemoveSubObject(KPLObject *object);
     virtual void subObjectAtIndexExchangedWithObjectAtIndex(qint64 index, qint64 otherIndex);
     void invalidateListedLinksCaches();
+    // Around every change of the list, for key-value observers of keys that
+    // present (part of) it. The two primitives bracket the insertion
+    // (Insertion) or removal (Removal) of one object at a list index;
+    // exchanging and sorting bracket the whole list (Setting, no object,
+    // index -1). The did-change always follows its will-change, also when
+    // the change fails. Nothing in the base class.
+    virtual void listWillChange(platform::KeyValueChangeKind, KPLObject * /*object*/,
+                                qint64 /*index*/)
+    {
+    }
+    virtual void listDidChange(platform::KeyValueChangeKind, KPLObject * /*object*/,
+                               qint64 /*index*/)
+    {
+    }
 
     // ---- Named links (under the object's lock)
     // Returns the object. A null object or empty key fails an assertion; an

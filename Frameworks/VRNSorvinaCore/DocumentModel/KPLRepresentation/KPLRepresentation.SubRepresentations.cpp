@@ -1,5 +1,6 @@
 #include "KPLRepresentation.h"
 
+#include "DocumentModel/KPLObject/KPLObjectReasons.h"
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
 
 #include "Categories/GeometryExtensions.h"
@@ -7,6 +8,10 @@
 
 #include "Runtime/Exception.h"
 #include "Runtime/Range.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -138,6 +143,87 @@ KPLObjectEnumerator KPLRepresentation::subRepresentationEnumeratorWithRepresenta
     return objectEnumeratorWithObjectsKindOfClass(&cls);
 }
 
+// ---- Observation
+
+qint64 KPLRepresentation::relativeIndexOfListIndex(qint64 listIndex) const
+{
+    qint64 relative = 0;
+    if (const KPLObjectList *listed = downlinks()) {
+        const qint64 end = std::min<qint64>(listIndex, listed->size());
+        for (qint64 i = 0; i < end; ++i) {
+            if (dynamic_cast<KPLRepresentation *>(listed->at(i).get()))
+                ++relative;
+        }
+    }
+    return relative;
+}
+
+void KPLRepresentation::listWillChange(platform::KeyValueChangeKind kind, KPLObject *object,
+                                       qint64 index)
+{
+    Super::listWillChange(kind, object, index);
+    if (!hasObservers())
+        return;
+    if (kind == platform::KeyValueChangeKind::Setting)
+        willChangeValueForKey(KPLSubRepresentationsKey);
+    else if (dynamic_cast<KPLRepresentation *>(object))
+        willChange(kind, platform::IndexSet(relativeIndexOfListIndex(index)),
+                   KPLSubRepresentationsKey);
+}
+
+void KPLRepresentation::listDidChange(platform::KeyValueChangeKind kind, KPLObject *object,
+                                      qint64 index)
+{
+    if (hasObservers()) {
+        if (kind == platform::KeyValueChangeKind::Setting)
+            didChangeValueForKey(KPLSubRepresentationsKey);
+        else if (dynamic_cast<KPLRepresentation *>(object))
+            didChange(kind, platform::IndexSet(relativeIndexOfListIndex(index)),
+                      KPLSubRepresentationsKey);
+    }
+    Super::listDidChange(kind, object, index);
+}
+
+namespace {
+
+// One notice around a change of several sub-representations: the notices of
+// the single insertions and removals inside it are part of it. The
+// did-change follows also when the change fails.
+void announcing(KPLRepresentation &owner, platform::KeyValueChangeKind kind,
+                const platform::IndexSet &indexes, const std::function<void()> &change)
+{
+    if (indexes.count() == 0) {
+        change();
+        return;
+    }
+    owner.willChange(kind, indexes, KPLSubRepresentationsKey);
+    try {
+        change();
+    } catch (...) {
+        owner.didChange(kind, indexes, KPLSubRepresentationsKey);
+        throw;
+    }
+    owner.didChange(kind, indexes, KPLSubRepresentationsKey);
+}
+
+// Insertions of several representations refuse a null, an already listed or
+// a repeated one before anything changes.
+void checkInsertable(const KPLRepresentation &owner,
+                     const QList<KPLRepresentationPtr> &representations)
+{
+    QSet<const KPLRepresentation *> seen;
+    for (const KPLRepresentationPtr &representation : representations) {
+        if (!representation)
+            KPLObjectReasons::raise(KPLOBJInvalArgException, KPLOBJInvalArgException_F);
+        if (owner.containsObject(representation.get()) || seen.contains(representation.get()))
+            KPLObjectReasons::raise(KPLOBJDuplicateSubObjectException,
+                                    KPLOBJDuplicateSubObjectException_F);
+        seen.insert(representation.get());
+    }
+}
+
+} // namespace
+
 // ---- Inserting
 
 void KPLRepresentation::insertSubRepresentation(const KPLRepresentationPtr &representation,
@@ -151,24 +237,43 @@ void KPLRepresentation::insertSubRepresentationsFromArray(
     const QList<KPLRepresentationPtr> &representations, qint64 relativeIndex,
     const platform::Class *kind)
 {
-    qint64 index = kind ? convertRelIndexToAbsIndexWithClass(relativeIndex, *kind) : 0;
-    for (const KPLRepresentationPtr &representation : representations)
-        insertObject(representation, index++);
+    checkInsertable(*this, representations);
+    const qint64 start = kind ? convertRelIndexToAbsIndexWithClass(relativeIndex, *kind) : 0;
+    const platform::IndexSet at(
+        platform::Range(relativeIndexOfListIndex(start), representations.size()));
+    announcing(*this, platform::KeyValueChangeKind::Insertion, at, [&] {
+        qint64 index = start;
+        for (const KPLRepresentationPtr &representation : representations)
+            insertObject(representation, index++);
+    });
 }
 
 void KPLRepresentation::insertObjectsInSubRepresentationsAtIndexes(
     const QList<KPLRepresentationPtr> &representations, const platform::IndexSet &indexes)
 {
-    const QList<qint64> at = indexes.indexes();
-    for (qsizetype i = 0; i < representations.size() && i < at.size(); ++i)
-        insertSubRepresentation(representations.at(i), at.at(i));
+    const QList<qint64> wanted = indexes.indexes();
+    const qsizetype n = std::min(representations.size(), wanted.size());
+    checkInsertable(*this, representations.mid(0, n));
+    // Where each one ends up: an index beyond the list appends.
+    platform::IndexSet at;
+    const qint64 before = subRepresentationCount();
+    for (qsizetype i = 0; i < n; ++i)
+        at.add(std::min<qint64>(wanted.at(i), before + i));
+    announcing(*this, platform::KeyValueChangeKind::Insertion, at, [&] {
+        for (qsizetype i = 0; i < n; ++i)
+            insertSubRepresentation(representations.at(i), wanted.at(i));
+    });
 }
 
 void KPLRepresentation::addSubRepresentationsFromArray(
     const QList<KPLRepresentationPtr> &representations)
 {
-    for (const KPLRepresentationPtr &representation : representations)
-        addSubRepresentation(representation);
+    checkInsertable(*this, representations);
+    const platform::IndexSet at(platform::Range(subRepresentationCount(), representations.size()));
+    announcing(*this, platform::KeyValueChangeKind::Insertion, at, [&] {
+        for (const KPLRepresentationPtr &representation : representations)
+            addSubRepresentation(representation);
+    });
 }
 
 // ---- Removing and replacing
@@ -186,21 +291,36 @@ void KPLRepresentation::removeSubRepresentationIdenticalTo(const KPLRepresentati
 void KPLRepresentation::removeObjectsFromSubRepresentationsAtIndexes(
     const platform::IndexSet &indexes)
 {
-    indexes.enumerateIndexes(
-        [this](qint64 index, bool &) { removeObjectFromSubRepresentationsAtIndex(index); }, true);
+    // Every index is checked before anything is removed.
+    if (indexes.count() && indexes.lastIndex() >= subRepresentationCount())
+        subRepresentationAtIndex(indexes.lastIndex());
+    announcing(*this, platform::KeyValueChangeKind::Removal, indexes, [&] {
+        indexes.enumerateIndexes(
+            [this](qint64 index, bool &) { removeObjectFromSubRepresentationsAtIndex(index); },
+            true);
+    });
 }
 
 void KPLRepresentation::removeSubRepresentationsOfArray(
     const QList<KPLRepresentationPtr> &representations)
 {
+    platform::IndexSet at;
+    for (const KPLRepresentationPtr &representation : representations) {
+        const qint64 index = indexOfSubRepresentation(representation.get());
+        if (index != platform::Range::NotFound)
+            at.add(index);
+    }
     // Equality of tree nodes is identity.
-    for (const KPLRepresentationPtr &representation : representations)
-        removeObject(representation.get());
+    announcing(*this, platform::KeyValueChangeKind::Removal, at, [&] {
+        for (const KPLRepresentationPtr &representation : representations)
+            removeObject(representation.get());
+    });
 }
 
 void KPLRepresentation::replaceSubRepresentationAtIndex(qint64 relativeIndex,
                                                         const KPLRepresentationPtr &representation)
 {
     const KPLRepresentationPtr old = subRepresentationAtIndex(relativeIndex);
-    replaceObjectAtIndex(indexOfObjectIdenticalTo(old.get()), representation);
+    announcing(*this, platform::KeyValueChangeKind::Replacement, platform::IndexSet(relativeIndex),
+               [&] { replaceObjectAtIndex(indexOfObjectIdenticalTo(old.get()), representation); });
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 
 const QString KPLRepresentationLinkShadowStyle = QStringLiteral("KPLRepresentationLinkShadowStyle");
+const QString KPLSubRepresentationsKey = QStringLiteral("subRepresentations");
 
 PLATFORM_DEFINE_CLASS(KPLRepresentation, [](platform::Class &c) {
     c.setVersion(3);
@@ -46,6 +47,15 @@ PLATFORM_DEFINE_CLASS(KPLRepresentation, [](platform::Class &c) {
                   &KPLRepresentation::setShadowStyle);
     c.addProperty(QStringLiteral("transformPrefix"), &KPLRepresentation::transformPrefix,
                   &KPLRepresentation::setTransformPrefixCarrying);
+    platform::PropertyAccessor subRepresentations;
+    subRepresentations.get = [](const platform::Object &object) {
+        QVariantList list;
+        for (const KPLRepresentationPtr &sub :
+             static_cast<const KPLRepresentation &>(object).subRepresentations())
+            list.append(platform::toVariant(sub));
+        return QVariant(list);
+    };
+    c.addProperty(KPLSubRepresentationsKey, std::move(subRepresentations));
     for (const char *key : {"nonprinting", "isProtected", "proportional", "selectable", "hidden",
                             "shadowVisiblyState", "outlineVisiblyState", "interiorVisiblyState",
                             "outlineIsClippingPathState"})

@@ -53,6 +53,7 @@ inline constexpr unsigned KPLResizeProportional = 1;
 inline constexpr unsigned KPLResizeSymmetric = 2;
 
 extern const QString KPLRepresentationLinkShadowStyle; // "KPLRepresentationLinkShadowStyle"
+extern const QString KPLSubRepresentationsKey;         // "subRepresentations"
 
 // The placement of a data object (its data link) in its owner's space: a
 // transform prefix from local space into the owner's space, path bounds in
@@ -344,6 +345,13 @@ class KPLRepresentation : public KPLSimpleRepresentation
     // Indexes here are relative: they count sub-representations only (or
     // only sub-objects of the given kind, where one is given; null means
     // KPLRepresentation); the not-found index is Range::NotFound.
+    //
+    // The sub-representations are the observable to-many key
+    // "subRepresentations" (KPLSubRepresentationsKey): every change of them,
+    // whatever writer makes it (an undo included), reaches its key-value
+    // observers once, as an insertion, removal or replacement at relative
+    // indexes. The writers that take several indexes or objects announce
+    // them in one notice; exchanging and sorting announce the whole list.
     KPLRepresentationPtr subRepresentationAtIndex(qint64 relativeIndex) const;
     KPLRepresentationPtr objectInSubRepresentationsAtIndex(qint64 relativeIndex) const
     {
@@ -397,6 +405,15 @@ class KPLRepresentation : public KPLSimpleRepresentation
     KPLObjectEnumerator
     subRepresentationEnumeratorWithRepresentationsOfKind(const platform::Class &cls) const;
 
+    // The number of sub-representations in front of a list index.
+    qint64 relativeIndexOfListIndex(qint64 listIndex) const;
+
+protected:
+    void listWillChange(platform::KeyValueChangeKind kind, KPLObject *object,
+                        qint64 index) override;
+    void listDidChange(platform::KeyValueChangeKind kind, KPLObject *object, qint64 index) override;
+
+public:
     // ---- Coding and copying
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;

@@ -1,5 +1,6 @@
 #include "KPLRepresentationController.h"
 
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
@@ -31,7 +32,16 @@ PLATFORM_DEFINE_CLASS(KPLRepresentationController, [](platform::Class &c) {
         c.addKeyPathsAffecting(key, {QStringLiteral("representation.") + key});
     }
 })
-PLATFORM_DEFINE_CLASS(KPLRepresentationView, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(KPLRepresentationView, [](platform::Class &c) {
+    c.setVersion(1);
+    KPXGrabpointControllers::initializeForGrabpointRegistration(c);
+})
+
+void KPLRepresentationView::registerSharedGrabpointController(
+    const std::shared_ptr<KPXAbstractViewGrabpointController> &controller)
+{
+    KPXGrabpointControllers::registerGrabpointController(staticClass(), controller);
+}
 
 namespace {
 
@@ -261,14 +271,21 @@ void KPLRepresentationController::kplRepresentationDidChangeInRect(KPLObject *,
     }
 }
 
-void KPLRepresentationController::kplRepresentationDataChanged(KPLObject *, KPLObject *)
+void KPLRepresentationController::kplRepresentationDataChanged(KPLObject *, KPLObject *data)
 {
-    if (const auto shown = view()) {
+    const auto shown = view();
+    if (!shown)
+        return;
+    // A style (a shadow among them) may change the drawn extent: redraw
+    // where it was and where it is, in one request.
+    if (dynamic_cast<KPLGenericStyle *>(data)) {
         const platform::Rect before = shown->editOversize();
         shown->invalidateBoundsOversize();
-        shown->setNeedsDisplayInRect(before);
-        shown->setNeedsDisplay();
+        shown->setNeedsDisplayInRect(before.united(shown->editOversize()));
+        return;
     }
+    shown->invalidateBoundsOversize();
+    shown->setNeedsDisplay();
 }
 
 void KPLRepresentationController::kplRepresentationDidInsertSubRepresentation(

@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentModel/KPLView/KPXAbstractViewGrabpointController.h"
 
 class KPLObjectType;
 class KPLObjectTypeHandler;
@@ -102,6 +103,12 @@ class KPLRepresentationView : public KPXAbstractView
 {
     PLATFORM_OBJECT(KPLRepresentationView, KPXAbstractView)
     KPLRepresentationView() = default;
+    // The representation views keep a grab point controller list of their
+    // own. The shared grab point controller of representations (the edit
+    // modes of the document view make it) registers here, for this class
+    // and its subclasses.
+    static void registerSharedGrabpointController(
+        const std::shared_ptr<KPXAbstractViewGrabpointController> &controller);
     KPLRepresentationController *representationController() const;
     bool helplinesAreEditable() const { return m_helplinesEditable; }
     // A change recreates the grab points.

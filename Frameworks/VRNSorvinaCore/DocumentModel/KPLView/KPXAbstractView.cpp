@@ -163,7 +163,12 @@ void KPXAbstractView::placeSubview(const KPXAbstractViewPtr &view, qint64 index)
     try {
         insertObject(view, index);
     } catch (...) {
-        view->didChangeValueForKey(QStringLiteral("superview")); // balances the will-change
+        // The view stays where it was: balance what its move announced.
+        if (view->m_movingToDocumentView) {
+            view->m_movingToDocumentView = false;
+            view->treeDidMoveToDocumentView(view->documentView());
+        }
+        view->didChangeValueForKey(QStringLiteral("superview"));
         throw;
     }
     view->invalidateToDocTransform();
@@ -234,15 +239,47 @@ void KPXAbstractView::removeFromSuperview()
     viewDidMoveToSuperview(nullptr);
 }
 
-void KPXAbstractView::viewWillMoveToSuperview(KPXAbstractView *)
+void KPXAbstractView::viewWillMoveToSuperview(KPXAbstractView *newSuperview)
 {
     willChangeValueForKey(QStringLiteral("superview"));
+    // A root with a document view of its own keeps it wherever it goes.
+    KPLDocumentViewRoot *from = documentView();
+    KPLDocumentViewRoot *to = m_documentView.lock() ? from
+                              : newSuperview        ? newSuperview->documentView()
+                                                    : nullptr;
+    m_movingToDocumentView = from != to;
+    if (m_movingToDocumentView)
+        treeWillMoveToDocumentView(to);
 }
 
 void KPXAbstractView::viewDidMoveToSuperview(KPXAbstractView *)
 {
     invalidateToDocTransform();
+    if (m_movingToDocumentView) {
+        m_movingToDocumentView = false;
+        treeDidMoveToDocumentView(documentView());
+    }
     didChangeValueForKey(QStringLiteral("superview"));
+}
+
+void KPXAbstractView::treeWillMoveToDocumentView(KPLDocumentViewRoot *documentView)
+{
+    viewWillMoveToDocumentView(documentView);
+    for (const KPXAbstractViewPtr &sub : subviews()) {
+        if (!sub->m_documentView.lock())
+            sub->treeWillMoveToDocumentView(documentView);
+    }
+}
+
+void KPXAbstractView::treeDidMoveToDocumentView(KPLDocumentViewRoot *documentView)
+{
+    if (KPLController *owner = controller())
+        owner->viewDocumentViewChangedTo(this, documentView);
+    for (const KPXAbstractViewPtr &sub : subviews()) {
+        if (!sub->m_documentView.lock())
+            sub->treeDidMoveToDocumentView(documentView);
+    }
+    viewDidMoveToDocumentView(documentView);
 }
 
 QList<KPXAbstractViewPtr>
@@ -280,7 +317,17 @@ KPLDocumentViewRoot *KPXAbstractView::documentView() const
 
 void KPXAbstractView::setDocumentView(const platform::ObjectPtr &documentView)
 {
+    KPLDocumentViewRoot *from = this->documentView();
+    auto *to = dynamic_cast<KPLDocumentViewRoot *>(documentView.get());
+    if (!to) {
+        const KPXAbstractViewPtr parent = superview();
+        to = parent ? parent->documentView() : nullptr;
+    }
+    if (from != to)
+        treeWillMoveToDocumentView(to);
     m_documentView = documentView;
+    if (from != to)
+        treeDidMoveToDocumentView(to);
 }
 
 // ---- Accessors
@@ -400,6 +447,8 @@ void KPXAbstractView::setWorkArea(const platform::Rect &workArea)
         return;
     m_workAreaValid = true;
     m_workArea = workArea;
+    if (KPLController *owner = controller())
+        owner->viewWorkAreaChangedTo(this, workArea);
     m_editOversize.reset();
 }
 
@@ -551,6 +600,18 @@ void KPXAbstractView::invalidateToDocTransform()
     m_toDocTransform.reset();
     for (const KPXAbstractViewPtr &sub : subviews())
         sub->invalidateToDocTransform();
+}
+
+void KPXAbstractView::setToDocTransform(const platform::AffineTransform &transform)
+{
+    invalidateToDocTransform();
+    m_toDocTransform = transform;
+}
+
+void KPXAbstractView::recalcToDocTransform()
+{
+    invalidateToDocTransform();
+    toDocTransform();
 }
 
 platform::AffineTransform KPXAbstractView::toViewTransform(KPXAbstractView *other)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
 #include "DocumentModel/KPLResponder/KPLResponder.h"
 
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
@@ -14,6 +15,7 @@
 
 class KPXAbstractView;
 class KPLController;
+class KPLObjectType;
 class VRNContext;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 
@@ -103,6 +105,14 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     void initWithRect(const platform::Rect &rect);
     void init() override;
     template <typename T = KPXAbstractView>
+    static std::shared_ptr<T> viewWithBounds(const platform::Rect &bounds,
+                                             const VRNTransformPrefixPtr &prefix)
+    {
+        auto view = std::make_shared<T>();
+        view->initWithBounds(bounds, prefix);
+        return view;
+    }
+    template <typename T = KPXAbstractView>
     static std::shared_ptr<T> viewWithRect(const platform::Rect &rect)
     {
         auto view = std::make_shared<T>();
@@ -127,9 +137,15 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     // exceptions above.
     void replaceSubviewAtIndex(qint64 index, const KPXAbstractViewPtr &view);
     void removeFromSuperview();
-    // Around a change of superview ("superview" is announced by hand).
+    // Around a change of superview ("superview" is announced by hand). When
+    // the move takes the view into another document view's tree (or out of
+    // every tree), each view of its subtree hears viewWillMoveToDocumentView
+    // before, and its controller viewDocumentViewChangedTo and the view
+    // viewDidMoveToDocumentView after the move.
     virtual void viewWillMoveToSuperview(KPXAbstractView *newSuperview);
     virtual void viewDidMoveToSuperview(KPXAbstractView *newSuperview);
+    virtual void viewWillMoveToDocumentView(KPLDocumentViewRoot *) {}
+    virtual void viewDidMoveToDocumentView(KPLDocumentViewRoot *) {}
     // The views that the representation's controllers drive in the tree of
     // that document view.
     static QList<KPXAbstractViewPtr>
@@ -144,7 +160,8 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
 
     // The root's document view (through the tree); null when the tree has none.
     KPLDocumentViewRoot *documentView() const;
-    // Sets the document view of this view (the root of a tree).
+    // Sets the document view of this view (the root of a tree); the subtree
+    // hears of the move as above.
     void setDocumentView(const platform::ObjectPtr &documentView);
     // The document view, which hosts the tree.
     KPLSystemView *systemView() const override { return documentView(); }
@@ -157,6 +174,19 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     QList<KPXAbstractViewPtr> subviewsWithControlledObject(const platform::Object *object) const;
     KPXAbstractViewPtr firstSubviewWithControlledObject(const platform::Object *object,
                                                         bool recursive) const;
+    // Direct subviews whose controlled object is one of these (identity).
+    QList<KPXAbstractViewPtr>
+    subviewsWithControlledObjects(const QList<platform::ObjectPtr> &objects) const;
+    // Direct subviews whose controller's controlled object has that very
+    // type object.
+    QList<KPXAbstractViewPtr> subviewsWithControlledObjectOfType(const KPLObjectType *type) const;
+    KPLObjectEnumerator subviewEnumerator() const;
+    KPLObjectEnumerator subviewEnumeratorForSubviewsKindOfClass(const platform::Class &cls) const;
+    // Whether a subview lies outside this view where that matters; no view
+    // of the base class does.
+    virtual bool isSubviewOutOfBounds(const KPXAbstractView *) const { return false; }
+    // The system view's tracking areas are made anew.
+    void invalidateTrackingAreas();
 
     // ---- Accessors
     platform::Rect pathBounds() const { return m_pathBounds; }
@@ -165,6 +195,61 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     void setTransformPrefix(const VRNTransformPrefixPtr &prefix);
     void translateRelativeBy(const platform::Point &delta);
     void rotateByAngle(double angle, const platform::Point &center);
+
+    // ---- Transform operations (KPXAbstractView.Transform.cpp): each records
+    // a transform edit, changes the prefix in place and is processed unless
+    // a bracket is open. Views accept the transform mode and do not use it.
+    static constexpr quint32 supportedTransformations() { return 0xFFFFFFFF; }
+    platform::Point currentPosition() const { return m_transformPrefix->translation(); }
+    void translateRelativeBy(const platform::Point &delta, unsigned transformMode);
+    void translateTo(const platform::Point &position, unsigned transformMode = 0);
+    void rotateByAngle(double angle, const platform::Point &center, unsigned transformMode);
+    void rotateToAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void scaleXBy(double sx, double sy, const platform::Point &center, unsigned transformMode = 0);
+    void scaleXTo(double sx, double sy, const platform::Point &center, unsigned transformMode = 0);
+    void skewByXAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void skewToXAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void skewByYAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void skewToYAngle(double angle, const platform::Point &center, unsigned transformMode = 0);
+    void flipHorizontal(bool horizontal, bool vertical, const platform::Point &center,
+                        unsigned transformMode = 0);
+    // A prefix made from the transform, when it differs from the current one.
+    void setTransform(const platform::AffineTransform &transform, unsigned transformMode = 0);
+    // The identity prefix.
+    void reset(unsigned transformMode = 0);
+    void invert(unsigned transformMode = 0);
+    platform::Point transformPoint(const platform::Point &point) const;
+    platform::Size transformSize(const platform::Size &size) const;
+    platform::Rect transformRect(const platform::Rect &rect) const;
+    platform::Point inverseTransformPoint(const platform::Point &point) const;
+    platform::Size inverseTransformSize(const platform::Size &size) const;
+    platform::Rect inverseTransformRect(const platform::Rect &rect) const;
+    double rotationAngle() const { return m_transformPrefix->rotationAngle(); }
+    double xShearAngle() const { return m_transformPrefix->xShearAngle(); }
+    double yShearAngle() const { return m_transformPrefix->yShearAngle(); }
+    double xScale() const { return m_transformPrefix->xScale(); }
+    double yScale() const { return m_transformPrefix->yScale(); }
+    bool isFlippedHorizontally() const { return m_transformPrefix->isFlippedHorizontally(); }
+    bool isFlippedVertically() const { return m_transformPrefix->isFlippedVertically(); }
+    platform::AffineTransform inverseTransform() const { return transform().inverted(); }
+    // Applies the view's transform to the current graphics context.
+    void concat() const;
+
+    // ---- Geometry beyond the path bounds: views only keep a rectangle, so
+    // the reshaping operations log that they are not supported and change
+    // nothing.
+    double pathProportionFactor() const;
+    bool hasParentDependentGeometry() const { return false; }
+    void setHasParentDependentGeometry(bool);
+    void setPathBoundsPoint(unsigned point, const platform::Point &position, unsigned resizeMode,
+                            unsigned resizeFlags);
+    void changePathBoundsSizeBy(double sx, double sy, const platform::Point &center,
+                                unsigned resizeMode, unsigned resizeFlags);
+    void changePathBoundsSizeTo(const platform::Size &size, const platform::Point &center,
+                                unsigned resizeMode, unsigned resizeFlags);
+    void setPathBounds(const platform::Rect &bounds, const platform::Point &center,
+                       unsigned resizeMode);
+
     quint64 viewFlags() const { return m_viewFlags; }
     void setViewFlags(quint64 flags);
     void changeViewFlag(quint64 flag, bool state);
@@ -352,11 +437,55 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     platform::AffineTransform toDocTransform();
     platform::AffineTransform fromDocTransform() { return toDocTransform().inverted(); }
     void invalidateToDocTransform();
+    // Replaces the cached transform (the subtree's are invalidated); the
+    // next toDocTransform computes it again after recalcToDocTransform.
+    void setToDocTransform(const platform::AffineTransform &transform);
+    void recalcToDocTransform();
     // From this view's coordinates into the other's (document coordinates
     // for null).
     platform::AffineTransform toViewTransform(KPXAbstractView *other);
     platform::Point convertPointToView(const platform::Point &point, KPXAbstractView *other);
     platform::Point convertPointFromView(const platform::Point &point, KPXAbstractView *other);
+    // Rectangles map to the bounding box of their mapped corners; sizes map
+    // as vectors (no translation), so a flip or rotation may give negative
+    // or mixed sides. From null (document coordinates) into a view of a tree
+    // without document view, a rectangle stays as it is.
+    platform::Rect convertRectToView(const platform::Rect &rect, KPXAbstractView *other);
+    platform::Rect convertRectFromView(const platform::Rect &rect, KPXAbstractView *other);
+    platform::Size convertSizeToView(const platform::Size &size, KPXAbstractView *other);
+    platform::Size convertSizeFromView(const platform::Size &size, KPXAbstractView *other);
+    // The union of the subviews' transformed bounds (empty ones left out).
+    platform::Rect unionOfSubviewsBounds() const;
+    // The part of the view that the system view shows, in this view's
+    // coordinates: the zero rectangle when the view or a view above it is
+    // hidden, or when the system view shows nothing (no window); the path
+    // bounds for a view without superview.
+    platform::Rect visibleRect();
+
+    // ---- Copies and enclosing views
+    // A copy of a view (copy(), copyWithZone) is a new view tree for the same
+    // controlled object, built by that object (a representation) for this
+    // view's document view; copyForDocumentView builds it for another one.
+    // Null when the view has no controller or its controlled object builds
+    // no view trees.
+    platform::ObjectPtr copyWithZone(void *zone, QORReferenceTable &refTable, QORCopySpec copySpec,
+                                     QORCopySpec subCopySpec) override;
+    KPXAbstractViewPtr copyForDocumentView(const platform::ObjectPtr &documentView) const;
+    // The subviews sorted ascending by the x (mode 0) or y (mode 1) origin
+    // of their transformed bounds; equal origins, and any other mode, keep
+    // the order of the list.
+    QList<KPXAbstractViewPtr> subviewsSortedBy(int mode) const;
+    // The nearest view above this one that is a sheet view or a page
+    // container view, or null. The classes are those that the sheet and page
+    // container views register here (by default the registered classes named
+    // "KPLSheetView" and "KPLPageContainerView", when there are).
+    KPXAbstractViewPtr enclosingSheetView() const;
+    KPXAbstractViewPtr enclosingPageContainerView() const;
+    static void setSheetViewClass(const platform::Class *cls);
+    static void setPageContainerViewClass(const platform::Class *cls);
+    // The nearest view above this one that is kind of the class; null for
+    // a null class.
+    KPXAbstractViewPtr enclosingViewOfKind(const platform::Class *cls) const;
 
     // ---- Edits
     void addEditFlag(quint64 flags, const platform::Class &cls) override;
@@ -419,6 +548,9 @@ private:
                   QList<KPXAbstractViewPtr> &hits, QList<platform::Point> *positions,
                   quint64 searchFlags, QSet<const platform::Object *> &met);
     void processUnlessEditing();
+    void applyTransformOperation(const std::function<void(VRNTransformPrefix &)> &operation);
+    void treeWillMoveToDocumentView(KPLDocumentViewRoot *documentView);
+    void treeDidMoveToDocumentView(KPLDocumentViewRoot *documentView);
     // Inserts without the guard of the public operations.
     void placeSubview(const KPXAbstractViewPtr &view, qint64 index);
     // The area searches and hit tests use for this view.
@@ -449,6 +581,7 @@ private:
     std::optional<platform::Rect> m_editOversize;
     std::optional<platform::AffineTransform> m_toDocTransform;
     std::weak_ptr<platform::Object> m_documentView;
+    bool m_movingToDocumentView = false;
     quint64 m_oldViewFlags = 0;
     platform::Rect m_oldPathBounds;
     VRNTransformPrefixPtr m_oldTransformPrefix;

@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLRepresentationControllerUndoables/KPLRepresentationControllerUndoables.h"
+#include "DocumentModel/KPLShadow/KPLShadow.h"
 
 #include "Runtime/Exception.h"
 
@@ -181,4 +182,53 @@ TEST(Controller, ContentEditingTypesAndFlagsOfTheView)
     // Without a controller a representation view cannot tell its extent.
     auto orphan = platform::create<KPLRepresentationView>();
     EXPECT_THROW(orphan->recalcBoundsOversize(), platform::Exception);
+}
+
+namespace {
+
+// A shape whose drawn extent leaves room for its shadow.
+class ShadowedShape : public TestShape
+{
+    PLATFORM_OBJECT(ShadowedShape, TestShape)
+    platform::Rect boundsOversize() const override
+    {
+        const auto shadow = std::dynamic_pointer_cast<KPLShadow>(shadowStyle());
+        const double room = shadow ? shadow->extraSpace() : 0;
+        return m_bounds.insetBy(-room, -room);
+    }
+};
+PLATFORM_DEFINE_CLASS(ShadowedShape, [](platform::Class &) {})
+
+} // namespace
+
+TEST(Controller, StyleChangesRedrawTheOldAndNewExtentOtherDataTheView)
+{
+    auto shown = platform::create<ShadowedShape>();
+    shown->setBounds({0, 0, 100, 50}, 0);
+    auto shadow = KPLObject::createForDocument<KPLShadow>(nullptr);
+    ASSERT_NE(shadow->shadowFillStyle(), nullptr);
+    shadow->setShadowOffsetX(0);
+    shadow->setShadowOffsetY(0);
+    shadow->setBlurRadius(2);
+    shown->setShadowStyle(shadow);
+    auto frame = platform::create<TestFrame>();
+    shown->setData(frame);
+    auto documentView = platform::create<TestDocumentView>();
+    const auto view = shown->createViewTreeForDocumentView(documentView);
+    ASSERT_EQ(view->editOversize(), platform::Rect(-2, -2, 104, 54));
+
+    // Growing and shrinking the shadow each redraw the larger of the two
+    // extents once, so no part of the old shadow stays on screen.
+    documentView->requests.clear();
+    shadow->setBlurRadius(10);
+    EXPECT_EQ(documentView->requests, QList<platform::Rect>({{-10, -10, 120, 70}}));
+    documentView->requests.clear();
+    shadow->setBlurRadius(1);
+    EXPECT_EQ(documentView->requests, QList<platform::Rect>({{-10, -10, 120, 70}}));
+    EXPECT_EQ(view->editOversize(), platform::Rect(-1, -1, 102, 52));
+
+    // Any other data object: the view as it stands now.
+    documentView->requests.clear();
+    frame->informOwnersAboutChange();
+    EXPECT_EQ(documentView->requests, QList<platform::Rect>({{-1, -1, 102, 52}}));
 }

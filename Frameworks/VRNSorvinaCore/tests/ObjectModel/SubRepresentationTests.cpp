@@ -4,8 +4,10 @@
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 
+#include "Foundation/UndoManager.h"
 #include "Graphics/CairoContext.h"
 #include "Runtime/Exception.h"
+#include "Runtime/IndexSet.h"
 
 #include <QImage>
 
@@ -69,6 +71,41 @@ class StepShape : public TestShape
     }
 };
 PLATFORM_DEFINE_CLASS(StepShape, [](platform::Class &) {})
+
+// Writes down each notice of "subRepresentations": kind, indexes, and the
+// names of the elements it carries (old ones for removals and
+// replacements, new ones otherwise).
+class ListObserver : public platform::KeyValueObserver
+{
+public:
+    QStringList heard;
+    void observeValueForKeyPath(const QString &, platform::Object *,
+                                const platform::KeyValueChange &change, void *) override
+    {
+        QStringList indexes;
+        if (change.indexes)
+            for (qint64 index : change.indexes->indexes())
+                indexes << QString::number(index);
+        const QVariant &carried = change.kind == platform::KeyValueChangeKind::Insertion
+                                      ? change.newValue
+                                      : change.oldValue;
+        QStringList elements;
+        for (const QVariant &element : carried.toList())
+            elements << platform::objectFromVariant<KPLRepresentation>(element)->name();
+        heard << QStringLiteral("%1%2 [%3] %4")
+                     .arg(change.isPrior ? QStringLiteral("prior ") : QString())
+                     .arg(int(change.kind))
+                     .arg(indexes.join(QLatin1Char(',')), elements.join(QLatin1Char(',')));
+    }
+};
+
+platform::IndexSet indexSet(std::initializer_list<qint64> indexes)
+{
+    platform::IndexSet set;
+    for (qint64 index : indexes)
+        set.add(index);
+    return set;
+}
 
 } // namespace
 
@@ -215,4 +252,138 @@ TEST(SubRepresentations, ViewTreesForARectangleLeaveOutWhatItMisses)
     ASSERT_EQ(part->subviews().size(), 1);
     EXPECT_EQ(part->subviews().first()->controller()->controlledObject(), group);
     EXPECT_TRUE(part->subviews().first()->subviews().isEmpty());
+}
+
+TEST(SubRepresentations, ObserversHearEachChangeOnceWithKindAndIndexes)
+{
+    // Kinds: 1 setting, 2 insertion, 3 removal, 4 replacement. Indexes are
+    // relative: the note in front of the representations does not count.
+    auto owner = shape({0, 0, 100, 100});
+    owner->addObject(platform::create<TestColor>());
+    auto a = named(QStringLiteral("a"), {});
+    auto b = named(QStringLiteral("b"), {});
+    auto c = named(QStringLiteral("c"), {});
+    auto d = named(QStringLiteral("d"), {});
+    auto e = named(QStringLiteral("e"), {});
+    ListObserver observer;
+    owner->addObserver(&observer, KPLSubRepresentationsKey,
+                       platform::KeyValueObservingOptionNew | platform::KeyValueObservingOptionOld);
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        QStringList heard;
+        QStringList after;
+    } steps[] = {
+        {"add", [&] { owner->addSubRepresentation(a); }, {"2 [0] a"}, {"a"}},
+        {"add array",
+         [&] {
+             owner->addSubRepresentationsFromArray({b, c});
+         },
+         {"2 [1,2] b,c"},
+         {"a", "b", "c"}},
+        {"insert at indexes",
+         [&] {
+             owner->insertObjectsInSubRepresentationsAtIndexes({d, e}, indexSet({0, 9}));
+         },
+         {"2 [0,4] d,e"},
+         {"d", "a", "b", "c", "e"}},
+        {"remove at indexes",
+         [&] {
+             owner->removeObjectsFromSubRepresentationsAtIndexes(indexSet({0, 4}));
+         },
+         {"3 [0,4] d,e"},
+         {"a", "b", "c"}},
+        {"replace",
+         [&] { owner->replaceSubRepresentationAtIndex(1, d); },
+         {"4 [1] b"},
+         {"a", "d", "c"}},
+        {"remove array",
+         [&] {
+             owner->removeSubRepresentationsOfArray({c, a});
+         },
+         {"3 [0,2] a,c"},
+         {"d"}},
+        {"insert array",
+         [&] {
+             owner->insertSubRepresentationsFromArray({a, b}, 1, nullptr);
+         },
+         {"2 [0,1] a,b"},
+         {"a", "b", "d"}},
+        {"remove identical",
+         [&] { owner->removeSubRepresentationIdenticalTo(b.get()); },
+         {"3 [1] b"},
+         {"a", "d"}},
+        // A listed object that is no representation is not heard.
+        {"note", [&] { owner->addObject(platform::create<TestColor>()); }, {}, {"a", "d"}},
+        {"exchange", [&] { owner->exchangeObjectAtIndex(0, 1); }, {"1 [] a,d"}, {"d", "a"}},
+    };
+    for (Step &step : steps) {
+        observer.heard.clear();
+        step.change();
+        EXPECT_EQ(observer.heard, step.heard) << step.what;
+        EXPECT_EQ(names(owner->subRepresentations()), step.after) << step.what;
+    }
+
+    // Changes of several that would fail are refused before anything
+    // changes or is announced.
+    observer.heard.clear();
+    const auto refused = [&](const std::function<void()> &change) {
+        EXPECT_THROW(change(), platform::Exception);
+        EXPECT_TRUE(observer.heard.isEmpty());
+        EXPECT_EQ(names(owner->subRepresentations()), QStringList({"d", "a"}));
+    };
+    refused([&] { owner->removeObjectsFromSubRepresentationsAtIndexes(indexSet({0, 5})); });
+    refused([&] { owner->addSubRepresentationsFromArray({e, a}); }); // a is listed
+    refused([&] { owner->insertSubRepresentationsFromArray({e, e}, 0, nullptr); });
+    refused([&] {
+        owner->insertObjectsInSubRepresentationsAtIndexes({e, nullptr}, indexSet({0, 1}));
+    });
+    owner->removeObserver(&observer, KPLSubRepresentationsKey);
+
+    // The prior notice comes before the change, with the same indexes.
+    ListObserver prior;
+    owner->addObserver(&prior, KPLSubRepresentationsKey, platform::KeyValueObservingOptionPrior);
+    owner->removeObjectFromSubRepresentationsAtIndex(0);
+    EXPECT_EQ(prior.heard, QStringList({"prior 3 [0] ", "3 [0] "}));
+    owner->removeObserver(&prior, KPLSubRepresentationsKey);
+}
+
+TEST(SubRepresentations, UndoingAnInsertionOrRemovalIsHeard)
+{
+    auto owner = shape({0, 0, 100, 100});
+    auto a = named(QStringLiteral("a"), {});
+    auto b = named(QStringLiteral("b"), {});
+    owner->addSubRepresentation(a);
+    platform::UndoManager undo;
+    undo.setGroupsByEvent(false);
+    // An undoable insertion and removal, as a model command registers them.
+    std::function<void(KPLRepresentationPtr, qint64)> insert;
+    std::function<void(KPLRepresentationPtr)> remove;
+    insert = [&](KPLRepresentationPtr sub, qint64 index) {
+        owner->insertObjectInSubRepresentationsAtIndex(sub, index);
+        undo.registerUndo(owner.get(), [&remove, sub] { remove(sub); });
+    };
+    remove = [&](KPLRepresentationPtr sub) {
+        const qint64 index = owner->indexOfSubRepresentation(sub.get());
+        owner->removeObjectFromSubRepresentationsAtIndex(index);
+        undo.registerUndo(owner.get(), [&insert, sub, index] { insert(sub, index); });
+    };
+
+    ListObserver observer;
+    owner->addObserver(&observer, KPLSubRepresentationsKey,
+                       platform::KeyValueObservingOptionNew | platform::KeyValueObservingOptionOld);
+    undo.beginUndoGrouping();
+    insert(b, 0);
+    undo.endUndoGrouping();
+    undo.beginUndoGrouping();
+    remove(a);
+    undo.endUndoGrouping();
+    undo.undo(); // a comes back behind b
+    undo.undo(); // b goes
+    undo.redo();
+    EXPECT_EQ(observer.heard, QStringList({"2 [0] b", "3 [1] a", "2 [1] a", "3 [0] b", "2 [0] b"}));
+    EXPECT_EQ(names(owner->subRepresentations()), QStringList({"b", "a"}));
+    owner->removeObserver(&observer, KPLSubRepresentationsKey);
 }

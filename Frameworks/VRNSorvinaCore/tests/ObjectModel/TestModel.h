@@ -252,6 +252,9 @@ class TestDocumentView : public platform::Object, public KPLDocumentViewRoot
         return true;
     }
     platform::Size screenPixelSize() const override { return pixel; }
+    // The part of the document shown; none when "not in a window".
+    std::optional<platform::Rect> visible;
+    std::optional<platform::Rect> visibleDocumentRect() const override { return visible; }
 };
 
 // Sends the commands made through the application's command entry to a

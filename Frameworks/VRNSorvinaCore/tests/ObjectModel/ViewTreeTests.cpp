@@ -700,3 +700,421 @@ TEST(ViewTree, TheViewsOfARepresentationPerDocumentView)
     EXPECT_EQ(KPXAbstractView::viewsOfControlledRepresentation(*member, second.get()).first(),
               two->subviews().first());
 }
+
+namespace {
+
+class TestSheetView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(TestSheetView, KPXAbstractView)
+};
+PLATFORM_DEFINE_CLASS(TestSheetView, [](platform::Class &) {})
+
+class TestPageContainerView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(TestPageContainerView, KPXAbstractView)
+};
+PLATFORM_DEFINE_CLASS(TestPageContainerView, [](platform::Class &) {})
+
+void expectNear(const platform::Rect &a, const platform::Rect &b, const char *what)
+{
+    EXPECT_NEAR(a.origin.x, b.origin.x, 1e-9) << what;
+    EXPECT_NEAR(a.origin.y, b.origin.y, 1e-9) << what;
+    EXPECT_NEAR(a.size.width, b.size.width, 1e-9) << what;
+    EXPECT_NEAR(a.size.height, b.size.height, 1e-9) << what;
+}
+
+} // namespace
+
+TEST(ViewTree, RectanglesAndSizesConvertThroughScaleAndRotation)
+{
+    Tree tree;
+    // scaled: twice the size, its origin at (100, 0) of the document.
+    auto twice = VRNTransformPrefix::prefix();
+    twice->scaleXBy(2, 2, {0, 0});
+    twice->translateTo({100, 0});
+    auto scaled = KPXAbstractView::viewWithBounds({0, 0, 50, 50}, twice);
+    // turned: a quarter turn, its origin at (300, 300).
+    auto turned = std::make_shared<KPXAbstractView>();
+    auto quarter = VRNTransformPrefix::prefix();
+    quarter->rotateByAngle(90, {0, 0});
+    quarter->translateTo({300, 300});
+    turned->initWithBounds({0, 0, 50, 50}, quarter);
+    // tilted: an eighth of a turn.
+    auto tilted = view({-50, -50, 100, 100});
+    tilted->rotateByAngle(45, {0, 0});
+    tree.root->addViewsFromArray({scaled, turned, tilted});
+
+    expectNear(scaled->convertRectToView({0, 0, 10, 5}, nullptr), {100, 0, 20, 10}, "scaled");
+    expectNear(scaled->convertRectFromView({100, 0, 20, 10}, nullptr), {0, 0, 10, 5},
+               "scaled back");
+    EXPECT_EQ(scaled->convertSizeToView({10, 5}, nullptr), platform::Size(20, 10));
+    EXPECT_EQ(scaled->convertSizeFromView({20, 10}, nullptr), platform::Size(10, 5));
+
+    // A quarter turn swaps the sides; the point (0, 0) stays at (300, 300).
+    const platform::Rect turnedRect = turned->convertRectToView({0, 0, 10, 20}, nullptr);
+    EXPECT_NEAR(turnedRect.size.width, 20, 1e-9);
+    EXPECT_NEAR(turnedRect.size.height, 10, 1e-9);
+    const auto at300 = [](double a, double b) {
+        return std::abs(a - 300) < 1e-9 || std::abs(b - 300) < 1e-9;
+    };
+    EXPECT_TRUE(at300(turnedRect.minX(), turnedRect.maxX()));
+    EXPECT_TRUE(at300(turnedRect.minY(), turnedRect.maxY()));
+    const platform::Size turnedSize = turned->convertSizeToView({10, 0}, nullptr);
+    EXPECT_NEAR(turnedSize.width, 0, 1e-9);
+    EXPECT_NEAR(std::abs(turnedSize.height), 10, 1e-9);
+
+    // Between two views: scaled up, then a quarter turn back.
+    const platform::Rect across = scaled->convertRectToView({0, 0, 10, 5}, turned.get());
+    EXPECT_NEAR(across.size.width, 10, 1e-9);
+    EXPECT_NEAR(across.size.height, 20, 1e-9);
+    expectNear(turned->convertRectFromView({0, 0, 10, 5}, scaled.get()), across, "from");
+    expectNear(turned->convertRectToView(across, scaled.get()), {0, 0, 10, 5}, "round trip");
+    const platform::Size acrossSize = scaled->convertSizeToView({10, 5}, turned.get());
+    EXPECT_NEAR(std::abs(acrossSize.width), 10, 1e-9);
+    EXPECT_NEAR(std::abs(acrossSize.height), 20, 1e-9);
+
+    // An eighth of a turn: the bounding box of the turned square.
+    const platform::Rect box = tilted->convertRectToView({-50, -50, 100, 100}, nullptr);
+    EXPECT_NEAR(box.size.width, 100 * std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(box.size.height, 100 * std::sqrt(2.0), 1e-9);
+
+    expectNear(tree.root->unionOfSubviewsBounds(),
+               scaled->transformedBounds()
+                   .united(turned->transformedBounds())
+                   .united(tilted->transformedBounds()),
+               "union");
+    EXPECT_TRUE(view({0, 0, 5, 5})->unionOfSubviewsBounds().isEmpty());
+
+    // A to-document transform given to the root carries the whole tree,
+    // until it is computed again.
+    tree.root->setToDocTransform(platform::AffineTransform::translation(1000, 0));
+    expectNear(scaled->convertRectToView({0, 0, 10, 5}, nullptr), {1100, 0, 20, 10}, "placed");
+    tree.root->recalcToDocTransform();
+    expectNear(scaled->convertRectToView({0, 0, 10, 5}, nullptr), {100, 0, 20, 10}, "again");
+
+    // From document coordinates into a tree without document view: as it is.
+    auto loose = view({0, 0, 100, 100});
+    auto inside = view({10, 10, 20, 20});
+    loose->addSubview(inside);
+    EXPECT_EQ(inside->convertRectFromView({1, 2, 3, 4}, nullptr), platform::Rect(1, 2, 3, 4));
+}
+
+TEST(ViewTree, TheVisibleRectFollowsTheSystemViewAndHiddenAncestors)
+{
+    Tree tree;
+    auto group = std::make_shared<KPXAbstractView>();
+    group->initWithBounds({0, 0, 400, 400}, nullptr); // in place
+    auto scaled = std::make_shared<KPXAbstractView>();
+    auto twice = VRNTransformPrefix::prefix();
+    twice->scaleXBy(2, 2, {0, 0});
+    twice->translateTo({100, 0});
+    scaled->initWithBounds({0, 0, 50, 50}, twice);
+    group->addSubview(scaled);
+    tree.root->addSubview(group);
+
+    EXPECT_EQ(tree.root->visibleRect(), tree.root->pathBounds()); // no superview
+    EXPECT_EQ(scaled->visibleRect(), platform::Rect());           // not in a window
+    tree.documentView->visible = platform::Rect(0, 0, 200, 200);
+    expectNear(scaled->visibleRect(), {-50, 0, 100, 100}, "shown");
+    group->setHidden(true);
+    EXPECT_EQ(scaled->visibleRect(), platform::Rect());
+    EXPECT_EQ(group->visibleRect(), platform::Rect());
+}
+
+TEST(ViewTree, SortingEnclosingViewsAndCopies)
+{
+    // Sorted by the origin of the transformed bounds; ties keep their order.
+    auto parent = view({0, 0, 100, 100});
+    auto right = view({30, 0, 5, 5});
+    auto low = view({10, 40, 5, 5});
+    auto high = view({10, 0, 5, 5});
+    parent->addViewsFromArray({right, low, high});
+    using Views = QList<KPXAbstractViewPtr>;
+    EXPECT_EQ(parent->subviewsSortedBy(0), Views({low, high, right}));
+    EXPECT_EQ(parent->subviewsSortedBy(1), Views({right, high, low}));
+    EXPECT_EQ(parent->subviewsSortedBy(7), Views({right, low, high}));
+
+    // The nearest sheet and page container above a view, not the view itself.
+    auto sheet = view<TestSheetView>({0, 0, 100, 100});
+    auto container = view<TestPageContainerView>({0, 0, 100, 100});
+    auto frame = view({0, 0, 10, 10});
+    auto inner = view({0, 0, 5, 5});
+    sheet->addSubview(container);
+    container->addSubview(frame);
+    frame->addSubview(inner);
+    EXPECT_EQ(inner->enclosingSheetView(), nullptr); // no sheet class is known yet
+    KPXAbstractView::setSheetViewClass(&TestSheetView::staticClass());
+    KPXAbstractView::setPageContainerViewClass(&TestPageContainerView::staticClass());
+    EXPECT_EQ(inner->enclosingSheetView(), sheet);
+    EXPECT_EQ(inner->enclosingPageContainerView(), container);
+    EXPECT_EQ(container->enclosingSheetView(), sheet);
+    EXPECT_EQ(container->enclosingPageContainerView(), nullptr);
+    EXPECT_EQ(sheet->enclosingSheetView(), nullptr);
+    KPXAbstractView::setSheetViewClass(nullptr);
+    KPXAbstractView::setPageContainerViewClass(nullptr);
+
+    // A copy is a new tree for the same representations, in the same or in
+    // another document view.
+    auto first = platform::create<TestDocumentView>();
+    auto second = platform::create<TestDocumentView>();
+    auto page = shape({0, 0, 100, 100});
+    auto member = shape({0, 0, 10, 10});
+    page->addSubRepresentation(member);
+    const auto original = page->createViewTreeForDocumentView(first);
+    const auto copied = std::dynamic_pointer_cast<KPXAbstractView>(original->copy());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, original);
+    EXPECT_EQ(copied->controller()->controlledObject(), page);
+    EXPECT_NE(copied->controller(), original->controller());
+    EXPECT_EQ(copied->documentView(), first.get());
+    ASSERT_EQ(copied->subviews().size(), 1);
+    EXPECT_EQ(copied->subviews().first()->controller()->controlledObject(), member);
+    const auto elsewhere = original->subviews().first()->copyForDocumentView(second);
+    ASSERT_NE(elsewhere, nullptr);
+    EXPECT_EQ(elsewhere->documentView(), second.get());
+    EXPECT_EQ(elsewhere->controller()->controlledObject(), member);
+    EXPECT_EQ(view({0, 0, 1, 1})->copyForDocumentView(second), nullptr);
+}
+
+TEST(ViewTree, RepresentationViewsTakeTheSharedGrabpointController)
+{
+    auto handles = std::make_shared<CornerHandles>();
+    KPLRepresentationView::registerSharedGrabpointController(handles);
+    auto documentView = platform::create<TestDocumentView>();
+    const auto shown = shape({0, 0, 40, 20})->createViewTreeForDocumentView(documentView);
+    ASSERT_TRUE(shown->isKindOf(KPLRepresentationView::staticClass()));
+    shown->recreateGrabpoints();
+    EXPECT_EQ(shown->foregroundGrabpoints().size(), 4);
+    // Plain views are not representation views.
+    auto plain = view({0, 0, 5, 5});
+    plain->recreateGrabpoints();
+    EXPECT_FALSE(plain->hasGrabpoints());
+    KPXGrabpointControllers::unregisterGrabpointController(handles.get());
+}
+
+TEST(ViewTree, TransformOperationsEditTheViewAndRedisplayOncePerBracket)
+{
+    Tree tree;
+    auto shown = std::make_shared<KPXAbstractView>();
+    shown->initWithBounds({0, 0, 100, 50}, nullptr);
+    tree.root->addSubview(shown);
+    EXPECT_EQ(shown->pathProportionFactor(), 2);
+    EXPECT_EQ(KPXAbstractView::supportedTransformations(), 0xFFFFFFFFu);
+
+    // Each operation alone is one redisplay of where the view was and is.
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        std::function<void()> check;
+    } cases[] = {
+        {"scale",
+         [&] {
+             shown->scaleXBy(2, 3, {0, 0});
+         },
+         [&] {
+             EXPECT_NEAR(shown->xScale(), 2, 1e-12);
+             EXPECT_NEAR(shown->yScale(), 3, 1e-12);
+             EXPECT_EQ(shown->transformedBounds(), platform::Rect(0, 0, 200, 150));
+         }},
+        {"scale to",
+         [&] {
+             shown->scaleXTo(1, 1, {0, 0});
+         },
+         [&] { EXPECT_EQ(shown->transformedBounds(), platform::Rect(0, 0, 100, 50)); }},
+        {"translate",
+         [&] {
+             shown->translateTo({10, 20});
+         },
+         [&] { EXPECT_EQ(shown->currentPosition(), platform::Point(10, 20)); }},
+        {"rotate",
+         [&] {
+             shown->rotateToAngle(30, {0, 0});
+         },
+         [&] { EXPECT_NEAR(shown->rotationAngle(), 30, 1e-12); }},
+        {"skew",
+         [&] {
+             shown->skewToXAngle(10, {0, 0});
+         },
+         [&] { EXPECT_NEAR(shown->xShearAngle(), 10, 1e-12); }},
+        {"flip",
+         [&] {
+             shown->flipHorizontal(true, false, {50, 25});
+         },
+         [&] { EXPECT_TRUE(shown->isFlippedHorizontally()); }},
+        {"reset", [&] { shown->reset(); }, [&] { EXPECT_TRUE(shown->transform().isIdentity()); }},
+    };
+    for (const Case &c : cases) {
+        tree.documentView->requests.clear();
+        c.change();
+        c.check();
+        EXPECT_EQ(tree.documentView->requests.size(), 1) << c.what;
+    }
+
+    // Reading back: the inverse undoes the transform.
+    shown->rotateByAngle(25, {5, 5});
+    shown->scaleXBy(1.5, 0.5, {0, 0});
+    const platform::Point p(12, -7);
+    const platform::Point back = shown->inverseTransformPoint(shown->transformPoint(p));
+    EXPECT_NEAR(back.x, p.x, 1e-9);
+    EXPECT_NEAR(back.y, p.y, 1e-9);
+    const platform::Size size = shown->inverseTransformSize(shown->transformSize({3, 4}));
+    EXPECT_NEAR(size.width, 3, 1e-9);
+    EXPECT_NEAR(size.height, 4, 1e-9);
+    EXPECT_EQ(shown->transformRect(shown->pathBounds()), shown->transformedBounds());
+
+    // The same transform again is no edit; another one is; a bracket of
+    // several operations redisplays once when it closes.
+    tree.documentView->requests.clear();
+    shown->setTransform(shown->transform());
+    EXPECT_TRUE(tree.documentView->requests.isEmpty());
+    shown->setTransform(platform::AffineTransform::translation(40, 40));
+    EXPECT_EQ(shown->transform(), platform::AffineTransform::translation(40, 40));
+    EXPECT_EQ(tree.documentView->requests.size(), 1);
+    tree.documentView->requests.clear();
+    shown->beginEditing();
+    shown->translateTo({0, 0});
+    shown->rotateToAngle(90, {0, 0});
+    shown->skewByYAngle(5, {0, 0});
+    EXPECT_TRUE(tree.documentView->requests.isEmpty());
+    shown->endEditing();
+    EXPECT_EQ(tree.documentView->requests.size(), 1);
+
+    // Inverting turns the view's transform into its inverse.
+    shown->setTransform(platform::AffineTransform::translation(40, 10));
+    shown->invert();
+    EXPECT_EQ(shown->transform(), platform::AffineTransform::translation(-40, -10));
+
+    // Reshaping beyond the rectangle is not a view's business.
+    shown->changePathBoundsSizeTo({1, 1}, {0, 0}, 0, 0);
+    shown->setPathBoundsPoint(2, {300, 300}, 0, 0);
+    EXPECT_EQ(shown->pathBounds(), platform::Rect(0, 0, 100, 50));
+}
+
+TEST(ViewTree, SubviewsByControlledObjectsAndTheirType)
+{
+    auto documentView = platform::create<TestDocumentView>();
+    auto page = shape({0, 0, 100, 100});
+    auto a = shape({0, 0, 10, 10});
+    auto b = shape({0, 0, 10, 10});
+    auto c = shape({0, 0, 10, 10});
+    page->addSubRepresentationsFromArray({a, b, c});
+    const auto [type, twin] = equalTypeTwins();
+    a->setObjectType(type);
+    c->setObjectType(twin);
+    const auto tree = page->createViewTreeForDocumentView(documentView);
+    const QList<KPXAbstractViewPtr> views = tree->subviews();
+    ASSERT_EQ(views.size(), 3);
+
+    EXPECT_EQ(tree->subviewsWithControlledObjects({c, a, shape({})}),
+              QList<KPXAbstractViewPtr>({views.at(0), views.at(2)}));
+    EXPECT_EQ(tree->subviewsWithControlledObjectOfType(type.get()),
+              QList<KPXAbstractViewPtr>({views.at(0)}));
+    EXPECT_EQ(tree->subviewEnumerator().allObjects().size(), 3);
+    EXPECT_EQ(tree->subviewEnumeratorForSubviewsKindOfClass(KPLRepresentationView::staticClass())
+                  .allObjects()
+                  .size(),
+              3);
+    EXPECT_FALSE(tree->isSubviewOutOfBounds(views.first().get()));
+}
+
+namespace {
+
+// Writes down the document-view moves its view and controller hear.
+class MovingView : public KPXAbstractView
+{
+    PLATFORM_OBJECT(MovingView, KPXAbstractView)
+    QStringList *log = nullptr;
+    QString name;
+    static QString nameOf(KPLDocumentViewRoot *documentView, KPLDocumentViewRoot *first)
+    {
+        return !documentView           ? QStringLiteral("none")
+               : documentView == first ? QStringLiteral("first")
+                                       : QStringLiteral("second");
+    }
+    KPLDocumentViewRoot *first = nullptr;
+    void viewWillMoveToDocumentView(KPLDocumentViewRoot *to) override
+    {
+        *log << name + QStringLiteral(" will ") + nameOf(to, first);
+    }
+    void viewDidMoveToDocumentView(KPLDocumentViewRoot *to) override
+    {
+        *log << name + QStringLiteral(" did ") + nameOf(to, first);
+    }
+};
+PLATFORM_DEFINE_CLASS(MovingView, [](platform::Class &) {})
+
+class MovingController : public KPLController
+{
+public:
+    QStringList *log = nullptr;
+    KPLDocumentViewRoot *first = nullptr;
+    platform::Rect workArea;
+    void viewDocumentViewChangedTo(KPXAbstractView *, KPLDocumentViewRoot *to) override
+    {
+        *log << QStringLiteral("controller ") + MovingView::nameOf(to, first);
+    }
+    void viewWorkAreaChangedTo(KPXAbstractView *, const platform::Rect &area) override
+    {
+        workArea = area;
+    }
+};
+
+} // namespace
+
+TEST(ViewTree, MovesBetweenDocumentViewsReachTheWholeSubtree)
+{
+    QStringList log;
+    auto first = platform::create<TestDocumentView>();
+    auto second = platform::create<TestDocumentView>();
+    const auto moving = [&](const QString &name) {
+        auto made = view<MovingView>({0, 0, 10, 10});
+        made->log = &log;
+        made->name = name;
+        made->first = first.get();
+        return made;
+    };
+    auto rootOne = view({0, 0, 100, 100});
+    rootOne->setDocumentView(first);
+    auto rootTwo = view({0, 0, 100, 100});
+    rootTwo->setDocumentView(second);
+    auto frame = moving(QStringLiteral("frame"));
+    auto inner = moving(QStringLiteral("inner"));
+    auto controller = std::make_shared<MovingController>();
+    controller->log = &log;
+    controller->first = first.get();
+    inner->setController(controller);
+    frame->addSubview(inner); // no document view on either side: nothing heard
+    EXPECT_TRUE(log.isEmpty());
+
+    rootOne->addSubview(frame);
+    EXPECT_EQ(log, QStringList({"frame will first", "inner will first", "controller first",
+                                "inner did first", "frame did first"}));
+    log.clear();
+
+    // Moving within the tree changes nothing; to another tree, everything.
+    auto group = view({0, 0, 50, 50});
+    rootOne->addSubview(group);
+    frame->removeFromSuperview();
+    EXPECT_EQ(inner->documentView(), nullptr);
+    log.clear();
+    group->addSubview(frame);
+    log.clear();
+    frame->removeFromSuperview();
+    rootTwo->addSubview(frame);
+    EXPECT_TRUE(log.contains(QStringLiteral("controller second")));
+    EXPECT_TRUE(log.contains(QStringLiteral("inner did second")));
+    EXPECT_EQ(inner->documentView(), second.get());
+
+    // A failed insertion leaves the view where it was, its announcements
+    // balanced.
+    log.clear();
+    auto stray = moving(QStringLiteral("stray"));
+    EXPECT_THROW(rootOne->insertSubview(stray, 99), platform::Exception);
+    EXPECT_EQ(log, QStringList({"stray will first", "stray did none"}));
+    EXPECT_EQ(stray->superview(), nullptr);
+
+    // The controller hears of a new work area.
+    inner->setWorkArea({1, 2, 3, 4});
+    EXPECT_EQ(controller->workArea, platform::Rect(1, 2, 3, 4));
+}
