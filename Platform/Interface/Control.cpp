@@ -5,6 +5,7 @@
 #include "Interface/Window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -404,9 +405,7 @@ bool TextField::beginFieldEditing(bool selectAll, const Point *at)
     editor->setFieldEditor(true);
     editor->setDelegate(this);
     editor->setString(m_cell->stringValue());
-    const Rect field = bounds();
-    editor->setFrame(
-        Rect(3, 2, std::max(0.0, field.size.width - 6), std::max(0.0, field.size.height - 4)));
+    editor->setFrame(editingFrame());
     addSubview(editor);
     if (!win->makeFirstResponder(editor)) {
         editor->setDelegate(nullptr);
@@ -421,6 +420,12 @@ bool TextField::beginFieldEditing(bool selectAll, const Point *at)
         editor->setSelectedRange(Range(editor->characterIndexForInsertionAtPoint(inEditor), 0));
     }
     return true;
+}
+
+Rect TextField::editingFrame() const
+{
+    const Rect field = bounds();
+    return Rect(3, 2, std::max(0.0, field.size.width - 6), std::max(0.0, field.size.height - 4));
 }
 
 bool TextField::selectText(Object *)
@@ -594,6 +599,48 @@ void TextField::updateWidgetFromCell()
         edit->setText(text);
     edit->setReadOnly(!m_editable);
     edit->setPlaceholderText(m_placeholder);
+    const bool label = !m_editable && !m_selectable;
+    edit->setAttribute(Qt::WA_TransparentForMouseEvents, label);
+    edit->setFocusPolicy(label ? Qt::NoFocus : Qt::StrongFocus);
+    edit->setFrame(m_bezeled);
+    QPalette palette = edit->palette();
+    const QPalette standard = QApplication::palette(edit);
+    palette.setBrush(QPalette::Base,
+                     m_drawsBackground ? standard.brush(QPalette::Base) : QBrush(Qt::transparent));
+    if (m_hasTextColor) {
+        const RGBA rgb = m_textColor.toRGBA();
+        palette.setColor(QPalette::Text, QColor::fromRgbF(float(rgb.red), float(rgb.green),
+                                                          float(rgb.blue), float(rgb.alpha)));
+    } else {
+        palette.setBrush(QPalette::Text, standard.brush(QPalette::Text));
+    }
+    edit->setPalette(palette);
+    edit->setAutoFillBackground(false);
+}
+
+void TextField::setSelectable(bool selectable)
+{
+    m_selectable = selectable;
+    refresh();
+}
+
+void TextField::setBezeled(bool bezeled)
+{
+    m_bezeled = bezeled;
+    refresh();
+}
+
+void TextField::setDrawsBackground(bool draws)
+{
+    m_drawsBackground = draws;
+    refresh();
+}
+
+void TextField::setTextColor(const Color &color)
+{
+    m_textColor = color;
+    m_hasTextColor = true;
+    refresh();
 }
 
 void TextField::setEditable(bool editable)
