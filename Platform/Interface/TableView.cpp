@@ -8,10 +8,10 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEvent>
-#include <QPalette>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTreeView>
@@ -275,7 +275,11 @@ Color TableCellView::textColorForBackgroundStyle(BackgroundStyle style)
 
 // --- table
 
-TableView::~TableView() = default;
+TableView::~TableView()
+{
+    // The Qt table outlives this part of the view: it must not call back.
+    delete m_rowLayer;
+}
 
 bool TableView::isViewBased() const
 {
@@ -388,8 +392,8 @@ void TableView::layoutRowViews()
     QHeaderView *header = table->horizontalHeader();
     double contentWidth = 0;
     for (int c = 0; c < int(m_columns.size()); ++c)
-        contentWidth = std::max(contentWidth, double(header->sectionPosition(c) +
-                                                     header->sectionSize(c)));
+        contentWidth =
+            std::max(contentWidth, double(header->sectionPosition(c) + header->sectionSize(c)));
     const double rowWidth = std::max(double(viewport->width()), contentWidth);
     const double xOffset = -double(table->horizontalScrollBar()->value());
     for (int row = first; row <= last; ++row) {
@@ -516,18 +520,20 @@ QWidget *TableView::makeWidget(QWidget *parent)
         auto target = m_cell->target();
         sendAction(m_doubleAction, target.get());
     });
-    // Row views follow the rows wherever they move.
+    // Row views follow the rows wherever they move. The layer is the
+    // context of these connections: it goes first when the table goes.
+    auto *layer = new RowLayer(this, table);
+    m_rowLayer = layer;
     auto relayout = [this] { layoutRowViews(); };
-    QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, table, relayout);
-    QObject::connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, table, relayout);
-    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, relayout);
-    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionMoved, table, relayout);
-    QObject::connect(m_model, &QAbstractItemModel::modelReset, table, [this] {
+    QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, layer, relayout);
+    QObject::connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, layer, relayout);
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, layer, relayout);
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionMoved, layer, relayout);
+    QObject::connect(m_model, &QAbstractItemModel::modelReset, layer, [this] {
         m_viewBasedKnown = false;
         dropRowViews();
         layoutRowViews();
     });
-    auto *layer = new RowLayer(this, table);
     table->installEventFilter(layer);
     table->viewport()->installEventFilter(layer);
     return table;

@@ -3,6 +3,7 @@
 #include "Interface/Control.h"
 #include "Runtime/IndexSet.h"
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -228,6 +229,7 @@ private:
     void updateRowViewStates();
     void dropRowViews();
     std::shared_ptr<TableRowView> makeRowView(int row, ViewPtr firstCell);
+    QPointer<QObject> m_rowLayer;
     std::shared_ptr<View> m_clipView; // holds the row views over the rows
     std::map<int, std::shared_ptr<TableRowView>> m_rowViews;
     std::vector<int> m_pendingAdds; // told to the delegate after a layout

@@ -107,7 +107,6 @@ TEST(Tables, RowsFromTheDataSourceSelectionAndActions)
     window->close();
 }
 
-
 // A delegate that makes a cell view with a label per cell and counts the row
 // views it is told about.
 class Swatches : public TableViewDataSource, public TableViewDelegate
@@ -269,7 +268,8 @@ TEST(Tables, ViewBasedRowsSelectWithTheMouseAndKeyboard)
     EXPECT_FALSE(table->rowViewAtRow(0, false));
     auto last = table->rowViewAtRow(39, false);
     ASSERT_TRUE(last);
-    EXPECT_EQ(topInViewport(*last, qtable), qtable->visualRect(qtable->model()->index(39, 0)).top());
+    EXPECT_EQ(topInViewport(*last, qtable),
+              qtable->visualRect(qtable->model()->index(39, 0)).top());
     EXPECT_GT(swatches.removed, 0);
     window->close();
 }

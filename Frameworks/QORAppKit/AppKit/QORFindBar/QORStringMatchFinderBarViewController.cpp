@@ -230,8 +230,7 @@ void QORStringMatchFinderBarViewController::performFinderAction(qint64 action)
     switch (action) {
     case QORStringMatchFinder::ShowFindInterface: {
         view();
-        if (auto container =
-                std::dynamic_pointer_cast<QORFindBarViewContainer>(m_container.lock()))
+        if (auto container = std::dynamic_pointer_cast<QORFindBarViewContainer>(m_container.lock()))
             container->setFindBarView(m_view);
         updateUI();
         m_finder->performAction(action);

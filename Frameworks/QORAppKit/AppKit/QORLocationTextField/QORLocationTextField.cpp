@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -78,12 +77,6 @@ void drawUpright(GraphicsContext &context, const QImage &image, const Rect &targ
     context.scaleCTM(1, -1);
     context.drawImage(target, Image::fromQImage(image));
     context.restoreGState();
-}
-
-std::shared_ptr<QORLocationTextFieldEditor> &sharedEditor()
-{
-    static std::shared_ptr<QORLocationTextFieldEditor> editor;
-    return editor;
 }
 
 } // namespace
@@ -272,15 +265,15 @@ void QORLocationTextFieldCell::drawInteriorWithFrame(const Rect &cellFrame, View
         const Size size = qor::sizeOfString(text, attributes.font);
         context.saveGState();
         context.clipToRect(textArea);
-        qor::drawString(context, text, attributes,
-                        Point(textArea.minX() + 3,
-                              textArea.minY() + (textArea.height() - size.height) / 2),
-                        true);
+        qor::drawString(
+            context, text, attributes,
+            Point(textArea.minX() + 3, textArea.minY() + (textArea.height() - size.height) / 2),
+            true);
         context.restoreGState();
     }
 
     // The icon: the site's, else search or network.
-    const QImage &icon = !m_image.isNull()  ? m_image
+    const QImage &icon = !m_image.isNull()     ? m_image
                          : m_showsSearchButton ? searchImage()
                                                : networkImage();
     const Rect iconRect = imageRectForBounds(cellFrame);
@@ -308,9 +301,9 @@ void QORLocationTextFieldCell::drawInteriorWithFrame(const Rect &cellFrame, View
         }
         const QImage &sign = m_buttonCell->title() == kCancelTitle ? cancelImage() : reloadImage();
         const Size s = scaleImageWithSize(Size(16, 16), button.size, ImageScaleProportionallyDown);
-        drawUpright(context, sign,
-                    Rect(button.midX() - s.width / 2, button.midY() - s.height / 2, s.width,
-                         s.height));
+        drawUpright(
+            context, sign,
+            Rect(button.midX() - s.width / 2, button.midY() - s.height / 2, s.width, s.height));
     }
 }
 
@@ -345,7 +338,6 @@ public:
             }
             if (!m_field->currentEditor()) {
                 // Gaining the focus selects the whole URL, after the click.
-                QPointer<QWidget> guard(edit);
                 QTimer::singleShot(0, edit, [field = m_field] {
                     if (auto *editor = field->currentEditor())
                         editor->selectAll(nullptr);
@@ -416,11 +408,9 @@ private:
 std::shared_ptr<QORLocationTextFieldEditor>
 QORLocationTextField::installEditorInWindow(Window &window)
 {
-    auto &editor = sharedEditor();
-    if (!editor) {
-        editor = create<QORLocationTextFieldEditor>(Rect(0, 0, 100, 20));
-        editor->textContainer()->setLineFragmentPadding(1);
-    }
+    // One per window: a field editor edits in one window at a time.
+    auto editor = create<QORLocationTextFieldEditor>(Rect(0, 0, 100, 20));
+    editor->textContainer()->setLineFragmentPadding(1);
     window.setFieldEditor(editor);
     return editor;
 }

@@ -316,10 +316,10 @@ QORPDFSelection QORPDFView::selectionFromPoint(int page, const platform::Point &
     if (region && !cairo_region_is_empty(region)) {
         cairo_rectangle_int_t extents;
         cairo_region_get_extents(region, &extents);
-        selection = QORPDFSelection::onPage(page,
-                                            {double(extents.x), double(extents.y),
-                                             double(extents.width), double(extents.height)},
-                                            selected);
+        selection = QORPDFSelection::onPage(
+            page,
+            {double(extents.x), double(extents.y), double(extents.width), double(extents.height)},
+            selected);
     }
     if (region)
         cairo_region_destroy(region);
@@ -345,8 +345,7 @@ QORPDFSelection QORPDFView::selectionFromPagePoint(int fromPage, const platform:
     for (int page = fromPage; page <= toPage; ++page) {
         const platform::Size size = pageSize(page);
         const platform::Point a = page == fromPage ? start : platform::Point(0, 0);
-        const platform::Point b =
-            page == toPage ? end : platform::Point(size.width, size.height);
+        const platform::Point b = page == toPage ? end : platform::Point(size.width, size.height);
         const QORPDFSelection part = selectionFromPoint(page, a, b);
         if (part.isEmpty())
             continue;
@@ -398,7 +397,8 @@ std::vector<QORPDFSelection> QORPDFView::findString(const QString &text, bool ca
             continue;
         const double height = m_document->sizes[size_t(i)].height;
         GList *matches = poppler_page_find_text_with_options(
-            p, utf8.constData(), caseSensitive ? POPPLER_FIND_CASE_SENSITIVE : POPPLER_FIND_DEFAULT);
+            p, utf8.constData(),
+            caseSensitive ? POPPLER_FIND_CASE_SENSITIVE : POPPLER_FIND_DEFAULT);
         for (GList *m = matches; m; m = m->next) {
             auto *r = static_cast<PopplerRectangle *>(m->data);
             // Found rectangles are y-up from the page's bottom.
@@ -415,8 +415,7 @@ void QORPDFView::goToSelection(const QORPDFSelection &selection, bool centeringF
 {
     if (selection.isEmpty())
         return;
-    platform::Rect target =
-        convertRectToDocumentViewFromPage(selection.bounds(), selection.page());
+    platform::Rect target = convertRectToDocumentViewFromPage(selection.bounds(), selection.page());
     if (centeringFirstLine) {
         const platform::Rect visible = m_scrollView->documentVisibleRect();
         const double d = std::floor((visible.size.height - target.size.height) * 0.5);

@@ -50,7 +50,10 @@ struct QORPDFSelection
     bool isEmpty() const { return parts.empty(); }
     // The first page and its rectangle (-1 and the zero rectangle when empty).
     int page() const { return parts.empty() ? -1 : parts.front().page; }
-    platform::Rect bounds() const { return parts.empty() ? platform::Rect() : parts.front().bounds; }
+    platform::Rect bounds() const
+    {
+        return parts.empty() ? platform::Rect() : parts.front().bounds;
+    }
     std::vector<int> pages() const
     {
         std::vector<int> out;

@@ -59,7 +59,8 @@ TEST(LocationTextField, ReloadsWhenIdleAndStopsWhileLoading)
     for (auto [in, stored] : progress) {
         field->setProgress(in);
         EXPECT_EQ(field->progress(), stored) << in;
-        EXPECT_EQ(button->title(), stored != 0 ? QStringLiteral("\u2715") : QStringLiteral("\u21BB"));
+        EXPECT_EQ(button->title(),
+                  stored != 0 ? QStringLiteral("\u2715") : QStringLiteral("\u21BB"));
     }
     // The button area is the cell's own: a click there works the button and
     // does not edit.
@@ -150,11 +151,9 @@ TEST(LocationTextFieldCell, GeometryHitTestingAndImageScaling)
     const Scale scales[] = {
         {{16, 16}, {20, 22}, 0, {16, 16}}, // fits: unchanged
         {{40, 20}, {20, 22}, 0, {20, 10}}, // down, proportionally
-        {{0, 16}, {20, 22}, 0, {0, 0}},
-        {{16, 16}, {20, 22}, 1, {20, 22}},
+        {{0, 16}, {20, 22}, 0, {0, 0}},    {{16, 16}, {20, 22}, 1, {20, 22}},
         {{10, 5}, {20, 22}, 3, {20, 10}}, // up
-        {{-1, 5}, {20, 22}, 3, {0, 0}},
-        {{16, 16}, {20, 22}, 2, {16, 16}},
+        {{-1, 5}, {20, 22}, 3, {0, 0}},    {{16, 16}, {20, 22}, 2, {16, 16}},
     };
     for (const Scale &c : scales)
         EXPECT_EQ(QORLocationTextFieldCell::scaleImageWithSize(c.image, c.box, c.type), c.result)

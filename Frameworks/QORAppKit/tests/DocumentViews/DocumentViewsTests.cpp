@@ -60,8 +60,7 @@ QByteArray makePDF(const QList<QStringList> &pages, int height = 792)
         object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 " + QByteArray::number(height) +
                "] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
                QByteArray::number(5 + 2 * i) + " 0 R >>");
-        QByteArray content =
-            "BT /F1 24 Tf 72 " + QByteArray::number(height - 92) + " Td 30 TL\n";
+        QByteArray content = "BT /F1 24 Tf 72 " + QByteArray::number(height - 92) + " Td 30 TL\n";
         for (const QString &line : pages[i])
             content += "(" + line.toLatin1() + ") Tj T*\n";
         content += "ET";
@@ -226,9 +225,9 @@ QString words(const QString &text)
 // extractor reads the same file.
 TEST(PDFView, SelectionRunsAcrossPagesAndCopiesTheirText)
 {
-    const QByteArray pdf = makePDF({{"First page opening", "first page closing"},
-                                    {"Second page words", "second page end"}},
-                                   300);
+    const QByteArray pdf = makePDF(
+        {{"First page opening", "first page closing"}, {"Second page words", "second page end"}},
+        300);
     Shown s = showPDF(pdf, 700);
     ASSERT_EQ(s.view->pageCount(), 2);
     QWidget *pages = s.view->documentView()->widget();
@@ -246,8 +245,8 @@ TEST(PDFView, SelectionRunsAcrossPagesAndCopiesTheirText)
     auto *app = Application::instance();
     EXPECT_EQ(s.window->firstResponder(), s.view->documentView());
     ASSERT_TRUE(app->sendAction(QStringLiteral("copy:"), nullptr, nullptr));
-    const QString copied = QString::fromUtf8(
-        Pasteboard::generalPasteboard()->dataForType(PasteboardTypeString));
+    const QString copied =
+        QString::fromUtf8(Pasteboard::generalPasteboard()->dataForType(PasteboardTypeString));
     const QString path = testsupport::saveTemporary(pdf, QStringLiteral("two-pages.pdf"));
     QString extracted;
     if (testsupport::haveProgram(QStringLiteral("pdftotext"))) {
@@ -265,13 +264,15 @@ TEST(PDFView, SelectionRunsAcrossPagesAndCopiesTheirText)
     selection = s.view->currentSelection();
     ASSERT_EQ(selection.pages(), (std::vector<int>{0, 1}));
     EXPECT_FALSE(words(selection.text).contains(QStringLiteral("First page")));
-    EXPECT_TRUE(words(selection.text).contains(QStringLiteral("closing"))) << selection.text.toStdString();
+    EXPECT_TRUE(words(selection.text).contains(QStringLiteral("closing")))
+        << selection.text.toStdString();
     EXPECT_TRUE(words(selection.text).contains(QStringLiteral("Second")));
     EXPECT_FALSE(words(selection.text).contains(QStringLiteral("second page end")));
 
     testsupport::spinEventLoop(50);
     const QImage shot = s.window->widget()->grab().toImage();
-    shot.save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/pdf-two-page-selection.png"));
+    shot.save(QDir(QStringLiteral(SORVINA_BINARY_DIR))
+                  .filePath("screenshots/pdf-two-page-selection.png"));
 
     // Without a selection copy beeps and leaves the pasteboard alone.
     int beeps = 0;
@@ -322,8 +323,8 @@ TEST(PDFView, FindBarShowsInTheViewAndFindsAcrossPages)
     bar->performFinderAction(QORStringMatchFinder::NextMatch);
     EXPECT_EQ(s.view->currentSelection().page(), 1);
     // The match shown lies in the visible part of the pages.
-    const Rect match = s.view->convertRectToDocumentViewFromPage(
-        s.view->currentSelection().bounds(), 1);
+    const Rect match =
+        s.view->convertRectToDocumentViewFromPage(s.view->currentSelection().bounds(), 1);
     EXPECT_TRUE(s.view->scrollView()->documentVisibleRect().intersects(match));
     testsupport::spinEventLoop(50);
     s.window->widget()->grab().save(

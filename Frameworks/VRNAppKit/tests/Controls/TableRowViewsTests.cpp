@@ -81,7 +81,8 @@ public:
         status->setAutoresizingMask(ViewMinXMargin);
         auto right = create<ImageView>(Rect(276, 4, 16, 16));
         right->setAutoresizingMask(ViewMinXMargin);
-        for (const ViewPtr &view : std::initializer_list<ViewPtr>{tag, title, shortcut, status, right})
+        for (const ViewPtr &view :
+             std::initializer_list<ViewPtr>{tag, title, shortcut, status, right})
             cell->addSubview(view);
         cell->setColorTagView(tag);
         cell->setTextField(title);
@@ -114,8 +115,8 @@ std::shared_ptr<MasterPage> master(const QString &name, const QString &shortcut,
 
 QColor pixelAt(const QImage &shot, const View &view, const Point &local)
 {
-    const QPoint p = view.widget()->mapTo(view.widget()->window(),
-                                          QPoint(int(local.x), int(local.y)));
+    const QPoint p =
+        view.widget()->mapTo(view.widget()->window(), QPoint(int(local.x), int(local.y)));
     const double dpr = shot.devicePixelRatio();
     return shot.pixelColor(int(p.x() * dpr), int(p.y() * dpr));
 }
@@ -140,7 +141,8 @@ TEST(TableRowViews, RowsCarryTheirObjectsAndCellsShowTheirOutlets)
     testsupport::spinEventLoop(20);
 
     for (int row = 0; row < 3; ++row) {
-        auto rowView = std::dynamic_pointer_cast<VRNObjectTableRowView>(table->rowViewAtRow(row, false));
+        auto rowView =
+            std::dynamic_pointer_cast<VRNObjectTableRowView>(table->rowViewAtRow(row, false));
         ASSERT_TRUE(rowView) << row;
         EXPECT_EQ(rowView->objectValue().value<ObjectPtr>(), model.masters[size_t(row)]);
         auto cell = std::dynamic_pointer_cast<VRNLabeledImageTextTableCellView>(
