@@ -599,47 +599,55 @@ void TextField::updateWidgetFromCell()
         edit->setText(text);
     edit->setReadOnly(!m_editable);
     edit->setPlaceholderText(m_placeholder);
-    const bool label = !m_editable && !m_selectable;
-    edit->setAttribute(Qt::WA_TransparentForMouseEvents, label);
-    edit->setFocusPolicy(label ? Qt::NoFocus : Qt::StrongFocus);
-    edit->setFrame(m_bezeled);
-    QPalette palette = edit->palette();
-    const QPalette standard = QApplication::palette(edit);
-    palette.setBrush(QPalette::Base,
-                     m_drawsBackground ? standard.brush(QPalette::Base) : QBrush(Qt::transparent));
-    if (m_hasTextColor) {
-        const RGBA rgb = m_textColor.toRGBA();
-        palette.setColor(QPalette::Text, QColor::fromRgbF(float(rgb.red), float(rgb.green),
-                                                          float(rgb.blue), float(rgb.alpha)));
-    } else {
-        palette.setBrush(QPalette::Text, standard.brush(QPalette::Text));
+    // The look set through the setters below; a field that never used them
+    // keeps whatever its widget was given.
+    if (m_lookSet & LookSelectable) {
+        const bool label = !m_editable && !m_selectable;
+        edit->setAttribute(Qt::WA_TransparentForMouseEvents, label);
+        edit->setFocusPolicy(label ? Qt::NoFocus : Qt::StrongFocus);
     }
-    edit->setPalette(palette);
-    edit->setAutoFillBackground(false);
+    if (m_lookSet & LookBezel)
+        edit->setFrame(m_bezeled);
+    if (m_lookSet & (LookBackground | LookTextColor)) {
+        QPalette palette = edit->palette();
+        const QPalette standard = QApplication::palette(edit);
+        if (m_lookSet & LookBackground)
+            palette.setBrush(QPalette::Base, m_drawsBackground ? standard.brush(QPalette::Base)
+                                                               : QBrush(Qt::transparent));
+        if (m_lookSet & LookTextColor) {
+            const RGBA rgb = m_textColor.toRGBA();
+            palette.setColor(QPalette::Text, QColor::fromRgbF(float(rgb.red), float(rgb.green),
+                                                              float(rgb.blue), float(rgb.alpha)));
+        }
+        edit->setPalette(palette);
+    }
 }
 
 void TextField::setSelectable(bool selectable)
 {
     m_selectable = selectable;
+    m_lookSet |= LookSelectable;
     refresh();
 }
 
 void TextField::setBezeled(bool bezeled)
 {
     m_bezeled = bezeled;
+    m_lookSet |= LookBezel;
     refresh();
 }
 
 void TextField::setDrawsBackground(bool draws)
 {
     m_drawsBackground = draws;
+    m_lookSet |= LookBackground;
     refresh();
 }
 
 void TextField::setTextColor(const Color &color)
 {
     m_textColor = color;
-    m_hasTextColor = true;
+    m_lookSet |= LookTextColor;
     refresh();
 }
 

@@ -294,7 +294,13 @@ private:
     bool m_selectable = true;
     bool m_bezeled = true;
     bool m_drawsBackground = true;
-    bool m_hasTextColor = false;
+    enum LookFlag : unsigned {
+        LookSelectable = 1,
+        LookBezel = 2,
+        LookBackground = 4,
+        LookTextColor = 8
+    };
+    unsigned m_lookSet = 0; // the look's parts set through the setters
     Color m_textColor = Color::black();
     QString m_placeholder;
     ControlTextEditingDelegate *m_delegate = nullptr;
