@@ -6,6 +6,7 @@
 #include "Interface/Window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -405,9 +406,7 @@ bool TextField::beginFieldEditing(bool selectAll, const Point *at)
     editor->setFieldEditor(true);
     editor->setDelegate(this);
     editor->setString(m_cell->stringValue());
-    const Rect field = bounds();
-    editor->setFrame(
-        Rect(3, 2, std::max(0.0, field.size.width - 6), std::max(0.0, field.size.height - 4)));
+    editor->setFrame(editingFrame());
     addSubview(editor);
     if (!win->makeFirstResponder(editor)) {
         editor->setDelegate(nullptr);
@@ -422,6 +421,12 @@ bool TextField::beginFieldEditing(bool selectAll, const Point *at)
         editor->setSelectedRange(Range(editor->characterIndexForInsertionAtPoint(inEditor), 0));
     }
     return true;
+}
+
+Rect TextField::editingFrame() const
+{
+    const Rect field = bounds();
+    return Rect(3, 2, std::max(0.0, field.size.width - 6), std::max(0.0, field.size.height - 4));
 }
 
 bool TextField::selectText(Object *)
@@ -595,6 +600,56 @@ void TextField::updateWidgetFromCell()
         edit->setText(text);
     edit->setReadOnly(!m_editable);
     edit->setPlaceholderText(m_placeholder);
+    // The look set through the setters below; a field that never used them
+    // keeps whatever its widget was given.
+    if (m_lookSet & LookSelectable) {
+        const bool label = !m_editable && !m_selectable;
+        edit->setAttribute(Qt::WA_TransparentForMouseEvents, label);
+        edit->setFocusPolicy(label ? Qt::NoFocus : Qt::StrongFocus);
+    }
+    if (m_lookSet & LookBezel)
+        edit->setFrame(m_bezeled);
+    if (m_lookSet & (LookBackground | LookTextColor)) {
+        QPalette palette = edit->palette();
+        const QPalette standard = QApplication::palette(edit);
+        if (m_lookSet & LookBackground)
+            palette.setBrush(QPalette::Base, m_drawsBackground ? standard.brush(QPalette::Base)
+                                                               : QBrush(Qt::transparent));
+        if (m_lookSet & LookTextColor) {
+            const RGBA rgb = m_textColor.toRGBA();
+            palette.setColor(QPalette::Text, QColor::fromRgbF(float(rgb.red), float(rgb.green),
+                                                              float(rgb.blue), float(rgb.alpha)));
+        }
+        edit->setPalette(palette);
+    }
+}
+
+void TextField::setSelectable(bool selectable)
+{
+    m_selectable = selectable;
+    m_lookSet |= LookSelectable;
+    refresh();
+}
+
+void TextField::setBezeled(bool bezeled)
+{
+    m_bezeled = bezeled;
+    m_lookSet |= LookBezel;
+    refresh();
+}
+
+void TextField::setDrawsBackground(bool draws)
+{
+    m_drawsBackground = draws;
+    m_lookSet |= LookBackground;
+    refresh();
+}
+
+void TextField::setTextColor(const Color &color)
+{
+    m_textColor = color;
+    m_lookSet |= LookTextColor;
+    refresh();
 }
 
 void TextField::setEditable(bool editable)

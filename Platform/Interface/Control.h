@@ -260,12 +260,26 @@ class TextField : public Control, public TextViewDelegate
     void setEditable(bool editable);
     QString placeholderString() const { return m_placeholder; }
     void setPlaceholderString(const QString &text);
+    // A label: a field neither editable nor selectable lets clicks through
+    // to the view behind it and never takes the keyboard.
+    bool isSelectable() const { return m_selectable; }
+    void setSelectable(bool selectable);
+    // The frame around the text, the background behind it and the text's
+    // colour (the style's when unset).
+    bool isBezeled() const { return m_bezeled; }
+    void setBezeled(bool bezeled);
+    bool drawsBackground() const { return m_drawsBackground; }
+    void setDrawsBackground(bool draws);
+    Color textColor() const { return m_textColor; }
+    void setTextColor(const Color &color);
     // Called with the text when editing ends, before the action goes.
     std::function<void(TextField &)> didEndEditing;
 
 protected:
     QWidget *makeWidget(QWidget *parent) override;
     void updateWidgetFromCell() override;
+    // Where the field editor lies while the field edits (view coordinates).
+    virtual Rect editingFrame() const;
 
 private:
     friend class FieldEditingFilter;
@@ -277,6 +291,17 @@ private:
     bool parse(const QString &text, QVariant *value) const;
     void moveFocusAfterEditing(TextMovement movement);
     bool m_editable = true;
+    bool m_selectable = true;
+    bool m_bezeled = true;
+    bool m_drawsBackground = true;
+    enum LookFlag : unsigned {
+        LookSelectable = 1,
+        LookBezel = 2,
+        LookBackground = 4,
+        LookTextColor = 8
+    };
+    unsigned m_lookSet = 0; // the look's parts set through the setters
+    Color m_textColor = Color::black();
     QString m_placeholder;
     ControlTextEditingDelegate *m_delegate = nullptr;
     std::shared_ptr<TextView> m_editor; // while editing

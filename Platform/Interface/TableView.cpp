@@ -1,11 +1,17 @@
 #include "Interface/TableView.h"
 
+#include "Graphics/GraphicsContext.h"
 #include "Interface/Event.h"
+#include "Interface/ImageView.h"
+#include "Interface/Window.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTreeView>
@@ -20,6 +26,8 @@ PLATFORM_DEFINE_CLASS(TableView, [](Class &cls) {
     cls.addAction(QStringLiteral("deselectAll:"), &TableView::deselectAll);
 })
 PLATFORM_DEFINE_CLASS(OutlineView, [](Class &) {})
+PLATFORM_DEFINE_CLASS(TableRowView, [](Class &) {})
+PLATFORM_DEFINE_CLASS(TableCellView, [](Class &) {})
 
 // --- table
 
@@ -108,7 +116,383 @@ private:
 
 } // namespace
 
-TableView::~TableView() = default;
+// Keeps the row views of a view-based table over its rows: after the
+// viewport changed its size, and with the emphasis of the selection, which
+// follows the keyboard focus.
+class TableView::RowLayer : public QObject
+{
+public:
+    RowLayer(TableView *table, QObject *parent) : QObject(parent), m_table(table) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+            m_table->layoutRowViews();
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            m_table->m_emphasized = event->type() == QEvent::FocusIn;
+            m_table->updateRowViewStates();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TableView *m_table;
+};
+
+namespace {
+
+// The part of a table over its rows, holding the row views; it reaches down
+// to the last row only, so a click below the rows goes to the table.
+class RowClipView : public View
+{
+    PLATFORM_OBJECT(RowClipView, View)
+
+public:
+    bool isFlipped() const override { return true; }
+};
+
+Color paletteColor(QPalette::ColorGroup group, QPalette::ColorRole role)
+{
+    const QColor c = QApplication::palette().color(group, role);
+    return Color::deviceRGB(c.redF(), c.greenF(), c.blueF(), c.alphaF());
+}
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS_NAMED(RowClipView, "TableRowClipView", [](Class &) {})
+
+// --- row and cell views
+
+void TableRowView::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    updateCellStyles();
+    setNeedsDisplay(true);
+}
+
+void TableRowView::setEmphasized(bool emphasized)
+{
+    if (emphasized == m_emphasized)
+        return;
+    m_emphasized = emphasized;
+    updateCellStyles();
+    if (m_selected)
+        setNeedsDisplay(true);
+}
+
+BackgroundStyle TableRowView::interiorBackgroundStyle() const
+{
+    return m_selected && m_emphasized ? BackgroundStyle::Dark : BackgroundStyle::Light;
+}
+
+ViewPtr TableRowView::viewAtColumn(int column) const
+{
+    return column >= 0 && column < int(m_cells.size()) ? m_cells[size_t(column)] : nullptr;
+}
+
+void TableRowView::updateCellStyles()
+{
+    const BackgroundStyle style = interiorBackgroundStyle();
+    for (const ViewPtr &cell : m_cells)
+        if (auto *cellView = dynamic_cast<TableCellView *>(cell.get()))
+            cellView->setBackgroundStyle(style);
+}
+
+void TableRowView::drawRect(const Rect &dirtyRect, GraphicsContext &context)
+{
+    drawBackgroundInRect(dirtyRect, context);
+    if (m_selected)
+        drawSelectionInRect(dirtyRect, context);
+}
+
+void TableRowView::drawBackgroundInRect(const Rect &dirtyRect, GraphicsContext &context)
+{
+    context.setFillColor(paletteColor(QPalette::Active, QPalette::Base));
+    context.fillRect(dirtyRect);
+}
+
+void TableRowView::drawSelectionInRect(const Rect &, GraphicsContext &context)
+{
+    context.setFillColor(m_emphasized ? paletteColor(QPalette::Active, QPalette::Highlight)
+                                      : Color::deviceGray(0.82));
+    context.fillRect(bounds());
+}
+
+void TableRowView::mouseDown(const Event &event)
+{
+    if (auto table = m_table.lock(); table && m_row >= 0)
+        table->rowViewClicked(m_row, event);
+}
+
+void TableRowView::scrollWheel(const Event &event)
+{
+    auto table = m_table.lock();
+    auto *qtable = table ? qobject_cast<QTableView *>(table->controlWidget()) : nullptr;
+    if (!qtable)
+        return;
+    // Lines are the wheel's steps of rows; precise deltas are points.
+    const double line = qtable->verticalHeader()->defaultSectionSize();
+    const double perStep = event.hasPreciseScrollingDeltas()
+                               ? 1.0
+                               : line * std::max(1, QApplication::wheelScrollLines());
+    QScrollBar *bar = qtable->verticalScrollBar();
+    bar->setValue(bar->value() - int(std::lround(event.scrollingDeltaY() * perStep)));
+    QScrollBar *across = qtable->horizontalScrollBar();
+    across->setValue(across->value() - int(std::lround(event.scrollingDeltaX() * perStep)));
+}
+
+void TableCellView::setObjectValue(const QVariant &value)
+{
+    m_objectValue = value;
+    if (auto field = textField())
+        field->setStringValue(value.toString());
+}
+
+void TableCellView::setBackgroundStyle(BackgroundStyle style)
+{
+    if (style == m_backgroundStyle)
+        return;
+    m_backgroundStyle = style;
+    if (auto field = textField())
+        field->setTextColor(textColorForBackgroundStyle(style));
+}
+
+Color TableCellView::textColorForBackgroundStyle(BackgroundStyle style)
+{
+    return style == BackgroundStyle::Dark
+               ? paletteColor(QPalette::Active, QPalette::HighlightedText)
+               : paletteColor(QPalette::Active, QPalette::Text);
+}
+
+// --- table
+
+TableView::~TableView()
+{
+    // The Qt table outlives this part of the view: it must not call back.
+    delete m_rowLayer;
+}
+
+bool TableView::isViewBased() const
+{
+    return m_viewBased;
+}
+
+std::shared_ptr<TableRowView> TableView::makeRowView(int row, ViewPtr firstCell)
+{
+    std::shared_ptr<TableRowView> rowView;
+    if (m_delegate)
+        rowView = m_delegate->rowViewForRow(*this, row);
+    if (!rowView)
+        rowView = create<TableRowView>();
+    rowView->m_table = std::static_pointer_cast<TableView>(shared_from_this());
+    rowView->m_row = row;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        TableColumn *column = m_columns[c].get();
+        ViewPtr cell = c == 0 && firstCell ? firstCell
+                       : m_delegate        ? m_delegate->viewForTableColumn(*this, column, row)
+                                           : nullptr;
+        if (!cell) {
+            // A label with the data source's value.
+            auto cellView = create<TableCellView>();
+            auto label = create<TextField>(Rect(2, 0, 10, 10));
+            label->setEditable(false);
+            label->setSelectable(false);
+            label->setBezeled(false);
+            label->setDrawsBackground(false);
+            label->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
+            cellView->addSubview(label);
+            cellView->setTextField(label);
+            cell = cellView;
+        }
+        if (auto *cellView = dynamic_cast<TableCellView *>(cell.get()); cellView && m_dataSource)
+            cellView->setObjectValue(m_dataSource->objectValueForTableColumn(*this, column, row));
+        rowView->m_cells.push_back(cell);
+        rowView->addSubview(cell);
+    }
+    return rowView;
+}
+
+void TableView::dropRowViews()
+{
+    auto rows = std::move(m_rowViews);
+    m_rowViews.clear();
+    for (auto &[row, rowView] : rows) {
+        if (m_delegate)
+            m_delegate->didRemoveRowView(*this, *rowView, row);
+        rowView->removeFromSuperview();
+        rowView->m_row = -1;
+    }
+}
+
+void TableView::layoutRowViews()
+{
+    auto *table = qobject_cast<QTableView *>(controlWidget());
+    if (!table || m_layingOut)
+        return;
+    m_layingOut = true;
+    const int rows = numberOfRows();
+    QWidget *viewport = table->viewport();
+    const int first = rows > 0 ? std::max(0, table->rowAt(0)) : -1;
+    if (!m_viewBasedKnown && first >= 0 && !m_columns.empty()) {
+        // A delegate that makes cell views makes the table view-based.
+        m_viewBasedKnown = true;
+        ViewPtr cell = m_delegate
+                           ? m_delegate->viewForTableColumn(*this, m_columns.front().get(), first)
+                           : nullptr;
+        m_viewBased = bool(cell);
+        if (cell) {
+            auto rowView = makeRowView(first, cell);
+            m_rowViews[first] = rowView;
+            m_pendingAdds.push_back(first);
+        }
+    }
+    if (!m_viewBased || first < 0) {
+        dropRowViews();
+        if (m_clipView)
+            m_clipView->setHidden(true);
+        m_layingOut = false;
+        return;
+    }
+    int last = table->rowAt(viewport->height() - 1);
+    if (last < 0)
+        last = rows - 1;
+    // The clip view lies over the viewport's rows.
+    if (!m_clipView) {
+        m_clipView = create<RowClipView>();
+        addSubview(m_clipView);
+    }
+    const QPoint origin = viewport->mapTo(widget(), QPoint(0, 0));
+    const int rowsBottom = table->rowViewportPosition(last) + table->rowHeight(last);
+    m_clipView->setHidden(false);
+    m_clipView->setFrame(Rect(origin.x(), origin.y(), viewport->width(),
+                              std::clamp(rowsBottom, 0, viewport->height())));
+    // Rows scrolled out give their views up; rows scrolled in get theirs.
+    for (auto it = m_rowViews.begin(); it != m_rowViews.end();) {
+        if (it->first < first || it->first > last || it->first >= rows) {
+            auto rowView = it->second;
+            const int row = it->first;
+            it = m_rowViews.erase(it);
+            if (m_delegate)
+                m_delegate->didRemoveRowView(*this, *rowView, row);
+            rowView->removeFromSuperview();
+            rowView->m_row = -1;
+        } else {
+            ++it;
+        }
+    }
+    QHeaderView *header = table->horizontalHeader();
+    double contentWidth = 0;
+    for (int c = 0; c < int(m_columns.size()); ++c)
+        contentWidth =
+            std::max(contentWidth, double(header->sectionPosition(c) + header->sectionSize(c)));
+    const double rowWidth = std::max(double(viewport->width()), contentWidth);
+    const double xOffset = -double(table->horizontalScrollBar()->value());
+    for (int row = first; row <= last; ++row) {
+        auto &rowView = m_rowViews[row];
+        if (!rowView) {
+            rowView = makeRowView(row, nullptr);
+            m_pendingAdds.push_back(row);
+        }
+        if (rowView->superview() != m_clipView)
+            m_clipView->addSubview(rowView);
+        const double height = table->rowHeight(row);
+        rowView->setFrame(Rect(xOffset, table->rowViewportPosition(row), rowWidth, height));
+        for (int c = 0; c < int(rowView->m_cells.size()); ++c)
+            rowView->m_cells[size_t(c)]->setFrame(
+                Rect(header->sectionPosition(c), 0, header->sectionSize(c), height));
+    }
+    updateRowViewStates();
+    m_layingOut = false;
+    auto adds = std::move(m_pendingAdds);
+    m_pendingAdds.clear();
+    if (m_delegate)
+        for (int row : adds)
+            if (auto it = m_rowViews.find(row); it != m_rowViews.end())
+                m_delegate->didAddRowView(*this, *it->second, row);
+}
+
+void TableView::updateRowViewStates()
+{
+    if (m_rowViews.empty())
+        return;
+    const IndexSet selected = selectedRowIndexes();
+    for (auto &[row, rowView] : m_rowViews) {
+        rowView->setEmphasized(m_emphasized);
+        rowView->setSelected(selected.contains(row));
+    }
+}
+
+std::shared_ptr<TableRowView> TableView::rowViewAtRow(int row, bool makeIfNecessary)
+{
+    if (auto it = m_rowViews.find(row); it != m_rowViews.end())
+        return it->second;
+    if (!makeIfNecessary || row < 0 || row >= numberOfRows())
+        return nullptr;
+    layoutRowViews();
+    auto it = m_rowViews.find(row);
+    return it != m_rowViews.end() ? it->second : nullptr;
+}
+
+ViewPtr TableView::viewAtColumn(int column, int row, bool makeIfNecessary)
+{
+    auto rowView = rowViewAtRow(row, makeIfNecessary);
+    return rowView ? rowView->viewAtColumn(column) : nullptr;
+}
+
+void TableView::rowViewClicked(int row, const Event &event)
+{
+    auto *table = qobject_cast<QTableView *>(controlWidget());
+    if (!table || row < 0 || row >= numberOfRows())
+        return;
+    auto keep = shared_from_this();
+    if (auto win = window())
+        win->makeFirstResponder(std::static_pointer_cast<Responder>(shared_from_this()));
+    table->setFocus(Qt::MouseFocusReason);
+    const unsigned flags = event.modifierFlags();
+    QItemSelectionModel *model = table->selectionModel();
+    const QModelIndex index = m_model->index(row, 0);
+    const int lastColumn = std::max(0, m_model->columnCount({}) - 1);
+    if (event.clickCount() < 2) {
+        if (m_multiple && (flags & CommandKeyMask)) {
+            model->select(QItemSelection(index, m_model->index(row, lastColumn)),
+                          QItemSelectionModel::Toggle);
+        } else if (m_multiple && (flags & ShiftKeyMask) && model->currentIndex().isValid()) {
+            const int anchor = model->currentIndex().row();
+            model->select(QItemSelection(m_model->index(std::min(anchor, row), 0),
+                                         m_model->index(std::max(anchor, row), lastColumn)),
+                          QItemSelectionModel::ClearAndSelect);
+        } else {
+            model->select(QItemSelection(index, m_model->index(row, lastColumn)),
+                          QItemSelectionModel::ClearAndSelect);
+        }
+        if (!(flags & ShiftKeyMask) || !model->currentIndex().isValid())
+            model->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    m_clickedRow = row;
+    if (event.clickCount() >= 2) {
+        auto target = m_cell->target();
+        sendAction(m_doubleAction, target.get());
+    } else {
+        userChangedValue(qlonglong(selectedRow()), true);
+    }
+}
+
+void TableView::scrollWheel(const Event &event)
+{
+    if (auto row = m_rowViews.empty() ? nullptr : m_rowViews.begin()->second)
+        row->scrollWheel(event);
+    else
+        Control::scrollWheel(event);
+}
 
 QWidget *TableView::makeWidget(QWidget *parent)
 {
@@ -136,6 +520,22 @@ QWidget *TableView::makeWidget(QWidget *parent)
         auto target = m_cell->target();
         sendAction(m_doubleAction, target.get());
     });
+    // Row views follow the rows wherever they move. The layer is the
+    // context of these connections: it goes first when the table goes.
+    auto *layer = new RowLayer(this, table);
+    m_rowLayer = layer;
+    auto relayout = [this] { layoutRowViews(); };
+    QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, layer, relayout);
+    QObject::connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, layer, relayout);
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, layer, relayout);
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionMoved, layer, relayout);
+    QObject::connect(m_model, &QAbstractItemModel::modelReset, layer, [this] {
+        m_viewBasedKnown = false;
+        dropRowViews();
+        layoutRowViews();
+    });
+    table->installEventFilter(layer);
+    table->viewport()->installEventFilter(layer);
     return table;
 }
 
@@ -147,6 +547,14 @@ void TableView::addTableColumn(const std::shared_ptr<TableColumn> &column)
     reloadData();
     if (auto *table = qobject_cast<QTableView *>(controlWidget()))
         table->setColumnWidth(int(m_columns.size()) - 1, int(column->width()));
+}
+
+void TableView::setDelegate(TableViewDelegate *delegate)
+{
+    m_delegate = delegate;
+    m_viewBasedKnown = false;
+    dropRowViews();
+    layoutRowViews();
 }
 
 void TableView::setDataSource(TableViewDataSource *dataSource)
@@ -281,6 +689,7 @@ void TableView::scrollContentRectToVisible(const Rect &rect)
 void TableView::selectionChanged()
 {
     storeValue(qlonglong(selectedRow()));
+    updateRowViewStates();
     if (m_delegate)
         m_delegate->selectionDidChange(*this);
 }

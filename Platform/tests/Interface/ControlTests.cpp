@@ -179,4 +179,40 @@ TEST(Controls, ACellThatDrawsReplacesTheStylesDrawing)
     EXPECT_EQ(form.recorder->received.size(), 1u);
 }
 
+// Labels: neither editable nor selectable, without bezel or background, in
+// a colour of their own. A field whose look was never set keeps what its
+// widget was given.
+TEST(Controls, TextFieldsAsLabels)
+{
+    auto window = interfacetest::shownWindow(300, 100);
+    auto plain = create<TextField>(Rect(10, 10, 200, 24));
+    auto label = create<TextField>(Rect(10, 50, 200, 24));
+    window->contentView()->addSubview(plain);
+    window->contentView()->addSubview(label);
+    auto *plainEdit = qobject_cast<QLineEdit *>(plain->controlWidget());
+    auto *labelEdit = qobject_cast<QLineEdit *>(label->controlWidget());
+    plainEdit->setFrame(false);
+    plain->setStringValue("refreshed");
+    EXPECT_FALSE(plainEdit->hasFrame());
+    EXPECT_EQ(plainEdit->focusPolicy(), Qt::StrongFocus);
+
+    label->setEditable(false);
+    label->setSelectable(false);
+    label->setBezeled(false);
+    label->setDrawsBackground(false);
+    label->setTextColor(Color::deviceRGB(1, 0, 0));
+    label->setStringValue("Caption");
+    EXPECT_FALSE(labelEdit->hasFrame());
+    EXPECT_EQ(labelEdit->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(labelEdit->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(labelEdit->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(labelEdit->palette().color(QPalette::Base).alpha(), 0);
+    EXPECT_FALSE(label->acceptsFirstResponder());
+    // Selectable again: it takes clicks and the keyboard.
+    label->setSelectable(true);
+    EXPECT_FALSE(labelEdit->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(labelEdit->focusPolicy(), Qt::StrongFocus);
+    window->close();
+}
+
 } // namespace

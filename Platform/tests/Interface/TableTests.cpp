@@ -1,6 +1,14 @@
 #include "InterfaceTestSupport.h"
 
+#include "Interface/Event.h"
 #include "Interface/TableView.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <QHeaderView>
 #include <QTableView>
@@ -96,6 +104,173 @@ TEST(Tables, RowsFromTheDataSourceSelectionAndActions)
     colours.names.append("White");
     table->reloadData();
     EXPECT_EQ(table->numberOfRows(), 5);
+    window->close();
+}
+
+// A delegate that makes a cell view with a label per cell and counts the row
+// views it is told about.
+class Swatches : public TableViewDataSource, public TableViewDelegate
+{
+public:
+    int rows = 40;
+    int added = 0, removed = 0;
+    int numberOfRowsInTableView(TableView &) override { return rows; }
+    QVariant objectValueForTableColumn(TableView &, TableColumn *column, int row) override
+    {
+        return column->identifier() == "name" ? QVariant(QString("Swatch %1").arg(row))
+                                              : QVariant(QString("%1 %").arg(row * 5));
+    }
+    ViewPtr viewForTableColumn(TableView &, TableColumn *, int) override
+    {
+        auto cell = create<TableCellView>();
+        auto label = create<TextField>(Rect(4, 0, 10, 10));
+        label->setEditable(false);
+        label->setSelectable(false);
+        label->setBezeled(false);
+        label->setDrawsBackground(false);
+        label->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
+        cell->addSubview(label);
+        cell->setTextField(label);
+        return cell;
+    }
+    void didAddRowView(TableView &, TableRowView &, int) override { ++added; }
+    void didRemoveRowView(TableView &, TableRowView &, int) override { ++removed; }
+    bool shouldSelectRow(TableView &, int row) override { return row != 5; }
+};
+
+// Where a row view's top lies in the table's viewport (pixels).
+int topInViewport(const View &rowView, QTableView *table)
+{
+    return rowView.widget()->mapToGlobal(QPoint(0, 0)).y() -
+           table->viewport()->mapToGlobal(QPoint(0, 0)).y();
+}
+
+// The pixel of a view's centre in its window's grab.
+QColor centreColour(const QImage &shot, const View &view)
+{
+    const QPoint centre =
+        view.widget()->mapTo(view.widget()->window(), view.widget()->rect().center());
+    const double dpr = shot.devicePixelRatio();
+    return shot.pixelColor(int((centre.x() + 30) * dpr), int(centre.y() * dpr));
+}
+
+TEST(Tables, ViewBasedRowsSelectWithTheMouseAndKeyboard)
+{
+    auto window = interfacetest::shownWindow(400, 300);
+    Swatches swatches;
+    auto table = create<TableView>(Rect(0, 0, 400, 300));
+    table->addTableColumn(create<TableColumn>("name"));
+    table->addTableColumn(create<TableColumn>("tint"));
+    table->setDataSource(&swatches);
+    table->setDelegate(&swatches);
+    table->setAllowsMultipleSelection(true);
+    auto target = create<TableTarget>();
+    table->setTarget(target);
+    table->setAction("clicked:");
+    table->setDoubleAction("opened:");
+    window->contentView()->addSubview(table);
+    QCoreApplication::processEvents();
+    auto *qtable = qobject_cast<QTableView *>(table->controlWidget());
+    ASSERT_TRUE(qtable);
+
+    ASSERT_TRUE(table->isViewBased());
+    // A row view per visible row, over its row, with the cells as subviews.
+    const int firstHidden = qtable->rowAt(qtable->viewport()->height() - 1) + 1;
+    ASSERT_GT(firstHidden, 3);
+    ASSERT_LT(firstHidden, 40);
+    int live = 0;
+    for (int row = 0; row < 40; ++row)
+        live += table->rowViewAtRow(row, false) ? 1 : 0;
+    EXPECT_EQ(live, firstHidden);
+    EXPECT_EQ(swatches.added - swatches.removed, firstHidden);
+    EXPECT_FALSE(table->rowViewAtRow(firstHidden, false));
+    for (int row : {0, 2}) {
+        auto rowView = table->rowViewAtRow(row, false);
+        ASSERT_TRUE(rowView);
+        EXPECT_EQ(rowView->row(), row);
+        const QRect qrow = qtable->visualRect(qtable->model()->index(row, 0));
+        EXPECT_EQ(topInViewport(*rowView, qtable), qrow.top());
+        auto cell = std::dynamic_pointer_cast<TableCellView>(table->viewAtColumn(1, row, false));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->superview(), rowView);
+        EXPECT_EQ(cell->objectValue().toString(), QString("%1 %").arg(row * 5));
+        EXPECT_EQ(cell->textField()->stringValue(), cell->objectValue().toString());
+        EXPECT_EQ(cell->frame().minX(), qtable->horizontalHeader()->sectionPosition(1));
+    }
+
+    // Clicks land on the row and cell views: a click selects, Shift extends
+    // from it, Command toggles, a second click is a double click.
+    auto clickRow = [&](int row, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget *cell = table->viewAtColumn(0, row, false)->widget();
+        QTest::mouseClick(cell, Qt::LeftButton, modifiers, cell->rect().center());
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+    };
+    clickRow(1);
+    EXPECT_EQ(table->selectedRow(), 1);
+    EXPECT_EQ(table->clickedRow(), 1);
+    EXPECT_EQ(target->clicks, 1);
+    EXPECT_EQ(window->firstResponder(), table);
+    EXPECT_TRUE(table->rowViewAtRow(1, false)->isSelected());
+    EXPECT_TRUE(table->rowViewAtRow(1, false)->isEmphasized());
+    EXPECT_EQ(std::dynamic_pointer_cast<TableCellView>(table->viewAtColumn(0, 1, false))
+                  ->backgroundStyle(),
+              BackgroundStyle::Dark);
+    clickRow(3, Qt::ShiftModifier);
+    EXPECT_EQ(table->selectedRowIndexes().count(), 3);
+    clickRow(2, Qt::ControlModifier);
+    EXPECT_EQ(table->selectedRowIndexes().count(), 2);
+    EXPECT_FALSE(table->rowViewAtRow(2, false)->isSelected());
+    EXPECT_TRUE(table->rowViewAtRow(3, false)->isSelected());
+    clickRow(5); // the delegate refuses it
+    EXPECT_FALSE(table->rowViewAtRow(5, false)->isSelected());
+    QWidget *cell0 = table->viewAtColumn(0, 0, false)->widget();
+    QTest::mousePress(cell0, Qt::LeftButton, {}, cell0->rect().center());
+    QTest::mouseRelease(cell0, Qt::LeftButton, {}, cell0->rect().center());
+    QTest::mouseDClick(cell0, Qt::LeftButton, {}, cell0->rect().center());
+    EXPECT_EQ(target->opens, 1);
+    EXPECT_EQ(table->selectedRow(), 0);
+
+    // The selection is drawn by the row view: the accent colour behind the
+    // selected row, the base colour behind the others.
+    testsupport::spinEventLoop(50);
+    QImage shot = window->widget()->grab().toImage();
+    shot.save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/table-row-views.png"));
+    const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(centreColour(shot, *table->rowViewAtRow(0, false)), highlight);
+    EXPECT_NE(centreColour(shot, *table->rowViewAtRow(1, false)), highlight);
+
+    // The keyboard moves the selection; the row views follow it.
+    QTest::keyClick(qtable, Qt::Key_Down);
+    QTest::keyClick(qtable, Qt::Key_Down);
+    EXPECT_EQ(table->selectedRowIndexes().count(), 1);
+    EXPECT_EQ(table->selectedRow(), 2);
+    EXPECT_TRUE(table->rowViewAtRow(2, false)->isSelected());
+    EXPECT_FALSE(table->rowViewAtRow(0, false)->isSelected());
+
+    // Without the keyboard the selection is no longer emphasized.
+    window->makeFirstResponder(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(table->rowViewAtRow(2, false)->isEmphasized());
+    EXPECT_EQ(std::dynamic_pointer_cast<TableCellView>(table->viewAtColumn(0, 2, false))
+                  ->backgroundStyle(),
+              BackgroundStyle::Light);
+
+    // Scrolling gives rows that leave their views up and makes views for the
+    // rows that come in; the wheel over a row view scrolls too.
+    QWidget *rowWidget = table->rowViewAtRow(1, false)->widget();
+    QWheelEvent wheel(QPointF(rowWidget->rect().center()),
+                      rowWidget->mapToGlobal(QPointF(rowWidget->rect().center())), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(rowWidget, &wheel);
+    EXPECT_GT(qtable->verticalScrollBar()->value(), 0);
+    table->scrollRowToVisible(39);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(table->rowViewAtRow(0, false));
+    auto last = table->rowViewAtRow(39, false);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(topInViewport(*last, qtable),
+              qtable->visualRect(qtable->model()->index(39, 0)).top());
+    EXPECT_GT(swatches.removed, 0);
     window->close();
 }
 

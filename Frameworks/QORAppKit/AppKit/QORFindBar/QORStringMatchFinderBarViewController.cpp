@@ -1,5 +1,6 @@
 #include "AppKit/QORFindBar/QORStringMatchFinderBarViewController.h"
 
+#include "AppKit/QORFindBar/QORFindBarViewContainer.h"
 #include "AppKit/QORFindBar/QORTextFinderBarContainerView.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Event.h"
@@ -229,8 +230,7 @@ void QORStringMatchFinderBarViewController::performFinderAction(qint64 action)
     switch (action) {
     case QORStringMatchFinder::ShowFindInterface: {
         view();
-        if (auto container =
-                std::dynamic_pointer_cast<QORTextFinderBarContainerView>(m_container.lock()))
+        if (auto container = std::dynamic_pointer_cast<QORFindBarViewContainer>(m_container.lock()))
             container->setFindBarView(m_view);
         updateUI();
         m_finder->performAction(action);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "AppKit/QORFindBar/QORFindBarViewContainer.h"
 #include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
 #include "Interface/View.h"
 
 // A view that shows a find bar across its top, above its content view, and
 // gives the content the rest of its height. The bar view is added to the
 // view tree only while it is visible.
-class QORTextFinderBarContainerView : public platform::View, public QORTextFinderBarContainer
+class QORTextFinderBarContainerView : public platform::View,
+                                      public QORTextFinderBarContainer,
+                                      public QORFindBarViewContainer
 {
     PLATFORM_OBJECT(QORTextFinderBarContainerView, platform::View)
 
@@ -14,8 +17,8 @@ public:
     QORTextFinderBarContainerView() = default;
     explicit QORTextFinderBarContainerView(const platform::Rect &frame) : platform::View(frame) {}
 
-    platform::ViewPtr findBarView() const { return m_findBarView; }
-    void setFindBarView(const platform::ViewPtr &view);
+    platform::ViewPtr findBarView() const override { return m_findBarView; }
+    void setFindBarView(const platform::ViewPtr &view) override;
     bool isFindBarVisible() const override { return m_visible; }
     void setFindBarVisible(bool visible) override;
     void findBarViewDidChangeHeight() override;

@@ -1,10 +1,14 @@
 #include "QORPDFView.h"
 
+#include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
 #include "Graphics/CairoContext.h"
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Alert.h"
 #include "Interface/Event.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
+#include "Text/TextView.h"
 
 #include <poppler.h>
 
@@ -19,7 +23,11 @@
 const QString QORPDFViewSelectionChangedNotification =
     QStringLiteral(" QORPDFViewSelectionChanged");
 
-PLATFORM_DEFINE_CLASS(QORPDFView, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(QORPDFView, [](platform::Class &cls) {
+    cls.addAction(QStringLiteral("copy:"), &QORPDFView::copy);
+    cls.addAction(QStringLiteral("centerSelectionInVisibleArea:"),
+                  &QORPDFView::centerSelectionInVisibleArea);
+})
 PLATFORM_DEFINE_CLASS(QORPDFDocumentView, [](platform::Class &) {})
 
 namespace {
@@ -86,6 +94,66 @@ void QORPDFView::init()
 void QORPDFView::setFrame(const platform::Rect &frame)
 {
     platform::View::setFrame(frame);
+}
+
+void QORPDFView::resizeSubviewsWithOldSize(const platform::Size &oldSize)
+{
+    platform::View::resizeSubviewsWithOldSize(oldSize);
+    layoutFindBar();
+}
+
+void QORPDFView::setFindBarView(const platform::ViewPtr &view)
+{
+    if (!scrollView())
+        return;
+    if (m_findBarView && m_findBarView != view && m_findBarView->superview().get() == this)
+        m_findBarView->removeFromSuperview();
+    m_findBarView = view;
+    if (m_findBarVisible)
+        setFindBarVisible(true);
+}
+
+bool QORPDFView::isFindBarVisible() const
+{
+    return scrollView() && m_findBarVisible;
+}
+
+void QORPDFView::setFindBarVisible(bool visible)
+{
+    if (!scrollView())
+        return;
+    m_findBarVisible = visible;
+    if (m_findBarView) {
+        // Behind the scroll view, which stays the last subview; they do not
+        // overlap.
+        if (visible && m_findBarView->superview().get() != this)
+            addSubview(m_findBarView, platform::WindowOrderingMode::Below, nullptr);
+        else if (!visible && m_findBarView->superview().get() == this)
+            m_findBarView->removeFromSuperview();
+    }
+    layoutFindBar();
+}
+
+void QORPDFView::findBarViewDidChangeHeight()
+{
+    if (scrollView() && m_findBarVisible)
+        layoutFindBar();
+}
+
+void QORPDFView::layoutFindBar()
+{
+    auto scroll = scrollView();
+    if (!scroll)
+        return;
+    const platform::Rect b = bounds();
+    double barHeight = 0;
+    if (m_findBarVisible && m_findBarView) {
+        barHeight = std::min(b.height(), m_findBarView->frame().height());
+        const double y = isFlipped() ? b.minY() : b.maxY() - barHeight;
+        m_findBarView->setFrame({b.minX(), y, b.width(), barHeight});
+    }
+    const double y = isFlipped() ? b.minY() + barHeight : b.minY();
+    scroll->setFrame({b.minX(), y, b.width(), b.height() - barHeight});
 }
 
 bool QORPDFView::loadFile(const QString &path, platform::Error *error)
@@ -194,7 +262,7 @@ std::shared_ptr<platform::ScrollView> QORPDFView::scrollView() const
 int QORPDFView::currentPage() const
 {
     if (!m_selection.isEmpty())
-        return m_selection.page;
+        return m_selection.page();
     if (pageCount() == 0)
         return -1;
     const platform::Rect visible = m_scrollView->documentVisibleRect();
@@ -228,9 +296,8 @@ void QORPDFView::announceSelection()
 QORPDFSelection QORPDFView::selectionFromPoint(int page, const platform::Point &from,
                                                const platform::Point &to) const
 {
-    QORPDFSelection selection;
     if (page < 0 || page >= pageCount())
-        return selection;
+        return {};
     PopplerRectangle area;
     area.x1 = std::min(from.x, to.x);
     area.y1 = std::min(from.y, to.y);
@@ -239,27 +306,85 @@ QORPDFSelection QORPDFView::selectionFromPoint(int page, const platform::Point &
     std::lock_guard guard(popplerLock());
     PopplerPage *p = m_document->pages[size_t(page)];
     if (!p)
-        return selection;
+        return {};
     gchar *text = poppler_page_get_selected_text(p, POPPLER_SELECTION_GLYPH, &area);
-    selection.text = QString::fromUtf8(text ? text : "");
+    const QString selected = QString::fromUtf8(text ? text : "");
     g_free(text);
+    QORPDFSelection selection;
     cairo_region_t *region =
         poppler_page_get_selected_region(p, 1.0, POPPLER_SELECTION_GLYPH, &area);
     if (region && !cairo_region_is_empty(region)) {
         cairo_rectangle_int_t extents;
         cairo_region_get_extents(region, &extents);
-        selection.bounds = {double(extents.x), double(extents.y), double(extents.width),
-                            double(extents.height)};
-        selection.page = page;
+        selection = QORPDFSelection::onPage(
+            page,
+            {double(extents.x), double(extents.y), double(extents.width), double(extents.height)},
+            selected);
     }
     if (region)
         cairo_region_destroy(region);
-    if (selection.text.isEmpty())
+    if (selected.isEmpty())
         return {};
     return selection;
 }
 
-std::vector<QORPDFSelection> QORPDFView::findString(const QString &text) const
+QORPDFSelection QORPDFView::selectionFromPagePoint(int fromPage, const platform::Point &from,
+                                                   int toPage, const platform::Point &to) const
+{
+    if (fromPage == toPage)
+        return selectionFromPoint(fromPage, from, to);
+    platform::Point start = from, end = to;
+    if (fromPage > toPage) {
+        std::swap(fromPage, toPage);
+        std::swap(start, end);
+    }
+    fromPage = std::max(0, fromPage);
+    toPage = std::min(pageCount() - 1, toPage);
+    QORPDFSelection selection;
+    QStringList texts;
+    for (int page = fromPage; page <= toPage; ++page) {
+        const platform::Size size = pageSize(page);
+        const platform::Point a = page == fromPage ? start : platform::Point(0, 0);
+        const platform::Point b = page == toPage ? end : platform::Point(size.width, size.height);
+        const QORPDFSelection part = selectionFromPoint(page, a, b);
+        if (part.isEmpty())
+            continue;
+        selection.parts.push_back(part.parts.front());
+        texts << part.text;
+    }
+    selection.text = texts.join(QLatin1Char('\n'));
+    return selection;
+}
+
+int QORPDFView::pageForDocumentViewPoint(const platform::Point &point, bool nearest) const
+{
+    const int count = pageCount();
+    for (int i = 0; i < count; ++i) {
+        const platform::Rect page = pageRectInDocumentView(i);
+        if (!nearest) {
+            if (page.containsPoint(point))
+                return i;
+            continue;
+        }
+        // Half of each gap belongs to the page next to it.
+        if (point.y < page.maxY() + kPageGap / 2)
+            return i;
+    }
+    return nearest ? count - 1 : -1;
+}
+
+void QORPDFView::copy(platform::Object *)
+{
+    if (m_selection.isEmpty() || m_selection.text.isEmpty()) {
+        platform::beep();
+        return;
+    }
+    auto pasteboard = platform::Pasteboard::generalPasteboard();
+    pasteboard->clearContents();
+    pasteboard->setData(m_selection.text.toUtf8(), platform::PasteboardTypeString);
+}
+
+std::vector<QORPDFSelection> QORPDFView::findString(const QString &text, bool caseSensitive) const
 {
     std::vector<QORPDFSelection> found;
     if (text.isEmpty())
@@ -271,15 +396,14 @@ std::vector<QORPDFSelection> QORPDFView::findString(const QString &text) const
         if (!p)
             continue;
         const double height = m_document->sizes[size_t(i)].height;
-        GList *matches = poppler_page_find_text(p, utf8.constData());
+        GList *matches = poppler_page_find_text_with_options(
+            p, utf8.constData(),
+            caseSensitive ? POPPLER_FIND_CASE_SENSITIVE : POPPLER_FIND_DEFAULT);
         for (GList *m = matches; m; m = m->next) {
             auto *r = static_cast<PopplerRectangle *>(m->data);
             // Found rectangles are y-up from the page's bottom.
-            QORPDFSelection s;
-            s.page = i;
-            s.bounds = {r->x1, height - r->y2, r->x2 - r->x1, r->y2 - r->y1};
-            s.text = text;
-            found.push_back(s);
+            found.push_back(QORPDFSelection::onPage(
+                i, {r->x1, height - r->y2, r->x2 - r->x1, r->y2 - r->y1}, text));
             poppler_rectangle_free(r);
         }
         g_list_free(matches);
@@ -291,7 +415,7 @@ void QORPDFView::goToSelection(const QORPDFSelection &selection, bool centeringF
 {
     if (selection.isEmpty())
         return;
-    platform::Rect target = convertRectToDocumentViewFromPage(selection.bounds, selection.page);
+    platform::Rect target = convertRectToDocumentViewFromPage(selection.bounds(), selection.page());
     if (centeringFirstLine) {
         const platform::Rect visible = m_scrollView->documentVisibleRect();
         const double d = std::floor((visible.size.height - target.size.height) * 0.5);
@@ -303,7 +427,7 @@ void QORPDFView::goToSelection(const QORPDFSelection &selection, bool centeringF
 void QORPDFView::centerSelectionInVisibleArea(platform::Object *)
 {
     if (m_selection.isEmpty()) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     goToSelection(m_selection, true);
@@ -391,10 +515,11 @@ void QORPDFDocumentView::drawRect(const platform::Rect &dirty, platform::Graphic
             cairo_restore(cr);
         }
         auto paint = [&](const QORPDFSelection &s, const platform::Color &color) {
-            if (s.page != i || s.isEmpty())
+            const platform::Rect bounds = s.boundsForPage(i);
+            if (bounds.isEmpty())
                 return;
             context.setFillColor(color);
-            context.fillRect(owner->convertRectToDocumentViewFromPage(s.bounds, i));
+            context.fillRect(owner->convertRectToDocumentViewFromPage(bounds, i));
         };
         for (const QORPDFSelection &s : owner->m_highlighted)
             paint(s, platform::Color::deviceRGB(1.0, 0.85, 0.0, 0.4));
@@ -422,13 +547,10 @@ void QORPDFDocumentView::mouseDown(const platform::Event &event)
     if (!owner || !owner->isEnabled())
         return;
     owner->beginManualSelection();
+    if (auto w = window())
+        w->makeFirstResponder(std::static_pointer_cast<platform::Responder>(shared_from_this()));
     const platform::Point p = convertPointFromView(event.locationInWindow(), nullptr);
-    m_dragPage = -1;
-    for (int i = 0; i < owner->pageCount(); ++i) {
-        const platform::Rect page = owner->pageRectInDocumentView(i);
-        if (p.y >= page.minY() && p.y < page.maxY() && p.x >= page.minX() && p.x < page.maxX())
-            m_dragPage = i;
-    }
+    m_dragPage = owner->pageForDocumentViewPoint(p, false);
     if (m_dragPage >= 0)
         m_dragStart = {p.x - owner->pageRectInDocumentView(m_dragPage).minX(),
                        p.y - owner->pageRectInDocumentView(m_dragPage).minY()};
@@ -441,9 +563,13 @@ void QORPDFDocumentView::mouseDragged(const platform::Event &event)
     if (!owner || m_dragPage < 0)
         return;
     const platform::Point p = convertPointFromView(event.locationInWindow(), nullptr);
-    const platform::Rect page = owner->pageRectInDocumentView(m_dragPage);
+    // The page under the mouse, the point kept on it.
+    const int endPage = owner->pageForDocumentViewPoint(p, true);
+    const platform::Rect page = owner->pageRectInDocumentView(endPage);
+    const platform::Point onPage(std::clamp(p.x - page.minX(), 0.0, page.width()),
+                                 std::clamp(p.y - page.minY(), 0.0, page.height()));
     owner->setCurrentSelection(
-        owner->selectionFromPoint(m_dragPage, m_dragStart, {p.x - page.minX(), p.y - page.minY()}));
+        owner->selectionFromPagePoint(m_dragPage, m_dragStart, endPage, onPage));
     autoscroll(event);
 }
 
@@ -453,4 +579,101 @@ void QORPDFDocumentView::mouseUp(const platform::Event &event)
     if (auto owner = m_owner.lock())
         owner->endManualSelection();
     m_dragPage = -1;
+}
+
+// --- finding
+
+const QString QORPDFViewFindClient::kFindHighlightType = QStringLiteral("find");
+
+namespace {
+
+// Document order: page, then top, then left of the first part.
+bool comesBefore(const QORPDFSelection &a, const QORPDFSelection &b)
+{
+    if (a.page() != b.page())
+        return a.page() < b.page();
+    if (a.bounds().minY() != b.bounds().minY())
+        return a.bounds().minY() < b.bounds().minY();
+    return a.bounds().minX() < b.bounds().minX();
+}
+
+} // namespace
+
+bool QORPDFViewFindClient::caseSensitive() const
+{
+    return m_finder &&
+           !(m_finder->searchOptions() & QORStringMatchFinder::CaseInsensitiveSearchOption);
+}
+
+quint64 QORPDFViewFindClient::supportedSearchOptions() const
+{
+    return QORStringMatchFinder::CaseInsensitiveSearchOption;
+}
+
+bool QORPDFViewFindClient::beginFindMatchesForStrings(const QStringList &strings)
+{
+    auto view = m_view.lock();
+    if (!view || !m_finder)
+        return false;
+    m_finder->clientDidStartIncrementalSearch();
+    std::vector<QORPDFSelection> found = view->findString(strings.value(0), caseSensitive());
+    for (QORPDFSelection &match : found)
+        match.selectionType = kFindHighlightType;
+    view->replaceHighlightedSelectionsOfType(kFindHighlightType, found);
+    for (const QORPDFSelection &match : found)
+        m_finder->addMatch(QVariant::fromValue(match));
+    m_finder->clientDidEndIncrementalSearch();
+    return true;
+}
+
+std::optional<QVariant> QORPDFViewFindClient::findNextMatchForString(const QString &string,
+                                                                     const QVariant &from,
+                                                                     bool searchBackwards)
+{
+    auto view = m_view.lock();
+    if (!view)
+        return std::nullopt;
+    const std::vector<QORPDFSelection> found = view->findString(string, caseSensitive());
+    const bool hasFrom = from.canConvert<QORPDFSelection>() && !from.isNull();
+    const QORPDFSelection start = hasFrom ? from.value<QORPDFSelection>() : QORPDFSelection();
+    if (searchBackwards) {
+        for (auto it = found.rbegin(); it != found.rend(); ++it)
+            if (!hasFrom || comesBefore(*it, start))
+                return QVariant::fromValue(*it);
+    } else {
+        for (const QORPDFSelection &match : found)
+            if (!hasFrom || comesBefore(start, match))
+                return QVariant::fromValue(match);
+    }
+    return QVariant();
+}
+
+QVariant QORPDFViewFindClient::firstSelectedObject() const
+{
+    auto view = m_view.lock();
+    if (!view || view->currentSelection().isEmpty())
+        return {};
+    return QVariant::fromValue(view->currentSelection());
+}
+
+QString QORPDFViewFindClient::stringFromSelection() const
+{
+    auto view = m_view.lock();
+    return view ? view->currentSelection().text : QString();
+}
+
+void QORPDFViewFindClient::scrollMatchToVisible(const QVariant &match)
+{
+    auto view = m_view.lock();
+    if (!view || !match.canConvert<QORPDFSelection>())
+        return;
+    const QORPDFSelection selection = match.value<QORPDFSelection>();
+    view->setCurrentSelection(selection);
+    view->goToSelection(selection, true);
+}
+
+void QORPDFViewFindClient::cancelFindIndicator()
+{
+    if (auto view = m_view.lock())
+        view->removeHighlightedSelectionsOfType(kFindHighlightType);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppKit/QORFindBar/QORFindBarViewContainer.h"
+#include "AppKit/QORStringMatchFinder/QORStringMatchFinderClient.h"
 #include "Foundation/NotificationCenter.h"
 #include "Interface/View.h"
 #include "Runtime/Error.h"
@@ -21,20 +23,55 @@ class QORPDFDocumentView;
 // without a value is left out.
 extern const QString QORPDFViewSelectionChangedNotification;
 
-// A part of a page: a rectangle in the page's space (points, y down from
-// the top of the crop box) and the text in it. Selections are equal when
-// their page and bounds are; the type tags highlighted selections.
+// Text of one or more pages: for each page, in page order, the rectangle
+// its selected part covers in the page's space (points, y down from the top
+// of the crop box); and the text of all of it, pages joined by line breaks.
+// Selections are equal when they cover the same pages with the same
+// rectangles; the type tags highlighted selections.
 struct QORPDFSelection
 {
-    int page = -1;
-    platform::Rect bounds;
+    struct PagePart
+    {
+        int page = -1;
+        platform::Rect bounds;
+        friend bool operator==(const PagePart &, const PagePart &) = default;
+    };
+    std::vector<PagePart> parts;
     QString text;
     QString selectionType;
 
-    bool isEmpty() const { return page < 0 || bounds.size.width <= 0 || bounds.size.height <= 0; }
+    static QORPDFSelection onPage(int page, const platform::Rect &bounds, const QString &text)
+    {
+        QORPDFSelection s;
+        s.parts.push_back({page, bounds});
+        s.text = text;
+        return s;
+    }
+    bool isEmpty() const { return parts.empty(); }
+    // The first page and its rectangle (-1 and the zero rectangle when empty).
+    int page() const { return parts.empty() ? -1 : parts.front().page; }
+    platform::Rect bounds() const
+    {
+        return parts.empty() ? platform::Rect() : parts.front().bounds;
+    }
+    std::vector<int> pages() const
+    {
+        std::vector<int> out;
+        for (const PagePart &part : parts)
+            out.push_back(part.page);
+        return out;
+    }
+    // The zero rectangle for a page the selection does not cover.
+    platform::Rect boundsForPage(int page) const
+    {
+        for (const PagePart &part : parts)
+            if (part.page == page)
+                return part.bounds;
+        return {};
+    }
     friend bool operator==(const QORPDFSelection &a, const QORPDFSelection &b)
     {
-        return a.page == b.page && a.bounds == b.bounds;
+        return a.parts == b.parts;
     }
 };
 
@@ -42,12 +79,18 @@ struct QORPDFSelection
 // view (the view's only subview), rendered by poppler. Nothing in the
 // document runs: scripts and actions are neither executed nor followed.
 //
-// The user selects text by dragging on a page; once the mouse has paused for
-// half a second after the last change, the selection is announced. A
-// disabled view ignores clicks and drags on its pages but still scrolls.
-// Highlighted selections (find results and the like) are drawn over the
-// pages, each with a type tag.
-class QORPDFView : public platform::View
+// The user selects text by dragging on a page, and on into the following
+// or preceding pages; once the mouse has paused for half a second after the
+// last change, the selection is announced, and "copy:" puts its text on the
+// general pasteboard. A disabled view ignores clicks and drags on its pages
+// but still scrolls. Highlighted selections (find results and the like) are
+// drawn over the pages, each with a type tag.
+//
+// The view is a find bar container: a find bar given to it shows across its
+// top, over its scroll view, while the bar is visible.
+class QORPDFView : public platform::View,
+                   public QORTextFinderBarContainer,
+                   public QORFindBarViewContainer
 {
     PLATFORM_OBJECT(QORPDFView, platform::View)
 
@@ -83,9 +126,19 @@ class QORPDFView : public platform::View
     // The selection of the text between two points of a page (page space).
     QORPDFSelection selectionFromPoint(int page, const platform::Point &from,
                                        const platform::Point &to) const;
+    // The text from a point of one page to a point of another (either may
+    // come first): the rest of the first page, the pages between whole and
+    // the last page up to its point.
+    QORPDFSelection selectionFromPagePoint(int fromPage, const platform::Point &from, int toPage,
+                                           const platform::Point &to) const;
+    // The page a point of the document view lies on, or the nearest page
+    // below a gap (the last page below the last one); -1 without pages.
+    int pageForDocumentViewPoint(const platform::Point &point, bool nearest) const;
+    // Puts the selection's text on the general pasteboard; beeps without one.
+    void copy(platform::Object *sender);
 
-    // Every occurrence of the text, in page order (case-insensitive).
-    std::vector<QORPDFSelection> findString(const QString &text) const;
+    // Every occurrence of the text, in page order.
+    std::vector<QORPDFSelection> findString(const QString &text, bool caseSensitive = false) const;
 
     // Scrolls the selection into view, with its first line in the vertical
     // middle when centring.
@@ -103,6 +156,14 @@ class QORPDFView : public platform::View
                                             const std::vector<QORPDFSelection> &selections);
 
     void setFrame(const platform::Rect &frame) override;
+    void resizeSubviewsWithOldSize(const platform::Size &oldSize) override;
+
+    // The find bar container; nothing without a scroll view.
+    platform::ViewPtr findBarView() const override { return m_findBarView; }
+    void setFindBarView(const platform::ViewPtr &view) override;
+    bool isFindBarVisible() const override;
+    void setFindBarVisible(bool visible) override;
+    void findBarViewDidChangeHeight() override;
 
 private:
     friend class QORPDFDocumentView;
@@ -119,6 +180,36 @@ private:
     QTimer *m_selectionTimer = nullptr;
     QORPDFSelection m_selection;
     std::vector<QORPDFSelection> m_highlighted;
+    platform::ViewPtr m_findBarView;
+    bool m_findBarVisible = false;
+    void layoutFindBar();
+};
+
+// Searches the text of a PDF view for a find bar: the matches found are
+// highlighted (type "find"), the match shown becomes the view's selection,
+// centred. Matches are QORPDFSelection values.
+class QORPDFViewFindClient : public QORStringMatchFinderClient
+{
+public:
+    explicit QORPDFViewFindClient(const std::shared_ptr<QORPDFView> &view) : m_view(view) {}
+    static const QString kFindHighlightType; // "find"
+
+    // The finder told about incremental matches (not owned; may be null).
+    void setFinder(class QORStringMatchFinder *finder) { m_finder = finder; }
+
+    quint64 supportedSearchOptions() const override;
+    bool beginFindMatchesForStrings(const QStringList &strings) override;
+    std::optional<QVariant> findNextMatchForString(const QString &string, const QVariant &from,
+                                                   bool searchBackwards) override;
+    QVariant firstSelectedObject() const override;
+    QString stringFromSelection() const override;
+    void scrollMatchToVisible(const QVariant &match) override;
+    void cancelFindIndicator() override;
+
+private:
+    bool caseSensitive() const;
+    std::weak_ptr<QORPDFView> m_view;
+    class QORStringMatchFinder *m_finder = nullptr;
 };
 
 // The pages of a PDF view (its scroll view's document view).
@@ -131,6 +222,7 @@ class QORPDFDocumentView : public platform::View
     bool isOpaque() const override { return true; }
     void drawRect(const platform::Rect &dirtyRect, platform::GraphicsContext &context) override;
     platform::ViewPtr hitTest(const platform::Point &pointInSuperview) override;
+    bool acceptsFirstResponder() const override { return true; }
     void mouseDown(const platform::Event &event) override;
     void mouseDragged(const platform::Event &event) override;
     void mouseUp(const platform::Event &event) override;
@@ -141,3 +233,5 @@ private:
     int m_dragPage = -1;
     platform::Point m_dragStart;
 };
+
+Q_DECLARE_METATYPE(QORPDFSelection)

@@ -1,16 +1,23 @@
+#include "AppKit/QORFindBar/QORStringMatchFinderBarViewController.h"
 #include "AppKit/QORPDFView/QORPDFView.h"
+#include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
 #include "AppKit/QORWebView/QORWebView.h"
 
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/Alert.h"
 #include "Interface/Application.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
+#include "Text/TextView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
@@ -32,8 +39,9 @@ public:
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
-// A small PDF of US Letter pages, each with lines of Helvetica text.
-QByteArray makePDF(const QList<QStringList> &pages)
+// A small PDF of pages 612 points wide (US Letter by default), each with
+// lines of Helvetica text from 92 points below its top.
+QByteArray makePDF(const QList<QStringList> &pages, int height = 792)
 {
     QByteArray out = "%PDF-1.4\n";
     QList<qsizetype> offsets;
@@ -49,10 +57,10 @@ QByteArray makePDF(const QList<QStringList> &pages)
     object("<< /Type /Pages /Count " + QByteArray::number(count) + " /Kids [" + kids + "] >>");
     object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (int i = 0; i < count; ++i) {
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 "
-               "0 R >> >> /Contents " +
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 " + QByteArray::number(height) +
+               "] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
                QByteArray::number(5 + 2 * i) + " 0 R >>");
-        QByteArray content = "BT /F1 24 Tf 72 700 Td 30 TL\n";
+        QByteArray content = "BT /F1 24 Tf 72 " + QByteArray::number(height - 92) + " Td 30 TL\n";
         for (const QString &line : pages[i])
             content += "(" + line.toLatin1() + ") Tj T*\n";
         content += "ET";
@@ -74,11 +82,11 @@ struct Shown
     std::shared_ptr<QORPDFView> view;
 };
 
-Shown showPDF(const QByteArray &pdf)
+Shown showPDF(const QByteArray &pdf, double height = 600)
 {
     Shown s;
-    s.window = create<Window>(Rect(100, 100, 700, 600), 1u | 2u | 8u);
-    s.view = create<QORPDFView>(Rect(0, 0, 700, 600));
+    s.window = create<Window>(Rect(100, 100, 700, height), 1u | 2u | 8u);
+    s.view = create<QORPDFView>(Rect(0, 0, 700, height));
     s.window->contentView()->addSubview(s.view);
     Error error;
     EXPECT_TRUE(s.view->loadData(pdf, &error)) << error.localizedDescription().toStdString();
@@ -107,10 +115,10 @@ TEST(PDFView, RendersPagesAndFindsText)
 
     const auto found = s.view->findString(QStringLiteral("sorvina"));
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0].page, 0);
-    EXPECT_EQ(found[1].page, 1);
+    EXPECT_EQ(found[0].page(), 0);
+    EXPECT_EQ(found[1].page(), 1);
     // Near the top of the page (text at 92 points from the top).
-    EXPECT_NEAR(found[0].bounds.minY(), 72, 25);
+    EXPECT_NEAR(found[0].bounds().minY(), 72, 25);
 
     // Typed highlights.
     QORPDFSelection a = found[0];
@@ -133,7 +141,7 @@ TEST(PDFView, RendersPagesAndFindsText)
     const QImage shot = s.window->widget()->grab().toImage();
     shot.save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/pdf-view.png"));
     // The page shows dark text pixels where the first line is.
-    const Rect line = s.view->convertRectToDocumentViewFromPage(found[0].bounds, 0);
+    const Rect line = s.view->convertRectToDocumentViewFromPage(found[0].bounds(), 0);
     const Rect visible = s.view->scrollView()->documentVisibleRect();
     int dark = 0;
     const double dpr = shot.devicePixelRatio();
@@ -185,6 +193,150 @@ TEST(PDFView, MouseSelectionIsAnnouncedAfterAPause)
     QTest::mouseRelease(pages, Qt::LeftButton, {}, end);
     EXPECT_TRUE(s.view->currentSelection().isEmpty());
     NotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+// A point of a page as a position in the document view's widget.
+QPoint onPage(const Shown &s, int page, double x, double y)
+{
+    const Rect p = s.view->pageRectInDocumentView(page);
+    const Rect visible = s.view->scrollView()->documentVisibleRect();
+    return QPoint(int(p.minX() + x - visible.minX()), int(p.minY() + y - visible.minY()));
+}
+
+void drag(QWidget *widget, QPoint from, QPoint to)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+QString words(const QString &text)
+{
+    return text.simplified();
+}
+
+// Dragging from one page into the next selects the rest of the first and
+// the start of the second; copy gives their text in order, as a PDF text
+// extractor reads the same file.
+TEST(PDFView, SelectionRunsAcrossPagesAndCopiesTheirText)
+{
+    const QByteArray pdf = makePDF(
+        {{"First page opening", "first page closing"}, {"Second page words", "second page end"}},
+        300);
+    Shown s = showPDF(pdf, 700);
+    ASSERT_EQ(s.view->pageCount(), 2);
+    QWidget *pages = s.view->documentView()->widget();
+    ASSERT_LT(s.view->pageRectInDocumentView(1).maxY(),
+              s.view->scrollView()->documentVisibleRect().maxY());
+
+    // From before the first line of page 1 to after the last line of page 2.
+    drag(pages, onPage(s, 0, 30, 30), onPage(s, 1, 560, 250));
+    QORPDFSelection selection = s.view->currentSelection();
+    ASSERT_EQ(selection.pages(), (std::vector<int>{0, 1}));
+    EXPECT_FALSE(selection.boundsForPage(0).isEmpty());
+    EXPECT_FALSE(selection.boundsForPage(1).isEmpty());
+
+    // The window's first responder takes "copy:".
+    auto *app = Application::instance();
+    EXPECT_EQ(s.window->firstResponder(), s.view->documentView());
+    ASSERT_TRUE(app->sendAction(QStringLiteral("copy:"), nullptr, nullptr));
+    const QString copied =
+        QString::fromUtf8(Pasteboard::generalPasteboard()->dataForType(PasteboardTypeString));
+    const QString path = testsupport::saveTemporary(pdf, QStringLiteral("two-pages.pdf"));
+    QString extracted;
+    if (testsupport::haveProgram(QStringLiteral("pdftotext"))) {
+        ASSERT_EQ(testsupport::runProgram(QStringLiteral("pdftotext"), {path, QStringLiteral("-")},
+                                          &extracted),
+                  0);
+        EXPECT_EQ(words(copied), words(extracted));
+    }
+    EXPECT_TRUE(words(copied).startsWith(QStringLiteral("First page opening")));
+    EXPECT_TRUE(words(copied).endsWith(QStringLiteral("second page end")));
+
+    // From the middle of page 2 back up into page 1: the same pages, the
+    // text between the two points.
+    drag(pages, onPage(s, 1, 200, 80), onPage(s, 0, 150, 110));
+    selection = s.view->currentSelection();
+    ASSERT_EQ(selection.pages(), (std::vector<int>{0, 1}));
+    EXPECT_FALSE(words(selection.text).contains(QStringLiteral("First page")));
+    EXPECT_TRUE(words(selection.text).contains(QStringLiteral("closing")))
+        << selection.text.toStdString();
+    EXPECT_TRUE(words(selection.text).contains(QStringLiteral("Second")));
+    EXPECT_FALSE(words(selection.text).contains(QStringLiteral("second page end")));
+
+    testsupport::spinEventLoop(50);
+    const QImage shot = s.window->widget()->grab().toImage();
+    shot.save(QDir(QStringLiteral(SORVINA_BINARY_DIR))
+                  .filePath("screenshots/pdf-two-page-selection.png"));
+
+    // Without a selection copy beeps and leaves the pasteboard alone.
+    int beeps = 0;
+    const auto previous = setBeepHandler([&] { ++beeps; });
+    s.view->setCurrentSelection({});
+    s.view->copy(nullptr);
+    EXPECT_EQ(beeps, 1);
+    setBeepHandler(previous);
+}
+
+// The view shows a find bar across its top; the bar finds across pages and
+// Escape hides it and gives the keyboard back to the pages.
+TEST(PDFView, FindBarShowsInTheViewAndFindsAcrossPages)
+{
+    UserDefaults::standardUserDefaults()->setBool(false, kUDQORStringMatchFinderWrapAround);
+    Shown s = showPDF(makePDF({{"Alpha Sorvina one"}, {"Beta text", "Sorvina two"}}));
+    auto finder = std::make_shared<QORStringMatchFinder>();
+    auto client = std::make_shared<QORPDFViewFindClient>(s.view);
+    client->setFinder(finder.get());
+    finder->setClient(client);
+    finder->setFindBarContainer(std::static_pointer_cast<QORTextFinderBarContainer>(s.view));
+    auto bar = create<QORStringMatchFinderBarViewController>();
+    bar->setStringMatchFinder(finder);
+    bar->setContainer(s.view);
+    s.window->makeFirstResponder(s.view->documentView());
+
+    bar->performFinderAction(QORStringMatchFinder::ShowFindInterface);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.view->isFindBarVisible());
+    EXPECT_EQ(bar->view()->superview(), s.view);
+    EXPECT_EQ(s.view->findBarView(), bar->view());
+    const double barHeight = bar->view()->frame().height();
+    EXPECT_EQ(bar->view()->frame().maxY(), 600); // along the top
+    EXPECT_EQ(s.view->scrollView()->frame(), Rect(0, 0, 700, 600 - barHeight));
+    EXPECT_EQ(s.view->scrollView(), s.view->subviews().back());
+    EXPECT_EQ(s.window->firstResponder(), bar->searchField());
+
+    auto *edit = qobject_cast<QLineEdit *>(bar->searchField()->controlWidget());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Sorvina"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // The first match, on page 1, is the selection.
+    EXPECT_EQ(s.view->currentSelection().page(), 0);
+    EXPECT_EQ(s.view->currentSelection().text, QStringLiteral("Sorvina"));
+    EXPECT_EQ(s.view->highlightedSelectionsOfType(QORPDFViewFindClient::kFindHighlightType).size(),
+              2u);
+    bar->performFinderAction(QORStringMatchFinder::NextMatch);
+    EXPECT_EQ(s.view->currentSelection().page(), 1);
+    // The match shown lies in the visible part of the pages.
+    const Rect match =
+        s.view->convertRectToDocumentViewFromPage(s.view->currentSelection().bounds(), 1);
+    EXPECT_TRUE(s.view->scrollView()->documentVisibleRect().intersects(match));
+    testsupport::spinEventLoop(50);
+    s.window->widget()->grab().save(
+        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/pdf-find-bar.png"));
+
+    // Escape: the bar goes, the pages take the whole view and the keyboard.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s.view->isFindBarVisible());
+    EXPECT_FALSE(bar->view()->superview());
+    EXPECT_EQ(s.view->scrollView()->frame(), Rect(0, 0, 700, 600));
+    EXPECT_EQ(s.window->firstResponder(), s.view->documentView());
 }
 
 TEST(WebView, ShowsDocumentsWithoutRunningTheirScripts)

@@ -1,0 +1,3 @@
+#include "AppKit/Controls/VRNObjectTableRowView.h"
+
+PLATFORM_DEFINE_CLASS(VRNObjectTableRowView, [](platform::Class &) {})
