@@ -3,6 +3,7 @@
 #include "Interface/Control.h"
 #include "Runtime/IndexSet.h"
 
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 
@@ -16,6 +17,8 @@ namespace platform {
 
 class TableView;
 class OutlineView;
+class DraggingInfo;
+class Pasteboard;
 
 // One column of a table or outline: identifier, header title, width in
 // points, and whether its cells may be edited.
@@ -52,6 +55,25 @@ public:
                                                int row) = 0;
     // An edited cell's new value.
     virtual void setObjectValue(TableView &, const QVariant &, TableColumn *, int) {}
+
+    // Dragging rows (optional). A mouse drag from a row starts when the data
+    // source writes the dragged rows (the selection, or the pressed row when
+    // it is not selected) to the drag pasteboard and answers true.
+    virtual bool writeRowsWithIndexes(TableView &, const IndexSet &, Pasteboard &) { return false; }
+    // A drag over the table: the drop would fall above `row` (the number of
+    // rows below the last one). `source` is the table the rows were dragged
+    // from, null for a drag from anywhere else. Answers the drag operation
+    // (View.h); DragOperationNone refuses the drop.
+    virtual unsigned validateDrop(TableView &, const DraggingInfo &, TableView * /*source*/,
+                                  int /*row*/)
+    {
+        return 0;
+    }
+    // The drop itself: true when it was taken.
+    virtual bool acceptDrop(TableView &, const DraggingInfo &, TableView * /*source*/, int /*row*/)
+    {
+        return false;
+    }
 };
 
 // What a table tells and asks its delegate. Not owned by the table.
@@ -103,11 +125,17 @@ class TableView : public Control
     Rect visibleContentRect() const;
     void scrollContentRectToVisible(const Rect &rect);
 
+    // The row above which a drop at a point of the table's viewport (in
+    // viewport pixels) falls: the pointed row, or the next one in the row's
+    // lower half; the number of rows below the last row.
+    int dropRowAtViewportPoint(const QPoint &point) const;
+
 protected:
     QWidget *makeWidget(QWidget *parent) override;
 
 private:
     class Model;
+    class RowDragger;
     void selectionChanged();
     std::vector<std::shared_ptr<TableColumn>> m_columns;
     TableViewDataSource *m_dataSource = nullptr;
@@ -116,6 +144,7 @@ private:
     bool m_multiple = false;
     int m_clickedRow = -1;
     Model *m_model = nullptr;
+    RowDragger *m_rowDragger = nullptr;
 };
 
 // Where an outline gets its items: objects, the root's children asked with a
