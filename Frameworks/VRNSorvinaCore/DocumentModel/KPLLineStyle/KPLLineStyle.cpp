@@ -84,10 +84,9 @@ platform::Rect KPLLineStyle::boundsOversize(KPLRepresentation *representation,
                                             const platform::Rect &proposal, bool ignoringMitreLimit)
 {
     auto stroke = std::dynamic_pointer_cast<KPLLineStrokeStyle>(lineStrokeStyle());
-    if (!stroke || !representation ||
-        !representation->checkRepresentationFlag(KPLRepresentationOutlineVisible))
-        return proposal;
-    return stroke->boundsOversize(representation, proposal, ignoringMitreLimit);
+    return KPLRasterizerGroupStyle::boundsOversizeWhenShown(
+        stroke.get(), KPLRepresentationOutlineVisible, representation, proposal,
+        ignoringMitreLimit);
 }
 
 bool KPLLineStyle::matchesObject(const platform::Object *object) const

@@ -29,9 +29,9 @@ bool KPLShadow::initWithCoder(platform::KeyedUnarchiver &coder)
         fill->setValueForKey(coder.decodeDouble(QStringLiteral("_opacity")),
                              QStringLiteral("opacity"));
     if (coder.containsValueForKey(QStringLiteral("_transformPrefix")))
-        fill->setValueForKey(
-            platform::toVariant(coder.decodeObjectOfClass<VRNTransformPrefix>(QStringLiteral("_transformPrefix"))),
-            QStringLiteral("transformPrefix"));
+        fill->setValueForKey(platform::toVariant(coder.decodeObjectOfClass<VRNTransformPrefix>(
+                                 QStringLiteral("_transformPrefix"))),
+                             QStringLiteral("transformPrefix"));
     if (coder.containsValueForKey(QStringLiteral("_flipTextLineByLine")))
         fill->setValueForKey(coder.decodeBool(QStringLiteral("_flipTextLineByLine")),
                              QStringLiteral("flipTextLineByLine"));

@@ -106,10 +106,8 @@ platform::Rect KPLShadow::boundsOversize(KPLRepresentation *representation,
                                          const platform::Rect &proposal, bool ignoringMitreLimit)
 {
     auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle());
-    if (!fill || !representation ||
-        !representation->checkRepresentationFlag(KPLRepresentationShadowVisible))
-        return proposal;
-    return fill->boundsOversize(representation, proposal, ignoringMitreLimit);
+    return KPLRasterizerGroupStyle::boundsOversizeWhenShown(
+        fill.get(), KPLRepresentationShadowVisible, representation, proposal, ignoringMitreLimit);
 }
 
 KPLColorPtr KPLShadow::color() const

@@ -581,7 +581,7 @@ bool KPLTextStyle::hasShadow() const
 
 void KPLTextStyle::writeShadowAttribute()
 {
-    auto *shadow = dynamic_cast<KPLShadow *>(shadowStyle().get());
+    const KPLShadow *shadow = linkedShadow();
     if (!shadow)
         return;
     platform::Shadow value;
@@ -592,10 +592,16 @@ void KPLTextStyle::writeShadowAttribute()
     setStyleAttribute(platform::ShadowAttributeName, QVariant::fromValue(value));
 }
 
-void KPLTextStyle::changeShadow(const QString &property,
-                                const std::function<void(KPLGenericStyle &)> &change)
+KPLShadow *KPLTextStyle::linkedShadow() const
 {
-    const KPLGenericStylePtr shadow = shadowStyle();
+    return dynamic_cast<KPLShadow *>(shadowStyle().get());
+}
+
+void KPLTextStyle::changeShadow(const QString &property,
+                                const std::function<void(KPLShadow &)> &change)
+{
+    const KPLGenericStylePtr style = shadowStyle();
+    auto *shadow = dynamic_cast<KPLShadow *>(style.get());
     if (!shadow)
         return;
     changeAttribute(property, [&] {
@@ -607,58 +613,49 @@ void KPLTextStyle::changeShadow(const QString &property,
 
 double KPLTextStyle::shadowXOffset() const
 {
-    auto *shadow = dynamic_cast<KPLShadow *>(shadowStyle().get());
+    const KPLShadow *shadow = linkedShadow();
     return shadow ? shadow->shadowOffsetX() : 0;
 }
 
 void KPLTextStyle::setShadowXOffset(double offset)
 {
-    changeShadow(QStringLiteral("shadowXOffset"), [&](KPLGenericStyle &shadow) {
-        if (auto *s = dynamic_cast<KPLShadow *>(&shadow))
-            s->setShadowOffsetX(offset);
-    });
+    changeShadow(QStringLiteral("shadowXOffset"),
+                 [&](KPLShadow &s) { s.setShadowOffsetX(offset); });
 }
 
 double KPLTextStyle::shadowYOffset() const
 {
-    auto *shadow = dynamic_cast<KPLShadow *>(shadowStyle().get());
+    const KPLShadow *shadow = linkedShadow();
     return shadow ? shadow->shadowOffsetY() : 0;
 }
 
 void KPLTextStyle::setShadowYOffset(double offset)
 {
-    changeShadow(QStringLiteral("shadowYOffset"), [&](KPLGenericStyle &shadow) {
-        if (auto *s = dynamic_cast<KPLShadow *>(&shadow))
-            s->setShadowOffsetY(offset);
-    });
+    changeShadow(QStringLiteral("shadowYOffset"),
+                 [&](KPLShadow &s) { s.setShadowOffsetY(offset); });
 }
 
 double KPLTextStyle::shadowBlurRadius() const
 {
-    auto *shadow = dynamic_cast<KPLShadow *>(shadowStyle().get());
+    const KPLShadow *shadow = linkedShadow();
     return shadow ? shadow->blurRadius() : 0;
 }
 
 void KPLTextStyle::setShadowBlurRadius(double radius)
 {
-    changeShadow(QStringLiteral("shadowBlurRadius"), [&](KPLGenericStyle &shadow) {
-        if (auto *s = dynamic_cast<KPLShadow *>(&shadow))
-            s->setBlurRadius(radius);
-    });
+    changeShadow(QStringLiteral("shadowBlurRadius"),
+                 [&](KPLShadow &s) { s.setBlurRadius(radius); });
 }
 
 KPLColorPtr KPLTextStyle::shadowColor() const
 {
-    auto *shadow = dynamic_cast<KPLShadow *>(shadowStyle().get());
+    const KPLShadow *shadow = linkedShadow();
     return shadow ? shadow->color() : nullptr;
 }
 
 void KPLTextStyle::setShadowColor(const KPLColorPtr &color)
 {
-    changeShadow(QStringLiteral("shadowColor"), [&](KPLGenericStyle &shadow) {
-        if (auto *s = dynamic_cast<KPLShadow *>(&shadow))
-            s->setColor(color);
-    });
+    changeShadow(QStringLiteral("shadowColor"), [&](KPLShadow &s) { s.setColor(color); });
 }
 
 void KPLTextStyle::setHasShadow(bool on)

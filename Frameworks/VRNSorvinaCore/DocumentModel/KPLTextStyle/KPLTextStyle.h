@@ -19,6 +19,7 @@ extern const QString KPLTextStyleNoFontException;            // "KPLTextStyleFon
 extern const QString KPLTextStyleFootnoteNumberFormatter; // "KPLTextStyleFootnoteNumberFormatter"
 extern const QString KPLTextStyleChapterNumberFormatter;  // "KPLTextStyleChapterNumberFormatter"
 
+class KPLShadow;
 class VRNFontDescriptor;
 using VRNFontDescriptorPtr = std::shared_ptr<VRNFontDescriptor>;
 
@@ -183,8 +184,10 @@ private:
     void writeColorAttribute(int type);
     void changeAttribute(const QString &property, const std::function<void()> &change);
     void writeShadowAttribute();
-    void changeShadow(const QString &property,
-                      const std::function<void(KPLGenericStyle &)> &change);
+    // The linked shadow style (null without one); changes of its values as
+    // one edit of the property, rewriting the shadow attribute while on.
+    KPLShadow *linkedShadow() const;
+    void changeShadow(const QString &property, const std::function<void(KPLShadow &)> &change);
     void makeDefaultNumberFormatters();
 
     qint64 m_headlineLevel = 0;
