@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <mutex>
 
 namespace platform {
@@ -31,10 +32,14 @@ BeepHandler &beepHandler()
     return handler;
 }
 
+std::atomic<bool> showsOffscreen{false};
+
 bool haveScreen()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return false;
+    if (showsOffscreen && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return true;
     return QGuiApplication::platformName() != QLatin1String("offscreen") &&
            QGuiApplication::platformName() != QLatin1String("minimal");
 }
@@ -139,6 +144,11 @@ Alert::ModalHandler Alert::setModalHandler(ModalHandler handler)
     ModalHandler previous = std::move(modalHandler());
     modalHandler() = std::move(handler);
     return previous;
+}
+
+bool Alert::setShowsOffscreen(bool shows)
+{
+    return showsOffscreen.exchange(shows);
 }
 
 void beep()

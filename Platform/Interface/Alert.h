@@ -58,6 +58,9 @@ public:
     // empty handler restores the default. Gives the previous handler.
     using ModalHandler = std::function<int(const Alert &)>;
     static ModalHandler setModalHandler(ModalHandler handler);
+    // Shows alerts on the offscreen platform too, as real boxes (for tests
+    // that work an alert's own buttons). Gives the previous setting.
+    static bool setShowsOffscreen(bool shows);
 
 private:
     QString m_messageText;

@@ -1,17 +1,25 @@
 #include "Interface/TableView.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Interface/DraggingInfo.h"
 #include "Interface/Event.h"
 #include "Interface/ImageView.h"
+#include "Interface/Pasteboard.h"
+#include "Interface/View.h"
 #include "Interface/Window.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTreeView>
@@ -115,6 +123,256 @@ private:
 };
 
 } // namespace
+
+// Rows dragged with the mouse, within a table or from one table to another,
+// and drags from elsewhere dropped on the table. The drag runs in the
+// table's own events (no platform drag session), so it works the same on
+// every screen; the data source decides what a drag carries and what a drop
+// does. A line shows where a drop would fall.
+class TableView::RowDragger : public QObject
+{
+public:
+    RowDragger(TableView *table, QTableView *widget)
+        : QObject(widget), m_table(table), m_widget(widget)
+    {
+        widget->setProperty(TableProperty, QVariant::fromValue(static_cast<void *>(table)));
+        widget->viewport()->installEventFilter(this);
+        widget->viewport()->setAcceptDrops(true);
+        m_indicator = new QFrame(widget->viewport());
+        m_indicator->setFrameShape(QFrame::NoFrame);
+        m_indicator->setAutoFillBackground(true);
+        m_indicator->setBackgroundRole(QPalette::Highlight);
+        m_indicator->hide();
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object != m_widget->viewport())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            return pressed(static_cast<QMouseEvent *>(event));
+        case QEvent::MouseMove:
+            return moved(static_cast<QMouseEvent *>(event));
+        case QEvent::MouseButtonRelease:
+            return released(static_cast<QMouseEvent *>(event));
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            return foreignDragMoved(static_cast<QDragMoveEvent *>(event));
+        case QEvent::DragLeave:
+            m_indicator->hide();
+            return true;
+        case QEvent::Drop:
+            return foreignDropped(static_cast<QDropEvent *>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    static constexpr const char *TableProperty = "platformTableView";
+
+    bool pressed(QMouseEvent *event)
+    {
+        m_dragging = false;
+        m_pressRow = -1;
+        if (event->button() == Qt::LeftButton) {
+            m_pressRow = m_widget->indexAt(event->position().toPoint()).row();
+            m_pressPoint = event->position().toPoint();
+        }
+        return false;
+    }
+
+    bool moved(QMouseEvent *event)
+    {
+        if (!(event->buttons() & Qt::LeftButton) || m_pressRow < 0)
+            return false;
+        const QPoint point = event->position().toPoint();
+        if (!m_dragging) {
+            if ((point - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+                return false;
+            if (!begin())
+                return false;
+        }
+        showIndicator(event->globalPosition().toPoint());
+        return true;
+    }
+
+    bool released(QMouseEvent *event)
+    {
+        m_pressRow = -1;
+        if (!m_dragging)
+            return false;
+        m_dragging = false;
+        m_indicator->hide();
+        const QPoint global = event->globalPosition().toPoint();
+        if (TableView *target = tableAt(global)) {
+            if (target->m_rowDragger)
+                target->m_rowDragger->m_indicator->hide();
+            const QPoint local = target->controlWidget()
+                                     ? static_cast<QTableView *>(target->controlWidget())
+                                           ->viewport()
+                                           ->mapFromGlobal(global)
+                                     : QPoint();
+            dropOn(*target, local);
+        }
+        return true;
+    }
+
+    bool begin()
+    {
+        TableViewDataSource *source = m_table->dataSource();
+        if (!source)
+            return false;
+        IndexSet rows = m_table->selectedRowIndexes();
+        if (!rows.contains(m_pressRow))
+            rows = IndexSet(m_pressRow);
+        auto pasteboard = Pasteboard::pasteboardWithName(DragPasteboardName);
+        pasteboard->clearContents();
+        if (!source->writeRowsWithIndexes(*m_table, rows, *pasteboard))
+            return false;
+        m_mime.reset(new QMimeData);
+        for (const QString &type : pasteboard->types())
+            m_mime->setData(Pasteboard::mimeTypeForType(type), pasteboard->dataForType(type));
+        m_dragging = true;
+        return true;
+    }
+
+    DraggingInfo infoAt(TableView &target, const QMimeData *data, const QPoint &local,
+                        unsigned mask) const
+    {
+        auto *widget = static_cast<QTableView *>(target.controlWidget());
+        const QPoint inWindow = widget->viewport()->mapTo(widget->window(), local);
+        return DraggingInfo(data, Point(inWindow.x(), inWindow.y()), mask, true);
+    }
+
+    void dropOn(TableView &target, const QPoint &local)
+    {
+        TableViewDataSource *source = target.dataSource();
+        if (!source)
+            return;
+        const int row = target.dropRowAtViewportPoint(local);
+        const DraggingInfo info =
+            infoAt(target, m_mime.get(), local, DragOperationMove | DragOperationCopy);
+        if (source->validateDrop(target, info, m_table, row) != DragOperationNone)
+            source->acceptDrop(target, info, m_table, row);
+    }
+
+    // Shows the drop line in the table under the pointer (when it would take
+    // the drop), hidden everywhere else.
+    void showIndicator(const QPoint &global)
+    {
+        TableView *target = tableAt(global);
+        if (!target || target != m_table)
+            m_indicator->hide();
+        if (!target || !target->m_rowDragger || !target->dataSource())
+            return;
+        auto *widget = static_cast<QTableView *>(target->controlWidget());
+        const QPoint local = widget->viewport()->mapFromGlobal(global);
+        const int row = target->dropRowAtViewportPoint(local);
+        const DraggingInfo info =
+            infoAt(*target, m_mime.get(), local, DragOperationMove | DragOperationCopy);
+        const bool takes =
+            target->dataSource()->validateDrop(*target, info, m_table, row) != DragOperationNone;
+        target->m_rowDragger->placeIndicator(takes ? row : -1);
+    }
+
+    void placeIndicator(int row)
+    {
+        if (row < 0) {
+            m_indicator->hide();
+            return;
+        }
+        const int rows = m_table->numberOfRows();
+        int y = 0;
+        if (rows > 0) {
+            const QRect rect =
+                m_widget->visualRect(m_widget->model()->index(std::min(row, rows - 1), 0));
+            y = row < rows ? rect.top() : rect.bottom() + 1;
+        }
+        m_indicator->setGeometry(0, std::max(0, y - 1), m_widget->viewport()->width(), 2);
+        m_indicator->show();
+        m_indicator->raise();
+    }
+
+    bool foreignDragMoved(QDragMoveEvent *event)
+    {
+        TableViewDataSource *source = m_table->dataSource();
+        const QPoint local = event->position().toPoint();
+        const int row = m_table->dropRowAtViewportPoint(local);
+        const DraggingInfo info =
+            infoAt(*m_table, event->mimeData(), local, DragOperationMove | DragOperationCopy);
+        const unsigned operation =
+            source ? source->validateDrop(*m_table, info, tableOf(event->source()), row)
+                   : DragOperationNone;
+        if (operation == DragOperationNone) {
+            event->ignore();
+            m_indicator->hide();
+        } else {
+            event->setDropAction((operation & DragOperationCopy) ? Qt::CopyAction : Qt::MoveAction);
+            event->accept();
+            placeIndicator(row);
+        }
+        return true;
+    }
+
+    bool foreignDropped(QDropEvent *event)
+    {
+        m_indicator->hide();
+        TableViewDataSource *source = m_table->dataSource();
+        const QPoint local = event->position().toPoint();
+        const int row = m_table->dropRowAtViewportPoint(local);
+        const DraggingInfo info =
+            infoAt(*m_table, event->mimeData(), local, DragOperationMove | DragOperationCopy);
+        TableView *from = tableOf(event->source());
+        if (source && source->validateDrop(*m_table, info, from, row) != DragOperationNone &&
+            source->acceptDrop(*m_table, info, from, row))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+        return true;
+    }
+
+    static TableView *tableOf(QObject *object)
+    {
+        for (; object; object = object->parent())
+            if (auto *widget = qobject_cast<QTableView *>(object))
+                if (void *table = widget->property(TableProperty).value<void *>())
+                    return static_cast<TableView *>(table);
+        return nullptr;
+    }
+
+    // The table whose rows lie under a screen point: the widget there, or,
+    // where the platform cannot tell, any shown table that holds the point.
+    TableView *tableAt(const QPoint &global) const
+    {
+        if (QWidget *widget = QApplication::widgetAt(global))
+            if (TableView *table = tableOf(widget))
+                return table;
+        if (m_widget->viewport()->rect().contains(m_widget->viewport()->mapFromGlobal(global)))
+            return m_table;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            for (QTableView *widget : top->findChildren<QTableView *>()) {
+                if (!widget->isVisible())
+                    continue;
+                if (widget->viewport()->rect().contains(widget->viewport()->mapFromGlobal(global)))
+                    if (TableView *table = tableOf(widget))
+                        return table;
+            }
+        }
+        return nullptr;
+    }
+
+    TableView *m_table;
+    QTableView *m_widget;
+    QFrame *m_indicator = nullptr;
+    std::unique_ptr<QMimeData> m_mime;
+    QPoint m_pressPoint;
+    int m_pressRow = -1;
+    bool m_dragging = false;
+};
 
 // Keeps the row views of a view-based table over its rows: after the
 // viewport changed its size, and with the emphasis of the selection, which
@@ -277,8 +535,14 @@ Color TableCellView::textColorForBackgroundStyle(BackgroundStyle style)
 
 TableView::~TableView()
 {
-    // The Qt table outlives this part of the view: it must not call back.
+    // The Qt table outlives this part of the view: it must not call back,
+    // and drags no longer find it.
     delete m_rowLayer;
+    if (auto *table = qobject_cast<QTableView *>(controlWidget())) {
+        table->setProperty("platformTableView", QVariant());
+        if (m_rowDragger)
+            table->viewport()->removeEventFilter(m_rowDragger);
+    }
 }
 
 bool TableView::isViewBased() const
@@ -509,6 +773,7 @@ QWidget *TableView::makeWidget(QWidget *parent)
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    m_rowDragger = new RowDragger(this, table);
     QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, table,
                      [this] { selectionChanged(); });
     QObject::connect(table, &QTableView::clicked, table, [this](const QModelIndex &index) {
@@ -684,6 +949,19 @@ void TableView::scrollContentRectToVisible(const Rect &rect)
 {
     if (auto *table = qobject_cast<QTableView *>(controlWidget()))
         scrollContentOf(table, rect);
+}
+
+int TableView::dropRowAtViewportPoint(const QPoint &point) const
+{
+    auto *table = qobject_cast<QTableView *>(controlWidget());
+    const int rows = numberOfRows();
+    if (!table)
+        return rows;
+    const QModelIndex index = table->indexAt(point);
+    if (!index.isValid())
+        return point.y() < 0 ? 0 : rows;
+    const QRect rect = table->visualRect(index);
+    return point.y() > rect.center().y() ? index.row() + 1 : index.row();
 }
 
 void TableView::selectionChanged()

@@ -4,6 +4,7 @@
 #include "Runtime/IndexSet.h"
 
 #include <QPointer>
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 
@@ -21,6 +22,8 @@ class OutlineView;
 class TextField;
 class ImageView;
 class TableRowView;
+class DraggingInfo;
+class Pasteboard;
 
 // One column of a table or outline: identifier, header title, width in
 // points, and whether its cells may be edited.
@@ -57,6 +60,25 @@ public:
                                                int row) = 0;
     // An edited cell's new value.
     virtual void setObjectValue(TableView &, const QVariant &, TableColumn *, int) {}
+
+    // Dragging rows (optional). A mouse drag from a row starts when the data
+    // source writes the dragged rows (the selection, or the pressed row when
+    // it is not selected) to the drag pasteboard and answers true.
+    virtual bool writeRowsWithIndexes(TableView &, const IndexSet &, Pasteboard &) { return false; }
+    // A drag over the table: the drop would fall above `row` (the number of
+    // rows below the last one). `source` is the table the rows were dragged
+    // from, null for a drag from anywhere else. Answers the drag operation
+    // (View.h); DragOperationNone refuses the drop.
+    virtual unsigned validateDrop(TableView &, const DraggingInfo &, TableView * /*source*/,
+                                  int /*row*/)
+    {
+        return 0;
+    }
+    // The drop itself: true when it was taken.
+    virtual bool acceptDrop(TableView &, const DraggingInfo &, TableView * /*source*/, int /*row*/)
+    {
+        return false;
+    }
 };
 
 // What a table tells and asks its delegate. Not owned by the table.
@@ -216,6 +238,10 @@ class TableView : public Control
     void rowViewClicked(int row, const Event &event);
     // Over the row views the wheel scrolls the rows.
     void scrollWheel(const Event &event) override;
+    // The row above which a drop at a point of the table's viewport (in
+    // viewport pixels) falls: the pointed row, or the next one in the row's
+    // lower half; the number of rows below the last row.
+    int dropRowAtViewportPoint(const QPoint &point) const;
 
 protected:
     QWidget *makeWidget(QWidget *parent) override;
@@ -224,6 +250,7 @@ private:
     class Model;
     class RowLayer;
     friend class RowLayer;
+    class RowDragger;
     void selectionChanged();
     void layoutRowViews();
     void updateRowViewStates();
@@ -244,6 +271,7 @@ private:
     bool m_multiple = false;
     int m_clickedRow = -1;
     Model *m_model = nullptr;
+    RowDragger *m_rowDragger = nullptr;
 };
 
 // Where an outline gets its items: objects, the root's children asked with a

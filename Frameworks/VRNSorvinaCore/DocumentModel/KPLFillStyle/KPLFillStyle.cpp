@@ -136,12 +136,7 @@ void KPLFillStyle::observeValueForKeyPath(const QString &keyPath, platform::Obje
                                           const platform::KeyValueChange &change, void *context)
 {
     if (context == observationContext() && dynamic_cast<KPLColor *>(object)) {
-        if (change.isPrior) {
-            willChangeValueForKey(QStringLiteral("needsDisplay"));
-        } else {
-            didChangeValueForKey(QStringLiteral("needsDisplay"));
-            processEditing();
-        }
+        linkedObjectChangeNeedsDisplay(change);
         return;
     }
     KPLGenericStyle::observeValueForKeyPath(keyPath, object, change, context);
@@ -154,14 +149,8 @@ platform::ObjectPtr KPLFillStyle::copyWithZone(void *zone, QORReferenceTable &re
         KPLGenericStyle::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (result.get() != this && !isReferenceSpec(copySpec)) {
         // The copy uses the same document colour.
-        auto *copied = static_cast<KPLFillStyle *>(result.get());
-        if (const KPLColorPtr color = this->color()) {
-            if (copied->color() != color) {
-                if (copied->linkedObjectForKey(KPLFillStyleLinkFillColor))
-                    copied->unlinkObjectForKey(KPLFillStyleLinkFillColor);
-                copied->linkObject(color, KPLFillStyleLinkFillColor);
-            }
-        }
+        shareLinkedObjectsWithCopy(*static_cast<KPLFillStyle *>(result.get()),
+                                   {KPLFillStyleLinkFillColor});
     }
     return result;
 }

@@ -293,14 +293,8 @@ void KPLFrameStyle::observeValueForKeyPath(const QString &keyPath, platform::Obj
     if (context == observationContext()) {
         auto *style = dynamic_cast<KPLGenericStyle *>(object);
         if (style && (style == fillStyle().get() || style == lineStyle().get() ||
-                      style == shadowStyle().get())) {
-            if (change.isPrior) {
-                willChangeValueForKey(QStringLiteral("needsDisplay"));
-            } else {
-                didChangeValueForKey(QStringLiteral("needsDisplay"));
-                processEditing();
-            }
-        }
+                      style == shadowStyle().get()))
+            linkedObjectChangeNeedsDisplay(change);
         return;
     }
     KPLGenericStyle::observeValueForKeyPath(keyPath, object, change, context);
@@ -313,16 +307,9 @@ platform::ObjectPtr KPLFrameStyle::copyWithZone(void *zone, QORReferenceTable &r
         KPLGenericStyle::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (result.get() != this && !isReferenceSpec(copySpec)) {
         // Fill, line and shadow styles are shared with the copy.
-        auto *copied = static_cast<KPLFrameStyle *>(result.get());
-        for (const QString &key : {KPLFrameStyleFillStyleLinkName, KPLFrameStyleLineStyleLinkName,
-                                   KPLFrameStyleShadowStyleLinkName}) {
-            const platform::ObjectPtr mine = linkedObjectForKey(key);
-            if (!mine || copied->linkedObjectForKey(key) == mine)
-                continue;
-            if (copied->linkedObjectForKey(key))
-                copied->unlinkObjectForKey(key);
-            copied->linkObject(mine, key);
-        }
+        shareLinkedObjectsWithCopy(*static_cast<KPLFrameStyle *>(result.get()),
+                                   {KPLFrameStyleFillStyleLinkName, KPLFrameStyleLineStyleLinkName,
+                                    KPLFrameStyleShadowStyleLinkName});
     }
     return result;
 }

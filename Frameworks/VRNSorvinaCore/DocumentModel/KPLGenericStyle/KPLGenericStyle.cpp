@@ -512,3 +512,26 @@ platform::ObjectPtr KPLGenericStyle::copyWithZone(void *zone, QORReferenceTable 
     }
     return result;
 }
+
+void KPLGenericStyle::linkedObjectChangeNeedsDisplay(const platform::KeyValueChange &change)
+{
+    if (change.isPrior) {
+        willChangeValueForKey(QStringLiteral("needsDisplay"));
+    } else {
+        didChangeValueForKey(QStringLiteral("needsDisplay"));
+        processEditing();
+    }
+}
+
+void KPLGenericStyle::shareLinkedObjectsWithCopy(KPLGenericStyle &copy,
+                                                 const QStringList &keys) const
+{
+    for (const QString &key : keys) {
+        const platform::ObjectPtr mine = linkedObjectForKey(key);
+        if (!mine || copy.linkedObjectForKey(key) == mine)
+            continue;
+        if (copy.linkedObjectForKey(key))
+            copy.unlinkObjectForKey(key);
+        copy.linkObject(mine, key);
+    }
+}

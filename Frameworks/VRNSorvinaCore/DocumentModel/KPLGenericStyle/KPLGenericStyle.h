@@ -169,6 +169,14 @@ protected:
                                const platform::Class &cls);
     void assignColorLabelType(quint64 type) { m_colorLabelType = type; }
 
+    // ---- Styles that draw with linked colours and styles (fill, frame)
+    // A linked object changed: observers of "needsDisplay" see the change
+    // around it, and the edit is processed once it is done.
+    void linkedObjectChangeNeedsDisplay(const platform::KeyValueChange &change);
+    // Links the copy to the objects this style links under the keys (the
+    // copy shares them rather than holding copies of them).
+    void shareLinkedObjectsWithCopy(KPLGenericStyle &copy, const QStringList &keys) const;
+
 private:
     void changeAttributes(const QStringList &keys, const std::function<void()> &change);
 

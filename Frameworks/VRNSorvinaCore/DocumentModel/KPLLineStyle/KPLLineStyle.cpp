@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 
 #include "Foundation/KeyedUnarchiver.h"
 #include "Text/Font.h"
@@ -72,6 +74,21 @@ void KPLLineStyle::setLineWidth(double width)
         stroke->setValueForKey(width, QStringLiteral("lineWidth"));
 }
 
+void KPLLineStyle::renderPath(const platform::BezierPath &path, KPLRenderingContext &context)
+{
+    if (auto stroke = std::dynamic_pointer_cast<KPLLineStrokeStyle>(lineStrokeStyle()))
+        stroke->renderPath(path, context);
+}
+
+platform::Rect KPLLineStyle::boundsOversize(KPLRepresentation *representation,
+                                            const platform::Rect &proposal, bool ignoringMitreLimit)
+{
+    auto stroke = std::dynamic_pointer_cast<KPLLineStrokeStyle>(lineStrokeStyle());
+    return KPLRasterizerGroupStyle::boundsOversizeWhenShown(
+        stroke.get(), KPLRepresentationOutlineVisible, representation, proposal,
+        ignoringMitreLimit);
+}
+
 bool KPLLineStyle::matchesObject(const platform::Object *object) const
 {
     const auto *other = dynamic_cast<const KPLGenericStyle *>(object);
@@ -139,6 +156,42 @@ KPLLineStylePtr KPLLineStyleManager::lineStyleForTextAttributes(const QVariantMa
     return style;
 }
 
+namespace {
+
+// The dash of an older line style: its lengths under "dashFormatArray" (no
+// dash when absent or empty), "dashPhase" and "dashFactor". Lengths that are
+// no numbers fail the archive; beyond eight, the first eight are kept.
+VRNStrokeDashPtr decodeOlderDash(platform::KeyedUnarchiver &coder)
+{
+    const QString key = QStringLiteral("dashFormatArray");
+    if (!coder.containsValueForKey(key))
+        return nullptr;
+    const QVariantList lengths = coder.decodeArray(key);
+    if (lengths.isEmpty())
+        return nullptr;
+    double pattern[VRNStrokeDash::kMaximumCount] = {};
+    int count = 0;
+    for (const QVariant &length : lengths) {
+        bool number = false;
+        const double value = length.toDouble(&number);
+        if (!number) {
+            coder.failWithReason(
+                QStringLiteral("The line style's dash holds a length that is no number."));
+            return nullptr;
+        }
+        if (count < VRNStrokeDash::kMaximumCount)
+            pattern[count++] = value;
+    }
+    VRNStrokeDashPtr dash = VRNStrokeDash::dashWithPattern(pattern, count);
+    if (coder.containsValueForKey(QStringLiteral("dashPhase")))
+        dash->setPhaseWithoutNotifying(coder.decodeDouble(QStringLiteral("dashPhase")));
+    if (coder.containsValueForKey(QStringLiteral("dashFactor")))
+        dash->setDashFactor(coder.decodeDouble(QStringLiteral("dashFactor")));
+    return dash;
+}
+
+} // namespace
+
 bool KPLLineStyle::initWithCoder(platform::KeyedUnarchiver &coder)
 {
     if (!KPLGenericStyle::initWithCoder(coder))
@@ -179,6 +232,9 @@ bool KPLLineStyle::initWithCoder(platform::KeyedUnarchiver &coder)
                                             : QVariant(coder.decodeDouble(key));
         stroke->setValueForKey(read, QString::fromLatin1(value.property));
     }
+    if (const VRNStrokeDashPtr dash = decodeOlderDash(coder))
+        if (auto typed = std::dynamic_pointer_cast<KPLLineStrokeStyle>(stroke))
+            typed->setDash(dash);
     // Read and not used.
     coder.decodeInt32(QStringLiteral("usedDefaultDashStyle"));
     if (coder.hasFailed())

@@ -3,6 +3,12 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 
+namespace platform {
+class BezierPath;
+}
+class KPLRenderingContext;
+class KPLRepresentation;
+
 extern const QString KPLLineStyleLinkLineStrokeStyle; // "LineStrokeStyle"
 extern const QString KPLLineStyleLinkLineColor;       // "LineColor" (older files)
 extern const QString KPLLineStyleLinkGradationColorDrawingStyle;
@@ -29,6 +35,13 @@ class KPLLineStyle : public KPLGenericStyle
     double lineWidth() const;
     void setLineWidth(double width);
 
+    // Drawing goes to the stroke style (nothing without one).
+    void renderPath(const platform::BezierPath &path, KPLRenderingContext &context);
+    // The stroke style's oversize for a representation that shows its
+    // outline; otherwise the proposal unchanged.
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit);
+
     bool matchesObject(const platform::Object *object) const override;
     QSet<QString> observableKeyPaths() const override;
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
@@ -36,7 +49,8 @@ class KPLLineStyle : public KPLGenericStyle
     QString stringTableForClass(const platform::Class &cls) const override;
     QORCopySpec copySpec(QORCopySpec spec) override { return spec == 5 ? 3 : spec; }
     // Files of the older format kept the stroke values in the line style:
-    // they become a stroke style (when the stroke style class is loaded).
+    // they become a stroke style (when the stroke style class is loaded);
+    // a dash of more than eight lengths keeps the first eight.
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 };
 using KPLLineStylePtr = std::shared_ptr<KPLLineStyle>;

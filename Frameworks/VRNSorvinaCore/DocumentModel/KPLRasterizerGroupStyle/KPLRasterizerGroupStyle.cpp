@@ -1,5 +1,7 @@
 #include "KPLRasterizerGroupStyle.h"
 
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
@@ -56,6 +58,17 @@ platform::Rect KPLRasterizerGroupStyle::boundsOversize(KPLRepresentation *repres
 {
     KPLRasterizerGroupPtr group = rasterizerGroup();
     return group ? group->boundsOversize(representation, proposal, ignoringMitreLimit) : proposal;
+}
+
+platform::Rect KPLRasterizerGroupStyle::boundsOversizeWhenShown(KPLRasterizerGroupStyle *style,
+                                                                quint64 shownFlag,
+                                                                KPLRepresentation *representation,
+                                                                const platform::Rect &proposal,
+                                                                bool ignoringMitreLimit)
+{
+    if (!style || !representation || !representation->checkRepresentationFlag(shownFlag))
+        return proposal;
+    return style->boundsOversize(representation, proposal, ignoringMitreLimit);
 }
 
 QSet<QString> KPLRasterizerGroupStyle::observableKeyPaths() const

@@ -43,6 +43,13 @@ public:
 
     platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
                                   bool ignoringMitreLimit);
+    // The style's oversize for a representation whose flags hold `shownFlag`
+    // (the outline or shadow of a frame); the proposal unchanged otherwise,
+    // or without a style.
+    static platform::Rect boundsOversizeWhenShown(KPLRasterizerGroupStyle *style, quint64 shownFlag,
+                                                  KPLRepresentation *representation,
+                                                  const platform::Rect &proposal,
+                                                  bool ignoringMitreLimit);
 
     QSet<QString> observableKeyPaths() const override;
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,

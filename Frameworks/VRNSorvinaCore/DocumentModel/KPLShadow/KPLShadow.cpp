@@ -1,7 +1,7 @@
 #include "KPLShadow.h"
 
-#include "Foundation/KeyedUnarchiver.h"
-#include "Text/Shadow.h"
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+#include "DocumentModel/KPLShadowFillStyle/KPLShadowFillStyle.h"
 
 #include <cmath>
 
@@ -73,6 +73,43 @@ void KPLShadow::setShadowOffsetY(double offset)
     forward("shadowOffsetY", offset);
 }
 
+platform::Size KPLShadow::shadowOffset() const
+{
+    return {shadowOffsetX(), shadowOffsetY()};
+}
+
+void KPLShadow::setShadowOffset(const platform::Size &offset)
+{
+    if (auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle()))
+        fill->setShadowOffset(offset);
+}
+
+VRNTransformPrefixPtr KPLShadow::transformPrefix() const
+{
+    auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle());
+    return fill ? fill->transformPrefix() : nullptr;
+}
+
+void KPLShadow::setTransformPrefix(const VRNTransformPrefixPtr &prefix)
+{
+    if (auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle()))
+        fill->setTransformPrefix(prefix);
+}
+
+void KPLShadow::renderShadowInRenderingContext(KPLRenderingContext &context)
+{
+    if (auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle()))
+        fill->renderShadowInRenderingContext(context);
+}
+
+platform::Rect KPLShadow::boundsOversize(KPLRepresentation *representation,
+                                         const platform::Rect &proposal, bool ignoringMitreLimit)
+{
+    auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle());
+    return KPLRasterizerGroupStyle::boundsOversizeWhenShown(
+        fill.get(), KPLRepresentationShadowVisible, representation, proposal, ignoringMitreLimit);
+}
+
 KPLColorPtr KPLShadow::color() const
 {
     const KPLGenericStylePtr fill = shadowFillStyle();
@@ -127,37 +164,4 @@ void KPLShadowStyleManager::initForDocument(const KPLObjectPtr &document)
 QString KPLShadowStyleManager::managedStyleTypeName() const
 {
     return localized(QStringLiteral("ShadowStyleTypeName"), QStringLiteral("KPLStyle"));
-}
-
-bool KPLShadow::initWithCoder(platform::KeyedUnarchiver &coder)
-{
-    if (!KPLGenericStyle::initWithCoder(coder))
-        return false;
-    if (linkedObjectForKey(KPLShadowLinkShadowFillStyle))
-        return true;
-    const KPLGenericStylePtr fill =
-        createStyleOfClassNamed(QStringLiteral("KPLShadowFillStyle"), nullptr);
-    if (!fill)
-        return true; // kept as read; converted where the shadow styles are loaded
-    if (const platform::ObjectPtr color = linkedObjectForKey(KPLShadowLinkColor))
-        fill->setValueForKey(platform::toVariant(color), QStringLiteral("color"));
-    const QVariant shadow = coder.decodeValue(QStringLiteral("shadowObject"));
-    if (shadow.canConvert<platform::Shadow>()) {
-        const platform::Shadow value = shadow.value<platform::Shadow>();
-        fill->setValueForKey(value.shadowBlurRadius, QStringLiteral("blurRadius"));
-        fill->setValueForKey(value.shadowOffset.width, QStringLiteral("shadowOffsetX"));
-        fill->setValueForKey(value.shadowOffset.height, QStringLiteral("shadowOffsetY"));
-    }
-    if (coder.containsValueForKey(QStringLiteral("_opacity")))
-        fill->setValueForKey(coder.decodeDouble(QStringLiteral("_opacity")),
-                             QStringLiteral("opacity"));
-    if (coder.containsValueForKey(QStringLiteral("_flipTextLineByLine")))
-        fill->setValueForKey(coder.decodeBool(QStringLiteral("_flipTextLineByLine")),
-                             QStringLiteral("flipTextLineByLine"));
-    if (coder.hasFailed())
-        return false;
-    linkObject(fill, KPLShadowLinkShadowFillStyle);
-    if (linkedObjectForKey(KPLShadowLinkColor))
-        unlinkObjectForKey(KPLShadowLinkColor);
-    return true;
 }

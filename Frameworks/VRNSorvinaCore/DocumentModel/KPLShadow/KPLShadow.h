@@ -3,6 +3,14 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 
+namespace platform {
+struct Size;
+}
+class KPLRenderingContext;
+class KPLRepresentation;
+class VRNTransformPrefix;
+using VRNTransformPrefixPtr = std::shared_ptr<VRNTransformPrefix>;
+
 extern const QString KPLShadowLinkShadowFillStyle; // "ShadowFillStyle"
 extern const QString KPLShadowLinkColor;           // "Color" (older files)
 
@@ -26,11 +34,24 @@ class KPLShadow : public KPLGenericStyle
     void setShadowOffsetX(double offset);
     double shadowOffsetY() const;
     void setShadowOffsetY(double offset);
+    platform::Size shadowOffset() const;
+    void setShadowOffset(const platform::Size &offset);
     KPLColorPtr color() const;
     void setColor(const KPLColorPtr &color);
+    // Where the shadow image goes relative to what casts it (null without
+    // a shadow fill style).
+    VRNTransformPrefixPtr transformPrefix() const;
+    void setTransformPrefix(const VRNTransformPrefixPtr &prefix);
     // The room the shadow needs around what casts it: the blur radius plus
     // the larger magnitude of the two offsets.
     double extraSpace() const;
+
+    // Drawing goes to the shadow fill style (nothing without one).
+    void renderShadowInRenderingContext(KPLRenderingContext &context);
+    // The shadow fill style's oversize for a representation that shows its
+    // shadow; otherwise the proposal unchanged.
+    platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
+                                  bool ignoringMitreLimit);
 
     bool matchesObject(const platform::Object *object) const override;
     QSet<QString> observableKeyPaths() const override;

@@ -27,6 +27,16 @@ PLATFORM_DEFINE_CLASS(KPLShadowFillStyle, [](platform::Class &c) {
     c.addProperty(QStringLiteral("opacity"), &S::opacity, &S::setOpacity);
     c.addProperty(QStringLiteral("flipTextLineByLine"), &S::flipTextLineByLine,
                   &S::setFlipTextLineByLine);
+    platform::PropertyAccessor prefix;
+    prefix.get = [](const platform::Object &o) {
+        return QVariant::fromValue<platform::ObjectPtr>(
+            static_cast<const S &>(o).transformPrefix());
+    };
+    prefix.set = [](platform::Object &o, const QVariant &value) {
+        static_cast<S &>(o).setTransformPrefix(
+            std::dynamic_pointer_cast<VRNTransformPrefix>(platform::objectFromVariant(value)));
+    };
+    c.addProperty(QStringLiteral("transformPrefix"), std::move(prefix));
     platform::PropertyAccessor group;
     group.get = [](const platform::Object &o) {
         return QVariant::fromValue<platform::ObjectPtr>(
@@ -109,6 +119,16 @@ void KPLShadowFillStyle::setFlippedVertically(bool flipped)
 {
     changeShadow([&](KPLShadowRasterizer &s) { s.setFlippedVertically(flipped); });
 }
+std::optional<platform::Shadow> KPLShadowFillStyle::NSShadowObject() const
+{
+    auto s = shadow();
+    return s ? std::optional<platform::Shadow>(s->NSShadowObject()) : std::nullopt;
+}
+void KPLShadowFillStyle::setNSShadowObject(const platform::Shadow &value)
+{
+    changeShadow([&](KPLShadowRasterizer &s) { s.setNSShadowObject(value); });
+}
+
 VRNTransformPrefixPtr KPLShadowFillStyle::transformPrefix() const
 {
     auto s = shadow();

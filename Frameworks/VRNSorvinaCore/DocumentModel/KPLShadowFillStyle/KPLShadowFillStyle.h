@@ -3,6 +3,8 @@
 #include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLBackgroundRasterizers.h"
 
+#include <optional>
+
 class KPLShadowFillStyle;
 using KPLShadowFillStylePtr = std::shared_ptr<KPLShadowFillStyle>;
 
@@ -38,6 +40,9 @@ class KPLShadowFillStyle : public KPLRasterizerGroupStyle
     void setFlippedHorizontally(bool flipped);
     bool flippedVertically() const;
     void setFlippedVertically(bool flipped);
+    // The drop shadow's platform shadow (none without a drop shadow).
+    std::optional<platform::Shadow> NSShadowObject() const;
+    void setNSShadowObject(const platform::Shadow &shadow);
     VRNTransformPrefixPtr transformPrefix() const;
     void setTransformPrefix(const VRNTransformPrefixPtr &prefix);
     double blurRadius() const;

@@ -2,9 +2,12 @@
 
 #include "VRNSorvinaCore.h"
 
+#include "VRNAppKit.h"
+
 #include "Categories/ObjectCopying.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Interface/Alert.h"
 #include "Runtime/Exception.h"
 
 #include <QHash>
@@ -74,6 +77,24 @@ QString KPLGenericStyleManager::movedRowsPboardType() const
         platform::raise(QStringLiteral("invalid class"),
                         QStringLiteral("No or wrong managed style class."));
     return QStringLiteral("%1_MovedRows").arg(name);
+}
+
+bool KPLGenericStyleManager::showDoubletteAlertWithChooseButton(bool chooseButton)
+{
+    platform::Alert alert;
+    alert.setAlertStyle(platform::AlertStyle::Warning);
+    alert.setMessageText(
+        localized(QStringLiteral("DoubletteStyleAlertTitle"), QStringLiteral("KPLStyle")));
+    alert.setInformativeText(
+        localized(QStringLiteral("DoubletteStyleAlertText"), QStringLiteral("KPLStyle")));
+    const platform::BundlePtr kit = VRNAppKit::bundle();
+    alert.addButtonWithTitle(
+        kit ? kit->localizedStringForKey(QStringLiteral("OK"), QString(), QString())
+            : QStringLiteral("OK"));
+    if (chooseButton)
+        alert.addButtonWithTitle(
+            localized(QStringLiteral("DoubletteStyleChooseButton"), QStringLiteral("KPLStyle")));
+    return alert.runModal() == platform::FirstButtonReturn + 1;
 }
 
 // ---- The list

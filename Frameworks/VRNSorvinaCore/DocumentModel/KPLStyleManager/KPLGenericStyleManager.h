@@ -43,6 +43,10 @@ class KPLGenericStyleManager : public KPLObject
     // "<managed class>_MovedRows"; a managed class that is no style class
     // throws "invalid class".
     QString movedRowsPboardType() const;
+    // Tells the user, in a modal warning, that a style with the same values
+    // is listed already; with the choose button the user may take that style
+    // instead. True when the choose button was pressed.
+    static bool showDoubletteAlertWithChooseButton(bool chooseButton);
 
     // ---- The list
     QList<KPLGenericStylePtr> styles() const;

@@ -3,8 +3,15 @@
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 
-#include "Categories/ObjectCopying.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
+
+#include "AppKit/Fonts/VRNFontDescriptor.h"
+#include "AppKit/Fonts/VRNFontFamiliesContainer.h"
+#include "AppKit/Fonts/VRNFontFamily.h"
+#include "AppKit/Fonts/VRNFontManager.h"
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "Categories/ObjectCopying.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
@@ -24,6 +31,10 @@ const QString KPLTextStyleStrokeColorLinkName = QStringLiteral("KPLTextStyleStro
 const QString KPLTextStyleUnderlineColorLinkName = QStringLiteral("KPLTextStyleUnderlineColor");
 const QString KPLTextStyleShadowLinkName = QStringLiteral("KPLTextStyleShadow");
 const QString KPLTextStyleNoFontException = QStringLiteral("KPLTextStyleFontException");
+const QString KPLTextStyleFootnoteNumberFormatter =
+    QStringLiteral("KPLTextStyleFootnoteNumberFormatter");
+const QString KPLTextStyleChapterNumberFormatter =
+    QStringLiteral("KPLTextStyleChapterNumberFormatter");
 
 PLATFORM_DEFINE_CLASS(KPLTextStyle, [](platform::Class &c) {
     c.setVersion(1);
@@ -45,6 +56,12 @@ PLATFORM_DEFINE_CLASS(KPLTextStyle, [](platform::Class &c) {
                   &KPLTextStyle::setObliqueness);
     c.addProperty(QStringLiteral("baselineOffset"), &KPLTextStyle::baselineOffset,
                   &KPLTextStyle::setBaselineOffset);
+    c.addProperty(QStringLiteral("shadowXOffset"), &KPLTextStyle::shadowXOffset,
+                  &KPLTextStyle::setShadowXOffset);
+    c.addProperty(QStringLiteral("shadowYOffset"), &KPLTextStyle::shadowYOffset,
+                  &KPLTextStyle::setShadowYOffset);
+    c.addProperty(QStringLiteral("shadowBlurRadius"), &KPLTextStyle::shadowBlurRadius,
+                  &KPLTextStyle::setShadowBlurRadius);
     c.addProperty(QStringLiteral("textAttributes"), &KPLTextStyle::textAttributes);
     c.addKeyPathsAffecting(QStringLiteral("textAttributes"), {QStringLiteral("attributes")});
 })
@@ -110,9 +127,20 @@ QVariantMap KPLTextStyle::textAttributes() const
     return result;
 }
 
+void KPLTextStyle::makeDefaultNumberFormatters()
+{
+    m_numberFormatters.clear();
+    m_numberFormatters.insert(KPLTextStyleFootnoteNumberFormatter,
+                              VRNNaturalNumberFormatter::naturalNumberFormatter());
+    m_numberFormatters.insert(KPLTextStyleChapterNumberFormatter,
+                              VRNNaturalNumberFormatter::naturalNumberFormatterWithSeparator(
+                                  QStringLiteral("."), QString(), QStringLiteral(".")));
+}
+
 void KPLTextStyle::initForDocument(const KPLObjectPtr &document)
 {
     KPLGenericStyle::initForDocument(document);
+    makeDefaultNumberFormatters();
     m_headlineLevel = 0;
     const auto colors = KPLColorManagerForDocument(document);
     if (colors) {
@@ -237,6 +265,54 @@ void KPLTextStyle::setFontWithName(const QString &name, double size)
         platform::raise(KPLTextStyleNoFontException,
                         QStringLiteral("Font exception: the font %1 doesn't exist").arg(name));
     setFont(*font);
+}
+
+VRNFontDescriptorPtr KPLTextStyle::fontDescriptor() const
+{
+    const auto font = this->font();
+    const VRNFontFamiliesContainerPtr families =
+        font ? VRNFontManager::sharedFontManager()->fontFamiliesContainer() : nullptr;
+    if (!families)
+        return nullptr;
+    qint64 family = platform::Range::NotFound;
+    qint64 face = platform::Range::NotFound;
+    families->indexOfFontFamily(&family, &face, font->postScriptName());
+    if (family == platform::Range::NotFound)
+        return nullptr;
+    const VRNFontFamilyPtr found = families->fontFamilyAtIndex(family);
+    return found ? found->fontDescriptorAtIndex(face) : nullptr;
+}
+
+void KPLTextStyle::setFontDescriptor(const VRNFontDescriptorPtr &descriptor)
+{
+    const double size = fontPointSize();
+    if (!descriptor || size <= 0)
+        return;
+    if (const auto font = descriptor->fontOfSize(size)) {
+        changeAttribute(QStringLiteral("fontDescriptor"), [&] {
+            setStyleAttribute(platform::FontAttributeName, QVariant::fromValue(*font));
+        });
+    }
+}
+
+QString KPLTextStyle::fontDisplayName() const
+{
+    const auto font = this->font();
+    if (!font)
+        return QString();
+    const QString face = font->styleName();
+    if (face.isEmpty() || face == QLatin1String("Regular") || face == QLatin1String("Roman"))
+        return font->familyName();
+    return font->familyName() + QLatin1Char(' ') + face;
+}
+
+QString KPLTextStyle::styleNameForTextStyle(const KPLTextStyle &style)
+{
+    const VRNUnitType unit = VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()
+                                 ->measurementUnitTypeForAppUnitType(1);
+    const double size = VRNConvertFloatUnit(VRNUnitPointType, unit, style.fontPointSize());
+    return QStringLiteral("%1 %2%3").arg(style.fontDisplayName(), QString::number(size, 'f', 1),
+                                         VRNUnitShortcutName(unit));
 }
 
 // ---- Decorations
@@ -505,7 +581,7 @@ bool KPLTextStyle::hasShadow() const
 
 void KPLTextStyle::writeShadowAttribute()
 {
-    auto *shadow = dynamic_cast<KPLShadow *>(shadowStyle().get());
+    const KPLShadow *shadow = linkedShadow();
     if (!shadow)
         return;
     platform::Shadow value;
@@ -514,6 +590,72 @@ void KPLTextStyle::writeShadowAttribute()
     if (const KPLColorPtr color = shadow->color())
         value.shadowColor = color->colorValue().drawingColor();
     setStyleAttribute(platform::ShadowAttributeName, QVariant::fromValue(value));
+}
+
+KPLShadow *KPLTextStyle::linkedShadow() const
+{
+    return dynamic_cast<KPLShadow *>(shadowStyle().get());
+}
+
+void KPLTextStyle::changeShadow(const QString &property,
+                                const std::function<void(KPLShadow &)> &change)
+{
+    const KPLGenericStylePtr style = shadowStyle();
+    auto *shadow = dynamic_cast<KPLShadow *>(style.get());
+    if (!shadow)
+        return;
+    changeAttribute(property, [&] {
+        change(*shadow);
+        if (hasShadow())
+            writeShadowAttribute();
+    });
+}
+
+double KPLTextStyle::shadowXOffset() const
+{
+    const KPLShadow *shadow = linkedShadow();
+    return shadow ? shadow->shadowOffsetX() : 0;
+}
+
+void KPLTextStyle::setShadowXOffset(double offset)
+{
+    changeShadow(QStringLiteral("shadowXOffset"),
+                 [&](KPLShadow &s) { s.setShadowOffsetX(offset); });
+}
+
+double KPLTextStyle::shadowYOffset() const
+{
+    const KPLShadow *shadow = linkedShadow();
+    return shadow ? shadow->shadowOffsetY() : 0;
+}
+
+void KPLTextStyle::setShadowYOffset(double offset)
+{
+    changeShadow(QStringLiteral("shadowYOffset"),
+                 [&](KPLShadow &s) { s.setShadowOffsetY(offset); });
+}
+
+double KPLTextStyle::shadowBlurRadius() const
+{
+    const KPLShadow *shadow = linkedShadow();
+    return shadow ? shadow->blurRadius() : 0;
+}
+
+void KPLTextStyle::setShadowBlurRadius(double radius)
+{
+    changeShadow(QStringLiteral("shadowBlurRadius"),
+                 [&](KPLShadow &s) { s.setBlurRadius(radius); });
+}
+
+KPLColorPtr KPLTextStyle::shadowColor() const
+{
+    const KPLShadow *shadow = linkedShadow();
+    return shadow ? shadow->color() : nullptr;
+}
+
+void KPLTextStyle::setShadowColor(const KPLColorPtr &color)
+{
+    changeShadow(QStringLiteral("shadowColor"), [&](KPLShadow &s) { s.setColor(color); });
 }
 
 void KPLTextStyle::setHasShadow(bool on)
@@ -615,6 +757,36 @@ void KPLTextStyle::setColorForType(const KPLColorPtr &color, int type)
     processEditingIfAllowed();
 }
 
+// ---- Number formatters
+
+namespace {
+const QString &formatterKey(int type)
+{
+    static const QString none;
+    return type == 0   ? KPLTextStyleFootnoteNumberFormatter
+           : type == 1 ? KPLTextStyleChapterNumberFormatter
+                       : none;
+}
+} // namespace
+
+VRNNaturalNumberFormatterPtr KPLTextStyle::numberFormatterForType(int type) const
+{
+    const QString &key = formatterKey(type);
+    return key.isEmpty() ? nullptr : m_numberFormatters.value(key);
+}
+
+void KPLTextStyle::setNumberFormatterForType(const VRNNaturalNumberFormatterPtr &formatter,
+                                             int type)
+{
+    if (!formatter)
+        platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
+    addEditFlag(1, staticClass());
+    const QString &key = formatterKey(type);
+    if (!key.isEmpty())
+        m_numberFormatters.insert(key, formatter);
+    processEditingIfAllowed();
+}
+
 // ---- Matching, replacement, change
 
 bool KPLTextStyle::matchesObject(const platform::Object *object) const
@@ -679,6 +851,10 @@ QSet<QString> KPLTextStyle::observableKeyPaths() const
                             "strokeColor",
                             "hasShadow",
                             "shadowStyle",
+                            "shadowXOffset",
+                            "shadowYOffset",
+                            "shadowBlurRadius",
+                            "shadowColor",
                             "subscript",
                             "superscript",
                             "baselineOffset",
@@ -729,6 +905,10 @@ void KPLTextStyle::encodeWithCoder(platform::KeyedArchiver &coder) const
     coder.encodeDouble(fontPointSize(), QStringLiteral("fontHeight"));
     coder.encodeDouble(strokeWidth(), QStringLiteral("strokeWidth"));
     coder.encodeInt64(m_headlineLevel, QStringLiteral("headlineLevel"));
+    QVariantMap formatters;
+    for (auto it = m_numberFormatters.cbegin(); it != m_numberFormatters.cend(); ++it)
+        formatters.insert(it.key(), platform::toVariant(it.value()));
+    coder.encodeDictionary(formatters, QStringLiteral("numberFormatters"));
 }
 
 bool KPLTextStyle::initWithCoder(platform::KeyedUnarchiver &coder)
@@ -736,6 +916,15 @@ bool KPLTextStyle::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!KPLGenericStyle::initWithCoder(coder))
         return false;
     m_headlineLevel = coder.decodeInt64(QStringLiteral("headlineLevel"));
+    // Formatters that are missing or of another class are the defaults.
+    makeDefaultNumberFormatters();
+    const QVariantMap formatters = coder.decodeDictionary(QStringLiteral("numberFormatters"));
+    for (const QString &key :
+         {KPLTextStyleFootnoteNumberFormatter, KPLTextStyleChapterNumberFormatter}) {
+        if (auto formatter = std::dynamic_pointer_cast<VRNNaturalNumberFormatter>(
+                platform::objectFromVariant(formatters.value(key))))
+            m_numberFormatters.insert(key, formatter);
+    }
     return !coder.hasFailed();
 }
 
@@ -744,8 +933,12 @@ platform::ObjectPtr KPLTextStyle::copyWithZone(void *zone, QORReferenceTable &re
 {
     platform::ObjectPtr result =
         KPLGenericStyle::copyWithZone(zone, refTable, copySpec, subCopySpec);
-    if (result.get() != this && !isReferenceSpec(copySpec))
-        static_cast<KPLTextStyle *>(result.get())->m_headlineLevel = m_headlineLevel;
+    if (result.get() != this && !isReferenceSpec(copySpec)) {
+        auto *copy = static_cast<KPLTextStyle *>(result.get());
+        copy->m_headlineLevel = m_headlineLevel;
+        // Formatters are values: the copy shares them.
+        copy->m_numberFormatters = m_numberFormatters;
+    }
     return result;
 }
 

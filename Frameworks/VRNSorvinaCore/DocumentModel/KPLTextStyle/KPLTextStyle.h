@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+#include "DocumentModel/VRNNaturalNumberFormatter/VRNNaturalNumberFormatter.h"
 
 #include "Text/Font.h"
 
@@ -15,6 +16,12 @@ extern const QString KPLTextStyleStrokeColorLinkName;        // "KPLTextStyleStr
 extern const QString KPLTextStyleUnderlineColorLinkName;     // "KPLTextStyleUnderlineColor"
 extern const QString KPLTextStyleShadowLinkName;             // "KPLTextStyleShadow"
 extern const QString KPLTextStyleNoFontException;            // "KPLTextStyleFontException"
+extern const QString KPLTextStyleFootnoteNumberFormatter; // "KPLTextStyleFootnoteNumberFormatter"
+extern const QString KPLTextStyleChapterNumberFormatter;  // "KPLTextStyleChapterNumberFormatter"
+
+class KPLShadow;
+class VRNFontDescriptor;
+using VRNFontDescriptorPtr = std::shared_ptr<VRNFontDescriptor>;
 
 // A named character style: font, colours, kerning, underline, strike-through,
 // outline stroke, super- and subscript, baseline offset, expansion and
@@ -60,6 +67,16 @@ class KPLTextStyle : public KPLGenericStyle, public KPLGenericStyleUsageProtocol
     // KPLOBJInvalArgException, an unknown one KPLTextStyleNoFontException.
     void setFontWithName(const QString &name);
     void setFontWithName(const QString &name, double size);
+    // The font's face as the shared font manager lists it (null when the
+    // font or its family is not listed); setting takes the descriptor's face
+    // at the current point size, and does nothing without a current font.
+    VRNFontDescriptorPtr fontDescriptor() const;
+    void setFontDescriptor(const VRNFontDescriptorPtr &descriptor);
+    // Family and face ("Helvetica Bold"; the regular face by its family).
+    QString fontDisplayName() const;
+    // A name for a style made from text: "<font> <size><unit>", the size in
+    // the unit chosen for font sizes, with one decimal ("Helvetica 12.0pt").
+    static QString styleNameForTextStyle(const KPLTextStyle &style);
 
     // ---- Decorations
     double kerning() const;
@@ -98,6 +115,17 @@ class KPLTextStyle : public KPLGenericStyle, public KPLGenericStyleUsageProtocol
     // it on links the current shadow style when none is linked.
     bool hasShadow() const;
     void setHasShadow(bool on);
+    // The linked shadow style's values (0 or null without one). The setters
+    // change that shadow style and, while the shadow is on, the shadow
+    // attribute; without a shadow style they do nothing.
+    double shadowXOffset() const;
+    void setShadowXOffset(double offset);
+    double shadowYOffset() const;
+    void setShadowYOffset(double offset);
+    double shadowBlurRadius() const;
+    void setShadowBlurRadius(double radius);
+    KPLColorPtr shadowColor() const;
+    void setShadowColor(const KPLColorPtr &color);
 
     // ---- Colours
     static QString keyForColorType(int type);
@@ -115,6 +143,12 @@ class KPLTextStyle : public KPLGenericStyle, public KPLGenericStyleUsageProtocol
     void setStrokeColor(const KPLColorPtr &color) { setColorForType(color, 3); }
     KPLColorPtr underlineColor() const { return colorForType(4); }
     void setUnderlineColor(const KPLColorPtr &color) { setColorForType(color, 4); }
+
+    // Generated numbers: type 0 footnotes, type 1 chapters (null for other
+    // types). Setting null throws KPLOBJInvalArgException; other types store
+    // nothing.
+    VRNNaturalNumberFormatterPtr numberFormatterForType(int type) const;
+    void setNumberFormatterForType(const VRNNaturalNumberFormatterPtr &formatter, int type);
 
     qint64 headlineLevel() const { return m_headlineLevel; }
     void setHeadlineLevel(qint64 level) { m_headlineLevel = level; }
@@ -150,8 +184,16 @@ private:
     void writeColorAttribute(int type);
     void changeAttribute(const QString &property, const std::function<void()> &change);
     void writeShadowAttribute();
+    // The linked shadow style (null without one); changes of its values as
+    // one edit of the property, rewriting the shadow attribute while on.
+    KPLShadow *linkedShadow() const;
+    void changeShadow(const QString &property, const std::function<void(KPLShadow &)> &change);
+    void makeDefaultNumberFormatters();
 
     qint64 m_headlineLevel = 0;
+    // Keyed by KPLTextStyleFootnoteNumberFormatter and
+    // KPLTextStyleChapterNumberFormatter.
+    QMap<QString, VRNNaturalNumberFormatterPtr> m_numberFormatters;
 };
 using KPLTextStylePtr = std::shared_ptr<KPLTextStyle>;
 

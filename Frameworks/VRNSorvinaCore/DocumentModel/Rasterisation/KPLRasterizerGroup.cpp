@@ -229,8 +229,10 @@ void KPLRasterizerGroup::renderPath(const platform::BezierPath &path, KPLRenderi
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
     if (gc)
         gc->saveGState();
-    for (const KPLRasterizerPtr &rasterizer : rasterizerList())
-        if (rasterizer->enabled())
+    // The members as listed, without building a list of them first.
+    for (const KPLObjectPtr &object : objects())
+        if (auto *rasterizer = dynamic_cast<KPLRasterizer *>(object.get());
+            rasterizer && rasterizer->enabled())
             rasterizer->renderPath(path, context);
     if (gc)
         gc->restoreGState();

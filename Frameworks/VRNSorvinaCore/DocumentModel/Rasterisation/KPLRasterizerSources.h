@@ -18,14 +18,16 @@ class KPLRenderingContext;
 // style classes (colours, gradations, line ends, text and shadow styles) and
 // the shape representation answer these; a rasterizer finds them through
 // dynamic_cast on the linked object, so a linked object that does not answer
-// one simply contributes nothing.
+// one simply contributes nothing. Their destructors are defined out of line,
+// so each interface has one type identity in the program and those casts
+// compare it by address.
 
 // A colour style: a plain colour (spot colours included), or a gradation that
 // fills a rectangle itself.
 class KPLRasterizerColorSource
 {
 public:
-    virtual ~KPLRasterizerColorSource() = default;
+    virtual ~KPLRasterizerColorSource();
     virtual platform::Color rasterizerColor() const = 0;
     virtual bool isGradationColor() const { return false; }
     // Fills the rectangle of the current user space with the gradation, laid
@@ -41,7 +43,7 @@ public:
 class KPLRasterizerLineEndSource
 {
 public:
-    virtual ~KPLRasterizerLineEndSource() = default;
+    virtual ~KPLRasterizerLineEndSource();
     virtual double trimLengthForLineWidth(double lineWidth) const = 0;
     // 0: no head.
     virtual unsigned lineEndType() const = 0;
@@ -55,7 +57,7 @@ public:
 class KPLRasterizerTextStyleSource
 {
 public:
-    virtual ~KPLRasterizerTextStyleSource() = default;
+    virtual ~KPLRasterizerTextStyleSource();
     virtual platform::AttributeDictionary textAttributes() const = 0;
 };
 
@@ -63,7 +65,7 @@ public:
 class KPLRasterizerShadowStyleSource
 {
 public:
-    virtual ~KPLRasterizerShadowStyleSource() = default;
+    virtual ~KPLRasterizerShadowStyleSource();
     virtual double extraSpace() const = 0;
 };
 
@@ -72,7 +74,7 @@ public:
 class KPLRasterizerShape
 {
 public:
-    virtual ~KPLRasterizerShape() = default;
+    virtual ~KPLRasterizerShape();
     virtual bool rasterizerShapeIsValid() const = 0;
     // The outline in page coordinates.
     virtual platform::BezierPath rasterizerTransformedPath() const = 0;

@@ -1,7 +1,9 @@
 #include "VRNStyleArrayController.h"
 
 #include "Foundation/PropertyList.h"
+#include "Interface/DraggingInfo.h"
 #include "Interface/Pasteboard.h"
+#include "Interface/View.h"
 
 VRNStyleArrayController::VRNStyleArrayController(const KPLGenericStyleManagerPtr &manager,
                                                  const platform::UndoManagerPtr &undoManager)
@@ -50,8 +52,16 @@ bool VRNStyleArrayController::acceptDrop(bool fromSameTable, const platform::Pas
     const KPLGenericStyleManagerPtr manager = styleManager();
     if (!fromSameTable || !manager)
         return false;
-    const QVariant rows =
-        platform::PropertyList::read(pasteboard.dataForType(manager->movedRowsPboardType()));
+    return acceptDrop(true, pasteboard.dataForType(manager->movedRowsPboardType()), row, selection);
+}
+
+bool VRNStyleArrayController::acceptDrop(bool fromSameTable, const QByteArray &rowData, int row,
+                                         platform::Range *selection)
+{
+    const KPLGenericStyleManagerPtr manager = styleManager();
+    if (!fromSameTable || !manager)
+        return false;
+    const QVariant rows = platform::PropertyList::read(rowData);
     if (rows.userType() != QMetaType::QVariantList)
         return false;
     const platform::IndexSet indexes = indexSetFromRows(rows.toList());
@@ -123,4 +133,41 @@ qint64 VRNStyleArrayController::rowsAboveRow(qint64 row, const platform::IndexSe
             ++count;
     }
     return count;
+}
+
+bool VRNStyleArrayController::writeRowsWithIndexes(platform::TableView &,
+                                                   const platform::IndexSet &rows,
+                                                   platform::Pasteboard &pasteboard)
+{
+    return styleManager() && writeRowsToPasteboard(rows, pasteboard);
+}
+
+unsigned VRNStyleArrayController::validateDrop(platform::TableView &tableView,
+                                               const platform::DraggingInfo &,
+                                               platform::TableView *source, int row)
+{
+    return validateDrop(source == &tableView, row) ? platform::DragOperationMove
+                                                   : platform::DragOperationNone;
+}
+
+bool VRNStyleArrayController::acceptDrop(platform::TableView &tableView,
+                                         const platform::DraggingInfo &info,
+                                         platform::TableView *source, int row)
+{
+    const KPLGenericStyleManagerPtr manager = styleManager();
+    if (source != &tableView || !manager)
+        return false;
+    const platform::UndoManagerPtr undo = m_undoManager.lock();
+    // The single moves of one drag undo together.
+    if (undo)
+        undo->beginUndoGrouping();
+    platform::Range selection;
+    const bool moved =
+        acceptDrop(true, info.dataForType(manager->movedRowsPboardType()), row, &selection);
+    if (undo)
+        undo->endUndoGrouping();
+    tableView.reloadData();
+    if (moved)
+        tableView.selectRowIndexes(platform::IndexSet(selection), false);
+    return moved;
 }

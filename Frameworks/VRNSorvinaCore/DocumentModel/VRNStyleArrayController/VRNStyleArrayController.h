@@ -29,6 +29,16 @@ public:
     QVariant objectValueForTableColumn(platform::TableView &tableView,
                                        platform::TableColumn *column, int row) override;
 
+    // Dragging in a table: rows dragged within the table move there (one
+    // undo step per drag), drops from anywhere else are refused; after a
+    // drop the moved rows are selected.
+    bool writeRowsWithIndexes(platform::TableView &tableView, const platform::IndexSet &rows,
+                              platform::Pasteboard &pasteboard) override;
+    unsigned validateDrop(platform::TableView &tableView, const platform::DraggingInfo &info,
+                          platform::TableView *source, int row) override;
+    bool acceptDrop(platform::TableView &tableView, const platform::DraggingInfo &info,
+                    platform::TableView *source, int row) override;
+
     // Dragging: the rows (ascending) go to the pasteboard as a property list
     // under the manager's moved-rows type. Always succeeds.
     bool writeRowsToPasteboard(const platform::IndexSet &rows, platform::Pasteboard &pasteboard);
@@ -39,6 +49,9 @@ public:
     // afterwards; nothing (and false) for a drag from elsewhere or a
     // pasteboard without rows.
     bool acceptDrop(bool fromSameTable, const platform::Pasteboard &pasteboard, int row,
+                    platform::Range *selection);
+    // The same with the dragged rows as written to the pasteboard.
+    bool acceptDrop(bool fromSameTable, const QByteArray &rowData, int row,
                     platform::Range *selection);
     void moveObjectsInArrangedObjectsFromIndexes(const platform::IndexSet &indexes, qint64 index);
     // One undoable move; the undo is the opposite move.

@@ -222,3 +222,75 @@ TEST(LineStrokeStyle, StylesSharingAColourKeepSharingItThroughTheArchive)
     EXPECT_TRUE(f->matchesObject(fill.get()));
     EXPECT_EQ(KPLRasterizing::colorOf(a->strokeColorStyle()), color->NSColorObject());
 }
+
+TEST(LineStyle, DrawsAndSizesThroughItsStrokeStyle)
+{
+    auto style = KPLObject::createForDocument<KPLLineStyle>(nullptr);
+    auto stroke = std::dynamic_pointer_cast<KPLLineStrokeStyle>(style->lineStrokeStyle());
+    ASSERT_TRUE(stroke);
+    stroke->setLineStartStyle(nullptr);
+    stroke->setLineEndStyle(nullptr);
+    style->setLineWidth(10);
+    const Frame frame = frameWithRect({20, 20, 60, 60});
+    const platform::Rect proposal(20, 20, 60, 60);
+    // Only a frame that shows its outline grows by the stroke.
+    frame.shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, true);
+    EXPECT_EQ(style->boundsOversize(frame.shape.get(), proposal, false),
+              platform::Rect(15, 15, 70, 70));
+    frame.shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, false);
+    EXPECT_EQ(style->boundsOversize(frame.shape.get(), proposal, false), proposal);
+
+    const QImage image = drawToImage(100, 100, [&](platform::GraphicsContext &) {
+        KPLRenderingContext context = frame.context();
+        style->renderPath(frame.shape->path, context);
+    });
+    EXPECT_LT(qGray(pixelAt(image, 20, 50)), 60);
+    EXPECT_EQ(pixelAt(image, 50, 50), qRgb(255, 255, 255));
+
+    // Without a stroke style nothing is drawn and nothing grows.
+    style->setLineStrokeStyle(nullptr);
+    frame.shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, true);
+    EXPECT_EQ(style->boundsOversize(frame.shape.get(), proposal, false), proposal);
+    const QImage empty = drawToImage(100, 100, [&](platform::GraphicsContext &) {
+        KPLRenderingContext context = frame.context();
+        style->renderPath(frame.shape->path, context);
+    });
+    EXPECT_EQ(pixelAt(empty, 20, 50), qRgb(255, 255, 255));
+}
+
+TEST(Shadow, DrawsSizesAndPlacesThroughItsShadowFillStyle)
+{
+    auto shadow = KPLObject::createForDocument<KPLShadow>(nullptr);
+    auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadow->shadowFillStyle());
+    ASSERT_TRUE(fill);
+    shadow->setBlurRadius(2);
+    shadow->setShadowOffset({10, -10});
+    EXPECT_EQ(fill->shadowOffset(), platform::Size(10, -10));
+    EXPECT_EQ(shadow->transformPrefix()->translation(), platform::Point(10, -10));
+
+    auto turned = VRNTransformPrefix::prefix();
+    turned->rotateToAngle(30, {0, 0});
+    shadow->setTransformPrefix(turned);
+    EXPECT_NEAR(fill->rotationAngle(), 30, 1e-9);
+    EXPECT_NEAR(shadow->transformPrefix()->rotationAngle(), 30, 1e-9);
+    shadow->setTransformPrefix(VRNTransformPrefix::prefix());
+    shadow->setShadowOffset({10, -10});
+
+    const Frame frame = frameWithRect({20, 40, 50, 50});
+    const platform::Rect proposal(20, 40, 50, 50);
+    frame.shape->setShadowStyle(shadow);
+    frame.shape->changeRepresentationFlag(KPLRepresentationShadowVisible, true);
+    ASSERT_TRUE(frame.shape->checkRepresentationFlag(KPLRepresentationShadowVisible));
+    EXPECT_EQ(shadow->boundsOversize(frame.shape.get(), proposal, false),
+              fill->boundsOversize(frame.shape.get(), proposal, false));
+    EXPECT_NE(shadow->boundsOversize(frame.shape.get(), proposal, false), proposal);
+    frame.shape->changeRepresentationFlag(KPLRepresentationShadowVisible, false);
+    EXPECT_EQ(shadow->boundsOversize(frame.shape.get(), proposal, false), proposal);
+
+    const QImage image = drawToImage(120, 120, [&](platform::GraphicsContext &) {
+        KPLRenderingContext context = frame.context(KPLDrawingNotToScreen);
+        shadow->renderShadowInRenderingContext(context);
+    });
+    EXPECT_LT(qGray(pixelAt(image, 55, 45)), 128);          // inside the moved shadow
+    EXPECT_EQ(pixelAt(image, 25, 85), qRgb(255, 255, 255)); // the frame's own corner
+}

@@ -1,12 +1,15 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Text/Shadow.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +73,9 @@ TEST(OlderFormat, LineStylesAndShadowsGetTheirDrawingStyles)
         value.shadowBlurRadius = 5;
         coder.encodeValue(QVariant::fromValue(value), QStringLiteral("shadowObject"));
         coder.encodeDouble(0.5, QStringLiteral("_opacity"));
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->rotateToAngle(20, {0, 0});
+        coder.encodeObject(prefix, QStringLiteral("_transformPrefix"));
     };
     auto decodedShadow =
         std::dynamic_pointer_cast<KPLShadow>(decodeAs(QStringLiteral("KPLShadow"), shadow));
@@ -95,6 +101,54 @@ TEST(OlderFormat, LineStylesAndShadowsGetTheirDrawingStyles)
     EXPECT_EQ(decodedShadow->blurRadius(), 5);
     EXPECT_EQ(decodedShadow->shadowOffsetY(), -4);
     EXPECT_EQ(decodedShadow->extraSpace(), 9);
+    ASSERT_TRUE(decodedShadow->transformPrefix());
+    EXPECT_NEAR(decodedShadow->transformPrefix()->rotationAngle(), 20, 1e-9);
+}
+
+// Archives of line styles written in the older form (see
+// fixtures/make-older-line-styles.py): the dash becomes the stroke's dash.
+TEST(OlderFormat, LineStyleDashesBecomeTheStrokesDash)
+{
+    struct Case
+    {
+        const char *file;
+        std::vector<double> pattern; // empty: no dash
+        double phase;
+        double factor;
+    };
+    const Case cases[] = {
+        {"older-line-dash.plist", {4, 2}, 1.5, 2},
+        // More than a dash can hold: the first eight lengths.
+        {"older-line-long-dash.plist", {1, 2, 3, 4, 5, 6, 7, 8}, 0, 1},
+        {"older-line-no-dash.plist", {}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        QFile file(
+            QStringLiteral(SORVINA_SOURCE_DIR "/Frameworks/VRNSorvinaCore/tests/Styles/fixtures/") +
+            QString::fromLatin1(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+        platform::Error error;
+        auto style = std::dynamic_pointer_cast<KPLLineStyle>(
+            VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(file.readAll(), &error));
+        ASSERT_TRUE(style) << c.file << ": " << error.localizedDescription().toStdString();
+        auto stroke = std::dynamic_pointer_cast<KPLLineStrokeStyle>(style->lineStrokeStyle());
+        ASSERT_TRUE(stroke) << c.file;
+        EXPECT_EQ(style->lineWidth(), 3) << c.file;
+        ASSERT_TRUE(style->strokeColorStyle()) << c.file;
+        EXPECT_EQ(style->strokeColorStyle()->colorValue().drawingColor(),
+                  platform::Color::deviceRGB(0, 0, 1))
+            << c.file;
+        EXPECT_EQ(style->linkedObjectForKey(KPLLineStyleLinkLineColor), nullptr) << c.file;
+        const VRNStrokeDashPtr dash = stroke->dash();
+        if (c.pattern.empty()) {
+            EXPECT_EQ(dash, nullptr) << c.file;
+            continue;
+        }
+        ASSERT_TRUE(dash) << c.file;
+        EXPECT_EQ(dash->dashPattern(), c.pattern) << c.file;
+        EXPECT_EQ(dash->phase(), c.phase) << c.file;
+        EXPECT_EQ(dash->dashFactor(), c.factor) << c.file;
+    }
 }
 
 TEST(DamagedArchives, StylesThatCannotStandAreRefusedWithAnError)

@@ -1,5 +1,16 @@
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
+#include "AppKit/Fonts/VRNFontDescriptor.h"
+#include "AppKit/Fonts/VRNFontFamiliesContainer.h"
+#include "AppKit/Fonts/VRNFontFamily.h"
+#include "AppKit/Fonts/VRNFontManager.h"
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "Categories/ObjectCopying.h"
 
 #include "Runtime/Exception.h"
 #include "Text/Shadow.h"
@@ -108,6 +119,117 @@ TEST(TextStyle, DecorationsWriteTheirColoursOnlyWhileOn)
     EXPECT_NE(style->shadowStyle(), nullptr) << "the link stays";
     EXPECT_THROW(style->setFontWithName(QStringLiteral("No-Such-Face-Anywhere")),
                  platform::Exception);
+}
+
+TEST(TextStyle, NumberFormattersAreKeptCopiedAndArchived)
+{
+    auto style = newTextStyle();
+    ASSERT_TRUE(style->numberFormatterForType(0));
+    ASSERT_TRUE(style->numberFormatterForType(1));
+    EXPECT_EQ(style->numberFormatterForType(0)->stringForNumbers({3}), QStringLiteral("3"));
+    EXPECT_EQ(style->numberFormatterForType(1)->stringForNumbers({2, 3}), QStringLiteral("2.3."));
+    EXPECT_EQ(style->numberFormatterForType(2), nullptr);
+    EXPECT_THROW(style->setNumberFormatterForType(nullptr, 0), platform::Exception);
+
+    style->setNumberFormatterForType(
+        VRNNaturalNumberFormatter::naturalNumberFormatterWithSeparator(
+            QStringLiteral("-"), QStringLiteral("("), QStringLiteral(")")),
+        1);
+    style->setNumberFormatterForType(VRNNaturalNumberFormatter::naturalNumberFormatter(), 7);
+    EXPECT_EQ(style->numberFormatterForType(1)->stringForNumbers({2, 3}), QStringLiteral("(2-3)"));
+    EXPECT_EQ(style->numberFormatterForType(7), nullptr);
+
+    auto copy =
+        std::dynamic_pointer_cast<KPLTextStyle>(QORFoundation::copyWithZone(style, nullptr, 3));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->numberFormatterForType(1)->stringForNumbers({4}), QStringLiteral("(4)"));
+
+    platform::Error error;
+    auto decoded =
+        std::dynamic_pointer_cast<KPLTextStyle>(VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(
+            VRNKeyedArchiver::archivedDefaultDataWithRootObject(style), &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_EQ(decoded->numberFormatterForType(1)->stringForNumbers({2, 3}),
+              QStringLiteral("(2-3)"));
+    EXPECT_EQ(decoded->numberFormatterForType(0)->stringForNumbers({2, 3}), QStringLiteral("2.3"));
+}
+
+TEST(TextStyle, ShadowValuesGoThroughTheLinkedShadowStyle)
+{
+    auto style = newTextStyle();
+    ASSERT_TRUE(style->shadowStyle());
+    auto *shadow = dynamic_cast<KPLShadow *>(style->shadowStyle().get());
+    ASSERT_TRUE(shadow);
+
+    // While the shadow is off the values change the shadow style only.
+    style->setShadowXOffset(4);
+    style->setShadowYOffset(-6);
+    EXPECT_EQ(shadow->shadowOffsetX(), 4);
+    EXPECT_EQ(style->shadowYOffset(), -6);
+    EXPECT_FALSE(style->hasShadow());
+
+    style->setHasShadow(true);
+    style->setShadowBlurRadius(3);
+    auto red = KPLColor::createColorWithNSColor(platform::Color::deviceRGB(1, 0, 0), nullptr);
+    style->setShadowColor(red);
+    EXPECT_EQ(style->shadowBlurRadius(), 3);
+    EXPECT_EQ(style->shadowColor(), red);
+    const auto written =
+        style->styleAttributeForName(platform::ShadowAttributeName).value<platform::Shadow>();
+    EXPECT_EQ(written.shadowOffset, platform::Size(4, -6));
+    EXPECT_EQ(written.shadowBlurRadius, 3);
+    EXPECT_EQ(written.shadowColor, red->colorValue().drawingColor());
+
+    // Without a shadow style there is nothing to set.
+    style->unlinkObjectForKey(KPLTextStyleShadowLinkName);
+    style->setShadowXOffset(9);
+    style->setShadowColor(red);
+    EXPECT_EQ(style->shadowXOffset(), 0);
+    EXPECT_EQ(style->shadowColor(), nullptr);
+}
+
+TEST(TextStyle, FontDescriptorAndGeneratedName)
+{
+    auto style = newTextStyle();
+    const VRNFontDescriptorPtr descriptor = style->fontDescriptor();
+    ASSERT_TRUE(descriptor) << "the font manager lists the face the style uses";
+    EXPECT_EQ(descriptor->postScriptFontName(), style->nameOfFont());
+
+    // Another face of the family, at the style's size.
+    qint64 familyIndex = 0, faceIndex = 0;
+    auto families = VRNFontManager::sharedFontManager()->fontFamiliesContainer();
+    families->indexOfFontFamily(&familyIndex, &faceIndex, style->nameOfFont());
+    const VRNFontFamilyPtr family = families->fontFamilyAtIndex(familyIndex);
+    ASSERT_TRUE(family);
+    VRNFontDescriptorPtr other;
+    for (const VRNFontDescriptorPtr &face : family->fontDescriptors())
+        if (face->postScriptFontName() != style->nameOfFont())
+            other = face;
+    if (other) {
+        style->setFontPointSize(17);
+        style->setFontDescriptor(other);
+        EXPECT_EQ(style->nameOfFont(), other->postScriptFontName());
+        EXPECT_EQ(style->fontPointSize(), 17);
+        style->setFontDescriptor(descriptor);
+        style->setFontPointSize(12);
+    }
+
+    auto centre = VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
+    const VRNUnitType before = centre->measurementUnitTypeForAppUnitType(1);
+    const QString face = style->fontDisplayName();
+    EXPECT_FALSE(face.isEmpty());
+    const struct
+    {
+        VRNUnitType unit;
+        QString size;
+    } cases[] = {{VRNUnitPointType, QStringLiteral("12.0pt")},
+                 {VRNUnitMillimeterType, QStringLiteral("4.2mm")},
+                 {VRNUnitInchType, QStringLiteral("0.2in")}};
+    for (const auto &c : cases) {
+        centre->setMeasurementUnitType(c.unit, 1);
+        EXPECT_EQ(KPLTextStyle::styleNameForTextStyle(*style), face + QLatin1Char(' ') + c.size);
+    }
+    centre->setMeasurementUnitType(before, 1);
 }
 
 TEST(TextStyle, MatchingAndFreeStylesFromAttributes)

@@ -251,8 +251,10 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
                           : nullptr;
     const bool drawsGradation = gradation || (source && source->isGradationColor());
     if (context.overrideColor() || !drawsGradation) {
-        const platform::Color plain =
-            context.overrideColor() ? *context.overrideColor() : KPLRasterizing::colorOf(color);
+        // The colour source found above answers without a second look-up.
+        const platform::Color plain = context.overrideColor() ? *context.overrideColor()
+                                      : source                ? source->rasterizerColor()
+                                                              : KPLRasterizing::colorOf(color);
         gc->setFillAndStrokeColor(plain);
         if (mode == Fill)
             gc->fillPath(path);

@@ -396,7 +396,8 @@ void KPLAbstractShadowRasterizer::renderPath(const platform::BezierPath &,
     if (image.image.isNull())
         return;
     gc->saveGState();
-    gc->concatCTM(m_prefix->transform()->transformStruct());
+    // The composed prefix, without copying it into a transform object.
+    m_prefix->concat();
     gc->setAlpha(m_opacity * contextAlpha());
     gc->drawImage(bounds, image.image);
     gc->restoreGState();
