@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -43,7 +44,52 @@ bool haveScreen()
     return QGuiApplication::platformName() != QLatin1String("offscreen") &&
            QGuiApplication::platformName() != QLatin1String("minimal");
 }
+
+// Escape stands for the button titled "Cancel" and for no other: an alert
+// without one ignores Escape, so a key meant to back out never picks an
+// answer such as "Don't Save" that the user did not choose.
+class EscapeGuard : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    }
+};
 } // namespace
+
+QList<QAbstractButton *> Alert::fillBox(QMessageBox &box) const
+{
+    switch (m_style) {
+    case AlertStyle::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case AlertStyle::Informational:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case AlertStyle::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    }
+    box.setText(m_messageText);
+    box.setInformativeText(m_informativeText);
+    const QStringList titles = m_buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : m_buttons;
+    QList<QAbstractButton *> buttons;
+    QAbstractButton *cancel = nullptr;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        buttons.append(
+            box.addButton(titles[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+        if (!cancel && titles[i].compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
+            cancel = buttons.last();
+    }
+    if (cancel)
+        box.setEscapeButton(cancel);
+    else
+        box.installEventFilter(new EscapeGuard(&box));
+    return buttons;
+}
 
 int Alert::runModal() const
 {
@@ -61,24 +107,7 @@ int Alert::runModal() const
     }
 
     QMessageBox box;
-    switch (m_style) {
-    case AlertStyle::Critical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case AlertStyle::Informational:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case AlertStyle::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    }
-    box.setText(m_messageText);
-    box.setInformativeText(m_informativeText);
-    const QStringList titles = m_buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : m_buttons;
-    QList<QAbstractButton *> buttons;
-    for (qsizetype i = 0; i < titles.size(); ++i)
-        buttons.append(
-            box.addButton(titles[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    const QList<QAbstractButton *> buttons = fillBox(box);
     QCheckBox *suppression = nullptr;
     if (m_showsSuppressionButton) {
         suppression = new QCheckBox(QStringLiteral("Do not show this message again"));
@@ -112,24 +141,7 @@ void Alert::beginSheetModalForWindow(const std::shared_ptr<Window> &window,
     auto *box = new QMessageBox(window->widget());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    switch (m_style) {
-    case AlertStyle::Critical:
-        box->setIcon(QMessageBox::Critical);
-        break;
-    case AlertStyle::Informational:
-        box->setIcon(QMessageBox::Information);
-        break;
-    case AlertStyle::Warning:
-        box->setIcon(QMessageBox::Warning);
-        break;
-    }
-    box->setText(m_messageText);
-    box->setInformativeText(m_informativeText);
-    const QStringList titles = m_buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : m_buttons;
-    QList<QAbstractButton *> buttons;
-    for (qsizetype i = 0; i < titles.size(); ++i)
-        buttons.append(
-            box->addButton(titles[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    const QList<QAbstractButton *> buttons = fillBox(*box);
     QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion] {
         const qsizetype index = buttons.indexOf(box->clickedButton());
         if (completion)

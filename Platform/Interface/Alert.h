@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+
+class QAbstractButton;
+class QMessageBox;
 
 namespace platform {
 
@@ -63,6 +67,9 @@ public:
     static bool setShowsOffscreen(bool shows);
 
 private:
+    // Sets up a box with this alert's icon, texts and buttons (in order).
+    QList<QAbstractButton *> fillBox(QMessageBox &box) const;
+
     QString m_messageText;
     QString m_informativeText;
     AlertStyle m_style = AlertStyle::Warning;

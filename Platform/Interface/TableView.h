@@ -3,8 +3,8 @@
 #include "Interface/Control.h"
 #include "Runtime/IndexSet.h"
 
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 

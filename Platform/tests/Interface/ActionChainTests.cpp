@@ -7,7 +7,11 @@
 #include "Interface/View.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -451,6 +455,59 @@ TEST(Windows, FrameAutosaveNames)
     EXPECT_TRUE(third->setFrameAutosaveName("Colours"));
     EXPECT_EQ(third->frame().size, saved.size);
     third->close();
+}
+
+} // namespace
+
+namespace {
+
+// Escape answers an alert only through its "Cancel" button; an alert without
+// one stays up, so Escape never picks an answer such as "Don't Save".
+TEST(Windows, EscapeAnswersAnAlertOnlyThroughItsCancelButton)
+{
+    interfacetest::shownWindow(100, 100)->close();
+    const bool showed = Alert::setShowsOffscreen(true);
+    struct Case
+    {
+        QStringList buttons;
+        int escapeAnswer; // -1: Escape leaves the alert up
+    };
+    const QList<Case> cases = {
+        {{"Save", "Cancel", "Don't Save"}, 1},
+        {{"Save", "Don't Save"}, -1},
+        {{"OK"}, -1},
+    };
+    for (const Case &c : cases) {
+        Alert alert;
+        alert.setMessageText("Save changes?");
+        for (const QString &title : c.buttons)
+            alert.addButtonWithTitle(title);
+        bool upAfterEscape = false;
+        QTimer::singleShot(50, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(focus, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            upAfterEscape = box->isVisible();
+            if (upAfterEscape) // answer with the last button
+                QTest::mouseClick(box->buttons().isEmpty() ? nullptr : [&] {
+                    for (QAbstractButton *button : box->buttons())
+                        if (button->text() == c.buttons.last())
+                            return button;
+                    return box->buttons().first();
+                }(), Qt::LeftButton);
+        });
+        const int answer = alert.runModal() - FirstButtonReturn;
+        if (c.escapeAnswer >= 0) {
+            EXPECT_FALSE(upAfterEscape) << c.buttons.join(',').toStdString();
+            EXPECT_EQ(answer, c.escapeAnswer);
+        } else {
+            EXPECT_TRUE(upAfterEscape) << c.buttons.join(',').toStdString();
+            EXPECT_EQ(answer, c.buttons.size() - 1);
+        }
+    }
+    Alert::setShowsOffscreen(showed);
 }
 
 } // namespace
