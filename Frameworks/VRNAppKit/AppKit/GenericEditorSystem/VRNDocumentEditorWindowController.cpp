@@ -58,3 +58,11 @@ void VRNDocumentEditorWindowController::setDocument(const std::shared_ptr<Docume
             undo->removeAllActions();
     }
 }
+
+void VRNDocumentEditorWindowController::setDocumentCursor(
+    const std::shared_ptr<platform::Cursor> &cursor)
+{
+    for (const auto &pane : editorViewControllers())
+        if (auto documentPane = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane))
+            documentPane->setDocumentCursor(cursor);
+}

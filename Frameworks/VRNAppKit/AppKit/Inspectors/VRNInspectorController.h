@@ -17,11 +17,16 @@ class VRNInspectorController : public platform::ViewController
 
     virtual QString inspectorIdentifier() const { return className(); }
     virtual QString tooltip() const { return title(); }
-    platform::Size preferredSize() const { return m_preferredSize; }
-    void setPreferredSize(const platform::Size &size) { m_preferredSize = size; }
-    // Zero components mean no limit.
-    virtual platform::Size minimumSize() const { return {}; }
-    virtual platform::Size maximumSize() const { return {}; }
+    // The size of the inspector's view for the pane list as it stands.
+    platform::Size preferredSize() const;
+    // Takes the width; the list takes the height when it can (it is
+    // height-sizable, not below its intrinsic height, within its maximum).
+    void setPreferredSize(const platform::Size &size);
+    // Wide enough for the panes with a scroller; 17 points per pane plus 22.
+    virtual platform::Size minimumSize() const;
+    // The list's maximum with the scroller; zero components mean no limit.
+    virtual platform::Size maximumSize() const;
+    bool isHeightSizable() const;
 
     // Fetches the inspected objects and inspects them.
     void updateInspector();
@@ -60,6 +65,9 @@ protected:
     void loadView() override;
 
 private:
+    // The list changed its frame: the panel fits itself to this inspector
+    // when it shows it (not during a live resize of the panel).
+    void paneListFrameDidChange();
     platform::Size m_preferredSize;
     QList<VRNInspectorPaneControllerPtr> m_panes;
     QList<std::shared_ptr<VRNInspectorPaneView>> m_paneViews;
