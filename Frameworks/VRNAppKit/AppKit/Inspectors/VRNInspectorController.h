@@ -45,8 +45,10 @@ class VRNInspectorController : public platform::ViewController
     paneViewForPaneController(const VRNInspectorPaneController &pane) const;
     std::shared_ptr<VRNInspectorPaneListView> paneListView() const { return m_list; }
     const QList<platform::ObjectPtr> &inspectedObjects() const { return m_inspected; }
-    // Applies a value still being typed.
-    virtual void commitEditing() {}
+    // Applies the values still being typed in the panes, top to bottom; false
+    // at the first pane that refuses (the panes below are not asked).
+    virtual bool commitEditing();
+    virtual void discardEditing();
     virtual void inspectorWillBecomeActive() {}
     virtual void inspectorDidBecomeActive() {}
 

@@ -10,6 +10,7 @@
 #include "Interface/Event.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
+#include "Runtime/Log.h"
 
 #include <QEasingCurve>
 #include <QVariantAnimation>
@@ -608,6 +609,8 @@ void VRNInspectorPaneListView::tilePanes()
 
 void VRNInspectorPaneListView::setFrame(const Rect &frame)
 {
+    if (frame.width() != std::floor(frame.width()) || frame.height() != std::floor(frame.height()))
+        platform::log(QStringLiteral("Warning: VRNInspectorPaneListView has fractional size!"));
     const Rect old = this->frame();
     View::setFrame(frame);
     if (old.width() != frame.width())

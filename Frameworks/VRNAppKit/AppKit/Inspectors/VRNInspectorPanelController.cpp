@@ -32,6 +32,20 @@ void VRNInspectorController::inspectObjects(const QList<ObjectPtr> &objects)
         pane->inspectObjects(pane->filteredObjectsToInspect(objects));
 }
 
+bool VRNInspectorController::commitEditing()
+{
+    for (const auto &pane : QList<VRNInspectorPaneControllerPtr>(m_panes))
+        if (!pane->commitEditing())
+            return false;
+    return true;
+}
+
+void VRNInspectorController::discardEditing()
+{
+    for (const auto &pane : QList<VRNInspectorPaneControllerPtr>(m_panes))
+        pane->discardEditing();
+}
+
 void VRNInspectorController::loadView()
 {
     auto scroll = create<ScrollView>(Rect(0, 0, 240, 300));

@@ -50,9 +50,10 @@ class SizedPane : public VRNInspectorPaneController
     bool commitEditing() override
     {
         ++commits;
-        return true;
+        return !refusesCommit;
     }
     int commits = 0;
+    bool refusesCommit = false;
 
 protected:
     void loadView() override
@@ -184,6 +185,22 @@ TEST(InspectorPaneList, DividersResizeOnlyThePaneAbove)
     QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(0, 30));
     EXPECT_EQ(list->frame().height(), before);
     panel->close();
+}
+
+// Committing an inspector asks its panes top to bottom and stops at the
+// first that refuses.
+TEST(InspectorPaneList, CommittingStopsAtTheFirstRefusingPane)
+{
+    auto inspector =
+        namedInspector("Commit", {{"A", 30, false}, {"B", 30, false}, {"C", 30, false}});
+    auto panes = inspector->paneControllers();
+    EXPECT_TRUE(inspector->commitEditing());
+    std::static_pointer_cast<SizedPane>(panes[1])->refusesCommit = true;
+    EXPECT_FALSE(inspector->commitEditing());
+    QList<int> commits;
+    for (const auto &pane : panes)
+        commits.append(std::static_pointer_cast<SizedPane>(pane)->commits);
+    EXPECT_EQ(commits, (QList<int>{2, 2, 1}));
 }
 
 // A click on a header collapses the pane with an animation that ends with
