@@ -17,6 +17,7 @@ PLATFORM_DEFINE_CLASS(VRNEditorWindow, [](Class &c) {
     c.addProperty(QStringLiteral("currentEditorViewController"),
                   &VRNEditorWindow::currentEditorViewController);
     c.addProperty(QStringLiteral("firstResponder"), &VRNEditorWindow::firstResponder);
+    c.addProperty(QStringLiteral("document"), &VRNEditorWindow::document);
 })
 
 namespace {
@@ -278,6 +279,12 @@ bool VRNEditorWindow::setupEditorViewController(const VRNEditorViewControllerPtr
         documentPane->setDocument(controller->document());
     documentPane->setupForDocument();
     return true;
+}
+
+std::shared_ptr<Document> VRNEditorWindow::document() const
+{
+    auto controller = std::dynamic_pointer_cast<WindowController>(windowController());
+    return controller ? controller->document() : nullptr;
 }
 
 void VRNEditorWindow::setCurrentEditorViewController(const VRNEditorViewControllerPtr &pane)

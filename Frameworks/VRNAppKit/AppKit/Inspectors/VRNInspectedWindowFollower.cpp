@@ -13,6 +13,7 @@ namespace {
 const QString windowKey = QStringLiteral("lastWindowAskedToInspect");
 const QString editorKey = QStringLiteral("currentEditorViewController");
 const QString responderKey = QStringLiteral("firstResponder");
+const QString documentKey = QStringLiteral("document");
 
 } // namespace
 
@@ -56,6 +57,7 @@ void VRNInspectedWindowFollower::watchWindow(const std::shared_ptr<Window> &wind
     if (m_watchingWindow && old && old != window) {
         old->removeObserver(this, editorKey, this);
         old->removeObserver(this, responderKey, this);
+        old->removeObserver(this, documentKey, this);
         m_watchingWindow = false;
     }
     if (old == window && (m_watchingWindow || !window))
@@ -65,6 +67,7 @@ void VRNInspectedWindowFollower::watchWindow(const std::shared_ptr<Window> &wind
     if (window && window->isKindOf(VRNEditorWindow::staticClass())) {
         window->addObserver(this, editorKey, 0, this);
         window->addObserver(this, responderKey, 0, this);
+        window->addObserver(this, documentKey, 0, this);
         m_watchingWindow = true;
     }
 }
@@ -109,4 +112,6 @@ void VRNInspectedWindowFollower::observeValueForKeyPath(const QString &keyPath, 
         m_callbacks.editorViewController(window->currentEditorViewController());
     else if (keyPath == responderKey && m_callbacks.firstResponder)
         m_callbacks.firstResponder(window->firstResponder());
+    else if (keyPath == documentKey && m_callbacks.document)
+        m_callbacks.document(window->document());
 }

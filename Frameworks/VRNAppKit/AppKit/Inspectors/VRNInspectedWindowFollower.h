@@ -15,7 +15,7 @@ class VRNInspectorRegistry;
 
 // Follows the inspector registry's inspected window by key-value observation:
 // the registry's "lastWindowAskedToInspect" and, on an editor window, its
-// "currentEditorViewController" and "firstResponder". Each change (and the
+// "document", "currentEditorViewController" and "firstResponder". Each change (and the
 // values at start) reaches the callbacks; a window that is not an editor
 // window gives its document, no editor pane and its first responder.
 class VRNInspectedWindowFollower : public platform::KeyValueObserver

@@ -449,9 +449,17 @@ TEST(InspectorPaneKeyPaths, PanesFollowTheInspectedWindowAndReadTheirDataSource)
     pane->updateValues();
     EXPECT_EQ(pane->values(), (QVariantMap{{"width", 99}}));
 
+    // Another document in the same window: the pane follows and commits the
+    // edit it had for the previous one.
+    int commits = pane->commits;
+    auto other = create<Document>();
+    controller->setDocument(other);
+    EXPECT_EQ(pane->inspectedDocument(), other);
+    EXPECT_GT(pane->commits, commits);
+
     // The window's current pane goes away: the pane hears it and commits
     // the edit of the pane it leaves.
-    const int commits = pane->commits;
+    commits = pane->commits;
     controller->setCurrentEditorViewController(nullptr);
     EXPECT_FALSE(pane->inspectedEditorViewController());
     EXPECT_GT(pane->commits, commits);
