@@ -12,6 +12,7 @@
 #include "Runtime/Log.h"
 
 #include <QApplication>
+#include <QApplicationStateChangeEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -31,6 +32,12 @@ const QString ApplicationDidFinishLaunchingNotification =
     QStringLiteral("ApplicationDidFinishLaunchingNotification");
 const QString ApplicationWillTerminateNotification =
     QStringLiteral("ApplicationWillTerminateNotification");
+const QString ApplicationDidBecomeActiveNotification =
+    QStringLiteral("ApplicationDidBecomeActiveNotification");
+const QString ApplicationWillResignActiveNotification =
+    QStringLiteral("ApplicationWillResignActiveNotification");
+const QString ApplicationDidFinishRestoringWindowsNotification =
+    QStringLiteral("ApplicationDidFinishRestoringWindowsNotification");
 
 PLATFORM_DEFINE_CLASS(Application, [](Class &cls) {
     cls.addAction(QStringLiteral("terminate:"), &Application::terminateAction);
@@ -55,6 +62,24 @@ namespace {
 Application *g_instance = nullptr;
 }
 
+// Hears Qt's application-state changes (the event Qt sends to the
+// application object before it emits its signal) for the shared application.
+class ApplicationStateWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == QCoreApplication::instance() &&
+            event->type() == QEvent::ApplicationStateChange && g_instance) {
+            const auto state =
+                static_cast<QApplicationStateChangeEvent *>(event)->applicationState();
+            g_instance->applicationStateChanged(state == Qt::ApplicationActive);
+        }
+        return false;
+    }
+};
+
 Application::Application() = default;
 
 Application::~Application()
@@ -68,6 +93,10 @@ std::shared_ptr<Application> Application::sharedApplication()
     static std::shared_ptr<Application> shared = [] {
         auto app = create<Application>();
         g_instance = app.get();
+        if (auto *core = QCoreApplication::instance()) {
+            app->m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+            core->installEventFilter(new ApplicationStateWatcher(core));
+        }
         return app;
     }();
     return shared;
@@ -641,7 +670,19 @@ int Application::restoreWindows()
     }
     if (key)
         key->makeKeyAndOrderFront(nullptr);
+    NotificationCenter::defaultCenter()->post(ApplicationDidFinishRestoringWindowsNotification,
+                                              self());
     return restored;
+}
+
+void Application::applicationStateChanged(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    NotificationCenter::defaultCenter()->post(active ? ApplicationDidBecomeActiveNotification
+                                                     : ApplicationWillResignActiveNotification,
+                                              self());
 }
 
 EventModifierFlags Application::currentModifierFlags()

@@ -42,6 +42,12 @@ public:
 extern const QString ApplicationWillFinishLaunchingNotification;
 extern const QString ApplicationDidFinishLaunchingNotification;
 extern const QString ApplicationWillTerminateNotification;
+// Posted (object: the application) when the desktop makes the application
+// active and when it stops being active (Qt's application-state changes).
+extern const QString ApplicationDidBecomeActiveNotification;
+extern const QString ApplicationWillResignActiveNotification;
+// Posted (object: the application) when restoreWindows has finished.
+extern const QString ApplicationDidFinishRestoringWindowsNotification;
 
 // Masks of event types for nextEventMatchingMask (1 << type).
 constexpr unsigned long long eventMaskFor(EventType type)
@@ -99,6 +105,10 @@ class Application : public Responder
     std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
     std::shared_ptr<Window> mainWindow() const { return m_mainWindow.lock(); }
     std::shared_ptr<Window> windowWithWidget(const class QWidget *widget) const;
+    // Whether the desktop has made the application active (Qt's application
+    // state); changes post the did-become-active and will-resign-active
+    // notifications.
+    bool isActive() const { return m_active; }
 
     // --- actions
     // Sends the action to `to`, or with a null target to the first object of
@@ -198,7 +208,11 @@ private:
     void setCurrentEvent(const Event *event) { m_currentEvent = event; }
     Object *targetInWindowChain(Window &window, const QString &action);
 
+    friend class ApplicationStateWatcher;
+    void applicationStateChanged(bool active);
+
     ApplicationDelegate *m_delegate = nullptr;
+    bool m_active = false;
     std::weak_ptr<Object> m_delegateObject;
     std::weak_ptr<Object> m_documentController;
     std::vector<std::shared_ptr<Window>> m_windows;

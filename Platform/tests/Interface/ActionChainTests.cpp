@@ -1,5 +1,6 @@
 #include "InterfaceTestSupport.h"
 
+#include "Foundation/NotificationCenter.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
 #include "Interface/KeyBindings.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QApplicationStateChangeEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -405,6 +407,39 @@ TEST(Windows, RestorationStoreBringsWindowsBack)
     file.write("<plist><dict><key>broken");
     file.close();
     EXPECT_EQ(app->restoreWindows(), 0);
+}
+
+// Qt's application-state changes become the application's activation
+// notifications, one per change; restoring windows ends with its own
+// notification, also when nothing was restored.
+TEST(Windows, ApplicationStateChangesAreAnnounced)
+{
+    auto app = Application::sharedApplication();
+    QStringList heard;
+    auto center = NotificationCenter::defaultCenter();
+    QList<NotificationCenter::ObserverToken> tokens;
+    for (const QString &name :
+         {ApplicationDidBecomeActiveNotification, ApplicationWillResignActiveNotification,
+          ApplicationDidFinishRestoringWindowsNotification})
+        tokens.append(center->addObserver(
+            name, app, [&heard](const NotificationPtr &n) { heard.append(n->name()); }));
+    auto send = [](Qt::ApplicationState state) {
+        QApplicationStateChangeEvent event(state);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+    };
+    send(Qt::ApplicationInactive);
+    heard.clear();
+    send(Qt::ApplicationActive);
+    send(Qt::ApplicationActive);
+    EXPECT_TRUE(app->isActive());
+    send(Qt::ApplicationSuspended);
+    EXPECT_FALSE(app->isActive());
+    app->restoreWindows();
+    EXPECT_EQ(heard, (QStringList{ApplicationDidBecomeActiveNotification,
+                                  ApplicationWillResignActiveNotification,
+                                  ApplicationDidFinishRestoringWindowsNotification}));
+    for (const auto &token : tokens)
+        center->removeObserver(token);
 }
 
 } // namespace

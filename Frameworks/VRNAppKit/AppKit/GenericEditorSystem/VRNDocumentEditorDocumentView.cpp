@@ -1,15 +1,18 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
+#include "AppKit/GenericEditorSystem/VRNDocumentRulerView.h"
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
+#include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "AppKit/Views/VRNOverlayView/VRNOverlayViewContainer.h"
 #include "Documents/Document.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/RunLoop.h"
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
+#include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 
 #include <algorithm>
@@ -23,6 +26,34 @@ namespace {
 
 // The grab-point flag that asks for hover tracking.
 constexpr quint64 hoverTrackingFlag = 0x800;
+// Grab-point flags of an extent that keeps its size on screen, per axis.
+constexpr quint64 fixedScreenWidthFlag = 0x2000;
+constexpr quint64 fixedScreenHeightFlag = 0x4000;
+
+// All four edges on whole device pixels.
+Rect alignedToPixels(const Rect &rect)
+{
+    const double minX = std::round(rect.minX()), minY = std::round(rect.minY());
+    const double maxX = std::round(rect.maxX()), maxY = std::round(rect.maxY());
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// The bounding box of a rectangle mapped through a transform.
+Rect transformedRect(const AffineTransform &t, const Rect &rect)
+{
+    const Point corners[4] = {t.transformPoint(Point(rect.minX(), rect.minY())),
+                              t.transformPoint(Point(rect.maxX(), rect.minY())),
+                              t.transformPoint(Point(rect.minX(), rect.maxY())),
+                              t.transformPoint(Point(rect.maxX(), rect.maxY()))};
+    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Point &p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
 
 } // namespace
 
@@ -95,19 +126,7 @@ void VRNDocumentEditorDocumentView::documentSizeChanged(const Size &size)
 
 void VRNDocumentEditorDocumentView::setNeedsDisplayInTransformedRect(const Rect &rect)
 {
-    const AffineTransform t = originTransform();
-    const Point corners[4] = {t.transformPoint(Point(rect.minX(), rect.minY())),
-                              t.transformPoint(Point(rect.maxX(), rect.minY())),
-                              t.transformPoint(Point(rect.minX(), rect.maxY())),
-                              t.transformPoint(Point(rect.maxX(), rect.maxY()))};
-    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Point &p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    setNeedsDisplayInRect(Rect(minX, minY, maxX - minX, maxY - minY));
+    setNeedsDisplayInRect(transformedRect(originTransform(), rect));
 }
 
 AffineTransform VRNDocumentEditorDocumentView::originTransform() const
@@ -179,9 +198,7 @@ void VRNDocumentEditorDocumentView::addTrackingAreaForGrabpoint(
     // Grab-point document coordinates count x from the view's horizontal
     // centre.
     rect.origin.x += bounds().width() / 2;
-    const double minX = std::round(rect.minX()), minY = std::round(rect.minY());
-    const double maxX = std::round(rect.maxX()), maxY = std::round(rect.maxY());
-    rect = Rect(minX, minY, maxX - minX, maxY - minY);
+    rect = alignedToPixels(rect);
     QVariantMap info;
     info.insert(QStringLiteral("Grabpoint"),
                 toVariant(std::static_pointer_cast<Object>(grabpoint)));
@@ -213,10 +230,52 @@ VRNDocumentEditorDocumentView::trackingAreaWithEvent(const Event &event) const
         }
     }
     const Point point = convertPointFromView(event.locationInWindow(), nullptr);
+    auto area = topmostTrackingAreaForMouseLocation(point);
+    return area && pointInTrackingArea(point, *area) ? area : nullptr;
+}
+
+std::shared_ptr<TrackingArea>
+VRNDocumentEditorDocumentView::topmostTrackingAreaForMouseLocation(const Point &point) const
+{
     for (auto it = m_ownTrackingAreas.crbegin(); it != m_ownTrackingAreas.crend(); ++it)
         if (mouseInRect(point, (*it)->rect()))
             return *it;
     return nullptr;
+}
+
+bool VRNDocumentEditorDocumentView::pointInTrackingArea(const Point &point,
+                                                        const TrackingArea &area) const
+{
+    auto grabpoint =
+        objectFromVariant<VRNGrabpointRepresentation>(area.userInfo().value("Grabpoint"));
+    if (!grabpoint)
+        return mouseInRect(point, area.rect());
+    const Size zoom = convertSizeFromView(Size(1, 1), nullptr);
+    const Point position = grabpoint->position();
+    const Rect oversize = grabpoint->boundsOversize();
+    // From the view into the coordinates of the grab point's user.
+    AffineTransform toUser = grabpoint->toDocTransform()->transformStruct().inverted();
+    const Point inUser = toUser.transformPoint(Point(point.x - bounds().width() / 2, point.y));
+    Size screenSize =
+        toUser.transformSize(Size(zoom.width * oversize.width(), zoom.height * oversize.height()));
+    screenSize = Size(std::abs(screenSize.width), std::abs(screenSize.height));
+    Rect hit;
+    if (grabpoint->checkFlag(fixedScreenWidthFlag)) {
+        hit.origin.x = position.x - screenSize.width / 2;
+        hit.size.width = screenSize.width;
+    } else {
+        hit.origin.x = position.x + oversize.minX();
+        hit.size.width = oversize.width();
+    }
+    if (grabpoint->checkFlag(fixedScreenHeightFlag)) {
+        hit.origin.y = position.y - screenSize.height / 2;
+        hit.size.height = screenSize.height;
+    } else {
+        hit.origin.y = position.y + oversize.minY();
+        hit.size.height = oversize.height();
+    }
+    const Rect alignedPoint = alignedToPixels(Rect(inUser, Size()));
+    return mouseInRect(alignedPoint.origin, alignedToPixels(hit));
 }
 
 void VRNDocumentEditorDocumentView::updateMouseCursorWithEvent(const Event &event)
@@ -235,6 +294,17 @@ void VRNDocumentEditorDocumentView::updateMouseCursorWithEvent(const Event &even
             if (auto cursor = grabpoint->currentCursor())
                 cursor->set();
     }
+}
+
+void VRNDocumentEditorDocumentView::resetCursorRects()
+{
+    View::resetCursorRects();
+    for (auto super = superview(); super; super = super->superview())
+        if (auto *scroll = dynamic_cast<VRNDocumentEditorScrollView *>(super.get())) {
+            if (auto cursor = scroll->documentCursor())
+                addCursorRect(bounds(), cursor);
+            return;
+        }
 }
 
 void VRNDocumentEditorDocumentView::mouseEntered(const Event &event)
@@ -269,20 +339,107 @@ void VRNDocumentEditorDocumentView::updateTrackingAreas()
     m_trackingAreasInvalid = false;
 }
 
-void VRNDocumentEditorDocumentView::beginObjectCreation(Object *)
+void VRNDocumentEditorDocumentView::markRulers(const Rect &documentRect, bool moveFromKept)
 {
-    ++m_creationCounter;
+    ScrollView *scroll = enclosingScrollView();
+    if (!scroll)
+        return;
+    const Rect rect = transformedRect(originTransform(), documentRect);
+    const Rect kept = m_prevGrabOperationRect;
+    m_prevGrabOperationRect = rect;
+    auto mark = [&](const std::shared_ptr<View> &ruler, bool horizontal) {
+        auto *lines = dynamic_cast<VRNDocumentRulerView *>(ruler.get());
+        if (!lines || !ruler->superview())
+            return;
+        // The two ends along the ruler, in its coordinates.
+        auto ends = [&](const Rect &r) {
+            const Point a = ruler->convertPointFromView(Point(r.minX(), r.minY()), this);
+            const Point b = ruler->convertPointFromView(
+                horizontal ? Point(r.maxX(), r.minY()) : Point(r.maxX(), r.maxY()), this);
+            return horizontal ? std::make_pair(a.x, b.x) : std::make_pair(a.y, b.y);
+        };
+        const auto now = ends(rect);
+        if (moveFromKept) {
+            const auto before = ends(kept);
+            lines->moveRulerline(before.first, now.first);
+            lines->moveRulerline(before.second, now.second);
+        } else {
+            lines->moveRulerline(-1, now.first);
+            lines->moveRulerline(-1, now.second);
+        }
+    };
+    if (scroll->hasHorizontalRuler())
+        mark(scroll->horizontalRulerView(), true);
+    if (scroll->hasVerticalRuler())
+        mark(scroll->verticalRulerView(), false);
 }
 
-void VRNDocumentEditorDocumentView::endObjectCreation(Object *)
+void VRNDocumentEditorDocumentView::eraseRulerMarks()
+{
+    ScrollView *scroll = enclosingScrollView();
+    if (!scroll)
+        return;
+    const Rect kept = m_prevGrabOperationRect;
+    m_prevGrabOperationRect = Rect();
+    auto erase = [&](const std::shared_ptr<View> &ruler, bool horizontal) {
+        auto *lines = dynamic_cast<VRNDocumentRulerView *>(ruler.get());
+        if (!lines || !ruler->superview())
+            return;
+        const Point a = ruler->convertPointFromView(Point(kept.minX(), kept.minY()), this);
+        const Point b = ruler->convertPointFromView(
+            horizontal ? Point(kept.maxX(), kept.minY()) : Point(kept.maxX(), kept.maxY()), this);
+        lines->moveRulerline(horizontal ? a.x : a.y, -1);
+        lines->moveRulerline(horizontal ? b.x : b.y, -1);
+    };
+    if (scroll->hasHorizontalRuler())
+        erase(scroll->horizontalRulerView(), true);
+    if (scroll->hasVerticalRuler())
+        erase(scroll->verticalRulerView(), false);
+}
+
+void VRNDocumentEditorDocumentView::beginObjectCreation(VRNEditMode *editMode)
+{
+    ++m_creationCounter;
+    if (editMode)
+        markRulers(editMode->draggingDescriptor()->mouseDraggedRect, false);
+}
+
+void VRNDocumentEditorDocumentView::updateObjectCreationDragging(VRNEditMode *editMode)
+{
+    if (editMode)
+        markRulers(editMode->draggingDescriptor()->mouseDraggedRect, true);
+}
+
+void VRNDocumentEditorDocumentView::endObjectCreation(VRNEditMode *)
 {
     if (m_creationCounter > 0)
         --m_creationCounter;
+    eraseRulerMarks();
 }
 
-void VRNDocumentEditorDocumentView::abortObjectCreation(Object *editMode)
+void VRNDocumentEditorDocumentView::abortObjectCreation(VRNEditMode *editMode)
 {
     endObjectCreation(editMode);
+}
+
+void VRNDocumentEditorDocumentView::prepareForGrabpointOperation(VRNGrabpointOperation &operation)
+{
+    markRulers(operation.transformedUnionRectOfGrabpoints(), false);
+}
+
+void VRNDocumentEditorDocumentView::updateGrabpointOperation(VRNGrabpointOperation &operation)
+{
+    markRulers(operation.transformedUnionRectOfGrabpoints(), true);
+}
+
+void VRNDocumentEditorDocumentView::grabpointOperationFinished(VRNGrabpointOperation &)
+{
+    eraseRulerMarks();
+}
+
+void VRNDocumentEditorDocumentView::grabpointOperationAborted(VRNGrabpointOperation &)
+{
+    eraseRulerMarks();
 }
 
 void VRNDocumentEditorDocumentView::drawRect(const Rect &, GraphicsContext &) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 #include "Geometry/AffineTransform.h"
 #include "Interface/View.h"
 
@@ -48,9 +49,15 @@ public:
 // grab points it shows (one tracking area each, rebuilt once per turn of the
 // run loop however often asked), sizing to the document, and a processing
 // queue for background work on its document.
+//
+// It is the delegate of the grab-point operations run in it and the host of
+// object creation: while either runs, the extent concerned is marked on the
+// rulers of the enclosing scroll view (rulers that draw ruler lines, see
+// VRNDocumentRulerView).
 class VRNDocumentEditorDocumentView : public platform::View,
                                       public VRNDocumentEditorProtocol,
-                                      public VRNEditModeDocumentView
+                                      public VRNEditModeDocumentView,
+                                      public VRNGrabpointOperationDelegate
 {
     PLATFORM_OBJECT(VRNDocumentEditorDocumentView, platform::View)
 
@@ -100,11 +107,25 @@ class VRNDocumentEditorDocumentView : public platform::View,
     void updateTrackingAreas() override;
     int trackingAreaRebuildCount() const { return m_rebuilds; }
 
-    // Object creation in progress (nested begins are counted).
-    void beginObjectCreation(platform::Object *editMode);
-    void endObjectCreation(platform::Object *editMode);
-    void abortObjectCreation(platform::Object *editMode);
+    // Object creation in progress (nested begins are counted). Begin and
+    // update mark the creation mode's dragged rectangle on the rulers; end
+    // and abort erase the marks.
+    void beginObjectCreation(VRNEditMode *editMode);
+    void updateObjectCreationDragging(VRNEditMode *editMode);
+    void endObjectCreation(VRNEditMode *editMode);
+    void abortObjectCreation(VRNEditMode *editMode);
     bool isObjectCreationInProgress() const { return m_creationCounter != 0; }
+    unsigned long long creationCounter() const { return m_creationCounter; }
+
+    // VRNGrabpointOperationDelegate: the union of the operation's grab points
+    // is marked on the rulers while it runs.
+    void prepareForGrabpointOperation(VRNGrabpointOperation &operation) override;
+    void updateGrabpointOperation(VRNGrabpointOperation &operation) override;
+    void typeOfGrabpointOperationChanged(VRNGrabpointOperation &) override {}
+    void grabpointOperationFinished(VRNGrabpointOperation &operation) override;
+    void grabpointOperationAborted(VRNGrabpointOperation &operation) override;
+    // The rectangle last marked on the rulers (view coordinates).
+    platform::Rect previousGrabOperationRect() const { return m_prevGrabOperationRect; }
 
     // Navigable editor objects (pages ...); the base has none.
     virtual unsigned long long numberOfEditorObjects() const { return 0; }
@@ -116,14 +137,27 @@ class VRNDocumentEditorDocumentView : public platform::View,
     // that the active edit mode accepts; the area carries "Grabpoint" in its
     // user information, whose current cursor shows over it.
     void addTrackingAreaForGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint);
-    // The topmost own area under the event (the last added wins); null over
-    // an overlay view of the enclosing scroll view.
+    // The topmost own area under the event (the last added wins) when the
+    // point really hits it; null over an overlay view of the enclosing
+    // scroll view.
     std::shared_ptr<platform::TrackingArea>
     trackingAreaWithEvent(const platform::Event &event) const;
+    // The last added own area whose rectangle holds the point.
+    std::shared_ptr<platform::TrackingArea>
+    topmostTrackingAreaForMouseLocation(const platform::Point &point) const;
+    // The exact test: for a grab point's area, whether the point hits the
+    // grab point's own extent, worked out in the coordinates of the grab
+    // point's user (an extent of fixed screen size is centred on the
+    // position); for any other area, whether the point is in its rectangle.
+    bool pointInTrackingArea(const platform::Point &point,
+                             const platform::TrackingArea &area) const;
     const QList<std::shared_ptr<platform::TrackingArea>> &ownTrackingAreas() const
     {
         return m_ownTrackingAreas;
     }
+    // The document cursor of the enclosing document scroll view over the
+    // whole view (the window shows it over the visible part).
+    void resetCursorRects() override;
     void mouseEntered(const platform::Event &event) override;
     void mouseExited(const platform::Event &event) override;
     void mouseMoved(const platform::Event &event) override;
@@ -134,6 +168,12 @@ protected:
     void updateMouseCursorWithEvent(const platform::Event &event);
 
 private:
+    // Marks the rectangle (document coordinates) on the rulers: as new lines,
+    // or moved from the marks of the kept rectangle; erase takes the marks
+    // away. The rectangle is kept in view coordinates.
+    void markRulers(const platform::Rect &documentRect, bool moveFromKept);
+    void eraseRulerMarks();
+    platform::Rect m_prevGrabOperationRect;
     bool m_isEditable = true;
     unsigned long long m_creationCounter = 0;
     bool m_grabpointCacheValid = false;

@@ -1,5 +1,6 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 
+#include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "Documents/Document.h"
 
 using namespace platform;
@@ -51,4 +52,17 @@ void VRNDocumentEditorViewController::documentHasBeenRevertedToSaved()
 {
     if (auto view = documentView())
         view->documentHasBeenRevertedToSaved();
+}
+
+std::shared_ptr<platform::Cursor> VRNDocumentEditorViewController::documentCursor() const
+{
+    auto scroll = documentScrollView();
+    return scroll ? scroll->documentCursor() : nullptr;
+}
+
+void VRNDocumentEditorViewController::setDocumentCursor(
+    const std::shared_ptr<platform::Cursor> &cursor)
+{
+    if (auto scroll = documentScrollView())
+        scroll->setDocumentCursor(cursor);
 }

@@ -6,6 +6,9 @@
 #include <functional>
 
 class VRNDocumentEditorScrollView;
+namespace platform {
+class Cursor;
+}
 
 // A pane that shows a document (its represented object) through a document
 // view inside a document scroll view. Subclasses make both in loadView and
@@ -40,6 +43,9 @@ class VRNDocumentEditorViewController : public VRNEditorViewController
     // The rebuild; the base never calls the handler.
     virtual void scheduleReloadDataWithCompletionHandler(std::function<void()> handler);
     void documentHasBeenRevertedToSaved();
+    // The cursor over the document area of the document scroll view.
+    std::shared_ptr<platform::Cursor> documentCursor() const;
+    void setDocumentCursor(const std::shared_ptr<platform::Cursor> &cursor);
 
 private:
     std::weak_ptr<VRNDocumentEditorDocumentView> m_documentView;

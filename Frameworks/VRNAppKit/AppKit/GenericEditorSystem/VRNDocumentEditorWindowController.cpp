@@ -1,6 +1,7 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorWindowController.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
+#include "AppKit/GenericEditorSystem/VRNEditorWindow.h"
 #include "Documents/Document.h"
 #include "Foundation/UndoManager.h"
 
@@ -46,7 +47,13 @@ void VRNDocumentEditorWindowController::setupWindowForDocument()
 void VRNDocumentEditorWindowController::setDocument(const std::shared_ptr<Document> &document)
 {
     const auto previous = this->document();
+    // Observers of the window's "document" (inspectors) hear the change.
+    auto window = isWindowLoaded() && document != previous ? editorWindow() : nullptr;
+    if (window)
+        window->willChangeValueForKey(QStringLiteral("document"));
     VRNEditorWindowController::setDocument(document);
+    if (window)
+        window->didChangeValueForKey(QStringLiteral("document"));
     if (document == previous || !isWindowLoaded())
         return;
     for (const auto &pane : editorViewControllers())
@@ -57,4 +64,12 @@ void VRNDocumentEditorWindowController::setDocument(const std::shared_ptr<Docume
         if (auto undo = document->undoManager())
             undo->removeAllActions();
     }
+}
+
+void VRNDocumentEditorWindowController::setDocumentCursor(
+    const std::shared_ptr<platform::Cursor> &cursor)
+{
+    for (const auto &pane : editorViewControllers())
+        if (auto documentPane = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane))
+            documentPane->setDocumentCursor(cursor);
 }

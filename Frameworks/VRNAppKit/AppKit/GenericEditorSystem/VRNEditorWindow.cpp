@@ -12,7 +12,13 @@ using namespace platform;
 const QString VRNEditorWindowEditorViewControllersDidChangeNotification =
     QStringLiteral("VRNEditorWindowEditorViewControllersDidChange");
 
-PLATFORM_DEFINE_CLASS(VRNEditorWindow, [](Class &) {})
+PLATFORM_DEFINE_CLASS(VRNEditorWindow, [](Class &c) {
+    // Observable: inspectors and the edit-mode manager follow them.
+    c.addProperty(QStringLiteral("currentEditorViewController"),
+                  &VRNEditorWindow::currentEditorViewController);
+    c.addProperty(QStringLiteral("firstResponder"), &VRNEditorWindow::firstResponder);
+    c.addProperty(QStringLiteral("document"), &VRNEditorWindow::document);
+})
 
 namespace {
 
@@ -275,13 +281,21 @@ bool VRNEditorWindow::setupEditorViewController(const VRNEditorViewControllerPtr
     return true;
 }
 
+std::shared_ptr<Document> VRNEditorWindow::document() const
+{
+    auto controller = std::dynamic_pointer_cast<WindowController>(windowController());
+    return controller ? controller->document() : nullptr;
+}
+
 void VRNEditorWindow::setCurrentEditorViewController(const VRNEditorViewControllerPtr &pane)
 {
     if (pane == m_current)
         return;
     if (m_current)
         m_current->resignCurrentEditorViewController();
+    willChangeValueForKey(QStringLiteral("currentEditorViewController"));
     m_current = pane;
+    didChangeValueForKey(QStringLiteral("currentEditorViewController"));
     if (!pane)
         return;
     if (auto responder = pane->initialFirstResponder())
@@ -299,7 +313,10 @@ void VRNEditorWindow::willRemoveEditorViewController(const VRNEditorViewControll
 
 bool VRNEditorWindow::makeFirstResponder(const std::shared_ptr<Responder> &responder)
 {
-    if (!VRNWindow::makeFirstResponder(responder))
+    willChangeValueForKey(QStringLiteral("firstResponder"));
+    const bool made = VRNWindow::makeFirstResponder(responder);
+    didChangeValueForKey(QStringLiteral("firstResponder"));
+    if (!made)
         return false;
     auto *documentView = dynamic_cast<VRNDocumentEditorDocumentView *>(responder.get());
     if (!documentView)

@@ -9,8 +9,9 @@
 #include <QList>
 
 namespace platform {
+class Document;
 class Error;
-}
+} // namespace platform
 
 // Posted (object: the window) whenever the window's panes change.
 extern const QString
@@ -64,6 +65,9 @@ class VRNEditorWindow : public VRNWindow
     virtual bool setupEditorViewController(const VRNEditorViewControllerPtr &pane);
 
     VRNEditorViewControllerPtr currentEditorViewController() const { return m_current; }
+    // The document of the window controller (observable: its controller
+    // announces changes).
+    std::shared_ptr<platform::Document> document() const;
     void setCurrentEditorViewController(const VRNEditorViewControllerPtr &pane);
 
     // Hooks: after a pane went in; before a pane leaves (a document pane

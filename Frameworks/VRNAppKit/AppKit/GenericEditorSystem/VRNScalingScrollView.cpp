@@ -2,7 +2,9 @@
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
+#include "Interface/Cursor.h"
 #include "Interface/Event.h"
+#include "Interface/Window.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -167,3 +169,12 @@ VRNScalingScrollView *enclosingScalingScrollView(const View &view)
 }
 
 } // namespace VRNAppKit
+
+void VRNDocumentEditorScrollView::setDocumentCursor(const std::shared_ptr<Cursor> &cursor)
+{
+    m_documentCursor = cursor;
+    // The document view shows it through its cursor rectangle.
+    auto document = documentView();
+    if (auto window = document ? document->window() : nullptr)
+        window->invalidateCursorRectsForView(document.get());
+}

@@ -2,6 +2,10 @@
 
 #include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 
+namespace platform {
+class Cursor;
+}
+
 class VRNDocumentEditorDocumentView;
 
 // A scroll view that magnifies, between 0.1 and 100: zoom actions and
@@ -46,6 +50,10 @@ class VRNDocumentEditorScrollView : public VRNScalingScrollView
     }
 
     void setMagnificationPreserveCenter(double magnification, bool preserveCenter) override;
+    // The cursor over the document area: the document view shows it over
+    // its visible part; null leaves the arrow.
+    std::shared_ptr<platform::Cursor> documentCursor() const { return m_documentCursor; }
+    void setDocumentCursor(const std::shared_ptr<platform::Cursor> &cursor);
     void setDocumentMagnification(double magnification);
     void setDocumentMagnification(double magnification, const platform::Point &centeredAtPoint);
     void magnifyToFitRect(const platform::Rect &rect);
@@ -59,6 +67,7 @@ class VRNDocumentEditorScrollView : public VRNScalingScrollView
 
 private:
     void tellDocumentView();
+    std::shared_ptr<platform::Cursor> m_documentCursor;
 };
 
 namespace VRNAppKit {

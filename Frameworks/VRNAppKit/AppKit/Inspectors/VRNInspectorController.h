@@ -17,11 +17,16 @@ class VRNInspectorController : public platform::ViewController
 
     virtual QString inspectorIdentifier() const { return className(); }
     virtual QString tooltip() const { return title(); }
-    platform::Size preferredSize() const { return m_preferredSize; }
-    void setPreferredSize(const platform::Size &size) { m_preferredSize = size; }
-    // Zero components mean no limit.
-    virtual platform::Size minimumSize() const { return {}; }
-    virtual platform::Size maximumSize() const { return {}; }
+    // The size of the inspector's view for the pane list as it stands.
+    platform::Size preferredSize() const;
+    // Takes the width; the list takes the height when it can (it is
+    // height-sizable, not below its intrinsic height, within its maximum).
+    void setPreferredSize(const platform::Size &size);
+    // Wide enough for the panes with a scroller; 17 points per pane plus 22.
+    virtual platform::Size minimumSize() const;
+    // The list's maximum with the scroller; zero components mean no limit.
+    virtual platform::Size maximumSize() const;
+    bool isHeightSizable() const;
 
     // Fetches the inspected objects and inspects them.
     void updateInspector();
@@ -40,8 +45,10 @@ class VRNInspectorController : public platform::ViewController
     paneViewForPaneController(const VRNInspectorPaneController &pane) const;
     std::shared_ptr<VRNInspectorPaneListView> paneListView() const { return m_list; }
     const QList<platform::ObjectPtr> &inspectedObjects() const { return m_inspected; }
-    // Applies a value still being typed.
-    virtual void commitEditing() {}
+    // Applies the values still being typed in the panes, top to bottom; false
+    // at the first pane that refuses (the panes below are not asked).
+    virtual bool commitEditing();
+    virtual void discardEditing();
     virtual void inspectorWillBecomeActive() {}
     virtual void inspectorDidBecomeActive() {}
 
@@ -60,6 +67,9 @@ protected:
     void loadView() override;
 
 private:
+    // The list changed its frame: the panel fits itself to this inspector
+    // when it shows it (not during a live resize of the panel).
+    void paneListFrameDidChange();
     platform::Size m_preferredSize;
     QList<VRNInspectorPaneControllerPtr> m_panes;
     QList<std::shared_ptr<VRNInspectorPaneView>> m_paneViews;

@@ -1,108 +1,544 @@
 #include "AppKit/Inspectors/VRNInspectorPane.h"
 
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
+#include "AppKit/Inspectors/VRNInspectedWindowFollower.h"
+#include "AppKit/QORStringDrawing/QORStringDrawing.h"
+#include "Documents/Document.h"
 #include "Graphics/GraphicsContext.h"
-#include "Interface/Control.h"
+#include "Interface/Application.h"
+#include "Interface/Cursor.h"
+#include "Interface/Event.h"
+#include "Interface/Window.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
 
-#include <QApplication>
-#include <QPalette>
+#include <QEasingCurve>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNInspectorPaneController, [](Class &) {})
+PLATFORM_DEFINE_CLASS(VRNInspectorDisclosureButton, [](Class &) {})
+PLATFORM_DEFINE_CLASS(VRNInspectorPaneHeaderView, [](Class &) {})
+PLATFORM_DEFINE_CLASS(VRNInspectorPaneBodyView, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNInspectorPaneView, [](Class &c) {
     c.addAction(QStringLiteral("toggleCollapsed:"), &VRNInspectorPaneView::toggleCollapsed);
-    c.addProperty(QStringLiteral("collapsed"), &VRNInspectorPaneView::isCollapsed,
-                  &VRNInspectorPaneView::setCollapsed);
+    c.addProperty(QStringLiteral("collapsed"), &VRNInspectorPaneView::isCollapsed);
 })
+PLATFORM_DEFINE_CLASS(VRNInspectorPaneDividerView, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNInspectorPaneListView, [](Class &) {})
+
+namespace {
+
+bool isHeightSizableView(const View &view)
+{
+    return (view.autoresizingMask() & ViewHeightSizable) != 0;
+}
+
+bool isWidthSizableView(const View &view)
+{
+    return (view.autoresizingMask() & ViewWidthSizable) != 0;
+}
+
+} // namespace
+
+// --- pane controller --------------------------------------------------------
+
+VRNInspectorPaneController::VRNInspectorPaneController() = default;
+
+VRNInspectorPaneController::~VRNInspectorPaneController() = default;
+
+void VRNInspectorPaneController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    std::weak_ptr<VRNInspectorPaneController> weak =
+        std::static_pointer_cast<VRNInspectorPaneController>(self());
+    VRNInspectedWindowFollower::Callbacks callbacks;
+    callbacks.document = [weak](const std::shared_ptr<Document> &document) {
+        if (auto pane = weak.lock())
+            if (document != pane->inspectedDocument())
+                pane->inspectDocument(document);
+    };
+    callbacks.editorViewController = [weak](const ObjectPtr &controller) {
+        if (auto pane = weak.lock()) {
+            auto editor = std::dynamic_pointer_cast<VRNEditorViewController>(controller);
+            if (editor != pane->inspectedEditorViewController())
+                pane->inspectEditorViewController(editor);
+        }
+    };
+    m_follower = std::make_unique<VRNInspectedWindowFollower>(std::move(callbacks));
+    m_follower->start();
+    // Nothing is inspected until the registry next names its window.
+    inspectDocument(nullptr);
+    inspectEditorViewController(nullptr);
+    auto view = this->view();
+    if (view->frame().width() != PaneWidth)
+        view->setFrameSize(Size(PaneWidth, view->frame().height()));
+}
+
+void VRNInspectorPaneController::inspectObjects(const QList<ObjectPtr> &objects)
+{
+    m_inspected = objects;
+    if (m_usesDataSource)
+        updateValues();
+}
+
+std::shared_ptr<VRNDocumentEditorViewController>
+VRNInspectorPaneController::inspectedDocumentEditorViewController() const
+{
+    return std::dynamic_pointer_cast<VRNDocumentEditorViewController>(
+        inspectedEditorViewController());
+}
+
+void VRNInspectorPaneController::inspectDocument(const std::shared_ptr<Document> &document)
+{
+    auto current = inspectedDocument();
+    if (document == current)
+        return;
+    if (current)
+        commitEditing();
+    willChangeValueForKey(QStringLiteral("inspectedDocument"));
+    m_document = document;
+    didChangeValueForKey(QStringLiteral("inspectedDocument"));
+}
+
+void VRNInspectorPaneController::inspectEditorViewController(
+    const VRNEditorViewControllerPtr &controller)
+{
+    auto current = inspectedEditorViewController();
+    if (controller == current)
+        return;
+    if (current)
+        commitEditing();
+    willChangeValueForKey(QStringLiteral("inspectedEditorViewController"));
+    m_editorViewController = controller;
+    didChangeValueForKey(QStringLiteral("inspectedEditorViewController"));
+}
+
+VRNInspectorPaneDataSource *VRNInspectorPaneController::currentDataSource() const
+{
+    if (!m_usesDataSource)
+        return nullptr;
+    if (auto documentPane = inspectedDocumentEditorViewController())
+        if (auto *source =
+                dynamic_cast<VRNInspectorPaneDataSource *>(documentPane->documentView().get()))
+            return source;
+    if (auto *source =
+            dynamic_cast<VRNInspectorPaneDataSource *>(inspectedEditorViewController().get()))
+        return source;
+    return dynamic_cast<VRNInspectorPaneDataSource *>(inspectedDocument().get());
+}
+
+void VRNInspectorPaneController::registerDataKeys(const QStringList &keys)
+{
+    for (const QString &key : keys)
+        if (!m_dataKeys.contains(key))
+            m_dataKeys.append(key);
+}
+
+void VRNInspectorPaneController::unregisterDataKeys(const QStringList &keys)
+{
+    for (const QString &key : keys)
+        m_dataKeys.removeAll(key);
+}
+
+void VRNInspectorPaneController::updateValues()
+{
+    updateValuesForKeys(m_dataKeys);
+}
+
+void VRNInspectorPaneController::updateValuesForKeys(const QStringList &keys)
+{
+    QVariantMap values;
+    if (VRNInspectorPaneDataSource *source = currentDataSource())
+        for (const QString &key : keys) {
+            const QVariant value = source->getValueForKey(key, *this);
+            if (value.isValid())
+                values.insert(key, value);
+        }
+    willChangeValueForKey(QStringLiteral("values"));
+    m_values = values;
+    didChangeValueForKey(QStringLiteral("values"));
+}
+
+void VRNInspectorPaneController::setValueForKey(const QVariant &value, const QString &key,
+                                                Object *sender)
+{
+    if (VRNInspectorPaneDataSource *source = currentDataSource())
+        source->setValueForKeyOfPane(value, key, *this, sender);
+}
+
+// --- disclosure button ------------------------------------------------------
+
+void VRNInspectorDisclosureButton::setState(int state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    setNeedsDisplay(true);
+}
+
+void VRNInspectorDisclosureButton::performClick(Object *sender)
+{
+    setState(m_state ? 0 : 1);
+    if (VRNInspectorPaneView *paneView = VRNAppKit::enclosingPaneView(*this))
+        paneView->toggleCollapsed(sender ? sender : this);
+}
+
+void VRNInspectorDisclosureButton::mouseDown(const Event &) {}
+
+void VRNInspectorDisclosureButton::mouseUp(const Event &event)
+{
+    const Point p = convertPointFromView(event.locationInWindow(), nullptr);
+    if (mouseInRect(p, bounds()))
+        performClick(this);
+}
+
+void VRNInspectorDisclosureButton::drawRect(const Rect &, GraphicsContext &context)
+{
+    // A dark triangle pointing right (collapsed) or down (expanded).
+    const Rect b = bounds();
+    const double inset = 3;
+    context.setFillColor(Color::deviceGray(0.3));
+    context.beginPath();
+    if (m_state) {
+        context.moveTo(b.minX() + inset, b.minY() + inset + 1);
+        context.lineTo(b.maxX() - inset, b.minY() + inset + 1);
+        context.lineTo(b.midX(), b.maxY() - inset);
+    } else {
+        context.moveTo(b.minX() + inset + 1, b.minY() + inset);
+        context.lineTo(b.maxX() - inset, b.midY());
+        context.lineTo(b.minX() + inset + 1, b.maxY() - inset);
+    }
+    context.closePath();
+    context.fillPath();
+}
+
+// --- header -----------------------------------------------------------------
+
+void VRNInspectorPaneHeaderView::init()
+{
+    View::init();
+    setAutoresizingMask(ViewWidthSizable | ViewMaxYMargin);
+    m_disclosure = create<VRNInspectorDisclosureButton>(Rect(3, 2, 13, 13));
+    addSubview(m_disclosure);
+}
+
+void VRNInspectorPaneHeaderView::setTitle(const QString &title)
+{
+    m_title = title;
+    setNeedsDisplay(true);
+}
+
+void VRNInspectorPaneHeaderView::mouseDown(const Event &)
+{
+    m_pressed = true;
+    setNeedsDisplay(true);
+}
+
+void VRNInspectorPaneHeaderView::mouseDragged(const Event &event)
+{
+    m_pressed = mouseInRect(convertPointFromView(event.locationInWindow(), nullptr), bounds());
+    setNeedsDisplay(true);
+}
+
+void VRNInspectorPaneHeaderView::mouseUp(const Event &)
+{
+    const bool click = m_pressed;
+    m_pressed = false;
+    setNeedsDisplay(true);
+    if (click)
+        m_disclosure->performClick(this);
+}
+
+void VRNInspectorPaneHeaderView::drawRect(const Rect &, GraphicsContext &context)
+{
+    const Rect b = bounds();
+    // A two-tone blue-grey bar, lighter at the top.
+    const int bands = 8;
+    for (int i = 0; i < bands; ++i) {
+        const double t = double(i) / (bands - 1);
+        context.setFillColor(Color::deviceRGB(0.88 - 0.08 * t, 0.90 - 0.08 * t, 0.94 - 0.07 * t));
+        const double y0 = b.minY() + b.height() * i / bands;
+        context.fillRect(Rect(b.minX(), y0, b.width(), b.height() / bands + 0.5));
+    }
+    // The bottom line, and the top line on every pane but the first.
+    context.setFillColor(Color::deviceGray(0.612));
+    context.fillRect(Rect(b.minX(), b.maxY() - 1, b.width(), 1));
+    auto paneView = superview();
+    auto list = paneView ? paneView->superview() : nullptr;
+    const bool first = !list || list->subviews().empty() || list->subviews().front() == paneView;
+    if (!first) {
+        context.setFillColor(Color::deviceGray(0.659));
+        context.fillRect(Rect(b.minX(), b.minY(), b.width(), 1));
+    }
+    context.setFillColor(Color::deviceGray(0, 0.03));
+    context.fillRect(b);
+    if (m_pressed) {
+        context.setFillColor(Color::deviceGray(0, 0.07));
+        context.fillRect(b);
+    }
+    qor::StringAttributes attributes;
+    attributes.font = qor::systemFontOfSize(11);
+    attributes.color = Color::deviceRGB(0.216, 0.224, 0.227);
+    qor::drawString(context, m_title, attributes, Point(16, 1), true);
+}
+
+// --- body -------------------------------------------------------------------
+
+void VRNInspectorPaneBodyView::reflectChangedBodyContentSize(const Size &size)
+{
+    if (size.height == m_normalHeight)
+        return;
+    m_normalHeight = size.height;
+    if (VRNInspectorPaneView *paneView = VRNAppKit::enclosingPaneView(*this))
+        paneView->reflectChangedBodyViewSize(size);
+}
+
+// --- pane view --------------------------------------------------------------
 
 VRNInspectorPaneView::VRNInspectorPaneView(const VRNInspectorPaneControllerPtr &pane) : m_pane(pane)
 {
 }
 
+VRNInspectorPaneView::~VRNInspectorPaneView()
+{
+    delete m_animation;
+}
+
 void VRNInspectorPaneView::init()
 {
     View::init();
+    setAutoresizingMask(ViewWidthSizable);
     auto pane = m_pane.lock();
-    const QString title =
-        pane ? (pane->title().isEmpty() ? pane->paneIdentifier() : pane->title()) : QString();
-    auto disclosure = create<Button>(Rect(2, 2, 200, 18), title, ButtonType::Switch);
-    disclosure->setState(1);
-    disclosure->setTarget(self());
-    disclosure->setAction(QStringLiteral("toggleCollapsed:"));
-    addSubview(disclosure);
-    m_disclosure = disclosure;
-    if (pane) {
-        auto body = pane->view();
-        m_normalHeight = body->frame().height();
-        addSubview(body);
+    std::shared_ptr<View> contentView = pane ? pane->view() : nullptr;
+    const Size contentSize = contentView ? contentView->frame().size : Size(200, 0);
+    setFrameUnbounded(Rect(0, 0, contentSize.width, contentSize.height + HeaderHeight));
+    m_header = create<VRNInspectorPaneHeaderView>(Rect(0, 0, contentSize.width, HeaderHeight));
+    m_body = create<VRNInspectorPaneBodyView>(
+        Rect(0, HeaderHeight, contentSize.width, contentSize.height));
+    m_body->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
+    addSubview(m_body);
+    addSubview(m_header);
+    if (pane)
+        m_header->setTitle(pane->title().isEmpty() ? pane->paneIdentifier() : pane->title());
+    if (contentView) {
+        contentView->setFrameOrigin(Point(0, 0));
+        m_body->addSubview(contentView);
     }
-    layOut();
+    m_minSize = frame().size;
 }
 
-void VRNInspectorPaneView::layOut()
+std::shared_ptr<View> VRNInspectorPaneView::content() const
 {
-    const double width = std::max(frame().width(), 200.0);
-    setFrameSize(Size(width, HeaderHeight + (m_collapsed ? 0 : m_normalHeight)));
-    m_disclosure->setFrame(Rect(2, 2, width - 4, 18));
-    if (auto pane = m_pane.lock()) {
-        auto body = pane->view();
-        body->setHidden(m_collapsed);
-        body->setFrame(Rect(0, HeaderHeight, width, m_normalHeight));
+    return m_body && !m_body->subviews().empty() ? m_body->subviews().front() : nullptr;
+}
+
+Size VRNInspectorPaneView::intrinsicContentSize() const
+{
+    return Size(m_minSize.width, m_collapsed ? HeaderHeight : m_minSize.height);
+}
+
+Size VRNInspectorPaneView::maxSize() const
+{
+    auto view = content();
+    if (!view)
+        return Size();
+    const Size intrinsic = intrinsicContentSize();
+    const double width = isWidthSizableView(*view) ? 0 : intrinsic.width;
+    const double height = !m_collapsed && isHeightSizableView(*view) ? 0 : intrinsic.height;
+    return Size(width, height);
+}
+
+bool VRNInspectorPaneView::isHeightSizable() const
+{
+    auto view = content();
+    return view && isHeightSizableView(*view);
+}
+
+Size VRNInspectorPaneView::sizeWithProposedSize(const Size &size) const
+{
+    const Size intrinsic = intrinsicContentSize();
+    const Size max = maxSize();
+    Size bounded(std::max(size.width, intrinsic.width), std::max(size.height, intrinsic.height));
+    if (max.width != 0)
+        bounded.width = std::min(bounded.width, max.width);
+    if (max.height != 0)
+        bounded.height = std::min(bounded.height, max.height);
+    return bounded;
+}
+
+void VRNInspectorPaneView::setFrame(const Rect &frame)
+{
+    if (!m_header || m_animation) {
+        View::setFrame(frame);
+        return;
+    }
+    setFrameUnbounded(Rect(frame.origin, sizeWithProposedSize(frame.size)));
+}
+
+void VRNInspectorPaneView::setFrameUnbounded(const Rect &frame)
+{
+    const double oldHeight = this->frame().height();
+    View::setFrame(frame);
+    layOutParts();
+    if (oldHeight != frame.height() && heightDidChange)
+        heightDidChange();
+}
+
+void VRNInspectorPaneView::layOutParts()
+{
+    if (!m_header)
+        return;
+    const double width = frame().width();
+    m_header->setFrame(Rect(0, 0, width, HeaderHeight));
+    const double bodyHeight = std::max(0.0, frame().height() - HeaderHeight);
+    m_body->setFrame(Rect(0, HeaderHeight, width, bodyHeight));
+    m_body->setHidden(bodyHeight <= 0);
+    if (auto view = content()) {
+        Size size = view->frame().size;
+        if (isWidthSizableView(*view))
+            size.width = width;
+        if (isHeightSizableView(*view))
+            size.height = std::max(m_body->normalHeight(), bodyHeight);
+        view->setFrameSize(size);
     }
     setNeedsDisplay(true);
 }
 
-void VRNInspectorPaneView::setCollapsed(bool collapsed)
+void VRNInspectorPaneView::setCollapsed(bool collapsed, bool animate)
 {
     if (collapsed == m_collapsed)
         return;
     willChangeValueForKey(QStringLiteral("collapsed"));
     m_collapsed = collapsed;
-    if (auto *button = dynamic_cast<Button *>(m_disclosure.get()))
-        button->setState(collapsed ? 0 : 1);
-    layOut();
+    m_header->disclosureButton()->setState(collapsed ? 0 : 1);
+    changeToHeight(collapsed ? HeaderHeight : HeaderHeight + m_body->normalHeight(), animate);
     didChangeValueForKey(QStringLiteral("collapsed"));
-    if (heightDidChange)
-        heightDidChange();
 }
 
-void VRNInspectorPaneView::toggleCollapsed(Object *sender)
+void VRNInspectorPaneView::toggleCollapsed(Object *)
 {
-    // The disclosure button has already changed its state: follow it.
-    if (auto *button = dynamic_cast<Button *>(sender))
-        setCollapsed(button->state() == 0);
-    else
-        setCollapsed(!m_collapsed);
+    setCollapsed(!m_collapsed, true);
 }
 
-void VRNInspectorPaneView::drawRect(const Rect &, GraphicsContext &context)
+void VRNInspectorPaneView::reflectChangedBodyViewSize(const Size &)
 {
-    const QColor mid = QApplication::palette().color(QPalette::Active, QPalette::Midlight);
-    context.setFillColor(Color::deviceRGB(mid.redF(), mid.greenF(), mid.blueF()));
-    context.fillRect(Rect(0, 0, bounds().width(), HeaderHeight));
-    context.setFillColor(Color::deviceGray(0.7));
-    context.fillRect(Rect(0, HeaderHeight - 1, bounds().width(), 1));
+    const double height = HeaderHeight + m_body->normalHeight();
+    m_minSize.height = height;
+    if (m_collapsed)
+        return;
+    changeToHeight(height, false);
 }
+
+void VRNInspectorPaneView::changeToHeight(double height, bool animate)
+{
+    delete m_animation;
+    m_animation = nullptr;
+    m_animationDuration = 0;
+    const Rect start = frame();
+    if (!animate) {
+        setFrameUnbounded(Rect(start.origin, Size(start.width(), height)));
+        return;
+    }
+    // Shift held in the event that asks (else now) slows the animation down.
+    Application *app = Application::instance();
+    const Event *event = app ? app->currentEvent() : nullptr;
+    const unsigned flags = event ? event->modifierFlags() : Application::currentModifierFlags();
+    const bool slow = (flags & ShiftKeyMask) != 0;
+    m_animationDuration = slow ? SlowAnimationDuration : AnimationDuration;
+    auto *animation = new QVariantAnimation();
+    animation->setDuration(int(m_animationDuration * 1000));
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(start.height());
+    animation->setEndValue(height);
+    m_animation = animation;
+    std::weak_ptr<View> weak = std::static_pointer_cast<View>(self());
+    QObject::connect(
+        animation, &QVariantAnimation::valueChanged, animation, [weak](const QVariant &value) {
+            auto view = std::static_pointer_cast<VRNInspectorPaneView>(weak.lock());
+            if (!view)
+                return;
+            const Rect f = view->frame();
+            view->setFrameUnbounded(Rect(f.origin, Size(f.width(), std::round(value.toDouble()))));
+        });
+    QObject::connect(animation, &QVariantAnimation::finished, animation, [weak, height] {
+        auto view = std::static_pointer_cast<VRNInspectorPaneView>(weak.lock());
+        if (!view)
+            return;
+        view->m_animation->deleteLater();
+        view->m_animation = nullptr;
+        view->m_animationDuration = 0;
+        const Rect f = view->frame();
+        view->setFrameUnbounded(Rect(f.origin, Size(f.width(), height)));
+    });
+    animation->start();
+}
+
+// --- divider ----------------------------------------------------------------
+
+void VRNInspectorPaneDividerView::mouseDown(const Event &event)
+{
+    auto *list = dynamic_cast<VRNInspectorPaneListView *>(superview().get());
+    // A click on a divider that cannot move is swallowed.
+    m_tracking = list && list->isDividerDraggable(m_index);
+    if (!m_tracking)
+        return;
+    m_startY = list->convertPointFromView(event.locationInWindow(), nullptr).y;
+    m_startHeight = list->positionOfDividerAtIndex(m_index);
+}
+
+void VRNInspectorPaneDividerView::mouseDragged(const Event &event)
+{
+    auto *list = dynamic_cast<VRNInspectorPaneListView *>(superview().get());
+    if (!m_tracking || !list)
+        return;
+    const double y = list->convertPointFromView(event.locationInWindow(), nullptr).y;
+    list->setPositionOfDividerAtIndex(m_startHeight + (y - m_startY), m_index);
+}
+
+void VRNInspectorPaneDividerView::mouseUp(const Event &event)
+{
+    mouseDragged(event);
+    m_tracking = false;
+}
+
+void VRNInspectorPaneDividerView::resetCursorRects()
+{
+    auto *list = dynamic_cast<VRNInspectorPaneListView *>(superview().get());
+    if (list && list->isDividerDraggable(m_index))
+        addCursorRect(bounds(), Cursor::resizeUpDownCursor());
+}
+
+// --- list -------------------------------------------------------------------
 
 void VRNInspectorPaneListView::addPaneView(const std::shared_ptr<VRNInspectorPaneView> &paneView)
 {
-    if (!paneView)
-        return;
+    PLATFORM_ASSERT(paneView != nullptr, "nil != subview");
     std::weak_ptr<View> weak = std::static_pointer_cast<View>(self());
     paneView->heightDidChange = [weak] {
-        if (auto list = std::dynamic_pointer_cast<VRNInspectorPaneListView>(weak.lock()))
+        if (auto list = std::static_pointer_cast<VRNInspectorPaneListView>(weak.lock()))
             list->tilePanes();
     };
+    m_panes.append(paneView);
+    // The dividers stay over the panes.
+    for (const auto &divider : m_dividers)
+        divider->removeFromSuperview();
     addSubview(paneView);
+    for (const auto &divider : m_dividers)
+        addSubview(divider);
     tilePanes();
 }
 
 void VRNInspectorPaneListView::removePaneView(const std::shared_ptr<VRNInspectorPaneView> &paneView)
 {
-    if (!paneView)
-        return;
+    PLATFORM_ASSERT(paneView != nullptr, "nil != subview");
     paneView->heightDidChange = nullptr;
+    m_panes.removeAll(paneView);
     paneView->removeFromSuperview();
     tilePanes();
 }
@@ -110,17 +546,166 @@ void VRNInspectorPaneListView::removePaneView(const std::shared_ptr<VRNInspector
 double VRNInspectorPaneListView::calculatedHeight() const
 {
     double height = 0;
-    for (const auto &subview : subviews())
-        height += subview->frame().height();
+    for (const auto &pane : m_panes)
+        height += pane->frame().height();
     return height;
+}
+
+Size VRNInspectorPaneListView::intrinsicContentSize() const
+{
+    Size size;
+    bool first = true;
+    for (const auto &pane : m_panes) {
+        const Size own = pane->intrinsicContentSize();
+        if (first) {
+            if (own.width == 0 && own.height == 0)
+                continue;
+            size = own;
+            first = false;
+            continue;
+        }
+        size.width = std::max(size.width, own.width);
+        size.height += own.height;
+    }
+    return size;
+}
+
+Size VRNInspectorPaneListView::maxSize() const
+{
+    double width = 0;
+    double height = 0;
+    bool unlimitedHeight = false;
+    for (const auto &pane : m_panes) {
+        const Size max = pane->maxSize();
+        if (max.width > 0 && (width == 0 || max.width < width))
+            width = max.width;
+        if (max.height == 0)
+            unlimitedHeight = true;
+        height += max.height;
+    }
+    return Size(width, unlimitedHeight ? 0 : height);
+}
+
+bool VRNInspectorPaneListView::isHeightSizable() const
+{
+    return std::any_of(m_panes.cbegin(), m_panes.cend(),
+                       [](const auto &pane) { return pane->isHeightSizable(); });
 }
 
 void VRNInspectorPaneListView::tilePanes()
 {
     double y = 0;
-    for (const auto &subview : subviews()) {
-        subview->setFrame(Rect(0, y, frame().width(), subview->frame().height()));
-        y += subview->frame().height();
+    const double width = frame().width();
+    for (const auto &pane : m_panes) {
+        const Rect f = pane->frame();
+        if (f.minY() != y || f.width() != width)
+            pane->View::setFrame(Rect(0, y, width, f.height()));
+        y += pane->frame().height();
     }
-    setFrameSize(Size(frame().width(), y));
+    if (frame().height() != y)
+        setFrameSize(Size(width, y));
+    updateDividers();
 }
+
+void VRNInspectorPaneListView::setFrame(const Rect &frame)
+{
+    if (frame.width() != std::floor(frame.width()) || frame.height() != std::floor(frame.height()))
+        platform::log(QStringLiteral("Warning: VRNInspectorPaneListView has fractional size!"));
+    const Rect old = this->frame();
+    View::setFrame(frame);
+    if (old.width() != frame.width())
+        tilePanes();
+    if (old != frame && frameDidChange)
+        frameDidChange();
+}
+
+double VRNInspectorPaneListView::positionOfDividerAtIndex(int index) const
+{
+    return index >= 0 && index < m_panes.size() ? m_panes[index]->frame().maxY() : 0;
+}
+
+bool VRNInspectorPaneListView::isDividerDraggable(int index) const
+{
+    if (index < 0 || index >= numberOfDividers())
+        return false;
+    const auto &pane = m_panes[index];
+    return pane->isHeightSizable() && !pane->isCollapsed();
+}
+
+double VRNInspectorPaneListView::minimumPositionOfDividerAtIndex(int index) const
+{
+    const auto &pane = m_panes[index];
+    return pane->frame().minY() + (pane->isCollapsed() ? VRNInspectorPaneView::HeaderHeight
+                                                       : pane->intrinsicContentSize().height);
+}
+
+double VRNInspectorPaneListView::maximumPositionOfDividerAtIndex(int index) const
+{
+    const auto &pane = m_panes[index];
+    const double max =
+        pane->isCollapsed() ? VRNInspectorPaneView::HeaderHeight : pane->maxSize().height;
+    return max != 0 ? pane->frame().minY() + max : std::numeric_limits<double>::max();
+}
+
+void VRNInspectorPaneListView::setPositionOfDividerAtIndex(double position, int index)
+{
+    if (!isDividerDraggable(index))
+        return;
+    position = std::clamp(position, minimumPositionOfDividerAtIndex(index),
+                          maximumPositionOfDividerAtIndex(index));
+    const auto &pane = m_panes[index];
+    const double delta = std::floor(position - pane->frame().maxY());
+    if (delta == 0)
+        return;
+    const Rect f = pane->frame();
+    pane->setFrame(Rect(f.origin, Size(f.width(), f.height() + delta)));
+}
+
+void VRNInspectorPaneListView::updateDividers()
+{
+    const int count = numberOfDividers();
+    while (m_dividers.size() > count) {
+        m_dividers.takeLast()->removeFromSuperview();
+    }
+    while (m_dividers.size() < count)
+        m_dividers.append(create<VRNInspectorPaneDividerView>(Rect()));
+    const double band = VRNInspectorPaneDividerView::BandHeight;
+    for (int i = 0; i < count; ++i) {
+        const auto &divider = m_dividers[i];
+        divider->setDividerIndex(i);
+        divider->setFrame(Rect(0, positionOfDividerAtIndex(i) - band / 2, frame().width(), band));
+        if (!divider->superview())
+            addSubview(divider);
+        if (auto window = this->window())
+            window->invalidateCursorRectsForView(divider.get());
+    }
+}
+
+// --- enclosing views --------------------------------------------------------
+
+namespace VRNAppKit {
+
+template <typename T> T *enclosing(const View &view)
+{
+    for (auto super = view.superview(); super; super = super->superview())
+        if (auto *found = dynamic_cast<T *>(super.get()))
+            return found;
+    return nullptr;
+}
+
+VRNInspectorPaneListView *enclosingPaneListView(const View &view)
+{
+    return enclosing<VRNInspectorPaneListView>(view);
+}
+
+VRNInspectorPaneView *enclosingPaneView(const View &view)
+{
+    return enclosing<VRNInspectorPaneView>(view);
+}
+
+VRNInspectorPaneBodyView *enclosingPaneBodyView(const View &view)
+{
+    return enclosing<VRNInspectorPaneBodyView>(view);
+}
+
+} // namespace VRNAppKit

@@ -4,12 +4,18 @@
 #include "Interface/ScrollView.h"
 #include "Runtime/Exception.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
+#include <limits>
 
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNInspectorController, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNInspectorPanel, [](Class &) {})
+PLATFORM_DEFINE_CLASS(VRNTableCellView, [](Class &) {})
 PLATFORM_DEFINE_CLASS(VRNInspectorPanelController, [](Class &) {})
 
 // --- inspector
@@ -26,6 +32,20 @@ void VRNInspectorController::inspectObjects(const QList<ObjectPtr> &objects)
         pane->inspectObjects(pane->filteredObjectsToInspect(objects));
 }
 
+bool VRNInspectorController::commitEditing()
+{
+    for (const auto &pane : QList<VRNInspectorPaneControllerPtr>(m_panes))
+        if (!pane->commitEditing())
+            return false;
+    return true;
+}
+
+void VRNInspectorController::discardEditing()
+{
+    for (const auto &pane : QList<VRNInspectorPaneControllerPtr>(m_panes))
+        pane->discardEditing();
+}
+
 void VRNInspectorController::loadView()
 {
     auto scroll = create<ScrollView>(Rect(0, 0, 240, 300));
@@ -34,6 +54,73 @@ void VRNInspectorController::loadView()
     m_list->setAutoresizingMask(ViewWidthSizable);
     scroll->setDocumentView(m_list);
     setView(scroll);
+    std::weak_ptr<VRNInspectorController> weak =
+        std::static_pointer_cast<VRNInspectorController>(self());
+    m_list->frameDidChange = [weak] {
+        if (auto inspector = weak.lock())
+            inspector->paneListFrameDidChange();
+    };
+}
+
+void VRNInspectorController::paneListFrameDidChange()
+{
+    auto panel = m_panel.lock();
+    if (!panel || panel->isInLiveResize() || panel->selectedInspectorController().get() != this)
+        return;
+    panel->updatePanelSizeForInspectorController(*this);
+}
+
+namespace {
+
+// The width of the vertical scroller of the scroll view around the list.
+double scrollerAllowance(const View &list)
+{
+    ScrollView *scroll = list.enclosingScrollView();
+    return scroll && scroll->hasVerticalScroller() ? Scroller::scrollerWidth() : 0;
+}
+
+} // namespace
+
+Size VRNInspectorController::preferredSize() const
+{
+    if (!m_list)
+        return m_preferredSize;
+    return m_list->frame().size;
+}
+
+void VRNInspectorController::setPreferredSize(const Size &size)
+{
+    m_preferredSize = size;
+    if (!m_list)
+        return;
+    double height = m_list->frame().height();
+    const double intrinsic = m_list->intrinsicContentSize().height;
+    const double max = m_list->maxSize().height;
+    if (size.height != height && m_list->isHeightSizable() && intrinsic <= size.height &&
+        (max >= size.height || max == 0))
+        height = size.height;
+    m_list->setFrameSize(Size(size.width, height));
+}
+
+Size VRNInspectorController::minimumSize() const
+{
+    if (!m_list)
+        return {};
+    return Size(m_list->intrinsicContentSize().width + scrollerAllowance(*m_list),
+                VRNInspectorPaneView::HeaderHeight * double(m_panes.size()) + 22);
+}
+
+Size VRNInspectorController::maximumSize() const
+{
+    if (!m_list)
+        return {};
+    const Size max = m_list->maxSize();
+    return Size(max.width == 0 ? 0 : max.width + scrollerAllowance(*m_list), max.height);
+}
+
+bool VRNInspectorController::isHeightSizable() const
+{
+    return m_list && m_list->isHeightSizable();
 }
 
 void VRNInspectorController::addPaneController(const VRNInspectorPaneControllerPtr &pane)
@@ -48,9 +135,11 @@ void VRNInspectorController::addPaneController(const VRNInspectorPaneControllerP
     pane->setInspectorController(std::static_pointer_cast<VRNInspectorController>(self()));
     m_panes.append(pane);
     auto paneView = create<VRNInspectorPaneView>(pane);
-    paneView->setFrameSize(Size(m_list->frame().width(), paneView->frame().height()));
+    VRNAppKit::setIdentifierOfView(*paneView, pane->paneIdentifier());
     m_paneViews.append(paneView);
     m_list->addPaneView(paneView);
+    m_list->setFrameSize(Size(std::max(m_list->frame().width(), paneView->frame().width()),
+                              m_list->calculatedHeight()));
 }
 
 void VRNInspectorController::removePaneController(const VRNInspectorPaneControllerPtr &pane)
@@ -112,13 +201,68 @@ void VRNInspectorPanel::init()
     setReleasedWhenClosed(false);
 }
 
+bool VRNInspectorPanel::makeFirstResponder(const std::shared_ptr<Responder> &responder)
+{
+    if (auto *view = dynamic_cast<View *>(responder.get()))
+        if (enclosingTableCellView(*view) && !isKeyWindow())
+            return false;
+    return Panel::makeFirstResponder(responder);
+}
+
+View *VRNInspectorPanel::enclosingTableCellView(const View &view)
+{
+    for (auto super = view.superview(); super; super = super->superview())
+        if (dynamic_cast<VRNTableCellView *>(super.get()))
+            return super.get();
+    return nullptr;
+}
+
 QVariantMap VRNInspectorPanel::encodeRestorableState() const
 {
     QVariantMap state = Panel::encodeRestorableState();
     auto controller = std::dynamic_pointer_cast<VRNInspectorPanelController>(windowController());
     if (auto selected = controller ? controller->selectedInspectorController() : nullptr)
         state.insert(QStringLiteral("inspectorIdentifier"), selected->inspectorIdentifier());
+    if (controller) {
+        QVariantMap inspectors;
+        for (const auto &inspector : controller->inspectorControllers()) {
+            QVariantMap panes;
+            for (const auto &pane : inspector->paneControllers())
+                if (auto paneView = inspector->paneViewForPaneController(*pane))
+                    panes.insert(pane->paneIdentifier(), QVariantMap{{QStringLiteral("collapsed"),
+                                                                      paneView->isCollapsed()}});
+            if (!panes.isEmpty())
+                inspectors.insert(inspector->inspectorIdentifier(), panes);
+        }
+        if (!inspectors.isEmpty())
+            state.insert(QStringLiteral("paneStates"), inspectors);
+    }
     return state;
+}
+
+void VRNInspectorPanel::restoreState(const QVariantMap &state)
+{
+    Panel::restoreState(state);
+    auto controller = std::dynamic_pointer_cast<VRNInspectorPanelController>(windowController());
+    if (!controller)
+        return;
+    controller->updatePreferredSizeOfInspectorControllers();
+    const QVariantMap inspectors = state.value(QStringLiteral("paneStates")).toMap();
+    for (auto it = inspectors.cbegin(); it != inspectors.cend(); ++it) {
+        auto inspector = controller->inspectorControllerForIdentifier(it.key());
+        if (!inspector)
+            continue;
+        const QVariantMap panes = it.value().toMap();
+        for (auto pane = panes.cbegin(); pane != panes.cend(); ++pane) {
+            auto paneController = inspector->inspectorPaneControllerWithIdentifier(pane.key());
+            auto paneView =
+                paneController ? inspector->paneViewForPaneController(*paneController) : nullptr;
+            const QVariantMap paneState = pane.value().toMap();
+            if (paneView && paneState.contains(QStringLiteral("collapsed")))
+                paneView->setCollapsed(paneState.value(QStringLiteral("collapsed")).toBool(),
+                                       false);
+        }
+    }
 }
 
 // --- panel controller
@@ -234,6 +378,11 @@ void VRNInspectorPanelController::updateInspectorPanel()
 void VRNInspectorPanelController::awakeFromLoadingInspectors()
 {
     updateInspectorPanel();
+    updatePreferredSizeOfInspectorControllers();
+}
+
+void VRNInspectorPanelController::updatePreferredSizeOfInspectorControllers()
+{
     if (!m_tabView)
         return;
     const Size tabSize = m_tabView->contentRect().size;
@@ -245,15 +394,117 @@ void VRNInspectorPanelController::awakeFromLoadingInspectors()
     }
 }
 
+double VRNInspectorPanelController::tabBarHeight() const
+{
+    return m_tabView ? m_tabView->frame().height() - m_tabView->contentRect().height() : 0;
+}
+
+Size VRNInspectorPanelController::maximumContentSizeForInspectorController(
+    const VRNInspectorController &inspector) const
+{
+    Size size = inspector.maximumSize();
+    if (size.height > 0)
+        size.height += tabBarHeight();
+    constexpr double unlimited = std::numeric_limits<float>::max();
+    if (size.width == 0)
+        size.width = unlimited;
+    if (size.height == 0)
+        size.height = unlimited;
+    return size;
+}
+
+namespace {
+
+// Qt takes integer limits up to QWIDGETSIZE_MAX.
+int widgetExtent(double extent)
+{
+    return int(std::clamp(std::ceil(extent), 0.0, double(QWIDGETSIZE_MAX)));
+}
+
+} // namespace
+
+void VRNInspectorPanelController::updateMinimumWindowSizeForInspectorController(
+    VRNInspectorController &inspector)
+{
+    m_contentMinSize = minimumContentSizeForInspectorController(inspector);
+    if (!isWindowLoaded())
+        return;
+    auto window = this->window();
+    const double chrome = window->frame().height() - window->contentSize().height;
+    window->widget()->setMinimumSize(widgetExtent(m_contentMinSize.width),
+                                     widgetExtent(m_contentMinSize.height + chrome));
+}
+
+void VRNInspectorPanelController::updateMaximumWindowSizeForInspectorController(
+    VRNInspectorController &inspector)
+{
+    m_contentMaxSize = maximumContentSizeForInspectorController(inspector);
+    if (!isWindowLoaded())
+        return;
+    auto window = this->window();
+    const double chrome = window->frame().height() - window->contentSize().height;
+    window->widget()->setMaximumSize(widgetExtent(m_contentMaxSize.width),
+                                     widgetExtent(m_contentMaxSize.height + chrome));
+}
+
+void VRNInspectorPanelController::updatePanelSizeForInspectorController(
+    VRNInspectorController &inspector)
+{
+    if (!isWindowLoaded() || !m_tabView)
+        return;
+    auto window = this->window();
+    if (m_inLiveResize || m_fitting ||
+        !VRNInspectorRegistry::sharedRegistry()->applicationDidFinishRestoringWindows())
+        return;
+    // Screen coordinates run downwards: the top edge is the frame's y.
+    const Rect frame = window->frame();
+    const Size content = window->contentSize();
+    const double chrome = frame.height() - content.height;
+    const double width = inspector.view()->frame().width();
+    const double height = inspector.preferredSize().height +
+                          (content.height - m_tabView->frame().height()) + tabBarHeight() + chrome;
+    Rect fitted(frame.minX(), frame.minY(), width, height);
+    QScreen *screen =
+        window->widget()->screen() ? window->widget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const double bottom = screen->availableGeometry().bottom() + 1;
+        if (fitted.maxY() > bottom)
+            fitted.size.height -= fitted.maxY() - bottom;
+    }
+    fitted.origin.x += frame.width() - fitted.width();
+    // The limits of the previous inspector must not hold the new size back.
+    window->widget()->setMinimumSize(0, 0);
+    window->widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_fitting = true;
+    window->setFrame(fitted, true);
+    m_fitting = false;
+    updateMinimumWindowSizeForInspectorController(inspector);
+    updateMaximumWindowSizeForInspectorController(inspector);
+}
+
+bool VRNInspectorPanelController::isInLiveResize() const
+{
+    return m_inLiveResize;
+}
+
+void VRNInspectorPanelController::windowDidResize(Window &)
+{
+    // The user drags an edge of the panel (a resize of our own is no live
+    // resize): the inspectors follow the tab view, the panel does not refit.
+    if (m_fitting || QGuiApplication::mouseButtons() == Qt::NoButton)
+        return;
+    m_inLiveResize = true;
+    updatePreferredSizeOfInspectorControllers();
+    m_inLiveResize = false;
+}
+
 Size VRNInspectorPanelController::minimumContentSizeForInspectorController(
     const VRNInspectorController &inspector) const
 {
     double width = 0;
     for (const auto &each : m_inspectors)
         width = std::max(width, each->minimumSize().width);
-    const double tabBar =
-        m_tabView ? m_tabView->frame().height() - m_tabView->contentRect().height() : 0;
-    return Size(width, inspector.minimumSize().height + tabBar);
+    return Size(width, inspector.minimumSize().height + tabBarHeight());
 }
 
 void VRNInspectorPanelController::windowWillClose(Window &window)
@@ -285,6 +536,8 @@ bool VRNInspectorPanelController::shouldSelectTabViewItem(TabView &, TabViewItem
 
 void VRNInspectorPanelController::didSelectTabViewItem(TabView &, TabViewItem &item)
 {
-    if (auto inspector = inspectorControllerForIdentifier(item.identifier()))
+    if (auto inspector = inspectorControllerForIdentifier(item.identifier())) {
+        updatePanelSizeForInspectorController(*inspector);
         inspector->inspectorDidBecomeActive();
+    }
 }

@@ -5,6 +5,16 @@
 #include "Interface/SplitView.h"
 #include "Interface/Window.h"
 
+// One cell of a view-based table in an inspector pane: the panel does not let
+// a view inside it take first responder while the panel is not key.
+class VRNTableCellView : public platform::View
+{
+    PLATFORM_OBJECT(VRNTableCellView, platform::View)
+
+    VRNTableCellView() = default;
+    explicit VRNTableCellView(const platform::Rect &frame) : platform::View(frame) {}
+};
+
 // The floating window of an inspector panel: Escape does nothing in it.
 class VRNInspectorPanel : public platform::Panel
 {
@@ -15,7 +25,18 @@ class VRNInspectorPanel : public platform::Panel
     void init() override;
     bool canBecomeKeyWindow() const override { return true; }
     void cancelOperation(platform::Object *) override {}
+    // A view inside a table cell becomes first responder only while the panel
+    // is key, so that a click into a table of a panel in the background does
+    // not start editing a cell.
+    bool makeFirstResponder(const std::shared_ptr<platform::Responder> &responder) override;
+    // The nearest superview (starting with the direct one) that is a table
+    // cell view, else null.
+    static platform::View *enclosingTableCellView(const platform::View &view);
+    // The selected inspector under "inspectorIdentifier"; the state of every
+    // pane view (its "collapsed") under "paneStates", by inspector and pane
+    // identifier.
     QVariantMap encodeRestorableState() const override;
+    void restoreState(const QVariantMap &state) override;
 };
 
 // The controller of an inspector panel: one tab per inspector, in the order
@@ -51,6 +72,26 @@ class VRNInspectorPanelController : public platform::WindowController,
     // of all inspectors and the inspector's own height limits.
     platform::Size
     minimumContentSizeForInspectorController(const VRNInspectorController &inspector) const;
+    // The largest content size for an inspector: its maximum size with the
+    // tab bar added to a bounded height; unbounded components are
+    // std::numeric_limits<float>::max().
+    platform::Size
+    maximumContentSizeForInspectorController(const VRNInspectorController &inspector) const;
+    // Resizes the panel to the inspector's width and preferred height,
+    // keeping the top-right corner in place and shortening a panel that
+    // would reach below the screen; then applies the content limits. Not
+    // during a live resize, nor before the application restored its windows.
+    void updatePanelSizeForInspectorController(VRNInspectorController &inspector);
+    void updateMinimumWindowSizeForInspectorController(VRNInspectorController &inspector);
+    void updateMaximumWindowSizeForInspectorController(VRNInspectorController &inspector);
+    // The content limits applied last.
+    platform::Size contentMinSize() const { return m_contentMinSize; }
+    platform::Size contentMaxSize() const { return m_contentMaxSize; }
+    // The height of the chrome around the inspectors' views (the tab bar).
+    double tabBarHeight() const;
+    void windowDidResize(platform::Window &window) override;
+    // While the user resizes the panel with the mouse.
+    bool isInLiveResize() const;
 
     void windowWillClose(platform::Window &window) override;
     void windowDidResignKey(platform::Window &window) override;
@@ -58,11 +99,18 @@ class VRNInspectorPanelController : public platform::WindowController,
     windowWillReturnUndoManager(platform::Window &window) override;
     bool shouldSelectTabViewItem(platform::TabView &, platform::TabViewItem &item) override;
     void didSelectTabViewItem(platform::TabView &, platform::TabViewItem &item) override;
+    // Every inspector's preferred size follows the tab view: its width, and
+    // the height for the selected one (the others keep their own).
+    void updatePreferredSizeOfInspectorControllers();
 
 protected:
     void loadWindow() override;
 
 private:
+    platform::Size m_contentMinSize;
+    bool m_inLiveResize = false;
+    bool m_fitting = false;
+    platform::Size m_contentMaxSize;
     QList<VRNInspectorControllerPtr> m_inspectors;
     std::shared_ptr<platform::TabView> m_tabView;
     bool m_contextual = true;

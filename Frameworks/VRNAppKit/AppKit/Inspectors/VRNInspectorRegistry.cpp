@@ -1,6 +1,9 @@
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/Inspectors/VRNInspectedWindowFollower.h"
 #include "AppKit/Windows/VRNWindow/VRNWindow.h"
+#include "Documents/Document.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Application.h"
@@ -40,8 +43,27 @@ VRNInspectorRegistry::VRNInspectorRegistry()
     m_providers.reserve(10);
 }
 
+void VRNInspectorRegistry::init()
+{
+    Object::init();
+    // Heard from the start, whether or not the panels are set up.
+    auto center = NotificationCenter::defaultCenter();
+    m_center = center;
+    std::weak_ptr<VRNInspectorRegistry> weak =
+        std::static_pointer_cast<VRNInspectorRegistry>(self());
+    m_tokens.append(center->addObserver(ApplicationDidFinishRestoringWindowsNotification, nullptr,
+                                        [weak](const NotificationPtr &) {
+                                            if (auto registry = weak.lock())
+                                                registry->didFinishRestoringWindows();
+                                        }));
+}
+
 VRNInspectorRegistry::~VRNInspectorRegistry()
 {
+    if (m_managerFollower) {
+        m_managerFollower->stopObserving(*this);
+        m_managerFollower.reset();
+    }
     if (auto center = m_center.lock())
         for (const auto &token : m_tokens)
             center->removeObserver(token);
@@ -62,11 +84,26 @@ void VRNInspectorRegistry::setupInspectorPanels()
     m_center = center;
     std::weak_ptr<VRNInspectorRegistry> weak =
         std::static_pointer_cast<VRNInspectorRegistry>(self());
+    m_tokens.append(center->addObserver(ApplicationDidBecomeActiveNotification, nullptr,
+                                        [weak](const NotificationPtr &) {
+                                            if (auto registry = weak.lock())
+                                                registry->applicationDidActivate();
+                                        }));
+    m_tokens.append(center->addObserver(
+        ApplicationWillResignActiveNotification, nullptr, [weak](const NotificationPtr &) {
+            Application *app = Application::instance();
+            if (auto registry = weak.lock())
+                registry->m_lastMainWindowBeforeAppSwitch =
+                    app ? app->mainWindow() : std::shared_ptr<Window>();
+        }));
     m_tokens.append(center->addObserver(
         WindowDidBecomeMainNotification, nullptr, [weak](const NotificationPtr &n) {
             auto registry = weak.lock();
             auto window = std::dynamic_pointer_cast<Window>(n->object());
-            if (registry && windowControllerIsInspectable(window.get()))
+            // Coming back from another application is no change of the main
+            // window: the activation handler decides about that one.
+            if (registry && window != registry->m_lastMainWindowBeforeAppSwitch.lock() &&
+                windowControllerIsInspectable(window.get()))
                 registry->inspectWindow(window, true, true, true);
         }));
     m_tokens.append(center->addObserver(
@@ -74,7 +111,8 @@ void VRNInspectorRegistry::setupInspectorPanels()
             auto registry = weak.lock();
             Application *app = Application::instance();
             auto main = app ? app->mainWindow() : nullptr;
-            if (registry && windowControllerIsInspectable(main.get()))
+            if (registry && !registry->m_lastMainWindowBeforeAppSwitch.lock() &&
+                windowControllerIsInspectable(main.get()))
                 registry->inspectWindow(nullptr, true, true, true);
         }));
     m_tokens.append(
@@ -82,15 +120,53 @@ void VRNInspectorRegistry::setupInspectorPanels()
             if (auto registry = weak.lock())
                 registry->windowWillClose(n);
         }));
+
+    VRNInspectedWindowFollower::Callbacks callbacks;
+    callbacks.document = [](const std::shared_ptr<Document> &document) {
+        VRNEditModeManager::sharedEditModeManager()->inspectDocument(document);
+    };
+    callbacks.editorViewController = [](const ObjectPtr &controller) {
+        VRNEditModeManager::sharedEditModeManager()->inspectEditorViewController(controller);
+    };
+    callbacks.firstResponder = [](const std::shared_ptr<Responder> &responder) {
+        VRNEditModeManager::sharedEditModeManager()->inspectedFirstResponderChanged(responder);
+    };
+    m_managerFollower = std::make_unique<VRNInspectedWindowFollower>(std::move(callbacks));
+    m_managerFollower->start(std::static_pointer_cast<VRNInspectorRegistry>(self()));
+}
+
+void VRNInspectorRegistry::applicationDidActivate()
+{
+    auto remembered = m_lastMainWindowBeforeAppSwitch.lock();
+    if (!remembered)
+        return;
+    if (windowControllerIsInspectable(remembered.get()))
+        inspectWindow(remembered, true, true, true);
+    m_lastMainWindowBeforeAppSwitch.reset();
+}
+
+void VRNInspectorRegistry::didFinishRestoringWindows()
+{
+    for (const auto &panel : QList<VRNInspectorPanelControllerPtr>(m_panels))
+        if (auto selected = panel->selectedInspectorController()) {
+            panel->updateMinimumWindowSizeForInspectorController(*selected);
+            panel->updateMaximumWindowSizeForInspectorController(*selected);
+        }
+    m_didFinishRestoringWindows = true;
 }
 
 void VRNInspectorRegistry::windowWillClose(const NotificationPtr &notification)
 {
     auto closing = std::dynamic_pointer_cast<Window>(notification->object());
-    if (!closing || closing != m_lastWindow.lock())
+    if (!closing)
         return;
-    if (!m_invalidated)
-        inspectWindow(nullptr, false, false, true);
+    if (closing == m_lastWindow.lock()) {
+        if (!m_invalidated)
+            inspectWindow(nullptr, false, false, true);
+        m_lastMainWindowBeforeAppSwitch.reset();
+    } else if (closing == m_lastMainWindowBeforeAppSwitch.lock()) {
+        m_lastMainWindowBeforeAppSwitch.reset();
+    }
 }
 
 bool VRNInspectorRegistry::hasVisibleInspectorPanels() const

@@ -28,12 +28,18 @@ public:
 // the inspected window and rebuilds the inspection set by walking that
 // window's responder chain for inspectable controllers; requests that come in
 // a burst are merged into one recalculation on the main loop.
+class VRNInspectedWindowFollower;
+
+// Once the panels are set up, the shared edit-mode manager follows the
+// inspected window too: its document, current editor pane and first
+// responder.
 class VRNInspectorRegistry : public platform::Object
 {
     PLATFORM_OBJECT(VRNInspectorRegistry, platform::Object)
 
     VRNInspectorRegistry();
     ~VRNInspectorRegistry() override;
+    void init() override;
 
     static const std::shared_ptr<VRNInspectorRegistry> &sharedRegistry();
 
@@ -76,6 +82,14 @@ class VRNInspectorRegistry : public platform::Object
     std::shared_ptr<platform::UndoManager> undoManager() const;
     void documentHasBeenRevertedToSavedForEditorView(const platform::ObjectPtr &editorView);
     void invalidate() { m_invalidated = true; }
+    // Set once the application has restored its windows at launch; until
+    // then panels do not fit themselves to their inspectors.
+    bool applicationDidFinishRestoringWindows() const { return m_didFinishRestoringWindows; }
+    // The main window remembered when the application stopped being active.
+    std::shared_ptr<platform::Window> lastMainWindowBeforeAppSwitch() const
+    {
+        return m_lastMainWindowBeforeAppSwitch.lock();
+    }
     bool isInspectionQueued() const { return m_queued; }
     // How many responder-chain walks ran (for tests and diagnostics).
     int walkCount() const { return m_walks; }
@@ -89,16 +103,21 @@ private:
     void collectInspectedObjects();
     void postChange(bool updateInspectors);
     void windowWillClose(const platform::NotificationPtr &notification);
+    void applicationDidActivate();
+    void didFinishRestoringWindows();
 
     QList<VRNInspectorPanelControllerPtr> m_panels;
     QList<std::shared_ptr<VRNInspectorProviderProtocol>> m_providers;
     VRNInspectionSetPtr m_inspectionSet;
     // Weak: a closed window is let go, not kept inspected.
     std::weak_ptr<platform::Window> m_lastWindow;
+    std::weak_ptr<platform::Window> m_lastMainWindowBeforeAppSwitch;
+    bool m_didFinishRestoringWindows = false;
     bool m_queued = false;
     bool m_listening = false;
     bool m_invalidated = false;
     int m_walks = 0;
     QList<platform::NotificationCenter::ObserverToken> m_tokens;
+    std::unique_ptr<VRNInspectedWindowFollower> m_managerFollower;
     std::weak_ptr<platform::NotificationCenter> m_center;
 };

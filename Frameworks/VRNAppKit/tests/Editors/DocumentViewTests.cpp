@@ -37,16 +37,8 @@ PLATFORM_DEFINE_CLASS(CoverOverlay, [](Class &) {})
 // overlay over them hides them.
 TEST(DocumentView, GrabpointTrackingAreasAreRebuiltOnceAndOverlaysWin)
 {
-    auto window = create<Window>(Rect(50, 50, 400, 300), TitledWindowMask);
-    auto content = create<View>(Rect(0, 0, 400, 300));
-    window->setContentView(content);
-    auto scroll = create<VRNDocumentEditorScrollView>(content->bounds());
-    auto document = create<SwatchDocumentView>(Rect(0, 0, 400, 300), Color::white());
-    scroll->setDocumentView(document);
-    scroll->setWantsViewOverlayContainer(true);
-    content->addSubview(scroll);
-    window->makeKeyAndOrderFront(nullptr);
-    testsupport::spinEventLoop(20);
+    auto [window, scroll, document] =
+        showDocumentInScrollView(Rect(50, 50, 400, 300), Size(400, 300), Color::white());
 
     auto manager = VRNEditModeManager::sharedEditModeManager();
     auto mode = VRNEditMode::baseTool();

@@ -4,6 +4,7 @@
 
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Window.h"
+#include "TestSupport.h"
 
 #include <cmath>
 
@@ -67,4 +68,21 @@ std::shared_ptr<VRNDocumentEditorWindowController> makeEditorWindow(const QStrin
     auto window = controller->window();
     window->setFrame(Rect(40, 40, 900, 640));
     return controller;
+}
+
+ShownDocument showDocumentInScrollView(const Rect &windowFrame, const Size &documentSize,
+                                       const Color &color)
+{
+    ShownDocument s;
+    s.window = create<Window>(windowFrame, TitledWindowMask | ResizableWindowMask);
+    auto content = create<View>(Rect(Point(0, 0), windowFrame.size));
+    s.window->setContentView(content);
+    s.scroll = create<VRNDocumentEditorScrollView>(content->bounds());
+    s.document = create<SwatchDocumentView>(Rect(Point(0, 0), documentSize), color);
+    s.scroll->setDocumentView(s.document);
+    s.scroll->setWantsViewOverlayContainer(true);
+    content->addSubview(s.scroll);
+    s.window->makeKeyAndOrderFront(nullptr);
+    testsupport::spinEventLoop(20);
+    return s;
 }

@@ -9,6 +9,7 @@
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "Graphics/Color.h"
+#include "Interface/Window.h"
 
 #include <QString>
 
@@ -59,6 +60,18 @@ TEST_PANE(TestPaneA, 0.95, 0.75, 0.75)
 TEST_PANE(TestPaneB, 0.75, 0.95, 0.75)
 TEST_PANE(TestPaneC, 0.75, 0.8, 0.98)
 TEST_PANE(TestPaneUnranked, 0.9, 0.9, 0.9)
+
+// A shown window whose content is a document scroll view (with an overlay
+// container) around a swatch document view.
+struct ShownDocument
+{
+    std::shared_ptr<platform::Window> window;
+    std::shared_ptr<VRNDocumentEditorScrollView> scroll;
+    std::shared_ptr<SwatchDocumentView> document;
+};
+ShownDocument showDocumentInScrollView(const platform::Rect &windowFrame,
+                                       const platform::Size &documentSize,
+                                       const platform::Color &color);
 
 // Registers A, B and C with the shared registry (once).
 void registerTestPanes();

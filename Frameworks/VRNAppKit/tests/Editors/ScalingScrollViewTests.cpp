@@ -22,28 +22,10 @@ using namespace platform;
 
 namespace {
 
-struct Shown
+ShownDocument showScrollView()
 {
-    std::shared_ptr<Window> window;
-    std::shared_ptr<VRNDocumentEditorScrollView> scroll;
-    std::shared_ptr<SwatchDocumentView> document;
-};
-
-Shown showScrollView()
-{
-    Shown s;
-    s.window = create<Window>(Rect(60, 60, 500, 400), TitledWindowMask | ResizableWindowMask);
-    auto content = create<View>(Rect(0, 0, 500, 400));
-    s.window->setContentView(content);
-    s.scroll = create<VRNDocumentEditorScrollView>(content->bounds());
-    s.document =
-        create<SwatchDocumentView>(Rect(0, 0, 2000, 1600), Color::deviceRGB(0.98, 0.96, 0.88));
-    s.scroll->setDocumentView(s.document);
-    s.scroll->setWantsViewOverlayContainer(true);
-    content->addSubview(s.scroll);
-    s.window->makeKeyAndOrderFront(nullptr);
-    testsupport::spinEventLoop(20);
-    return s;
+    return showDocumentInScrollView(Rect(60, 60, 500, 400), Size(2000, 1600),
+                                    Color::deviceRGB(0.98, 0.96, 0.88));
 }
 
 // A wheel event as the desktop sends it: one notch is 120 units, a line.
@@ -82,7 +64,7 @@ TEST(ScalingScrollView, ZoomStepsSnapToActualSizeAndStayWithinLimits)
         EXPECT_DOUBLE_EQ(VRNScalingScrollView::zoomedOutMagnification(c.from), c.out) << c.from;
     }
 
-    Shown s = showScrollView();
+    ShownDocument s = showScrollView();
     s.scroll->contentView()->scrollToPoint({600, 500});
     const Point centre = s.scroll->currentCenterPoint();
     s.scroll->setMagnificationPreserveCenter(0.5, true);
@@ -111,7 +93,7 @@ TEST(ScalingScrollView, ZoomStepsSnapToActualSizeAndStayWithinLimits)
 
 TEST(ScalingScrollView, CtrlWheelZoomsByAQuarterPerLine)
 {
-    Shown s = showScrollView();
+    ShownDocument s = showScrollView();
     // Over the middle of the visible document.
     QWidget *target = s.scroll->widget();
     wheel(target, 4, Qt::ControlModifier);
@@ -131,7 +113,7 @@ TEST(ScalingScrollView, CtrlWheelZoomsByAQuarterPerLine)
 
 TEST(ScalingScrollView, OverlaysFollowTheirPlacementWhileScrollingAndZooming)
 {
-    Shown s = showScrollView();
+    ShownDocument s = showScrollView();
     const Rect documentRect(300, 200, 120, 80);
     const struct
     {

@@ -120,11 +120,11 @@ TEST(InspectorPanes, PanesStackShowTheirObjectsAndCollapseToTheirHeaders)
     (void)QTest::qWaitForWindowExposed(panel->window()->widget());
     auto paneView = inspector->paneViewForPaneController(*all);
     ASSERT_TRUE(paneView);
-    auto disclosure = std::dynamic_pointer_cast<Button>(paneView->subviews().front());
-    ASSERT_TRUE(disclosure);
-    QTest::mouseClick(disclosure->controlWidget(), Qt::LeftButton, {}, QPoint(6, 9));
-    testsupport::spinEventLoop(20);
+    auto disclosure = paneView->headerView()->disclosureButton();
+    QTest::mouseClick(disclosure->widget(), Qt::LeftButton, {}, QPoint(6, 6));
     EXPECT_TRUE(paneView->isCollapsed());
+    EXPECT_EQ(disclosure->state(), 0);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !paneView->isAnimating(); }, 3000));
     EXPECT_EQ(list->calculatedHeight(), 2 * header + 60);
     EXPECT_EQ(inspector->paneViewForPaneController(*windows)->frame().minY(), header);
     const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
