@@ -10,6 +10,10 @@
 #include "Text/MutableAttributedString.h"
 #include "Text/TextAttachment.h"
 
+#include <QApplication>
+
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -116,6 +120,22 @@ PLATFORM_DEFINE_CLASS(FuzzPageNumberGenerator, [](platform::Class &c) {
 
 namespace documentfuzzing {
 
+void startApplication(int &argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef SORVINA_TREE_DIR
+    if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
+        qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
+#endif
+    // Kept for the life of the process.
+    static QApplication *application = new QApplication(argc, argv);
+    (void)application;
+    // fontconfig loads its configuration once and keeps it: loaded here, it
+    // is not taken for a leak of the first input that looks up a font.
+    FcInit();
+}
+
 void registerTextClasses()
 {
     static const bool registered = [] {
@@ -163,3 +183,9 @@ int decodeDocumentArchive(const uint8_t *bytes, size_t size)
 }
 
 } // namespace documentfuzzing
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    documentfuzzing::startApplication(*argc, *argv);
+    return 0;
+}

@@ -12,6 +12,11 @@
 
 namespace documentfuzzing {
 
+// Makes the application object the model's fonts and images need (Qt's
+// offscreen platform unless another is set) and points the frameworks at
+// the build's runnable tree. Once per process, before anything else.
+void startApplication(int &argc, char **argv);
+
 // Registers the text classes with the document unarchiver, the sample cell
 // class and the sample generator. Idempotent.
 void registerTextClasses();

@@ -42,7 +42,6 @@
 #include "Text/TextAttachment.h"
 #include "Text/TextAttributes.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -104,7 +103,7 @@ Seeds styleSeeds()
     arrow->setLineEndType(6);
     arrow->setColor(spot);
     auto textStyle = KPLObject::createForDocument<KPLTextStyle>(nullptr);
-    textStyle->setFontWithName(QStringLiteral("DejaVu Sans"), 12);
+    textStyle->setFontPointSize(12);
     textStyle->setKerning(0.5);
     textStyle->setHasUnderline(true);
     textStyle->setBaselineOffset(2);
@@ -289,7 +288,7 @@ bool writeSeeds(const QString &folder, const QString &target, const Seeds &seeds
 
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
+    documentfuzzing::startApplication(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s SEED-FOLDER\n", argv[0]);
         return 2;
