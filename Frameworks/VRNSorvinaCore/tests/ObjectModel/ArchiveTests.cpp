@@ -83,6 +83,8 @@ class CycleLister : public platform::Object, public platform::Coding
     PLATFORM_OBJECT(CycleLister, platform::Object)
     QList<platform::ObjectPtr> listed;
     platform::ObjectPtr data;
+    QVariantMap attributes;
+    QVariantMap shortcut; // read by styles
     void encodeWithCoder(platform::KeyedArchiver &coder) const override
     {
         coder.encodeInt64(1, QStringLiteral("version"));
@@ -92,6 +94,10 @@ class CycleLister : public platform::Object, public platform::Coding
         coder.encodeArray(downlinks, QStringLiteral("downlinks"));
         if (data)
             coder.encodeObject(data, QStringLiteral("data"));
+        if (!attributes.isEmpty())
+            coder.encodeDictionary(attributes, QStringLiteral("attributes"));
+        if (!shortcut.isEmpty())
+            coder.encodeDictionary(shortcut, QStringLiteral("shortcutDescriptor"));
     }
     bool initWithCoder(platform::KeyedUnarchiver &) override { return false; }
 };
@@ -262,15 +268,25 @@ TEST(DocumentArchive, ASubObjectListedTwiceFailsTheArchive)
     EXPECT_FALSE(error.isNull());
 }
 
-// Sub-objects and data are owned: an archive in which they own their owner
-// again describes a cycle that nothing would free, and fails.
-TEST(DocumentArchive, SubObjectsOrDataOwningTheirOwnerFailTheArchive)
+// Sub-objects, data, attribute values and a style's shortcut are owned: an
+// archive in which they own their owner again describes a cycle that nothing
+// would free, and fails.
+TEST(DocumentArchive, ValuesOwningTheirOwnerFailTheArchive)
 {
-    enum class Cycle { ListsItself, ListsItsOwner, DataIsItself, DataListsItsOwner };
+    enum class Cycle {
+        ListsItself,
+        ListsItsOwner,
+        DataIsItself,
+        DataListsItsOwner,
+        AttributeIsItsOwner,
+        ShortcutHoldsTheStyle
+    };
     for (const Cycle cycle :
-         {Cycle::ListsItself, Cycle::ListsItsOwner, Cycle::DataIsItself, Cycle::DataListsItsOwner}) {
+         {Cycle::ListsItself, Cycle::ListsItsOwner, Cycle::DataIsItself, Cycle::DataListsItsOwner,
+          Cycle::AttributeIsItsOwner, Cycle::ShortcutHoldsTheStyle}) {
         auto page = platform::create<CycleLister>();
         auto frame = platform::create<CycleLister>();
+        QString className = QStringLiteral("TestPage");
         switch (cycle) {
         case Cycle::ListsItself:
             page->listed = {page};
@@ -286,15 +302,26 @@ TEST(DocumentArchive, SubObjectsOrDataOwningTheirOwnerFailTheArchive)
             page->data = frame;
             frame->listed = {page};
             break;
+        case Cycle::AttributeIsItsOwner:
+            page->listed = {frame};
+            frame->attributes = {{QStringLiteral("owner"), platform::toVariant(page)}};
+            break;
+        case Cycle::ShortcutHoldsTheStyle:
+            page->shortcut = {{QStringLiteral("key"), QVariantList{platform::toVariant(page)}}};
+            className = QStringLiteral("KPLGenericStyle");
+            break;
         }
         VRNKeyedArchiver archiver;
-        archiver.setClassName(QStringLiteral("TestPage"), CycleLister::staticClass());
+        archiver.setClassName(className, CycleLister::staticClass());
         auto document = platform::create<TestBaseDocument>();
         archiver.encodeRootObject(page, document);
         const QByteArray data = archiver.encodedData();
-        page->listed.clear();
-        page->data.reset();
-        frame->listed.clear();
+        for (const auto &lister : {page, frame}) {
+            lister->listed.clear();
+            lister->data.reset();
+            lister->attributes.clear();
+            lister->shortcut.clear();
+        }
 
         platform::Error error;
         EXPECT_EQ(VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error), nullptr)
