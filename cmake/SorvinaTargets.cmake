@@ -82,7 +82,7 @@ function(sorvina_add_test_program name srcs libs)
     SORVINA_BINARY_DIR="${CMAKE_BINARY_DIR}"
     SORVINA_TREE_DIR="${SORVINA_TREE}")
   set(sanitizer_environment)
-  if(SORVINA_SANITIZE)
+  if(SORVINA_SANITIZE OR SORVINA_FUZZ)
     # Caches that libraries keep until the process ends are not our leaks.
     # The suppressions name library functions, which only full stacks show
     # (the libraries are built without frame pointers).

@@ -427,6 +427,10 @@ bool AttributedString::initWithCoder(KeyedUnarchiver &coder)
             QStringLiteral("The runs of an attributed string do not fit its text."));
         return false;
     }
+    // The string keeps its attribute values (attachments, say): one that
+    // would own the string again fails the archive.
+    if (!coder.claimOwnershipOfValue(attributes))
+        return false;
     m_string = text;
     m_runs = std::move(runs);
     return true;

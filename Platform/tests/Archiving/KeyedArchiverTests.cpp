@@ -531,11 +531,13 @@ TEST(KeyedArchiver, SharedContainersDecodeOnceWithinTheBudget)
 TEST(KeyedArchiver, ReferencesResolveAtEveryLevelOrFailTheArchive)
 {
     // Objects deep inside lists and maps come back as objects, and what
-    // loading made saves again.
+    // loading made saves again. (The inner list is wrapped in a QVariant:
+    // a braced list of one list is that list itself to some compilers.)
     const QByteArray nested = archiveOf(
-        {QVariantMap{{"$class", uid(2)},
-                     {"list", QVariantList{QVariantList{uid(3), QVariantMap{{"n", uid(3)}}}}},
-                     {"map", QVariantMap{{"k", QVariantList{uid(3)}}}}},
+        {QVariantMap{
+             {"$class", uid(2)},
+             {"list", QVariantList{QVariant(QVariantList{uid(3), QVariantMap{{"n", uid(3)}}})}},
+             {"map", QVariantMap{{"k", QVariantList{uid(3)}}}}},
          valuesClass(), QVariantMap{{"$class", uid(4)}, {"name", QString("leaf")}}, nodeClass()});
     Error error;
     const auto values = std::dynamic_pointer_cast<Values>(

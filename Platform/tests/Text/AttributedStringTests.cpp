@@ -292,6 +292,30 @@ TEST(AttributedString, MalformedArchivesFailCleanly)
                                           {&MutableAttributedString::staticClass()}, &error));
 }
 
+// A string whose attribute holds the string itself, directly or through an
+// object that holds it, would own itself: the archive fails.
+TEST(AttributedString, AttributesOwningTheStringFailTheArchive)
+{
+    for (const bool throughList : {false, true}) {
+        auto text = create<MutableAttributedString>(QStringLiteral("abc"));
+        auto holder = create<MutableAttributedString>(QStringLiteral("x"));
+        if (throughList) {
+            holder->addAttribute(Mark, QVariantList{toVariant(text)}, Range(0, 1));
+            text->addAttribute(Mark, toVariant(holder), Range(1, 1));
+        } else {
+            text->addAttribute(Mark, toVariant(text), Range(0, 3));
+        }
+        const QByteArray data = KeyedArchiver::archivedData(text);
+        text->removeAttribute(Mark, Range(0, 3));
+        holder->removeAttribute(Mark, Range(0, 1));
+        Error error;
+        EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(
+            data, {&MutableAttributedString::staticClass()}, &error))
+            << throughList;
+        EXPECT_FALSE(error.isNull()) << throughList;
+    }
+}
+
 TEST(AttributedString, FixingAttributes)
 {
     auto serif = Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), 12);

@@ -28,6 +28,16 @@
 
 using namespace platform;
 
+// Sanitizer builds: Qt WebEngine's own Chromium deletes some of its objects
+// through a pointer of another size (AddressSanitizer's
+// new-delete-type-mismatch, inside libQt6WebEngineCore when a page goes).
+// That is the library's, not ours, so that one check is off for this
+// program; every other check stays on.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
 namespace {
 
 // Controls send their actions through the application object.

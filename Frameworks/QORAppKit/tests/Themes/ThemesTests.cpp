@@ -46,15 +46,20 @@ public:
 [[maybe_unused]] ::testing::Environment *const applicationEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
-const QStringList kAllThemes = {kQORGlassTheme, kQORFlatDarkTheme,  kQORHUDTheme,
-                                kQORGrayTheme,  kQORLightGrayTheme, kQORWhiteTheme};
+// Made on first use: the theme keys are globals of the library.
+const QStringList &allThemes()
+{
+    static const QStringList themes = {kQORGlassTheme, kQORFlatDarkTheme,  kQORHUDTheme,
+                                       kQORGrayTheme,  kQORLightGrayTheme, kQORWhiteTheme};
+    return themes;
+}
 
 // --- theme values
 
 TEST(ThemeManager, LooksUpByKeyAndFallsBackToTheDefaultKey)
 {
     QORThemeManager &manager = QORThemeManager::sharedThemeManager();
-    for (const QString &key : kAllThemes)
+    for (const QString &key : allThemes())
         EXPECT_TRUE(manager.themeForKey(key)) << key.toStdString();
     EXPECT_FALSE(manager.themeForKey(QStringLiteral("NoSuchTheme")));
     EXPECT_FALSE(manager.themeForKey(QString()));
@@ -97,7 +102,7 @@ TEST(ThemeValues, AlphaAndStrokeFollowTheStateMask)
     EXPECT_GT(dark.complexGradientForStateMask(4)->colorAt(0).toRGBA().red,
               dark.complexGradientForStateMask(0)->colorAt(0).toRGBA().red + 0.1);
 
-    for (const QString &key : kAllThemes)
+    for (const QString &key : allThemes())
         EXPECT_FALSE(QORThemeManager::themeFor(key)->applyShadows()) << key.toStdString();
     EXPECT_EQ(QORThemeManager::themeFor(kQORFlatDarkTheme)->backgroundStyle(), 1);
     EXPECT_EQ(QORThemeManager::themeFor(kQORGrayTheme)->backgroundStyle(), 0);
@@ -297,7 +302,7 @@ const std::vector<std::string> kSheetControls = {
 TEST(ControlSheet, EveryControlRendersInEveryThemeAndThemesDiffer)
 {
     std::map<QString, QImage> shots;
-    QStringList keys = kAllThemes;
+    QStringList keys = allThemes();
     keys << QStringLiteral("NoSuchTheme");
     std::map<QString, std::unique_ptr<ControlSheet>> sheets;
     for (const QString &key : keys) {
@@ -484,7 +489,7 @@ TEST(BorderedView, BackgroundAndBorderPainting)
 
 TEST(BorderedView, DarkThemesSwitchDescendantCells)
 {
-    for (const QString &key : kAllThemes) {
+    for (const QString &key : allThemes()) {
         auto view = create<QORTBorderedView>(Rect(0, 0, 100, 100));
         view->setThemeKey(key);
         auto group = create<View>(Rect(0, 0, 100, 100));

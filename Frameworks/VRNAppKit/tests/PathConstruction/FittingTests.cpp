@@ -244,7 +244,10 @@ TEST(VectorFunctions, Values)
     EXPECT_EQ(&V2Scale(v, 10), &v);
     EXPECT_NEAR(v.x, 6, 1e-12);
     EXPECT_NEAR(v.y, 8, 1e-12);
-    EXPECT_EQ(V2Negate(v), Vector2(-v.x, -v.y));
+    // Negating works in place: the expected value is taken first (the order
+    // in which a call's arguments are evaluated is the compiler's).
+    const Vector2 negated(-v.x, -v.y);
+    EXPECT_EQ(V2Negate(v), negated);
 
     Vector2 out;
     EXPECT_EQ(V2Lerp({0, 0}, {10, 20}, out, 0.25), Vector2(2.5, 5));

@@ -46,6 +46,20 @@ TEST(LinkBackTextAttachment, ItemKeysAndData)
     EXPECT_FALSE(plain->linkBackData().isValid());
 }
 
+// Live-link data that holds the attachment itself (a damaged archive) would
+// make the attachment own itself: the archive fails.
+TEST(LinkBackTextAttachment, DataHoldingTheAttachmentFailsTheArchive)
+{
+    auto attachment = create<VRNLinkBackTextAttachment>();
+    attachment->setLinkBackData(QVariantMap{{"self", toVariant(attachment)}});
+    const QByteArray data = KeyedArchiver::archivedData(attachment);
+    attachment->setLinkBackData({});
+    Error error;
+    EXPECT_FALSE(KeyedUnarchiver::unarchivedObject(
+        data, {&VRNLinkBackTextAttachment::staticClass()}, &error));
+    EXPECT_FALSE(error.isNull());
+}
+
 namespace {
 
 // Notes which attachment it still referred to when it went away.

@@ -496,7 +496,8 @@ bool KPLGenericStyle::initWithCoder(platform::KeyedUnarchiver &coder)
     m_shortcutDescriptor.reset();
     if (coder.containsValueForKey(ShortcutDescriptorKey)) {
         const QVariant value = coder.decodeValue(ShortcutDescriptorKey);
-        if (value.userType() == QMetaType::QVariantMap)
+        // Kept strongly: objects a damaged archive puts in it are claimed.
+        if (value.userType() == QMetaType::QVariantMap && coder.claimOwnershipOfValue(value))
             m_shortcutDescriptor = value.toMap();
     }
     return !coder.hasFailed();

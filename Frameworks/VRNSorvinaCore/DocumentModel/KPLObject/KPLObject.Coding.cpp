@@ -90,6 +90,15 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
     const platform::ObjectPtr data = coder.decodeObject(DataKey);
     if (coder.hasFailed())
         return false;
+    // Listed sub-objects, the data object and what the attributes hold are
+    // owned: a damaged archive in which they own this object again would
+    // make a cycle nothing frees.
+    for (const KPLObjectPtr &object : std::as_const(downlinks)) {
+        if (!coder.claimOwnership(object))
+            return false;
+    }
+    if (!coder.claimOwnership(data) || !coder.claimOwnershipOfValue(attributes))
+        return false;
 
     if (!downlinks.isEmpty())
         m_downlinks = std::make_unique<KPLObjectList>(downlinks);

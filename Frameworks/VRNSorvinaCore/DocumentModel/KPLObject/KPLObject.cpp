@@ -367,7 +367,10 @@ void KPLObject::willBeRemovedFromOwner(KPLObject *owner)
         if (layerZeroOwners == 1 && lastLayerZero == owner) {
             const KPLObject *model = m_documentModelRaw;
             KPLObjectList collected;
-            auto *root = dynamic_cast<const KPLDocumentModelRoot *>(model);
+            // A model that is gone already (a model goes before what it
+            // owned lets go of it) is in no document and may not be touched.
+            const KPLDocumentModelRoot *root =
+                m_documentModel.expired() ? nullptr : m_documentModelRoot;
             if (root && root->baseDocument())
                 collected.append(selfObject());
             QSet<KPLObject *> seen{this};

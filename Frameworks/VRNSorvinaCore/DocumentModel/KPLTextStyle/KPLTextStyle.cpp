@@ -70,10 +70,15 @@ PLATFORM_DEFINE_CLASS(KPLTextStyleManager, [](platform::Class &c) { c.setVersion
 
 namespace {
 
-const QString ColorAttributes[KPLTextStyle::ColorTypeCount] = {
-    platform::ForegroundColorAttributeName, platform::BackgroundColorAttributeName,
-    platform::StrikethroughColorAttributeName, platform::StrokeColorAttributeName,
-    platform::UnderlineColorAttributeName};
+// Made on first use: the attribute names are globals of another library.
+const QString &colorAttribute(int type)
+{
+    static const QString names[KPLTextStyle::ColorTypeCount] = {
+        platform::ForegroundColorAttributeName, platform::BackgroundColorAttributeName,
+        platform::StrikethroughColorAttributeName, platform::StrokeColorAttributeName,
+        platform::UnderlineColorAttributeName};
+    return names[type];
+}
 
 const QString &colorLinkKey(int type)
 {
@@ -194,7 +199,7 @@ KPLTextStyle::textStyleWithAttributesFromDictionary(const QVariantMap &attribute
     const auto colors = KPLColorManagerForDocument(document);
     PLATFORM_ASSERT(colors != nullptr, QStringLiteral("Color Manager Not Found!"));
     for (int type = 0; type < ColorTypeCount; ++type) {
-        const QVariant value = style->attribute(ColorAttributes[type]);
+        const QVariant value = style->attribute(colorAttribute(type));
         if (!value.canConvert<platform::Color>())
             continue;
         const platform::Color color = value.value<platform::Color>();
@@ -698,7 +703,7 @@ int KPLTextStyle::colorTypeForKey(const QString &key)
 int KPLTextStyle::colorTypeForAttributeName(const QString &name)
 {
     for (int type = 0; type < ColorTypeCount; ++type) {
-        if (ColorAttributes[type] == name)
+        if (colorAttribute(type) == name)
             return type;
     }
     return NotFound;
@@ -737,10 +742,10 @@ void KPLTextStyle::writeColorAttribute(int type)
     if (!write)
         return;
     if (color)
-        setStyleAttribute(ColorAttributes[type],
+        setStyleAttribute(colorAttribute(type),
                           QVariant::fromValue(color->colorValue().drawingColor()));
     else if (type != 1)
-        removeStyleAttribute(ColorAttributes[type]);
+        removeStyleAttribute(colorAttribute(type));
 }
 
 void KPLTextStyle::setColorForType(const KPLColorPtr &color, int type)

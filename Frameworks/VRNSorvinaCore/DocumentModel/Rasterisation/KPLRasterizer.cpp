@@ -4,6 +4,8 @@
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
+#include "AppKit/VRNStrokeDash/VRNStrokeDash.h"
+
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/Bundle.h"
@@ -43,9 +45,11 @@ PLATFORM_DEFINE_CLASS(KPLRasterizer, [](platform::Class &c) {
 namespace {
 
 // Line styles, shadows and text styles keep their rasterizers in the
-// document, so a document archive may hold any rasterizer class.
+// document, so a document archive may hold any rasterizer class, and the
+// dash patterns strokes keep.
 [[maybe_unused]] const bool registeredForDocuments = [] {
     VRNKeyedUnarchiver::registerDocumentModelClass(KPLRasterizer::staticClass());
+    VRNKeyedUnarchiver::registerDocumentModelClass(VRNStrokeDash::staticClass());
     return true;
 }();
 

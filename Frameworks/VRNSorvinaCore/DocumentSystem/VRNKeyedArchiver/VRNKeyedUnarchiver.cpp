@@ -157,13 +157,28 @@ platform::ObjectPtr VRNKeyedUnarchiver::decodeDefaultRootObject()
         m_document.reset();
     }
     setAllowedClasses(documentModelClasses());
-    return decodeObject(platform::KeyedArchiveRootObjectKey);
+    platform::ObjectPtr root = decodeObject(platform::KeyedArchiveRootObjectKey);
+    failWithoutRoot(root);
+    return hasFailed() ? nullptr : root;
+}
+
+void VRNKeyedUnarchiver::failWithoutRoot(const platform::ObjectPtr &root)
+{
+    // An archive without a root (or with a null one) opens nothing: that is
+    // a failure with its reason, never a quiet null.
+    if (!root && !hasFailed())
+        failWithError(platform::Error::withDescription(
+            platform::PlatformErrorDomain, platform::CoderValueNotFoundError,
+            containsValueForKey(platform::KeyedArchiveRootObjectKey)
+                ? QStringLiteral("The archive\u2019s root object is null.")
+                : QStringLiteral("The archive holds no root object.")));
 }
 
 platform::ObjectPtr VRNKeyedUnarchiver::decodeRoot(const char *what)
 {
     try {
         platform::ObjectPtr root = decodeObject(platform::KeyedArchiveRootObjectKey);
+        failWithoutRoot(root);
         return hasFailed() ? nullptr : root;
     } catch (const platform::Exception &e) {
         platform::log(QStringLiteral("VRNKeyedUnarchiver Exception: -%1 %2")

@@ -30,7 +30,8 @@ public:
 // Archives are outside input: a document archive may make only the
 // document model's classes, pasteboard data only those and the pasteboard
 // kinds; any other class fails the archive with an error before anything of
-// it is made. A failed archive, or a decoder that throws, gives a null root.
+// it is made. A failed archive, or a decoder that throws, gives a null root;
+// so does an archive without a root object, with an error that says so.
 //
 // The document is held from the decode call until finishDecoding; the
 // registered objects, the decoded model and the pasteboard until the
@@ -95,6 +96,7 @@ public:
 
 private:
     platform::ObjectPtr decodeRoot(const char *what);
+    void failWithoutRoot(const platform::ObjectPtr &root);
 
     mutable std::mutex m_lock;
     platform::ObjectPtr m_document;

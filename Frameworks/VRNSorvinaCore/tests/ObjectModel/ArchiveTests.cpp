@@ -76,6 +76,33 @@ class DoubleLister : public platform::Object, public platform::Coding
 };
 PLATFORM_DEFINE_CLASS(DoubleLister, [](platform::Class &) {})
 
+// Writes what a damaged archive could hold: sub-objects or data that own
+// their owner again.
+class CycleLister : public platform::Object, public platform::Coding
+{
+    PLATFORM_OBJECT(CycleLister, platform::Object)
+    QList<platform::ObjectPtr> listed;
+    platform::ObjectPtr data;
+    QVariantMap attributes;
+    QVariantMap shortcut; // read by styles
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override
+    {
+        coder.encodeInt64(1, QStringLiteral("version"));
+        QVariantList downlinks;
+        for (const platform::ObjectPtr &object : listed)
+            downlinks.append(platform::toVariant(object));
+        coder.encodeArray(downlinks, QStringLiteral("downlinks"));
+        if (data)
+            coder.encodeObject(data, QStringLiteral("data"));
+        if (!attributes.isEmpty())
+            coder.encodeDictionary(attributes, QStringLiteral("attributes"));
+        if (!shortcut.isEmpty())
+            coder.encodeDictionary(shortcut, QStringLiteral("shortcutDescriptor"));
+    }
+    bool initWithCoder(platform::KeyedUnarchiver &) override { return false; }
+};
+PLATFORM_DEFINE_CLASS(CycleLister, [](platform::Class &) {})
+
 const char *const inspectArchive = R"(
 import plistlib, sys
 archive = plistlib.load(open(sys.argv[1], 'rb'))
@@ -239,4 +266,85 @@ TEST(DocumentArchive, ASubObjectListedTwiceFailsTheArchive)
     platform::Error error;
     EXPECT_EQ(VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error), nullptr);
     EXPECT_FALSE(error.isNull());
+}
+
+// Sub-objects, data, attribute values and a style's shortcut are owned: an
+// archive in which they own their owner again describes a cycle that nothing
+// would free, and fails.
+TEST(DocumentArchive, ValuesOwningTheirOwnerFailTheArchive)
+{
+    enum class Cycle {
+        ListsItself,
+        ListsItsOwner,
+        DataIsItself,
+        DataListsItsOwner,
+        AttributeIsItsOwner,
+        ShortcutHoldsTheStyle
+    };
+    for (const Cycle cycle :
+         {Cycle::ListsItself, Cycle::ListsItsOwner, Cycle::DataIsItself, Cycle::DataListsItsOwner,
+          Cycle::AttributeIsItsOwner, Cycle::ShortcutHoldsTheStyle}) {
+        auto page = platform::create<CycleLister>();
+        auto frame = platform::create<CycleLister>();
+        QString className = QStringLiteral("TestPage");
+        switch (cycle) {
+        case Cycle::ListsItself:
+            page->listed = {page};
+            break;
+        case Cycle::ListsItsOwner:
+            page->listed = {frame};
+            frame->listed = {page};
+            break;
+        case Cycle::DataIsItself:
+            page->data = page;
+            break;
+        case Cycle::DataListsItsOwner:
+            page->data = frame;
+            frame->listed = {page};
+            break;
+        case Cycle::AttributeIsItsOwner:
+            page->listed = {frame};
+            frame->attributes = {{QStringLiteral("owner"), platform::toVariant(page)}};
+            break;
+        case Cycle::ShortcutHoldsTheStyle:
+            page->shortcut = {{QStringLiteral("key"), QVariantList{platform::toVariant(page)}}};
+            className = QStringLiteral("KPLGenericStyle");
+            break;
+        }
+        VRNKeyedArchiver archiver;
+        archiver.setClassName(className, CycleLister::staticClass());
+        auto document = platform::create<TestBaseDocument>();
+        archiver.encodeRootObject(page, document);
+        const QByteArray data = archiver.encodedData();
+        for (const auto &lister : {page, frame}) {
+            lister->listed.clear();
+            lister->data.reset();
+            lister->attributes.clear();
+            lister->shortcut.clear();
+        }
+
+        platform::Error error;
+        EXPECT_EQ(VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error), nullptr)
+            << int(cycle);
+        EXPECT_FALSE(error.isNull()) << int(cycle);
+    }
+}
+
+// An archive whose root is missing or null opens nothing, and says why.
+TEST(DocumentArchive, AnArchiveWithoutARootFailsWithAnError)
+{
+    for (const bool nullRoot : {false, true}) {
+        platform::KeyedArchiver archiver;
+        archiver.encodeObject(nullRoot ? nullptr : platform::create<TestFrame>(),
+                              nullRoot ? platform::KeyedArchiveRootObjectKey
+                                       : QStringLiteral("notTheRoot"));
+        const QByteArray data = archiver.encodedData();
+        auto document = platform::create<TestBaseDocument>();
+        platform::Error error;
+        EXPECT_EQ(VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error), nullptr);
+        EXPECT_FALSE(error.isNull()) << nullRoot;
+        platform::Error defaultError;
+        EXPECT_EQ(VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(data, &defaultError), nullptr);
+        EXPECT_FALSE(defaultError.isNull()) << nullRoot;
+    }
 }

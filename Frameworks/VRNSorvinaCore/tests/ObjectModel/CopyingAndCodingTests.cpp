@@ -136,9 +136,15 @@ TEST(DeepCopy, CyclesAndSeparateCopiesOfAnArray)
     const KPLObjectList copies = KPLObject::arrayOfCopiedObjects({g.b, g.c}, 0);
     EXPECT_NE(copies[0]->linkedObjectForKey(QStringLiteral("style")),
               copies[1]->linkedObjectForKey(QStringLiteral("style")));
-    // Break the cycles so the graphs can go.
+    // Break the cycles so the graphs can go (the separate copies each have
+    // their own).
     g.d->unlinkObjectForKey(QStringLiteral("back"));
     d->unlinkObjectForKey(QStringLiteral("back"));
+    for (const KPLObjectPtr &copied : copies) {
+        if (auto style = std::dynamic_pointer_cast<KPLObject>(
+                copied->linkedObjectForKey(QStringLiteral("style"))))
+            style->unlinkObjectForKey(QStringLiteral("back"));
+    }
 }
 
 TEST(ObjectCoding, AGraphDecodesWithItsSharingAndOwnerLinks)

@@ -1,7 +1,10 @@
 #include "RasterizerTestSupport.h"
 
+#include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLRoughStrokeRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLStrokeRasterizer.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -189,6 +192,21 @@ TEST(StrokeRasterizer, SettingsAndTheirLimits)
             {&KPLObject::staticClass(), &VRNStrokeDash::staticClass()}, &error));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->miterLimit(), 10);
+}
+
+// A document keeps dashed strokes: its archive opens with the dash.
+TEST(StrokeRasterizer, DashedStrokesOpenFromADocumentArchive)
+{
+    auto s = KPLObject::createForDocument<KPLStrokeRasterizer>(nullptr);
+    s->setDash(VRNStrokeDash::dashWithPattern({6, 2, 1, 2}));
+    auto document = platform::create<KPLData>();
+    platform::Error error;
+    auto decoded =
+        std::dynamic_pointer_cast<KPLStrokeRasterizer>(VRNKeyedUnarchiver::unarchiveObjectWithData(
+            VRNKeyedArchiver::archivedDataWithRootObject(s, document), document, &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    ASSERT_TRUE(decoded->dash());
+    EXPECT_EQ(decoded->dash()->dashPattern(), (std::vector<double>{6, 2, 1, 2}));
 }
 
 TEST(RoughStrokeRasterizer, CacheTellsShapesApartAndStaysBounded)

@@ -66,7 +66,13 @@ bool VRNLinkBackTextAttachment::initWithCoder(platform::KeyedUnarchiver &coder)
     PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding() == true);
     if (!platform::TextAttachment::initWithCoder(coder))
         return false;
-    if (coder.containsValueForKey(linkBackDataKey))
-        setLinkBackData(coder.decodeValue(linkBackDataKey));
+    if (coder.containsValueForKey(linkBackDataKey)) {
+        // Kept: an object a damaged archive puts in it is claimed, so that
+        // it cannot own this attachment again.
+        const QVariant data = coder.decodeValue(linkBackDataKey);
+        if (!coder.claimOwnershipOfValue(data))
+            return false;
+        setLinkBackData(data);
+    }
     return !coder.hasFailed();
 }
