@@ -33,7 +33,8 @@ class VRNGUIContextMenuElement : public VRNGUIElement
     bool isSeparator() const { return m_separator; }
     long long displayGroupNumber() const { return m_displayGroupNumber; }
     void setDisplayGroupNumber(long long number) { m_displayGroupNumber = number; }
-    platform::MenuItemPtr menuItem() const { return m_menuItem; }
+    // The item last made for this entry, while a menu still shows it.
+    platform::MenuItemPtr menuItem() const { return m_menuItem.lock(); }
     void setMenuItem(const platform::MenuItemPtr &item) { m_menuItem = item; }
 
     // Same group: by display group number; otherwise by group identifier.
@@ -48,7 +49,8 @@ private:
     QList<VRNGUIElementPtr> m_children;
     bool m_separator = false;
     long long m_displayGroupNumber = 0;
-    platform::MenuItemPtr m_menuItem;
+    // Weak: the item names this entry as its represented object.
+    std::weak_ptr<platform::MenuItem> m_menuItem;
 };
 
 using VRNGUIContextMenuElementPtr = std::shared_ptr<VRNGUIContextMenuElement>;
