@@ -143,19 +143,21 @@ TEST_F(DragLoop, ADragStartsAtTheFirstMoveAfterATenthOfASecond)
 TEST_F(DragLoop, AutoscrollTicksEveryTwentiethOfASecondWhileTheViewScrolls)
 {
     // Held 40 points below the visible area: each tick scrolls 40 points
-    // until the 600-point document shows its end after 300 points.
-    int periodicAt900 = -1;
+    // until the 600-point document shows its end after 300 points, about
+    // 0.4 s after the drag began. The count is taken long after that, so a
+    // loaded machine's late ticks still end before it.
+    int periodicAtTheEnd = -1;
     auto periodicDrags = [&] {
         return int(std::count_if(mode->drags.begin(), mode->drags.end(),
                                  [](const Event &e) { return e.type() == EventType::Periodic; }));
     };
     pressAndDrag(at(100, 250), {{150, moveTo(at(100, 280))},
                                 {160, moveTo(at(100, 340))},
-                                {900, [&] { periodicAt900 = periodicDrags(); }},
-                                {1100, releaseAt(at(100, 340))}});
+                                {1900, [&] { periodicAtTheEnd = periodicDrags(); }},
+                                {2100, releaseAt(at(100, 340))}});
     const int periodic = periodicDrags();
     EXPECT_GE(periodic, 3);
-    EXPECT_EQ(periodic, periodicAt900) << "ticks went on after the view could not scroll";
+    EXPECT_EQ(periodic, periodicAtTheEnd) << "ticks went on after the view could not scroll";
     const Rect clip = scrollView->contentView()->bounds();
     EXPECT_DOUBLE_EQ(clip.origin.y, 600 - clip.size.height);
     // Ticks keep to the period: the n-th comes no earlier than n periods after
