@@ -86,6 +86,11 @@ function(sorvina_add_test_program name srcs libs)
     # beside the library) is marked SKIP_UNITY_BUILD_INCLUSION there.
     set_target_properties(${name} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SORVINA_UNITY_BATCH_SIZE})
+    # Inside a unit GCC takes each test file for a header and warns about test
+    # fixtures in anonymous namespaces, which are right in a source file.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   set(sanitizer_environment)
   if(SORVINA_SANITIZE)
