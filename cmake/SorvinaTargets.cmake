@@ -81,6 +81,17 @@ function(sorvina_add_test_program name srcs libs)
     SORVINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SORVINA_BINARY_DIR="${CMAKE_BINARY_DIR}"
     SORVINA_TREE_DIR="${SORVINA_TREE}")
+  if(SORVINA_UNITY_BUILD)
+    # A test file that cannot share a unit with the others (see CMakeLists.txt
+    # beside the library) is marked SKIP_UNITY_BUILD_INCLUSION there.
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SORVINA_UNITY_BATCH_SIZE})
+    # Inside a unit GCC takes each test file for a header and warns about test
+    # fixtures in anonymous namespaces, which are right in a source file.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   set(sanitizer_environment)
   if(SORVINA_SANITIZE OR SORVINA_FUZZ)
     # Caches that libraries keep until the process ends are not our leaks.

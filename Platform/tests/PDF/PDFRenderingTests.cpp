@@ -71,7 +71,7 @@ QImage renderWithCairo(int width, int height, const std::function<void(GraphicsC
     return context->image().convertToFormat(QImage::Format_ARGB32);
 }
 
-int channelDistance(QRgb a, QRgb b)
+int pixelDistance(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                      std::abs(qBlue(a) - qBlue(b))});
@@ -97,12 +97,12 @@ TEST(PDFRendering, TheSharedTestDrawingMatchesCairoPixelByPixel)
             bool flat = true;
             for (int dy = -1; dy <= 1 && flat; ++dy)
                 for (int dx = -1; dx <= 1 && flat; ++dx)
-                    flat = channelDistance(cairo.pixel(x + dx, y + dy), cairo.pixel(x, y)) <=
-                           tolerance;
+                    flat =
+                        pixelDistance(cairo.pixel(x + dx, y + dy), cairo.pixel(x, y)) <= tolerance;
             if (!flat)
                 continue;
             ++compared;
-            int distance = channelDistance(pdf.pixel(x, y), cairo.pixel(x, y));
+            int distance = pixelDistance(pdf.pixel(x, y), cairo.pixel(x, y));
             if (distance > worst) {
                 worst = distance;
                 worstX = x;
@@ -113,7 +113,7 @@ TEST(PDFRendering, TheSharedTestDrawingMatchesCairoPixelByPixel)
     EXPECT_LE(worst, tolerance) << "at pixel " << worstX << ", " << worstY << " (y down)";
     for (const testdrawing::Sample &s : testdrawing::samples()) {
         QRgb pixel = pdf.pixel(int(s.x), pdf.height() - 1 - int(s.y));
-        EXPECT_LE(channelDistance(pixel, qRgb(s.red, s.green, s.blue)), testdrawing::tolerance())
+        EXPECT_LE(pixelDistance(pixel, qRgb(s.red, s.green, s.blue)), testdrawing::tolerance())
             << s.what;
     }
 }
@@ -149,7 +149,7 @@ TEST(PDFRendering, AllSixteenBlendModesAreWrittenAndRenderAsCairoRendersThem)
         double x = 10 + (mode % 4) * 50, y = 10 + (mode / 4) * 50;
         for (double dx : {10.0, 30.0}) { // backdrop alone, then the blend
             int px = int(x + dx), py = 209 - int(y + 20);
-            EXPECT_LE(channelDistance(pdf.pixel(px, py), cairo.pixel(px, py)), 6)
+            EXPECT_LE(pixelDistance(pdf.pixel(px, py), cairo.pixel(px, py)), 6)
                 << PDFContext::blendModeName(BlendMode(mode)).constData() << " at x+" << dx;
         }
     }
@@ -233,7 +233,7 @@ TEST(PDFRendering, ImagesShadowsLayersAndGradientAlphaMatchCairo)
                   {98, 95, "gradient, clear end"}};
     for (const Probe &p : probes) {
         int x = p.x, y = 199 - p.y;
-        EXPECT_LE(channelDistance(pdf.pixel(x, y), cairo.pixel(x, y)), 12)
+        EXPECT_LE(pixelDistance(pdf.pixel(x, y), cairo.pixel(x, y)), 12)
             << p.what << std::hex << " pdf " << pdf.pixel(x, y) << " cairo " << cairo.pixel(x, y);
     }
 }

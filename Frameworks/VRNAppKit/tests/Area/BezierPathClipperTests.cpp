@@ -14,7 +14,7 @@ using platform::LineJoinStyle;
 
 namespace {
 
-double areaOf(const BezierPath &path)
+double pathArea(const BezierPath &path)
 {
     VRNBezierPathIterator iterator(path);
     return std::abs(areatest::signedArea(iterator));
@@ -28,7 +28,7 @@ int subpathCount(const BezierPath &path)
     return count;
 }
 
-BezierPath frame()
+BezierPath holedSquare()
 {
     BezierPath path = square(0, 0, 100);
     path.appendPath(square(25, 25, 50).bezierPathByReversingPath());
@@ -41,7 +41,7 @@ TEST(BezierPathClipper, IntersectingOverlappingSquares)
 {
     const BezierPath result =
         VRNAppKit::bezierPathByIntersectingPath(square(0, 0, 10), square(5, 5, 10));
-    EXPECT_NEAR(areaOf(result), 25, 1e-9);
+    EXPECT_NEAR(pathArea(result), 25, 1e-9);
     const platform::Rect bounds = result.controlPointBounds();
     EXPECT_NEAR(bounds.minX(), 5, 0.1);
     EXPECT_NEAR(bounds.minY(), 5, 0.1);
@@ -49,13 +49,13 @@ TEST(BezierPathClipper, IntersectingOverlappingSquares)
     EXPECT_NEAR(bounds.height(), 5, 0.1);
     EXPECT_TRUE(VRNAppKit::isClosed(result));
 
-    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathByUnionWithPath(square(0, 0, 10), square(5, 5, 10))),
+    EXPECT_NEAR(pathArea(VRNAppKit::bezierPathByUnionWithPath(square(0, 0, 10), square(5, 5, 10))),
                 175, 1e-9);
     EXPECT_NEAR(
-        areaOf(VRNAppKit::bezierPathByDifferenceWithPath(square(0, 0, 10), square(5, 5, 10))), 75,
+        pathArea(VRNAppKit::bezierPathByDifferenceWithPath(square(0, 0, 10), square(5, 5, 10))), 75,
         1e-9);
-    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathByXORWithPath(square(0, 0, 10), square(5, 5, 10))), 150,
-                1e-9);
+    EXPECT_NEAR(pathArea(VRNAppKit::bezierPathByXORWithPath(square(0, 0, 10), square(5, 5, 10))),
+                150, 1e-9);
     EXPECT_TRUE(
         VRNAppKit::bezierPathByApplyingBooleanOperation(square(0, 0, 10), 4, square(5, 5, 10))
             .isEmpty());
@@ -67,22 +67,22 @@ TEST(BezierPathClipper, CircleIntersectionMatchesTheLens)
     const double lens = 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d);
     const BezierPath result =
         VRNAppKit::bezierPathByIntersectingPath(circle(0, 0, r), circle(d, 0, r));
-    EXPECT_NEAR(areaOf(result), lens, lens * 2e-3);
+    EXPECT_NEAR(pathArea(result), lens, lens * 2e-3);
 }
 
 TEST(BezierPathClipper, EverySubpathIsAPolygonOfItsOwn)
 {
     // A frame keeps its hole.
     const BezierPath big = square(-10, -10, 200);
-    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathByIntersectingPath(frame(), big)), 7500, 1e-9);
-    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathByDifferenceWithPath(big, frame())), 40000 - 7500,
-                1e-9);
+    EXPECT_NEAR(pathArea(VRNAppKit::bezierPathByIntersectingPath(holedSquare(), big)), 7500, 1e-9);
+    EXPECT_NEAR(pathArea(VRNAppKit::bezierPathByDifferenceWithPath(big, holedSquare())),
+                40000 - 7500, 1e-9);
 
     // Two separate squares stay two squares, with no edge between them.
     BezierPath two = square(0, 0, 10);
     two.appendPath(square(50, 0, 10));
     const BezierPath united = VRNAppKit::bezierPathByUnionWithPath(two, BezierPath());
-    EXPECT_NEAR(areaOf(united), 200, 1e-9);
+    EXPECT_NEAR(pathArea(united), 200, 1e-9);
     EXPECT_EQ(subpathCount(united), 2);
 }
 
@@ -93,7 +93,7 @@ TEST(BezierPathClipper, OpenPolylineIsClosedByAStraightEdge)
     open.lineTo({10, 0});
     open.lineTo({0, 10});
     EXPECT_FALSE(VRNAppKit::isClosed(open));
-    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathByIntersectingPath(open, square(-5, -5, 30))), 50,
+    EXPECT_NEAR(pathArea(VRNAppKit::bezierPathByIntersectingPath(open, square(-5, -5, 30))), 50,
                 1e-9);
 }
 
@@ -143,12 +143,8 @@ TEST_P(BezierPathOffset, SquareOffsetMatchesClosedFormInBothOrientations)
     const BezierPath s = square(0, 0, 10);
     for (const BezierPath &input : {s, s.bezierPathByReversingPath()}) {
         const BezierPath result = VRNAppKit::bezierPathWithOffset(input, c.offset, c.join, 10);
-        EXPECT_NEAR(areaOf(result), c.expected, c.tolerance);
+        EXPECT_NEAR(pathArea(result), c.expected, c.tolerance);
     }
-}
-
-namespace {
-const double pi = std::numbers::pi;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         // (s + 2d)^2
         OffsetCase{"Miter", LineJoinStyle::Miter, 2, 14 * 14, 1e-9},
         // s^2 + 4 s d + pi d^2
-        OffsetCase{"Round", LineJoinStyle::Round, 2, 100 + 80 + pi * 4, 0.3},
+        OffsetCase{"Round", LineJoinStyle::Round, 2, 100 + 80 + std::numbers::pi * 4, 0.3},
         // s^2 + 4 s d + 4 d^2 (2 sqrt 2 - 2): each corner cut square at distance d
         // (the cut corners are not on the integer grid, hence the tolerance)
         OffsetCase{"BevelBecomesSquare", LineJoinStyle::Bevel, 2,
@@ -172,8 +168,9 @@ TEST(BezierPathClipper, OffsetOfZeroAndThePathsOwnJoin)
     path = square(0, 0, 10);
     path.setLineJoinStyle(LineJoinStyle::Miter);
     path.setMiterLimit(10);
-    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathWithOffset(path, 1)), 144, 1e-9);
+    EXPECT_NEAR(pathArea(VRNAppKit::bezierPathWithOffset(path, 1)), 144, 1e-9);
     // A frame grows outwards and its hole shrinks.
-    EXPECT_NEAR(areaOf(VRNAppKit::bezierPathWithOffset(frame(), 1, LineJoinStyle::Miter, 10)),
-                102 * 102 - 48 * 48, 1e-9);
+    EXPECT_NEAR(
+        pathArea(VRNAppKit::bezierPathWithOffset(holedSquare(), 1, LineJoinStyle::Miter, 10)),
+        102 * 102 - 48 * 48, 1e-9);
 }

@@ -265,7 +265,7 @@ TEST_F(DragLoop, WithoutADocumentViewClicksAreDropped)
     EXPECT_TRUE(mode->ups.empty());
 }
 
-class RecordingToolBox : public VRNEditModeToolBox
+class KeyRecordingToolBox : public VRNEditModeToolBox
 {
 public:
     QStringList asked;
@@ -281,7 +281,7 @@ public:
 
 TEST_F(DragLoop, TypedKeysReachTheToolBoxAndEscapeAborts)
 {
-    auto toolBox = std::make_shared<RecordingToolBox>();
+    auto toolBox = std::make_shared<KeyRecordingToolBox>();
     toolBox->acting = "R";
     VRNEditModeManager::setToolBox(toolBox);
     // Option-a offers "A" with Option; a repeat is never offered; Escape is

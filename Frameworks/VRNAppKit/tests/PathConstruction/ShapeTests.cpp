@@ -14,7 +14,7 @@ using platform::Rect;
 
 namespace {
 
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 struct ShapeArea
 {
