@@ -12,6 +12,7 @@
 namespace platform {
 
 using namespace keyedarchive;
+using propertylist::ContainerIdentityTable;
 
 const QString KeyedArchiveRootObjectKey = QStringLiteral("root");
 
@@ -61,12 +62,11 @@ void KeyedArchiver::openEntry(quint64 entry, quint64 cls)
 void KeyedArchiver::closeEntry(bool keep)
 {
     if (keep) {
-        // One allocation of the entry's final size; the scratch list keeps its
-        // capacity for the next entry at this depth.
+        // The scratch list keeps its capacity for the next entry at this depth.
         Entry &pairs = current();
-        m_objects[std::size_t(m_stack.back())].assign(std::make_move_iterator(pairs.begin()),
-                                                      std::make_move_iterator(pairs.end()));
-        m_pairCount += pairs.size();
+        m_objects[std::size_t(m_stack.back())] = {m_pairs.size(), pairs.size()};
+        m_pairs.insert(m_pairs.end(), std::make_move_iterator(pairs.begin()),
+                       std::make_move_iterator(pairs.end()));
         pairs.clear();
     }
     m_stack.pop_back();
@@ -103,8 +103,8 @@ quint64 KeyedArchiver::beginEntry()
 void KeyedArchiver::setEntry(quint64 entry,
                              std::initializer_list<std::pair<QString, QVariant>> pairs)
 {
-    m_objects[entry].assign(pairs.begin(), pairs.end());
-    m_pairCount += pairs.size();
+    m_objects[entry] = {m_pairs.size(), pairs.size()};
+    m_pairs.insert(m_pairs.end(), pairs.begin(), pairs.end());
 }
 
 quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
@@ -206,17 +206,16 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
     return entry;
 }
 
-QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
+QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth, bool *changed)
 {
     if (depth > MaximumValueDepth)
         raise(InvalidArgumentException,
               QStringLiteral("KeyedArchiver: values nested more than %1 deep")
                   .arg(MaximumValueDepth));
     m_deepest = std::max(m_deepest, depth);
+    *changed = false;
     const int type = value.userType();
     switch (type) {
-    case QMetaType::UnknownType:
-        return QVariant::fromValue(PropertyListUID{0});
     case QMetaType::QString:
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -231,20 +230,29 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
     case QMetaType::QByteArray:
     case QMetaType::QStringList:
         return value;
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+        return encodedContainer(value, depth, changed);
+    default:
+        break;
+    }
+    *changed = true;
+    switch (type) {
+    case QMetaType::UnknownType:
+        return QVariant::fromValue(PropertyListUID{0});
     case QMetaType::Float:
         return QVariant(double(value.toFloat()));
     case QMetaType::QDateTime:
         if (!value.toDateTime().isValid())
             return QVariant::fromValue(PropertyListUID{0});
+        *changed = false;
         return value;
-    case QMetaType::QVariantList:
-    case QMetaType::QVariantMap:
-        return encodedContainer(value, depth);
     case QMetaType::QVariantHash: {
         const QVariantHash hash = value.toHash();
         QVariantMap out;
+        bool ignored;
         for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            out.insert(it.key(), encodedElement(it.value(), depth + 1));
+            out.insert(it.key(), encodedElement(it.value(), depth + 1, &ignored));
         return out;
     }
     default:
@@ -253,7 +261,8 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
     if (type == qMetaTypeId<ObjectPtr>()) {
         // Encoding the object encodes values of its own, from depth 0 again.
         const int outer = m_deepest;
-        const quint64 entry = referenceTo(objectFromVariant(value));
+        const quint64 entry =
+            referenceTo(*static_cast<const ObjectPtr *>(value.constData()));
         m_deepest = outer;
         return QVariant::fromValue(PropertyListUID{entry});
     }
@@ -280,9 +289,50 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
               .arg(QString::fromLatin1(value.typeName())));
 }
 
-QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth)
+namespace {
+
+// Collects the archived elements of a container, copying the container only
+// once an element differs from what it holds.
+template <typename Container> class ChangedCopy
 {
-    std::pair<const void *, qsizetype> key;
+public:
+    explicit ChangedCopy(const Container &source) : m_source(source) {}
+    bool isChanged() const { return m_changed; }
+    Container &out() { return m_out; }
+    // Called before the element at position is stored in out().
+    template <typename Iterator> void elementChanged(Iterator position)
+    {
+        if (m_changed)
+            return;
+        m_changed = true;
+        copyUpTo(position);
+    }
+
+private:
+    void copyUpTo(typename Container::const_iterator position);
+    const Container &m_source;
+    Container m_out;
+    bool m_changed = false;
+};
+
+template <> void ChangedCopy<QVariantList>::copyUpTo(QVariantList::const_iterator position)
+{
+    m_out.reserve(m_source.size());
+    for (auto it = m_source.cbegin(); it != position; ++it)
+        m_out.append(*it);
+}
+
+template <> void ChangedCopy<QVariantMap>::copyUpTo(QVariantMap::const_iterator position)
+{
+    for (auto it = m_source.cbegin(); it != position; ++it)
+        m_out.insert(m_out.cend(), it.key(), it.value());
+}
+
+} // namespace
+
+QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth, bool *changed)
+{
+    ContainerIdentityTable<EncodedContainer>::Key key;
     if (value.userType() == QMetaType::QVariantList) {
         const auto &list = *static_cast<const QVariantList *>(value.constData());
         if (list.isEmpty())
@@ -294,34 +344,46 @@ QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth)
             return value;
         key = {&*map.cbegin(), map.size()}; // the first value's node, shared with the data
     }
-    const auto known = m_containers.find(key);
-    if (known != m_containers.end()) {
-        const int deepest = depth + known->second.height;
+    if (const EncodedContainer *known = m_containers.find(key)) {
+        const int deepest = depth + known->height;
         if (deepest > MaximumValueDepth)
             raise(InvalidArgumentException,
                   QStringLiteral("KeyedArchiver: values nested more than %1 deep")
                       .arg(MaximumValueDepth));
         m_deepest = std::max(m_deepest, deepest);
-        return known->second.encoded;
+        *changed = known->changed;
+        return known->encoded;
     }
     const int outer = m_deepest;
     m_deepest = depth;
     QVariant encoded;
+    bool elementChanged = false;
     if (value.userType() == QMetaType::QVariantList) {
         const auto &list = *static_cast<const QVariantList *>(value.constData());
-        QVariantList out;
-        out.reserve(list.size());
-        for (const QVariant &element : list)
-            out.append(encodedElement(element, depth + 1));
-        encoded = std::move(out);
+        ChangedCopy<QVariantList> copy(list);
+        for (auto it = list.cbegin(); it != list.cend(); ++it) {
+            QVariant element = encodedElement(*it, depth + 1, &elementChanged);
+            if (elementChanged)
+                copy.elementChanged(it);
+            if (copy.isChanged())
+                copy.out().append(std::move(element));
+        }
+        *changed = copy.isChanged();
+        encoded = *changed ? QVariant(std::move(copy.out())) : value;
     } else {
         const auto &map = *static_cast<const QVariantMap *>(value.constData());
-        QVariantMap out;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out.insert(out.cend(), it.key(), encodedElement(it.value(), depth + 1));
-        encoded = std::move(out);
+        ChangedCopy<QVariantMap> copy(map);
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            QVariant element = encodedElement(it.value(), depth + 1, &elementChanged);
+            if (elementChanged)
+                copy.elementChanged(it);
+            if (copy.isChanged())
+                copy.out().insert(copy.out().cend(), it.key(), std::move(element));
+        }
+        *changed = copy.isChanged();
+        encoded = *changed ? QVariant(std::move(copy.out())) : value;
     }
-    m_containers.emplace(key, EncodedContainer{value, encoded, m_deepest - depth});
+    m_containers.insert(key, EncodedContainer{value, encoded, m_deepest - depth, *changed});
     m_deepest = std::max(outer, m_deepest);
     return encoded;
 }
@@ -379,7 +441,8 @@ void KeyedArchiver::encodeBytes(const QByteArray &value, const QString &key)
 void KeyedArchiver::encodeDate(const QDateTime &value, const QString &key)
 {
     checkOpen();
-    put(key, encodedElement(value, 0));
+    bool changed;
+    put(key, encodedElement(value, 0, &changed));
 }
 
 void KeyedArchiver::encodeArray(const QVariantList &value, const QString &key)
@@ -395,7 +458,8 @@ void KeyedArchiver::encodeDictionary(const QVariantMap &value, const QString &ke
 void KeyedArchiver::encodeValue(const QVariant &value, const QString &key)
 {
     checkOpen();
-    QVariant element = encodedElement(value, 0);
+    bool changed;
+    QVariant element = encodedElement(value, 0, &changed);
     put(key, std::move(element));
 }
 
@@ -407,10 +471,11 @@ void KeyedArchiver::finishEncoding()
     QString reason;
     const QVariantMap topLevel{{ArchiverKey, ArchiverName}, {VersionKey, ArchiveVersion}};
     m_data = propertylist::writeBinaryArchive(topLevel, TopKey, m_top, ObjectsKey, NullObjectName,
-                                              m_objects, m_pairCount, &reason);
+                                              m_pairs, m_objects, &reason);
     // Everything put in is a property-list value by construction.
     PLATFORM_ASSERT(!m_data.isEmpty(), reason);
     m_objects.clear();
+    m_pairs.clear();
     m_scratch.clear();
     m_entries.clear();
     m_keepAlive.clear();

@@ -1,5 +1,6 @@
 #include "PropertyListBinary.h"
 
+#include "ContainerIdentityTable.h"
 #include "PropertyList.h"
 
 #include <QDateTime>
@@ -412,15 +413,17 @@ public:
     }
 
     QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                            const QString &listKey, const QVariant &first,
-                            const std::vector<Pairs> &entries, std::size_t pairCount,
-                            QString *reason)
+                            const QString &listKey, const QVariant &first, const Pairs &pairs,
+                            const std::vector<ArchiveEntry> &entries, QString *reason)
     {
         begin();
         // Each entry is a container, each pair two references and at most a
         // leaf of a few bytes (leaves repeat, so half of them is a fair
         // guess); the output shrinks to its size at the end.
+        const std::size_t pairCount = pairs.size();
         m_containers.reserve(entries.size() + 16);
+        // Entries refer to each other by their numbers: one UID object each.
+        m_uidObjects.assign(entries.size(), NoObject);
         m_refs.reserve(2 * pairCount + entries.size() + 64);
         m_offsets.reserve(entries.size() + pairCount / 2 + 64);
         m_out.reserve(qsizetype(16 * pairCount) + (1 << 16));
@@ -444,7 +447,7 @@ public:
         ok = ok && add(first, 2, &ref);
         m_refs[list.firstRef] = ref;
         for (std::size_t j = 1; ok && j < entries.size(); ++j) {
-            ok = addPairs(entries[j].data(), entries[j].size(), 2, &ref);
+            ok = addPairs(pairs.data() + entries[j].first, entries[j].count, 2, &ref);
             m_refs[list.firstRef + j] = ref;
         }
         if (!ok) {
@@ -519,7 +522,7 @@ private:
         const Slot slot = reserve(0xD0, count);
         *index = slot.index;
         for (quint64 i = 0; i < count; ++i) {
-            m_refs[slot.firstRef + i] = addString(pairs[i].first);
+            m_refs[slot.firstRef + i] = addKey(pairs[i].first);
             quint64 element;
             if (!add(pairs[i].second, depth + 1, &element))
                 return false;
@@ -699,17 +702,27 @@ private:
             break;
         }
         if (type == qMetaTypeId<PropertyListUID>()) {
-            const quint64 uid = value.value<PropertyListUID>().value;
-            auto it = m_uids.constFind(uid);
-            if (it != m_uids.cend()) {
-                *index = *it;
+            const quint64 uid = static_cast<const PropertyListUID *>(value.constData())->value;
+            const bool numbered = uid < m_uidObjects.size();
+            if (numbered && m_uidObjects[uid] != NoObject) {
+                *index = m_uidObjects[uid];
                 return true;
+            }
+            if (!numbered) {
+                auto it = m_uids.constFind(uid);
+                if (it != m_uids.cend()) {
+                    *index = *it;
+                    return true;
+                }
             }
             *index = newLeaf();
             const int size = uid <= 0xFF ? 1 : uid <= 0xFFFF ? 2 : uid <= 0xFFFFFFFFull ? 4 : 8;
             m_out.append(char(0x80 | (size - 1)));
             appendBigEndian(uid, size);
-            m_uids.insert(uid, *index);
+            if (numbered)
+                m_uidObjects[uid] = *index;
+            else
+                m_uids.insert(uid, *index);
             return true;
         }
         if (!value.isValid())
@@ -727,14 +740,7 @@ private:
     // The data of a container inside the value being written, and its size.
     // The value holds the data for the whole write, so the address cannot
     // come back for another container.
-    using ContainerKey = std::pair<const void *, qsizetype>;
-    struct ContainerKeyHash
-    {
-        std::size_t operator()(const ContainerKey &key) const noexcept
-        {
-            return std::hash<const void *>()(key.first) ^ std::size_t(key.second);
-        }
-    };
+    using ContainerKey = ContainerIdentityTable<quint64>::Key;
     struct WrittenContainer
     {
         quint64 index;
@@ -747,19 +753,18 @@ private:
     template <typename Write>
     bool addShared(const ContainerKey &key, int depth, quint64 *index, Write write)
     {
-        const auto known = m_containerObjects.find(key);
-        if (known != m_containerObjects.end()) {
-            if (depth + known->second.height > PropertyList::MaximumDepth)
+        if (const WrittenContainer *known = m_containerObjects.find(key)) {
+            if (depth + known->height > PropertyList::MaximumDepth)
                 return failTooDeep();
-            m_deepest = std::max(m_deepest, depth + known->second.height);
-            *index = known->second.index;
+            m_deepest = std::max(m_deepest, depth + known->height);
+            *index = known->index;
             return true;
         }
         const int outer = m_deepest;
         m_deepest = depth;
         if (!write())
             return false;
-        m_containerObjects.emplace(key, WrittenContainer{*index, m_deepest - depth});
+        m_containerObjects.insert(key, WrittenContainer{*index, m_deepest - depth});
         m_deepest = std::max(outer, m_deepest);
         return true;
     }
@@ -849,13 +854,30 @@ private:
         *index = slot.index;
         quint64 i = 0;
         for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
-            m_refs[slot.firstRef + i] = addString(it.key());
+            m_refs[slot.firstRef + i] = addKey(it.key());
             quint64 element;
             if (!add(it.value(), depth + 1, &element))
                 return false;
             m_refs[slot.firstRef + count + i] = element;
         }
         return true;
+    }
+
+    // A dictionary key: most keys are the same few strings, held by many
+    // dictionaries that share the strings' data, so their data is looked up
+    // before their text is hashed. The value being written holds the data for
+    // the whole write, so an address cannot come back with another text.
+    quint64 addKey(const QString &key)
+    {
+        // A key that only its dictionary holds cannot have been met before.
+        if (key.isEmpty() || key.isDetached())
+            return addString(key);
+        const ContainerIdentityTable<quint64>::Key identity{key.constData(), key.size()};
+        if (const quint64 *known = m_keyObjects.find(identity))
+            return *known;
+        const quint64 index = addString(key);
+        m_keyObjects.insert(identity, index);
+        return index;
     }
 
     QByteArray m_out;
@@ -866,8 +888,13 @@ private:
     QHash<qint64, quint64> m_integers;
     QHash<quint64, quint64> m_reals;
     QHash<quint64, quint64> m_dates;
+    static constexpr quint64 NoObject = ~quint64(0);
+    // UIDs below the size of this table (the entries of an archive) by
+    // number, others in the hash.
+    std::vector<quint64> m_uidObjects;
     QHash<quint64, quint64> m_uids;
-    std::unordered_map<ContainerKey, WrittenContainer, ContainerKeyHash> m_containerObjects;
+    ContainerIdentityTable<WrittenContainer> m_containerObjects;
+    ContainerIdentityTable<quint64> m_keyObjects;
     int m_deepest = 0; // the deepest nesting written so far
     qint64 m_true = -1;
     qint64 m_false = -1;
@@ -888,11 +915,10 @@ QByteArray writeBinary(const QVariant &value, QString *reason)
 }
 
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                              const QString &listKey, const QVariant &first,
-                              const std::vector<Pairs> &entries, std::size_t pairCount,
-                              QString *reason)
+                              const QString &listKey, const QVariant &first, const Pairs &pairs,
+                              const std::vector<ArchiveEntry> &entries, QString *reason)
 {
-    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, pairCount,
+    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, pairs, entries,
                                        reason);
 }
 

@@ -19,15 +19,21 @@ QByteArray writeBinary(const QVariant &value, QString *reason);
 // A dictionary as key-value pairs in the order written (keys unique).
 using Pairs = std::vector<std::pair<QString, QVariant>>;
 
+// One entry of an archive's object list: its pairs, entry.count of them
+// from pairs[entry.first] on.
+struct ArchiveEntry
+{
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
 // Writes the dictionary topLevel plus two entries: topKey -> top and
-// listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used).
-// Lets the keyed archiver hand over its object table without building a
-// QVariant for each entry; pairCount (the pairs of all entries) sizes the
-// writer's tables up front.
+// listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used),
+// each entry a dictionary of its pairs. Lets the keyed archiver hand over its
+// object table without building a QVariant for each entry.
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                              const QString &listKey, const QVariant &first,
-                              const std::vector<Pairs> &entries, std::size_t pairCount,
-                              QString *reason);
+                              const QString &listKey, const QVariant &first, const Pairs &pairs,
+                              const std::vector<ArchiveEntry> &entries, QString *reason);
 
 // Seconds between 1970-01-01 and 2001-01-01 (UTC), the reference date of
 // binary dates.
