@@ -1,5 +1,6 @@
 #include "KeyedArchiver.h"
 
+#include "ChangedContainerCopy.h"
 #include "Coding.h"
 #include "KeyedArchiverKeys.h"
 #include "KeyedUnarchiver.h"
@@ -12,6 +13,7 @@
 namespace platform {
 
 using namespace keyedarchive;
+using propertylist::ChangedContainerCopy;
 using propertylist::ContainerIdentityTable;
 
 const QString KeyedArchiveRootObjectKey = QStringLiteral("root");
@@ -289,46 +291,6 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth, bool *c
               .arg(QString::fromLatin1(value.typeName())));
 }
 
-namespace {
-
-// Collects the archived elements of a container, copying the container only
-// once an element differs from what it holds.
-template <typename Container> class ChangedCopy
-{
-public:
-    explicit ChangedCopy(const Container &source) : m_source(source) {}
-    bool isChanged() const { return m_changed; }
-    Container &out() { return m_out; }
-    // Called before the element at position is stored in out().
-    template <typename Iterator> void elementChanged(Iterator position)
-    {
-        if (m_changed)
-            return;
-        m_changed = true;
-        copyUpTo(position);
-    }
-
-private:
-    void copyUpTo(typename Container::const_iterator position);
-    const Container &m_source;
-    Container m_out;
-    bool m_changed = false;
-};
-
-template <> void ChangedCopy<QVariantList>::copyUpTo(QVariantList::const_iterator position)
-{
-    m_out.reserve(m_source.size());
-    for (auto it = m_source.cbegin(); it != position; ++it)
-        m_out.append(*it);
-}
-
-template <> void ChangedCopy<QVariantMap>::copyUpTo(QVariantMap::const_iterator position)
-{
-    for (auto it = m_source.cbegin(); it != position; ++it)
-        m_out.insert(m_out.cend(), it.key(), it.value());
-}
-
-} // namespace
 
 QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth, bool *changed)
 {
@@ -360,7 +322,7 @@ QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth, bool 
     bool elementChanged = false;
     if (value.userType() == QMetaType::QVariantList) {
         const auto &list = *static_cast<const QVariantList *>(value.constData());
-        ChangedCopy<QVariantList> copy(list);
+        ChangedContainerCopy<QVariantList> copy(list);
         for (auto it = list.cbegin(); it != list.cend(); ++it) {
             QVariant element = encodedElement(*it, depth + 1, &elementChanged);
             if (elementChanged)
@@ -372,7 +334,7 @@ QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth, bool 
         encoded = *changed ? QVariant(std::move(copy.out())) : value;
     } else {
         const auto &map = *static_cast<const QVariantMap *>(value.constData());
-        ChangedCopy<QVariantMap> copy(map);
+        ChangedContainerCopy<QVariantMap> copy(map);
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             QVariant element = encodedElement(it.value(), depth + 1, &elementChanged);
             if (elementChanged)

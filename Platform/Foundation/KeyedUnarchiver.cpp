@@ -1,5 +1,6 @@
 #include "KeyedUnarchiver.h"
 
+#include "ChangedContainerCopy.h"
 #include "Coding.h"
 #include "Foundation/PropertyList.h"
 #include "KeyedArchiver.h"
@@ -17,6 +18,7 @@
 namespace platform {
 
 using namespace keyedarchive;
+using propertylist::ChangedContainerCopy;
 
 namespace {
 
@@ -620,8 +622,9 @@ bool KeyedUnarchiver::claimOwnershipOfValue(const QVariant &value)
     return !hasFailed();
 }
 
-QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth)
+QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth, bool *changed)
 {
+    *changed = true;
     if (hasFailed())
         return {};
     if (depth > MaximumValueDepth) {
@@ -638,6 +641,7 @@ QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth)
         m_deepest = outer;
         return value;
     }
+    *changed = false;
     const int type = element.userType();
     if (type != QMetaType::QVariantList && type != QMetaType::QVariantMap)
         return element;
@@ -653,45 +657,57 @@ QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth)
             return element;
         key = {&*map.cbegin(), map.size()}; // the first value's node, shared with the data
     }
-    const auto known = m_containers.find(key);
-    if (known != m_containers.end()) {
-        if (depth + known->second.height > MaximumValueDepth) {
+    if (const DecodedContainer *known = m_containers.find(key)) {
+        if (depth + known->height > MaximumValueDepth) {
             failWithReason(
                 QStringLiteral("Values are nested more than %1 deep.").arg(MaximumValueDepth));
             return {};
         }
-        m_deepest = std::max(m_deepest, depth + known->second.height);
-        return known->second.value;
+        m_deepest = std::max(m_deepest, depth + known->height);
+        *changed = known->changed;
+        return known->value;
     }
     const int outer = m_deepest;
     m_deepest = depth;
-    QVariant decoded = decodedContainer(element, depth);
+    QVariant decoded = decodedContainer(element, depth, changed);
     if (hasFailed())
         return {};
-    m_containers.emplace(key, DecodedContainer{decoded, m_deepest - depth});
+    m_containers.insert(key, DecodedContainer{decoded, m_deepest - depth, *changed});
     m_deepest = std::max(outer, m_deepest);
     return decoded;
 }
 
-QVariant KeyedUnarchiver::decodedContainer(const QVariant &container, int depth)
+QVariant KeyedUnarchiver::decodedContainer(const QVariant &container, int depth, bool *changed)
 {
+    bool elementChanged = false;
     if (container.userType() == QMetaType::QVariantList) {
         const auto &list = *static_cast<const QVariantList *>(container.constData());
         if (!chargeElements(list.size()))
             return {};
-        QVariantList out;
-        out.reserve(list.size());
-        for (const QVariant &item : list)
-            out.append(decodedElement(item, depth + 1));
-        return out;
+        ChangedContainerCopy<QVariantList> copy(list);
+        for (auto it = list.cbegin(); it != list.cend(); ++it) {
+            QVariant element = decodedElement(*it, depth + 1, &elementChanged);
+            if (elementChanged)
+                copy.elementChanged(it);
+            if (copy.isChanged())
+                copy.out().append(std::move(element));
+        }
+        *changed = copy.isChanged();
+        return *changed ? QVariant(std::move(copy.out())) : container;
     }
     const auto &map = *static_cast<const QVariantMap *>(container.constData());
     if (!chargeElements(map.size()))
         return {};
-    QVariantMap out;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        out.insert(out.cend(), it.key(), decodedElement(it.value(), depth + 1));
-    return out;
+    ChangedContainerCopy<QVariantMap> copy(map);
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        QVariant element = decodedElement(it.value(), depth + 1, &elementChanged);
+        if (elementChanged)
+            copy.elementChanged(it);
+        if (copy.isChanged())
+            copy.out().insert(copy.out().cend(), it.key(), std::move(element));
+    }
+    *changed = copy.isChanged();
+    return *changed ? QVariant(std::move(copy.out())) : container;
 }
 
 QVariant KeyedUnarchiver::decodedReference(quint64 uid)
@@ -904,7 +920,8 @@ QVariant KeyedUnarchiver::decodeContainer(const QString &key, QMetaType::Type ty
         typeMismatch(key, expected);
         return {};
     }
-    return decodedElement(*value, 0);
+    bool changed;
+    return decodedElement(*value, 0, &changed);
 }
 
 QVariantList KeyedUnarchiver::decodeArray(const QString &key)
@@ -922,7 +939,8 @@ QVariant KeyedUnarchiver::decodeValue(const QString &key)
     const QVariant *value = lookup(key);
     if (!value)
         return {};
-    return decodedElement(*value, 0);
+    bool changed;
+    return decodedElement(*value, 0, &changed);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/ContainerIdentityTable.h"
 #include "Runtime/Error.h"
 #include "Runtime/Object.h"
 
@@ -62,14 +63,6 @@ public:
 // An unarchiver serves one archive and one thread.
 class KeyedUnarchiver
 {
-    struct ContainerKeyHash
-    {
-        std::size_t operator()(const std::pair<const void *, qsizetype> &key) const noexcept
-        {
-            return std::hash<const void *>()(key.first) ^ std::size_t(key.second);
-        }
-    };
-
 public:
     // Objects nested deeper than this (an object decoded while decoding
     // another, and so on) fail the archive rather than the stack. The
@@ -186,8 +179,9 @@ private:
     using ContainerKey = std::pair<const void *, qsizetype>;
     struct DecodedContainer
     {
-        QVariant value;
-        int height; // how deep values nest inside it
+        QVariant value; // the stored container itself when nothing in it changed
+        int height;     // how deep values nest inside it
+        bool changed;
     };
     // No entry: decoding is at the top level.
     static constexpr quint64 NoEntry = ~quint64(0);
@@ -208,10 +202,11 @@ private:
     bool resolveClass(ClassInfo &info);
     ObjectPtr objectAt(quint64 index);
     ObjectPtr decodeInitialized(quint64 index, const QVariantMap &entry, const Class &cls);
-    QVariant decodedElement(const QVariant &element, int depth);
+    // *changed tells whether the decoded value differs from the stored one.
+    QVariant decodedElement(const QVariant &element, int depth, bool *changed);
     QVariant decodedReference(quint64 uid);
     QVariant decodedValueEntry(quint64 uid, const QVariantMap &entry, const ClassInfo &info);
-    QVariant decodedContainer(const QVariant &container, int depth);
+    QVariant decodedContainer(const QVariant &container, int depth, bool *changed);
     QVariant decodeContainer(const QString &key, QMetaType::Type type, const char *expected);
     // Whether owned reaches target through owning links claimed so far.
     bool ownsTransitively(quint64 owned, quint64 target);
@@ -224,7 +219,7 @@ private:
     std::vector<ObjectPtr> m_decoded;
     std::vector<EntryState> m_state;
     QHash<quint64, QVariant> m_values; // value entries, decoded
-    std::unordered_map<ContainerKey, DecodedContainer, ContainerKeyHash> m_containers;
+    propertylist::ContainerIdentityTable<DecodedContainer> m_containers;
     int m_deepest = 0; // the deepest value nesting met in the container being decoded
     qint64 m_elementCount = 0;
     qint64 m_elementBudget = MinimumElementBudget;

@@ -348,7 +348,9 @@ private:
                 if (!readObject(referenceAt(pos, count + i), depth + 1, &value, &valueHeight))
                     return false;
                 *height = std::max(*height, valueHeight + 1);
-                map.insert(*static_cast<const QString *>(key.constData()), std::move(value));
+                // Writers store keys in order, so the end is the place to look first.
+                map.insert(map.cend(), *static_cast<const QString *>(key.constData()),
+                           std::move(value));
             }
             *out = QVariant(std::move(map));
             return true;
