@@ -75,7 +75,184 @@ public:
         return result;
     }
 
+    // Reads the top dictionary and the array under listKey without a map per
+    // element of the array; *shaped is false (and nothing read) when the
+    // list is not of that shape.
+    bool parseArchive(const QString &listKey, ReadArchive *archive, bool *shaped, QString *reason)
+    {
+        *shaped = false;
+        const bool ok = parseTrailer() && readArchive(listKey, archive, shaped);
+        if (!ok && reason)
+            *reason = m_reason;
+        return ok;
+    }
+
 private:
+    // The offset of an object that is neither read nor being read, checked
+    // as readObject checks it; 0 when it is read or being read (or already
+    // failed).
+    quint64 unreadObjectOffset(quint64 index)
+    {
+        if (index >= m_objectCount || m_state[index] != Unread)
+            return 0;
+        const quint64 offset =
+            readBigEndian(m_data + m_tableOffset + index * quint64(m_offsetSize), m_offsetSize);
+        if (offset < HeaderSize || offset >= m_tableOffset)
+            return 0;
+        return offset;
+    }
+
+    // The count and position of the references of a dictionary or array
+    // at offset (whose marker says which).
+    bool containerReferences(quint64 offset, quint64 *count, quint64 *pos)
+    {
+        const uchar marker = m_data[offset];
+        *pos = offset + 1;
+        if (!readCount(offset, *pos, marker & 0x0F, count))
+            return false;
+        if ((marker >> 4) == 0xD) {
+            if (*count > std::numeric_limits<quint64>::max() / 2)
+                return failAt(offset, QStringLiteral("%1 references run past the objects")
+                                          .arg(*count));
+            return haveReferences(offset, *pos, *count * 2);
+        }
+        return haveReferences(offset, *pos, *count);
+    }
+
+    bool readKey(quint64 offset, quint64 index, int depth, QString *key)
+    {
+        QVariant value;
+        int height = 0;
+        if (!readObject(index, depth, &value, &height))
+            return false;
+        if (value.userType() != QMetaType::QString)
+            return failAt(offset, QStringLiteral("a dictionary key is not a string"));
+        *key = *static_cast<const QString *>(value.constData());
+        return true;
+    }
+
+    bool readArchive(const QString &listKey, ReadArchive *archive, bool *shaped)
+    {
+        const quint64 topOffset = unreadObjectOffset(m_topObject);
+        if (!topOffset || (m_data[topOffset] >> 4) != 0xD)
+            return true;
+        quint64 count = 0;
+        quint64 pos = 0;
+        if (!containerReferences(topOffset, &count, &pos))
+            return false;
+        m_state[m_topObject] = Reading;
+        std::vector<QString> keys(count);
+        qsizetype listPosition = -1;
+        for (quint64 i = 0; i < count; ++i) {
+            if (!readKey(topOffset, referenceAt(pos, i), 1, &keys[i]))
+                return false;
+            if (keys[i] == listKey)
+                listPosition = listPosition < 0 ? qsizetype(i) : count; // twice: not shaped
+        }
+        if (listPosition < 0 || quint64(listPosition) >= count)
+            return resetToUnread();
+        const quint64 listIndex = referenceAt(pos, count + quint64(listPosition));
+        const quint64 listOffset = unreadObjectOffset(listIndex);
+        if (!listOffset || (m_data[listOffset] >> 4) != 0xA)
+            return resetToUnread();
+        *shaped = true;
+        for (quint64 i = 0; i < count; ++i) {
+            if (qsizetype(i) == listPosition) {
+                if (!readEntries(listIndex, listOffset, archive))
+                    return false;
+                continue;
+            }
+            QVariant value;
+            int height = 0;
+            if (!readObject(referenceAt(pos, count + i), 1, &value, &height))
+                return false;
+            archive->topLevel.insert(archive->topLevel.cend(), keys[i], std::move(value));
+        }
+        return true;
+    }
+
+    // Only the keys of the top dictionary were read: they stay read, the rest
+    // is read as any list.
+    bool resetToUnread()
+    {
+        m_state[m_topObject] = Unread;
+        return true;
+    }
+
+    bool readEntries(quint64 listIndex, quint64 listOffset, ReadArchive *archive)
+    {
+        quint64 count = 0;
+        quint64 pos = 0;
+        if (!containerReferences(listOffset, &count, &pos))
+            return false;
+        m_state[listIndex] = Reading;
+        archive->elements.resize(count);
+        archive->entries.resize(count);
+        archive->isDictionary.assign(count, false);
+        // An entry listed twice is read once.
+        constexpr std::size_t NotListed = ~std::size_t(0);
+        std::vector<std::size_t> listedAt(m_objectCount, NotListed);
+        for (quint64 i = 0; i < count; ++i) {
+            const quint64 index = referenceAt(pos, i);
+            if (index < m_objectCount && listedAt[index] != NotListed) {
+                const std::size_t first = listedAt[index];
+                archive->elements[i] = archive->elements[first];
+                archive->entries[i] = archive->entries[first];
+                archive->isDictionary[i] = archive->isDictionary[first];
+                continue;
+            }
+            const quint64 offset = unreadObjectOffset(index);
+            if (offset && (m_data[offset] >> 4) == 0xD) {
+                if (!readEntry(index, offset, archive, i))
+                    return false;
+            } else {
+                QVariant value;
+                int height = 0;
+                if (!readObject(index, 2, &value, &height))
+                    return false;
+                if (value.userType() == QMetaType::QVariantMap) {
+                    const auto &map = *static_cast<const QVariantMap *>(value.constData());
+                    archive->entries[i] = {archive->pairs.size(), std::size_t(map.size())};
+                    for (auto it = map.cbegin(); it != map.cend(); ++it)
+                        archive->pairs.emplace_back(it.key(), it.value());
+                    archive->isDictionary[i] = true;
+                } else {
+                    archive->elements[i] = std::move(value);
+                }
+            }
+            listedAt[index] = i;
+        }
+        return true;
+    }
+
+    // A dictionary of the list as pairs; the dictionary is being read while
+    // its values are, so a value that leads back to it is refused.
+    bool readEntry(quint64 index, quint64 offset, ReadArchive *archive, quint64 position)
+    {
+        constexpr int Depth = 2; // the top dictionary, the list, the entry
+        quint64 count = 0;
+        quint64 pos = 0;
+        if (!containerReferences(offset, &count, &pos))
+            return false;
+        m_state[index] = Reading;
+        const std::size_t first = archive->pairs.size();
+        for (quint64 i = 0; i < count; ++i) {
+            QString key;
+            if (!readKey(offset, referenceAt(pos, i), Depth + 1, &key))
+                return false;
+            QVariant value;
+            int height = 0;
+            if (!readObject(referenceAt(pos, count + i), Depth + 1, &value, &height))
+                return false;
+            archive->pairs.emplace_back(std::move(key), std::move(value));
+        }
+        // A value elsewhere that refers to the dictionary reads it as a map.
+        m_state[index] = Unread;
+        archive->entries[position] = {first, archive->pairs.size() - first};
+        archive->isDictionary[position] = true;
+        return true;
+    }
+
     bool fail(const QString &reason)
     {
         m_reason = reason;
@@ -909,6 +1086,19 @@ private:
 QVariant readBinary(const QByteArray &data, QString *reason)
 {
     return BinaryReader(data).parse(reason);
+}
+
+bool readBinaryArchive(const QByteArray &data, const QString &listKey, ReadArchive *archive,
+                       QVariant *plain, QString *reason)
+{
+    bool shaped = false;
+    if (!BinaryReader(data).parseArchive(listKey, archive, &shaped, reason))
+        return false;
+    if (shaped)
+        return true;
+    *archive = ReadArchive();
+    *plain = readBinary(data, reason);
+    return plain->isValid();
 }
 
 QByteArray writeBinary(const QVariant &value, QString *reason)

@@ -35,6 +35,25 @@ QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey
                               const QString &listKey, const QVariant &first, const Pairs &pairs,
                               const std::vector<ArchiveEntry> &entries, QString *reason);
 
+// A keyed archive as the unarchiver reads it: the top-level dictionary
+// without its object list, and the list's elements, each dictionary among
+// them as its pairs in the order stored (no map per entry).
+struct ReadArchive
+{
+    QVariantMap topLevel;
+    std::vector<QVariant> elements;    // invalid where the element is a dictionary
+    std::vector<ArchiveEntry> entries; // the pairs of each dictionary element
+    std::vector<bool> isDictionary;
+    Pairs pairs;
+};
+
+// Reads a binary list whose top is a dictionary with an array under listKey
+// into *archive. A list of another shape is read whole into *plain instead
+// (archive stays empty). False and a reason when the bytes are not a sound
+// binary list; what is checked is what readBinary checks.
+bool readBinaryArchive(const QByteArray &data, const QString &listKey, ReadArchive *archive,
+                       QVariant *plain, QString *reason);
+
 // Seconds between 1970-01-01 and 2001-01-01 (UTC), the reference date of
 // binary dates.
 constexpr qint64 ReferenceDateOffsetSeconds = 978307200;
