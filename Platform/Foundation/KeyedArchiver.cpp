@@ -181,7 +181,7 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
             return entry;
         }
     }
-    const Coding *coding = dynamic_cast<const Coding *>(actual.get());
+    const Coding *coding = codingOf(actual.get());
     if (!coding)
         raise(InvalidArgumentException,
               QStringLiteral("KeyedArchiver: objects of class %1 cannot be archived")

@@ -592,7 +592,7 @@ ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const EntryView &ent
                                              const Class &cls)
 {
     ObjectPtr object = cls.allocInstance();
-    Coding *coding = dynamic_cast<Coding *>(object.get());
+    Coding *coding = codingOf(object.get());
     if (!coding) {
         failWithReason(QStringLiteral("Objects of the class \u201c%1\u201d cannot be decoded.")
                            .arg(cls.name()));

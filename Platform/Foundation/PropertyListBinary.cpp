@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -512,7 +514,9 @@ private:
             if (count > std::numeric_limits<quint64>::max() / 2 ||
                 !haveReferences(offset, pos, count * 2))
                 return false;
-            QVariantMap map;
+            // Built as the standard map under QVariantMap, without a check
+            // for sharing per key.
+            std::map<QString, QVariant> map;
             for (quint64 i = 0; i < count; ++i) {
                 QVariant key;
                 QVariant value;
@@ -526,10 +530,10 @@ private:
                     return false;
                 *height = std::max(*height, valueHeight + 1);
                 // Writers store keys in order, so the end is the place to look first.
-                map.insert(map.cend(), *static_cast<const QString *>(key.constData()),
-                           std::move(value));
+                map.insert_or_assign(map.end(), *static_cast<const QString *>(key.constData()),
+                                     std::move(value));
             }
-            *out = QVariant(std::move(map));
+            *out = QVariant(QVariantMap(std::move(map)));
             return true;
         }
         default:
@@ -654,24 +658,22 @@ private:
     {
         const quint64 count = m_offsets.size();
         m_refSize = sizeFor(count);
-        for (Container &container : m_containers) {
-            m_offsets[container.index] = quint64(m_out.size());
-            appendMarker(container.marker, container.count);
-            const qsizetype start = m_out.size();
-            const quint64 refs = container.refCount();
-            m_out.resize(start + qsizetype(refs) * m_refSize);
-            char *bytes = m_out.data() + start;
-            for (quint64 i = 0; i < refs; ++i) {
-                quint64 value = m_refs[container.firstRef + i];
-                for (int b = m_refSize - 1; b >= 0; --b, value >>= 8)
-                    bytes[i * quint64(m_refSize) + quint64(b)] = char(value & 0xFF);
-            }
+        // The containers' size is known now: one resize, then plain stores.
+        quint64 containerBytes = 0;
+        for (const Container &container : m_containers)
+            containerBytes += markerSize(container.count) + container.refCount() * quint64(m_refSize);
+        qsizetype at = m_out.size();
+        m_out.resize(at + qsizetype(containerBytes));
+        for (const Container &container : m_containers) {
+            m_offsets[container.index] = quint64(at);
+            at += writeMarker(m_out.data() + at, container.marker, container.count);
+            const quint64 *refs = m_refs.data() + container.firstRef;
+            at += writeBigEndian(m_out.data() + at, refs, container.refCount(), m_refSize);
         }
         const quint64 tableOffset = quint64(m_out.size());
         const int offsetSize = sizeFor(tableOffset);
-        m_out.reserve(m_out.size() + qsizetype(count) * offsetSize + qsizetype(TrailerSize));
-        for (quint64 offset : m_offsets)
-            appendBigEndian(offset, offsetSize);
+        m_out.resize(m_out.size() + qsizetype(count) * offsetSize);
+        writeBigEndian(m_out.data() + tableOffset, m_offsets.data(), count, offsetSize);
         m_out.append(6, '\0');
         m_out.append(char(offsetSize));
         m_out.append(char(m_refSize));
@@ -680,6 +682,54 @@ private:
         appendBigEndian(tableOffset, 8);
         m_out.squeeze(); // room reserved up front and not used
         return m_out;
+    }
+
+    // Bytes of a container's marker and count.
+    static quint64 markerSize(quint64 count)
+    {
+        return count < 15 ? 1 : 2 + quint64(sizeFor(count));
+    }
+
+    // Writes what appendMarker appends; gives the bytes written.
+    static qsizetype writeMarker(char *out, uchar type, quint64 count)
+    {
+        if (count < 15) {
+            out[0] = char(type | uchar(count));
+            return 1;
+        }
+        out[0] = char(type | 0x0F);
+        const int size = sizeFor(count);
+        out[1] = char(0x10 | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3));
+        writeBigEndian(out + 2, &count, 1, size);
+        return 2 + size;
+    }
+
+    // Writes count values of size bytes each, big-endian; gives the bytes.
+    static qsizetype writeBigEndian(char *out, const quint64 *values, quint64 count, int size)
+    {
+        auto put = [&](auto width) {
+            constexpr int Size = decltype(width)::value;
+            for (quint64 i = 0; i < count; ++i) {
+                quint64 value = values[i];
+                for (int b = Size - 1; b >= 0; --b, value >>= 8)
+                    out[i * Size + quint64(b)] = char(value & 0xFF);
+            }
+        };
+        switch (size) {
+        case 1:
+            put(std::integral_constant<int, 1>());
+            break;
+        case 2:
+            put(std::integral_constant<int, 2>());
+            break;
+        case 4:
+            put(std::integral_constant<int, 4>());
+            break;
+        default:
+            put(std::integral_constant<int, 8>());
+            break;
+        }
+        return qsizetype(count) * size;
     }
 
     // Numbers a container now; its references are filled in by the caller
