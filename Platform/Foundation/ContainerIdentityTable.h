@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -11,9 +12,9 @@
 // and its size) to a record, for the archive reader and writer, which meet
 // the same list or map in several places (not a public interface).
 //
-// Open addressing in one array of slots and one array of records: inserting
-// allocates only when the table grows, which matters when every object of an
-// archive brings a container of its own. Keys have non-null addresses;
+// Open addressing in one array of slots, records in blocks: inserting does
+// not allocate per record, which matters when every object of an archive
+// brings a container of its own. Keys have non-null addresses;
 // whoever fills the table keeps the containers alive, so an address cannot be
 // reused by another container while the table knows it.
 namespace platform::propertylist {
@@ -23,7 +24,7 @@ template <typename Record> class ContainerIdentityTable
 public:
     using Key = std::pair<const void *, qsizetype>;
 
-    // The record of the key, or null. Valid until the next insert.
+    // The record of the key, or null; it stays where it is until clear().
     Record *find(const Key &key)
     {
         if (m_slots.empty())
@@ -49,7 +50,6 @@ public:
 
     void reserve(std::size_t count)
     {
-        m_records.reserve(count);
         std::size_t capacity = 16;
         while (capacity < 2 * count)
             capacity *= 2;
@@ -101,8 +101,8 @@ private:
         }
     }
 
-    std::vector<Slot> m_slots; // a power of two, at most half full
-    std::vector<Record> m_records;
+    std::vector<Slot> m_slots;    // a power of two, at most half full
+    std::deque<Record> m_records; // grows without moving what it holds
 };
 
 } // namespace platform::propertylist

@@ -66,9 +66,9 @@ void KeyedArchiver::closeEntry(bool keep)
     if (keep) {
         // The scratch list keeps its capacity for the next entry at this depth.
         Entry &pairs = current();
-        m_objects[std::size_t(m_stack.back())] = {m_pairs.size(), pairs.size()};
-        m_pairs.insert(m_pairs.end(), std::make_move_iterator(pairs.begin()),
-                       std::make_move_iterator(pairs.end()));
+        m_objects[std::size_t(m_stack.back())] =
+            storePairs(std::make_move_iterator(pairs.begin()), std::make_move_iterator(pairs.end()),
+                       pairs.size());
         pairs.clear();
     }
     m_stack.pop_back();
@@ -96,6 +96,21 @@ QString KeyedArchiver::escapedKey(const QString &key)
     return key;
 }
 
+template <typename Iterator>
+propertylist::PairSpan KeyedArchiver::storePairs(Iterator first, Iterator last, std::size_t count)
+{
+    constexpr std::size_t ChunkPairs = 4096;
+    if (m_pairChunks.empty() ||
+        m_pairChunks.back().capacity() - m_pairChunks.back().size() < count) {
+        m_pairChunks.emplace_back();
+        m_pairChunks.back().reserve(std::max(ChunkPairs, count));
+    }
+    Entry &chunk = m_pairChunks.back();
+    const std::size_t start = chunk.size();
+    chunk.insert(chunk.end(), first, last); // within the room reserved: nothing moves
+    return {chunk.data() + start, count};
+}
+
 quint64 KeyedArchiver::beginEntry()
 {
     m_objects.emplace_back();
@@ -105,8 +120,7 @@ quint64 KeyedArchiver::beginEntry()
 void KeyedArchiver::setEntry(quint64 entry,
                              std::initializer_list<std::pair<QString, QVariant>> pairs)
 {
-    m_objects[entry] = {m_pairs.size(), pairs.size()};
-    m_pairs.insert(m_pairs.end(), pairs.begin(), pairs.end());
+    m_objects[entry] = storePairs(pairs.begin(), pairs.end(), pairs.size());
 }
 
 quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
@@ -263,8 +277,7 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth, bool *c
     if (type == qMetaTypeId<ObjectPtr>()) {
         // Encoding the object encodes values of its own, from depth 0 again.
         const int outer = m_deepest;
-        const quint64 entry =
-            referenceTo(*static_cast<const ObjectPtr *>(value.constData()));
+        const quint64 entry = referenceTo(*static_cast<const ObjectPtr *>(value.constData()));
         m_deepest = outer;
         return QVariant::fromValue(PropertyListUID{entry});
     }
@@ -290,7 +303,6 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth, bool *c
           QStringLiteral("KeyedArchiver: values of type %1 cannot be archived")
               .arg(QString::fromLatin1(value.typeName())));
 }
-
 
 QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth, bool *changed)
 {
@@ -433,11 +445,11 @@ void KeyedArchiver::finishEncoding()
     QString reason;
     const QVariantMap topLevel{{ArchiverKey, ArchiverName}, {VersionKey, ArchiveVersion}};
     m_data = propertylist::writeBinaryArchive(topLevel, TopKey, m_top, ObjectsKey, NullObjectName,
-                                              m_pairs, m_objects, &reason);
+                                              m_objects, &reason);
     // Everything put in is a property-list value by construction.
     PLATFORM_ASSERT(!m_data.isEmpty(), reason);
     m_objects.clear();
-    m_pairs.clear();
+    m_pairChunks.clear();
     m_scratch.clear();
     m_entries.clear();
     m_keepAlive.clear();

@@ -119,13 +119,18 @@ private:
     QVariant encodedElement(const QVariant &value, int depth, bool *changed);
     QVariant encodedContainer(const QVariant &value, int depth, bool *changed);
 
+    // Stores the pairs of a finished entry together and gives where.
+    template <typename Iterator>
+    propertylist::PairSpan storePairs(Iterator first, Iterator last, std::size_t count);
+
     // Entries of "$objects": objects, class descriptions and values. Entry 0
-    // stands for the "$null" string. The pairs of all entries lie in one
-    // list, each entry's together; an entry being filled collects its pairs
-    // in the scratch list of its nesting depth, reused from one object to the
-    // next, and moves them to the end of the list when it is done.
-    Entry m_pairs;
-    std::vector<propertylist::ArchiveEntry> m_objects;
+    // stands for the "$null" string. The pairs of all entries lie in chunks
+    // of room reserved once, each entry's together (nothing moves when the
+    // archive grows); an entry being filled collects its pairs in the
+    // scratch list of its nesting depth, reused from one object to the next,
+    // and moves them to a chunk when it is done.
+    std::vector<Entry> m_pairChunks;
+    std::vector<propertylist::PairSpan> m_objects;
     std::vector<Entry> m_scratch;
     Entry m_top;
     std::vector<qsizetype> m_stack; // entries being filled; -1 is $top

@@ -56,8 +56,8 @@ bool isInteger(const QVariant &value)
 template <typename EntryView> class EntryScope
 {
 public:
-    EntryScope(std::vector<EntryView> &stack, std::vector<quint64> &entries,
-               const EntryView &entry, quint64 index, int &depth)
+    EntryScope(std::vector<EntryView> &stack, std::vector<quint64> &entries, const EntryView &entry,
+               quint64 index, int &depth)
         : m_stack(stack), m_entries(entries), m_depth(depth)
     {
         m_stack.push_back(entry);
@@ -249,8 +249,9 @@ const QVariant *KeyedUnarchiver::EntryView::find(const QString &key) const
     if (count > SortedEntrySize) {
         const auto *end = pairs + count;
         const auto *after = std::upper_bound(
-            pairs, end, key,
-            [](const QString &k, const std::pair<QString, QVariant> &pair) { return k < pair.first; });
+            pairs, end, key, [](const QString &k, const std::pair<QString, QVariant> &pair) {
+                return k < pair.first;
+            });
         if (after == pairs || (after - 1)->first != key)
             return nullptr;
         return &(after - 1)->second;
@@ -429,10 +430,8 @@ bool KeyedUnarchiver::typeMismatch(const QString &key, const char *expected)
 bool KeyedUnarchiver::entryDictionary(quint64 index, const QString &what, EntryView *entry)
 {
     if (index >= quint64(entryCount())) {
-        failWithReason(QStringLiteral("%1 refers to entry %2 of %3.")
-                           .arg(what)
-                           .arg(index)
-                           .arg(entryCount()));
+        failWithReason(
+            QStringLiteral("%1 refers to entry %2 of %3.").arg(what).arg(index).arg(entryCount()));
         return false;
     }
     if (!m_archive.isDictionary[std::size_t(index)]) {

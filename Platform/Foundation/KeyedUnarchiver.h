@@ -237,8 +237,8 @@ private:
     // "$objects": each dictionary as pairs, anything else as a value.
     propertylist::ReadArchive m_archive;
     propertylist::Pairs m_top;
-    std::vector<EntryView> m_stack; // dictionaries being read; $top first
-    std::vector<quint64> m_entryStack;        // their entries; NoEntry for $top
+    std::vector<EntryView> m_stack;    // dictionaries being read; $top first
+    std::vector<quint64> m_entryStack; // their entries; NoEntry for $top
     std::vector<ObjectPtr> m_decoded;
     std::vector<EntryState> m_state;
     QHash<quint64, QVariant> m_values; // value entries, decoded

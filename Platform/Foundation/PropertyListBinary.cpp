@@ -114,8 +114,8 @@ private:
             return false;
         if ((marker >> 4) == 0xD) {
             if (*count > std::numeric_limits<quint64>::max() / 2)
-                return failAt(offset, QStringLiteral("%1 references run past the objects")
-                                          .arg(*count));
+                return failAt(offset,
+                              QStringLiteral("%1 references run past the objects").arg(*count));
             return haveReferences(offset, *pos, *count * 2);
         }
         return haveReferences(offset, *pos, *count);
@@ -596,14 +596,16 @@ public:
     }
 
     QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                            const QString &listKey, const QVariant &first, const Pairs &pairs,
-                            const std::vector<ArchiveEntry> &entries, QString *reason)
+                            const QString &listKey, const QVariant &first,
+                            const std::vector<PairSpan> &entries, QString *reason)
     {
         begin();
         // Each entry is a container, each pair two references and at most a
         // leaf of a few bytes (leaves repeat, so half of them is a fair
         // guess); the output shrinks to its size at the end.
-        const std::size_t pairCount = pairs.size();
+        std::size_t pairCount = 0;
+        for (const PairSpan &entry : entries)
+            pairCount += entry.count;
         m_containers.reserve(entries.size() + 16);
         // Entries refer to each other by their numbers: one UID object each.
         m_uidObjects.assign(entries.size(), NoObject);
@@ -630,7 +632,7 @@ public:
         ok = ok && add(first, 2, &ref);
         m_refs[list.firstRef] = ref;
         for (std::size_t j = 1; ok && j < entries.size(); ++j) {
-            ok = addPairs(pairs.data() + entries[j].first, entries[j].count, 2, &ref);
+            ok = addPairs(entries[j].pairs, entries[j].count, 2, &ref);
             m_refs[list.firstRef + j] = ref;
         }
         if (!ok) {
@@ -661,7 +663,8 @@ private:
         // The containers' size is known now: one resize, then plain stores.
         quint64 containerBytes = 0;
         for (const Container &container : m_containers)
-            containerBytes += markerSize(container.count) + container.refCount() * quint64(m_refSize);
+            containerBytes +=
+                markerSize(container.count) + container.refCount() * quint64(m_refSize);
         qsizetype at = m_out.size();
         m_out.resize(at + qsizetype(containerBytes));
         for (const Container &container : m_containers) {
@@ -1157,11 +1160,10 @@ QByteArray writeBinary(const QVariant &value, QString *reason)
 }
 
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                              const QString &listKey, const QVariant &first, const Pairs &pairs,
-                              const std::vector<ArchiveEntry> &entries, QString *reason)
+                              const QString &listKey, const QVariant &first,
+                              const std::vector<PairSpan> &entries, QString *reason)
 {
-    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, pairs, entries,
-                                       reason);
+    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, reason);
 }
 
 } // namespace platform::propertylist

@@ -27,13 +27,20 @@ struct ArchiveEntry
     std::size_t count = 0;
 };
 
+// The pairs of one dictionary, stored elsewhere.
+struct PairSpan
+{
+    const std::pair<QString, QVariant> *pairs = nullptr;
+    std::size_t count = 0;
+};
+
 // Writes the dictionary topLevel plus two entries: topKey -> top and
 // listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used),
 // each entry a dictionary of its pairs. Lets the keyed archiver hand over its
 // object table without building a QVariant for each entry.
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
-                              const QString &listKey, const QVariant &first, const Pairs &pairs,
-                              const std::vector<ArchiveEntry> &entries, QString *reason);
+                              const QString &listKey, const QVariant &first,
+                              const std::vector<PairSpan> &entries, QString *reason);
 
 // A keyed archive as the unarchiver reads it: the top-level dictionary
 // without its object list, and the list's elements, each dictionary among
