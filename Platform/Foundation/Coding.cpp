@@ -1,9 +1,15 @@
 #include "Coding.h"
 
+#include "Runtime/Object.h"
+
 #include <QHash>
 #include <QReadWriteLock>
 
+#include <cstddef>
+#include <limits>
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace platform {
 
@@ -23,6 +29,33 @@ Registry &registry()
 }
 
 } // namespace
+
+Coding *codingOf(Object *object)
+{
+    if (!object)
+        return nullptr;
+    // For one most-derived class the Coding part always lies at the same
+    // distance from the Object part.
+    constexpr std::ptrdiff_t NotCoding = std::numeric_limits<std::ptrdiff_t>::min();
+    thread_local std::unordered_map<const std::type_info *, std::ptrdiff_t> distances;
+    const std::type_info *type = &typeid(*object);
+    auto known = distances.find(type);
+    if (known == distances.end()) {
+        Coding *coding = dynamic_cast<Coding *>(object);
+        const std::ptrdiff_t distance =
+            coding ? reinterpret_cast<char *>(coding) - reinterpret_cast<char *>(object)
+                   : NotCoding;
+        known = distances.emplace(type, distance).first;
+    }
+    if (known->second == NotCoding)
+        return nullptr;
+    return reinterpret_cast<Coding *>(reinterpret_cast<char *>(object) + known->second);
+}
+
+const Coding *codingOf(const Object *object)
+{
+    return codingOf(const_cast<Object *>(object));
+}
 
 bool ValueCoding::registerCoding(ValueCoding coding)
 {

@@ -9,6 +9,7 @@ namespace platform {
 
 class KeyedArchiver;
 class KeyedUnarchiver;
+class Object;
 
 // What an object class implements to be archived: platform::Object subclasses
 // inherit it beside Object (class Shape : public Object, public Coding).
@@ -28,6 +29,12 @@ public:
     virtual void encodeWithCoder(KeyedArchiver &coder) const = 0;
     virtual bool initWithCoder(KeyedUnarchiver &coder) = 0;
 };
+
+// The object as Coding, or null when its class does not implement it: what
+// dynamic_cast gives, remembered per class of object, since casting across
+// to a second base class is slow and archives cast every object.
+Coding *codingOf(Object *object);
+const Coding *codingOf(const Object *object);
 
 // How a value type that is neither an object nor a property-list value (a
 // colour, a font descriptor) is archived when it appears inside an array or

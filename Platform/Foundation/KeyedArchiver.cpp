@@ -1,5 +1,6 @@
 #include "KeyedArchiver.h"
 
+#include "ChangedContainerCopy.h"
 #include "Coding.h"
 #include "KeyedArchiverKeys.h"
 #include "KeyedUnarchiver.h"
@@ -12,6 +13,8 @@
 namespace platform {
 
 using namespace keyedarchive;
+using propertylist::ChangedContainerCopy;
+using propertylist::ContainerIdentityTable;
 
 const QString KeyedArchiveRootObjectKey = QStringLiteral("root");
 
@@ -61,12 +64,11 @@ void KeyedArchiver::openEntry(quint64 entry, quint64 cls)
 void KeyedArchiver::closeEntry(bool keep)
 {
     if (keep) {
-        // One allocation of the entry's final size; the scratch list keeps its
-        // capacity for the next entry at this depth.
+        // The scratch list keeps its capacity for the next entry at this depth.
         Entry &pairs = current();
-        m_objects[std::size_t(m_stack.back())].assign(std::make_move_iterator(pairs.begin()),
-                                                      std::make_move_iterator(pairs.end()));
-        m_pairCount += pairs.size();
+        m_objects[std::size_t(m_stack.back())] =
+            storePairs(std::make_move_iterator(pairs.begin()), std::make_move_iterator(pairs.end()),
+                       pairs.size());
         pairs.clear();
     }
     m_stack.pop_back();
@@ -94,6 +96,21 @@ QString KeyedArchiver::escapedKey(const QString &key)
     return key;
 }
 
+template <typename Iterator>
+propertylist::PairSpan KeyedArchiver::storePairs(Iterator first, Iterator last, std::size_t count)
+{
+    constexpr std::size_t ChunkPairs = 4096;
+    if (m_pairChunks.empty() ||
+        m_pairChunks.back().capacity() - m_pairChunks.back().size() < count) {
+        m_pairChunks.emplace_back();
+        m_pairChunks.back().reserve(std::max(ChunkPairs, count));
+    }
+    Entry &chunk = m_pairChunks.back();
+    const std::size_t start = chunk.size();
+    chunk.insert(chunk.end(), first, last); // within the room reserved: nothing moves
+    return {chunk.data() + start, count};
+}
+
 quint64 KeyedArchiver::beginEntry()
 {
     m_objects.emplace_back();
@@ -103,8 +120,7 @@ quint64 KeyedArchiver::beginEntry()
 void KeyedArchiver::setEntry(quint64 entry,
                              std::initializer_list<std::pair<QString, QVariant>> pairs)
 {
-    m_objects[entry].assign(pairs.begin(), pairs.end());
-    m_pairCount += pairs.size();
+    m_objects[entry] = storePairs(pairs.begin(), pairs.end(), pairs.size());
 }
 
 quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
@@ -179,7 +195,7 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
             return entry;
         }
     }
-    const Coding *coding = dynamic_cast<const Coding *>(actual.get());
+    const Coding *coding = codingOf(actual.get());
     if (!coding)
         raise(InvalidArgumentException,
               QStringLiteral("KeyedArchiver: objects of class %1 cannot be archived")
@@ -206,17 +222,16 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
     return entry;
 }
 
-QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
+QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth, bool *changed)
 {
     if (depth > MaximumValueDepth)
         raise(InvalidArgumentException,
               QStringLiteral("KeyedArchiver: values nested more than %1 deep")
                   .arg(MaximumValueDepth));
     m_deepest = std::max(m_deepest, depth);
+    *changed = false;
     const int type = value.userType();
     switch (type) {
-    case QMetaType::UnknownType:
-        return QVariant::fromValue(PropertyListUID{0});
     case QMetaType::QString:
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -231,20 +246,29 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
     case QMetaType::QByteArray:
     case QMetaType::QStringList:
         return value;
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+        return encodedContainer(value, depth, changed);
+    default:
+        break;
+    }
+    *changed = true;
+    switch (type) {
+    case QMetaType::UnknownType:
+        return QVariant::fromValue(PropertyListUID{0});
     case QMetaType::Float:
         return QVariant(double(value.toFloat()));
     case QMetaType::QDateTime:
         if (!value.toDateTime().isValid())
             return QVariant::fromValue(PropertyListUID{0});
+        *changed = false;
         return value;
-    case QMetaType::QVariantList:
-    case QMetaType::QVariantMap:
-        return encodedContainer(value, depth);
     case QMetaType::QVariantHash: {
         const QVariantHash hash = value.toHash();
         QVariantMap out;
+        bool ignored;
         for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            out.insert(it.key(), encodedElement(it.value(), depth + 1));
+            out.insert(it.key(), encodedElement(it.value(), depth + 1, &ignored));
         return out;
     }
     default:
@@ -253,7 +277,7 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
     if (type == qMetaTypeId<ObjectPtr>()) {
         // Encoding the object encodes values of its own, from depth 0 again.
         const int outer = m_deepest;
-        const quint64 entry = referenceTo(objectFromVariant(value));
+        const quint64 entry = referenceTo(*static_cast<const ObjectPtr *>(value.constData()));
         m_deepest = outer;
         return QVariant::fromValue(PropertyListUID{entry});
     }
@@ -280,9 +304,9 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth)
               .arg(QString::fromLatin1(value.typeName())));
 }
 
-QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth)
+QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth, bool *changed)
 {
-    std::pair<const void *, qsizetype> key;
+    ContainerIdentityTable<EncodedContainer>::Key key;
     if (value.userType() == QMetaType::QVariantList) {
         const auto &list = *static_cast<const QVariantList *>(value.constData());
         if (list.isEmpty())
@@ -294,34 +318,46 @@ QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth)
             return value;
         key = {&*map.cbegin(), map.size()}; // the first value's node, shared with the data
     }
-    const auto known = m_containers.find(key);
-    if (known != m_containers.end()) {
-        const int deepest = depth + known->second.height;
+    if (const EncodedContainer *known = m_containers.find(key)) {
+        const int deepest = depth + known->height;
         if (deepest > MaximumValueDepth)
             raise(InvalidArgumentException,
                   QStringLiteral("KeyedArchiver: values nested more than %1 deep")
                       .arg(MaximumValueDepth));
         m_deepest = std::max(m_deepest, deepest);
-        return known->second.encoded;
+        *changed = known->changed;
+        return known->encoded;
     }
     const int outer = m_deepest;
     m_deepest = depth;
     QVariant encoded;
+    bool elementChanged = false;
     if (value.userType() == QMetaType::QVariantList) {
         const auto &list = *static_cast<const QVariantList *>(value.constData());
-        QVariantList out;
-        out.reserve(list.size());
-        for (const QVariant &element : list)
-            out.append(encodedElement(element, depth + 1));
-        encoded = std::move(out);
+        ChangedContainerCopy<QVariantList> copy(list);
+        for (auto it = list.cbegin(); it != list.cend(); ++it) {
+            QVariant element = encodedElement(*it, depth + 1, &elementChanged);
+            if (elementChanged)
+                copy.elementChanged(it);
+            if (copy.isChanged())
+                copy.out().append(std::move(element));
+        }
+        *changed = copy.isChanged();
+        encoded = *changed ? QVariant(std::move(copy.out())) : value;
     } else {
         const auto &map = *static_cast<const QVariantMap *>(value.constData());
-        QVariantMap out;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out.insert(out.cend(), it.key(), encodedElement(it.value(), depth + 1));
-        encoded = std::move(out);
+        ChangedContainerCopy<QVariantMap> copy(map);
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            QVariant element = encodedElement(it.value(), depth + 1, &elementChanged);
+            if (elementChanged)
+                copy.elementChanged(it);
+            if (copy.isChanged())
+                copy.out().insert(copy.out().cend(), it.key(), std::move(element));
+        }
+        *changed = copy.isChanged();
+        encoded = *changed ? QVariant(std::move(copy.out())) : value;
     }
-    m_containers.emplace(key, EncodedContainer{value, encoded, m_deepest - depth});
+    m_containers.insert(key, EncodedContainer{value, encoded, m_deepest - depth, *changed});
     m_deepest = std::max(outer, m_deepest);
     return encoded;
 }
@@ -379,7 +415,8 @@ void KeyedArchiver::encodeBytes(const QByteArray &value, const QString &key)
 void KeyedArchiver::encodeDate(const QDateTime &value, const QString &key)
 {
     checkOpen();
-    put(key, encodedElement(value, 0));
+    bool changed;
+    put(key, encodedElement(value, 0, &changed));
 }
 
 void KeyedArchiver::encodeArray(const QVariantList &value, const QString &key)
@@ -395,7 +432,8 @@ void KeyedArchiver::encodeDictionary(const QVariantMap &value, const QString &ke
 void KeyedArchiver::encodeValue(const QVariant &value, const QString &key)
 {
     checkOpen();
-    QVariant element = encodedElement(value, 0);
+    bool changed;
+    QVariant element = encodedElement(value, 0, &changed);
     put(key, std::move(element));
 }
 
@@ -407,10 +445,11 @@ void KeyedArchiver::finishEncoding()
     QString reason;
     const QVariantMap topLevel{{ArchiverKey, ArchiverName}, {VersionKey, ArchiveVersion}};
     m_data = propertylist::writeBinaryArchive(topLevel, TopKey, m_top, ObjectsKey, NullObjectName,
-                                              m_objects, m_pairCount, &reason);
+                                              m_objects, &reason);
     // Everything put in is a property-list value by construction.
     PLATFORM_ASSERT(!m_data.isEmpty(), reason);
     m_objects.clear();
+    m_pairChunks.clear();
     m_scratch.clear();
     m_entries.clear();
     m_keepAlive.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/ContainerIdentityTable.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/PropertyListBinary.h"
 #include "Runtime/Object.h"
@@ -11,7 +12,6 @@
 #include <QVariant>
 
 #include <initializer_list>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -113,15 +113,24 @@ private:
     // until closeEntry (which drops it when the encoding threw).
     void openEntry(quint64 entry, quint64 cls);
     void closeEntry(bool keep);
-    QVariant encodedElement(const QVariant &value, int depth);
-    QVariant encodedContainer(const QVariant &value, int depth);
+    // The archived form of a value; *changed tells whether it differs from
+    // the value itself (a list or map whose elements all stay as they are is
+    // written as it is, sharing its data).
+    QVariant encodedElement(const QVariant &value, int depth, bool *changed);
+    QVariant encodedContainer(const QVariant &value, int depth, bool *changed);
+
+    // Stores the pairs of a finished entry together and gives where.
+    template <typename Iterator>
+    propertylist::PairSpan storePairs(Iterator first, Iterator last, std::size_t count);
 
     // Entries of "$objects": objects, class descriptions and values. Entry 0
-    // stands for the "$null" string. An entry being filled collects its pairs
-    // in the scratch list of its nesting depth, reused from one object to the
-    // next, and is stored in one allocation of its final size when done.
-    std::vector<Entry> m_objects;
-    std::size_t m_pairCount = 0; // in all entries, for the writer to size its tables
+    // stands for the "$null" string. The pairs of all entries lie in chunks
+    // of room reserved once, each entry's together (nothing moves when the
+    // archive grows); an entry being filled collects its pairs in the
+    // scratch list of its nesting depth, reused from one object to the next,
+    // and moves them to a chunk when it is done.
+    std::vector<Entry> m_pairChunks;
+    std::vector<propertylist::PairSpan> m_objects;
     std::vector<Entry> m_scratch;
     Entry m_top;
     std::vector<qsizetype> m_stack; // entries being filled; -1 is $top
@@ -135,23 +144,16 @@ private:
     // Lists and maps already encoded, by their data and size: a container
     // that a value holds in several places (Qt's containers share data when
     // copied) is encoded once, and the property-list writer stores it once.
-    // The entry keeps the source alive, so its data cannot be reused by
+    // The record keeps the source alive, so its data cannot be reused by
     // another container before the archive is finished.
     struct EncodedContainer
     {
         QVariant source;
-        QVariant encoded;
-        int height; // how deep lists and maps nest inside it
+        QVariant encoded; // the source itself when nothing in it changed
+        int height;       // how deep lists and maps nest inside it
+        bool changed;
     };
-    struct ContainerKeyHash
-    {
-        std::size_t operator()(const std::pair<const void *, qsizetype> &key) const noexcept
-        {
-            return std::hash<const void *>()(key.first) ^ std::size_t(key.second);
-        }
-    };
-    std::unordered_map<std::pair<const void *, qsizetype>, EncodedContainer, ContainerKeyHash>
-        m_containers;
+    propertylist::ContainerIdentityTable<EncodedContainer> m_containers;
     int m_deepest = 0;      // the deepest nesting met in the container being encoded
     int m_valueNesting = 0; // value codings encoding now
     KeyedArchiverDelegate *m_delegate = nullptr;

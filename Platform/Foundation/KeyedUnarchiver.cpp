@@ -1,5 +1,6 @@
 #include "KeyedUnarchiver.h"
 
+#include "ChangedContainerCopy.h"
 #include "Coding.h"
 #include "Foundation/PropertyList.h"
 #include "KeyedArchiver.h"
@@ -17,6 +18,7 @@
 namespace platform {
 
 using namespace keyedarchive;
+using propertylist::ChangedContainerCopy;
 
 namespace {
 
@@ -51,11 +53,11 @@ bool isInteger(const QVariant &value)
 
 // Restores the unarchiver's reading position however the decoding of one
 // entry ends, exceptions included.
-class EntryScope
+template <typename EntryView> class EntryScope
 {
 public:
-    EntryScope(std::vector<const QVariantMap *> &stack, std::vector<quint64> &entries,
-               const QVariantMap *entry, quint64 index, int &depth)
+    EntryScope(std::vector<EntryView> &stack, std::vector<quint64> &entries, const EntryView &entry,
+               quint64 index, int &depth)
         : m_stack(stack), m_entries(entries), m_depth(depth)
     {
         m_stack.push_back(entry);
@@ -72,7 +74,7 @@ public:
     EntryScope &operator=(const EntryScope &) = delete;
 
 private:
-    std::vector<const QVariantMap *> &m_stack;
+    std::vector<EntryView> &m_stack;
     std::vector<quint64> &m_entries;
     int &m_depth;
 };
@@ -115,7 +117,7 @@ ObjectPtr KeyedUnarchiverDelegate::didDecodeObject(KeyedUnarchiver &, const Obje
 
 KeyedUnarchiver::KeyedUnarchiver(const QByteArray &data)
 {
-    m_stack.push_back(&m_top);
+    m_stack.push_back({});
     m_entryStack.push_back(NoEntry);
     m_elementBudget = std::max(MinimumElementBudget, ElementsPerByte * qint64(data.size()));
     try {
@@ -129,9 +131,24 @@ KeyedUnarchiver::~KeyedUnarchiver() = default;
 
 bool KeyedUnarchiver::load(const QByteArray &data)
 {
+    QVariant plain;
     Error readError;
-    const QVariant archive = PropertyList::read(data, nullptr, &readError);
-    if (!archive.isValid()) {
+    bool read;
+    if (data.startsWith("bplist")) {
+        // Entries are read as pairs, without a map each.
+        QString reason;
+        read = propertylist::readBinaryArchive(data, ObjectsKey, &m_archive, &plain, &reason);
+        if (!read)
+            readError = Error(PlatformErrorDomain, PropertyListReadCorruptError,
+                              {{LocalizedDescriptionKey,
+                                QStringLiteral("The data couldn\u2019t be read because it "
+                                               "isn\u2019t in the correct format.")},
+                               {LocalizedFailureReasonKey, reason}});
+    } else {
+        plain = PropertyList::read(data, nullptr, &readError);
+        read = plain.isValid();
+    }
+    if (!read) {
         failWithError(Error(PlatformErrorDomain, CoderReadCorruptError,
                             {{LocalizedDescriptionKey,
                               QStringLiteral("The data couldn\u2019t be read because it isn\u2019t "
@@ -140,33 +157,122 @@ bool KeyedUnarchiver::load(const QByteArray &data)
                              {UnderlyingErrorKey, QVariant::fromValue(readError)}}));
         return false;
     }
-    const QVariantMap *top = asMap(archive);
-    if (!top) {
-        failWithReason(QStringLiteral("The archive is not a dictionary."));
+    if (plain.isValid() && !loadFromValue(plain))
         return false;
-    }
-    const QVariant version = top->value(VersionKey);
+    const QVariantMap &top = m_archive.topLevel;
+    const QVariant version = top.value(VersionKey);
     if (!isInteger(version) || version.toLongLong() != ArchiveVersion) {
         failWithReason(
             QStringLiteral("The archive version is missing or not %1.").arg(ArchiveVersion));
         return false;
     }
-    if (top->value(ArchiverKey).userType() != QMetaType::QString) {
+    if (top.value(ArchiverKey).userType() != QMetaType::QString) {
         failWithReason(QStringLiteral("The archive does not name its archiver."));
         return false;
     }
-    const QVariant objects = top->value(ObjectsKey);
-    const QVariant topKeys = top->value(TopKey);
-    if (objects.userType() != QMetaType::QVariantList || !asMap(topKeys)) {
+    const QVariant topKeys = top.value(TopKey);
+    if (!plain.isValid() && !asMap(topKeys)) {
         failWithReason(QStringLiteral("The archive has no object table or no top-level keys."));
         return false;
     }
-    m_objects = objects.toList();
-    m_top = topKeys.toMap();
-    m_decoded.resize(std::size_t(m_objects.size()));
-    m_state.assign(std::size_t(m_objects.size()), EntryState::Untouched);
-    m_closed.assign(std::size_t(m_objects.size()), false);
+    const QVariantMap &topMap = *asMap(topKeys);
+    m_top.reserve(std::size_t(topMap.size()));
+    for (auto it = topMap.cbegin(); it != topMap.cend(); ++it)
+        m_top.emplace_back(it.key(), it.value());
+    m_stack.front() = {m_top.data(), m_top.size()};
+    sortLargeEntries();
+    const std::size_t count = m_archive.elements.size();
+    m_decoded.resize(count);
+    m_state.assign(count, EntryState::Untouched);
+    m_closed.assign(count, false);
     return true;
+}
+
+bool KeyedUnarchiver::loadFromValue(const QVariant &archive)
+{
+    m_archive = propertylist::ReadArchive();
+    const QVariantMap *top = asMap(archive);
+    if (!top) {
+        failWithReason(QStringLiteral("The archive is not a dictionary."));
+        return false;
+    }
+    const QVariant objects = top->value(ObjectsKey);
+    m_archive.topLevel = *top;
+    m_archive.topLevel.remove(ObjectsKey);
+    const QVariant version = top->value(VersionKey);
+    if (!isInteger(version) || version.toLongLong() != ArchiveVersion ||
+        top->value(ArchiverKey).userType() != QMetaType::QString)
+        return true; // load() says which
+    if (objects.userType() != QMetaType::QVariantList || !asMap(top->value(TopKey))) {
+        failWithReason(QStringLiteral("The archive has no object table or no top-level keys."));
+        return false;
+    }
+    const QVariantList list = objects.toList();
+    const std::size_t count = std::size_t(list.size());
+    m_archive.elements.resize(count);
+    m_archive.entries.resize(count);
+    m_archive.isDictionary.assign(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QVariant &element = list.at(qsizetype(i));
+        const QVariantMap *map = asMap(element);
+        if (!map) {
+            m_archive.elements[i] = element;
+            continue;
+        }
+        m_archive.entries[i] = {m_archive.pairs.size(), std::size_t(map->size())};
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            m_archive.pairs.emplace_back(it.key(), it.value());
+        m_archive.isDictionary[i] = true;
+    }
+    return true;
+}
+
+void KeyedUnarchiver::sortLargeEntries()
+{
+    auto byKey = [](const std::pair<QString, QVariant> &a, const std::pair<QString, QVariant> &b) {
+        return a.first < b.first;
+    };
+    // Stable, so the last of equal keys stays last.
+    for (std::size_t i = 0; i < m_archive.entries.size(); ++i) {
+        const propertylist::ArchiveEntry &entry = m_archive.entries[i];
+        if (m_archive.isDictionary[i] && entry.count > SortedEntrySize) {
+            auto first = m_archive.pairs.begin() + std::ptrdiff_t(entry.first);
+            std::stable_sort(first, first + std::ptrdiff_t(entry.count), byKey);
+        }
+    }
+    if (m_top.size() > SortedEntrySize)
+        std::stable_sort(m_top.begin(), m_top.end(), byKey);
+}
+
+const QVariant *KeyedUnarchiver::EntryView::find(const QString &key) const
+{
+    if (count > SortedEntrySize) {
+        const auto *end = pairs + count;
+        const auto *after = std::upper_bound(
+            pairs, end, key, [](const QString &k, const std::pair<QString, QVariant> &pair) {
+                return k < pair.first;
+            });
+        if (after == pairs || (after - 1)->first != key)
+            return nullptr;
+        return &(after - 1)->second;
+    }
+    for (std::size_t i = count; i > 0; --i) {
+        if (pairs[i - 1].first == key)
+            return &pairs[i - 1].second;
+    }
+    return nullptr;
+}
+
+const QVariant *KeyedUnarchiver::EntryView::find(const QString &key, const QVariant *missing) const
+{
+    const QVariant *value = find(key);
+    return value ? value : missing;
+}
+
+KeyedUnarchiver::EntryView KeyedUnarchiver::entryView(quint64 index) const
+{
+    const propertylist::ArchiveEntry &entry = m_archive.entries[std::size_t(index)];
+    return {m_archive.pairs.data() + entry.first, entry.count};
 }
 
 ObjectPtr KeyedUnarchiver::unarchivedObject(const QByteArray &data,
@@ -253,12 +359,15 @@ int KeyedUnarchiver::versionForClassName(const QString &archivedName) const
     // object table can be long.
     if (!m_versionsRead) {
         m_versionsRead = true;
-        for (const QVariant &entry : m_objects) {
-            const QVariantMap *map = asMap(entry);
-            if (!map || !map->contains(ClassNameKey))
+        const QVariant none;
+        for (qsizetype index = 0; index < entryCount(); ++index) {
+            if (!m_archive.isDictionary[std::size_t(index)])
                 continue;
-            const QVariantList names = map->value(ClassesKey).toList();
-            const QVariantList versions = map->value(ClassVersionsKey).toList();
+            const EntryView entry = entryView(quint64(index));
+            if (!entry.find(ClassNameKey))
+                continue;
+            const QVariantList names = entry.find(ClassesKey, &none)->toList();
+            const QVariantList versions = entry.find(ClassVersionsKey, &none)->toList();
             for (qsizetype i = 0; i < names.size() && i < versions.size(); ++i) {
                 if (names.at(i).userType() != QMetaType::QString || !isInteger(versions.at(i)))
                     continue;
@@ -294,18 +403,16 @@ void KeyedUnarchiver::finishDecoding()
     m_finished = true;
 }
 
-const QVariantMap &KeyedUnarchiver::current() const
+const KeyedUnarchiver::EntryView &KeyedUnarchiver::current() const
 {
-    return *m_stack.back();
+    return m_stack.back();
 }
 
 const QVariant *KeyedUnarchiver::lookup(const QString &key) const
 {
     if (hasFailed() || m_finished)
         return nullptr;
-    const QVariantMap &map = current();
-    const auto it = map.constFind(escapedKey(key));
-    return it == map.cend() ? nullptr : &it.value();
+    return current().find(escapedKey(key));
 }
 
 bool KeyedUnarchiver::containsValueForKey(const QString &key) const
@@ -320,37 +427,39 @@ bool KeyedUnarchiver::typeMismatch(const QString &key, const char *expected)
     return false;
 }
 
-const QVariantMap *KeyedUnarchiver::entryDictionary(quint64 index, const QString &what)
+bool KeyedUnarchiver::entryDictionary(quint64 index, const QString &what, EntryView *entry)
 {
-    if (index >= quint64(m_objects.size())) {
-        failWithReason(QStringLiteral("%1 refers to entry %2 of %3.")
-                           .arg(what)
-                           .arg(index)
-                           .arg(m_objects.size()));
-        return nullptr;
+    if (index >= quint64(entryCount())) {
+        failWithReason(
+            QStringLiteral("%1 refers to entry %2 of %3.").arg(what).arg(index).arg(entryCount()));
+        return false;
     }
-    const QVariantMap *entry = asMap(m_objects.at(qsizetype(index)));
-    if (!entry)
+    if (!m_archive.isDictionary[std::size_t(index)]) {
         failWithReason(
             QStringLiteral("%1 refers to entry %2, which is not an object.").arg(what).arg(index));
-    return entry;
+        return false;
+    }
+    *entry = entryView(index);
+    return true;
 }
 
-KeyedUnarchiver::ClassInfo *KeyedUnarchiver::classInfoOf(const QVariantMap &entry, quint64 index)
+KeyedUnarchiver::ClassInfo *KeyedUnarchiver::classInfoOf(const EntryView &entry, quint64 index)
 {
     quint64 classIndex = 0;
-    if (!isUID(entry.value(ClassKey), &classIndex) || classIndex == 0) {
+    const QVariant *cls = entry.find(ClassKey);
+    if (!cls || !isUID(*cls, &classIndex) || classIndex == 0) {
         failWithReason(QStringLiteral("Entry %1 names no class.").arg(index));
         return nullptr;
     }
     auto known = m_classInfos.find(classIndex);
     if (known != m_classInfos.end())
         return &known.value();
-    const QVariantMap *description =
-        entryDictionary(classIndex, QStringLiteral("The class of entry %1").arg(index));
-    if (!description)
+    EntryView description;
+    if (!entryDictionary(classIndex, QStringLiteral("The class of entry %1").arg(index),
+                         &description))
         return nullptr;
-    const QVariant name = description->value(ClassNameKey);
+    const QVariant none;
+    const QVariant &name = *description.find(ClassNameKey, &none);
     if (name.userType() != QMetaType::QString || name.toString().isEmpty()) {
         failWithReason(
             QStringLiteral("The class of entry %1 is not a class description.").arg(index));
@@ -358,7 +467,7 @@ KeyedUnarchiver::ClassInfo *KeyedUnarchiver::classInfoOf(const QVariantMap &entr
     }
     ClassInfo info;
     info.names.append(name.toString());
-    const QVariant versions = description->value(ClassVersionsKey);
+    const QVariant &versions = *description.find(ClassVersionsKey, &none);
     if (versions.userType() == QMetaType::QVariantList) {
         const QVariantList list = versions.toList();
         if (!list.isEmpty() && isInteger(list.first()))
@@ -448,10 +557,10 @@ ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
     }
     if (index < m_state.size() && m_state[index] != EntryState::Untouched)
         return m_decoded[index];
-    const QVariantMap *entry = entryDictionary(index, QStringLiteral("An object reference"));
-    if (!entry)
+    EntryView entry;
+    if (!entryDictionary(index, QStringLiteral("An object reference"), &entry))
         return nullptr;
-    ClassInfo *info = classInfoOf(*entry, index);
+    ClassInfo *info = classInfoOf(entry, index);
     if (!info || !resolveClass(*info))
         return nullptr;
     if (!info->cls) {
@@ -463,7 +572,7 @@ ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
     if (!haveRoomForEntry() || !chargeElements(1))
         return nullptr;
     try {
-        return decodeInitialized(index, *entry, *info->cls);
+        return decodeInitialized(index, entry, *info->cls);
     } catch (const std::bad_alloc &) {
         failWithReason(QStringLiteral("There is not enough memory to read the archive."));
     } catch (const Exception &exception) {
@@ -478,11 +587,11 @@ ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
     return nullptr;
 }
 
-ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const QVariantMap &entry,
+ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const EntryView &entry,
                                              const Class &cls)
 {
     ObjectPtr object = cls.allocInstance();
-    Coding *coding = dynamic_cast<Coding *>(object.get());
+    Coding *coding = codingOf(object.get());
     if (!coding) {
         failWithReason(QStringLiteral("Objects of the class \u201c%1\u201d cannot be decoded.")
                            .arg(cls.name()));
@@ -495,7 +604,7 @@ ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const QVariantMap &e
     m_entryOf.insert(object.get(), index);
     bool ok;
     {
-        EntryScope scope(m_stack, m_entryStack, &entry, index, m_depth);
+        EntryScope scope(m_stack, m_entryStack, entry, index, m_depth);
         ok = coding->initWithCoder(*this);
     }
     if (!ok && !hasFailed())
@@ -559,7 +668,7 @@ bool KeyedUnarchiver::ownsTransitively(quint64 owned, quint64 target)
     // when they start below an owner (a child whose back link leads to its
     // parent); the budget bounds what an archive can make them cost.
     if (m_visited.empty())
-        m_visited.assign(m_objects.size(), 0);
+        m_visited.assign(std::size_t(entryCount()), 0);
     if (++m_visitMark == 0) {
         std::fill(m_visited.begin(), m_visited.end(), 0);
         m_visitMark = 1;
@@ -620,8 +729,9 @@ bool KeyedUnarchiver::claimOwnershipOfValue(const QVariant &value)
     return !hasFailed();
 }
 
-QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth)
+QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth, bool *changed)
 {
+    *changed = true;
     if (hasFailed())
         return {};
     if (depth > MaximumValueDepth) {
@@ -638,6 +748,7 @@ QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth)
         m_deepest = outer;
         return value;
     }
+    *changed = false;
     const int type = element.userType();
     if (type != QMetaType::QVariantList && type != QMetaType::QVariantMap)
         return element;
@@ -653,58 +764,70 @@ QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth)
             return element;
         key = {&*map.cbegin(), map.size()}; // the first value's node, shared with the data
     }
-    const auto known = m_containers.find(key);
-    if (known != m_containers.end()) {
-        if (depth + known->second.height > MaximumValueDepth) {
+    if (const DecodedContainer *known = m_containers.find(key)) {
+        if (depth + known->height > MaximumValueDepth) {
             failWithReason(
                 QStringLiteral("Values are nested more than %1 deep.").arg(MaximumValueDepth));
             return {};
         }
-        m_deepest = std::max(m_deepest, depth + known->second.height);
-        return known->second.value;
+        m_deepest = std::max(m_deepest, depth + known->height);
+        *changed = known->changed;
+        return known->value;
     }
     const int outer = m_deepest;
     m_deepest = depth;
-    QVariant decoded = decodedContainer(element, depth);
+    QVariant decoded = decodedContainer(element, depth, changed);
     if (hasFailed())
         return {};
-    m_containers.emplace(key, DecodedContainer{decoded, m_deepest - depth});
+    m_containers.insert(key, DecodedContainer{decoded, m_deepest - depth, *changed});
     m_deepest = std::max(outer, m_deepest);
     return decoded;
 }
 
-QVariant KeyedUnarchiver::decodedContainer(const QVariant &container, int depth)
+QVariant KeyedUnarchiver::decodedContainer(const QVariant &container, int depth, bool *changed)
 {
+    bool elementChanged = false;
     if (container.userType() == QMetaType::QVariantList) {
         const auto &list = *static_cast<const QVariantList *>(container.constData());
         if (!chargeElements(list.size()))
             return {};
-        QVariantList out;
-        out.reserve(list.size());
-        for (const QVariant &item : list)
-            out.append(decodedElement(item, depth + 1));
-        return out;
+        ChangedContainerCopy<QVariantList> copy(list);
+        for (auto it = list.cbegin(); it != list.cend(); ++it) {
+            QVariant element = decodedElement(*it, depth + 1, &elementChanged);
+            if (elementChanged)
+                copy.elementChanged(it);
+            if (copy.isChanged())
+                copy.out().append(std::move(element));
+        }
+        *changed = copy.isChanged();
+        return *changed ? QVariant(std::move(copy.out())) : container;
     }
     const auto &map = *static_cast<const QVariantMap *>(container.constData());
     if (!chargeElements(map.size()))
         return {};
-    QVariantMap out;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        out.insert(out.cend(), it.key(), decodedElement(it.value(), depth + 1));
-    return out;
+    ChangedContainerCopy<QVariantMap> copy(map);
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        QVariant element = decodedElement(it.value(), depth + 1, &elementChanged);
+        if (elementChanged)
+            copy.elementChanged(it);
+        if (copy.isChanged())
+            copy.out().insert(copy.out().cend(), it.key(), std::move(element));
+    }
+    *changed = copy.isChanged();
+    return *changed ? QVariant(std::move(copy.out())) : container;
 }
 
 QVariant KeyedUnarchiver::decodedReference(quint64 uid)
 {
     if (uid == 0)
         return {};
-    if (uid >= quint64(m_objects.size())) {
-        entryDictionary(uid, QStringLiteral("A value"));
+    EntryView entry;
+    if (uid >= quint64(entryCount())) {
+        entryDictionary(uid, QStringLiteral("A value"), &entry);
         return {};
     }
-    const QVariant &entryValue = m_objects.at(qsizetype(uid));
-    const QVariantMap *entry = asMap(entryValue);
-    if (!entry) {
+    if (!m_archive.isDictionary[std::size_t(uid)]) {
+        const QVariant &entryValue = m_archive.elements[std::size_t(uid)];
         // Another writer may keep strings, numbers, data and dates as entries
         // of their own. Arrays and references are no entries of any writer:
         // what they hold would escape decoding.
@@ -716,11 +839,12 @@ QVariant KeyedUnarchiver::decodedReference(quint64 uid)
         return entryValue;
     }
     if (m_state[uid] == EntryState::Untouched) {
-        ClassInfo *info = classInfoOf(*entry, uid);
+        entry = entryView(uid);
+        ClassInfo *info = classInfoOf(entry, uid);
         if (!info || !resolveClass(*info))
             return {};
         if (info->valueCoding)
-            return decodedValueEntry(uid, *entry, *info);
+            return decodedValueEntry(uid, entry, *info);
     } else if (!m_decoded[uid]) {
         // A value entry (or an object that a delegate replaced with null).
         if (m_state[uid] == EntryState::Decoding) {
@@ -733,7 +857,7 @@ QVariant KeyedUnarchiver::decodedReference(quint64 uid)
     return object ? toVariant(object) : QVariant();
 }
 
-QVariant KeyedUnarchiver::decodedValueEntry(quint64 uid, const QVariantMap &entry,
+QVariant KeyedUnarchiver::decodedValueEntry(quint64 uid, const EntryView &entry,
                                             const ClassInfo &info)
 {
     if (!haveRoomForEntry() || !chargeElements(1))
@@ -741,7 +865,7 @@ QVariant KeyedUnarchiver::decodedValueEntry(quint64 uid, const QVariantMap &entr
     QVariant value;
     m_state[uid] = EntryState::Decoding; // marks a value that holds itself
     {
-        EntryScope scope(m_stack, m_entryStack, &entry, uid, m_depth);
+        EntryScope scope(m_stack, m_entryStack, entry, uid, m_depth);
         value = info.valueCoding->decode(*this);
     }
     if (!value.isValid() && !hasFailed())
@@ -859,9 +983,9 @@ QString KeyedUnarchiver::decodeString(const QString &key)
     if (isUID(*value, &uid)) {
         if (uid == 0)
             return {};
-        if (uid < quint64(m_objects.size()) &&
-            m_objects.at(qsizetype(uid)).userType() == QMetaType::QString)
-            return m_objects.at(qsizetype(uid)).toString();
+        if (uid < quint64(entryCount()) &&
+            m_archive.elements[std::size_t(uid)].userType() == QMetaType::QString)
+            return m_archive.elements[std::size_t(uid)].toString();
     }
     typeMismatch(key, "a string");
     return {};
@@ -904,7 +1028,8 @@ QVariant KeyedUnarchiver::decodeContainer(const QString &key, QMetaType::Type ty
         typeMismatch(key, expected);
         return {};
     }
-    return decodedElement(*value, 0);
+    bool changed;
+    return decodedElement(*value, 0, &changed);
 }
 
 QVariantList KeyedUnarchiver::decodeArray(const QString &key)
@@ -922,7 +1047,8 @@ QVariant KeyedUnarchiver::decodeValue(const QString &key)
     const QVariant *value = lookup(key);
     if (!value)
         return {};
-    return decodedElement(*value, 0);
+    bool changed;
+    return decodedElement(*value, 0, &changed);
 }
 
 } // namespace platform

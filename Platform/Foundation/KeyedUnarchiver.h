@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/ContainerIdentityTable.h"
+#include "Foundation/PropertyListBinary.h"
 #include "Runtime/Error.h"
 #include "Runtime/Object.h"
 
@@ -62,14 +64,6 @@ public:
 // An unarchiver serves one archive and one thread.
 class KeyedUnarchiver
 {
-    struct ContainerKeyHash
-    {
-        std::size_t operator()(const std::pair<const void *, qsizetype> &key) const noexcept
-        {
-            return std::hash<const void *>()(key.first) ^ std::size_t(key.second);
-        }
-    };
-
 public:
     // Objects nested deeper than this (an object decoded while decoding
     // another, and so on) fail the archive rather than the stack. The
@@ -182,49 +176,73 @@ private:
     enum class EntryState : unsigned char { Untouched, Decoding, Decoded };
     // The data of a stored array or dictionary and its size: the property
     // list reader shares a container referenced from several places, so the
-    // data identifies the stored container (and stays alive with m_objects).
+    // data identifies the stored container (and stays alive with the entries).
     using ContainerKey = std::pair<const void *, qsizetype>;
     struct DecodedContainer
     {
-        QVariant value;
-        int height; // how deep values nest inside it
+        QVariant value; // the stored container itself when nothing in it changed
+        int height;     // how deep values nest inside it
+        bool changed;
     };
     // No entry: decoding is at the top level.
     static constexpr quint64 NoEntry = ~quint64(0);
 
+    // The pairs of a dictionary of the archive (an entry of "$objects", or
+    // "$top"); a key stored twice reads as its last value.
+    struct EntryView
+    {
+        const std::pair<QString, QVariant> *pairs = nullptr;
+        std::size_t count = 0;
+        const QVariant *find(const QString &key) const;
+        const QVariant *find(const QString &key, const QVariant *missing) const;
+    };
+    // Dictionaries with more pairs than this are sorted by key when loaded
+    // and searched by halves; smaller ones are searched in place.
+    static constexpr std::size_t SortedEntrySize = 12;
+
     bool load(const QByteArray &data);
-    const QVariantMap &current() const;
+    // Fills the entries from a list read whole (an XML archive, or one
+    // that is not laid out as an archive); false when it is no archive.
+    bool loadFromValue(const QVariant &archive);
+    void sortLargeEntries();
+    qsizetype entryCount() const { return qsizetype(m_archive.elements.size()); }
+    EntryView entryView(quint64 index) const;
+    const EntryView &current() const;
     const QVariant *lookup(const QString &key) const;
     bool typeMismatch(const QString &key, const char *expected);
     // The value under key when it is stored inline with that type; a null
     // reference or a missing key gives an invalid QVariant, any other value a
     // type mismatch.
     QVariant decodeInline(const QString &key, QMetaType::Type type, const char *expected);
-    const QVariantMap *entryDictionary(quint64 index, const QString &what);
-    ClassInfo *classInfoOf(const QVariantMap &entry, quint64 index);
+    // Whether the entry is a dictionary (*entry is set) and fails the
+    // archive when not.
+    bool entryDictionary(quint64 index, const QString &what, EntryView *entry);
+    ClassInfo *classInfoOf(const EntryView &entry, quint64 index);
     // Whether one more entry may be decoded inside the current one; fails
     // the archive when not.
     bool haveRoomForEntry();
     bool resolveClass(ClassInfo &info);
     ObjectPtr objectAt(quint64 index);
-    ObjectPtr decodeInitialized(quint64 index, const QVariantMap &entry, const Class &cls);
-    QVariant decodedElement(const QVariant &element, int depth);
+    ObjectPtr decodeInitialized(quint64 index, const EntryView &entry, const Class &cls);
+    // *changed tells whether the decoded value differs from the stored one.
+    QVariant decodedElement(const QVariant &element, int depth, bool *changed);
     QVariant decodedReference(quint64 uid);
-    QVariant decodedValueEntry(quint64 uid, const QVariantMap &entry, const ClassInfo &info);
-    QVariant decodedContainer(const QVariant &container, int depth);
+    QVariant decodedValueEntry(quint64 uid, const EntryView &entry, const ClassInfo &info);
+    QVariant decodedContainer(const QVariant &container, int depth, bool *changed);
     QVariant decodeContainer(const QString &key, QMetaType::Type type, const char *expected);
     // Whether owned reaches target through owning links claimed so far.
     bool ownsTransitively(quint64 owned, quint64 target);
     void noteDecoded(quint64 index);
 
-    QVariantList m_objects;
-    QVariantMap m_top;
-    std::vector<const QVariantMap *> m_stack; // dictionaries being read; $top first
-    std::vector<quint64> m_entryStack;        // their entries; NoEntry for $top
+    // "$objects": each dictionary as pairs, anything else as a value.
+    propertylist::ReadArchive m_archive;
+    propertylist::Pairs m_top;
+    std::vector<EntryView> m_stack;    // dictionaries being read; $top first
+    std::vector<quint64> m_entryStack; // their entries; NoEntry for $top
     std::vector<ObjectPtr> m_decoded;
     std::vector<EntryState> m_state;
     QHash<quint64, QVariant> m_values; // value entries, decoded
-    std::unordered_map<ContainerKey, DecodedContainer, ContainerKeyHash> m_containers;
+    propertylist::ContainerIdentityTable<DecodedContainer> m_containers;
     int m_deepest = 0; // the deepest value nesting met in the container being decoded
     qint64 m_elementCount = 0;
     qint64 m_elementBudget = MinimumElementBudget;

@@ -1,5 +1,6 @@
 #include "PropertyListBinary.h"
 
+#include "ContainerIdentityTable.h"
 #include "PropertyList.h"
 
 #include <QDateTime>
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -74,7 +77,184 @@ public:
         return result;
     }
 
+    // Reads the top dictionary and the array under listKey without a map per
+    // element of the array; *shaped is false (and nothing read) when the
+    // list is not of that shape.
+    bool parseArchive(const QString &listKey, ReadArchive *archive, bool *shaped, QString *reason)
+    {
+        *shaped = false;
+        const bool ok = parseTrailer() && readArchive(listKey, archive, shaped);
+        if (!ok && reason)
+            *reason = m_reason;
+        return ok;
+    }
+
 private:
+    // The offset of an object that is neither read nor being read, checked
+    // as readObject checks it; 0 when it is read or being read (or already
+    // failed).
+    quint64 unreadObjectOffset(quint64 index)
+    {
+        if (index >= m_objectCount || m_state[index] != Unread)
+            return 0;
+        const quint64 offset =
+            readBigEndian(m_data + m_tableOffset + index * quint64(m_offsetSize), m_offsetSize);
+        if (offset < HeaderSize || offset >= m_tableOffset)
+            return 0;
+        return offset;
+    }
+
+    // The count and position of the references of a dictionary or array
+    // at offset (whose marker says which).
+    bool containerReferences(quint64 offset, quint64 *count, quint64 *pos)
+    {
+        const uchar marker = m_data[offset];
+        *pos = offset + 1;
+        if (!readCount(offset, *pos, marker & 0x0F, count))
+            return false;
+        if ((marker >> 4) == 0xD) {
+            if (*count > std::numeric_limits<quint64>::max() / 2)
+                return failAt(offset,
+                              QStringLiteral("%1 references run past the objects").arg(*count));
+            return haveReferences(offset, *pos, *count * 2);
+        }
+        return haveReferences(offset, *pos, *count);
+    }
+
+    bool readKey(quint64 offset, quint64 index, int depth, QString *key)
+    {
+        QVariant value;
+        int height = 0;
+        if (!readObject(index, depth, &value, &height))
+            return false;
+        if (value.userType() != QMetaType::QString)
+            return failAt(offset, QStringLiteral("a dictionary key is not a string"));
+        *key = *static_cast<const QString *>(value.constData());
+        return true;
+    }
+
+    bool readArchive(const QString &listKey, ReadArchive *archive, bool *shaped)
+    {
+        const quint64 topOffset = unreadObjectOffset(m_topObject);
+        if (!topOffset || (m_data[topOffset] >> 4) != 0xD)
+            return true;
+        quint64 count = 0;
+        quint64 pos = 0;
+        if (!containerReferences(topOffset, &count, &pos))
+            return false;
+        m_state[m_topObject] = Reading;
+        std::vector<QString> keys(count);
+        qsizetype listPosition = -1;
+        for (quint64 i = 0; i < count; ++i) {
+            if (!readKey(topOffset, referenceAt(pos, i), 1, &keys[i]))
+                return false;
+            if (keys[i] == listKey)
+                listPosition = listPosition < 0 ? qsizetype(i) : count; // twice: not shaped
+        }
+        if (listPosition < 0 || quint64(listPosition) >= count)
+            return resetToUnread();
+        const quint64 listIndex = referenceAt(pos, count + quint64(listPosition));
+        const quint64 listOffset = unreadObjectOffset(listIndex);
+        if (!listOffset || (m_data[listOffset] >> 4) != 0xA)
+            return resetToUnread();
+        *shaped = true;
+        for (quint64 i = 0; i < count; ++i) {
+            if (qsizetype(i) == listPosition) {
+                if (!readEntries(listIndex, listOffset, archive))
+                    return false;
+                continue;
+            }
+            QVariant value;
+            int height = 0;
+            if (!readObject(referenceAt(pos, count + i), 1, &value, &height))
+                return false;
+            archive->topLevel.insert(archive->topLevel.cend(), keys[i], std::move(value));
+        }
+        return true;
+    }
+
+    // Only the keys of the top dictionary were read: they stay read, the rest
+    // is read as any list.
+    bool resetToUnread()
+    {
+        m_state[m_topObject] = Unread;
+        return true;
+    }
+
+    bool readEntries(quint64 listIndex, quint64 listOffset, ReadArchive *archive)
+    {
+        quint64 count = 0;
+        quint64 pos = 0;
+        if (!containerReferences(listOffset, &count, &pos))
+            return false;
+        m_state[listIndex] = Reading;
+        archive->elements.resize(count);
+        archive->entries.resize(count);
+        archive->isDictionary.assign(count, false);
+        // An entry listed twice is read once.
+        constexpr std::size_t NotListed = ~std::size_t(0);
+        std::vector<std::size_t> listedAt(m_objectCount, NotListed);
+        for (quint64 i = 0; i < count; ++i) {
+            const quint64 index = referenceAt(pos, i);
+            if (index < m_objectCount && listedAt[index] != NotListed) {
+                const std::size_t first = listedAt[index];
+                archive->elements[i] = archive->elements[first];
+                archive->entries[i] = archive->entries[first];
+                archive->isDictionary[i] = archive->isDictionary[first];
+                continue;
+            }
+            const quint64 offset = unreadObjectOffset(index);
+            if (offset && (m_data[offset] >> 4) == 0xD) {
+                if (!readEntry(index, offset, archive, i))
+                    return false;
+            } else {
+                QVariant value;
+                int height = 0;
+                if (!readObject(index, 2, &value, &height))
+                    return false;
+                if (value.userType() == QMetaType::QVariantMap) {
+                    const auto &map = *static_cast<const QVariantMap *>(value.constData());
+                    archive->entries[i] = {archive->pairs.size(), std::size_t(map.size())};
+                    for (auto it = map.cbegin(); it != map.cend(); ++it)
+                        archive->pairs.emplace_back(it.key(), it.value());
+                    archive->isDictionary[i] = true;
+                } else {
+                    archive->elements[i] = std::move(value);
+                }
+            }
+            listedAt[index] = i;
+        }
+        return true;
+    }
+
+    // A dictionary of the list as pairs; the dictionary is being read while
+    // its values are, so a value that leads back to it is refused.
+    bool readEntry(quint64 index, quint64 offset, ReadArchive *archive, quint64 position)
+    {
+        constexpr int Depth = 2; // the top dictionary, the list, the entry
+        quint64 count = 0;
+        quint64 pos = 0;
+        if (!containerReferences(offset, &count, &pos))
+            return false;
+        m_state[index] = Reading;
+        const std::size_t first = archive->pairs.size();
+        for (quint64 i = 0; i < count; ++i) {
+            QString key;
+            if (!readKey(offset, referenceAt(pos, i), Depth + 1, &key))
+                return false;
+            QVariant value;
+            int height = 0;
+            if (!readObject(referenceAt(pos, count + i), Depth + 1, &value, &height))
+                return false;
+            archive->pairs.emplace_back(std::move(key), std::move(value));
+        }
+        // A value elsewhere that refers to the dictionary reads it as a map.
+        m_state[index] = Unread;
+        archive->entries[position] = {first, archive->pairs.size() - first};
+        archive->isDictionary[position] = true;
+        return true;
+    }
+
     bool fail(const QString &reason)
     {
         m_reason = reason;
@@ -334,7 +514,9 @@ private:
             if (count > std::numeric_limits<quint64>::max() / 2 ||
                 !haveReferences(offset, pos, count * 2))
                 return false;
-            QVariantMap map;
+            // Built as the standard map under QVariantMap, without a check
+            // for sharing per key.
+            std::map<QString, QVariant> map;
             for (quint64 i = 0; i < count; ++i) {
                 QVariant key;
                 QVariant value;
@@ -347,9 +529,11 @@ private:
                 if (!readObject(referenceAt(pos, count + i), depth + 1, &value, &valueHeight))
                     return false;
                 *height = std::max(*height, valueHeight + 1);
-                map.insert(*static_cast<const QString *>(key.constData()), std::move(value));
+                // Writers store keys in order, so the end is the place to look first.
+                map.insert_or_assign(map.end(), *static_cast<const QString *>(key.constData()),
+                                     std::move(value));
             }
-            *out = QVariant(std::move(map));
+            *out = QVariant(QVariantMap(std::move(map)));
             return true;
         }
         default:
@@ -413,14 +597,18 @@ public:
 
     QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                             const QString &listKey, const QVariant &first,
-                            const std::vector<Pairs> &entries, std::size_t pairCount,
-                            QString *reason)
+                            const std::vector<PairSpan> &entries, QString *reason)
     {
         begin();
         // Each entry is a container, each pair two references and at most a
         // leaf of a few bytes (leaves repeat, so half of them is a fair
         // guess); the output shrinks to its size at the end.
+        std::size_t pairCount = 0;
+        for (const PairSpan &entry : entries)
+            pairCount += entry.count;
         m_containers.reserve(entries.size() + 16);
+        // Entries refer to each other by their numbers: one UID object each.
+        m_uidObjects.assign(entries.size(), NoObject);
         m_refs.reserve(2 * pairCount + entries.size() + 64);
         m_offsets.reserve(entries.size() + pairCount / 2 + 64);
         m_out.reserve(qsizetype(16 * pairCount) + (1 << 16));
@@ -444,7 +632,7 @@ public:
         ok = ok && add(first, 2, &ref);
         m_refs[list.firstRef] = ref;
         for (std::size_t j = 1; ok && j < entries.size(); ++j) {
-            ok = addPairs(entries[j].data(), entries[j].size(), 2, &ref);
+            ok = addPairs(entries[j].pairs, entries[j].count, 2, &ref);
             m_refs[list.firstRef + j] = ref;
         }
         if (!ok) {
@@ -472,24 +660,23 @@ private:
     {
         const quint64 count = m_offsets.size();
         m_refSize = sizeFor(count);
-        for (Container &container : m_containers) {
-            m_offsets[container.index] = quint64(m_out.size());
-            appendMarker(container.marker, container.count);
-            const qsizetype start = m_out.size();
-            const quint64 refs = container.refCount();
-            m_out.resize(start + qsizetype(refs) * m_refSize);
-            char *bytes = m_out.data() + start;
-            for (quint64 i = 0; i < refs; ++i) {
-                quint64 value = m_refs[container.firstRef + i];
-                for (int b = m_refSize - 1; b >= 0; --b, value >>= 8)
-                    bytes[i * quint64(m_refSize) + quint64(b)] = char(value & 0xFF);
-            }
+        // The containers' size is known now: one resize, then plain stores.
+        quint64 containerBytes = 0;
+        for (const Container &container : m_containers)
+            containerBytes +=
+                markerSize(container.count) + container.refCount() * quint64(m_refSize);
+        qsizetype at = m_out.size();
+        m_out.resize(at + qsizetype(containerBytes));
+        for (const Container &container : m_containers) {
+            m_offsets[container.index] = quint64(at);
+            at += writeMarker(m_out.data() + at, container.marker, container.count);
+            const quint64 *refs = m_refs.data() + container.firstRef;
+            at += writeBigEndian(m_out.data() + at, refs, container.refCount(), m_refSize);
         }
         const quint64 tableOffset = quint64(m_out.size());
         const int offsetSize = sizeFor(tableOffset);
-        m_out.reserve(m_out.size() + qsizetype(count) * offsetSize + qsizetype(TrailerSize));
-        for (quint64 offset : m_offsets)
-            appendBigEndian(offset, offsetSize);
+        m_out.resize(m_out.size() + qsizetype(count) * offsetSize);
+        writeBigEndian(m_out.data() + tableOffset, m_offsets.data(), count, offsetSize);
         m_out.append(6, '\0');
         m_out.append(char(offsetSize));
         m_out.append(char(m_refSize));
@@ -498,6 +685,54 @@ private:
         appendBigEndian(tableOffset, 8);
         m_out.squeeze(); // room reserved up front and not used
         return m_out;
+    }
+
+    // Bytes of a container's marker and count.
+    static quint64 markerSize(quint64 count)
+    {
+        return count < 15 ? 1 : 2 + quint64(sizeFor(count));
+    }
+
+    // Writes what appendMarker appends; gives the bytes written.
+    static qsizetype writeMarker(char *out, uchar type, quint64 count)
+    {
+        if (count < 15) {
+            out[0] = char(type | uchar(count));
+            return 1;
+        }
+        out[0] = char(type | 0x0F);
+        const int size = sizeFor(count);
+        out[1] = char(0x10 | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3));
+        writeBigEndian(out + 2, &count, 1, size);
+        return 2 + size;
+    }
+
+    // Writes count values of size bytes each, big-endian; gives the bytes.
+    static qsizetype writeBigEndian(char *out, const quint64 *values, quint64 count, int size)
+    {
+        auto put = [&](auto width) {
+            constexpr int Size = decltype(width)::value;
+            for (quint64 i = 0; i < count; ++i) {
+                quint64 value = values[i];
+                for (int b = Size - 1; b >= 0; --b, value >>= 8)
+                    out[i * Size + quint64(b)] = char(value & 0xFF);
+            }
+        };
+        switch (size) {
+        case 1:
+            put(std::integral_constant<int, 1>());
+            break;
+        case 2:
+            put(std::integral_constant<int, 2>());
+            break;
+        case 4:
+            put(std::integral_constant<int, 4>());
+            break;
+        default:
+            put(std::integral_constant<int, 8>());
+            break;
+        }
+        return qsizetype(count) * size;
     }
 
     // Numbers a container now; its references are filled in by the caller
@@ -519,7 +754,7 @@ private:
         const Slot slot = reserve(0xD0, count);
         *index = slot.index;
         for (quint64 i = 0; i < count; ++i) {
-            m_refs[slot.firstRef + i] = addString(pairs[i].first);
+            m_refs[slot.firstRef + i] = addKey(pairs[i].first);
             quint64 element;
             if (!add(pairs[i].second, depth + 1, &element))
                 return false;
@@ -699,17 +934,27 @@ private:
             break;
         }
         if (type == qMetaTypeId<PropertyListUID>()) {
-            const quint64 uid = value.value<PropertyListUID>().value;
-            auto it = m_uids.constFind(uid);
-            if (it != m_uids.cend()) {
-                *index = *it;
+            const quint64 uid = static_cast<const PropertyListUID *>(value.constData())->value;
+            const bool numbered = uid < m_uidObjects.size();
+            if (numbered && m_uidObjects[uid] != NoObject) {
+                *index = m_uidObjects[uid];
                 return true;
+            }
+            if (!numbered) {
+                auto it = m_uids.constFind(uid);
+                if (it != m_uids.cend()) {
+                    *index = *it;
+                    return true;
+                }
             }
             *index = newLeaf();
             const int size = uid <= 0xFF ? 1 : uid <= 0xFFFF ? 2 : uid <= 0xFFFFFFFFull ? 4 : 8;
             m_out.append(char(0x80 | (size - 1)));
             appendBigEndian(uid, size);
-            m_uids.insert(uid, *index);
+            if (numbered)
+                m_uidObjects[uid] = *index;
+            else
+                m_uids.insert(uid, *index);
             return true;
         }
         if (!value.isValid())
@@ -727,14 +972,7 @@ private:
     // The data of a container inside the value being written, and its size.
     // The value holds the data for the whole write, so the address cannot
     // come back for another container.
-    using ContainerKey = std::pair<const void *, qsizetype>;
-    struct ContainerKeyHash
-    {
-        std::size_t operator()(const ContainerKey &key) const noexcept
-        {
-            return std::hash<const void *>()(key.first) ^ std::size_t(key.second);
-        }
-    };
+    using ContainerKey = ContainerIdentityTable<quint64>::Key;
     struct WrittenContainer
     {
         quint64 index;
@@ -747,19 +985,18 @@ private:
     template <typename Write>
     bool addShared(const ContainerKey &key, int depth, quint64 *index, Write write)
     {
-        const auto known = m_containerObjects.find(key);
-        if (known != m_containerObjects.end()) {
-            if (depth + known->second.height > PropertyList::MaximumDepth)
+        if (const WrittenContainer *known = m_containerObjects.find(key)) {
+            if (depth + known->height > PropertyList::MaximumDepth)
                 return failTooDeep();
-            m_deepest = std::max(m_deepest, depth + known->second.height);
-            *index = known->second.index;
+            m_deepest = std::max(m_deepest, depth + known->height);
+            *index = known->index;
             return true;
         }
         const int outer = m_deepest;
         m_deepest = depth;
         if (!write())
             return false;
-        m_containerObjects.emplace(key, WrittenContainer{*index, m_deepest - depth});
+        m_containerObjects.insert(key, WrittenContainer{*index, m_deepest - depth});
         m_deepest = std::max(outer, m_deepest);
         return true;
     }
@@ -849,13 +1086,30 @@ private:
         *index = slot.index;
         quint64 i = 0;
         for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
-            m_refs[slot.firstRef + i] = addString(it.key());
+            m_refs[slot.firstRef + i] = addKey(it.key());
             quint64 element;
             if (!add(it.value(), depth + 1, &element))
                 return false;
             m_refs[slot.firstRef + count + i] = element;
         }
         return true;
+    }
+
+    // A dictionary key: most keys are the same few strings, held by many
+    // dictionaries that share the strings' data, so their data is looked up
+    // before their text is hashed. The value being written holds the data for
+    // the whole write, so an address cannot come back with another text.
+    quint64 addKey(const QString &key)
+    {
+        // A key that only its dictionary holds cannot have been met before.
+        if (key.isEmpty() || key.isDetached())
+            return addString(key);
+        const ContainerIdentityTable<quint64>::Key identity{key.constData(), key.size()};
+        if (const quint64 *known = m_keyObjects.find(identity))
+            return *known;
+        const quint64 index = addString(key);
+        m_keyObjects.insert(identity, index);
+        return index;
     }
 
     QByteArray m_out;
@@ -866,8 +1120,13 @@ private:
     QHash<qint64, quint64> m_integers;
     QHash<quint64, quint64> m_reals;
     QHash<quint64, quint64> m_dates;
+    static constexpr quint64 NoObject = ~quint64(0);
+    // UIDs below the size of this table (the entries of an archive) by
+    // number, others in the hash.
+    std::vector<quint64> m_uidObjects;
     QHash<quint64, quint64> m_uids;
-    std::unordered_map<ContainerKey, WrittenContainer, ContainerKeyHash> m_containerObjects;
+    ContainerIdentityTable<WrittenContainer> m_containerObjects;
+    ContainerIdentityTable<quint64> m_keyObjects;
     int m_deepest = 0; // the deepest nesting written so far
     qint64 m_true = -1;
     qint64 m_false = -1;
@@ -882,6 +1141,19 @@ QVariant readBinary(const QByteArray &data, QString *reason)
     return BinaryReader(data).parse(reason);
 }
 
+bool readBinaryArchive(const QByteArray &data, const QString &listKey, ReadArchive *archive,
+                       QVariant *plain, QString *reason)
+{
+    bool shaped = false;
+    if (!BinaryReader(data).parseArchive(listKey, archive, &shaped, reason))
+        return false;
+    if (shaped)
+        return true;
+    *archive = ReadArchive();
+    *plain = readBinary(data, reason);
+    return plain->isValid();
+}
+
 QByteArray writeBinary(const QVariant &value, QString *reason)
 {
     return BinaryWriter().write(value, reason);
@@ -889,11 +1161,9 @@ QByteArray writeBinary(const QVariant &value, QString *reason)
 
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                               const QString &listKey, const QVariant &first,
-                              const std::vector<Pairs> &entries, std::size_t pairCount,
-                              QString *reason)
+                              const std::vector<PairSpan> &entries, QString *reason)
 {
-    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, pairCount,
-                                       reason);
+    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, reason);
 }
 
 } // namespace platform::propertylist

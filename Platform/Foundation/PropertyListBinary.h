@@ -19,15 +19,47 @@ QByteArray writeBinary(const QVariant &value, QString *reason);
 // A dictionary as key-value pairs in the order written (keys unique).
 using Pairs = std::vector<std::pair<QString, QVariant>>;
 
+// One entry of an archive's object list: its pairs, entry.count of them
+// from pairs[entry.first] on.
+struct ArchiveEntry
+{
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
+// The pairs of one dictionary, stored elsewhere.
+struct PairSpan
+{
+    const std::pair<QString, QVariant> *pairs = nullptr;
+    std::size_t count = 0;
+};
+
 // Writes the dictionary topLevel plus two entries: topKey -> top and
-// listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used).
-// Lets the keyed archiver hand over its object table without building a
-// QVariant for each entry; pairCount (the pairs of all entries) sizes the
-// writer's tables up front.
+// listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used),
+// each entry a dictionary of its pairs. Lets the keyed archiver hand over its
+// object table without building a QVariant for each entry.
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                               const QString &listKey, const QVariant &first,
-                              const std::vector<Pairs> &entries, std::size_t pairCount,
-                              QString *reason);
+                              const std::vector<PairSpan> &entries, QString *reason);
+
+// A keyed archive as the unarchiver reads it: the top-level dictionary
+// without its object list, and the list's elements, each dictionary among
+// them as its pairs in the order stored (no map per entry).
+struct ReadArchive
+{
+    QVariantMap topLevel;
+    std::vector<QVariant> elements;    // invalid where the element is a dictionary
+    std::vector<ArchiveEntry> entries; // the pairs of each dictionary element
+    std::vector<bool> isDictionary;
+    Pairs pairs;
+};
+
+// Reads a binary list whose top is a dictionary with an array under listKey
+// into *archive. A list of another shape is read whole into *plain instead
+// (archive stays empty). False and a reason when the bytes are not a sound
+// binary list; what is checked is what readBinary checks.
+bool readBinaryArchive(const QByteArray &data, const QString &listKey, ReadArchive *archive,
+                       QVariant *plain, QString *reason);
 
 // Seconds between 1970-01-01 and 2001-01-01 (UTC), the reference date of
 // binary dates.
