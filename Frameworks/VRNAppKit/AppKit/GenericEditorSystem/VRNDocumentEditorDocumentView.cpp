@@ -6,6 +6,7 @@
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/Views/VRNOverlayView/VRNOverlayViewContainer.h"
 #include "Documents/Document.h"
 #include "Foundation/OperationQueue.h"
@@ -35,23 +36,6 @@ Rect alignedToPixels(const Rect &rect)
 {
     const double minX = std::round(rect.minX()), minY = std::round(rect.minY());
     const double maxX = std::round(rect.maxX()), maxY = std::round(rect.maxY());
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
-// The bounding box of a rectangle mapped through a transform.
-Rect transformedRect(const AffineTransform &t, const Rect &rect)
-{
-    const Point corners[4] = {t.transformPoint(Point(rect.minX(), rect.minY())),
-                              t.transformPoint(Point(rect.maxX(), rect.minY())),
-                              t.transformPoint(Point(rect.minX(), rect.maxY())),
-                              t.transformPoint(Point(rect.maxX(), rect.maxY()))};
-    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Point &p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
@@ -126,7 +110,7 @@ void VRNDocumentEditorDocumentView::documentSizeChanged(const Size &size)
 
 void VRNDocumentEditorDocumentView::setNeedsDisplayInTransformedRect(const Rect &rect)
 {
-    setNeedsDisplayInRect(transformedRect(originTransform(), rect));
+    setNeedsDisplayInRect(vrnappkit::transformRect(originTransform(), rect));
 }
 
 AffineTransform VRNDocumentEditorDocumentView::originTransform() const
@@ -344,7 +328,7 @@ void VRNDocumentEditorDocumentView::markRulers(const Rect &documentRect, bool mo
     ScrollView *scroll = enclosingScrollView();
     if (!scroll)
         return;
-    const Rect rect = transformedRect(originTransform(), documentRect);
+    const Rect rect = vrnappkit::transformRect(originTransform(), documentRect);
     const Rect kept = m_prevGrabOperationRect;
     m_prevGrabOperationRect = rect;
     auto mark = [&](const std::shared_ptr<View> &ruler, bool horizontal) {

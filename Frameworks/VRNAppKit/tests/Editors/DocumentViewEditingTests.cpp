@@ -114,15 +114,6 @@ QList<double> marks(const VRNDocumentRulerView &ruler, const View &document, con
     return ruler.isHorizontal() ? QList<double>{a.x, b.x} : QList<double>{a.y, b.y};
 }
 
-std::shared_ptr<VRNGrabpointRepresentation> grabpoint(const Point &at, quint64 flags)
-{
-    auto kind = VRNGrabpoint::createWithDefaultSize(Size(10, 10));
-    auto handle =
-        VRNGrabpointRepresentation::createRepresentationOf(kind, at, Rect(-5, -5, 10, 10));
-    handle->setFlags(flags);
-    return handle;
-}
-
 void saveScreenshot(QWidget *widget, const QString &name)
 {
     const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");

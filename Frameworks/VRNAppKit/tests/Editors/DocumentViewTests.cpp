@@ -14,15 +14,6 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<VRNGrabpointRepresentation> grabpoint(const Point &at, quint64 flags)
-{
-    auto kind = VRNGrabpoint::createWithDefaultSize(Size(10, 10));
-    auto handle =
-        VRNGrabpointRepresentation::createRepresentationOf(kind, at, Rect(-5, -5, 10, 10));
-    handle->setFlags(flags);
-    return handle;
-}
-
 class CoverOverlay : public VRNOverlayViewController
 {
     PLATFORM_OBJECT(CoverOverlay, VRNOverlayViewController)

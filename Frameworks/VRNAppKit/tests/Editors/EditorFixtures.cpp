@@ -2,6 +2,7 @@
 
 #include "SwatchDrawing.h"
 
+#include "AppKit/Grabpoints/VRNGrabpoint/VRNGrabpoint.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
@@ -85,4 +86,14 @@ ShownDocument showDocumentInScrollView(const Rect &windowFrame, const Size &docu
     s.window->makeKeyAndOrderFront(nullptr);
     testsupport::spinEventLoop(20);
     return s;
+}
+
+std::shared_ptr<VRNGrabpointRepresentation> grabpoint(const platform::Point &at, quint64 flags)
+{
+    using namespace platform;
+    auto kind = VRNGrabpoint::createWithDefaultSize(Size(10, 10));
+    auto handle =
+        VRNGrabpointRepresentation::createRepresentationOf(kind, at, Rect(-5, -5, 10, 10));
+    handle->setFlags(flags);
+    return handle;
 }

@@ -8,6 +8,7 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorWindowController.h"
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "Graphics/Color.h"
 #include "Interface/Window.h"
 
@@ -77,3 +78,5 @@ ShownDocument showDocumentInScrollView(const platform::Rect &windowFrame,
 void registerTestPanes();
 // A shown document window whose panes are built from the layout node.
 std::shared_ptr<VRNDocumentEditorWindowController> makeEditorWindow(const QString &identifier);
+// A 10 x 10 grab point at a point of its owner, with the given flags.
+std::shared_ptr<VRNGrabpointRepresentation> grabpoint(const platform::Point &at, quint64 flags);
