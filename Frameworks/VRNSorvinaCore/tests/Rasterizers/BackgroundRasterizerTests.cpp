@@ -120,6 +120,78 @@ TEST(ShadowRasterizer, PrintNeverTouchesTheScreenCacheAndEachRasterizerKeepsItsO
     EXPECT_EQ(KPLAbstractBackgroundRasterizer::imagesMade() - start, 8u);
 }
 
+TEST(ShadowRasterizer, ScreenShadowOnTheDevicePixelsMatchesThePrintedOne)
+{
+    // The screen image is made on the device's pixels and copied into place;
+    // it must land where the full-quality print shadow does, whatever the
+    // zoom, sub-pixel scroll, flip or rotation of the view.
+    struct Case
+    {
+        const char *name;
+        platform::AffineTransform view;
+    };
+    const Case cases[] = {
+        {"unscaled", {}},
+        {"zoomed 2x", platform::AffineTransform::scaling(2, 2)},
+        {"zoomed 1.37x, scrolled by fractions", {1.37, 0, 0, 1.37, 3.3, -7.6}},
+        {"uneven scale", {1.5, 0, 0, 0.75, 0.5, 0.25}},
+        {"flipped top to bottom", {1, 0, 0, -1, 0.4, 230}},
+        {"rotated (no device grid)", {0.94, 0.34, -0.34, 0.94, 60, -20}},
+    };
+    const Frame frame = frameWithRect({40.3, 50.6, 70, 45});
+    for (const bool flipLines : {false, true}) {
+        auto s = shadow(6, {5, -4});
+        s->setFlipTextLineByLine(flipLines);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (flipLines ? ", lines flipped" : ""));
+            auto draw = [&](quint64 flags) {
+                return drawToImage(240, 200, [&](platform::GraphicsContext &gc) {
+                    gc.concatCTM(c.view);
+                    KPLRenderingContext context = frame.context(flags);
+                    s->renderPath(frame.shape->path, context);
+                });
+            };
+            const QImage screen = draw(0);
+            const QImage print = draw(KPLDrawingNotToScreen);
+            int worst = 0;
+            double total = 0, ink = 0;
+            for (int y = 0; y < screen.height(); ++y)
+                for (int x = 0; x < screen.width(); ++x) {
+                    const int d = channelDistance(screen.pixel(x, y), print.pixel(x, y));
+                    worst = std::max(worst, d);
+                    total += d;
+                    ink += 255 - qGray(print.pixel(x, y));
+                }
+            EXPECT_GT(ink, 255.0 * 1000); // there is a shadow to compare
+            EXPECT_LE(worst, 40);
+            EXPECT_LT(total / ink, 0.03);
+        }
+    }
+}
+
+TEST(ShadowRasterizer, ScreenImageSurvivesWholePixelScrollsButNotZoomOrSubPixelMoves)
+{
+    const Frame frame = frameWithRect({20, 20, 60, 40});
+    auto s = shadow(4, {3, -3});
+    auto drawAt = [&](const platform::AffineTransform &view) {
+        drawToImage(200, 200, [&](platform::GraphicsContext &gc) {
+            gc.concatCTM(view);
+            KPLRenderingContext context = frame.context(0);
+            s->renderPath(frame.shape->path, context);
+        });
+    };
+    const quint64 start = KPLAbstractBackgroundRasterizer::imagesMade();
+    auto made = [&] { return KPLAbstractBackgroundRasterizer::imagesMade() - start; };
+    drawAt({1.5, 0, 0, 1.5, 0.25, 0});
+    EXPECT_EQ(made(), 1u);
+    drawAt({1.5, 0, 0, 1.5, 17.25, -9}); // scrolled by whole pixels
+    EXPECT_EQ(made(), 1u);
+    drawAt({1.5, 0, 0, 1.5, 17.75, -9}); // half a pixel further
+    EXPECT_EQ(made(), 2u);
+    drawAt({2, 0, 0, 2, 17.75, -9}); // zoomed
+    EXPECT_EQ(made(), 3u);
+}
+
 TEST(ShadowRasterizer, OffscreenImagesAreBounded)
 {
     double scale = 0;

@@ -15,6 +15,8 @@
 
 #include <QCryptographicHash>
 
+#include <cairo.h>
+
 #include <cmath>
 #include <list>
 #include <mutex>
@@ -105,6 +107,64 @@ QImage renderFrameCoverage(const QSize &size, KPLRasterizerShape &shape,
     return bitmap->image();
 }
 
+// The image grid for bounds at a nominal scale (lowered for large frames).
+KPLAbstractBackgroundRasterizer::ImageGrid nominalGrid(const platform::Rect &bounds,
+                                                       double nominalScale)
+{
+    KPLAbstractBackgroundRasterizer::ImageGrid grid;
+    double k = 1;
+    grid.size = KPLAbstractBackgroundRasterizer::boundedImageSize(bounds, nominalScale, &k);
+    grid.pixelsPerPoint = k;
+    grid.pageToBitmap = platform::AffineTransform(k, 0, 0, k, -k * bounds.minX(), -k * bounds.minY());
+    return grid;
+}
+
+// Where a screen image lies on the device's own pixels.
+struct DevicePlacement
+{
+    KPLAbstractBackgroundRasterizer::ImageGrid grid;
+    double left = 0, top = 0; // device pixels, y down
+    double signature[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// The pixel grid of the device under bounds when the transform from page to
+// device is a scale and a translation: the image then covers whole device
+// pixels and is placed by a plain copy. False for rotated or sheared
+// transforms, for empty bounds and for images over the size bounds.
+bool devicePlacement(const platform::AffineTransform &ctm, const platform::Rect &bounds,
+                     DevicePlacement *placement)
+{
+    const double sx = ctm.m11, sy = ctm.m22;
+    if (std::abs(ctm.m12) > 1e-9 || std::abs(ctm.m21) > 1e-9 || !(std::abs(sx) > 1e-9) ||
+        !(std::abs(sy) > 1e-9) || !(bounds.width() > 0) || !(bounds.height() > 0))
+        return false;
+    const double x0 = ctm.tX + sx * (sx > 0 ? bounds.minX() : bounds.maxX());
+    const double x1 = ctm.tX + sx * (sx > 0 ? bounds.maxX() : bounds.minX());
+    const double y0 = ctm.tY + sy * (sy > 0 ? bounds.minY() : bounds.maxY());
+    const double y1 = ctm.tY + sy * (sy > 0 ? bounds.maxY() : bounds.minY());
+    // A corner within a millionth of a pixel of a pixel edge lies on it.
+    constexpr double slack = 1e-6;
+    const double left = std::floor(x0 + slack), top = std::floor(y0 + slack);
+    const double width = std::ceil(x1 - slack) - left, height = std::ceil(y1 - slack) - top;
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1 ||
+        width > KPLAbstractBackgroundRasterizer::maximumImageSide ||
+        height > KPLAbstractBackgroundRasterizer::maximumImageSide ||
+        width * height > double(KPLAbstractBackgroundRasterizer::maximumImagePixels))
+        return false;
+    placement->left = left;
+    placement->top = top;
+    placement->grid.size = QSize(int(width), int(height));
+    placement->grid.pixelsPerPoint = std::sqrt(std::abs(sx * sy));
+    // Device (x, y) goes to the bitmap's base space at (x - left, top + height - y).
+    placement->grid.pageToBitmap =
+        platform::AffineTransform(sx, 0, 0, -sy, ctm.tX - left, top + height - ctm.tY);
+    // Scrolling by whole pixels keeps the phase, and the image.
+    const auto phase = [](double v) { return std::round(v * 4096) / 4096; };
+    const double key[6] = {sx, sy, phase(x0 - left), phase(y0 - top), width, height};
+    std::copy(key, key + 6, placement->signature);
+    return true;
+}
+
 } // namespace
 
 PLATFORM_DEFINE_CLASS(KPLCachedRasterizerImage, [](platform::Class &) {})
@@ -170,9 +230,9 @@ quint64 KPLAbstractBackgroundRasterizer::nextSerial()
     return ++serial;
 }
 
-QString KPLAbstractBackgroundRasterizer::cacheKey() const
+QString KPLAbstractBackgroundRasterizer::cacheKey(bool deviceGrid) const
 {
-    return m_cacheKey;
+    return deviceGrid ? m_deviceCacheKey : m_cacheKey;
 }
 
 bool KPLAbstractBackgroundRasterizer::isPrintOutput(const KPLRenderingContext &context)
@@ -201,7 +261,7 @@ KPLAbstractBackgroundRasterizer::imageFor(KPLRenderingContext &context,
         ++s_imagesMade;
         return make();
     }
-    const QString &key = cacheKey();
+    const QString key = cacheKey(signature.device[0] != 0);
     auto cached = std::dynamic_pointer_cast<KPLCachedRasterizerImage>(
         representation->cachedObjectForKey(key).value<platform::ObjectPtr>());
     if (cached && cached->signature == signature)
@@ -391,15 +451,43 @@ void KPLAbstractShadowRasterizer::renderPath(const platform::BezierPath &,
     if (!enabled() || !gc || !shape)
         return;
     const platform::Rect bounds = shadowBoundsForShape(shape);
-    const OffscreenImage image = imageFor(
-        context, signature(bounds), [&] { return createShadowImage(context, *shape, bounds); });
-    if (image.image.isNull())
-        return;
     gc->saveGState();
     // The composed prefix, without copying it into a transform object.
     m_prefix->concat();
-    gc->setAlpha(m_opacity * contextAlpha());
-    gc->drawImage(bounds, image.image);
+    // On a bitmap the screen image is made on the device's own pixels, so
+    // that drawing it is an aligned copy; print output and PDF get an image
+    // at their own nominal scale.
+    auto *cairo = dynamic_cast<platform::CairoContext *>(gc);
+    DevicePlacement placement;
+    const bool onDevice =
+        cairo && !isPrintOutput(context) && devicePlacement(gc->ctm(), bounds, &placement);
+    ImageSignature imageSignature = signature(bounds);
+    ImageGrid grid;
+    if (onDevice) {
+        std::copy(placement.signature, placement.signature + 6, imageSignature.device);
+        grid = placement.grid;
+    } else {
+        grid = nominalGrid(bounds, isPrintOutput(context) ? 4.2 : screenScaleFactor());
+    }
+    const OffscreenImage image = imageFor(context, imageSignature, [&] {
+        return createShadowImage(context, *shape, bounds, grid);
+    });
+    if (!image.image.isNull()) {
+        gc->setAlpha(m_opacity * contextAlpha());
+        if (onDevice) {
+            // Device space with y up: the image's top row lands on pixel row
+            // `top`, one image pixel per device pixel.
+            cairo_matrix_t yUp;
+            cairo_matrix_init(&yUp, 1, 0, 0, -1, 0, 0);
+            cairo_set_matrix(cairo->cairo(), &yUp);
+            const QSize size = grid.size;
+            gc->drawImage(platform::Rect(placement.left, -(placement.top + size.height()),
+                                         size.width(), size.height()),
+                          image.image);
+        } else {
+            gc->drawImage(bounds, image.image);
+        }
+    }
     gc->restoreGState();
 }
 
@@ -502,22 +590,20 @@ KPLShadowRasterizer::signature(const platform::Rect &bounds) const
 
 KPLAbstractBackgroundRasterizer::OffscreenImage
 KPLShadowRasterizer::createShadowImage(KPLRenderingContext &context, KPLRasterizerShape &shape,
-                                       const platform::Rect &bounds)
+                                       const platform::Rect &bounds, const ImageGrid &grid)
 {
-    double k = 1;
-    const QSize size =
-        boundedImageSize(bounds, isPrintOutput(context) ? 4.2 : screenScaleFactor(), &k);
+    const QSize size = grid.size;
     if (size.isEmpty())
         return {};
     QImage coverage = renderFrameCoverage(size, shape, context, [&](platform::GraphicsContext &gc) {
+        gc.concatCTM(grid.pageToBitmap);
         if (m_flipTextLineByLine) {
-            gc.translateCTM(0, size.height());
+            // Mirrored top to bottom within the shadow's bounds.
+            gc.translateCTM(0, bounds.minY() + bounds.maxY());
             gc.scaleCTM(1, -1);
         }
-        gc.scaleCTM(k, k);
-        gc.translateCTM(-bounds.minX(), -bounds.minY());
     });
-    KPLRasterizing::gaussianBlurAlpha(coverage, k * m_shadow.blurRadius / 2);
+    KPLRasterizing::gaussianBlurAlpha(coverage, grid.pixelsPerPoint * m_shadow.blurRadius / 2);
     return {colouredImage(coverage, KPLRasterizing::colorOf(colorStyle())), size};
 }
 
@@ -590,12 +676,10 @@ platform::Rect KPLFloatShadowRasterizer::shadowBoundsForShape(KPLRasterizerShape
 }
 
 KPLAbstractBackgroundRasterizer::OffscreenImage
-KPLFloatShadowRasterizer::createShadowImage(KPLRenderingContext &context, KPLRasterizerShape &shape,
-                                            const platform::Rect &bounds)
+KPLFloatShadowRasterizer::createShadowImage(KPLRenderingContext &, KPLRasterizerShape &shape,
+                                            const platform::Rect &bounds, const ImageGrid &grid)
 {
-    double k = 1;
-    const QSize size =
-        boundedImageSize(bounds, isPrintOutput(context) ? 4.2 : screenScaleFactor(), &k);
+    const QSize size = grid.size;
     if (size.isEmpty())
         return {};
     const platform::Rect r = shape.rasterizerShapeBounds();
@@ -612,8 +696,7 @@ KPLFloatShadowRasterizer::createShadowImage(KPLRenderingContext &context, KPLRas
 
     auto bitmap = platform::CairoContext::forBitmap(size.width(), size.height(), 1.0, false);
     bitmap->setShouldAntialias(false);
-    bitmap->scaleCTM(k, k);
-    bitmap->translateCTM(-bounds.minX(), -bounds.minY());
+    bitmap->concatCTM(grid.pageToBitmap);
     bitmap->setFillColor(platform::Color::black());
     bitmap->fillPath(sheet);
     QImage coverage = bitmap->image().convertToFormat(QImage::Format_Alpha8);
@@ -623,7 +706,8 @@ KPLFloatShadowRasterizer::createShadowImage(KPLRenderingContext &context, KPLRas
     for (int py = 0; py < coverage.height(); ++py) {
         uchar *row = coverage.scanLine(py);
         for (int px = 0; px < coverage.width(); ++px) {
-            const double pageX = bounds.minX() + (px + 0.5) / k;
+            const double pageX =
+                (px + 0.5 - grid.pageToBitmap.tX) / grid.pageToBitmap.m11;
             const double t =
                 sheetBounds.width() > 0
                     ? std::clamp((pageX - sheetBounds.minX()) / sheetBounds.width(), 0.0, 1.0)
@@ -632,7 +716,7 @@ KPLFloatShadowRasterizer::createShadowImage(KPLRenderingContext &context, KPLRas
             row[px] = uchar(std::lround(row[px] * shade));
         }
     }
-    KPLRasterizing::gaussianBlurAlpha(coverage, k * m_shadow.blurRadius / 2);
+    KPLRasterizing::gaussianBlurAlpha(coverage, grid.pixelsPerPoint * m_shadow.blurRadius / 2);
     return {colouredImage(coverage, KPLRasterizing::colorOf(colorStyle())), size};
 }
 

@@ -74,11 +74,24 @@ class KPLAbstractBackgroundRasterizer : public KPLRasterizer
         platform::Rect bounds;
         double values[4] = {0, 0, 0, 0};
         platform::Color color;
+        // For an image made on the device's own pixel grid: the device scale
+        // (x, y), the sub-pixel phase of the image's corner and its pixel
+        // size; all zero for an image at the nominal scale.
+        double device[6] = {0, 0, 0, 0, 0, 0};
         bool operator==(const ImageSignature &other) const
         {
             return bounds == other.bounds && std::equal(values, values + 4, other.values) &&
-                   color == other.color;
+                   std::equal(device, device + 6, other.device) && color == other.color;
         }
+    };
+    // The pixels of an offscreen image: its size, the pixels per point, and
+    // the transform from page coordinates to the bitmap's base space (origin
+    // at the bottom-left, y up, one unit per pixel).
+    struct ImageGrid
+    {
+        QSize size;
+        double pixelsPerPoint = 1;
+        platform::AffineTransform pageToBitmap;
     };
 
     // The pixel size for bounds at the nominal scale, with the scale used
@@ -86,8 +99,10 @@ class KPLAbstractBackgroundRasterizer : public KPLRasterizer
     static QSize boundedImageSize(const platform::Rect &bounds, double nominalScale, double *scale);
 
 protected:
-    // The key under which this rasterizer caches in a representation.
-    QString cacheKey() const;
+    // The key under which this rasterizer caches in a representation. Images
+    // on a device's pixel grid have a key of their own, so that drawing to a
+    // bitmap and to PDF in turn does not remake both every time.
+    QString cacheKey(bool deviceGrid = false) const;
     // Makes the image through `make` unless a matching screen image is cached.
     OffscreenImage imageFor(KPLRenderingContext &context, const ImageSignature &signature,
                             const std::function<OffscreenImage()> &make);
@@ -105,6 +120,7 @@ protected:
 private:
     static quint64 nextSerial();
     const QString m_cacheKey = QStringLiteral("KPLRasterizerImage.%1").arg(nextSerial());
+    const QString m_deviceCacheKey = m_cacheKey + QStringLiteral(".device");
 };
 
 // What the drop shadow and the floating shadow share: a platform shadow
@@ -161,9 +177,11 @@ class KPLAbstractShadowRasterizer : public KPLAbstractBackgroundRasterizer
                                      QORCopySpec subCopySpec) override;
 
 protected:
+    // The shadow image of the frame over bounds, on the pixels of grid.
     virtual OffscreenImage createShadowImage(KPLRenderingContext &context,
                                              KPLRasterizerShape &shape,
-                                             const platform::Rect &bounds) = 0;
+                                             const platform::Rect &bounds,
+                                             const ImageGrid &grid) = 0;
     virtual ImageSignature signature(const platform::Rect &bounds) const;
     void changePrefix(const QString &key, const std::function<void(VRNTransformPrefix &)> &change);
 
@@ -203,7 +221,7 @@ class KPLShadowRasterizer : public KPLAbstractShadowRasterizer
 
 protected:
     OffscreenImage createShadowImage(KPLRenderingContext &context, KPLRasterizerShape &shape,
-                                     const platform::Rect &bounds) override;
+                                     const platform::Rect &bounds, const ImageGrid &grid) override;
     ImageSignature signature(const platform::Rect &bounds) const override;
 
 private:
@@ -228,7 +246,7 @@ class KPLFloatShadowRasterizer : public KPLAbstractShadowRasterizer
 
 protected:
     OffscreenImage createShadowImage(KPLRenderingContext &context, KPLRasterizerShape &shape,
-                                     const platform::Rect &bounds) override;
+                                     const platform::Rect &bounds, const ImageGrid &grid) override;
 };
 
 // A mirror image of the frame beyond its edge of larger y, fading from
