@@ -124,7 +124,7 @@ TEST(ShadowRasterizer, ScreenShadowOnTheDevicePixelsMatchesThePrintedOne)
 {
     // The screen image is made on the device's pixels and copied into place;
     // it must land where the full-quality print shadow does, whatever the
-    // zoom, sub-pixel scroll, flip or rotation of the view.
+    // zoom, sub-pixel scroll, flip, rotation or uneven scale of the view.
     struct Case
     {
         const char *name;
@@ -134,7 +134,7 @@ TEST(ShadowRasterizer, ScreenShadowOnTheDevicePixelsMatchesThePrintedOne)
         {"unscaled", {}},
         {"zoomed 2x", platform::AffineTransform::scaling(2, 2)},
         {"zoomed 1.37x, scrolled by fractions", {1.37, 0, 0, 1.37, 3.3, -7.6}},
-        {"uneven scale", {1.5, 0, 0, 0.75, 0.5, 0.25}},
+        {"uneven scale (no device grid)", {1.5, 0, 0, 0.75, 0.5, 0.25}},
         {"flipped top to bottom", {1, 0, 0, -1, 0.4, 230}},
         {"rotated (no device grid)", {0.94, 0.34, -0.34, 0.94, 60, -20}},
     };

@@ -115,7 +115,8 @@ KPLAbstractBackgroundRasterizer::ImageGrid nominalGrid(const platform::Rect &bou
     double k = 1;
     grid.size = KPLAbstractBackgroundRasterizer::boundedImageSize(bounds, nominalScale, &k);
     grid.pixelsPerPoint = k;
-    grid.pageToBitmap = platform::AffineTransform(k, 0, 0, k, -k * bounds.minX(), -k * bounds.minY());
+    grid.pageToBitmap =
+        platform::AffineTransform(k, 0, 0, k, -k * bounds.minX(), -k * bounds.minY());
     return grid;
 }
 
@@ -128,15 +129,17 @@ struct DevicePlacement
 };
 
 // The pixel grid of the device under bounds when the transform from page to
-// device is a scale and a translation: the image then covers whole device
-// pixels and is placed by a plain copy. False for rotated or sheared
-// transforms, for empty bounds and for images over the size bounds.
+// device is a uniform scale (flips allowed) and a translation: the image then
+// covers whole device pixels and is placed by a plain copy. False for
+// rotated, sheared or unevenly scaled transforms (the blur is round in
+// pixels), for empty bounds and for images over the size bounds.
 bool devicePlacement(const platform::AffineTransform &ctm, const platform::Rect &bounds,
                      DevicePlacement *placement)
 {
     const double sx = ctm.m11, sy = ctm.m22;
     if (std::abs(ctm.m12) > 1e-9 || std::abs(ctm.m21) > 1e-9 || !(std::abs(sx) > 1e-9) ||
-        !(std::abs(sy) > 1e-9) || !(bounds.width() > 0) || !(bounds.height() > 0))
+        !(std::abs(sy) > 1e-9) || std::abs(std::abs(sx) - std::abs(sy)) > 1e-9 * std::abs(sx) ||
+        !(bounds.width() > 0) || !(bounds.height() > 0))
         return false;
     const double x0 = ctm.tX + sx * (sx > 0 ? bounds.minX() : bounds.maxX());
     const double x1 = ctm.tX + sx * (sx > 0 ? bounds.maxX() : bounds.minX());
@@ -469,9 +472,8 @@ void KPLAbstractShadowRasterizer::renderPath(const platform::BezierPath &,
     } else {
         grid = nominalGrid(bounds, isPrintOutput(context) ? 4.2 : screenScaleFactor());
     }
-    const OffscreenImage image = imageFor(context, imageSignature, [&] {
-        return createShadowImage(context, *shape, bounds, grid);
-    });
+    const OffscreenImage image = imageFor(
+        context, imageSignature, [&] { return createShadowImage(context, *shape, bounds, grid); });
     if (!image.image.isNull()) {
         gc->setAlpha(m_opacity * contextAlpha());
         if (onDevice) {
@@ -706,8 +708,7 @@ KPLFloatShadowRasterizer::createShadowImage(KPLRenderingContext &, KPLRasterizer
     for (int py = 0; py < coverage.height(); ++py) {
         uchar *row = coverage.scanLine(py);
         for (int px = 0; px < coverage.width(); ++px) {
-            const double pageX =
-                (px + 0.5 - grid.pageToBitmap.tX) / grid.pageToBitmap.m11;
+            const double pageX = (px + 0.5 - grid.pageToBitmap.tX) / grid.pageToBitmap.m11;
             const double t =
                 sheetBounds.width() > 0
                     ? std::clamp((pageX - sheetBounds.minX()) / sheetBounds.width(), 0.0, 1.0)
