@@ -31,8 +31,7 @@ void VRNInspectedObjectsController::clearContent()
     changeContent({}, false);
 }
 
-void VRNInspectedObjectsController::changeContent(const QList<ObjectPtr> &content,
-                                                  bool hasContent)
+void VRNInspectedObjectsController::changeContent(const QList<ObjectPtr> &content, bool hasContent)
 {
     willChangeValueForKey(ContentKey);
     willChangeValueForKey(ArrangedKey);

@@ -53,7 +53,8 @@ class KindPane : public VRNInspectorPaneController
 {
     PLATFORM_OBJECT(KindPane, VRNInspectorPaneController)
     KindPane() = default;
-    KindPane(QString identifier, const Class *kind) : m_identifier(std::move(identifier)), m_kind(kind)
+    KindPane(QString identifier, const Class *kind)
+        : m_identifier(std::move(identifier)), m_kind(kind)
     {
         setTitle(m_identifier);
     }
@@ -196,18 +197,25 @@ TEST(InspectorPaneValidation, PanesGetTheirClassOnlyWhenEnabled)
         std::shared_ptr<Document> document;
         VRNEditorViewControllerPtr editor;
         QList<ObjectPtr> objects;
-        QList<bool> enabled;        // Any, Shapes, Circles
-        QList<QStringList> names;   // what each pane received
+        QList<bool> enabled;      // Any, Shapes, Circles
+        QList<QStringList> names; // what each pane received
     };
     const QList<Case> cases{
         {"no validator", nullptr, nullptr, all, {false, false, false}, {{}, {}, {}}},
-        {"the document", document, nullptr, all, {true, true, false},
+        {"the document",
+         document,
+         nullptr,
+         all,
+         {true, true, false},
          {{"square", "?", "ring"}, {"square", "ring"}, {}}},
         // Nothing of their class: Shapes and Circles are not asked and keep
         // their state.
-        {"other objects only", document, nullptr, {other}, {true, true, false},
-         {{"?"}, {}, {}}},
-        {"the editor before the document", document, editor, all, {true, true, true},
+        {"other objects only", document, nullptr, {other}, {true, true, false}, {{"?"}, {}, {}}},
+        {"the editor before the document",
+         document,
+         editor,
+         all,
+         {true, true, true},
          {{"square", "?", "ring"}, {"square", "ring"}, {"ring"}}},
     };
     for (const Case &c : cases) {
@@ -219,7 +227,8 @@ TEST(InspectorPaneValidation, PanesGetTheirClassOnlyWhenEnabled)
         }
         inspector->inspectObjects(c.objects);
         for (int i = 0; i < panes.size(); ++i) {
-            EXPECT_EQ(panes[i]->isEnabled(), c.enabled[i]) << qPrintable(panes[i]->paneIdentifier());
+            EXPECT_EQ(panes[i]->isEnabled(), c.enabled[i])
+                << qPrintable(panes[i]->paneIdentifier());
             EXPECT_EQ(namesOf(panes[i]->inspectedObjects()), c.names[i])
                 << qPrintable(panes[i]->paneIdentifier());
         }
@@ -278,8 +287,8 @@ TEST(InspectorPaneValidation, ArrayControllerHoldsTheInspectedObjectsSelected)
     EXPECT_EQ(counter.notices, notices);
 
     b->setName("other");
-    EXPECT_TRUE(VRNInspectedObjectsController::isMultipleValues(
-        controller->selectionValueForKey("name")));
+    EXPECT_TRUE(
+        VRNInspectedObjectsController::isMultipleValues(controller->selectionValueForKey("name")));
     controller->setSelectionValueForKey("both", "name");
     EXPECT_EQ(a->name(), "both");
     EXPECT_EQ(b->name(), "both");
