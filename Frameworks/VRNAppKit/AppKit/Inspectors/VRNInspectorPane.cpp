@@ -6,6 +6,7 @@
 #include "Documents/Document.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Application.h"
+#include "Interface/Control.h"
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
 #include "Interface/Window.h"
@@ -55,6 +56,8 @@ VRNInspectorPaneController::~VRNInspectorPaneController() = default;
 void VRNInspectorPaneController::viewDidLoad()
 {
     ViewController::viewDidLoad();
+    if (!m_objectsController)
+        m_objectsController = create<VRNInspectedObjectsController>();
     std::weak_ptr<VRNInspectorPaneController> weak =
         std::static_pointer_cast<VRNInspectorPaneController>(self());
     VRNInspectedWindowFollower::Callbacks callbacks;
@@ -80,11 +83,125 @@ void VRNInspectorPaneController::viewDidLoad()
         view->setFrameSize(Size(PaneWidth, view->frame().height()));
 }
 
+const Class &VRNInspectorPaneController::inspectsClass() const
+{
+    return Object::staticClass();
+}
+
 void VRNInspectorPaneController::inspectObjects(const QList<ObjectPtr> &objects)
 {
+    m_listHasChanged = !m_hasInspectedList || m_inspected != objects;
     m_inspected = objects;
+    m_hasInspectedList = !objects.isEmpty();
+    if (m_objectsController && m_listHasChanged) {
+        if (objects.isEmpty()) {
+            m_objectsController->clearContent();
+        } else {
+            m_objectsController->setContent(objects);
+            m_objectsController->selectAll();
+        }
+    }
     if (m_usesDataSource)
         updateValues();
+}
+
+bool VRNInspectorPaneController::validate()
+{
+    // The most specific of the inspected window's parts decides.
+    Object *validator = nullptr;
+    ObjectPtr keep;
+    auto documentPane = inspectedDocumentEditorViewController();
+    if (documentPane && documentPane->documentView())
+        keep = documentPane->documentView();
+    else if (auto editor = inspectedEditorViewController())
+        keep = editor;
+    else if (auto document = inspectedDocument())
+        keep = document;
+    validator = keep.get();
+    bool enabled = false;
+    if (auto *paneValidator = dynamic_cast<VRNInspectorPaneValidations *>(validator))
+        enabled = paneValidator->validateInspectorPane(*this);
+    else if (auto *responder = dynamic_cast<Responder *>(validator))
+        enabled = responder->validateUserInterfaceItem(*this);
+    else if (auto *validations = dynamic_cast<UserInterfaceValidations *>(validator))
+        enabled = validations->validateUserInterfaceItem(*this);
+    m_enabled = enabled;
+    return isEnabled();
+}
+
+bool VRNInspectorPaneController::commitEditing()
+{
+    return !m_objectsController || m_objectsController->commitEditing();
+}
+
+void VRNInspectorPaneController::discardEditing()
+{
+    if (m_objectsController)
+        m_objectsController->discardEditing();
+}
+
+void VRNInspectorPaneController::registerInspectorControls(const ControlTable &controls)
+{
+    m_controls.insert(controls);
+}
+
+void VRNInspectorPaneController::unregisterInspectorControls(const ControlTable &controls)
+{
+    for (auto it = controls.cbegin(); it != controls.cend(); ++it)
+        m_controls.remove(it.key());
+}
+
+void VRNInspectorPaneController::updateInspectorControls()
+{
+    updateInspectorControlsForInspectedObjects(inspectedObjects());
+}
+
+void VRNInspectorPaneController::updateInspectorControlsForInspectedObjects(
+    const QList<ObjectPtr> &objects)
+{
+    // A hook may register or remove controls: walk a copy.
+    const ControlTable controls = m_controls;
+    for (auto it = controls.cbegin(); it != controls.cend(); ++it)
+        if (auto *control = dynamic_cast<Control *>(it.value().get())) {
+            validateInspectorControl(control, it.key(), objects);
+            updateInspectorControl(control, it.key(), objects);
+        }
+}
+
+void VRNInspectorPaneController::updateInspectorControlsWithIdentifiers(
+    const QStringList &identifiers)
+{
+    const QList<ObjectPtr> objects = inspectedObjects();
+    for (const QString &identifier : identifiers) {
+        const ObjectPtr keep = m_controls.value(identifier);
+        auto *control = dynamic_cast<Control *>(keep.get());
+        validateInspectorControl(control, identifier, objects);
+        updateInspectorControl(control, identifier, objects);
+    }
+}
+
+void VRNInspectorPaneController::updateInspectorControlsWithIdentifiersAndValues(
+    const QList<QPair<QString, QVariant>> &pairs)
+{
+    const QList<ObjectPtr> objects = inspectedObjects();
+    for (const auto &[identifier, value] : pairs) {
+        const ObjectPtr keep = m_controls.value(identifier);
+        auto *control = dynamic_cast<Control *>(keep.get());
+        validateInspectorControl(control, identifier, objects);
+        if (control)
+            control->setObjectValue(value);
+    }
+}
+
+bool VRNInspectorPaneController::validateInspectorControl(Control *, const QString &,
+                                                          const QList<ObjectPtr> &)
+{
+    return false;
+}
+
+void VRNInspectorPaneController::updateInspectorControl(Control *, const QString &,
+                                                        const QList<ObjectPtr> &)
+{
 }
 
 std::shared_ptr<VRNDocumentEditorViewController>

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewController.h"
+#include "AppKit/Inspectors/VRNInspectedObjectsController.h"
 #include "Documents/ViewController.h"
 #include "Interface/View.h"
 
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -18,8 +21,9 @@ class VRNInspectorPaneView;
 class VRNInspectedWindowFollower;
 
 namespace platform {
+class Control;
 class Document;
-}
+} // namespace platform
 
 // Where a data-source pane reads and writes its values by key: the document
 // view of the inspected document pane, the inspected editor pane or the
@@ -35,6 +39,16 @@ public:
                                       platform::Object *sender) = 0;
 };
 
+// A validator (the inspected document view, editor pane or document) that
+// decides itself whether a pane is enabled; others are asked through
+// validateUserInterfaceItem with the pane as the item.
+class VRNInspectorPaneValidations
+{
+public:
+    virtual ~VRNInspectorPaneValidations() = default;
+    virtual bool validateInspectorPane(VRNInspectorPaneController &pane) = 0;
+};
+
 // One pane of an inspector: a titled part that shows the inspected objects it
 // accepts (by default all of them).
 //
@@ -42,7 +56,8 @@ public:
 // window's document and current editor pane (inspectDocument,
 // inspectEditorViewController). A data-source pane also keeps a dictionary of
 // values, read by key from the current data source whenever it inspects.
-class VRNInspectorPaneController : public platform::ViewController
+class VRNInspectorPaneController : public platform::ViewController,
+                                   public platform::UserInterfaceItem
 {
     PLATFORM_OBJECT(VRNInspectorPaneController, platform::ViewController)
 
@@ -61,15 +76,37 @@ class VRNInspectorPaneController : public platform::ViewController
     {
         m_inspector = inspector;
     }
+    // The class of the objects this pane shows; the base shows every object.
+    virtual const platform::Class &inspectsClass() const;
     // The objects of the inspection set this pane shows; the base takes all.
     virtual QList<platform::ObjectPtr>
     filteredObjectsToInspect(const QList<platform::ObjectPtr> &objects)
     {
         return objects;
     }
-    // Keeps the objects; a data-source pane then refreshes its values.
+    // Keeps the objects (selected in the array controller when the list
+    // changed); a data-source pane then refreshes its values.
     virtual void inspectObjects(const QList<platform::ObjectPtr> &objects);
     const QList<platform::ObjectPtr> &inspectedObjects() const { return m_inspected; }
+    bool inspectedObjectListHasChanged() const { return m_listHasChanged; }
+    // Null until the view loads (unless set before).
+    std::shared_ptr<VRNInspectedObjectsController> inspectedObjectsController() const
+    {
+        return m_objectsController;
+    }
+    void
+    setInspectedObjectsController(const std::shared_ptr<VRNInspectedObjectsController> &controller)
+    {
+        m_objectsController = controller;
+    }
+
+    // Asks the inspected document view, editor pane or document (the first
+    // there is) whether the pane is enabled; without one it is disabled.
+    virtual bool validate();
+    bool isEnabled() const { return m_enabled; }
+    // As an interface item a pane has no action and the tag -1.
+    QString action() const override { return {}; }
+    long tag() const override { return -1; }
 
     // --- the inspected window
     std::shared_ptr<platform::Document> inspectedDocument() const { return m_document.lock(); }
@@ -84,9 +121,10 @@ class VRNInspectorPaneController : public platform::ViewController
     // previous one.
     virtual void inspectDocument(const std::shared_ptr<platform::Document> &document);
     virtual void inspectEditorViewController(const VRNEditorViewControllerPtr &controller);
-    // Applies a value still being typed; false refuses.
-    virtual bool commitEditing() { return true; }
-    virtual void discardEditing() {}
+    // Applies a value still being typed (through the array controller);
+    // false refuses.
+    virtual bool commitEditing();
+    virtual void discardEditing();
 
     // --- data-source mode
     bool usesDataSource() const { return m_usesDataSource; }
@@ -104,12 +142,38 @@ class VRNInspectorPaneController : public platform::ViewController
     // Writes through the current data source; nothing without one.
     void setValueForKey(const QVariant &value, const QString &key, platform::Object *sender);
 
+    // --- controls validated and updated by identifier
+    using ControlTable = QMap<QString, platform::ObjectPtr>;
+    ControlTable inspectorControls() const { return m_controls; }
+    void registerInspectorControls(const ControlTable &controls);
+    // Removes the entries with the table's identifiers.
+    void unregisterInspectorControls(const ControlTable &controls);
+    // Every registered control (objects that are no controls are skipped):
+    // the validation hook, then the update hook, in identifier order.
+    void updateInspectorControls();
+    void updateInspectorControlsForInspectedObjects(const QList<platform::ObjectPtr> &objects);
+    // Both hooks for each identifier, in order; a missing control is null.
+    void updateInspectorControlsWithIdentifiers(const QStringList &identifiers);
+    // The validation hook, then the value becomes the control's object value.
+    void
+    updateInspectorControlsWithIdentifiersAndValues(const QList<QPair<QString, QVariant>> &pairs);
+    // Hooks: the base validates nothing and updates nothing.
+    virtual bool validateInspectorControl(platform::Control *control, const QString &identifier,
+                                          const QList<platform::ObjectPtr> &objects);
+    virtual void updateInspectorControl(platform::Control *control, const QString &identifier,
+                                        const QList<platform::ObjectPtr> &objects);
+
 protected:
     void viewDidLoad() override;
 
 private:
     std::weak_ptr<VRNInspectorController> m_inspector;
     QList<platform::ObjectPtr> m_inspected;
+    bool m_hasInspectedList = false;
+    bool m_listHasChanged = false;
+    bool m_enabled = false;
+    std::shared_ptr<VRNInspectedObjectsController> m_objectsController;
+    ControlTable m_controls;
     std::weak_ptr<platform::Document> m_document;
     std::weak_ptr<VRNEditorViewController> m_editorViewController;
     bool m_usesDataSource = false;

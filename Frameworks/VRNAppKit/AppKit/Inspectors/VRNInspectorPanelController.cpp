@@ -28,8 +28,19 @@ void VRNInspectorController::updateInspector()
 void VRNInspectorController::inspectObjects(const QList<ObjectPtr> &objects)
 {
     m_inspected = objects;
-    for (const auto &pane : QList<VRNInspectorPaneControllerPtr>(m_panes))
-        pane->inspectObjects(pane->filteredObjectsToInspect(objects));
+    for (const auto &pane : QList<VRNInspectorPaneControllerPtr>(m_panes)) {
+        const Class &inspected = pane->inspectsClass();
+        QList<ObjectPtr> ofClass;
+        for (const ObjectPtr &object : objects)
+            if (object && object->isKindOf(inspected))
+                ofClass.append(object);
+        QList<ObjectPtr> shown = pane->filteredObjectsToInspect(ofClass);
+        // A pane gets its objects only when its validator enables it; a pane
+        // with nothing to show is not asked and keeps its enabled state.
+        if (!shown.isEmpty() && !pane->validate())
+            shown.clear();
+        pane->inspectObjects(shown);
+    }
 }
 
 bool VRNInspectorController::commitEditing()

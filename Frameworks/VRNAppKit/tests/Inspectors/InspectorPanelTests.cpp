@@ -73,6 +73,8 @@ class ClassPane : public VRNInspectorPaneController
         setTitle(m_identifier);
     }
     QString paneIdentifier() const override { return m_identifier; }
+    // Enabled without an inspected window, so it shows what it accepts.
+    bool validate() override { return true; }
     QList<ObjectPtr> filteredObjectsToInspect(const QList<ObjectPtr> &objects) override
     {
         QList<ObjectPtr> kept;
