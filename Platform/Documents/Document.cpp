@@ -319,9 +319,43 @@ bool Document::writeToURL(const QUrl &url, const QString &typeName, SaveOperatio
     return wrapper->writeToPath(url.toLocalFile(), error);
 }
 
+void Document::objectDidBeginEditing(const std::shared_ptr<Editor> &editor)
+{
+    if (!editor)
+        return;
+    std::erase_if(m_editors, [](const std::weak_ptr<Editor> &e) { return e.expired(); });
+    for (const auto &registered : m_editors)
+        if (registered.lock() == editor)
+            return;
+    m_editors.push_back(editor);
+}
+
+void Document::objectDidEndEditing(const std::shared_ptr<Editor> &editor)
+{
+    std::erase_if(m_editors, [&](const std::weak_ptr<Editor> &e) {
+        const auto registered = e.lock();
+        return !registered || registered == editor;
+    });
+}
+
+bool Document::commitEditing()
+{
+    // An editor that commits ends its edit and may leave the list meanwhile.
+    const std::vector<std::weak_ptr<Editor>> editors = m_editors;
+    for (const auto &weak : editors)
+        if (auto editor = weak.lock(); editor && !editor->commitEditing())
+            return false;
+    return true;
+}
+
 bool Document::saveToURL(const QUrl &url, const QString &typeName, SaveOperationType operation,
                          Error *error)
 {
+    if (!commitEditing()) {
+        setError(error, documentError(UserCancelledError,
+                                      QStringLiteral("A pending edit could not be applied.")));
+        return false;
+    }
     // What the current event registered belongs to this save.
     if (m_undoManager && m_undoManager->groupingLevel() == 1 && m_undoManager->groupsByEvent())
         m_undoManager->endUndoGrouping();

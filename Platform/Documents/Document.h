@@ -65,6 +65,17 @@ enum class DocumentChangeType {
 // the autosaved copy, so what is found there at launch was left by a process
 // that ended without closing it; the document controller offers to restore it.
 //
+// Something that holds an edit not yet applied to a document (an inspector
+// pane, a field being typed in). It tells the document when it begins and
+// ends such an edit; the document asks it to apply the edit before saving.
+class Editor
+{
+public:
+    virtual ~Editor() = default;
+    // Applies the pending edit; false refuses (the edit is kept).
+    virtual bool commitEditing() = 0;
+};
+
 // Used on the main thread. Documents are made by the document controller (or
 // by create<T>() in tests) and kept by it while they are open.
 class Document : public Object, public UndoManagerOwner, public UserInterfaceValidations
@@ -213,6 +224,15 @@ class Document : public Object, public UndoManagerOwner, public UserInterfaceVal
     // The document controller that keeps the document (weak).
     std::shared_ptr<DocumentController> documentController() const { return m_controller.lock(); }
 
+    // Editors holding a pending edit of this document (held weakly; an
+    // editor that goes away drops out). Beginning twice registers once.
+    void objectDidBeginEditing(const std::shared_ptr<Editor> &editor);
+    void objectDidEndEditing(const std::shared_ptr<Editor> &editor);
+    // Asks each registered editor to apply its edit, in the order they
+    // began; stops at the first refusal and answers false. Saving does this
+    // first and fails with a cancelled error when an editor refuses.
+    bool commitEditing();
+
 private:
     friend class DocumentController;
     void observeUndoManager() const;
@@ -238,6 +258,7 @@ private:
     bool m_hasUnautosavedChanges = false;
     bool m_autosaveScheduled = false;
     std::vector<WindowControllerPtr> m_windowControllers;
+    std::vector<std::weak_ptr<Editor>> m_editors;
     PrintInfo m_printInfo;
     std::unique_ptr<OperationQueue> m_operationQueue;
     std::weak_ptr<DocumentController> m_controller;

@@ -3,6 +3,7 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/Inspectors/VRNInspectedWindowFollower.h"
 #include "AppKit/QORStringDrawing/QORStringDrawing.h"
+#include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
 #include "Documents/Document.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Application.h"
@@ -209,6 +210,35 @@ VRNInspectorPaneController::inspectedDocumentEditorViewController() const
 {
     return std::dynamic_pointer_cast<VRNDocumentEditorViewController>(
         inspectedEditorViewController());
+}
+
+std::shared_ptr<UndoManager> VRNInspectorPaneController::undoManager() const
+{
+    if (auto document = inspectedDocument())
+        return document->undoManager();
+    return Application::sharedApplication()->undoManager();
+}
+
+VRNModelChangeNotificationCenterProvider *
+VRNInspectorPaneController::modelChangeNotificationCenterProvider() const
+{
+    if (auto *provider =
+            dynamic_cast<VRNModelChangeNotificationCenterProvider *>(inspectedDocument().get()))
+        return provider;
+    return dynamic_cast<VRNModelChangeNotificationCenterProvider *>(
+        Application::sharedApplication().get());
+}
+
+void VRNInspectorPaneController::objectDidBeginEditing(const std::shared_ptr<Editor> &editor)
+{
+    if (auto document = inspectedDocument())
+        document->objectDidBeginEditing(editor);
+}
+
+void VRNInspectorPaneController::objectDidEndEditing(const std::shared_ptr<Editor> &editor)
+{
+    if (auto document = inspectedDocument())
+        document->objectDidEndEditing(editor);
 }
 
 void VRNInspectorPaneController::inspectDocument(const std::shared_ptr<Document> &document)

@@ -2,6 +2,7 @@
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewController.h"
 #include "AppKit/Inspectors/VRNInspectedObjectsController.h"
+#include "Documents/Document.h"
 #include "Documents/ViewController.h"
 #include "Interface/View.h"
 
@@ -56,8 +57,11 @@ public:
 // window's document and current editor pane (inspectDocument,
 // inspectEditorViewController). A data-source pane also keeps a dictionary of
 // values, read by key from the current data source whenever it inspects.
+class VRNModelChangeNotificationCenterProvider;
+
 class VRNInspectorPaneController : public platform::ViewController,
-                                   public platform::UserInterfaceItem
+                                   public platform::UserInterfaceItem,
+                                   public platform::Editor
 {
     PLATFORM_OBJECT(VRNInspectorPaneController, platform::ViewController)
 
@@ -123,8 +127,19 @@ class VRNInspectorPaneController : public platform::ViewController,
     virtual void inspectEditorViewController(const VRNEditorViewControllerPtr &controller);
     // Applies a value still being typed (through the array controller);
     // false refuses.
-    virtual bool commitEditing();
+    bool commitEditing() override;
     virtual void discardEditing();
+
+    // The inspected document's undo manager; without a document, the
+    // application's.
+    std::shared_ptr<platform::UndoManager> undoManager() const override;
+    // Where the pane hears model changes: the inspected document when it
+    // supplies the centres, else the application when it does, else none.
+    VRNModelChangeNotificationCenterProvider *modelChangeNotificationCenterProvider() const;
+    // An editor (this pane or one of its controls) began or ended an edit:
+    // the inspected document hears it, so that saving applies the edit first.
+    void objectDidBeginEditing(const std::shared_ptr<platform::Editor> &editor);
+    void objectDidEndEditing(const std::shared_ptr<platform::Editor> &editor);
 
     // --- data-source mode
     bool usesDataSource() const { return m_usesDataSource; }

@@ -3,6 +3,7 @@
 // validates and updates by identifier.
 #include "AppKit/GenericEditorSystem/VRNEditorViewController.h"
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
+#include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
 #include "Documents/Document.h"
 #include "Interface/Application.h"
 #include "Interface/Control.h"
@@ -11,6 +12,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -140,6 +142,22 @@ class RefusingObjectsController : public VRNInspectedObjectsController
     bool commitEditing() override { return false; }
 };
 PLATFORM_DEFINE_CLASS(RefusingObjectsController, [](Class &) {})
+
+// A document that saves a fixed text and supplies model-change centres.
+class NoteDocument : public Document, public VRNModelChangeNotificationCenterProvider
+{
+    PLATFORM_OBJECT(NoteDocument, Document)
+    QByteArray dataOfType(const QString &, Error *) override { return "note"; }
+    std::shared_ptr<NotificationCenter> notificationCenter() const override { return m_center; }
+    std::shared_ptr<NotificationCenter> lazyNotificationCenter() const override { return m_center; }
+    NotificationQueue &lazyNotificationQueue() const override { return *m_queue; }
+    UndoManagerPtr undoManager() const override { return Document::undoManager(); }
+
+private:
+    std::shared_ptr<NotificationCenter> m_center = std::make_shared<NotificationCenter>();
+    std::shared_ptr<NotificationQueue> m_queue = std::make_shared<NotificationQueue>(m_center);
+};
+PLATFORM_DEFINE_CLASS(NoteDocument, [](Class &) {})
 
 struct SelectionCounter : KeyValueObserver
 {
@@ -359,3 +377,48 @@ TEST(InspectorPaneValidation, ControlsAreValidatedAndUpdatedByIdentifier)
     EXPECT_EQ(pane->calls, (QStringList{"validate name", "update name"}));
     window->close();
 }
+
+namespace {
+
+// A pane reaches its inspected document: its undo manager, its model-change
+// centres, and its editor registration, so that saving applies a pane's
+// pending edit first and a pane that refuses stops the save.
+TEST(InspectorPaneValidation, PanesReachTheInspectedDocument)
+{
+    Application::sharedApplication();
+    auto pane = create<KindPane>("Shapes", nullptr);
+    EXPECT_EQ(pane->undoManager(), Application::sharedApplication()->undoManager());
+    EXPECT_EQ(pane->modelChangeNotificationCenterProvider(), nullptr);
+
+    auto plain = create<Document>();
+    pane->inspectDocument(plain);
+    EXPECT_EQ(pane->undoManager(), plain->undoManager());
+    EXPECT_EQ(pane->modelChangeNotificationCenterProvider(), nullptr);
+
+    auto document = create<NoteDocument>();
+    pane->inspectDocument(document);
+    EXPECT_EQ(pane->undoManager(), document->undoManager());
+    EXPECT_EQ(pane->modelChangeNotificationCenterProvider(),
+              static_cast<VRNModelChangeNotificationCenterProvider *>(document.get()));
+
+    auto refusing = create<KindPane>("Refusing", nullptr);
+    refusing->setInspectedObjectsController(create<RefusingObjectsController>());
+    refusing->inspectDocument(document);
+    const auto editor = std::dynamic_pointer_cast<Editor>(refusing);
+    refusing->objectDidBeginEditing(editor);
+    refusing->objectDidBeginEditing(editor); // registers once
+    const QString path = testsupport::temporaryFolder() + "/note.txt";
+    Error error;
+    EXPECT_FALSE(document->saveToURL(QUrl::fromLocalFile(path), "public.plain-text",
+                                     SaveOperationType::SaveTo, &error));
+    EXPECT_EQ(error.code(), UserCancelledError);
+    EXPECT_FALSE(QFile::exists(path));
+
+    refusing->objectDidEndEditing(editor);
+    EXPECT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), "public.plain-text",
+                                    SaveOperationType::SaveTo, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+} // namespace
