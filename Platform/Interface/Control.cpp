@@ -3,6 +3,7 @@
 #include "Graphics/CairoContext.h"
 #include "Interface/Application.h"
 #include "Interface/ColorPanel.h"
+#include "Interface/Menu.h"
 #include "Interface/Window.h"
 
 #include <QAbstractButton>
@@ -683,19 +684,32 @@ void PopUpButton::updateWidgetFromCell()
     QStringList current;
     for (int i = 0; i < combo->count(); ++i)
         current << combo->itemText(i);
-    if (current != m_titles) {
+    const QStringList titles = itemTitles();
+    if (current != titles) {
         combo->clear();
-        combo->addItems(m_titles);
+        combo->addItems(titles);
     }
     combo->setCurrentIndex(int(m_cell->integerValue()));
 }
 
+QStringList PopUpButton::itemTitles() const
+{
+    QStringList titles;
+    titles.reserve(qsizetype(m_items.size()));
+    for (const auto &item : m_items)
+        titles << item->title();
+    return titles;
+}
+
+QString PopUpButton::titleOfSelectedItem() const
+{
+    const auto item = selectedItem();
+    return item ? item->title() : QString();
+}
+
 void PopUpButton::addItemWithTitle(const QString &title)
 {
-    m_titles.append(title);
-    if (m_titles.size() == 1 && integerValue() < 0)
-        storeValue(qlonglong(0));
-    refresh();
+    addItem(std::make_shared<MenuItem>(title, QString()));
 }
 
 void PopUpButton::addItemsWithTitles(const QStringList &titles)
@@ -704,11 +718,89 @@ void PopUpButton::addItemsWithTitles(const QStringList &titles)
         addItemWithTitle(title);
 }
 
+void PopUpButton::addItem(const std::shared_ptr<MenuItem> &item)
+{
+    insertItem(item, numberOfItems());
+}
+
+void PopUpButton::insertItem(const std::shared_ptr<MenuItem> &item, int index)
+{
+    if (!item)
+        return;
+    index = std::clamp(index, 0, numberOfItems());
+    m_items.insert(m_items.begin() + index, item);
+    const int selected = indexOfSelectedItem();
+    if (selected < 0) {
+        if (numberOfItems() == 1)
+            storeValue(qlonglong(0));
+    } else if (selected >= index)
+        storeValue(qlonglong(selected + 1));
+    refresh();
+}
+
+void PopUpButton::removeItemAtIndex(int index)
+{
+    if (index < 0 || index >= numberOfItems())
+        return;
+    m_items.erase(m_items.begin() + index);
+    int selected = indexOfSelectedItem();
+    if (selected > index)
+        --selected;
+    else if (selected == index)
+        selected = std::min(index, numberOfItems() - 1);
+    storeValue(qlonglong(selected));
+    refresh();
+}
+
 void PopUpButton::removeAllItems()
 {
-    m_titles.clear();
+    m_items.clear();
     storeValue(qlonglong(-1));
     refresh();
+}
+
+std::shared_ptr<MenuItem> PopUpButton::itemAtIndex(int index) const
+{
+    return index >= 0 && index < numberOfItems() ? m_items[size_t(index)] : nullptr;
+}
+
+int PopUpButton::indexOfItem(const MenuItem *item) const
+{
+    for (int i = 0; i < numberOfItems(); ++i)
+        if (m_items[size_t(i)].get() == item)
+            return i;
+    return -1;
+}
+
+int PopUpButton::indexOfItemWithTag(long tag) const
+{
+    for (int i = 0; i < numberOfItems(); ++i)
+        if (m_items[size_t(i)]->tag() == tag)
+            return i;
+    return -1;
+}
+
+int PopUpButton::indexOfItemWithTitle(const QString &title) const
+{
+    for (int i = 0; i < numberOfItems(); ++i)
+        if (m_items[size_t(i)]->title() == title)
+            return i;
+    return -1;
+}
+
+int PopUpButton::indexOfItemWithRepresentedObject(const QVariant &object) const
+{
+    for (int i = 0; i < numberOfItems(); ++i)
+        if (m_items[size_t(i)]->representedObject() == object)
+            return i;
+    return -1;
+}
+
+void PopUpButton::selectItemWithTag(long tag)
+{
+    const int index = indexOfItemWithTag(tag);
+    if (index >= 0)
+        selectItemAtIndex(index);
 }
 
 // --- slider

@@ -308,8 +308,11 @@ private:
     QObject *m_filter = nullptr;
 };
 
-// A pop-up button: a list of titles; its value is the index of the selected
-// item.
+class MenuItem;
+
+// A pop-up button: a list of menu items (title, tag, represented object);
+// its value is the index of the selected item. A title set on an item shows
+// after the next refresh of the button.
 class PopUpButton : public Control
 {
     PLATFORM_OBJECT(PopUpButton, Control)
@@ -319,18 +322,36 @@ class PopUpButton : public Control
     void addItemWithTitle(const QString &title);
     void addItemsWithTitles(const QStringList &titles);
     void removeAllItems();
-    QStringList itemTitles() const { return m_titles; }
-    int numberOfItems() const { return int(m_titles.size()); }
+    QStringList itemTitles() const;
+    int numberOfItems() const { return int(m_items.size()); }
     int indexOfSelectedItem() const { return int(integerValue()); }
     void selectItemAtIndex(int index) { setIntegerValue(index); }
-    QString titleOfSelectedItem() const { return m_titles.value(indexOfSelectedItem()); }
+    QString titleOfSelectedItem() const;
+
+    // The items themselves. An item given is kept as it is (not copied).
+    void addItem(const std::shared_ptr<MenuItem> &item);
+    void insertItem(const std::shared_ptr<MenuItem> &item, int index);
+    // Removes an item; the selection follows its item, or moves to the next
+    // one (the last one) when its own item goes.
+    void removeItemAtIndex(int index);
+    const std::vector<std::shared_ptr<MenuItem>> &itemArray() const { return m_items; }
+    std::shared_ptr<MenuItem> itemAtIndex(int index) const;
+    std::shared_ptr<MenuItem> selectedItem() const { return itemAtIndex(indexOfSelectedItem()); }
+    int indexOfItem(const MenuItem *item) const;
+    // -1 when none.
+    int indexOfItemWithTag(long tag) const;
+    int indexOfItemWithTitle(const QString &title) const;
+    // An equal represented object (see indexOfItemWithRepresentedObjectIdenticalTo
+    // in the interface extensions for the very same object).
+    int indexOfItemWithRepresentedObject(const QVariant &object) const;
+    void selectItemWithTag(long tag);
 
 protected:
     QWidget *makeWidget(QWidget *parent) override;
     void updateWidgetFromCell() override;
 
 private:
-    QStringList m_titles;
+    std::vector<std::shared_ptr<MenuItem>> m_items;
 };
 
 // A slider between a minimum and a maximum (doubles).

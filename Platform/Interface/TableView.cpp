@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFrame>
@@ -1120,6 +1121,50 @@ private:
     OutlineView *m_outline;
 };
 
+// Notes the row under a left or right press (-1 outside the rows; -1 for a
+// context menu asked from the keyboard). A right press leaves the selection
+// as it is: the context menu then works on the clicked row or the selection.
+class OutlineClickFilter : public QObject
+{
+public:
+    OutlineClickFilter(std::function<void(int)> setClickedRow, QTreeView *tree)
+        : QObject(tree), m_setClickedRow(std::move(setClickedRow)), m_tree(tree)
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu) {
+            auto *menu = static_cast<QContextMenuEvent *>(event);
+            if (menu->reason() != QContextMenuEvent::Mouse)
+                m_setClickedRow(-1);
+            return false;
+        }
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
+            return false;
+        m_setClickedRow(visibleRowOf(m_tree->indexAt(mouse->position().toPoint())));
+        return mouse->button() == Qt::RightButton;
+    }
+
+private:
+    int visibleRowOf(const QModelIndex &target) const
+    {
+        if (!target.isValid())
+            return -1;
+        const QModelIndex first = target.siblingAtColumn(0);
+        int row = 0;
+        for (QModelIndex index = m_tree->model()->index(0, 0, {}); index.isValid();
+             index = m_tree->indexBelow(index), ++row)
+            if (index == first)
+                return row;
+        return -1;
+    }
+    std::function<void(int)> m_setClickedRow;
+    QTreeView *m_tree;
+};
+
 } // namespace
 
 OutlineView::~OutlineView() = default;
@@ -1140,6 +1185,9 @@ QWidget *OutlineView::makeWidget(QWidget *parent)
     tree->setUniformRowHeights(true);
     tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     tree->installEventFilter(new OutlineKeyFilter(this, tree));
+    auto *clicks = new OutlineClickFilter([this](int row) { m_clickedRow = row; }, tree);
+    tree->viewport()->installEventFilter(clicks);
+    tree->installEventFilter(clicks); // the keyboard's context menus come here
     QObject::connect(tree, &QTreeView::clicked, tree, [this](const QModelIndex &) {
         userChangedValue(qlonglong(selectedRow()), true);
     });

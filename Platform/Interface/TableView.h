@@ -310,6 +310,9 @@ class OutlineView : public Control
     int rowForItem(const ObjectPtr &item) const;
     int numberOfRows() const;
     int selectedRow() const;
+    // The row of the last left or right click (-1 outside the rows, and for
+    // a context menu asked from the keyboard).
+    int clickedRow() const { return m_clickedRow; }
     void selectRow(int row);
     IndexSet selectedRowIndexes() const;
     // Replaces (or extends) the selection with these visible rows.
@@ -337,6 +340,7 @@ private:
     std::vector<std::shared_ptr<TableColumn>> m_columns;
     OutlineViewDataSource *m_dataSource = nullptr;
     Model *m_model = nullptr;
+    int m_clickedRow = -1;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Control.h"
+#include "Interface/Menu.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -109,6 +110,60 @@ TEST(Controls, TextFieldSendsWhenEditingEndsThroughItsFormatter)
     form.recorder->received.clear();
     QTest::keyClicks(edit, "ab");
     EXPECT_EQ(form.recorder->received.size(), 2u);
+}
+
+// A pop-up's items are menu items: tags and represented objects stay with
+// their items while items come and go, and the user's pick gives the item.
+TEST(Controls, PopUpItemsKeepTagsAndRepresentedObjectsAndTheSelectionFollowsItsItem)
+{
+    Form form;
+    auto popUp = form.add(create<PopUpButton>(Rect(10, 10, 150, 26)));
+    auto makeItem = [](const QString &title, long tag) {
+        auto item = std::make_shared<MenuItem>(title, QString());
+        item->setTag(tag);
+        item->setRepresentedObject(QStringLiteral("object-%1").arg(tag));
+        return item;
+    };
+    const auto cyan = makeItem("Cyan", 10);
+    popUp->addItem(cyan);
+    popUp->addItem(makeItem("Magenta", 20));
+    popUp->addItem(makeItem("Yellow", 30));
+    EXPECT_EQ(popUp->selectedItem(), cyan);
+    EXPECT_EQ(popUp->itemTitles(), (QStringList{"Cyan", "Magenta", "Yellow"}));
+
+    popUp->selectItemWithTag(20);
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Magenta");
+    popUp->insertItem(makeItem("Black", 0), 0); // before the selection
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Magenta");
+    EXPECT_EQ(popUp->indexOfItemWithTag(30), 3);
+    EXPECT_EQ(popUp->indexOfItemWithRepresentedObject(QStringLiteral("object-30")), 3);
+    EXPECT_EQ(popUp->indexOfItemWithTag(99), -1);
+    EXPECT_EQ(popUp->indexOfItem(cyan.get()), 1);
+
+    popUp->removeItemAtIndex(1); // before the selection
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Magenta");
+    popUp->removeItemAtIndex(1); // the selection itself: the next item
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Yellow");
+    popUp->removeItemAtIndex(1); // the last one: the one before
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Black");
+    popUp->removeItemAtIndex(5); // out of range: nothing happens
+    EXPECT_EQ(popUp->numberOfItems(), 1);
+
+    popUp->addItemWithTitle("Spot");
+    popUp->itemAtIndex(1)->setTag(7);
+    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 2);
+    form.recorder->received.clear();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(form.recorder->received.size(), 1u);
+    ASSERT_TRUE(popUp->selectedItem());
+    EXPECT_EQ(popUp->selectedItem()->tag(), 7);
+
+    popUp->removeAllItems();
+    EXPECT_EQ(popUp->selectedItem(), nullptr);
+    EXPECT_EQ(combo->count(), 0);
 }
 
 TEST(Controls, PopUpSliderAndSegmentsReportTheUsersChoice)

@@ -61,10 +61,10 @@ void removeOverlayView(const std::shared_ptr<platform::View> &overlay)
         hooks->viewDidResignOverlay();
 }
 
-std::vector<int> indexesToProcessForContextMenu(const platform::TableView &table)
+namespace {
+
+std::vector<int> rowsToProcess(const platform::IndexSet &selected, int clicked)
 {
-    const platform::IndexSet selected = table.selectedRowIndexes();
-    const int clicked = table.clickedRow();
     if (clicked >= 0 && !selected.contains(clicked))
         return {clicked};
     std::vector<int> rows;
@@ -72,6 +72,27 @@ std::vector<int> indexesToProcessForContextMenu(const platform::TableView &table
         if (selected.contains(i))
             rows.push_back(int(i));
     return rows;
+}
+
+} // namespace
+
+std::vector<int> indexesToProcessForContextMenu(const platform::TableView &table)
+{
+    return rowsToProcess(table.selectedRowIndexes(), table.clickedRow());
+}
+
+std::vector<int> indexesToProcessForContextMenu(const platform::OutlineView &outline)
+{
+    return rowsToProcess(outline.selectedRowIndexes(), outline.clickedRow());
+}
+
+std::vector<platform::ObjectPtr> itemsToProcessForContextMenu(const platform::OutlineView &outline)
+{
+    std::vector<platform::ObjectPtr> items;
+    for (int row : indexesToProcessForContextMenu(outline))
+        if (auto item = outline.itemAtRow(row))
+            items.push_back(std::move(item));
+    return items;
 }
 
 void setColorForKey(platform::UserDefaults &defaults, const platform::Color &color,

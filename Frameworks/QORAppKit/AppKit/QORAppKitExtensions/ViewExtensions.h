@@ -7,6 +7,7 @@
 
 namespace platform {
 class Class;
+class OutlineView;
 class TableView;
 class UserDefaults;
 } // namespace platform
@@ -45,6 +46,9 @@ void removeOverlayView(const std::shared_ptr<platform::View> &overlay);
 // The rows a context-menu command applies to: the selection, or only the
 // clicked row when it is not selected.
 std::vector<int> indexesToProcessForContextMenu(const platform::TableView &table);
+std::vector<int> indexesToProcessForContextMenu(const platform::OutlineView &outline);
+// The items at those rows of an outline, in ascending row order.
+std::vector<platform::ObjectPtr> itemsToProcessForContextMenu(const platform::OutlineView &outline);
 
 // Colours in the user defaults, as property-list data; none when the key
 // holds no such data.

@@ -202,20 +202,38 @@ int indexOfItemWithTitleIdenticalTo(const PopUpButton &popUp, const QString &tit
 
 void removeItemWithTitleIdenticalTo(PopUpButton &popUp, const QString &title)
 {
-    const int index = indexOfItemWithTitleIdenticalTo(popUp, title);
-    if (index < 0)
-        return;
-    QStringList titles = popUp.itemTitles();
-    titles.removeAt(index);
-    int selected = popUp.indexOfSelectedItem();
-    if (selected > index)
-        --selected;
-    else if (selected == index)
-        selected = titles.isEmpty() ? -1 : std::min(index, int(titles.size()) - 1);
-    popUp.removeAllItems();
-    popUp.addItemsWithTitles(titles);
-    if (selected >= 0)
-        popUp.selectItemAtIndex(selected);
+    popUp.removeItemAtIndex(indexOfItemWithTitleIdenticalTo(popUp, title));
+}
+
+MenuItemPtr itemWithTitleIdenticalTo(const PopUpButton &popUp, const QString &title)
+{
+    return popUp.itemAtIndex(indexOfItemWithTitleIdenticalTo(popUp, title));
+}
+
+namespace {
+
+bool isIdentical(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() != b.metaType())
+        return false;
+    if (a.metaType() == QMetaType::fromType<ObjectPtr>())
+        return a.value<ObjectPtr>().get() == b.value<ObjectPtr>().get();
+    if (a.metaType() == QMetaType::fromType<QString>()) {
+        const QString sa = a.toString();
+        const QString sb = b.toString();
+        return sa.constData() == sb.constData() && sa.size() == sb.size();
+    }
+    return a == b;
+}
+
+} // namespace
+
+int indexOfItemWithRepresentedObjectIdenticalTo(const PopUpButton &popUp, const QVariant &object)
+{
+    for (int i = 0; i < popUp.numberOfItems(); ++i)
+        if (isIdentical(popUp.itemAtIndex(i)->representedObject(), object))
+            return i;
+    return -1;
 }
 
 void selectItemWithTitleIdenticalTo(PopUpButton &popUp, const QString &title)

@@ -73,6 +73,13 @@ bool isWindowTopmostAtPoint(const platform::Window &window, const platform::Poin
 // --- pop-up buttons: items found by the identity of their titles (the very
 // string given, not an equal one); -1 and null when none.
 int indexOfItemWithTitleIdenticalTo(const platform::PopUpButton &popUp, const QString &title);
+platform::MenuItemPtr itemWithTitleIdenticalTo(const platform::PopUpButton &popUp,
+                                               const QString &title);
+// The first item whose represented object is the very same object: the same
+// platform object, the very same string; other values (numbers and the
+// like, which have no identity of their own) match when equal.
+int indexOfItemWithRepresentedObjectIdenticalTo(const platform::PopUpButton &popUp,
+                                                const QVariant &object);
 void removeItemWithTitleIdenticalTo(platform::PopUpButton &popUp, const QString &title);
 void selectItemWithTitleIdenticalTo(platform::PopUpButton &popUp, const QString &title);
 

@@ -6,6 +6,7 @@
 
 #include "Graphics/CairoContext.h"
 #include "Interface/Control.h"
+#include "Interface/Menu.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "TestSupport.h"
@@ -305,6 +306,63 @@ TEST(PopUpExtensions, ItemsAreFoundByTheIdentityOfTheirTitles)
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Picas"));
+    window->close();
+}
+
+// Represented objects match by identity: the very same object or string; an
+// equal copy does not. Removing an item by its title keeps the other items
+// as they were (their tags and represented objects).
+TEST(PopUpExtensions, ItemsAreFoundByTheIdentityOfTheirRepresentedObjects)
+{
+    auto window = controltest::shownWindow(200, 60);
+    auto popUp = create<PopUpButton>(Rect(10, 10, 150, 26));
+    window->contentView()->addSubview(popUp);
+    const ObjectPtr swatch = create<Object>();
+    const ObjectPtr otherSwatch = create<Object>();
+    const QString name = QStringLiteral("Pantone");
+    const QString equalName = QString::fromLatin1("Pan") + QLatin1String("tone");
+    const QString title = QStringLiteral("Spot");
+    const QVariant represented[] = {QVariant::fromValue(otherSwatch), QVariant::fromValue(swatch),
+                                    QVariant(name), QVariant(42)};
+    const QString titles[] = {QStringLiteral("Other"), title, QStringLiteral("Named"),
+                              QStringLiteral("Number")};
+    for (int i = 0; i < 4; ++i) {
+        auto item = std::make_shared<MenuItem>(titles[i], QString());
+        item->setTag(100 + i);
+        item->setRepresentedObject(represented[i]);
+        popUp->addItem(item);
+    }
+
+    struct Case
+    {
+        const char *what;
+        QVariant object;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the same object", QVariant::fromValue(swatch), 1},
+        {"another object", QVariant::fromValue(create<Object>()), -1},
+        {"the very same string", QVariant(name), 2},
+        {"an equal string", QVariant(equalName), -1},
+        {"an equal number", QVariant(42), 3},
+        {"nothing", QVariant(), -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(indexOfItemWithRepresentedObjectIdenticalTo(*popUp, c.object), c.expected)
+            << c.what;
+
+    const MenuItemPtr spot = itemWithTitleIdenticalTo(*popUp, title);
+    ASSERT_TRUE(spot);
+    EXPECT_EQ(spot->tag(), 101);
+    EXPECT_EQ(itemWithTitleIdenticalTo(*popUp, QString::fromLatin1("Sp") + QLatin1String("ot")),
+              nullptr);
+
+    popUp->selectItemAtIndex(3);
+    removeItemWithTitleIdenticalTo(*popUp, title);
+    ASSERT_EQ(popUp->numberOfItems(), 3);
+    EXPECT_EQ(popUp->selectedItem()->tag(), 103);
+    EXPECT_EQ(popUp->itemAtIndex(1)->tag(), 102);
+    EXPECT_EQ(indexOfItemWithRepresentedObjectIdenticalTo(*popUp, QVariant(name)), 1);
     window->close();
 }
 
