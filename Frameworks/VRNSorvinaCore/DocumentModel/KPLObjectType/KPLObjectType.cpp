@@ -46,12 +46,22 @@ KPLObjectTypeHandler *KPLObjectType::typeHandler() const
     const QString name = typeHandlerClassName();
     if (name.isEmpty())
         return nullptr;
+    const platform::Class *cls = loadedHandlerClass(name);
+    if (!cls)
+        return nullptr;
+    // The registry keeps shared handlers for the life of the process.
+    return KPLObjectTypeHandler::sharedTypeHandler(*cls).get();
+}
+
+const platform::Class *KPLObjectType::loadedHandlerClass(const QString &name)
+{
+    if (name.isEmpty())
+        return nullptr;
     const platform::Class *cls = platform::Class::named(name);
     if (!cls || !cls->isSubclassOf(KPLObjectTypeHandler::staticClass()) ||
         KPLObjectTypeHandler::typeIdentifierOfClass(*cls).isEmpty())
         return nullptr;
-    // The registry keeps shared handlers for the life of the process.
-    return KPLObjectTypeHandler::sharedTypeHandler(*cls).get();
+    return cls;
 }
 
 KPLObjectList KPLObjectType::allObjects() const

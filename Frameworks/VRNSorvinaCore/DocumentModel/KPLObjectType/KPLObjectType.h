@@ -33,6 +33,10 @@ class KPLObjectType : public KPLObject
     // The shared handler of the named class; null when the type is unknown
     // or the class is not loaded.
     KPLObjectTypeHandler *typeHandler() const;
+    // The loaded type handler class of the name: null when no class of the
+    // name is loaded or the class of that name is no type handler (names
+    // come from documents).
+    static const platform::Class *loadedHandlerClass(const QString &name);
     bool isUnknownObjectType() const { return typeHandlerClassName().isNull(); }
     void setToUnknown() { setTypeHandlerClassName(QString()); }
     // The owners that use this type as their object type.

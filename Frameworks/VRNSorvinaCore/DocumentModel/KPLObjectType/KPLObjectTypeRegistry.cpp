@@ -15,9 +15,11 @@ void KPLObjectTypeRegistry::registerObjectType(const std::shared_ptr<KPLObjectTy
         return;
     const QString identifier = type->typeIdentifier();
     const auto existing = objectTypeForTypeIdentifier(identifier);
+    // A name that resolves to a class of another kind is no loaded handler.
     const platform::Class *handlerClass =
-        type->isUnknownObjectType() ? nullptr
-                                    : platform::Class::named(type->typeHandlerClassName());
+        type->isUnknownObjectType()
+            ? nullptr
+            : KPLObjectType::loadedHandlerClass(type->typeHandlerClassName());
     if (!existing) {
         if (!handlerClass)
             type->setToUnknown();

@@ -209,6 +209,26 @@ TEST(ObjectTypes, RegistrationKeepsTheFirstAndCompletesUnknownTypes)
     registry->unregisterObjectType(unknown);
     EXPECT_TRUE(registry->registeredTypes().isEmpty());
 
+    // A handler name read from a document that names a loaded class of
+    // another kind (a model class, the abstract handler) is no handler: the
+    // type stays unknown and does not complete an unknown type either.
+    for (const QString &name :
+         {QStringLiteral("TestFrame"), QStringLiteral("KPLObjectTypeHandler")}) {
+        auto wrongKind = platform::create<KPLObjectType>();
+        wrongKind->initWithTypeHandlerClassName(name, QStringLiteral("org.vrn.test.wrong"));
+        registry->registerObjectType(wrongKind);
+        EXPECT_TRUE(wrongKind->isUnknownObjectType()) << name.toStdString();
+        EXPECT_EQ(wrongKind->typeHandler(), nullptr) << name.toStdString();
+        auto again = platform::create<KPLObjectType>();
+        again->initWithTypeHandlerClassName(name, QStringLiteral("org.vrn.test.wrong"));
+        registry->registerObjectType(again);
+        EXPECT_TRUE(registry->objectTypeForTypeIdentifier(QStringLiteral("org.vrn.test.wrong"))
+                        ->isUnknownObjectType())
+            << name.toStdString();
+        registry->unregisterObjectType(wrongKind);
+    }
+    EXPECT_TRUE(registry->registeredTypes().isEmpty());
+
     EXPECT_THROW(KPLObjectType::typeWithTypeIdentifier(QString()), platform::Exception);
     EXPECT_THROW(KPLObjectTypeHandler::classOfObjectType(KPLObjectTypeHandler::staticClass()),
                  platform::Exception);

@@ -185,6 +185,22 @@ TEST(ViewTree, OpacitiesMultiplyOnScreenAndInPDF)
         ASSERT_TRUE(context.close());
     }
     EXPECT_TRUE(pdf.contains("/ca 0.25")) << pdf.left(2000).toStdString();
+
+    // Read back by a PDF reader: black at a quarter over the white page.
+    const QString path = testsupport::saveTemporary(pdf, QStringLiteral("opacities.pdf"));
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+    if (!testsupport::haveProgram(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm is needed to render the PDF";
+    const QString prefix = path + QStringLiteral(".render");
+    ASSERT_EQ(
+        testsupport::runProgram(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                 QStringLiteral("-singlefile"), path, prefix}),
+        0);
+    const QImage rendered(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(rendered.isNull());
+    EXPECT_NEAR(qGray(rendered.pixel(50, 50)), 0.75 * 255, 2.0);
 }
 
 TEST(Triad, ViewsFollowTheirRepresentationsOneRedisplayPerBracket)
