@@ -134,6 +134,16 @@ void QORStringMatchFinderBarViewController::buildView()
             edit, std::static_pointer_cast<QORStringMatchFinderBarViewController>(self));
     if (QWidget *edit = m_searchField->controlWidget())
         edit->installEventFilter(m_keyFilter);
+    // The status shows only beside a search string: emptying the field
+    // hides it at once.
+    if (auto *edit = qobject_cast<QLineEdit *>(m_searchField->controlWidget())) {
+        std::weak_ptr<QORStringMatchFinderBarViewController> weakSelf =
+            std::static_pointer_cast<QORStringMatchFinderBarViewController>(self);
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [weakSelf] {
+            if (auto controller = weakSelf.lock())
+                controller->numberOfMatchesDidChange();
+        });
+    }
 
     m_statusField = create<TextField>(Rect(w - 256, 4, 84, 22));
     m_statusField->setEditable(false);
@@ -206,8 +216,11 @@ void QORStringMatchFinderBarViewController::updateUI()
 
 void QORStringMatchFinderBarViewController::numberOfMatchesDidChange()
 {
-    if (m_statusField && m_finder)
-        m_statusField->setStringValue(m_finder->displayedStatusString());
+    if (!m_statusField || !m_finder)
+        return;
+    // An empty field shows no status, whatever the finder counts.
+    const bool shown = m_searchField && !m_searchField->stringValue().isEmpty();
+    m_statusField->setStringValue(shown ? m_finder->displayedStatusString() : QString());
 }
 
 QString QORStringMatchFinderBarViewController::searchString()

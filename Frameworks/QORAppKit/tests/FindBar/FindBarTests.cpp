@@ -164,12 +164,19 @@ TEST(FindBar, IncrementalSearchShowsTheFirstMatch)
     EXPECT_EQ(w.finder->findIndicatorMatch(), QVariant(qlonglong(0)));
     EXPECT_EQ(w.bar->statusField()->stringValue(), QStringLiteral("3"));
 
-    // Emptying the field clears the matches.
+    // Emptying the field clears the matches and hides the status; matches
+    // added from outside while the field is empty leave it hidden.
     w.searchEdit()->selectAll();
     QTest::keyClick(w.searchEdit(), Qt::Key_Backspace);
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.finder->matches().isEmpty());
-    EXPECT_EQ(w.bar->statusField()->stringValue(), QStringLiteral("0"));
+    EXPECT_EQ(w.bar->statusField()->stringValue(), QString());
+    w.finder->addMatch(qlonglong(4));
+    EXPECT_EQ(w.bar->statusField()->stringValue(), QString());
+    // Typing brings it back with the new count.
+    QTest::keyClicks(w.searchEdit(), QStringLiteral("two"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.bar->statusField()->stringValue(), QStringLiteral("1"));
 }
 
 // Next and previous through the bar's buttons, with wrap-around off and on
