@@ -103,6 +103,25 @@ class CycleLister : public platform::Object, public platform::Coding
 };
 PLATFORM_DEFINE_CLASS(CycleLister, [](platform::Class &) {})
 
+// Writes what a damaged archive could hold in the common keys of a model
+// object: entries of the wrong kind.
+class EntryWriter : public platform::Object, public platform::Coding
+{
+    PLATFORM_OBJECT(EntryWriter, platform::Object)
+    QVariant downlinks;
+    QVariant namedLinks;
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override
+    {
+        coder.encodeInt64(1, QStringLiteral("version"));
+        if (downlinks.isValid())
+            coder.encodeValue(downlinks, QStringLiteral("downlinks"));
+        if (namedLinks.isValid())
+            coder.encodeValue(namedLinks, QStringLiteral("namedLinks"));
+    }
+    bool initWithCoder(platform::KeyedUnarchiver &) override { return false; }
+};
+PLATFORM_DEFINE_CLASS(EntryWriter, [](platform::Class &) {})
+
 const char *const inspectArchive = R"(
 import plistlib, sys
 archive = plistlib.load(open(sys.argv[1], 'rb'))
@@ -346,5 +365,45 @@ TEST(DocumentArchive, AnArchiveWithoutARootFailsWithAnError)
         platform::Error defaultError;
         EXPECT_EQ(VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(data, &defaultError), nullptr);
         EXPECT_FALSE(defaultError.isNull()) << nullRoot;
+    }
+}
+
+// Listed sub-objects and named links of the wrong kind fail the archive with
+// an error; nothing of it is handed out.
+TEST(DocumentArchive, EntriesOfTheWrongKindFailTheArchive)
+{
+    struct Case
+    {
+        const char *fault;
+        QVariant downlinks, namedLinks;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a listed string", QVariantList{QStringLiteral("frame")}, {}, "not a tree node"},
+        {"a listed number beside a frame",
+         QVariantList{platform::toVariant(platform::create<TestFrame>()), 7},
+         {},
+         "not a tree node"},
+        {"listed objects that are not a list", QStringLiteral("frames"), {}, "downlinks"},
+        {"a named number", {}, QVariantMap{{QStringLiteral("style"), 3}}, "\"style\""},
+        {"a named list", {}, QVariantMap{{QStringLiteral("style"), QVariantList{}}}, "\"style\""},
+        {"named links that are not a dictionary", {}, QVariantList{1, 2}, "namedLinks"},
+    };
+    for (const Case &c : cases) {
+        auto writer = platform::create<EntryWriter>();
+        writer->downlinks = c.downlinks;
+        writer->namedLinks = c.namedLinks;
+        VRNKeyedArchiver archiver;
+        archiver.setClassName(QStringLiteral("TestPage"), EntryWriter::staticClass());
+        auto document = platform::create<TestBaseDocument>();
+        archiver.encodeRootObject(writer, document);
+        const QByteArray data = archiver.encodedData();
+
+        platform::Error error;
+        EXPECT_EQ(VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error), nullptr)
+            << c.fault;
+        EXPECT_FALSE(error.isNull()) << c.fault;
+        EXPECT_TRUE(error.localizedFailureReason().contains(QLatin1String(c.reason)))
+            << c.fault << ": " << error.localizedFailureReason().toStdString();
     }
 }
