@@ -114,8 +114,11 @@ void VRNTextRulerEditor::drawRuler(GraphicsContext &context)
         tick(k * minor, 11);
     tick(major, 6);
 
-    double label = 0;
-    for (double pos = m_origin; pos < m_origin + m_width; pos += major, label += spacing->step) {
+    // Counted, not summed: far from zero a sum of small steps stops moving.
+    const qint64 intervals = qint64(std::ceil(m_width / major));
+    for (qint64 k = 0; k < intervals; ++k) {
+        const double pos = m_origin + double(k) * major;
+        const double label = double(k) * spacing->step;
         context.saveGState();
         context.clipToRect(Rect(m_origin, b.minY(), m_width - 0.5, b.height()));
         context.translateCTM(pos, 0);

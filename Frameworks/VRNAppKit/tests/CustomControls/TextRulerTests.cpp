@@ -375,7 +375,7 @@ TEST(TextRulerEditor, TheScaleIsDrawnInTheRulersUnit)
 }
 
 // No unit, a scale of 0 or a negative width: the ruler line alone, and
-// drawing ends.
+// drawing ends; so does it for a scale whose origin lies far away.
 TEST(TextRulerEditor, AScaleWithoutAPositiveIntervalDrawsNoTicks)
 {
     RulerWindow w;
@@ -393,10 +393,14 @@ TEST(TextRulerEditor, AScaleWithoutAPositiveIntervalDrawsNoTicks)
         [&] { w.ruler->setHorizontalScaleFactor(0); },
         [&] { w.ruler->setHorizontalScaleFactor(-1); },
         [&] { w.ruler->setHorizontalScaleFactor(1e-300); },
+        // So far out that adding one interval to it changes nothing, while
+        // adding the width still does.
+        [&] { w.ruler->setRulerOrigin(1.2e18); },
     };
     for (const auto &set : settings) {
         w.ruler->setRulerUnitType(2);
         w.ruler->setHorizontalScaleFactor(1);
+        w.ruler->setRulerOrigin(10);
         set();
         EXPECT_EQ(ticksShown(), 0);
     }
