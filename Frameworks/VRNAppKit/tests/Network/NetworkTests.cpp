@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -298,6 +299,32 @@ TEST(UpdateChecker, UpToDateErrorsAndAnUnreachableServer)
         EXPECT_TRUE(
             VRNFormPost::isAllowedEndpoint(QUrl(QStringLiteral("https://example.org/cgi"))));
     }
+}
+
+// A server that takes the request and never answers: the check ends at its
+// time limit as a failed check, and the interface kept turning meanwhile.
+TEST(UpdateChecker, ASilentServerEndsTheCheckAtItsTimeLimit)
+{
+    QTcpServer silent; // the connection is made, nothing is read or answered
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setDouble(1234, VRNUpdateCheckerLastCheckDate);
+    AlertRecorder alerts;
+    CheckRun run(QUrl(QStringLiteral("http://127.0.0.1:%1/cgi").arg(silent.serverPort())));
+    run.checker->setTimeout(400);
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+    QElapsedTimer clock;
+    clock.start();
+    run.run(true, false);
+    EXPECT_GE(clock.elapsed(), 350);
+    EXPECT_GE(turns, 5);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].first, QStringLiteral("The update check failed"));
+    EXPECT_EQ(defaults->doubleForKey(VRNUpdateCheckerLastCheckDate), 1234);
 }
 
 // --- feedback
