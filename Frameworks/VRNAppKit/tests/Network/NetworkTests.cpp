@@ -397,6 +397,20 @@ TEST(FeedbackPanel, AnHTTPErrorIsReportedAsAFailure)
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_EQ(alerts.shown[0].second, AlertStyle::Warning);
     EXPECT_EQ(alerts.shown[0].first, QStringLiteral("Your feedback could not be sent"));
+
+    // A server that never answers: the post ends at its time limit, off the
+    // interface thread, and fails the same way.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    FeedbackRun quiet(QUrl(QStringLiteral("http://127.0.0.1:%1/cgi").arg(silent.serverPort())));
+    quiet.controller->setTimeout(400);
+    quiet.controller->messageText()->setPlainText(QStringLiteral("Hello"));
+    quiet.controller->sendFeedbackButtonAction(nullptr);
+    EXPECT_EQ(quiet.finished, 0); // not decided before the loop turns
+    ASSERT_TRUE(testsupport::spinUntil([&] { return quiet.finished == 1; }, 15000));
+    EXPECT_FALSE(quiet.sent);
+    ASSERT_EQ(alerts.shown.size(), 2);
+    EXPECT_EQ(alerts.shown[1].first, QStringLiteral("Your feedback could not be sent"));
 }
 
 TEST(FeedbackPanel, AnEmptyMessageSendsNothing)
