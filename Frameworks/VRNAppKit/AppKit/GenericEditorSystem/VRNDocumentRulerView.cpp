@@ -57,13 +57,25 @@ void VRNDocumentRulerView::drawRect(const Rect &, GraphicsContext &context)
         const Point c = client->convertPointFromView(p, this);
         return m_horizontal ? c.x : c.y;
     };
-    const double first = std::floor(std::min(toClient(0), toClient(length)) / 10) * 10;
-    const double last = std::max(toClient(0), toClient(length));
+    const double low = std::min(toClient(0), toClient(length));
+    const double high = std::max(toClient(0), toClient(length));
+    if (!std::isfinite(low) || !std::isfinite(high) || length <= 0)
+        return;
+    // Ticks every 10 client units, every 100, 1000 ... when the view is
+    // zoomed out so far that they would crowd closer than 2 ruler points.
+    // Positions are counted from the first tick, never summed, so drawing
+    // ends however far from zero the client is scrolled.
+    double step = 10;
+    while ((high - low) / step > length / 2 && step < 1e300)
+        step *= 10;
+    const double first = std::floor(low / step) * step;
+    const double count = std::floor((high - first) / step);
     const double thickness = m_horizontal ? b.height() : b.width();
     context.setFillColor(Color::deviceGray(0.35));
-    for (double value = first; value <= last; value += 10) {
+    for (double n = 0; n <= count && n <= length + 2; ++n) {
+        const double value = first + n * step;
         const double at = std::round(toRuler(value));
-        const bool major = std::fmod(std::abs(value), 100) < 0.5;
+        const bool major = std::fmod(std::abs(value), step * 10) < step * 0.05;
         const double tick = major ? thickness * 0.6 : thickness * 0.25;
         if (m_horizontal)
             context.fillRect(Rect(at, b.maxY() - tick, 1, tick));

@@ -5,7 +5,8 @@
 #include <QList>
 
 // A ruler beside a document scroll view: ticks every 10 points of the
-// document view, labels every 100, and the ruler lines that mark an extent
+// document view, longer ones every 100 (coarser steps when the view is zoomed
+// far out), and the ruler lines that mark an extent
 // while objects are created or grab points are dragged. Locations are in the
 // ruler's own coordinates along its length.
 class VRNDocumentRulerView : public platform::View

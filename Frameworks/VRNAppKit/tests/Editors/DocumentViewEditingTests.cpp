@@ -14,6 +14,7 @@
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "Documents/Document.h"
 #include "Foundation/PropertyList.h"
+#include "Graphics/CairoContext.h"
 #include "Interface/Application.h"
 #include "Interface/Cursor.h"
 #include "Interface/Pasteboard.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QPointF>
 #include <QTest>
 #include <QTimer>
@@ -350,4 +352,60 @@ TEST(DocumentViewEditing, GrabpointsGoOnAPasteboardThroughTheirDelegate)
     const QVariant list = PropertyList::read(pasteboard->dataForType("org.vrn.test.grabpoint"));
     EXPECT_EQ(list.toMap().value("x").toDouble(), 3.0);
     EXPECT_EQ(list.toMap().value("y").toDouble(), 4.0);
+}
+
+// The ruler's ticks: every 10 document points at 100 %, coarser steps when
+// the document is zoomed out so far that they would crowd, and a finite
+// drawing however far from zero the document is scrolled.
+TEST(DocumentViewEditing, RulerTicksStayReadableAtAnyZoomAndScrollPosition)
+{
+    struct Case
+    {
+        const char *name;
+        Point origin;
+        double zoom; // document points per ruler point
+        int minTicks;
+        int maxTicks;
+    };
+    const Case cases[] = {
+        {"actual size", Point(0, 0), 1, 19, 21},
+        {"zoomed out 1000 times", Point(0, 0), 1000, 1, 101},
+        {"scrolled far from zero", Point(1e17, 0), 1, 1, 101},
+        {"far and zoomed out", Point(-3e15, 0), 1e6, 1, 101},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto container = create<View>(Rect(0, 0, 200, 200));
+        auto ruler =
+            create<VRNDocumentRulerView>(Rect(0, 0, 200, VRNDocumentRulerView::Thickness), true);
+        auto document = create<View>(Rect(0, 0, 200, 100));
+        document->setBounds(Rect(c.origin.x, c.origin.y, 200 * c.zoom, 100 * c.zoom));
+        container->addSubview(ruler);
+        container->addSubview(document);
+        ruler->setClientView(document);
+
+        QImage image(200, int(VRNDocumentRulerView::Thickness),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            CairoContext context(image, 1.0, true);
+            ruler->drawRect(ruler->bounds(), context);
+        }
+        // Count the tick marks crossing a row near the ruler's inner edge.
+        const int row = int(VRNDocumentRulerView::Thickness) - 3;
+        int ticks = 0;
+        int darkColumns = 0;
+        bool inTick = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool dark = qGray(image.pixel(x, row)) < 120;
+            if (dark && !inTick)
+                ++ticks;
+            darkColumns += dark ? 1 : 0;
+            inTick = dark;
+        }
+        EXPECT_GE(ticks, c.minTicks);
+        EXPECT_LE(ticks, c.maxTicks);
+        // Each tick stands apart, one pixel wide: none run together.
+        EXPECT_EQ(darkColumns, ticks);
+    }
 }
