@@ -52,11 +52,11 @@ bool PDFImageRep::load(const QString &path, int pageIndex, Error *error)
         return false;
     }
     if (pageIndex < 0 || pageIndex >= document->pageCount()) {
-        setError(error, Error::withDescription(
-                            PlatformErrorDomain, FileReadCorruptFileError,
-                            QStringLiteral("The PDF document “%1” has no page %2.")
-                                .arg(path)
-                                .arg(pageIndex + 1)));
+        setError(error,
+                 Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError,
+                                        QStringLiteral("The PDF document “%1” has no page %2.")
+                                            .arg(path)
+                                            .arg(pageIndex + 1)));
         return false;
     }
     const QRectF box = document->pageBox(pageIndex, PDFImportedDocument::Box::Crop);
@@ -73,15 +73,13 @@ bool PDFImageRep::load(const QString &path, int pageIndex, Error *error)
     m_pageCount = document->pageCount();
     m_cropBox = Rect(box.x(), box.y(), box.width(), box.height());
     m_rotation = document->pageRotation(pageIndex);
-    m_displaySize = (m_rotation == 90 || m_rotation == 270)
-                        ? Size(box.height(), box.width())
-                        : Size(box.width(), box.height());
+    m_displaySize = (m_rotation == 90 || m_rotation == 270) ? Size(box.height(), box.width())
+                                                            : Size(box.width(), box.height());
     m_size = m_displaySize;
     return true;
 }
 
-std::shared_ptr<PDFImageRep> PDFImageRep::fromFile(const QString &path, int pageIndex,
-                                                   Error *error)
+std::shared_ptr<PDFImageRep> PDFImageRep::fromFile(const QString &path, int pageIndex, Error *error)
 {
     auto rep = create<PDFImageRep>();
     if (!rep->load(path, pageIndex, error))
@@ -92,8 +90,8 @@ std::shared_ptr<PDFImageRep> PDFImageRep::fromFile(const QString &path, int page
 std::shared_ptr<PDFImageRep> PDFImageRep::fromData(const QByteArray &data, int pageIndex,
                                                    Error *error)
 {
-    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(
-        QStringLiteral("image-XXXXXX.pdf")));
+    auto file =
+        std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("image-XXXXXX.pdf")));
     if (!file->open() || file->write(data) != data.size() || !file->flush()) {
         setError(error, Error::withDescription(
                             PlatformErrorDomain, FileWriteUnknownError,

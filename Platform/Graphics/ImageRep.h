@@ -103,9 +103,9 @@ private:
     std::unique_ptr<QTemporaryFile> m_dataFile;
     int m_pageIndex = 0;
     int m_pageCount = 0;
-    Rect m_cropBox;       // in the page's default user space
-    int m_rotation = 0;   // 0, 90, 180 or 270
-    Size m_displaySize;   // the crop box turned by the rotation
+    Rect m_cropBox;     // in the page's default user space
+    int m_rotation = 0; // 0, 90, 180 or 270
+    Size m_displaySize; // the crop box turned by the rotation
 };
 
 using PDFImageRepPtr = std::shared_ptr<PDFImageRep>;

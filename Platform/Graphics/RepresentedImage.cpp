@@ -179,8 +179,7 @@ ImageRepPtr RepresentedImage::bestRepresentation(const GraphicsContext &context,
     return reps.isEmpty() ? nullptr : reps.first();
 }
 
-bool RepresentedImage::drawInRect(GraphicsContext &context, const Rect &rect,
-                                  double fraction) const
+bool RepresentedImage::drawInRect(GraphicsContext &context, const Rect &rect, double fraction) const
 {
     if (rect.isEmpty() || !(fraction > 0))
         return false;

@@ -116,11 +116,11 @@ TEST(RepresentedImage, ReferencedFilesAreReadWhenFirstDrawn)
     EXPECT_TRUE(isRepImageColor(drawnRepImage(*image, 40, 20).pixel(20, 10), qRgb(0, 0, 255)));
 
     // A PDF file gives a page, recognised by its content whatever its name.
-    const QString pdf = writeRepImagePDF(QStringLiteral("page.pdf"), Rect(0, 0, 60, 30),
-                                         [](GraphicsContext &c) {
-                                             c.setFillColor(Color::deviceRGB(0, 0.5, 0));
-                                             c.fillRect(Rect(0, 0, 60, 30));
-                                         });
+    const QString pdf =
+        writeRepImagePDF(QStringLiteral("page.pdf"), Rect(0, 0, 60, 30), [](GraphicsContext &c) {
+            c.setFillColor(Color::deviceRGB(0, 0.5, 0));
+            c.fillRect(Rect(0, 0, 60, 30));
+        });
     const QString renamed = repImagePath(QStringLiteral("page.picture"));
     QFile::remove(renamed);
     ASSERT_TRUE(QFile::copy(pdf, renamed));
@@ -214,8 +214,8 @@ TEST(RepresentedImage, DrawingPicksTheRepresentationForTheDestination)
     Image blueBitmap = Image::fromQImage(blue);
     blueBitmap.setResolution(72, 72);
     image->addRepresentation(BitmapImageRep::withImage(blueBitmap));
-    auto page = PDFImageRep::fromFile(writeRepImagePDF(
-        QStringLiteral("redpage.pdf"), Rect(0, 0, 20, 10), [](GraphicsContext &c) {
+    auto page = PDFImageRep::fromFile(
+        writeRepImagePDF(QStringLiteral("redpage.pdf"), Rect(0, 0, 20, 10), [](GraphicsContext &c) {
             c.setFillColor(Color::deviceRGB(1, 0, 0));
             c.fillRect(Rect(0, 0, 20, 10));
         }));
@@ -226,10 +226,9 @@ TEST(RepresentedImage, DrawingPicksTheRepresentationForTheDestination)
     EXPECT_TRUE(isRepImageColor(drawnRepImage(*image, 20, 10).pixel(10, 5), qRgb(0, 0, 255)));
     EXPECT_TRUE(isRepImageColor(drawnRepImage(*image, 80, 40).pixel(40, 20), qRgb(255, 0, 0)));
 
-    const QString path = writeRepImagePDF(QStringLiteral("placed.pdf"), Rect(0, 0, 100, 50),
-                                          [&](GraphicsContext &c) {
-                                              EXPECT_TRUE(image->drawInRect(c, Rect(0, 0, 20, 10)));
-                                          });
+    const QString path = writeRepImagePDF(
+        QStringLiteral("placed.pdf"), Rect(0, 0, 100, 50),
+        [&](GraphicsContext &c) { EXPECT_TRUE(image->drawInRect(c, Rect(0, 0, 20, 10))); });
     QString images;
     ASSERT_EQ(testsupport::runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path},
                                       &images),
