@@ -5,6 +5,7 @@
 #include "Interface/ColorPanel.h"
 #include "Interface/Menu.h"
 #include "Interface/Window.h"
+#include "Runtime/Exception.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,6 +39,7 @@ PLATFORM_DEFINE_CLASS(Button, [](Class &cls) {
     cls.addAction(QStringLiteral("performClick:"), &Button::performClick);
 })
 PLATFORM_DEFINE_CLASS(TextField, [](Class &) {})
+PLATFORM_DEFINE_CLASS(PopUpButtonCell, [](Class &) {})
 PLATFORM_DEFINE_CLASS(PopUpButton, [](Class &) {})
 PLATFORM_DEFINE_CLASS(Slider, [](Class &) {})
 PLATFORM_DEFINE_CLASS(Stepper, [](Class &) {})
@@ -93,6 +95,8 @@ void Cell::drawWithFrame(const Rect &cellFrame, View &controlView, GraphicsConte
 }
 
 void Cell::drawInteriorWithFrame(const Rect &, View &, GraphicsContext &) {}
+
+void Cell::takeOverFromCell(const Cell &) {}
 
 // --- painting a cell that draws itself
 
@@ -173,10 +177,18 @@ QWidget *Control::controlWidget() const
     return m_widget;
 }
 
+bool Control::acceptsCell(const Cell &) const
+{
+    return true;
+}
+
 void Control::setCell(const std::shared_ptr<Cell> &cell)
 {
     if (!cell || cell == m_cell)
         return;
+    if (!acceptsCell(*cell))
+        raise(InvalidArgumentException,
+              QStringLiteral("A %1 cannot work with a %2").arg(className(), cell->className()));
     if (m_cell) {
         cell->m_value = m_cell->m_value;
         cell->m_title = m_cell->m_title;
@@ -187,6 +199,7 @@ void Control::setCell(const std::shared_ptr<Cell> &cell)
         cell->m_target = m_cell->m_target;
         cell->m_action = m_cell->m_action;
         m_cell->m_controlView = nullptr;
+        cell->takeOverFromCell(*m_cell);
     }
     m_cell = cell;
     m_cell->m_controlView = this;
@@ -665,12 +678,163 @@ void TextField::setPlaceholderString(const QString &text)
     refresh();
 }
 
+// --- pop-up button cell
+
+void PopUpButtonCell::init()
+{
+    Cell::init();
+    Cell::setObjectValue(qlonglong(-1));
+}
+
+void PopUpButtonCell::storeSelection(int index)
+{
+    Cell::setObjectValue(qlonglong(index));
+}
+
+void PopUpButtonCell::takeOverFromCell(const Cell &previous)
+{
+    if (const auto *popUp = dynamic_cast<const PopUpButtonCell *>(&previous);
+        popUp && m_items.empty())
+        m_items = popUp->m_items;
+    // The selection handed over must name one of the items.
+    if (indexOfSelectedItem() >= numberOfItems() || indexOfSelectedItem() < -1 ||
+        (indexOfSelectedItem() < 0 && numberOfItems() > 0))
+        storeSelection(numberOfItems() > 0 ? 0 : -1);
+}
+
+QStringList PopUpButtonCell::itemTitles() const
+{
+    QStringList titles;
+    titles.reserve(qsizetype(m_items.size()));
+    for (const auto &item : m_items)
+        titles << item->title();
+    return titles;
+}
+
+QString PopUpButtonCell::titleOfSelectedItem() const
+{
+    const auto item = selectedItem();
+    return item ? item->title() : QString();
+}
+
+void PopUpButtonCell::addItemWithTitle(const QString &title)
+{
+    addItem(std::make_shared<MenuItem>(title, QString()));
+}
+
+void PopUpButtonCell::addItemsWithTitles(const QStringList &titles)
+{
+    for (const QString &title : titles)
+        addItemWithTitle(title);
+}
+
+void PopUpButtonCell::addItem(const std::shared_ptr<MenuItem> &item)
+{
+    insertItem(item, numberOfItems());
+}
+
+void PopUpButtonCell::insertItem(const std::shared_ptr<MenuItem> &item, int index)
+{
+    if (!item)
+        return;
+    index = std::clamp(index, 0, numberOfItems());
+    m_items.insert(m_items.begin() + index, item);
+    const int selected = indexOfSelectedItem();
+    if (selected < 0) {
+        if (numberOfItems() == 1)
+            storeSelection(0);
+    } else if (selected >= index)
+        storeSelection(selected + 1);
+    if (Control *control = controlView())
+        control->cellDidChange();
+}
+
+void PopUpButtonCell::removeItemAtIndex(int index)
+{
+    if (index < 0 || index >= numberOfItems())
+        return;
+    m_items.erase(m_items.begin() + index);
+    int selected = indexOfSelectedItem();
+    if (selected > index)
+        --selected;
+    else if (selected == index)
+        selected = std::min(index, numberOfItems() - 1);
+    storeSelection(selected);
+    if (Control *control = controlView())
+        control->cellDidChange();
+}
+
+void PopUpButtonCell::removeAllItems()
+{
+    m_items.clear();
+    storeSelection(-1);
+}
+
+std::shared_ptr<MenuItem> PopUpButtonCell::itemAtIndex(int index) const
+{
+    return index >= 0 && index < numberOfItems() ? m_items[size_t(index)] : nullptr;
+}
+
+int PopUpButtonCell::indexOfItem(const MenuItem *item) const
+{
+    for (int i = 0; i < numberOfItems(); ++i)
+        if (m_items[size_t(i)].get() == item)
+            return i;
+    return -1;
+}
+
+int PopUpButtonCell::indexOfItemWithTag(long tag) const
+{
+    for (int i = 0; i < numberOfItems(); ++i)
+        if (m_items[size_t(i)]->tag() == tag)
+            return i;
+    return -1;
+}
+
+int PopUpButtonCell::indexOfItemWithTitle(const QString &title) const
+{
+    for (int i = 0; i < numberOfItems(); ++i)
+        if (m_items[size_t(i)]->title() == title)
+            return i;
+    return -1;
+}
+
+int PopUpButtonCell::indexOfItemWithRepresentedObject(const QVariant &object) const
+{
+    for (int i = 0; i < numberOfItems(); ++i)
+        if (m_items[size_t(i)]->representedObject() == object)
+            return i;
+    return -1;
+}
+
+void PopUpButtonCell::selectItemWithTag(long tag)
+{
+    const int index = indexOfItemWithTag(tag);
+    if (index >= 0)
+        selectItemAtIndex(index);
+}
+
 // --- pop-up button
+
+void PopUpButton::init()
+{
+    if (!m_cell)
+        m_cell = create<PopUpButtonCell>();
+    else if (!acceptsCell(*m_cell))
+        raise(InvalidArgumentException,
+              QStringLiteral("A pop-up button needs a pop-up button cell, not a %1")
+                  .arg(m_cell->className()));
+    Control::init();
+}
+
+bool PopUpButton::acceptsCell(const Cell &cell) const
+{
+    return cell.isKindOf(PopUpButtonCell::staticClass());
+}
 
 QWidget *PopUpButton::makeWidget(QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
-    storeValue(qlonglong(-1));
     QObject::connect(combo, &QComboBox::activated, combo,
                      [this](int index) { userChangedValue(qlonglong(index), true); });
     return combo;
@@ -690,117 +854,6 @@ void PopUpButton::updateWidgetFromCell()
         combo->addItems(titles);
     }
     combo->setCurrentIndex(int(m_cell->integerValue()));
-}
-
-QStringList PopUpButton::itemTitles() const
-{
-    QStringList titles;
-    titles.reserve(qsizetype(m_items.size()));
-    for (const auto &item : m_items)
-        titles << item->title();
-    return titles;
-}
-
-QString PopUpButton::titleOfSelectedItem() const
-{
-    const auto item = selectedItem();
-    return item ? item->title() : QString();
-}
-
-void PopUpButton::addItemWithTitle(const QString &title)
-{
-    addItem(std::make_shared<MenuItem>(title, QString()));
-}
-
-void PopUpButton::addItemsWithTitles(const QStringList &titles)
-{
-    for (const QString &title : titles)
-        addItemWithTitle(title);
-}
-
-void PopUpButton::addItem(const std::shared_ptr<MenuItem> &item)
-{
-    insertItem(item, numberOfItems());
-}
-
-void PopUpButton::insertItem(const std::shared_ptr<MenuItem> &item, int index)
-{
-    if (!item)
-        return;
-    index = std::clamp(index, 0, numberOfItems());
-    m_items.insert(m_items.begin() + index, item);
-    const int selected = indexOfSelectedItem();
-    if (selected < 0) {
-        if (numberOfItems() == 1)
-            storeValue(qlonglong(0));
-    } else if (selected >= index)
-        storeValue(qlonglong(selected + 1));
-    refresh();
-}
-
-void PopUpButton::removeItemAtIndex(int index)
-{
-    if (index < 0 || index >= numberOfItems())
-        return;
-    m_items.erase(m_items.begin() + index);
-    int selected = indexOfSelectedItem();
-    if (selected > index)
-        --selected;
-    else if (selected == index)
-        selected = std::min(index, numberOfItems() - 1);
-    storeValue(qlonglong(selected));
-    refresh();
-}
-
-void PopUpButton::removeAllItems()
-{
-    m_items.clear();
-    storeValue(qlonglong(-1));
-    refresh();
-}
-
-std::shared_ptr<MenuItem> PopUpButton::itemAtIndex(int index) const
-{
-    return index >= 0 && index < numberOfItems() ? m_items[size_t(index)] : nullptr;
-}
-
-int PopUpButton::indexOfItem(const MenuItem *item) const
-{
-    for (int i = 0; i < numberOfItems(); ++i)
-        if (m_items[size_t(i)].get() == item)
-            return i;
-    return -1;
-}
-
-int PopUpButton::indexOfItemWithTag(long tag) const
-{
-    for (int i = 0; i < numberOfItems(); ++i)
-        if (m_items[size_t(i)]->tag() == tag)
-            return i;
-    return -1;
-}
-
-int PopUpButton::indexOfItemWithTitle(const QString &title) const
-{
-    for (int i = 0; i < numberOfItems(); ++i)
-        if (m_items[size_t(i)]->title() == title)
-            return i;
-    return -1;
-}
-
-int PopUpButton::indexOfItemWithRepresentedObject(const QVariant &object) const
-{
-    for (int i = 0; i < numberOfItems(); ++i)
-        if (m_items[size_t(i)]->representedObject() == object)
-            return i;
-    return -1;
-}
-
-void PopUpButton::selectItemWithTag(long tag)
-{
-    const int index = indexOfItemWithTag(tag);
-    if (index >= 0)
-        selectItemAtIndex(index);
 }
 
 // --- slider

@@ -76,6 +76,12 @@ class Cell : public Object
     virtual void drawInteriorWithFrame(const Rect &cellFrame, View &controlView,
                                        GraphicsContext &context);
 
+protected:
+    // Called on a cell that replaces another on a control, after the common
+    // values (value, title, target ...) were handed over; a subclass takes
+    // over what else it shares with the previous cell.
+    virtual void takeOverFromCell(const Cell &previous);
+
 private:
     friend class Control;
     QVariant m_value;
@@ -103,7 +109,8 @@ class Control : public View, public UserInterfaceItem
     void init() override;
 
     std::shared_ptr<Cell> cell() const { return m_cell; }
-    // The new cell takes over the values of the old one's control.
+    // The new cell takes over the values of the old one's control. A cell of
+    // a kind the control cannot show is a caller's error (an Exception).
     void setCell(const std::shared_ptr<Cell> &cell);
     // The Qt widget inside the view's host.
     QWidget *controlWidget() const;
@@ -139,6 +146,8 @@ class Control : public View, public UserInterfaceItem
     bool isFlipped() const override { return true; }
 
 protected:
+    // Whether the control can work with a cell of that kind (the base: any).
+    virtual bool acceptsCell(const Cell &cell) const;
     // Makes the Qt widget of this kind of control (the base: none).
     virtual QWidget *makeWidget(QWidget *parent);
     // Shows the cell's value in the widget, and takes it from the widget.
@@ -310,15 +319,14 @@ private:
 
 class MenuItem;
 
-// A pop-up button: a list of menu items (title, tag, represented object);
-// its value is the index of the selected item. A title set on an item shows
-// after the next refresh of the button.
-class PopUpButton : public Control
+// The items of a pop-up button (menu items: title, tag, represented object)
+// and which one is selected: its value is the index of the selected item (-1
+// without items). Item changes show on the cell's control.
+class PopUpButtonCell : public Cell
 {
-    PLATFORM_OBJECT(PopUpButton, Control)
+    PLATFORM_OBJECT(PopUpButtonCell, Cell)
 
-    PopUpButton() = default;
-    explicit PopUpButton(const Rect &frame) : Control(frame) {}
+    void init() override;
     void addItemWithTitle(const QString &title);
     void addItemsWithTitles(const QStringList &titles);
     void removeAllItems();
@@ -347,11 +355,68 @@ class PopUpButton : public Control
     void selectItemWithTag(long tag);
 
 protected:
-    QWidget *makeWidget(QWidget *parent) override;
-    void updateWidgetFromCell() override;
+    // A pop-up cell that replaces another on a control takes over its items.
+    void takeOverFromCell(const Cell &previous) override;
 
 private:
+    void storeSelection(int index);
+
     std::vector<std::shared_ptr<MenuItem>> m_items;
+};
+
+// A pop-up button: its cell's items on a Qt combo box. A title set on an
+// item shows after the next refresh of the button. Its cell is always a
+// PopUpButtonCell.
+class PopUpButton : public Control
+{
+    PLATFORM_OBJECT(PopUpButton, Control)
+
+    PopUpButton() = default;
+    explicit PopUpButton(const Rect &frame) : Control(frame) {}
+    void init() override;
+
+    PopUpButtonCell &popUpCell() const { return static_cast<PopUpButtonCell &>(*m_cell); }
+
+    // Forwarded to the cell.
+    void addItemWithTitle(const QString &title) { popUpCell().addItemWithTitle(title); }
+    void addItemsWithTitles(const QStringList &titles) { popUpCell().addItemsWithTitles(titles); }
+    void removeAllItems() { popUpCell().removeAllItems(); }
+    QStringList itemTitles() const { return popUpCell().itemTitles(); }
+    int numberOfItems() const { return popUpCell().numberOfItems(); }
+    int indexOfSelectedItem() const { return popUpCell().indexOfSelectedItem(); }
+    void selectItemAtIndex(int index) { popUpCell().selectItemAtIndex(index); }
+    QString titleOfSelectedItem() const { return popUpCell().titleOfSelectedItem(); }
+    void addItem(const std::shared_ptr<MenuItem> &item) { popUpCell().addItem(item); }
+    void insertItem(const std::shared_ptr<MenuItem> &item, int index)
+    {
+        popUpCell().insertItem(item, index);
+    }
+    void removeItemAtIndex(int index) { popUpCell().removeItemAtIndex(index); }
+    const std::vector<std::shared_ptr<MenuItem>> &itemArray() const
+    {
+        return popUpCell().itemArray();
+    }
+    std::shared_ptr<MenuItem> itemAtIndex(int index) const
+    {
+        return popUpCell().itemAtIndex(index);
+    }
+    std::shared_ptr<MenuItem> selectedItem() const { return popUpCell().selectedItem(); }
+    int indexOfItem(const MenuItem *item) const { return popUpCell().indexOfItem(item); }
+    int indexOfItemWithTag(long tag) const { return popUpCell().indexOfItemWithTag(tag); }
+    int indexOfItemWithTitle(const QString &title) const
+    {
+        return popUpCell().indexOfItemWithTitle(title);
+    }
+    int indexOfItemWithRepresentedObject(const QVariant &object) const
+    {
+        return popUpCell().indexOfItemWithRepresentedObject(object);
+    }
+    void selectItemWithTag(long tag) { popUpCell().selectItemWithTag(tag); }
+
+protected:
+    bool acceptsCell(const Cell &cell) const override;
+    QWidget *makeWidget(QWidget *parent) override;
+    void updateWidgetFromCell() override;
 };
 
 // A slider between a minimum and a maximum (doubles).

@@ -10,13 +10,13 @@
 // A pop-up button cell that draws with the theme stored under its key: the
 // highlighted background, the image, the selected item's title and the
 // arrows. Without a theme the pop-up keeps the desktop's look.
-class QORTPopUpButtonCell : public platform::Cell,
+class QORTPopUpButtonCell : public platform::PopUpButtonCell,
                             public platform::Coding,
                             public QORThemedObject,
                             public QORBackgroundStyleCell,
                             protected QORButtonCellData
 {
-    PLATFORM_OBJECT(QORTPopUpButtonCell, platform::Cell)
+    PLATFORM_OBJECT(QORTPopUpButtonCell, platform::PopUpButtonCell)
 
     // Archives and copies keep the cell's data, the theme key and the
     // highlight mode, not the border side mask. A decoded cell that is not

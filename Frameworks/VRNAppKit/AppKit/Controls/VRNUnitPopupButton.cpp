@@ -60,9 +60,9 @@ bool VRNUnitPopupButton::selectItemWithTag(int tag)
 namespace {
 
 // Draws the face: the current resolution in its colour, and the arrows.
-class VRNDPIPopUpButtonCell : public platform::Cell
+class VRNDPIPopUpButtonCell : public platform::PopUpButtonCell
 {
-    PLATFORM_OBJECT(VRNDPIPopUpButtonCell, platform::Cell)
+    PLATFORM_OBJECT(VRNDPIPopUpButtonCell, platform::PopUpButtonCell)
 public:
     bool drawsItself() const override { return true; }
     void drawWithFrame(const platform::Rect &frame, platform::View &view,

@@ -1,8 +1,10 @@
 #include "AppKit/VRNAppKitExtensions/ImageExtensions.h"
 
+#include "Categories/ArrayExtensions.h"
+#include "Graphics/CairoContext.h"
 #include "Graphics/ColorSpace.h"
 #include "Graphics/GraphicsContext.h"
-#include "Interface/InterfaceImage.h"
+#include "Runtime/Exception.h"
 
 #include <QImage>
 #include <QPainter>
@@ -85,42 +87,45 @@ Image tintedImageWithColor(const Image &image, const Color &color)
     return tinted;
 }
 
-namespace {
-
-bool isPDFFile(const QString &path)
+Image bitmapImageForPDFRepresentation(const PDFImageRep *rep, const Size &imageSize)
 {
-    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    const double w = std::trunc(imageSize.width), h = std::trunc(imageSize.height);
+    if (!rep || !(w >= 1 && h >= 1) || w * h > double(1 << 28))
+        return {};
+    const auto context = CairoContext::forBitmap(int(w), int(h));
+    if (!rep->drawInRect(*context, Rect(0, 0, w, h)))
+        return {};
+    return Image::fromQImage(context->image());
 }
 
-} // namespace
-
-Image bitmapImageForPDF(const QString &path, double scaleFactor)
+Image bitmapImageForPDFRepresentation(const PDFImageRep *rep, double scaleFactor)
 {
-    if (!isPDFFile(path) || !(scaleFactor > 0) || scaleFactor > 64)
+    if (!rep || !(scaleFactor > 0))
         return {};
-    QImage page = renderInterfaceImage(path, scaleFactor);
-    if (page.isNull())
-        return {};
-    page.setDevicePixelRatio(1);
-    return Image::fromQImage(page);
+    const Size bounds = rep->bounds().size;
+    // Whole pixels: a page of 100.2 points at 2 is 200 pixels, not 201.
+    return bitmapImageForPDFRepresentation(
+        rep, Size(std::round(bounds.width * scaleFactor), std::round(bounds.height * scaleFactor)));
 }
 
-Image bitmapImageForPDF(const QString &path, const Size &imageSize)
+RepresentedImagePtr imageByReferencingURL(const Class &cls, const QUrl &url)
 {
-    const int width = int(std::trunc(imageSize.width)), height = int(std::trunc(imageSize.height));
-    if (!isPDFFile(path) || width < 1 || height < 1 || double(width) * height > double(1 << 28))
-        return {};
-    // The page's size first, then a rendering fine enough for the size.
-    Size points;
-    if (renderInterfaceImage(path, 0.05, &points).isNull() || !(points.width > 0) ||
-        !(points.height > 0))
-        return {};
-    const double scale = std::max(width / points.width, height / points.height);
-    QImage page = renderInterfaceImage(path, std::min(scale, 64.0));
-    if (page.isNull())
-        return {};
-    return Image::fromQImage(
-        page.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    PLATFORM_PARAMETER_ASSERT(cls.isSubclassOf(RepresentedImage::staticClass()));
+    auto image = std::static_pointer_cast<RepresentedImage>(cls.createInstance());
+    PLATFORM_ASSERT(image, QStringLiteral("The image class %1 makes no instances").arg(cls.name()));
+    image->initByReferencingURL(url);
+    return image;
+}
+
+void setSizeToAllRepresentations(const RepresentedImage &image, const Size &size)
+{
+    for (const ImageRepPtr &rep : image.representations())
+        rep->setSize(size);
+}
+
+QList<ImageRepPtr> representationsKindOfClass(const RepresentedImage &image, const Class &cls)
+{
+    return QORFoundation::arrayWithObjectsKindOfClass(image.representations(), cls);
 }
 
 Image rgbaBitmapImageWithPixelSize(const Size &size)

@@ -1,13 +1,17 @@
 #pragma once
 
 // Drawing and making images: upside down, as grab points at a fixed device
-// size, tinted, and fresh RGBA bitmaps.
+// size, tinted, PDF pages as bitmaps, fresh RGBA bitmaps; images by
+// reference and their representations.
 
 #include "Geometry/Rect.h"
 #include "Graphics/Color.h"
 #include "Graphics/Image.h"
+#include "Graphics/RepresentedImage.h"
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 namespace platform {
 class GraphicsContext;
@@ -35,11 +39,33 @@ void drawAsGrabpointAtPoint(platform::GraphicsContext &context, const platform::
 // transparent pixels stay transparent.
 platform::Image tintedImageWithColor(const platform::Image &image, const platform::Color &color);
 
-// A bitmap of the first page of a PDF file (its crop box) drawn into the
-// given size, or at the page's size times the factor. Null when the file
-// cannot be read or the size is empty.
-platform::Image bitmapImageForPDF(const QString &path, const platform::Size &imageSize);
-platform::Image bitmapImageForPDF(const QString &path, double scaleFactor);
+// A bitmap of the given size (truncated to whole pixels) with the PDF
+// representation drawn over all of it, or at the representation's bounds
+// times the factor. Null for a null representation or an empty size.
+platform::Image bitmapImageForPDFRepresentation(const platform::PDFImageRep *rep,
+                                                const platform::Size &imageSize);
+platform::Image bitmapImageForPDFRepresentation(const platform::PDFImageRep *rep,
+                                                double scaleFactor);
+
+// --- images of representations
+
+// A new image of the class (RepresentedImage or a subclass of it; another
+// class is a caller's error) referring to the URL's file, read when the
+// image is first drawn or asked for its representations.
+platform::RepresentedImagePtr imageByReferencingURL(const platform::Class &cls, const QUrl &url);
+template <typename T = platform::RepresentedImage>
+std::shared_ptr<T> imageByReferencingURL(const QUrl &url)
+{
+    return std::static_pointer_cast<T>(imageByReferencingURL(T::staticClass(), url));
+}
+
+// Sets the size on every representation of the image.
+void setSizeToAllRepresentations(const platform::RepresentedImage &image,
+                                 const platform::Size &size);
+
+// The image's representations that are kinds of the class, in order.
+QList<platform::ImageRepPtr> representationsKindOfClass(const platform::RepresentedImage &image,
+                                                        const platform::Class &cls);
 
 // A new transparent bitmap of 8-bit RGBA samples (device RGB with alpha), its
 // pixel size the given size truncated toward zero.

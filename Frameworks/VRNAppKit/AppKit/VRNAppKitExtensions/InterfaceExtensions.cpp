@@ -187,27 +187,27 @@ bool isWindowTopmostAtPoint(const Window &window, const Point &point)
     return top == window.widget();
 }
 
-// --- pop-up buttons
+// --- pop-up buttons and their cells: the items live in the cell
 
-int indexOfItemWithTitleIdenticalTo(const PopUpButton &popUp, const QString &title)
+int indexOfItemWithTitleIdenticalTo(const PopUpButtonCell &cell, const QString &title)
 {
     // Titles are kept as the strings given (shared, not copied), so the
     // very same string has the very same characters in memory.
-    const QStringList titles = popUp.itemTitles();
+    const QStringList titles = cell.itemTitles();
     for (int i = 0; i < titles.size(); ++i)
         if (titles[i].constData() == title.constData() && titles[i].size() == title.size())
             return i;
     return -1;
 }
 
-void removeItemWithTitleIdenticalTo(PopUpButton &popUp, const QString &title)
+void removeItemWithTitleIdenticalTo(PopUpButtonCell &cell, const QString &title)
 {
-    popUp.removeItemAtIndex(indexOfItemWithTitleIdenticalTo(popUp, title));
+    cell.removeItemAtIndex(indexOfItemWithTitleIdenticalTo(cell, title));
 }
 
-MenuItemPtr itemWithTitleIdenticalTo(const PopUpButton &popUp, const QString &title)
+MenuItemPtr itemWithTitleIdenticalTo(const PopUpButtonCell &cell, const QString &title)
 {
-    return popUp.itemAtIndex(indexOfItemWithTitleIdenticalTo(popUp, title));
+    return cell.itemAtIndex(indexOfItemWithTitleIdenticalTo(cell, title));
 }
 
 namespace {
@@ -228,19 +228,44 @@ bool isIdentical(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-int indexOfItemWithRepresentedObjectIdenticalTo(const PopUpButton &popUp, const QVariant &object)
+int indexOfItemWithRepresentedObjectIdenticalTo(const PopUpButtonCell &cell, const QVariant &object)
 {
-    for (int i = 0; i < popUp.numberOfItems(); ++i)
-        if (isIdentical(popUp.itemAtIndex(i)->representedObject(), object))
+    for (int i = 0; i < cell.numberOfItems(); ++i)
+        if (isIdentical(cell.itemAtIndex(i)->representedObject(), object))
             return i;
     return -1;
 }
 
+void selectItemWithTitleIdenticalTo(PopUpButtonCell &cell, const QString &title)
+{
+    const int index = indexOfItemWithTitleIdenticalTo(cell, title);
+    if (index >= 0)
+        cell.selectItemAtIndex(index);
+}
+
+int indexOfItemWithTitleIdenticalTo(const PopUpButton &popUp, const QString &title)
+{
+    return indexOfItemWithTitleIdenticalTo(popUp.popUpCell(), title);
+}
+
+void removeItemWithTitleIdenticalTo(PopUpButton &popUp, const QString &title)
+{
+    removeItemWithTitleIdenticalTo(popUp.popUpCell(), title);
+}
+
+MenuItemPtr itemWithTitleIdenticalTo(const PopUpButton &popUp, const QString &title)
+{
+    return itemWithTitleIdenticalTo(popUp.popUpCell(), title);
+}
+
+int indexOfItemWithRepresentedObjectIdenticalTo(const PopUpButton &popUp, const QVariant &object)
+{
+    return indexOfItemWithRepresentedObjectIdenticalTo(popUp.popUpCell(), object);
+}
+
 void selectItemWithTitleIdenticalTo(PopUpButton &popUp, const QString &title)
 {
-    const int index = indexOfItemWithTitleIdenticalTo(popUp, title);
-    if (index >= 0)
-        popUp.selectItemAtIndex(index);
+    selectItemWithTitleIdenticalTo(popUp.popUpCell(), title);
 }
 
 MenuItemPtr itemWithAction(const Menu &menu, const QString &action)

@@ -21,6 +21,7 @@ class QScreen;
 namespace platform {
 class GraphicsContext;
 class PopUpButton;
+class PopUpButtonCell;
 } // namespace platform
 
 namespace vrnappkit {
@@ -70,14 +71,24 @@ quint32 displayID(const QScreen *screen);
 // (window coordinates, y up).
 bool isWindowTopmostAtPoint(const platform::Window &window, const platform::Point &point);
 
-// --- pop-up buttons: items found by the identity of their titles (the very
-// string given, not an equal one); -1 and null when none.
-int indexOfItemWithTitleIdenticalTo(const platform::PopUpButton &popUp, const QString &title);
-platform::MenuItemPtr itemWithTitleIdenticalTo(const platform::PopUpButton &popUp,
+// --- pop-up buttons and their cells (the button's forms work on its cell):
+// items found by the identity of their titles (the very string given, not an
+// equal one); -1 and null when none.
+int indexOfItemWithTitleIdenticalTo(const platform::PopUpButtonCell &cell, const QString &title);
+platform::MenuItemPtr itemWithTitleIdenticalTo(const platform::PopUpButtonCell &cell,
                                                const QString &title);
 // The first item whose represented object is the very same object: the same
 // platform object, the very same string; other values (numbers and the
 // like, which have no identity of their own) match when equal.
+int indexOfItemWithRepresentedObjectIdenticalTo(const platform::PopUpButtonCell &cell,
+                                                const QVariant &object);
+// Without a match nothing changes.
+void removeItemWithTitleIdenticalTo(platform::PopUpButtonCell &cell, const QString &title);
+void selectItemWithTitleIdenticalTo(platform::PopUpButtonCell &cell, const QString &title);
+
+int indexOfItemWithTitleIdenticalTo(const platform::PopUpButton &popUp, const QString &title);
+platform::MenuItemPtr itemWithTitleIdenticalTo(const platform::PopUpButton &popUp,
+                                               const QString &title);
 int indexOfItemWithRepresentedObjectIdenticalTo(const platform::PopUpButton &popUp,
                                                 const QVariant &object);
 void removeItemWithTitleIdenticalTo(platform::PopUpButton &popUp, const QString &title);

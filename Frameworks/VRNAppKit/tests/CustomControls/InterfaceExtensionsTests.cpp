@@ -9,11 +9,13 @@
 #include "Interface/Menu.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
+#include "Runtime/Exception.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -272,51 +274,42 @@ TEST(WindowExtensions, CentringOnTheCursorKeepsTwentyPointsInside)
     window->close();
 }
 
-TEST(PopUpExtensions, ItemsAreFoundByTheIdentityOfTheirTitles)
+// The same cases for a pop-up button and for a pop-up button cell of its
+// own: both forms work on the cell's items.
+template <typename PopUp> void checkItemsFoundByTitleIdentity(PopUp &popUp)
 {
-    auto window = controltest::shownWindow(200, 60);
-    auto popUp = create<PopUpButton>(Rect(10, 10, 150, 26));
-    window->contentView()->addSubview(popUp);
     const QString points = QStringLiteral("Points");
     const QString inches = QString::fromLatin1("Inches");
-    popUp->addItemWithTitle(points);
-    popUp->addItemWithTitle(inches);
-    popUp->addItemWithTitle(QStringLiteral("Picas"));
-    popUp->selectItemAtIndex(2);
+    popUp.addItemWithTitle(points);
+    popUp.addItemWithTitle(inches);
+    popUp.addItemWithTitle(QStringLiteral("Picas"));
+    popUp.selectItemAtIndex(2);
 
     const QString equalInches = QString::fromLatin1("Inch") + QLatin1Char('e') + QLatin1Char('s');
     ASSERT_EQ(equalInches, inches);
-    EXPECT_EQ(indexOfItemWithTitleIdenticalTo(*popUp, inches), 1);
-    EXPECT_EQ(indexOfItemWithTitleIdenticalTo(*popUp, equalInches), -1);
+    EXPECT_EQ(indexOfItemWithTitleIdenticalTo(popUp, inches), 1);
+    EXPECT_EQ(indexOfItemWithTitleIdenticalTo(popUp, equalInches), -1);
 
-    selectItemWithTitleIdenticalTo(*popUp, equalInches); // no match: stays
-    EXPECT_EQ(popUp->indexOfSelectedItem(), 2);
-    selectItemWithTitleIdenticalTo(*popUp, points);
-    EXPECT_EQ(popUp->indexOfSelectedItem(), 0);
+    selectItemWithTitleIdenticalTo(popUp, equalInches); // no match: stays
+    EXPECT_EQ(popUp.indexOfSelectedItem(), 2);
+    selectItemWithTitleIdenticalTo(popUp, points);
+    EXPECT_EQ(popUp.indexOfSelectedItem(), 0);
 
-    removeItemWithTitleIdenticalTo(*popUp, equalInches); // no match: nothing changes
-    EXPECT_EQ(popUp->numberOfItems(), 3);
-    popUp->selectItemAtIndex(2);
-    removeItemWithTitleIdenticalTo(*popUp, inches);
-    EXPECT_EQ(popUp->itemTitles(), (QStringList{points, QStringLiteral("Picas")}));
-    EXPECT_EQ(popUp->titleOfSelectedItem(), QStringLiteral("Picas"));
+    removeItemWithTitleIdenticalTo(popUp, equalInches); // no match: nothing changes
+    EXPECT_EQ(popUp.numberOfItems(), 3);
+    popUp.selectItemAtIndex(2);
+    removeItemWithTitleIdenticalTo(popUp, inches);
+    EXPECT_EQ(popUp.itemTitles(), (QStringList{points, QStringLiteral("Picas")}));
+    EXPECT_EQ(popUp.titleOfSelectedItem(), QStringLiteral("Picas"));
     // The titles kept are still the very strings given.
-    EXPECT_EQ(indexOfItemWithTitleIdenticalTo(*popUp, points), 0);
-    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
-    ASSERT_TRUE(combo);
-    EXPECT_EQ(combo->count(), 2);
-    EXPECT_EQ(combo->currentText(), QStringLiteral("Picas"));
-    window->close();
+    EXPECT_EQ(indexOfItemWithTitleIdenticalTo(popUp, points), 0);
 }
 
 // Represented objects match by identity: the very same object or string; an
 // equal copy does not. Removing an item by its title keeps the other items
 // as they were (their tags and represented objects).
-TEST(PopUpExtensions, ItemsAreFoundByTheIdentityOfTheirRepresentedObjects)
+template <typename PopUp> void checkItemsFoundByRepresentedObjectIdentity(PopUp &popUp)
 {
-    auto window = controltest::shownWindow(200, 60);
-    auto popUp = create<PopUpButton>(Rect(10, 10, 150, 26));
-    window->contentView()->addSubview(popUp);
     const ObjectPtr swatch = create<Object>();
     const ObjectPtr otherSwatch = create<Object>();
     const QString name = QStringLiteral("Pantone");
@@ -330,7 +323,7 @@ TEST(PopUpExtensions, ItemsAreFoundByTheIdentityOfTheirRepresentedObjects)
         auto item = std::make_shared<MenuItem>(titles[i], QString());
         item->setTag(100 + i);
         item->setRepresentedObject(represented[i]);
-        popUp->addItem(item);
+        popUp.addItem(item);
     }
 
     struct Case
@@ -348,21 +341,74 @@ TEST(PopUpExtensions, ItemsAreFoundByTheIdentityOfTheirRepresentedObjects)
         {"nothing", QVariant(), -1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(indexOfItemWithRepresentedObjectIdenticalTo(*popUp, c.object), c.expected)
+        EXPECT_EQ(indexOfItemWithRepresentedObjectIdenticalTo(popUp, c.object), c.expected)
             << c.what;
 
-    const MenuItemPtr spot = itemWithTitleIdenticalTo(*popUp, title);
+    const MenuItemPtr spot = itemWithTitleIdenticalTo(popUp, title);
     ASSERT_TRUE(spot);
     EXPECT_EQ(spot->tag(), 101);
-    EXPECT_EQ(itemWithTitleIdenticalTo(*popUp, QString::fromLatin1("Sp") + QLatin1String("ot")),
+    EXPECT_EQ(itemWithTitleIdenticalTo(popUp, QString::fromLatin1("Sp") + QLatin1String("ot")),
               nullptr);
 
-    popUp->selectItemAtIndex(3);
-    removeItemWithTitleIdenticalTo(*popUp, title);
-    ASSERT_EQ(popUp->numberOfItems(), 3);
-    EXPECT_EQ(popUp->selectedItem()->tag(), 103);
-    EXPECT_EQ(popUp->itemAtIndex(1)->tag(), 102);
-    EXPECT_EQ(indexOfItemWithRepresentedObjectIdenticalTo(*popUp, QVariant(name)), 1);
+    popUp.selectItemAtIndex(3);
+    removeItemWithTitleIdenticalTo(popUp, title);
+    ASSERT_EQ(popUp.numberOfItems(), 3);
+    EXPECT_EQ(popUp.selectedItem()->tag(), 103);
+    EXPECT_EQ(popUp.itemAtIndex(1)->tag(), 102);
+    EXPECT_EQ(indexOfItemWithRepresentedObjectIdenticalTo(popUp, QVariant(name)), 1);
+}
+
+TEST(PopUpExtensions, ItemsAreFoundByTheIdentityOfTheirTitles)
+{
+    auto window = controltest::shownWindow(200, 60);
+    auto popUp = create<PopUpButton>(Rect(10, 10, 150, 26));
+    window->contentView()->addSubview(popUp);
+    checkItemsFoundByTitleIdentity(*popUp);
+    // The button shows what its cell holds.
+    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Picas"));
+    window->close();
+
+    auto cell = create<PopUpButtonCell>();
+    EXPECT_EQ(cell->indexOfSelectedItem(), -1);
+    checkItemsFoundByTitleIdentity(*cell);
+}
+
+TEST(PopUpExtensions, ItemsAreFoundByTheIdentityOfTheirRepresentedObjects)
+{
+    auto window = controltest::shownWindow(200, 60);
+    auto popUp = create<PopUpButton>(Rect(10, 10, 150, 26));
+    window->contentView()->addSubview(popUp);
+    checkItemsFoundByRepresentedObjectIdentity(*popUp);
+    window->close();
+
+    checkItemsFoundByRepresentedObjectIdentity(*create<PopUpButtonCell>());
+}
+
+// A pop-up button's items are its cell's: a new pop-up cell takes them over
+// (the selection with them), and a cell of another kind is refused.
+TEST(PopUpExtensions, ANewCellTakesOverTheItems)
+{
+    auto window = controltest::shownWindow(200, 60);
+    auto popUp = create<PopUpButton>(Rect(10, 10, 150, 26));
+    window->contentView()->addSubview(popUp);
+    const QString title = QStringLiteral("Millimetres");
+    popUp->addItemsWithTitles({QStringLiteral("Points"), title});
+    popUp->selectItemAtIndex(1);
+    auto cell = create<PopUpButtonCell>();
+    popUp->setCell(cell);
+    EXPECT_EQ(&popUp->popUpCell(), cell.get());
+    EXPECT_EQ(indexOfItemWithTitleIdenticalTo(*cell, title), 1);
+    EXPECT_EQ(cell->indexOfSelectedItem(), 1);
+    removeItemWithTitleIdenticalTo(*cell, title);
+    auto *combo = qobject_cast<QComboBox *>(popUp->controlWidget());
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Points"));
+    EXPECT_THROW(popUp->setCell(create<Cell>()), Exception);
+    EXPECT_EQ(popUp->numberOfItems(), 1);
     window->close();
 }
 
@@ -450,16 +496,20 @@ TEST(ImageExtensions, PDFPagesAsBitmapsAndGrabpointsInPDF)
         c.setFillColor(Color::deviceRGB(0, 0, 1));
         c.fillRect(Rect(50, 0, 50, 50));
     });
-    const QImage twice = bitmapImageForPDF(halves, 2.0).toQImage();
+    const auto halvesRep = PDFImageRep::fromFile(halves);
+    ASSERT_TRUE(halvesRep);
+    const QImage twice = bitmapImageForPDFRepresentation(halvesRep.get(), 2.0).toQImage();
     ASSERT_EQ(twice.size(), QSize(200, 100));
     EXPECT_EQ(twice.pixel(50, 50) & 0xffffff, 0xff0000u);
     EXPECT_EQ(twice.pixel(150, 50) & 0xffffff, 0x0000ffu);
-    const QImage square = bitmapImageForPDF(halves, Size(40.7, 40)).toQImage();
+    const QImage square =
+        bitmapImageForPDFRepresentation(halvesRep.get(), Size(40.7, 40)).toQImage();
     ASSERT_EQ(square.size(), QSize(40, 40));
     EXPECT_GT(qRed(square.pixel(8, 20)), 200);
     EXPECT_GT(qBlue(square.pixel(32, 20)), 200);
-    EXPECT_TRUE(bitmapImageForPDF(halves, Size(0, 10)).isNull());
-    EXPECT_TRUE(bitmapImageForPDF(QStringLiteral("/nonexistent/x.pdf"), 1.0).isNull());
+    EXPECT_TRUE(bitmapImageForPDFRepresentation(halvesRep.get(), Size(0, 10)).isNull());
+    EXPECT_TRUE(bitmapImageForPDFRepresentation(nullptr, 1.0).isNull());
+    EXPECT_TRUE(bitmapImageForPDFRepresentation(nullptr, Size(10, 10)).isNull());
 
     // A grab point drawn into a PDF page under a flipped, zoomed matrix keeps
     // its size and stays upright there too.
@@ -468,7 +518,9 @@ TEST(ImageExtensions, PDFPagesAsBitmapsAndGrabpointsInPDF)
         c.scaleCTM(4, -4);
         drawAsGrabpointAtPoint(c, twoToneImage(), Point(5, 5), Size(0, 0), ZeroRect, 1.0);
     });
-    const QImage page = bitmapImageForPDF(grab, 1.0).toQImage();
+    const auto grabRep = PDFImageRep::fromFile(grab);
+    ASSERT_TRUE(grabRep);
+    const QImage page = bitmapImageForPDFRepresentation(grabRep.get(), 1.0).toQImage();
     ASSERT_EQ(page.size(), QSize(100, 50));
     const QRect red = areaOf(page, qRgb(255, 0, 0));
     const QRect blue = areaOf(page, qRgb(0, 0, 255));
@@ -478,6 +530,56 @@ TEST(ImageExtensions, PDFPagesAsBitmapsAndGrabpointsInPDF)
     // The point (5, 5) lies at (20, 30) of the page, y up: row 20.
     EXPECT_NEAR((red | blue).center().x() + 0.5, 20, 1);
     EXPECT_NEAR((red | blue).center().y() + 0.5, 20, 1);
+}
+
+// An image of a subclass, by reference to a file written after it was made:
+// its representations come from the file when first asked for.
+class ExtensionsTestImage : public RepresentedImage
+{
+    PLATFORM_OBJECT(ExtensionsTestImage, RepresentedImage)
+};
+PLATFORM_DEFINE_CLASS(ExtensionsTestImage, [](Class &) {})
+
+TEST(ImageExtensions, ImagesByReferenceAndTheirRepresentations)
+{
+    const QString png = QDir(testsupport::temporaryFolder()).filePath("byreference.png");
+    QFile::remove(png);
+    auto image = imageByReferencingURL<ExtensionsTestImage>(QUrl::fromLocalFile(png));
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->isMemberOf(ExtensionsTestImage::staticClass()));
+    EXPECT_EQ(image->referencedURL(), QUrl::fromLocalFile(png));
+    QImage green(6, 3, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(png, "PNG"));
+
+    const QString pdf = writePDF(QStringLiteral("byreference.pdf"), [](GraphicsContext &c) {
+        c.setFillColor(Color::deviceRGB(1, 0, 0));
+        c.fillRect(Rect(10, 10, 80, 30));
+    });
+    auto page = PDFImageRep::fromFile(pdf);
+    ASSERT_TRUE(page);
+    auto bitmap = BitmapImageRep::withImage(twoToneImage());
+    image->addRepresentation(page);
+    image->addRepresentation(bitmap);
+
+    // The file's bitmap first, then those added, in order.
+    const auto reps = image->representations();
+    ASSERT_EQ(reps.size(), 3);
+    EXPECT_EQ(reps[0]->pixelsWide(), 6);
+    EXPECT_EQ(representationsKindOfClass(*image, BitmapImageRep::staticClass()),
+              (QList<ImageRepPtr>{reps[0], bitmap}));
+    EXPECT_EQ(representationsKindOfClass(*image, PDFImageRep::staticClass()),
+              QList<ImageRepPtr>{page});
+    EXPECT_EQ(representationsKindOfClass(*image, ImageRep::staticClass()), reps);
+    EXPECT_TRUE(representationsKindOfClass(*image, Cell::staticClass()).isEmpty());
+
+    setSizeToAllRepresentations(*image, Size(30, 15));
+    for (const ImageRepPtr &rep : image->representations())
+        EXPECT_EQ(rep->size(), Size(30, 15));
+    EXPECT_EQ(page->bounds().size, Size(100, 50)); // the page itself stays
+
+    // Only images can be made this way.
+    EXPECT_THROW(imageByReferencingURL(Cell::staticClass(), QUrl::fromLocalFile(png)), Exception);
 }
 
 } // namespace
