@@ -53,13 +53,13 @@ void WindowFrameView::drawRect(const Rect &dirtyRect, GraphicsContext &context)
 
     const auto window = this->window();
     const QString title = window ? window->title() : QString();
-    const std::optional<Font> font = Font::matchingFamily(QStringLiteral("sans-serif"),
-                                                          TitleFontSize);
+    const std::optional<Font> font =
+        Font::matchingFamily(QStringLiteral("sans-serif"), TitleFontSize);
     if (!title.isEmpty() && font) {
         auto storage = create<TextStorage>(
-            title, AttributeDictionary{
-                       {FontAttributeName, QVariant::fromValue(*font)},
-                       {ForegroundColorAttributeName, QVariant::fromValue(Color::deviceGray(0.2))}});
+            title, AttributeDictionary{{FontAttributeName, QVariant::fromValue(*font)},
+                                       {ForegroundColorAttributeName,
+                                        QVariant::fromValue(Color::deviceGray(0.2))}});
         auto layoutManager = create<LayoutManager>();
         layoutManager->setBackgroundLayoutEnabled(false);
         storage->addLayoutManager(layoutManager);
