@@ -79,11 +79,12 @@ void ViewHost::paintEvent(QPaintEvent *event)
 void ViewHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The content view follows its window's content area.
+    // The view at the top of a window (the frame view of a window that draws
+    // its own title bar, else the content view) follows the content area.
     if (!m_view || m_view->superview())
         return;
     auto window = m_view->window();
-    if (window && window->contentView().get() == m_view) {
+    if (window && (window->contentView().get() == m_view || window->frameView().get() == m_view)) {
         const Rect frame(0, 0, width(), height());
         if (!(frame == m_view->frame()))
             m_view->setFrame(frame);
@@ -420,9 +421,26 @@ void WindowHost::moveEvent(QMoveEvent *event)
         m_window->frameChanged(true);
 }
 
+void WindowHost::setSizeGrip(QWidget *grip)
+{
+    m_sizeGrip = grip;
+    placeSizeGrip();
+}
+
+void WindowHost::placeSizeGrip()
+{
+    if (!m_sizeGrip)
+        return;
+    const QSize size = m_sizeGrip->sizeHint();
+    m_sizeGrip->setGeometry(width() - size.width(), height() - size.height(), size.width(),
+                            size.height());
+    m_sizeGrip->raise();
+}
+
 void WindowHost::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    placeSizeGrip();
     if (m_window)
         m_window->frameChanged(false);
 }

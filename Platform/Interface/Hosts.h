@@ -64,8 +64,13 @@ public:
     explicit WindowHost(Window *window);
     Window *window() const { return m_window; }
     void detach() { m_window = nullptr; }
-    // Where the content view's widget lies in this widget.
+    // The widget of the window's top view (its frame view, else its content
+    // view): window coordinates are its pixels with y flipped.
     QWidget *contentArea() const { return centralWidget(); }
+    // A resize grip at the bottom-right corner, for windows the window
+    // manager leaves without a border (null: none).
+    QWidget *sizeGrip() const { return m_sizeGrip; }
+    void setSizeGrip(QWidget *grip);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,7 +83,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void placeSizeGrip();
     Window *m_window;
+    QWidget *m_sizeGrip = nullptr;
 };
 
 } // namespace platform

@@ -12,12 +12,14 @@
 #include "Interface/Menu.h"
 #include "Interface/Toolbar.h"
 #include "Interface/View.h"
+#include "Interface/WindowFrameView.h"
 #include "Text/TextView.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -67,6 +69,13 @@ QString frameKey(const QString &name)
     return QStringLiteral("Window Frame ") + name;
 }
 
+// Titled utility panels draw their own small title bar; the window manager
+// leaves them undecorated.
+bool drawsOwnTitleBar(unsigned styleMask)
+{
+    return (styleMask & UtilityWindowMask) && (styleMask & TitledWindowMask);
+}
+
 } // namespace
 
 Window::Window()
@@ -78,12 +87,13 @@ Window::Window()
 Window::Window(const Rect &contentRect, unsigned styleMask) : m_styleMask(styleMask)
 {
     m_host = new WindowHost(this);
+    const int bar = drawsOwnTitleBar(styleMask) ? int(SmallTitleBarHeight) : 0;
     m_host->resize(std::max(1, int(std::lround(contentRect.size.width))),
-                   std::max(1, int(std::lround(contentRect.size.height))));
+                   std::max(1, int(std::lround(contentRect.size.height))) + bar);
     if (contentRect.origin.x != 0 || contentRect.origin.y != 0)
         m_host->move(int(contentRect.origin.x), int(contentRect.origin.y));
     Qt::WindowFlags flags = Qt::Window;
-    if (styleMask == BorderlessWindowMask)
+    if (styleMask == BorderlessWindowMask || bar > 0)
         flags |= Qt::FramelessWindowHint;
     m_host->setWindowFlags(flags);
 }
@@ -100,6 +110,10 @@ Window::~Window()
     }
     if (m_contentView && m_contentView->widget())
         m_contentView->widget()->setParent(nullptr);
+    // The frame view's widget and those of the title-bar views go with the
+    // frame view, not with the Qt window.
+    if (m_frameView && m_frameView->widget())
+        m_frameView->widget()->setParent(nullptr);
     if (m_host) {
         m_host->detach();
         delete m_host.data();
@@ -109,7 +123,24 @@ Window::~Window()
 void Window::init()
 {
     Responder::init();
-    auto content = create<View>(Rect(0, 0, m_host->width(), m_host->height()));
+    double height = m_host->height();
+    if (drawsOwnTitleBar(m_styleMask)) {
+        auto self = std::static_pointer_cast<Window>(shared_from_this());
+        m_frameView = create<WindowFrameView>(Rect(0, 0, m_host->width(), m_host->height()));
+        m_host->setCentralWidget(m_frameView->widget());
+        m_frameView->widget()->show();
+        m_frameView->setHierarchyNextResponder(self);
+        m_frameView->setWindowInternal(self);
+        height = std::max(0.0, height - SmallTitleBarHeight);
+        // Without the window manager's border, a resizable panel is resized
+        // by a grip at its bottom-right corner.
+        if (m_styleMask & ResizableWindowMask) {
+            auto *grip = new QSizeGrip(m_host);
+            grip->show();
+            m_host->setSizeGrip(grip);
+        }
+    }
+    auto content = create<View>(Rect(0, 0, m_host->width(), height));
     setContentView(content);
 }
 
@@ -129,6 +160,20 @@ void Window::setContentView(const std::shared_ptr<View> &view)
 {
     if (!view || view == m_contentView)
         return;
+    if (m_frameView) {
+        auto self = std::static_pointer_cast<Window>(shared_from_this());
+        if (m_contentView) {
+            m_contentView->removeFromSuperview();
+            m_contentView->setHierarchyNextResponder(nullptr);
+        }
+        view->removeFromSuperview();
+        m_contentView = view;
+        // Behind the views of the title bar.
+        view->setFrame(static_cast<WindowFrameView &>(*m_frameView).contentRect());
+        m_frameView->addSubview(view, WindowOrderingMode::Below, nullptr);
+        view->setHierarchyNextResponder(self);
+        return;
+    }
     const QSize size = m_host->centralWidget() ? m_host->centralWidget()->size() : m_host->size();
     if (m_contentView) {
         if (m_host->centralWidget() == m_contentView->widget())
@@ -146,6 +191,11 @@ void Window::setContentView(const std::shared_ptr<View> &view)
     view->setWindowInternal(self);
 }
 
+std::shared_ptr<View> Window::rootView() const
+{
+    return m_frameView ? m_frameView : m_contentView;
+}
+
 Rect Window::frame() const
 {
     const QRect g = m_host->geometry();
@@ -156,6 +206,7 @@ void Window::setFrame(const Rect &frame, bool)
 {
     m_host->setGeometry(int(std::lround(frame.origin.x)), int(std::lround(frame.origin.y)),
                         int(std::lround(frame.size.width)), int(std::lround(frame.size.height)));
+    layoutFrameView();
 }
 
 namespace {
@@ -173,10 +224,51 @@ int chromeHeight(const QMainWindow *host)
 
 } // namespace
 
+double Window::heightAboveContent() const
+{
+    return (m_frameView ? SmallTitleBarHeight : 0) + chromeHeight(m_host);
+}
+
+Rect Window::frameRectForContentRect(const Rect &contentRect) const
+{
+    const double above = heightAboveContent();
+    return Rect(contentRect.origin.x, contentRect.origin.y - above, contentRect.size.width,
+                contentRect.size.height + above);
+}
+
+Rect Window::contentRectForFrameRect(const Rect &frameRect) const
+{
+    const double above = heightAboveContent();
+    return Rect(frameRect.origin.x, frameRect.origin.y + above, frameRect.size.width,
+                std::max(0.0, frameRect.size.height - above));
+}
+
+void Window::layoutFrameView()
+{
+    if (!m_frameView || !m_frameView->widget())
+        return;
+    const int w = m_host->width();
+    const int h = std::max(0, m_host->height() - chromeHeight(m_host));
+    m_frameView->widget()->resize(w, h);
+    m_frameView->setFrame(Rect(0, 0, w, h));
+    // The content view fills the rest even when the size stayed (a caller
+    // may have moved it).
+    if (m_contentView) {
+        const Rect content = static_cast<WindowFrameView &>(*m_frameView).contentRect();
+        if (!(m_contentView->frame() == content))
+            m_contentView->setFrame(content);
+    }
+}
+
 void Window::setContentSize(const Size &size)
 {
     const int w = std::max(1, int(std::lround(size.width)));
     const int h = std::max(1, int(std::lround(size.height)));
+    if (m_frameView) {
+        m_host->resize(w, h + int(SmallTitleBarHeight) + chromeHeight(m_host));
+        layoutFrameView();
+        return;
+    }
     m_host->resize(w, h + chromeHeight(m_host));
     if (m_contentView && m_contentView->widget()) {
         m_contentView->widget()->resize(w, h);
@@ -209,6 +301,9 @@ void Window::applyTitle()
     m_host->setWindowTitle(m_title + QStringLiteral("[*]"));
     m_host->setWindowModified(m_documentEdited);
     m_host->setWindowFilePath(m_representedFilename);
+    if (m_frameView)
+        m_frameView->setNeedsDisplayInRect(
+            static_cast<WindowFrameView &>(*m_frameView).titleBarRect());
 }
 
 void Window::setTitle(const QString &title)
@@ -669,10 +764,11 @@ void Window::sendEvent(const Event &event)
 
 void Window::deliverMouse(const Event &event)
 {
-    if (!m_contentView)
+    const ViewPtr root = rootView();
+    if (!root)
         return;
     const EventType type = event.type();
-    auto hit = [&] { return m_contentView->hitTest(event.locationInWindow()); };
+    auto hit = [&] { return root->hitTest(event.locationInWindow()); };
     switch (type) {
     case EventType::LeftMouseDown:
     case EventType::RightMouseDown:
@@ -773,7 +869,7 @@ void Window::updateTracking(const Event &event, bool mouseLeftWindow)
         return;
     auto self = std::static_pointer_cast<Window>(shared_from_this());
     std::vector<View *> views;
-    collectViews(m_contentView, views);
+    collectViews(rootView(), views);
     const bool dragging = event.type() == EventType::LeftMouseDragged ||
                           event.type() == EventType::RightMouseDragged ||
                           event.type() == EventType::OtherMouseDragged;
@@ -1048,16 +1144,15 @@ void Window::frameChanged(bool moved)
 // --- panel
 
 Panel::Panel()
-    : Window(Rect(0, 0, 240, 320), TitledWindowMask | ClosableWindowMask | UtilityWindowMask)
+    : Panel(Rect(0, 0, 240, 320), TitledWindowMask | ClosableWindowMask | UtilityWindowMask)
 {
-    setReleasedWhenClosed(false);
-    host()->setWindowFlags(Qt::Tool);
 }
 
 Panel::Panel(const Rect &contentRect, unsigned styleMask) : Window(contentRect, styleMask)
 {
     setReleasedWhenClosed(false);
-    host()->setWindowFlags(Qt::Tool);
+    host()->setWindowFlags(drawsOwnTitleBar(styleMask) ? Qt::Tool | Qt::FramelessWindowHint
+                                                       : Qt::Tool);
 }
 
 bool Panel::canBecomeKeyWindow() const

@@ -31,7 +31,7 @@ enum WindowStyleMask : unsigned {
     ClosableWindowMask = 2,
     MiniaturizableWindowMask = 4,
     ResizableWindowMask = 8,
-    UtilityWindowMask = 16,  // panels: a small title bar
+    UtilityWindowMask = 16,  // panels: a small title bar (drawn by the window itself)
     DocModalWindowMask = 64, // sheets
     NonactivatingPanelMask = 128,
 };
@@ -105,10 +105,24 @@ class Window : public Responder
     // --- content
     std::shared_ptr<View> contentView() const { return m_contentView; }
     void setContentView(const std::shared_ptr<View> &view);
-    // The frame of the content area on the screen (y-down screen pixels, the
-    // way Qt places windows), and its size.
+    // The view that holds the content view in a window that draws its own
+    // title bar (a titled utility panel): the title-bar strip on top, the
+    // content view below it, in the window's coordinates. Null for windows
+    // the window manager decorates, whose content view has no superview.
+    std::shared_ptr<View> frameView() const { return m_frameView; }
+    // The height of the title bar a utility panel draws.
+    static constexpr double SmallTitleBarHeight = 16;
+    // The frame of the window on the screen (y-down screen pixels, the way
+    // Qt places windows): the content area with the title bar the window
+    // draws itself and its menu bar and toolbar. A window's coordinates have
+    // their origin at the bottom-left corner of that frame, which is the
+    // content view's.
     Rect frame() const;
     void setFrame(const Rect &frame, bool display = true);
+    // Between a frame and the content area it holds (y-down screen pixels):
+    // the content area lies below the title bar, menu bar and toolbar.
+    Rect frameRectForContentRect(const Rect &contentRect) const;
+    Rect contentRectForFrameRect(const Rect &frameRect) const;
     void setContentSize(const Size &size);
     Size contentSize() const;
     void center();
@@ -273,11 +287,20 @@ private:
     void updateTracking(const Event &event, bool mouseLeftWindow);
     void applyTitle();
     void frameChanged(bool moved);
+    // The view at the top of the window's view tree: the frame view, else
+    // the content view.
+    std::shared_ptr<View> rootView() const;
+    // Sizes the frame view to the Qt window's content area now (a hidden
+    // window lays out its widgets only when shown).
+    void layoutFrameView();
+    // The height above the content area: own title bar, menu bar, toolbar.
+    double heightAboveContent() const;
 
     QPointer<WindowHost> m_host;
     unsigned m_styleMask =
         TitledWindowMask | ClosableWindowMask | MiniaturizableWindowMask | ResizableWindowMask;
     std::shared_ptr<View> m_contentView;
+    std::shared_ptr<View> m_frameView;
     std::weak_ptr<Responder> m_firstResponder;
     std::weak_ptr<View> m_initialFirstResponder;
     std::weak_ptr<View> m_mouseDownView;
@@ -309,8 +332,12 @@ private:
     std::shared_ptr<TextView> m_fieldEditor;
 };
 
-// A window for palettes and inspectors: a small title bar, never main;
-// floating panels stay above the document windows (Qt::Tool).
+// A window for palettes and inspectors: never main; floating panels stay
+// above the document windows (Qt::Tool). With UtilityWindowMask (and
+// TitledWindowMask) it is undecorated by the window manager and draws a small
+// title bar of its own (frameView()): the title centred, dragging it moves
+// the panel. Such a panel has no close button of the window manager: its
+// owner puts one in the title bar.
 class Panel : public Window
 {
     PLATFORM_OBJECT(Panel, Window)

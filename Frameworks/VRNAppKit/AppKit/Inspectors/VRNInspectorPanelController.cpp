@@ -1,6 +1,8 @@
 #include "AppKit/Inspectors/VRNInspectorPanelController.h"
 
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "AppKit/VRNAppKitExtensions/ToolPanelCloseButton.h"
 #include "Interface/ScrollView.h"
 #include "Runtime/Exception.h"
 
@@ -210,6 +212,12 @@ void VRNInspectorPanel::init()
     setBecomesKeyOnlyIfNeeded(true);
     // Hidden, never released: the registry shows it again.
     setReleasedWhenClosed(false);
+    // The title bar the panel draws has no close button of its own.
+    auto close = vrnappkit::toolPanelCloseButton(*this);
+    close->setTarget(shared_from_this());
+    close->setAction(QStringLiteral("performClose:"));
+    vrnappkit::addViewToTitleBar(*this, close, 3.0);
+    m_closeButton = close;
 }
 
 bool VRNInspectorPanel::makeFirstResponder(const std::shared_ptr<Responder> &responder)

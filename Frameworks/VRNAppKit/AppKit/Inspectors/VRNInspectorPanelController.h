@@ -37,6 +37,11 @@ class VRNInspectorPanel : public platform::Panel
     // identifier.
     QVariantMap encodeRestorableState() const override;
     void restoreState(const QVariantMap &state) override;
+    // The small close button at the left end of the title bar.
+    std::shared_ptr<platform::View> closeButton() const { return m_closeButton; }
+
+private:
+    std::shared_ptr<platform::View> m_closeButton;
 };
 
 // The controller of an inspector panel: one tab per inspector, in the order

@@ -301,10 +301,24 @@ void updateWithItemsOfMenu(Menu &menu, const Menu &other, bool preserveFirstItem
 
 double heightOfTitleBar(const Window &window)
 {
-    const QWidget *widget = window.widget();
-    if (!widget)
+    const auto content = window.contentView();
+    const auto frameView = content ? content->superview() : nullptr;
+    if (!frameView)
         return 0;
-    return widget->frameGeometry().height() - widget->geometry().height();
+    return frameView->frame().height() - content->frame().height();
+}
+
+void addViewToTitleBar(Window &window, const ViewPtr &view, double x)
+{
+    const auto content = window.contentView();
+    const auto frameView = content ? content->superview() : nullptr;
+    if (!view || !frameView)
+        return;
+    view->setFrame(
+        Rect(x, content->frame().height(), view->frame().width(), heightOfTitleBar(window)));
+    view->setAutoresizingMask(x > window.frame().width() / 2 ? ViewMinXMargin | ViewMinYMargin
+                                                             : ViewMaxXMargin | ViewMinYMargin);
+    frameView->addSubview(view);
 }
 
 void centerAtCursorLocation(Window &window)
@@ -332,8 +346,10 @@ void centerAtCursorLocation(Window &window)
 void resizeForContentSize(Window &window, const Size &size)
 {
     const Rect frame = window.frame();
+    const Point origin = window.contentView() ? window.contentView()->frame().origin : Point();
+    const Rect target = window.frameRectForContentRect(Rect(origin, size));
     // Screen frames grow downward: the top-left corner is the origin.
-    window.setFrame(Rect(frame.minX(), frame.minY(), size.width, size.height));
+    window.setFrame(Rect(frame.minX(), frame.minY(), target.width(), target.height()));
 }
 
 void shearXBy(AffineTransform &t, double x, double y)

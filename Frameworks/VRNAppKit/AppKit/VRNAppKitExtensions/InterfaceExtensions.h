@@ -103,8 +103,15 @@ void updateWithItemsOfMenu(platform::Menu &menu, const platform::Menu &other,
                            bool preserveFirstItem);
 
 // --- windows
-// The title bar's height: the window's frame height less its content's.
+// The title bar's height: the height of the content view's superview (the
+// frame view of a panel that draws its own title bar) less the content
+// view's; 0 for a window whose content view has no superview.
 double heightOfTitleBar(const platform::Window &window);
+// Puts a view into the window's title bar at x (frame view coordinates): as
+// high as the title bar, its own width, kept at the right edge when x lies
+// right of the middle of the window's width, else at the left. Nothing
+// happens for a window without a title bar of its own.
+void addViewToTitleBar(platform::Window &window, const platform::ViewPtr &view, double x);
 // Centres the window on the mouse, kept 20 points inside the screen under
 // the mouse (the right and bottom edges win for a window too large).
 void centerAtCursorLocation(platform::Window &window);

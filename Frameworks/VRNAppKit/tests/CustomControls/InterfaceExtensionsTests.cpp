@@ -437,43 +437,115 @@ TEST(TransformExtensions, SingleAxisShearsAndDescription)
 
 namespace {
 
-TEST(WindowExtensions, ToolPanelCloseButtonDrawsItsCrossAndClosesTheWindow)
+// A titled utility panel, shown, with the given content size.
+std::shared_ptr<Panel> shownTitleBarPanel(double width, double height)
 {
-    auto window = controltest::shownWindow(120, 60);
+    Application::sharedApplication();
+    auto panel = create<Panel>(Rect(0, 0, width, height),
+                               TitledWindowMask | ClosableWindowMask | UtilityWindowMask);
+    panel->setTitle(QStringLiteral("Panel"));
+    panel->makeKeyAndOrderFront(nullptr);
+    (void)QTest::qWaitForWindowExposed(panel->widget());
+    testsupport::spinEventLoop(20);
+    return panel;
+}
+
+TEST(WindowExtensions, ToolPanelCloseButtonDrawsItsCrossAndClosesThePanel)
+{
+    auto window = shownTitleBarPanel(160, 90);
     auto button = toolPanelCloseButton(*window);
     EXPECT_EQ(button->frame().width(), 13);
     EXPECT_EQ(button->frame().height(), heightOfTitleBar(*window));
+    EXPECT_EQ(button->frame().height(), Window::SmallTitleBarHeight);
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(button->target());
     EXPECT_TRUE(button->action().isEmpty());
 
     // The panel puts it in place and makes the window its target.
-    button->setFrame(Rect(3, 20, 13, 20));
-    window->contentView()->addSubview(button);
     button->setTarget(window);
     button->setAction(QStringLiteral("performClose:"));
+    addViewToTitleBar(*window, button, 3);
+    EXPECT_EQ(button->frame(), Rect(3, 90, 13, 16));
     testsupport::spinEventLoop(20);
 
     const QImage shot = button->widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     shot.save(
         QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/tool-panel-close.png"));
     // Dark pixels on both diagonals of the 13 x 13 image in the middle of
-    // the 20-point high button, light ones away from them.
+    // the 16-point high button, light ones away from them.
     const double dpr = shot.devicePixelRatio();
     auto dark = [&](double x, double yUp) {
-        const QRgb p = shot.pixel(int(x * dpr), int((20 - yUp) * dpr));
+        const QRgb p = shot.pixel(int(x * dpr), int((16 - yUp) * dpr));
         return qGray(p) < 100;
     };
-    const double y0 = 3.5;            // (20 - 13) / 2
+    const double y0 = 1.5;            // (16 - 13) / 2
     EXPECT_TRUE(dark(6.5, y0 + 6.5)); // where the strokes cross
     EXPECT_TRUE(dark(4.5, y0 + 4.5));
     EXPECT_TRUE(dark(8.5, y0 + 4.5));
     EXPECT_FALSE(dark(6.5, y0 + 1));
     EXPECT_FALSE(dark(1, y0 + 6.5));
 
-    QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
+    // A click where it shows in the panel's title bar closes the panel.
+    QWindow *handle = window->widget()->windowHandle();
+    QTest::mouseClick(handle, Qt::LeftButton, {}, controltest::inWindow(*button, Point(6.5, 8)));
     testsupport::spinEventLoop(20);
     EXPECT_FALSE(window->isVisible());
+}
+
+// Title-bar views sit in the frame view above the content view, as high as
+// the title bar; those right of the middle keep to the right edge when the
+// window grows, the others to the left; they take clicks.
+TEST(WindowExtensions, TitleBarViewsTakeTheirPlaceFollowTheirEdgeAndTakeClicks)
+{
+    auto panel = shownTitleBarPanel(200, 100);
+    const auto frameView = panel->contentView()->superview();
+    ASSERT_TRUE(frameView);
+    EXPECT_GT(heightOfTitleBar(*panel), 0);
+    EXPECT_EQ(heightOfTitleBar(*panel),
+              frameView->frame().height() - panel->contentView()->frame().height());
+    auto document = controltest::shownWindow(120, 60);
+    EXPECT_EQ(heightOfTitleBar(*document), 0);
+    // A window the window manager decorates takes no title-bar views.
+    auto stray = create<View>(Rect(0, 0, 10, 10));
+    addViewToTitleBar(*document, stray, 3);
+    EXPECT_FALSE(stray->superview());
+    document->close();
+
+    const unsigned left = ViewMaxXMargin | ViewMinYMargin;
+    const unsigned right = ViewMinXMargin | ViewMinYMargin;
+    const struct
+    {
+        double x;
+        unsigned mask;
+    } cases[] = {{3, left}, {60, left}, {100, left}, {101, right}, {180, right}};
+    std::vector<ViewPtr> views;
+    for (const auto &c : cases) {
+        auto view = create<View>(Rect(0, 0, 12, 40));
+        addViewToTitleBar(*panel, view, c.x);
+        EXPECT_EQ(view->superview(), frameView) << c.x;
+        EXPECT_EQ(view->frame(), Rect(c.x, 100, 12, 16)) << c.x;
+        EXPECT_EQ(view->autoresizingMask(), c.mask) << c.x;
+        views.push_back(view);
+    }
+    EXPECT_EQ(frameView->subviews().front(), panel->contentView());
+
+    panel->setContentSize(Size(300, 140));
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(views[0]->frame(), Rect(3, 140, 12, 16));
+    EXPECT_EQ(views[2]->frame(), Rect(100, 140, 12, 16));
+    EXPECT_EQ(views[4]->frame(), Rect(280, 140, 12, 16));
+
+    auto recorder = create<controltest::ActionRecorder>();
+    auto button = create<Button>(Rect(0, 0, 16, 16), QStringLiteral("B"));
+    button->setTarget(recorder);
+    button->setAction(QStringLiteral("act:"));
+    addViewToTitleBar(*panel, button, 300 - 19);
+    testsupport::spinEventLoop(20);
+    QWindow *handle = panel->widget()->windowHandle();
+    QTest::mouseClick(handle, Qt::LeftButton, {}, controltest::inWindow(*button, Point(8, 8)));
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(recorder->count, 1);
+    panel->close();
 }
 
 // A one-page PDF of 100 x 50 points drawn by the function.

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -245,9 +246,25 @@ TEST(ToolBoxPanel, ShowsTheToolsAndMakesTheClickedOneCurrent)
     window->sendEvent(escape);
     EXPECT_TRUE(window->isVisible());
 
+    // The panel's title bar holds a close button at its left end and the
+    // column switch at its right end.
+    auto close = panel->closeButton();
+    auto change = panel->changeLayoutButton();
+    ASSERT_TRUE(close && change);
+    const double contentHeight = window->contentView()->frame().height();
+    EXPECT_EQ(close->superview(), window->frameView());
+    EXPECT_EQ(close->frame(), Rect(3, contentHeight, 13, 16));
+    EXPECT_EQ(change->frame(), Rect(window->frame().width() - 19, contentHeight, 16, 16));
+    QWindow *handle = window->widget()->windowHandle();
+    auto clickAt = [&](const View &target) {
+        const QPoint at = target.widget()->mapTo(window->widget(), QPoint(6, 8));
+        QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+        testsupport::spinEventLoop(20);
+    };
+
     // One column, stored in the defaults.
     const Rect before = window->frame();
-    panel->titleBarButtonAction(nullptr);
+    clickAt(*change);
     EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey(VRNToolBoxNumberOfColumnsKey), 1);
     EXPECT_EQ(view->collectionViewLayout()->layoutAttributesForItemAtIndexPath({0, 1})->frame(),
               Rect(1, 24, 22, 22));
@@ -256,8 +273,9 @@ TEST(ToolBoxPanel, ShowsTheToolsAndMakesTheClickedOneCurrent)
     window->widget()->grab().save(dir + "/toolbox-one-column.png");
     std::printf("screenshot: %s\n", qPrintable(dir + "/toolbox-one-column.png"));
 
-    // The close button closes it.
-    window->performClose(nullptr);
+    // The switch keeps to the right edge; the close button closes the panel.
+    EXPECT_EQ(change->frame().minX(), window->frame().width() - 19);
+    clickAt(*close);
     EXPECT_FALSE(window->isVisible());
     manager->inspectDocumentView(nullptr);
     documentWindow->close();

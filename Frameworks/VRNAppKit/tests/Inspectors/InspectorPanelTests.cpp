@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,17 @@ TEST(InspectorPanes, PanesStackShowTheirObjectsAndCollapseToTheirHeaders)
     EXPECT_EQ(list->calculatedHeight(), header + 60);
     EXPECT_FALSE(all->inspectorController());
     EXPECT_THROW(inspector->addPaneController(nullptr), AssertionFailure);
-    panel->close();
+
+    // The panel draws its own title bar, whose close button closes it.
+    auto inspectorWindow = std::static_pointer_cast<VRNInspectorPanel>(panel->window());
+    auto close = inspectorWindow->closeButton();
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->superview(), inspectorWindow->frameView());
+    EXPECT_EQ(close->frame(), Rect(3, inspectorWindow->contentView()->frame().height(), 13, 16));
+    const QPoint at = close->widget()->mapTo(inspectorWindow->widget(), QPoint(6, 8));
+    QTest::mouseClick(inspectorWindow->widget()->windowHandle(), Qt::LeftButton, {}, at);
+    testsupport::spinEventLoop(20);
+    EXPECT_FALSE(inspectorWindow->isVisible());
 }
 
 TEST(InspectorPanel, ProvidersFillTabsThatShowTheInspectedObjects)

@@ -1,6 +1,8 @@
 #include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "AppKit/VRNAppKitExtensions/ToolPanelCloseButton.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
@@ -330,12 +332,19 @@ void VRNToolBoxPanel::windowDidLoad()
     window->setFloatingPanel(true);
     window->setBecomesKeyOnlyIfNeeded(true);
     auto content = window->contentView();
-    // The column switch at the top-right corner.
+    // The panel's title bar has no close button of the window manager: a
+    // small one at its left end; the column switch at its right end.
     auto change = create<Button>(Rect(0, 0, 16, 16), QStringLiteral("⇔"));
     change->setTarget(self());
     change->setAction(QStringLiteral("titleBarButtonAction:"));
-    content->addSubview(change);
+    vrnappkit::addViewToTitleBar(*window, change,
+                                 window->frame().width() - (change->frame().width() + 3));
     m_changeLayoutButton = change;
+    auto close = vrnappkit::toolPanelCloseButton(*window);
+    close->setTarget(window);
+    close->setAction(QStringLiteral("performClose:"));
+    vrnappkit::addViewToTitleBar(*window, close, 3);
+    m_closeButton = close;
     auto view = m_controller->collectionView();
     content->addSubview(view);
     view->reloadData();
@@ -351,15 +360,11 @@ void VRNToolBoxPanel::fitPanelSize()
     if (!window || !view)
         return;
     const Size content = view->documentView() ? view->documentView()->frame().size : Size();
-    // Room for the column switch above the buttons.
-    const double top = 20;
+    // Wide enough for the close button and the column switch in the title
+    // bar.
+    const Size size(std::max(content.width + 10, 40.0), content.height + 10);
+    vrnappkit::resizeForContentSize(*window, size);
     view->setFrame(Rect(6, 5, content.width, content.height));
-    const Size size(std::max(content.width + 10, 40.0), content.height + 10 + top);
-    window->setContentSize(size);
-    window->contentView()->setFrame(Rect(Point(0, 0), size));
-    view->setFrame(Rect(6, 5, content.width, content.height));
-    if (m_changeLayoutButton)
-        m_changeLayoutButton->setFrame(Rect(size.width - 22, size.height - 19, 18, 18));
 }
 
 void VRNToolBoxPanel::titleBarButtonAction(Object *)

@@ -79,6 +79,9 @@ class VRNToolBoxPanel : public platform::WindowController
 
     void init() override;
     std::shared_ptr<platform::Window> panel() { return window(); }
+    // The close button and the column switch in the panel's title bar.
+    std::shared_ptr<platform::View> closeButton() const { return m_closeButton; }
+    std::shared_ptr<platform::View> changeLayoutButton() const { return m_changeLayoutButton; }
     std::shared_ptr<VRNToolButtonCollectionViewController> collectionViewController() const
     {
         return m_controller;
@@ -97,5 +100,6 @@ private:
     quint64 m_columns = 2;
     std::shared_ptr<VRNToolButtonCollectionViewController> m_controller;
     std::shared_ptr<platform::View> m_changeLayoutButton;
+    std::shared_ptr<platform::View> m_closeButton;
     bool m_loaded = false;
 };
