@@ -55,11 +55,12 @@ void WindowFrameView::drawRect(const Rect &dirtyRect, GraphicsContext &context)
     const QString title = window ? window->title() : QString();
     const std::optional<Font> font =
         Font::matchingFamily(QStringLiteral("sans-serif"), TitleFontSize);
-    if (!title.isEmpty() && font) {
-        auto storage = create<TextStorage>(
-            title, AttributeDictionary{{FontAttributeName, QVariant::fromValue(*font)},
-                                       {ForegroundColorAttributeName,
-                                        QVariant::fromValue(Color::deviceGray(0.2))}});
+    const double room = std::max(0.0, bar.width() - 2 * TitleMargin);
+    if (!title.isEmpty() && font && room > 0) {
+        const AttributeDictionary attributes{
+            {FontAttributeName, QVariant::fromValue(*font)},
+            {ForegroundColorAttributeName, QVariant::fromValue(Color::deviceGray(0.2))}};
+        auto storage = create<TextStorage>(title, attributes);
         auto layoutManager = create<LayoutManager>();
         layoutManager->setBackgroundLayoutEnabled(false);
         storage->addLayoutManager(layoutManager);
@@ -67,13 +68,33 @@ void WindowFrameView::drawRect(const Rect &dirtyRect, GraphicsContext &context)
         container->setLineFragmentPadding(0);
         layoutManager->addTextContainer(container);
         Range glyphs;
-        const Rect used = layoutManager->lineFragmentUsedRectForGlyphAtIndex(0, &glyphs);
-        // Centred; a title too long for the bar is cut at its right margin.
+        Rect used = layoutManager->lineFragmentUsedRectForGlyphAtIndex(0, &glyphs);
+        // A title too wide for the bar keeps as many leading characters as
+        // fit, followed by an ellipsis.
+        if (used.width() > room) {
+            qsizetype low = 0;
+            qsizetype high = title.size();
+            auto fits = [&](qsizetype keep) {
+                storage->replaceCharactersInRange(Range(0, storage->length()),
+                                                  title.left(keep) + QChar(0x2026));
+                return layoutManager->lineFragmentUsedRectForGlyphAtIndex(0, &glyphs).width() <=
+                       room;
+            };
+            while (low < high) {
+                const qsizetype middle = (low + high + 1) / 2;
+                if (fits(middle))
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            if (!fits(low)) {
+                context.restoreGState();
+                return;
+            }
+            used = layoutManager->lineFragmentUsedRectForGlyphAtIndex(0, &glyphs);
+        }
+        // Centred in the bar, kept inside its margins.
         const double x = std::max(bar.minX() + TitleMargin, bar.midX() - used.width() / 2);
-        context.beginPath();
-        context.addRect(Rect(bar.minX() + TitleMargin, bar.minY(),
-                             std::max(0.0, bar.width() - 2 * TitleMargin), bar.height()));
-        context.clip();
         layoutManager->drawGlyphsForGlyphRange(
             glyphs, Point(x - used.minX(), bar.midY() + used.height() / 2), context);
     }
