@@ -349,8 +349,9 @@ TEST(FindBar, StatusShowsInsideTheFieldRightOfTheText)
     EXPECT_EQ(w.editor()->frame(), text);
 
     testsupport::spinEventLoop(50);
-    w.window->widget()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/find-bar-status.png"));
+    const QDir shots(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots"));
+    shots.mkpath(QStringLiteral("."));
+    w.window->widget()->grab().save(shots.filePath("find-bar-status.png"));
     // The typed text lies left of the status, which is drawn lighter.
     const QImage typing = field->widget()->grab().toImage();
     const FindBarInk typed = findBarInkIn(typing, text);
