@@ -98,9 +98,15 @@ void Cell::drawInteriorWithFrame(const Rect &, View &, GraphicsContext &) {}
 
 void Cell::takeOverFromCell(const Cell &) {}
 
+std::shared_ptr<TextView> Cell::fieldEditorForView(View &)
+{
+    return nullptr;
+}
+
 // --- painting a cell that draws itself
 
-// Paints the control's widget through its cell instead of the style.
+// Paints the control's widget through its cell, instead of the style or on
+// top of it.
 class CellPainter : public QObject
 {
 public:
@@ -108,10 +114,27 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || !m_control->m_cell ||
-            !m_control->m_cell->drawsItself())
+        if (event->type() != QEvent::Paint || !m_control->m_cell || m_painting)
             return false;
         auto *widget = static_cast<QWidget *>(watched);
+        if (m_control->m_cell->drawsItself()) {
+            paintCell(widget);
+            return true;
+        }
+        if (!m_control->m_cell->drawsOverStyle())
+            return false;
+        // The style paints first (the widget's own handler, past this
+        // filter), then the cell on top.
+        m_painting = true;
+        static_cast<QObject *>(widget)->event(event);
+        m_painting = false;
+        paintCell(widget);
+        return true;
+    }
+
+    // Paints the cell through Cairo onto the widget.
+    void paintCell(QWidget *widget)
+    {
         const double dpr = widget->devicePixelRatioF();
         QImage image(int(std::ceil(widget->width() * dpr)), int(std::ceil(widget->height() * dpr)),
                      QImage::Format_ARGB32_Premultiplied);
@@ -133,11 +156,11 @@ public:
         cairo_surface_destroy(surface);
         QPainter painter(widget);
         painter.drawImage(QRectF(widget->rect()), image);
-        return true;
     }
 
 private:
     Control *m_control;
+    bool m_painting = false;
 };
 
 // --- control
@@ -408,7 +431,9 @@ bool TextField::beginFieldEditing(bool selectAll, const Point *at)
         return false;
     if (m_editor)
         return true;
-    std::shared_ptr<TextView> editor = win->fieldEditor(true, this);
+    std::shared_ptr<TextView> editor = m_cell->fieldEditorForView(*this);
+    if (!editor)
+        editor = win->fieldEditor(true, this);
     if (!editor)
         return false;
     // Another field still editing gives the editor up first.

@@ -72,6 +72,13 @@ class Cell : public Object
 
     // Whether drawWithFrame replaces the style's drawing (base: false).
     virtual bool drawsItself() const { return false; }
+    // Whether drawWithFrame draws on top of the style's drawing, after it
+    // (base: false); drawsItself wins when both are set.
+    virtual bool drawsOverStyle() const { return false; }
+    // The field editor a text control edits this cell's text in, when the
+    // cell brings one of its own; null (the base) uses the window's shared
+    // field editor.
+    virtual std::shared_ptr<TextView> fieldEditorForView(View &controlView);
     virtual void drawWithFrame(const Rect &cellFrame, View &controlView, GraphicsContext &context);
     virtual void drawInteriorWithFrame(const Rect &cellFrame, View &controlView,
                                        GraphicsContext &context);

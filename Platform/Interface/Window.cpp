@@ -389,18 +389,24 @@ std::shared_ptr<TextView> Window::fieldEditor(bool createFlag, Object *)
 
 bool Window::endEditingFor(Object *, bool force)
 {
-    if (!m_fieldEditor || !m_fieldEditor->delegate())
+    // The editing field editor: the shared one, or one a control's cell
+    // brought along that is first responder now.
+    std::shared_ptr<TextView> editor = m_fieldEditor;
+    if (auto own = std::dynamic_pointer_cast<TextView>(m_firstResponder.lock());
+        own && own != editor && own->isFieldEditor() && own->delegate())
+        editor = own;
+    if (!editor || !editor->delegate())
         return true;
-    if (firstResponder() == m_fieldEditor && makeFirstResponder(nullptr))
+    if (firstResponder() == editor && makeFirstResponder(nullptr))
         return true;
-    if (!m_fieldEditor->delegate())
+    if (!editor->delegate())
         return true;
     if (!force)
         return false;
-    if (auto *field = dynamic_cast<TextField *>(m_fieldEditor->delegate()))
+    if (auto *field = dynamic_cast<TextField *>(editor->delegate()))
         field->abortEditing();
     else
-        m_fieldEditor->setDelegate(nullptr);
+        editor->setDelegate(nullptr);
     return true;
 }
 

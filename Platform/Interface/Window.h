@@ -168,7 +168,8 @@ class Window : public Responder
     virtual std::shared_ptr<TextView> fieldEditor(bool createFlag, Object *forObject);
     // Installs another shared field editor (a subclass of the text view).
     void setFieldEditor(const std::shared_ptr<TextView> &editor) { m_fieldEditor = editor; }
-    // Ends the editing of the field editor: true when it had none or its
+    // Ends the editing of the field editor (the shared one, or a control's
+    // own editor that is first responder): true when it had none or its
     // text was taken (force: ends it even when its delegate refuses).
     bool endEditingFor(Object *object, bool force = false);
 

@@ -8,10 +8,6 @@
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
 
-#include <QEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
-
 using namespace platform;
 
 namespace {
@@ -36,36 +32,6 @@ public:
     }
 };
 
-// Escape in the search field closes the bar; Return ends the typing there
-// and goes no further (the window would find no one to take it).
-class EscapeFilter : public QObject
-{
-public:
-    EscapeFilter(QObject *parent, std::weak_ptr<QORStringMatchFinderBarViewController> controller)
-        : QObject(parent), m_controller(std::move(controller))
-    {
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (auto *edit = qobject_cast<QLineEdit *>(watched))
-                Q_EMIT edit->editingFinished();
-            return true;
-        }
-        if (key != Qt::Key_Escape)
-            return false;
-        if (auto controller = m_controller.lock())
-            controller->cancelOperation(nullptr);
-        return true;
-    }
-
-private:
-    std::weak_ptr<QORStringMatchFinderBarViewController> m_controller;
-};
-
 } // namespace
 
 PLATFORM_DEFINE_CLASS_NAMED(FindBarView, "QORStringMatchFinderBarView", [](Class &) {})
@@ -84,6 +50,8 @@ PLATFORM_DEFINE_CLASS(QORStringMatchFinderBarViewController, [](Class &cls) {
 
 QORStringMatchFinderBarViewController::~QORStringMatchFinderBarViewController()
 {
+    if (m_searchField)
+        m_searchField->setDelegate(nullptr);
     if (m_finder)
         m_finder->statusDidChange = nullptr;
 }
@@ -123,38 +91,13 @@ void QORStringMatchFinderBarViewController::buildView()
     m_view->setAutoresizingMask(ViewWidthSizable);
     auto self = shared_from_this();
 
-    m_searchField = create<TextField>(Rect(8, 4, w - 268, 22));
+    m_searchField = create<QORStringMatchFinderSearchField>(Rect(8, 4, w - 182, 22));
     m_searchField->setPlaceholderString(QStringLiteral("Find"));
     m_searchField->setAutoresizingMask(ViewWidthSizable);
     m_searchField->setTarget(self);
     m_searchField->setAction(QStringLiteral("_textDidChange:"));
+    m_searchField->setDelegate(this);
     m_view->addSubview(m_searchField);
-    if (QWidget *edit = m_searchField->controlWidget())
-        m_keyFilter = new EscapeFilter(
-            edit, std::static_pointer_cast<QORStringMatchFinderBarViewController>(self));
-    if (QWidget *edit = m_searchField->controlWidget())
-        edit->installEventFilter(m_keyFilter);
-    // The status shows only beside a search string: emptying the field
-    // hides it at once.
-    if (auto *edit = qobject_cast<QLineEdit *>(m_searchField->controlWidget())) {
-        std::weak_ptr<QORStringMatchFinderBarViewController> weakSelf =
-            std::static_pointer_cast<QORStringMatchFinderBarViewController>(self);
-        QObject::connect(edit, &QLineEdit::textChanged, edit, [weakSelf] {
-            if (auto controller = weakSelf.lock())
-                controller->numberOfMatchesDidChange();
-        });
-    }
-
-    m_statusField = create<TextField>(Rect(w - 256, 4, 84, 22));
-    m_statusField->setEditable(false);
-    m_statusField->setAutoresizingMask(ViewMinXMargin);
-    if (auto *label = qobject_cast<QLineEdit *>(m_statusField->controlWidget())) {
-        label->setFrame(false);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setFocusPolicy(Qt::NoFocus);
-        label->setStyleSheet(QStringLiteral("background: transparent; color: gray;"));
-    }
-    m_view->addSubview(m_statusField);
 
     m_forwardBack = create<SegmentedControl>(Rect(w - 166, 4, 56, 22));
     m_forwardBack->setSegmentCount(2);
@@ -179,16 +122,11 @@ void QORStringMatchFinderBarViewController::buildView()
     updateUI();
 }
 
-std::shared_ptr<TextField> QORStringMatchFinderBarViewController::searchField()
+std::shared_ptr<QORStringMatchFinderSearchField>
+QORStringMatchFinderBarViewController::searchField()
 {
     view();
     return m_searchField;
-}
-
-std::shared_ptr<TextField> QORStringMatchFinderBarViewController::statusField()
-{
-    view();
-    return m_statusField;
 }
 
 std::shared_ptr<SegmentedControl> QORStringMatchFinderBarViewController::forwardBackButton()
@@ -208,29 +146,40 @@ void QORStringMatchFinderBarViewController::updateUI()
     if (!m_view || !m_finder)
         return;
     m_searchField->setContinuous(m_finder->incrementalSearchingEnabled());
-    if (m_searchField->stringValue() != m_finder->searchString())
-        m_searchField->setStringValue(m_finder->searchString());
+    showSearchString(m_finder->searchString());
     if (m_finder->incrementalSearchingEnabled())
         numberOfMatchesDidChange();
 }
 
 void QORStringMatchFinderBarViewController::numberOfMatchesDidChange()
 {
-    if (!m_statusField || !m_finder)
+    // The field shows the status only beside a search string.
+    if (m_searchField && m_finder)
+        m_searchField->setStatusString(m_finder->displayedStatusString());
+}
+
+void QORStringMatchFinderBarViewController::showSearchString(const QString &string)
+{
+    if (!m_searchField || m_searchField->currentText() == string)
         return;
-    // An empty field shows no status, whatever the finder counts.
-    const bool shown = m_searchField && !m_searchField->stringValue().isEmpty();
-    m_statusField->setStringValue(shown ? m_finder->displayedStatusString() : QString());
+    m_searchField->setStringValue(string);
+    // An editing field shows it in its editor.
+    if (TextView *editor = m_searchField->currentEditor()) {
+        editor->setString(string);
+        editor->setSelectedRange(Range(string.size(), 0));
+    }
+    m_searchField->cellLayoutDidChange();
 }
 
 QString QORStringMatchFinderBarViewController::searchString()
 {
-    return searchField()->stringValue();
+    return searchField()->currentText();
 }
 
 void QORStringMatchFinderBarViewController::setSearchString(const QString &string)
 {
-    searchField()->setStringValue(string);
+    view();
+    showSearchString(string);
     if (m_finder)
         m_finder->setSearchString(string, false);
 }
@@ -253,12 +202,19 @@ void QORStringMatchFinderBarViewController::performFinderAction(qint64 action)
             auto currentView = std::dynamic_pointer_cast<View>(current);
             if (!currentView || !currentView->isDescendantOf(*m_view))
                 m_originalResponder = current;
-            window->makeFirstResponder(m_searchField);
+            // Typing goes to the search field's own editor.
+            m_searchField->selectText(nullptr);
         }
         break;
     }
     case QORStringMatchFinder::HideFindInterface: {
         auto window = m_view ? m_view->window() : nullptr;
+        // The search field stops editing, keeping its text and starting no
+        // search, before the matches are cleared.
+        if (m_searchField && m_searchField->currentEditor()) {
+            m_searchField->validateEditing();
+            m_searchField->abortEditing();
+        }
         m_finder->performAction(action);
         if (window)
             window->makeFirstResponder(m_originalResponder.lock());
@@ -267,8 +223,7 @@ void QORStringMatchFinderBarViewController::performFinderAction(qint64 action)
     default:
         m_finder->performAction(action);
         // Next, previous and use-selection leave their string in the field.
-        if (m_searchField && m_searchField->stringValue() != m_finder->searchString())
-            m_searchField->setStringValue(m_finder->searchString());
+        showSearchString(m_finder->searchString());
         break;
     }
 }
@@ -296,7 +251,7 @@ void QORStringMatchFinderBarViewController::forwardBackwardButton(Object *sender
         return;
     // The field's text is the search string, typed or not yet sent.
     if (m_searchField)
-        m_finder->setSearchString(m_searchField->stringValue(), false);
+        m_finder->setSearchString(m_searchField->currentText(), false);
     if (tag == 1)
         performFinderAction(QORStringMatchFinder::NextMatch);
     else if (tag == 0)
@@ -395,4 +350,14 @@ void QORStringMatchFinderBarViewController::showSearchMenu(Object *)
         menu,
         Event::mouseEvent(EventType::RightMouseDown, at, 0, Event::currentTimestamp(), window),
         m_menuButton.get());
+}
+
+bool QORStringMatchFinderBarViewController::controlTextViewDoCommandBySelector(
+    Control &, TextView &, const QString &command)
+{
+    if (command != QLatin1String("complete:") && command != QLatin1String("cancelOperation:"))
+        return false;
+    if (m_finder)
+        performFinderAction(QORStringMatchFinder::HideFindInterface);
+    return true;
 }

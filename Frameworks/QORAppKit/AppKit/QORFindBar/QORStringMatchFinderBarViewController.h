@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppKit/QORFindBar/QORStringMatchFinderSearchField.h"
 #include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
 #include "Interface/Control.h"
 #include "Interface/Responder.h"
@@ -7,17 +8,18 @@
 
 #include <memory>
 
-class QObject;
 namespace platform {
 class Menu;
 }
 
-// The find bar: a search field with the finder's status, previous and next
-// buttons, a search menu (ignore case, wrap around, matching types) and a
-// Done button. It shows the finder's state and hands the user's commands to
-// it; showing the bar moves the keyboard focus into the search field and
-// hiding it (Done, Escape) gives the focus back to the view that had it.
-class QORStringMatchFinderBarViewController : public platform::Responder
+// The find bar: a search field showing the finder's status inside it,
+// previous and next buttons, a search menu (ignore case, wrap around,
+// matching types) and a Done button. It shows the finder's state and hands
+// the user's commands to it; showing the bar starts editing in the search
+// field and hiding it (Done, Escape) gives the focus back to the view that
+// had it. The controller is the search field's delegate.
+class QORStringMatchFinderBarViewController : public platform::Responder,
+                                              public platform::ControlTextEditingDelegate
 {
     PLATFORM_OBJECT(QORStringMatchFinderBarViewController, platform::Responder)
 
@@ -33,8 +35,7 @@ public:
 
     // The bar (made on first use).
     platform::ViewPtr view();
-    std::shared_ptr<platform::TextField> searchField();
-    std::shared_ptr<platform::TextField> statusField();
+    std::shared_ptr<QORStringMatchFinderSearchField> searchField();
     std::shared_ptr<platform::SegmentedControl> forwardBackButton();
     std::shared_ptr<platform::Button> doneButton();
     // The search menu, validated for the finder's client.
@@ -58,18 +59,23 @@ public:
     void changeWrapAround(platform::Object *sender);
     void showSearchMenu(platform::Object *sender);
 
+    // Escape (cancelOperation:) and complete: in the search field close the
+    // bar and are taken (true); other commands are left to the field editor.
+    bool controlTextViewDoCommandBySelector(platform::Control &control, platform::TextView &editor,
+                                            const QString &command) override;
+
 private:
     void buildView();
+    // Puts the string into the search field (and its editor while it edits).
+    void showSearchString(const QString &string);
 
     std::shared_ptr<QORStringMatchFinder> m_finder;
     std::weak_ptr<platform::View> m_container;
     platform::ViewPtr m_view;
-    std::shared_ptr<platform::TextField> m_searchField;
-    std::shared_ptr<platform::TextField> m_statusField;
+    std::shared_ptr<QORStringMatchFinderSearchField> m_searchField;
     std::shared_ptr<platform::SegmentedControl> m_forwardBack;
     std::shared_ptr<platform::Button> m_done;
     std::shared_ptr<platform::Button> m_menuButton;
     std::weak_ptr<platform::Responder> m_originalResponder;
-    QObject *m_keyFilter = nullptr;
     QString m_searchedText;
 };

@@ -318,10 +318,10 @@ TEST(PDFView, FindBarShowsInTheViewAndFindsAcrossPages)
     EXPECT_EQ(bar->view()->frame().maxY(), 600); // along the top
     EXPECT_EQ(s.view->scrollView()->frame(), Rect(0, 0, 700, 600 - barHeight));
     EXPECT_EQ(s.view->scrollView(), s.view->subviews().back());
-    EXPECT_EQ(s.window->firstResponder(), bar->searchField());
-
-    auto *edit = qobject_cast<QLineEdit *>(bar->searchField()->controlWidget());
-    edit->selectAll();
+    // Typing goes to the search field's editor, with the text all selected.
+    ASSERT_TRUE(bar->searchField()->currentEditor());
+    EXPECT_EQ(s.window->firstResponder().get(), bar->searchField()->currentEditor());
+    QWidget *edit = bar->searchField()->currentEditor()->widget();
     QTest::keyClicks(edit, QStringLiteral("Sorvina"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents();

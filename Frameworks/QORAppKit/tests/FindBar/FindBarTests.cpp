@@ -1,20 +1,59 @@
 #include "AppKit/QORFindBar/QORStringMatchFinderBarViewController.h"
 #include "AppKit/QORFindBar/QORTextFinderBarContainerView.h"
+#include "AppKit/QORStringDrawing/QORStringDrawing.h"
 
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Menu.h"
 #include "Interface/Window.h"
+#include "TestSupport.h"
+#include "Text/LayoutManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 using namespace platform;
+
+// The view that owns the search: it takes the find commands that come up
+// the chain from the bar.
+class FindBarOwnerView : public View
+{
+    PLATFORM_OBJECT(FindBarOwnerView, View)
+
+public:
+    FindBarOwnerView() = default;
+    explicit FindBarOwnerView(const Rect &frame) : View(frame) {}
+    QStringList received;
+    QList<Object *> senders;
+    void performTextFinderAction(Object *sender)
+    {
+        received << QStringLiteral("performTextFinderAction:");
+        senders << sender;
+    }
+    void centerSelectionInVisibleArea(Object *sender)
+    {
+        received << QStringLiteral("centerSelectionInVisibleArea:");
+        senders << sender;
+    }
+};
+
+PLATFORM_DEFINE_CLASS(FindBarOwnerView, [](Class &cls) {
+    cls.addAction(QStringLiteral("performTextFinderAction:"),
+                  &FindBarOwnerView::performTextFinderAction);
+    cls.addAction(QStringLiteral("centerSelectionInVisibleArea:"),
+                  &FindBarOwnerView::centerSelectionInVisibleArea);
+})
 
 namespace {
 
@@ -65,6 +104,7 @@ public:
 struct FindWindow
 {
     std::shared_ptr<Window> window;
+    std::shared_ptr<FindBarOwnerView> owner;
     std::shared_ptr<QORTextFinderBarContainerView> container;
     std::shared_ptr<TextField> content;
     std::shared_ptr<QORStringMatchFinder> finder = std::make_shared<QORStringMatchFinder>();
@@ -81,8 +121,10 @@ struct FindWindow
         Application::sharedApplication();
         window = create<Window>(Rect(0, 0, 480, 200), TitledWindowMask | ClosableWindowMask);
         window->setContentSize({480, 200});
+        owner = create<FindBarOwnerView>(Rect(0, 0, 480, 200));
+        window->contentView()->addSubview(owner);
         container = create<QORTextFinderBarContainerView>(Rect(0, 0, 480, 200));
-        window->contentView()->addSubview(container);
+        owner->addSubview(container);
         content = create<TextField>(Rect(0, 0, 480, 40));
         content->setStringValue(QStringLiteral("tea for two and tea for three, tea"));
         container->setContainerContentView(content);
@@ -102,10 +144,21 @@ struct FindWindow
         window->close();
         setBeepHandler(previousBeep);
     }
-    QLineEdit *searchEdit()
+    // The search field's editor, which takes the typing while the bar shows.
+    TextView *editor() { return bar->searchField()->currentEditor(); }
+    QWidget *searchEdit()
     {
-        return qobject_cast<QLineEdit *>(bar->searchField()->controlWidget());
+        TextView *current = editor();
+        return current ? current->widget() : nullptr;
     }
+    void clearSearchField()
+    {
+        bar->searchField()->selectText(nullptr);
+        QTest::keyClick(searchEdit(), Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+    }
+    // Whether the status shows in the search field now.
+    bool statusShown() { return bar->searchField()->statusCell()->drawsStatus(); }
     void pressSegment(int segment)
     {
         auto buttons = bar->forwardBackButton()->controlWidget()->findChildren<QAbstractButton *>();
@@ -116,8 +169,10 @@ struct FindWindow
     }
 };
 
-// Showing the bar puts it over the content and the focus into its field;
-// Escape hides it and gives the focus back.
+// Showing the bar puts it over the content and the typing into its search
+// field's own editor; Escape there hides the bar, clears the matches and
+// gives the focus back. complete: does the same; other commands stay with
+// the editor.
 TEST(FindBar, EscapeHidesTheBarAndReturnsTheFocus)
 {
     FindWindow w;
@@ -128,15 +183,20 @@ TEST(FindBar, EscapeHidesTheBarAndReturnsTheFocus)
     EXPECT_EQ(w.bar->view()->superview(), w.container);
     EXPECT_EQ(w.bar->view()->frame().maxY(), 200); // along the top
     EXPECT_EQ(w.content->frame().height(), 200 - QORStringMatchFinderBarViewController::kBarHeight);
-    EXPECT_EQ(w.window->firstResponder(), w.bar->searchField());
+    ASSERT_TRUE(w.editor());
+    EXPECT_TRUE(dynamic_cast<QORStringMatchFinderFieldEditor *>(w.editor()));
+    EXPECT_EQ(w.window->firstResponder().get(), w.editor());
+    EXPECT_NE(w.window->firstResponder(), w.window->fieldEditor(false, nullptr));
     EXPECT_TRUE(w.searchEdit()->hasFocus());
 
     w.window->widget()->grab().save(QStringLiteral("find-bar.png"));
 
+    w.finder->addMatch(qlonglong(4));
     QTest::keyClick(w.searchEdit(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.container->isFindBarVisible());
     EXPECT_FALSE(w.bar->view()->superview());
+    EXPECT_TRUE(w.finder->matches().isEmpty());
     EXPECT_EQ(w.window->firstResponder(), w.content);
     EXPECT_EQ(w.content->frame().height(), 200);
 
@@ -146,37 +206,48 @@ TEST(FindBar, EscapeHidesTheBarAndReturnsTheFocus)
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.container->isFindBarVisible());
     EXPECT_EQ(w.window->firstResponder(), w.content);
+
+    // complete: closes the bar too; a move stays in the field.
+    w.bar->performFinderAction(QORStringMatchFinder::ShowFindInterface);
+    ASSERT_TRUE(w.editor());
+    w.editor()->doCommandBySelector(QStringLiteral("moveLeft:"));
+    EXPECT_TRUE(w.container->isFindBarVisible());
+    EXPECT_EQ(w.window->firstResponder().get(), w.editor());
+    w.editor()->doCommandBySelector(QStringLiteral("complete:"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.container->isFindBarVisible());
+    EXPECT_EQ(w.window->firstResponder(), w.content);
 }
 
 // Typing searches as it goes: the first match is shown at once and the
-// status counts the matches.
+// status in the field counts the matches.
 TEST(FindBar, IncrementalSearchShowsTheFirstMatch)
 {
     FindWindow w;
     w.finder->setIncrementalSearchingEnabled(true);
     w.bar->performFinderAction(QORStringMatchFinder::ShowFindInterface);
-    w.searchEdit()->selectAll();
     QTest::keyClicks(w.searchEdit(), QStringLiteral("tea"));
     QCoreApplication::processEvents();
     EXPECT_EQ(w.finder->matches().size(), 3);
     ASSERT_FALSE(w.client->shown.isEmpty());
     EXPECT_EQ(w.client->shown.front(), QVariant(qlonglong(0)));
     EXPECT_EQ(w.finder->findIndicatorMatch(), QVariant(qlonglong(0)));
-    EXPECT_EQ(w.bar->statusField()->stringValue(), QStringLiteral("3"));
+    EXPECT_EQ(w.bar->searchField()->statusString(), QStringLiteral("3"));
+    EXPECT_TRUE(w.statusShown());
 
     // Emptying the field clears the matches and hides the status; matches
     // added from outside while the field is empty leave it hidden.
-    w.searchEdit()->selectAll();
-    QTest::keyClick(w.searchEdit(), Qt::Key_Backspace);
-    QCoreApplication::processEvents();
+    w.clearSearchField();
     EXPECT_TRUE(w.finder->matches().isEmpty());
-    EXPECT_EQ(w.bar->statusField()->stringValue(), QString());
+    EXPECT_FALSE(w.statusShown());
     w.finder->addMatch(qlonglong(4));
-    EXPECT_EQ(w.bar->statusField()->stringValue(), QString());
+    EXPECT_EQ(w.bar->searchField()->statusString(), QStringLiteral("1"));
+    EXPECT_FALSE(w.statusShown());
     // Typing brings it back with the new count.
     QTest::keyClicks(w.searchEdit(), QStringLiteral("two"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.bar->statusField()->stringValue(), QStringLiteral("1"));
+    EXPECT_EQ(w.bar->searchField()->statusString(), QStringLiteral("1"));
+    EXPECT_TRUE(w.statusShown());
 }
 
 // Next and previous through the bar's buttons, with wrap-around off and on
@@ -186,13 +257,13 @@ TEST(FindBar, NextAndPreviousWrapOnlyWhenAsked)
     FindWindow w;
     w.bar->performFinderAction(QORStringMatchFinder::ShowFindInterface);
     // Return ends the typing and searches: the first match is shown. (The
-    // field starts with the find pasteboard's string: typing replaces it.)
-    w.searchEdit()->selectAll();
+    // field starts with the find pasteboard's string, all selected: typing
+    // replaces it.)
     QTest::keyClicks(w.searchEdit(), QStringLiteral("tea"));
     QTest::keyClick(w.searchEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.client->shown, QVariantList{qlonglong(0)});
-    EXPECT_EQ(w.bar->statusField()->stringValue(), QStringLiteral("3"));
+    EXPECT_EQ(w.bar->searchField()->statusString(), QStringLiteral("3"));
     w.pressSegment(1);
     w.pressSegment(1);
     EXPECT_EQ(w.client->shown, (QVariantList{qlonglong(0), qlonglong(16), qlonglong(31)}));
@@ -216,6 +287,159 @@ TEST(FindBar, NextAndPreviousWrapOnlyWhenAsked)
     EXPECT_EQ(w.bar->forwardBackButton()->selectedSegment(), -1);
     // The search string went to the find pasteboard.
     EXPECT_EQ(w.finder->searchString(), QStringLiteral("tea"));
+}
+
+// Ink of the field drawn into an image: the pixels clearly darker than the
+// field's white inside an area (the field's own coordinates).
+struct FindBarInk
+{
+    int count = 0;
+    int minX = INT_MAX;
+    int maxX = -1;
+    int darkest = 255;
+};
+
+FindBarInk findBarInkIn(const QImage &image, const Rect &area)
+{
+    FindBarInk ink;
+    const int x0 = std::max(0, int(std::floor(area.minX())));
+    const int x1 = std::min(image.width(), int(std::ceil(area.maxX())));
+    const int y0 = std::max(0, int(std::floor(area.minY())));
+    const int y1 = std::min(image.height(), int(std::ceil(area.maxY())));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int gray = qGray(image.pixel(x, y));
+            if (gray >= 230)
+                continue;
+            ++ink.count;
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.darkest = std::min(ink.darkest, gray);
+        }
+    return ink;
+}
+
+// With a search string typed, the status shows inside the field, right of
+// the text, in the disabled text colour, and the text area (with the editor
+// in it) narrows by the status width plus 4. An empty field shows no status,
+// whatever the status string.
+TEST(FindBar, StatusShowsInsideTheFieldRightOfTheText)
+{
+    FindWindow w;
+    w.finder->setIncrementalSearchingEnabled(true);
+    w.bar->performFinderAction(QORStringMatchFinder::ShowFindInterface);
+    QTest::keyClicks(w.searchEdit(), QStringLiteral("tea"));
+    QCoreApplication::processEvents();
+    auto field = w.bar->searchField();
+    auto cell = field->statusCell();
+    ASSERT_EQ(field->statusString(), QStringLiteral("3"));
+    const Rect bounds = field->bounds();
+    const Rect full = cell->SearchFieldCell::searchTextRectForBounds(bounds);
+    const Rect text = cell->searchTextRectForBounds(bounds);
+    const Rect status = cell->statusStringFieldRectForBounds(bounds);
+    const Size statusSize = qor::sizeOfString(QStringLiteral("3"), LayoutManager::defaultFont());
+    ASSERT_GT(statusSize.width, 0);
+    EXPECT_EQ(text.origin, full.origin);
+    EXPECT_DOUBLE_EQ(text.width(), full.width() - (statusSize.width + 4));
+    EXPECT_EQ(cell->titleRectForBounds(bounds), text);
+    EXPECT_DOUBLE_EQ(status.minX(), text.maxX() + 2);
+    EXPECT_DOUBLE_EQ(status.minY(), text.minY());
+    EXPECT_EQ(status.size, statusSize);
+    EXPECT_LE(status.maxX(), bounds.maxX());
+    EXPECT_EQ(w.editor()->frame(), text);
+
+    testsupport::spinEventLoop(50);
+    const QDir shots(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots"));
+    shots.mkpath(QStringLiteral("."));
+    w.window->widget()->grab().save(shots.filePath("find-bar-status.png"));
+    // The typed text lies left of the status, which is drawn lighter.
+    const QImage typing = field->widget()->grab().toImage();
+    const FindBarInk typed = findBarInkIn(typing, text);
+    const FindBarInk shown = findBarInkIn(
+        typing, Rect(text.maxX(), full.minY(), full.maxX() - text.maxX(), full.height()));
+    EXPECT_GT(typed.count, 0);
+    EXPECT_GT(shown.count, 0);
+    EXPECT_LT(typed.maxX, status.minX());
+    EXPECT_GE(shown.minX, int(status.minX()) - 1);
+    EXPECT_LT(typed.darkest + 40, shown.darkest);
+
+    // Out of editing, the field's own text keeps left of the status too.
+    ASSERT_TRUE(w.window->makeFirstResponder(w.content));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(field->currentEditor());
+    EXPECT_TRUE(cell->drawsStatus());
+    testsupport::spinEventLoop(50);
+    const QImage shownAfter = field->widget()->grab().toImage();
+    const FindBarInk value = findBarInkIn(shownAfter, text);
+    const FindBarInk statusAfter = findBarInkIn(
+        shownAfter, Rect(text.maxX(), full.minY(), full.maxX() - text.maxX(), full.height()));
+    EXPECT_GT(value.count, 0);
+    EXPECT_LT(value.maxX, status.minX());
+    EXPECT_GT(statusAfter.count, 0);
+
+    // An empty field: no status, the whole text area, no ink at its right.
+    w.clearSearchField();
+    field->setStatusString(QStringLiteral("12"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cell->drawsStatus());
+    EXPECT_EQ(cell->statusStringFieldRectForBounds(bounds), Rect());
+    EXPECT_EQ(cell->searchTextRectForBounds(bounds), full);
+    ASSERT_TRUE(w.editor());
+    EXPECT_EQ(w.editor()->frame(), full);
+    testsupport::spinEventLoop(50);
+    const QImage empty = field->widget()->grab().toImage();
+    EXPECT_EQ(
+        findBarInkIn(empty, Rect(full.midX(), full.minY(), full.width() / 2, full.height())).count,
+        0);
+}
+
+// While the user types in the search field, the find commands and the jump
+// to the selection go on to the view that owns the search; a locked editor
+// keeps the keyboard.
+TEST(FindBar, FieldEditorHandsFindCommandsOnAndHoldsTheFocusWhenLocked)
+{
+    FindWindow w;
+    w.bar->performFinderAction(QORStringMatchFinder::ShowFindInterface);
+    auto *editor = dynamic_cast<QORStringMatchFinderFieldEditor *>(w.editor());
+    ASSERT_TRUE(editor);
+    auto field = w.bar->searchField();
+    // The cell's own editor, made once; other views use the window's.
+    EXPECT_EQ(field->statusCell()->fieldEditorForView(*field).get(), editor);
+    EXPECT_EQ(field->statusCell()->fieldEditorForView(*w.content), nullptr);
+
+    auto app = Application::sharedApplication();
+    for (const char *action : {"performTextFinderAction:", "centerSelectionInVisibleArea:"}) {
+        auto item = create<MenuItem>(QStringLiteral("Find"), QString::fromLatin1(action));
+        item->setTag(2);
+        EXPECT_EQ(app->targetForAction(item->action()), editor) << action;
+        EXPECT_TRUE(app->validateItem(*item, nullptr)) << action;
+        EXPECT_TRUE(app->sendAction(item->action(), nullptr, item.get())) << action;
+        ASSERT_FALSE(w.owner->received.isEmpty()) << action;
+        EXPECT_EQ(w.owner->received.back(), QString::fromLatin1(action));
+        EXPECT_EQ(w.owner->senders.back(), item.get());
+    }
+    EXPECT_EQ(w.owner->received.size(), 2);
+    EXPECT_EQ(w.window->firstResponder().get(), editor);
+
+    editor->setLockFirstResponderState(true);
+    EXPECT_FALSE(w.window->makeFirstResponder(w.content));
+    EXPECT_EQ(w.window->firstResponder().get(), editor);
+    EXPECT_TRUE(field->currentEditor());
+    // The window knows the field edits in an editor of its own: unforced,
+    // ending the editing fails while locked; forced, it ends.
+    EXPECT_FALSE(w.window->endEditingFor(nullptr));
+    EXPECT_TRUE(field->currentEditor());
+    EXPECT_TRUE(w.window->endEditingFor(nullptr, true));
+    EXPECT_FALSE(field->currentEditor());
+    editor->setLockFirstResponderState(false);
+    EXPECT_TRUE(w.window->makeFirstResponder(w.content));
+    EXPECT_EQ(w.window->firstResponder(), w.content);
+
+    // Unlocked, leaving the field ends its editing.
+    w.bar->performFinderAction(QORStringMatchFinder::ShowFindInterface);
+    ASSERT_TRUE(field->currentEditor());
+    EXPECT_TRUE(w.window->endEditingFor(nullptr));
+    EXPECT_FALSE(field->currentEditor());
 }
 
 } // namespace
