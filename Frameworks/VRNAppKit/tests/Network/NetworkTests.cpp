@@ -177,6 +177,15 @@ struct CheckRun
         checker->checkFinished = [this](const QVariantMap &) { finished = true; };
         checker->urlOpener = [this](const QUrl &url) { opened.append(url); };
     }
+    // The offer window leaves the application's window list, and the check's
+    // thread lets go of the checker, before the test ends: nothing of the
+    // check outlives it (or Qt, at the end of the program).
+    ~CheckRun()
+    {
+        if (auto window = checker->offerWindow())
+            window->close();
+        testsupport::spinUntil([&] { return checker.use_count() == 1; }, 10000);
+    }
     // Runs a check; each offer window that comes up is answered by clicking
     // the download button (download) or the cancel button.
     void run(bool notify, bool download)
@@ -345,6 +354,9 @@ struct FeedbackRun
         controller->toggleVRNFeedbackPanel(nullptr);
         testsupport::spinEventLoop(20);
     }
+    // The panel leaves the application's window list with the test, so it
+    // goes with its controller while Qt is still there.
+    ~FeedbackRun() { controller->window()->close(); }
 };
 
 TEST(FeedbackPanel, SendsTheFormAndReportsTheServicesAnswer)
@@ -482,6 +494,16 @@ TEST(CrashReporter, SendingPostsTheReportTextAndDescription)
     ASSERT_TRUE(reporter->hasPendingReport());
     FormServer server;
     auto windowController = reporter->crashReportWindowController();
+    // The report window leaves the application's window list with the test.
+    struct Closer
+    {
+        std::shared_ptr<VRNCrashReporterWindowController> controller;
+        ~Closer()
+        {
+            if (controller->isWindowLoaded())
+                controller->window()->close();
+        }
+    } closer{windowController};
     windowController->setEndpointURL(server.url());
     QByteArray sentBody;
     windowController->didSend = [&](const QByteArray &body) { sentBody = body; };
