@@ -1,5 +1,7 @@
 #include "Interface/SearchField.h"
 
+#include "Foundation/UserDefaults.h"
+
 #include <QLineEdit>
 
 #include <algorithm>
@@ -66,6 +68,73 @@ void SearchField::textDidChange(TextView &view)
     TextField::textDidChange(view);
     // The cell's layout may follow the text.
     cellLayoutDidChange();
+}
+
+void SearchField::textDidEndEditing(TextView &view, TextMovement movement)
+{
+    // Return enters a search: it is kept before the action goes.
+    if (movement == TextMovement::Return)
+        addRecentSearch(view.string());
+    TextField::textDidEndEditing(view, movement);
+}
+
+QString SearchField::recentsDefaultsKey(const QString &name)
+{
+    return QStringLiteral("Search Field Recents ") + name;
+}
+
+void SearchField::setRecentSearches(const QStringList &searches)
+{
+    QStringList kept;
+    for (const QString &search : searches) {
+        if (qint64(kept.size()) >= m_maximumRecents)
+            break;
+        if (!search.isEmpty() && !kept.contains(search))
+            kept << search;
+    }
+    m_recentSearches = kept;
+    saveRecentSearches();
+}
+
+void SearchField::addRecentSearch(const QString &search)
+{
+    if (search.isEmpty())
+        return;
+    QStringList searches = m_recentSearches;
+    searches.removeAll(search);
+    searches.prepend(search);
+    setRecentSearches(searches);
+}
+
+void SearchField::setMaximumRecents(qint64 maximum)
+{
+    m_maximumRecents = std::max<qint64>(0, maximum);
+    if (qint64(m_recentSearches.size()) > m_maximumRecents)
+        setRecentSearches(m_recentSearches);
+}
+
+void SearchField::setRecentsAutosaveName(const QString &name)
+{
+    m_recentsAutosaveName = name;
+    if (name.isEmpty())
+        return;
+    auto defaults = UserDefaults::standardUserDefaults();
+    const QString key = recentsDefaultsKey(name);
+    if (defaults->objectForKey(key).isValid())
+        setRecentSearches(defaults->stringArrayForKey(key));
+    else
+        saveRecentSearches();
+}
+
+void SearchField::saveRecentSearches() const
+{
+    if (m_recentsAutosaveName.isEmpty())
+        return;
+    QVariantList list;
+    for (const QString &search : m_recentSearches)
+        list << search;
+    UserDefaults::standardUserDefaults()->setObject(list,
+                                                    recentsDefaultsKey(m_recentsAutosaveName));
 }
 
 void SearchField::updateWidgetFromCell()

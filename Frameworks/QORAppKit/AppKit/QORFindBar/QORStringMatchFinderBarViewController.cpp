@@ -45,6 +45,9 @@ PLATFORM_DEFINE_CLASS(QORStringMatchFinderBarViewController, [](Class &cls) {
     cls.addAction(QStringLiteral("_changeMatchingType:"), &C::changeMatchingType);
     cls.addAction(QStringLiteral("_changeSearchOptions:"), &C::changeSearchOptions);
     cls.addAction(QStringLiteral("_changeWrapAround:"), &C::changeWrapAround);
+    cls.addAction(QStringLiteral("_insertPattern:"), &C::insertPattern);
+    cls.addAction(QStringLiteral("selectRecentSearch:"), &C::selectRecentSearch);
+    cls.addAction(QStringLiteral("clearRecentSearches:"), &C::clearRecentSearches);
     cls.addAction(QStringLiteral("showSearchMenu:"), &C::showSearchMenu);
 })
 
@@ -133,6 +136,12 @@ std::shared_ptr<SegmentedControl> QORStringMatchFinderBarViewController::forward
 {
     view();
     return m_forwardBack;
+}
+
+std::shared_ptr<Button> QORStringMatchFinderBarViewController::searchMenuButton()
+{
+    view();
+    return m_menuButton;
 }
 
 std::shared_ptr<Button> QORStringMatchFinderBarViewController::doneButton()
@@ -290,27 +299,66 @@ void QORStringMatchFinderBarViewController::changeWrapAround(Object *sender)
         m_finder->changeWrapAround(item->state() == ControlStateValue::On);
 }
 
+void QORStringMatchFinderBarViewController::insertPattern(Object *) {}
+
+void QORStringMatchFinderBarViewController::selectRecentSearch(Object *sender)
+{
+    auto *item = dynamic_cast<MenuItem *>(sender);
+    if (!item || !m_finder)
+        return;
+    const QString search = item->representedObject().toString();
+    view();
+    m_searchField->addRecentSearch(search);
+    showSearchString(search);
+    m_finder->setSearchString(search, false);
+    m_searchedText.clear();
+    textDidChange(m_searchField.get());
+}
+
+void QORStringMatchFinderBarViewController::clearRecentSearches(Object *)
+{
+    view();
+    m_searchField->setRecentSearches({});
+}
+
 std::shared_ptr<Menu> QORStringMatchFinderBarViewController::searchMenu()
 {
+    view();
     auto menu = create<Menu>(QString());
     auto self = shared_from_this();
     using Item = QORStringMatchFinder::SearchMenuItem;
     struct Entry
     {
-        const char *title;
-        const char *action;
+        QString title; // empty: a separator
+        QString action;
         Item::Action kind;
         qint64 tag;
+        QString recent; // the search a recent search item stands for
     };
-    const Entry entries[] = {
-        {"Ignore Case", "_changeSearchOptions:", Item::ChangeSearchOptions, 1},
-        {"Wrap Around", "_changeWrapAround:", Item::ChangeWrapAround, 0},
-        {nullptr, nullptr, Item::Other, 0},
-        {"Contains", "_changeMatchingType:", Item::ChangeMatchingType, 0},
-        {"Starts With", "_changeMatchingType:", Item::ChangeMatchingType, 1},
-        {"Full Word", "_changeMatchingType:", Item::ChangeMatchingType, 2},
-        {"Ends With", "_changeMatchingType:", Item::ChangeMatchingType, 3},
+    auto entry = [](const char *title, const char *action, Item::Action kind, qint64 tag) {
+        return Entry{QString::fromLatin1(title), QString::fromLatin1(action), kind, tag, {}};
     };
+    std::vector<Entry> entries = {
+        entry("Ignore Case", "_changeSearchOptions:", Item::ChangeSearchOptions, 1),
+        entry("Wrap Around", "_changeWrapAround:", Item::ChangeWrapAround, 0),
+        entry("", "", Item::Other, 0),
+        entry("Contains", "_changeMatchingType:", Item::ChangeMatchingType, 0),
+        entry("Starts With", "_changeMatchingType:", Item::ChangeMatchingType, 1),
+        entry("Full Word", "_changeMatchingType:", Item::ChangeMatchingType, 2),
+        entry("Ends With", "_changeMatchingType:", Item::ChangeMatchingType, 3),
+        entry("", "", Item::Other, -1),
+        entry("Insert Pattern", "_insertPattern:", Item::InsertPattern, 0),
+        entry("", "", Item::Other, -2),
+        entry("Recent Searches", "", Item::Other, -2),
+    };
+    const QStringList recents = m_searchField->recentSearches();
+    for (const QString &search : recents) {
+        entries.push_back(entry("", "selectRecentSearch:", Item::Other, 0));
+        entries.back().title = search;
+        entries.back().recent = search;
+    }
+    entries.push_back(entry("Clear Recent Searches", "clearRecentSearches:", Item::Other, -3));
+
     std::vector<Item> states;
     for (const Entry &entry : entries) {
         Item item;
@@ -319,17 +367,23 @@ std::shared_ptr<Menu> QORStringMatchFinderBarViewController::searchMenu()
         states.push_back(item);
     }
     if (m_finder)
-        m_finder->validateSearchMenu(states, false);
-    for (size_t i = 0; i < std::size(entries); ++i) {
-        if (!entries[i].title) {
-            menu->addItem(MenuItem::separatorItem());
-            continue;
+        m_finder->validateSearchMenu(states, !recents.isEmpty());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry &entry = entries[i];
+        MenuItemPtr item;
+        if (entry.title.isEmpty()) {
+            item = MenuItem::separatorItem();
+        } else {
+            item = create<MenuItem>(entry.title, entry.action);
+            item->setTarget(self);
+            item->setState(states[i].on ? ControlStateValue::On : ControlStateValue::Off);
+            if (!entry.recent.isEmpty())
+                item->setRepresentedObject(entry.recent);
         }
-        auto item = create<MenuItem>(QString::fromLatin1(entries[i].title),
-                                     QString::fromLatin1(entries[i].action));
-        item->setTarget(self);
-        item->setTag(long(entries[i].tag));
-        item->setState(states[i].on ? ControlStateValue::On : ControlStateValue::Off);
+        // The recent searches' title only heads the section.
+        if (entry.action.isEmpty())
+            item->setEnabled(false);
+        item->setTag(long(entry.tag));
         item->setHidden(states[i].hidden);
         menu->addItem(item);
     }
@@ -340,10 +394,13 @@ void QORStringMatchFinderBarViewController::showSearchMenu(Object *)
 {
     if (!m_menuButton)
         return;
-    auto menu = searchMenu();
     auto window = m_menuButton->window();
     if (!window)
         return;
+    // The pop-up stays open after this returns: the menu is kept until the
+    // next one replaces it.
+    auto menu = searchMenu();
+    m_shownSearchMenu = menu;
     const Point at =
         m_menuButton->convertPointToView(Point(0, m_menuButton->bounds().maxY()), nullptr);
     View::popUpContextMenu(

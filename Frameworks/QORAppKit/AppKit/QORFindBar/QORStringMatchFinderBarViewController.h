@@ -14,10 +14,10 @@ class Menu;
 
 // The find bar: a search field showing the finder's status inside it,
 // previous and next buttons, a search menu (ignore case, wrap around,
-// matching types) and a Done button. It shows the finder's state and hands
-// the user's commands to it; showing the bar starts editing in the search
-// field and hiding it (Done, Escape) gives the focus back to the view that
-// had it. The controller is the search field's delegate.
+// matching types, the field's recent searches) and a Done button. It shows the finder's state and
+// hands the user's commands to it; showing the bar starts editing in the search field and hiding it
+// (Done, Escape) gives the focus back to the view that had it. The controller is the search field's
+// delegate.
 class QORStringMatchFinderBarViewController : public platform::Responder,
                                               public platform::ControlTextEditingDelegate
 {
@@ -38,6 +38,8 @@ public:
     std::shared_ptr<QORStringMatchFinderSearchField> searchField();
     std::shared_ptr<platform::SegmentedControl> forwardBackButton();
     std::shared_ptr<platform::Button> doneButton();
+    // The button that pops the search menu up.
+    std::shared_ptr<platform::Button> searchMenuButton();
     // The search menu, validated for the finder's client.
     std::shared_ptr<platform::Menu> searchMenu();
 
@@ -57,6 +59,10 @@ public:
     void changeMatchingType(platform::Object *sender);
     void changeSearchOptions(platform::Object *sender);
     void changeWrapAround(platform::Object *sender);
+    void insertPattern(platform::Object *sender);
+    // A recent search item: puts its search into the field and searches.
+    void selectRecentSearch(platform::Object *sender);
+    void clearRecentSearches(platform::Object *sender);
     void showSearchMenu(platform::Object *sender);
 
     // Escape (cancelOperation:) and complete: in the search field close the
@@ -76,6 +82,7 @@ private:
     std::shared_ptr<platform::SegmentedControl> m_forwardBack;
     std::shared_ptr<platform::Button> m_done;
     std::shared_ptr<platform::Button> m_menuButton;
+    std::shared_ptr<platform::Menu> m_shownSearchMenu; // lives while it shows
     std::weak_ptr<platform::Responder> m_originalResponder;
     QString m_searchedText;
 };

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -440,6 +441,145 @@ TEST(FindBar, FieldEditorHandsFindCommandsOnAndHoldsTheFocusWhenLocked)
     ASSERT_TRUE(field->currentEditor());
     EXPECT_TRUE(w.window->endEditingFor(nullptr));
     EXPECT_FALSE(field->currentEditor());
+}
+
+// The titles of the menu's items that show, a separator as "-".
+QStringList findBarShownTitles(const Menu &menu)
+{
+    QStringList titles;
+    for (const MenuItemPtr &item : menu.itemArray())
+        if (!item->isHidden())
+            titles << (item->isSeparatorItem() ? QStringLiteral("-") : item->title());
+    return titles;
+}
+
+bool findBarRecentsSectionShown(const Menu &menu)
+{
+    bool any = false, all = true;
+    for (const MenuItemPtr &item : menu.itemArray())
+        if (item->tag() == -2 || item->tag() == -3) {
+            any = true;
+            all = all && !item->isHidden();
+        }
+    return any && all;
+}
+
+// Searches entered with Return show in the search menu, newest first, under
+// their title and above the item that clears them; choosing one in the
+// popped-up menu searches for it again. Clearing empties the list and hides
+// the section.
+TEST(FindBar, RecentSearchesShowInTheSearchMenu)
+{
+    FindWindow w;
+    auto field = w.bar->searchField();
+    field->setRecentSearches({});
+    EXPECT_FALSE(findBarRecentsSectionShown(*w.bar->searchMenu()));
+
+    w.bar->performFinderAction(QORStringMatchFinder::ShowFindInterface);
+    for (const char *search : {"tea", "two"}) {
+        ASSERT_TRUE(w.searchEdit());
+        QTest::keyClicks(w.searchEdit(), QString::fromLatin1(search));
+        QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(field->recentSearches(), (QStringList{"two", "tea"}));
+    EXPECT_EQ(w.finder->matches().size(), 1);
+
+    auto menu = w.bar->searchMenu();
+    EXPECT_TRUE(findBarRecentsSectionShown(*menu));
+    const QStringList titles = findBarShownTitles(*menu);
+    const qsizetype head = titles.indexOf(QStringLiteral("Recent Searches"));
+    ASSERT_GE(head, 1);
+    EXPECT_EQ(titles.mid(head - 1),
+              (QStringList{"-", "Recent Searches", "two", "tea", "Clear Recent Searches"}));
+    EXPECT_FALSE(menu->itemWithTitle(QStringLiteral("Recent Searches"))->isEnabled());
+    // The client offers no patterns: neither the pattern item nor its
+    // separator shows.
+    EXPECT_TRUE(menu->itemWithTitle(QStringLiteral("Insert Pattern"))->isHidden());
+    EXPECT_TRUE(menu->itemWithTag(-1)->isHidden());
+
+    // Pop the menu up with the button and click the older search.
+    QTest::mouseClick(w.bar->searchMenuButton()->controlWidget(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup);
+    QAction *tea = nullptr;
+    for (QAction *action : popup->actions())
+        if (action->text() == QStringLiteral("tea"))
+            tea = action;
+    ASSERT_TRUE(tea);
+    popup->grab().save(QStringLiteral("find-bar-recents.png"));
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(tea).center());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_EQ(field->currentText(), QStringLiteral("tea"));
+    EXPECT_EQ(w.finder->matches().size(), 3);
+    EXPECT_EQ(field->recentSearches(), (QStringList{"tea", "two"}));
+
+    menu = w.bar->searchMenu();
+    auto clear = menu->itemWithTitle(QStringLiteral("Clear Recent Searches"));
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->tag(), -3);
+    menu->performActionForItemAtIndex(menu->indexOfItem(clear.get()));
+    EXPECT_TRUE(field->recentSearches().isEmpty());
+    menu = w.bar->searchMenu();
+    EXPECT_FALSE(findBarRecentsSectionShown(*menu));
+    EXPECT_FALSE(findBarShownTitles(*menu).contains(QStringLiteral("tea")));
+}
+
+// The list keeps each search once, newest first, never an empty one, and
+// no more than the maximum.
+TEST(FindBar, RecentSearchesKeepTheNewestUpToTheMaximum)
+{
+    auto field = create<SearchField>(Rect(0, 0, 200, 22));
+    EXPECT_EQ(field->maximumRecents(), 10);
+    field->setRecentSearches({"a", "", "b", "a", "c"});
+    EXPECT_EQ(field->recentSearches(), (QStringList{"a", "b", "c"}));
+    field->addRecentSearch(QStringLiteral("c"));
+    field->addRecentSearch(QString());
+    EXPECT_EQ(field->recentSearches(), (QStringList{"c", "a", "b"}));
+    field->setMaximumRecents(2);
+    EXPECT_EQ(field->recentSearches(), (QStringList{"c", "a"}));
+    field->addRecentSearch(QStringLiteral("d"));
+    EXPECT_EQ(field->recentSearches(), (QStringList{"d", "c"}));
+    for (int i = 0; i < 12; ++i)
+        field->addRecentSearch(QString::number(i));
+    EXPECT_EQ(field->recentSearches(), (QStringList{"11", "10"}));
+    field->setMaximumRecents(0);
+    EXPECT_TRUE(field->recentSearches().isEmpty());
+}
+
+// Fields with the same autosave name share their list through the user
+// defaults; a name with nothing kept yet takes the field's own list, and a
+// kept value that is no list of strings reads as an empty list.
+TEST(FindBar, RecentSearchesAutosaveNameSharesTheList)
+{
+    auto defaults = UserDefaults::standardUserDefaults();
+    const QString name = QStringLiteral("FindBarRecentsTest");
+    const QString key = SearchField::recentsDefaultsKey(name);
+    defaults->removeObjectForKey(key);
+
+    auto first = create<SearchField>(Rect(0, 0, 200, 22));
+    first->setRecentSearches({"older"});
+    first->setRecentsAutosaveName(name);
+    EXPECT_EQ(defaults->stringArrayForKey(key), QStringList{"older"});
+    first->addRecentSearch(QStringLiteral("newer"));
+
+    auto second = create<SearchField>(Rect(0, 0, 200, 22));
+    second->setRecentSearches({"own"});
+    second->setRecentsAutosaveName(name);
+    EXPECT_EQ(second->recentsAutosaveName(), name);
+    EXPECT_EQ(second->recentSearches(), (QStringList{"newer", "older"}));
+    // Without a name nothing more is kept.
+    second->setRecentsAutosaveName(QString());
+    second->addRecentSearch(QStringLiteral("private"));
+    EXPECT_EQ(defaults->stringArrayForKey(key), (QStringList{"newer", "older"}));
+
+    defaults->setObject(QVariantList{1, 2}, key);
+    auto third = create<SearchField>(Rect(0, 0, 200, 22));
+    third->setRecentsAutosaveName(name);
+    EXPECT_TRUE(third->recentSearches().isEmpty());
+    defaults->removeObjectForKey(key);
 }
 
 } // namespace
