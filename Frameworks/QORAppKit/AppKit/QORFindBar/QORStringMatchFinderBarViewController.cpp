@@ -354,7 +354,8 @@ std::shared_ptr<Menu> QORStringMatchFinderBarViewController::searchMenu()
     const QStringList recents = m_searchField->recentSearches();
     for (const QString &search : recents) {
         entries.push_back(entry("", "selectRecentSearch:", Item::Other, 0));
-        entries.back().title = search;
+        // The search shows as typed: "&" would otherwise mark a mnemonic.
+        entries.back().title = QString(search).replace(QLatin1Char('&'), QLatin1String("&&"));
         entries.back().recent = search;
     }
     entries.push_back(entry("Clear Recent Searches", "clearRecentSearches:", Item::Other, -3));

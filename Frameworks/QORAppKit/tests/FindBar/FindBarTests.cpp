@@ -525,6 +525,14 @@ TEST(FindBar, RecentSearchesShowInTheSearchMenu)
     menu = w.bar->searchMenu();
     EXPECT_FALSE(findBarRecentsSectionShown(*menu));
     EXPECT_FALSE(findBarShownTitles(*menu).contains(QStringLiteral("tea")));
+
+    // A search shows as typed, an ampersand too.
+    field->setRecentSearches({"R&D"});
+    menu = w.bar->searchMenu();
+    const int at = menu->indexOfItemWithAction(QStringLiteral("selectRecentSearch:"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(menu->itemAtIndex(at)->qAction()->iconText(), QStringLiteral("R&D"));
+    EXPECT_EQ(menu->itemAtIndex(at)->representedObject().toString(), QStringLiteral("R&D"));
 }
 
 // The list keeps each search once, newest first, never an empty one, and
