@@ -46,8 +46,10 @@ public:
 // Each archived object is decoded once: a shared object, and an object reached
 // again through a cycle, decode to one instance. The instance is made with
 // Class::allocInstance() and registered before its initWithCoder runs. Each
-// stored array, dictionary and value entry is decoded once as well, however
-// often the archive refers to it, and decoding spends a budget of elements
+// value entry, and each stored array and dictionary that several places of
+// the archive refer to, is decoded once as well, however often it is
+// reached (one that a single place holds is decoded where that place is
+// read, each time it is read), and decoding spends a budget of elements
 // (objects, values, members of arrays and dictionaries) proportional to the
 // size of the archive: no archive makes the decoder build far more than it
 // holds. An archive that would overspend it fails.
