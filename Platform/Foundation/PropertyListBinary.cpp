@@ -258,8 +258,7 @@ private:
             quint64 size = 0;
             quint64 at = offset + 1;
             if (!readCount(offset, at, m_data[offset] & 0x0F, &size) ||
-                size > std::numeric_limits<quint64>::max() / 2 ||
-                !haveReferences(offset, at, size * 2)) {
+                size > std::numeric_limits<quint64>::max() / 2 || !referencesFit(at, size * 2)) {
                 m_reason.clear();
                 continue;
             }
@@ -378,11 +377,25 @@ private:
     }
 
     // Checks that count references of m_refSize bytes follow at pos.
-    bool haveReferences(quint64 offset, quint64 pos, quint64 count)
+    bool referencesFit(quint64 pos, quint64 count) const
     {
         const quint64 room = pos <= m_tableOffset ? m_tableOffset - pos : 0;
-        if (count > room / quint64(m_refSize))
+        return count <= room / quint64(m_refSize);
+    }
+
+    // Checks that count references follow at pos, and counts them as read.
+    // Each object is read once (the top dictionary and an archive's entries
+    // at most twice), so the references read stay within what the object
+    // area holds; objects whose offsets point at the same bytes would each
+    // be read in full, far more than the data holds, and fail instead.
+    bool haveReferences(quint64 offset, quint64 pos, quint64 count)
+    {
+        if (!referencesFit(pos, count))
             return failAt(offset, QStringLiteral("%1 references run past the objects").arg(count));
+        m_referencesRead += count;
+        if (m_referencesRead > 4 * (m_tableOffset / quint64(m_refSize)) + 1024)
+            return failAt(offset, QStringLiteral("objects share their bytes: more references "
+                                                 "are read than the data holds"));
         return true;
     }
 
@@ -605,6 +618,7 @@ private:
     std::vector<QVariant> m_cache;
     std::vector<uchar> m_state;
     std::vector<qint16> m_height; // of each object read, at most MaximumDepth
+    quint64 m_referencesRead = 0;
     QString m_reason;
 };
 
