@@ -29,16 +29,23 @@ QString escapedKey(const QString &key)
     return key;
 }
 
+// The type of a value, read in place (QVariant::userType is a call per
+// value, and decoding asks it of every element).
+inline int typeOf(const QVariant &value)
+{
+    return value.data_ptr().typeId();
+}
+
 const QVariantMap *asMap(const QVariant &value)
 {
-    return value.userType() == QMetaType::QVariantMap
+    return typeOf(value) == QMetaType::QVariantMap
                ? static_cast<const QVariantMap *>(value.constData())
                : nullptr;
 }
 
 bool isUID(const QVariant &value, quint64 *uid)
 {
-    if (value.userType() != qMetaTypeId<PropertyListUID>())
+    if (typeOf(value) != qMetaTypeId<PropertyListUID>())
         return false;
     *uid = static_cast<const PropertyListUID *>(value.constData())->value;
     return true;
@@ -46,7 +53,7 @@ bool isUID(const QVariant &value, quint64 *uid)
 
 bool isInteger(const QVariant &value)
 {
-    const int type = value.userType();
+    const int type = typeOf(value);
     return type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Int ||
            type == QMetaType::UInt;
 }
@@ -110,6 +117,71 @@ std::size_t freeStack()
 
 } // namespace
 
+void KeyedUnarchiver::ObjectEntries::reserve(std::size_t count)
+{
+    std::size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    if (capacity > m_slots.size())
+        rehash(capacity);
+}
+
+std::size_t KeyedUnarchiver::ObjectEntries::hash(const Object *object)
+{
+    // Heap addresses differ in their middle bits; the multiplication
+    // spreads them over the high bits, which the shift keeps.
+    const auto bits = std::uint64_t(reinterpret_cast<std::uintptr_t>(object)) >> 4;
+    return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 24);
+}
+
+void KeyedUnarchiver::ObjectEntries::insert(const Object *object, quint64 entry)
+{
+    if (2 * (m_count + 1) > m_slots.size())
+        rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash(object) & mask;; i = (i + 1) & mask) {
+        Slot &slot = m_slots[i];
+        if (slot.object == object) {
+            slot.entry = entry;
+            return;
+        }
+        if (!slot.object) {
+            slot = Slot{object, entry};
+            ++m_count;
+            return;
+        }
+    }
+}
+
+const quint64 *KeyedUnarchiver::ObjectEntries::find(const Object *object) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash(object) & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.object == object)
+            return &slot.entry;
+        if (!slot.object)
+            return nullptr;
+    }
+}
+
+void KeyedUnarchiver::ObjectEntries::rehash(std::size_t capacity)
+{
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(capacity, Slot{});
+    const std::size_t mask = capacity - 1;
+    for (const Slot &slot : old) {
+        if (!slot.object)
+            continue;
+        std::size_t i = hash(slot.object) & mask;
+        while (m_slots[i].object)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
 ObjectPtr KeyedUnarchiverDelegate::didDecodeObject(KeyedUnarchiver &, const ObjectPtr &object)
 {
     return object;
@@ -166,7 +238,7 @@ bool KeyedUnarchiver::load(const QByteArray &data)
             QStringLiteral("The archive version is missing or not %1.").arg(ArchiveVersion));
         return false;
     }
-    if (top.value(ArchiverKey).userType() != QMetaType::QString) {
+    if (typeOf(top.value(ArchiverKey)) != QMetaType::QString) {
         failWithReason(QStringLiteral("The archive does not name its archiver."));
         return false;
     }
@@ -185,6 +257,7 @@ bool KeyedUnarchiver::load(const QByteArray &data)
     m_decoded.resize(count);
     m_state.assign(count, EntryState::Untouched);
     m_closed.assign(count, false);
+    m_ownedHead.assign(count, NoLink);
     return true;
 }
 
@@ -201,9 +274,9 @@ bool KeyedUnarchiver::loadFromValue(const QVariant &archive)
     m_archive.topLevel.remove(ObjectsKey);
     const QVariant version = top->value(VersionKey);
     if (!isInteger(version) || version.toLongLong() != ArchiveVersion ||
-        top->value(ArchiverKey).userType() != QMetaType::QString)
+        typeOf(top->value(ArchiverKey)) != QMetaType::QString)
         return true; // load() says which
-    if (objects.userType() != QMetaType::QVariantList || !asMap(top->value(TopKey))) {
+    if (typeOf(objects) != QMetaType::QVariantList || !asMap(top->value(TopKey))) {
         failWithReason(QStringLiteral("The archive has no object table or no top-level keys."));
         return false;
     }
@@ -369,7 +442,7 @@ int KeyedUnarchiver::versionForClassName(const QString &archivedName) const
             const QVariantList names = entry.find(ClassesKey, &none)->toList();
             const QVariantList versions = entry.find(ClassVersionsKey, &none)->toList();
             for (qsizetype i = 0; i < names.size() && i < versions.size(); ++i) {
-                if (names.at(i).userType() != QMetaType::QString || !isInteger(versions.at(i)))
+                if (typeOf(names.at(i)) != QMetaType::QString || !isInteger(versions.at(i)))
                     continue;
                 // The first class description that names the class wins.
                 const QString name = names.at(i).toString();
@@ -460,7 +533,7 @@ KeyedUnarchiver::ClassInfo *KeyedUnarchiver::classInfoOf(const EntryView &entry,
         return nullptr;
     const QVariant none;
     const QVariant &name = *description.find(ClassNameKey, &none);
-    if (name.userType() != QMetaType::QString || name.toString().isEmpty()) {
+    if (typeOf(name) != QMetaType::QString || name.toString().isEmpty()) {
         failWithReason(
             QStringLiteral("The class of entry %1 is not a class description.").arg(index));
         return nullptr;
@@ -468,7 +541,7 @@ KeyedUnarchiver::ClassInfo *KeyedUnarchiver::classInfoOf(const EntryView &entry,
     ClassInfo info;
     info.names.append(name.toString());
     const QVariant &versions = *description.find(ClassVersionsKey, &none);
-    if (versions.userType() == QMetaType::QVariantList) {
+    if (typeOf(versions) == QMetaType::QVariantList) {
         const QVariantList list = versions.toList();
         if (!list.isEmpty() && isInteger(list.first()))
             info.versions.append(int(list.first().toLongLong()));
@@ -601,6 +674,8 @@ ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const EntryView &ent
     // resolve to this instance.
     m_decoded[index] = object;
     m_state[index] = EntryState::Decoding;
+    if (m_entryOf.isEmpty())
+        m_entryOf.reserve(m_decoded.size());
     m_entryOf.insert(object.get(), index);
     bool ok;
     {
@@ -628,12 +703,9 @@ ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const EntryView &ent
 
 void KeyedUnarchiver::noteDecoded(quint64 index)
 {
-    const auto owned = m_owned.constFind(index);
-    if (owned != m_owned.cend()) {
-        for (quint64 entry : *owned) {
-            if (!m_closed[entry])
-                return;
-        }
+    for (quint64 link = m_ownedHead[index]; link != NoLink; link = m_ownedLinks[link].next) {
+        if (!m_closed[m_ownedLinks[link].owned])
+            return;
     }
     m_closed[index] = true;
 }
@@ -645,8 +717,8 @@ bool KeyedUnarchiver::claimOwnership(const ObjectPtr &object)
     const quint64 owner = m_entryStack.back();
     if (!object || owner == NoEntry)
         return true;
-    const auto found = m_entryOf.constFind(object.get());
-    if (found == m_entryOf.cend())
+    const quint64 *found = m_entryOf.find(object.get());
+    if (!found)
         return true; // not from this archive
     const quint64 owned = *found;
     if (owned == owner || (!m_closed[owned] && ownsTransitively(owned, owner))) {
@@ -656,7 +728,8 @@ bool KeyedUnarchiver::claimOwnership(const ObjectPtr &object)
                            .arg(owned));
         return false;
     }
-    m_owned[owner].push_back(owned);
+    m_ownedLinks.push_back({owned, m_ownedHead[owner]});
+    m_ownedHead[owner] = m_ownedLinks.size() - 1;
     return true;
 }
 
@@ -685,10 +758,8 @@ bool KeyedUnarchiver::ownsTransitively(quint64 owned, quint64 target)
                                           "ways to check."));
             return true;
         }
-        const auto links = m_owned.constFind(entry);
-        if (links == m_owned.cend())
-            continue;
-        for (quint64 next : *links) {
+        for (quint64 link = m_ownedHead[entry]; link != NoLink; link = m_ownedLinks[link].next) {
+            const quint64 next = m_ownedLinks[link].owned;
             if (m_closed[next] || m_visited[next] == m_visitMark)
                 continue;
             m_visited[next] = m_visitMark;
@@ -700,32 +771,61 @@ bool KeyedUnarchiver::ownsTransitively(quint64 owned, quint64 target)
 
 bool KeyedUnarchiver::claimOwnershipOfValue(const QVariant &value)
 {
-    // Lists and maps can share their data, so each is looked at once.
-    QSet<const void *> seen;
-    std::vector<const QVariant *> pending{&value};
+    const int valueType = typeOf(value);
+    if (valueType == qMetaTypeId<ObjectPtr>())
+        return claimOwnership(objectFromVariant(value));
+    if (valueType != QMetaType::QVariantList && valueType != QMetaType::QVariantMap)
+        return !hasFailed();
+    // Lists and maps can share their data, so each is looked at once. Most
+    // values hold a few containers: those seen are kept in a short list
+    // (reused from call to call), and in a set once there are many.
+    constexpr std::size_t ShortSeenList = 32;
+    std::vector<const void *> &seenList = m_claimSeen;
+    seenList.clear();
+    QSet<const void *> seenSet;
+    const auto firstVisit = [&](const void *data) {
+        if (!seenSet.isEmpty()) {
+            if (seenSet.contains(data))
+                return false;
+            seenSet.insert(data);
+            return true;
+        }
+        if (std::find(seenList.cbegin(), seenList.cend(), data) != seenList.cend())
+            return false;
+        if (seenList.size() < ShortSeenList) {
+            seenList.push_back(data);
+            return true;
+        }
+        seenSet = QSet<const void *>(seenList.cbegin(), seenList.cend());
+        seenSet.insert(data);
+        return true;
+    };
+    std::vector<const QVariant *> &pending = m_claimPending;
+    pending.assign(1, &value);
     while (!pending.empty() && !hasFailed()) {
         const QVariant *element = pending.back();
         pending.pop_back();
-        const int type = element->userType();
+        const int type = typeOf(*element);
         if (type == QMetaType::QVariantList) {
             const auto &list = *static_cast<const QVariantList *>(element->constData());
-            if (list.isEmpty() || seen.contains(list.constData()))
+            if (list.isEmpty() || !firstVisit(list.constData()))
                 continue;
-            seen.insert(list.constData());
             for (const QVariant &item : list)
                 pending.push_back(&item);
         } else if (type == QMetaType::QVariantMap) {
             const auto &map = *static_cast<const QVariantMap *>(element->constData());
-            if (map.isEmpty() || seen.contains(&*map.cbegin()))
+            if (map.isEmpty() || !firstVisit(&*map.cbegin()))
                 continue;
-            seen.insert(&*map.cbegin());
             for (auto it = map.cbegin(); it != map.cend(); ++it)
                 pending.push_back(&it.value());
         } else if (type == qMetaTypeId<ObjectPtr>()) {
-            if (!claimOwnership(objectFromVariant(*element)))
+            if (!claimOwnership(objectFromVariant(*element))) {
+                pending.clear();
                 return false;
+            }
         }
     }
+    pending.clear();
     return !hasFailed();
 }
 
@@ -749,20 +849,36 @@ QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth, boo
         return value;
     }
     *changed = false;
-    const int type = element.userType();
+    const int type = typeOf(element);
     if (type != QMetaType::QVariantList && type != QMetaType::QVariantMap)
         return element;
     ContainerKey key;
+    bool heldOnce;
     if (type == QMetaType::QVariantList) {
         const auto &list = *static_cast<const QVariantList *>(element.constData());
         if (list.isEmpty())
             return element;
         key = {list.constData(), list.size()};
+        heldOnce = element.isDetached() && list.isDetached();
     } else {
         const auto &map = *static_cast<const QVariantMap *>(element.constData());
         if (map.isEmpty())
             return element;
         key = {&*map.cbegin(), map.size()}; // the first value's node, shared with the data
+        heldOnce = element.isDetached() && map.isDetached();
+    }
+    const int outer = m_deepest;
+    if (heldOnce) {
+        // Only this element holds the container: no other place of the
+        // archive refers to it, so it is decoded where it stands and not
+        // remembered. Reaching this element again (an entry listed twice,
+        // a key decoded twice) decodes it again, paid from the budget.
+        m_deepest = depth;
+        QVariant decoded = decodedContainer(element, depth, changed);
+        if (hasFailed())
+            return {};
+        m_deepest = std::max(outer, m_deepest);
+        return decoded;
     }
     if (const DecodedContainer *known = m_containers.find(key)) {
         if (depth + known->height > MaximumValueDepth) {
@@ -774,7 +890,6 @@ QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth, boo
         *changed = known->changed;
         return known->value;
     }
-    const int outer = m_deepest;
     m_deepest = depth;
     QVariant decoded = decodedContainer(element, depth, changed);
     if (hasFailed())
@@ -787,7 +902,7 @@ QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth, boo
 QVariant KeyedUnarchiver::decodedContainer(const QVariant &container, int depth, bool *changed)
 {
     bool elementChanged = false;
-    if (container.userType() == QMetaType::QVariantList) {
+    if (typeOf(container) == QMetaType::QVariantList) {
         const auto &list = *static_cast<const QVariantList *>(container.constData());
         if (!chargeElements(list.size()))
             return {};
@@ -831,7 +946,7 @@ QVariant KeyedUnarchiver::decodedReference(quint64 uid)
         // Another writer may keep strings, numbers, data and dates as entries
         // of their own. Arrays and references are no entries of any writer:
         // what they hold would escape decoding.
-        const int type = entryValue.userType();
+        const int type = typeOf(entryValue);
         if (type == QMetaType::QVariantList || type == qMetaTypeId<PropertyListUID>()) {
             failWithReason(QStringLiteral("Entry %1 is neither an object nor a value.").arg(uid));
             return {};
@@ -909,7 +1024,7 @@ bool KeyedUnarchiver::decodeBool(const QString &key)
     const QVariant *value = lookup(key);
     if (!value)
         return false;
-    if (value->userType() == QMetaType::Bool)
+    if (typeOf(*value) == QMetaType::Bool)
         return value->toBool();
     if (isInteger(*value))
         return value->toLongLong() != 0;
@@ -921,7 +1036,7 @@ qint64 KeyedUnarchiver::decodeInt64(const QString &key)
     const QVariant *value = lookup(key);
     if (!value)
         return 0;
-    switch (value->userType()) {
+    switch (typeOf(*value)) {
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -961,7 +1076,7 @@ double KeyedUnarchiver::decodeDouble(const QString &key)
     const QVariant *value = lookup(key);
     if (!value)
         return 0.0;
-    if (value->userType() == QMetaType::Double || isInteger(*value))
+    if (typeOf(*value) == QMetaType::Double || isInteger(*value))
         return value->toDouble();
     typeMismatch(key, "a number");
     return 0.0;
@@ -977,14 +1092,14 @@ QString KeyedUnarchiver::decodeString(const QString &key)
     const QVariant *value = lookup(key);
     if (!value)
         return {};
-    if (value->userType() == QMetaType::QString)
+    if (typeOf(*value) == QMetaType::QString)
         return *static_cast<const QString *>(value->constData());
     quint64 uid = 0;
     if (isUID(*value, &uid)) {
         if (uid == 0)
             return {};
         if (uid < quint64(entryCount()) &&
-            m_archive.elements[std::size_t(uid)].userType() == QMetaType::QString)
+            typeOf(m_archive.elements[std::size_t(uid)]) == QMetaType::QString)
             return m_archive.elements[std::size_t(uid)].toString();
     }
     typeMismatch(key, "a string");
@@ -997,7 +1112,7 @@ QVariant KeyedUnarchiver::decodeInline(const QString &key, QMetaType::Type type,
     const QVariant *value = lookup(key);
     if (!value)
         return {};
-    if (value->userType() == type)
+    if (typeOf(*value) == type)
         return *value;
     quint64 uid = 0;
     if (!isUID(*value, &uid) || uid != 0)
@@ -1024,7 +1139,7 @@ QVariant KeyedUnarchiver::decodeContainer(const QString &key, QMetaType::Type ty
     quint64 uid = 0;
     if (isUID(*value, &uid) && uid == 0)
         return {};
-    if (value->userType() != type) {
+    if (typeOf(*value) != type) {
         typeMismatch(key, expected);
         return {};
     }

@@ -46,8 +46,10 @@ public:
 // Each archived object is decoded once: a shared object, and an object reached
 // again through a cycle, decode to one instance. The instance is made with
 // Class::allocInstance() and registered before its initWithCoder runs. Each
-// stored array, dictionary and value entry is decoded once as well, however
-// often the archive refers to it, and decoding spends a budget of elements
+// value entry, and each stored array and dictionary that several places of
+// the archive refer to, is decoded once as well, however often it is
+// reached (one that a single place holds is decoded where that place is
+// read, each time it is read), and decoding spends a budget of elements
 // (objects, values, members of arrays and dictionaries) proportional to the
 // size of the archive: no archive makes the decoder build far more than it
 // holds. An archive that would overspend it fails.
@@ -184,6 +186,31 @@ private:
         int height;     // how deep values nest inside it
         bool changed;
     };
+    // The entry each object made from the archive came from (replacements
+    // by the delegate too): open addressing in one array of slots, sized for
+    // the archive's entries when it is loaded, so recording an object
+    // allocates nothing.
+    class ObjectEntries
+    {
+    public:
+        void reserve(std::size_t count);
+        bool isEmpty() const { return m_count == 0; }
+        // Records the entry of the object, replacing any entry it had.
+        void insert(const Object *object, quint64 entry);
+        // The object's entry, or null when it is not from this archive.
+        const quint64 *find(const Object *object) const;
+
+    private:
+        struct Slot
+        {
+            const Object *object = nullptr; // null: free
+            quint64 entry = 0;
+        };
+        static std::size_t hash(const Object *object);
+        void rehash(std::size_t capacity);
+        std::vector<Slot> m_slots; // a power of two, at most half full
+        std::size_t m_count = 0;
+    };
     // No entry: decoding is at the top level.
     static constexpr quint64 NoEntry = ~quint64(0);
 
@@ -249,10 +276,20 @@ private:
     // Owning links claimed: entry -> entries it owns. An entry is closed when
     // it is decoded and everything it owns is closed: nothing it reaches
     // through owning links can still change, so no cycle can run through it.
-    QHash<const Object *, quint64> m_entryOf;
+    ObjectEntries m_entryOf;
     std::vector<ObjectPtr> m_replaced; // originals that a delegate replaced
-    QHash<quint64, std::vector<quint64>> m_owned;
+    struct OwnedLink
+    {
+        quint64 owned;
+        quint64 next; // the owner's next link, or NoLink
+    };
+    static constexpr quint64 NoLink = ~quint64(0);
+    std::vector<quint64> m_ownedHead; // per entry: its last link, or NoLink
+    std::vector<OwnedLink> m_ownedLinks;
     std::vector<bool> m_closed;
+    // Scratch lists of claimOwnershipOfValue, kept between calls.
+    std::vector<const void *> m_claimSeen;
+    std::vector<const QVariant *> m_claimPending;
     std::vector<quint32> m_visited; // marks of the last ownership search
     quint32 m_visitMark = 0;
     qint64 m_searchSteps = 0;

@@ -1,6 +1,7 @@
 #include "NotificationCenter.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -124,7 +125,8 @@ void NotificationCenter::post(const NotificationPtr &notification)
         return;
     const QString name = notification->name();
     const ObjectPtr sender = notification->object();
-    std::vector<ObserverToken> targets;
+    // Most notices reach a few observers: their tokens stay on the stack.
+    QVarLengthArray<ObserverToken, 8> targets;
     {
         std::lock_guard lock(d->mutex);
         for (const auto &token : d->anyName)

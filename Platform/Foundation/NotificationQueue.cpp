@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -33,20 +34,31 @@ struct NotificationQueue::Private
         QString drain; // the request that posts it (posting style and modes)
         QString name;
         const Object *sender = nullptr;
-        std::list<std::shared_ptr<Entry>>::iterator position;
-        bool queued = false;
     };
+    using EntryList = std::list<Entry>;
     using SenderKey = std::pair<QString, const Object *>;
     struct SenderKeyHash
     {
         size_t operator()(const SenderKey &key) const noexcept
         {
-            // Addresses differ mostly in their middle bits: mix them.
-            quint64 x = quint64(quintptr(key.second));
+            // Addresses differ mostly in their middle bits: mix them. One
+            // sender rarely waits under many names, so the name adds only
+            // its length; hashing its text for every notification cost more
+            // than the rare collision of two names.
+            quint64 x = quint64(quintptr(key.second)) ^ (quint64(key.first.size()) << 48);
             x ^= x >> 33;
             x *= 0xff51afd7ed558ccdULL;
             x ^= x >> 33;
-            return size_t(x ^ qHash(key.first));
+            return size_t(x);
+        }
+    };
+
+    // Senders first: the names of waiting notifications are mostly equal.
+    struct SenderKeyEqual
+    {
+        bool operator()(const SenderKey &a, const SenderKey &b) const noexcept
+        {
+            return a.second == b.second && a.first == b.first;
         }
     };
 
@@ -56,11 +68,18 @@ struct NotificationQueue::Private
     // Waiting entries in posting order, and how many wait per name, sender
     // and pair, so that coalescing a new notification costs no walk over the
     // queue.
-    std::list<std::shared_ptr<Entry>> entries;
-    std::unordered_map<SenderKey, int, SenderKeyHash> byNameAndSender;
+    EntryList entries;
+    std::unordered_map<SenderKey, int, SenderKeyHash, SenderKeyEqual> byNameAndSender;
     // One run-loop request per posting style and set of modes posts every
     // entry waiting for it, in order.
-    std::unordered_map<QString, PerformToken> drains;
+    // A handful at most (posting styles times sets of modes): a short list.
+    std::vector<std::pair<QString, PerformToken>> drains;
+
+    auto findDrain(const QString &drain)
+    {
+        return std::find_if(drains.begin(), drains.end(),
+                            [&drain](const auto &known) { return known.first == drain; });
+    }
 
     static void count(auto &map, const auto &key, int delta)
     {
@@ -71,17 +90,25 @@ struct NotificationQueue::Private
             map.erase(it);
         }
     }
-    void append(const std::shared_ptr<Entry> &entry)
+    void append(Entry &&entry)
     {
-        entry->position = entries.insert(entries.end(), entry);
-        entry->queued = true;
-        count(byNameAndSender, SenderKey(entry->name, entry->sender), 1);
+        count(byNameAndSender, SenderKey(entry.name, entry.sender), 1);
+        entries.push_back(std::move(entry));
     }
-    void erase(const std::shared_ptr<Entry> &entry)
+    // Appends the entry unless one of its name and sender is waiting, in
+    // one look-up of the counts; whether it was appended.
+    bool appendUnlessWaiting(Entry &&entry)
     {
-        entries.erase(entry->position);
-        entry->queued = false;
+        if (!byNameAndSender.try_emplace(SenderKey(entry.name, entry.sender), 1).second)
+            return false;
+        entries.push_back(std::move(entry));
+        return true;
+    }
+    // The entry after the one erased.
+    EntryList::iterator erase(EntryList::iterator entry)
+    {
         count(byNameAndSender, SenderKey(entry->name, entry->sender), -1);
+        return entries.erase(entry);
     }
     // Whether a waiting entry is equal to one of that name and sender by the
     // mask. The usual mask (name and sender) is answered from the counts;
@@ -94,8 +121,8 @@ struct NotificationQueue::Private
             return byNameAndSender.count(SenderKey(name, sender)) > 0;
         if (!onName && !onSender)
             return false;
-        for (const auto &entry : entries) {
-            if ((!onName || entry->name == name) && (!onSender || entry->sender == sender))
+        for (const Entry &entry : entries) {
+            if ((!onName || entry.name == name) && (!onSender || entry.sender == sender))
                 return true;
         }
         return false;
@@ -106,12 +133,14 @@ struct NotificationQueue::Private
     {
         std::vector<NotificationPtr> taken;
         std::lock_guard lock(mutex);
-        drains.erase(drain);
+        if (const auto known = findDrain(drain); known != drains.end())
+            drains.erase(known);
         for (auto it = entries.begin(); it != entries.end();) {
-            const std::shared_ptr<Entry> entry = *it++;
-            if (entry->drain == drain) {
-                taken.push_back(entry->notification);
-                erase(entry);
+            if (it->drain == drain) {
+                taken.push_back(std::move(it->notification));
+                it = erase(it);
+            } else {
+                ++it;
             }
         }
         return taken;
@@ -122,9 +151,10 @@ struct NotificationQueue::Private
     {
         std::lock_guard lock(mutex);
         for (auto it = entries.begin(); it != entries.end();) {
-            const std::shared_ptr<Entry> entry = *it++;
-            if (coalesces(*entry->notification, notification, mask))
-                erase(entry);
+            if (coalesces(*it->notification, notification, mask))
+                it = erase(it);
+            else
+                ++it;
         }
     }
 };
@@ -141,8 +171,6 @@ NotificationQueue::~NotificationQueue()
     std::vector<PerformToken> tokens;
     {
         std::lock_guard lock(d->mutex);
-        for (const auto &entry : d->entries)
-            entry->queued = false;
         d->entries.clear();
         for (const auto &drain : d->drains)
             tokens.push_back(drain.second);
@@ -179,27 +207,37 @@ void NotificationQueue::enqueueNotification(const NotificationPtr &notification,
         d->center->post(notification);
         return;
     }
-    const QStringList runModes = modes.isEmpty() ? QStringList{DefaultRunLoopMode} : modes;
-    auto entry = std::make_shared<Private::Entry>();
-    entry->notification = notification;
-    entry->name = notification->name();
-    entry->sender = notification->object().get();
+    Private::Entry entry;
+    entry.notification = notification;
+    entry.name = notification->name();
+    entry.sender = notification->object().get();
     static const QString defaultASAP = QStringLiteral("2|") + DefaultRunLoopMode;
-    entry->drain =
+    const QString drain =
         style == PostASAP && modes.isEmpty()
             ? defaultASAP
-            : QString::number(int(style)) + QLatin1Char('|') + runModes.join(QLatin1Char('|'));
+            : QString::number(int(style)) + QLatin1Char('|') +
+                  (modes.isEmpty() ? DefaultRunLoopMode : modes.join(QLatin1Char('|')));
+    entry.drain = drain;
     {
         std::lock_guard lock(d->mutex);
-        if (d->isWaiting(entry->name, entry->sender, coalesceMask))
+        const bool onNameAndSender = (coalesceMask & NotificationCoalescingOnName) &&
+                                     (coalesceMask & NotificationCoalescingOnSender);
+        if (onNameAndSender) {
+            if (!d->appendUnlessWaiting(std::move(entry)))
+                return;
+        } else {
+            if (d->isWaiting(entry.name, entry.sender, coalesceMask))
+                return;
+            d->append(std::move(entry));
+        }
+        // The drain of the usual request is nearly always scheduled already.
+        if (d->findDrain(drain) != d->drains.end())
             return;
-        d->append(entry);
-        if (d->drains.count(entry->drain))
-            return;
-        d->drains.emplace(entry->drain, PerformToken());
+        d->drains.emplace_back(drain, PerformToken());
     }
+    const QStringList runModes = modes.isEmpty() ? QStringList{DefaultRunLoopMode} : modes;
     std::weak_ptr<Private> weakQueue = d;
-    auto post = [weakQueue, drain = entry->drain] {
+    auto post = [weakQueue, drain] {
         std::shared_ptr<Private> queue = weakQueue.lock();
         if (!queue)
             return;
@@ -209,7 +247,7 @@ void NotificationQueue::enqueueNotification(const NotificationPtr &notification,
     PerformToken token = style == PostWhenIdle ? d->loop->performWhenIdle(post, runModes)
                                                : d->loop->perform(post, runModes);
     std::lock_guard lock(d->mutex);
-    if (auto it = d->drains.find(entry->drain); it != d->drains.end())
+    if (auto it = d->findDrain(drain); it != d->drains.end())
         it->second = token;
 }
 

@@ -123,6 +123,17 @@ private:
 
     bool readKey(quint64 offset, quint64 index, int depth, QString *key)
     {
+        // Keys repeat from dictionary to dictionary: one read before is
+        // taken from the cache without a copy of its QVariant.
+        if (index < m_objectCount && m_state[index] == Read) {
+            if (depth + m_height[index] > PropertyList::MaximumDepth)
+                return failTooDeep();
+            const QVariant &cached = m_cache[index];
+            if (cached.data_ptr().typeId() != QMetaType::QString)
+                return failAt(offset, QStringLiteral("a dictionary key is not a string"));
+            *key = *static_cast<const QString *>(cached.constData());
+            return true;
+        }
         QVariant value;
         int height = 0;
         if (!readObject(index, depth, &value, &height))
@@ -191,6 +202,7 @@ private:
         archive->elements.resize(count);
         archive->entries.resize(count);
         archive->isDictionary.assign(count, false);
+        reservePairs(count, pos, archive);
         // An entry listed twice is read once.
         constexpr std::size_t NotListed = ~std::size_t(0);
         std::vector<std::size_t> listedAt(m_objectCount, NotListed);
@@ -227,6 +239,35 @@ private:
         return true;
     }
 
+    // Reserves room for the pairs of the list's dictionaries, each counted
+    // once however often it is listed, so that the pairs are not moved as
+    // they are read. What a dictionary claims is checked as reading checks
+    // it (a claim that does not fit the data counts nothing; reading then
+    // fails on it), and the room is never more than the data can hold
+    // without two objects sharing their bytes.
+    void reservePairs(quint64 count, quint64 pos, ReadArchive *archive)
+    {
+        std::vector<bool> counted(m_objectCount, false);
+        quint64 pairs = 0;
+        for (quint64 i = 0; i < count; ++i) {
+            const quint64 index = referenceAt(pos, i);
+            const quint64 offset = unreadObjectOffset(index);
+            if (!offset || (m_data[offset] >> 4) != 0xD || counted[index])
+                continue;
+            counted[index] = true;
+            quint64 size = 0;
+            quint64 at = offset + 1;
+            if (!readCount(offset, at, m_data[offset] & 0x0F, &size) ||
+                size > std::numeric_limits<quint64>::max() / 2 || !referencesFit(at, size * 2)) {
+                m_reason.clear();
+                continue;
+            }
+            pairs += size;
+        }
+        const quint64 room = (m_tableOffset - HeaderSize) / (2 * quint64(m_refSize));
+        archive->pairs.reserve(archive->pairs.size() + std::size_t(std::min(pairs, room)));
+    }
+
     // A dictionary of the list as pairs; the dictionary is being read while
     // its values are, so a value that leads back to it is refused.
     bool readEntry(quint64 index, quint64 offset, ReadArchive *archive, quint64 position)
@@ -242,9 +283,18 @@ private:
             QString key;
             if (!readKey(offset, referenceAt(pos, i), Depth + 1, &key))
                 return false;
+            const quint64 valueIndex = referenceAt(pos, count + i);
+            if (valueIndex < m_objectCount && m_state[valueIndex] == Read) {
+                // Shared values (class references, repeated strings and
+                // numbers) are copied from the cache straight into place.
+                if (Depth + 1 + m_height[valueIndex] > PropertyList::MaximumDepth)
+                    return failTooDeep();
+                archive->pairs.emplace_back(std::move(key), m_cache[valueIndex]);
+                continue;
+            }
             QVariant value;
             int height = 0;
-            if (!readObject(referenceAt(pos, count + i), Depth + 1, &value, &height))
+            if (!readObject(valueIndex, Depth + 1, &value, &height))
                 return false;
             archive->pairs.emplace_back(std::move(key), std::move(value));
         }
@@ -327,11 +377,25 @@ private:
     }
 
     // Checks that count references of m_refSize bytes follow at pos.
-    bool haveReferences(quint64 offset, quint64 pos, quint64 count)
+    bool referencesFit(quint64 pos, quint64 count) const
     {
         const quint64 room = pos <= m_tableOffset ? m_tableOffset - pos : 0;
-        if (count > room / quint64(m_refSize))
+        return count <= room / quint64(m_refSize);
+    }
+
+    // Checks that count references follow at pos, and counts them as read.
+    // Each object is read once (the top dictionary and an archive's entries
+    // at most twice), so the references read stay within what the object
+    // area holds; objects whose offsets point at the same bytes would each
+    // be read in full, far more than the data holds, and fail instead.
+    bool haveReferences(quint64 offset, quint64 pos, quint64 count)
+    {
+        if (!referencesFit(pos, count))
             return failAt(offset, QStringLiteral("%1 references run past the objects").arg(count));
+        m_referencesRead += count;
+        if (m_referencesRead > 4 * (m_tableOffset / quint64(m_refSize)) + 1024)
+            return failAt(offset, QStringLiteral("objects share their bytes: more references "
+                                                 "are read than the data holds"));
         return true;
     }
 
@@ -554,6 +618,7 @@ private:
     std::vector<QVariant> m_cache;
     std::vector<uchar> m_state;
     std::vector<qint16> m_height; // of each object read, at most MaximumDepth
+    quint64 m_referencesRead = 0;
     QString m_reason;
 };
 

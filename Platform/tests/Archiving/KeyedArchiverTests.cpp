@@ -528,6 +528,36 @@ TEST(KeyedArchiver, SharedContainersDecodeOnceWithinTheBudget)
     EXPECT_EQ(spender.error().code(), platform::CoderReadCorruptError);
 }
 
+TEST(KeyedArchiver, ContainersStoredOnceDecodeAlikeWhereverTheyAreReached)
+{
+    // Entries 2 and 3 are one dictionary listed twice: two objects that read
+    // the same stored list, which holds a map and a reference to entry 4.
+    const QVariantMap twice{{"$class", uid(5)},
+                            {"list", QVariantList{QVariantMap{{"k", QVariantList{1, 2}}}, uid(4)}}};
+    const QByteArray data = archiveOf(
+        {QVariantMap{{"$class", uid(5)}, {"list", QVariantList{uid(2), uid(3)}}}, twice, twice,
+         QVariantMap{{"$class", uid(5)}, {"text", QString("leaf")}}, valuesClass()});
+    KeyedUnarchiver unarchiver(data);
+    unarchiver.setAllowedClasses(NodeClasses);
+    const auto root = std::dynamic_pointer_cast<Values>(unarchiver.decodeObject("root"));
+    ASSERT_TRUE(root) << unarchiver.error().localizedFailureReason().toStdString();
+    ASSERT_EQ(root->list.size(), 2);
+    const auto first = platform::objectFromVariant<Values>(root->list.at(0));
+    const auto second = platform::objectFromVariant<Values>(root->list.at(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    for (const auto &values : {first, second}) {
+        ASSERT_EQ(values->list.size(), 2);
+        EXPECT_EQ(values->list.at(0), QVariant(QVariantMap{{"k", QVariantList{1, 2}}}));
+        const auto leaf = platform::objectFromVariant<Values>(values->list.at(1));
+        ASSERT_TRUE(leaf);
+        EXPECT_EQ(leaf->text, "leaf");
+    }
+    EXPECT_EQ(platform::objectFromVariant(first->list.at(1)),
+              platform::objectFromVariant(second->list.at(1)));
+    EXPECT_LE(unarchiver.decodedElementCount(), data.size());
+}
+
 TEST(KeyedArchiver, ReferencesResolveAtEveryLevelOrFailTheArchive)
 {
     // Objects deep inside lists and maps come back as objects, and what

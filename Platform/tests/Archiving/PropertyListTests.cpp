@@ -546,3 +546,54 @@ TEST(PropertyListBinary, CorruptListsGiveAnErrorNotACrash)
         EXPECT_EQ(error.code(), platform::PropertyListReadCorruptError);
     }
 }
+
+TEST(PropertyListBinary, ObjectsSharingTheirBytesFailInsteadOfMultiplying)
+{
+    // An array of N references to objects 1..N whose offsets all point at
+    // one array of N references: some 24 kB that would read as N * N
+    // elements if each object were read in full.
+    constexpr quint32 N = 2000;
+    QByteArray data("bplist00");
+    const auto bigEndian = [&data](quint64 value, int bytes) {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+            data.append(char((value >> shift) & 0xFF));
+    };
+    const auto arrayOf = [&](quint32 count, quint32 element) {
+        data.append(char(0xAF));
+        data.append(char(0x12));
+        bigEndian(count, 4);
+        for (quint32 i = 0; i < count; ++i)
+            bigEndian(element ? element : i + 1, 4);
+    };
+    std::vector<quint32> offsets(N + 2);
+    offsets[0] = quint32(data.size());
+    arrayOf(N, 0);
+    const auto shared = quint32(data.size());
+    arrayOf(N, N + 1);
+    for (quint32 i = 1; i <= N; ++i)
+        offsets[i] = shared;
+    offsets[N + 1] = quint32(data.size());
+    data.append(char(0x10));
+    data.append(char(1));
+    const auto table = quint32(data.size());
+    for (quint32 offset : offsets)
+        bigEndian(offset, 4);
+    data.append(QByteArray(6, '\0'));
+    data.append(char(4));
+    data.append(char(4));
+    bigEndian(N + 2, 8);
+    bigEndian(0, 8);
+    bigEndian(table, 8);
+
+    Error error;
+    EXPECT_FALSE(PropertyList::read(data, nullptr, &error).isValid());
+    EXPECT_EQ(error.code(), platform::PropertyListReadCorruptError);
+
+    // The same bytes with one object per offset read as they should.
+    QVariantList inner;
+    for (quint32 i = 0; i < N; ++i)
+        inner.append(qint64(1));
+    const QVariantList outer{inner, inner};
+    const QByteArray written = PropertyList::write(outer, PropertyListFormat::Binary);
+    EXPECT_EQ(PropertyList::read(written), QVariant(outer));
+}

@@ -8,6 +8,8 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include <map>
+
 const QString VRNModelDidChangeNotificationName = QStringLiteral("VRNModelDidChangeNotification");
 const QString VRNModelChangeNotification_ModifierClassAttributeName =
     QStringLiteral("modifierClass");
@@ -32,13 +34,29 @@ std::shared_ptr<VRNModelChangeNotification> VRNModelChangeNotification::notifica
     PLATFORM_PARAMETER_ASSERT(subject != nullptr);
     PLATFORM_PARAMETER_ASSERT(affectedKeyPaths != nullptr);
     PLATFORM_PARAMETER_ASSERT(modifier != nullptr);
-    QVariantMap info;
-    info.insert(VRNModelChangeNotification_ModifierClassAttributeName,
-                QVariant::fromValue(modifierClass));
-    info.insert(VRNModelChangeNotification_SubjectAttributeName, platform::toVariant(subject));
-    info.insert(VRNModelChangeNotification_AffectedKeyPathsAttributeName, *affectedKeyPaths);
-    info.insert(VRNModelChangeNotification_ModifierAttributeName, platform::toVariant(modifier));
-    return platform::create<VRNModelChangeNotification>(name, subject, info);
+    auto notification = platform::create<VRNModelChangeNotification>(name, subject, QVariantMap());
+    notification->m_hasDetails = true;
+    notification->m_modifierClass = modifierClass;
+    notification->m_affectedKeyPaths = *affectedKeyPaths;
+    notification->m_modifier = modifier;
+    return notification;
+}
+
+QVariantMap VRNModelChangeNotification::userInfo() const
+{
+    if (!m_hasDetails)
+        return Super::userInfo();
+    // Built in key order, each key placed after the last.
+    std::map<QString, QVariant> info;
+    info.emplace_hint(info.end(), VRNModelChangeNotification_AffectedKeyPathsAttributeName,
+                      m_affectedKeyPaths);
+    info.emplace_hint(info.end(), VRNModelChangeNotification_ModifierAttributeName,
+                      platform::toVariant(m_modifier));
+    info.emplace_hint(info.end(), VRNModelChangeNotification_ModifierClassAttributeName,
+                      QVariant::fromValue(m_modifierClass));
+    info.emplace_hint(info.end(), VRNModelChangeNotification_SubjectAttributeName,
+                      platform::toVariant(object()));
+    return QVariantMap(std::move(info));
 }
 
 std::shared_ptr<VRNModelChangeNotification>
@@ -54,6 +72,8 @@ VRNModelChangeNotification::notificationWithName(const QString &, const platform
 
 const platform::Class *VRNModelChangeNotification::modifierClass() const
 {
+    if (m_hasDetails)
+        return m_modifierClass;
     return userInfo()
         .value(VRNModelChangeNotification_ModifierClassAttributeName)
         .value<const platform::Class *>();
@@ -61,12 +81,16 @@ const platform::Class *VRNModelChangeNotification::modifierClass() const
 
 platform::ObjectPtr VRNModelChangeNotification::subject() const
 {
+    if (m_hasDetails)
+        return object();
     return platform::objectFromVariant(
         userInfo().value(VRNModelChangeNotification_SubjectAttributeName));
 }
 
 QStringList VRNModelChangeNotification::affectedKeyPaths() const
 {
+    if (m_hasDetails)
+        return m_affectedKeyPaths;
     return userInfo()
         .value(VRNModelChangeNotification_AffectedKeyPathsAttributeName)
         .toStringList();
@@ -74,6 +98,8 @@ QStringList VRNModelChangeNotification::affectedKeyPaths() const
 
 VRNCommandPtr VRNModelChangeNotification::modifier() const
 {
+    if (m_hasDetails)
+        return m_modifier;
     return platform::objectFromVariant<VRNCommand>(
         userInfo().value(VRNModelChangeNotification_ModifierAttributeName));
 }
@@ -92,9 +118,26 @@ std::shared_ptr<VRNModelChangeNotification> VRNModelChangeNotification::copy() c
 VRNModelChangeNotificationCenterProvider *
 VRNModelChangeNotification::providerFor(const platform::ObjectPtr &subjectDocument)
 {
-    if (auto *provider =
-            dynamic_cast<VRNModelChangeNotificationCenterProvider *>(subjectDocument.get()))
-        return provider;
+    if (subjectDocument) {
+        // Changes come in runs from one document, and the cast across its
+        // bases costs more than the rest of finding the centres: the last
+        // document's answer is kept. Sharing the control block means being
+        // the same object, even if an object since made reuses the address.
+        struct Remembered
+        {
+            std::weak_ptr<platform::Object> document;
+            VRNModelChangeNotificationCenterProvider *provider = nullptr;
+        };
+        thread_local Remembered last;
+        if (last.document.owner_before(subjectDocument) ||
+            subjectDocument.owner_before(last.document) || last.document.expired()) {
+            last.document = subjectDocument;
+            last.provider =
+                dynamic_cast<VRNModelChangeNotificationCenterProvider *>(subjectDocument.get());
+        }
+        if (last.provider)
+            return last.provider;
+    }
     const platform::ObjectPtr app = VRNAppKit::application();
     return dynamic_cast<VRNModelChangeNotificationCenterProvider *>(app.get());
 }

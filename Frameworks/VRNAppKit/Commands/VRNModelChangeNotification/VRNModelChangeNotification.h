@@ -39,6 +39,10 @@ class VRNModelChangeNotification : public platform::Notification
     QStringList affectedKeyPaths() const;
     VRNCommandPtr modifier() const;
 
+    // The map given to the constructor; for a notification made by
+    // notificationWithName, a map of its four details, made when asked.
+    QVariantMap userInfo() const override;
+
     std::shared_ptr<VRNModelChangeNotification> copy() const;
 
     // What a command subject does when told of a change: finds the provider
@@ -53,6 +57,15 @@ class VRNModelChangeNotification : public platform::Notification
                                const VRNCommandPtr &command, const QStringList &affectedKeyPaths);
     static VRNModelChangeNotificationCenterProvider *
     providerFor(const platform::ObjectPtr &subjectDocument);
+
+private:
+    // The details as given to notificationWithName (the subject is the
+    // sender): a command may announce thousands of changes at once, and most
+    // listeners ask for a detail or two, never for the map.
+    bool m_hasDetails = false;
+    const platform::Class *m_modifierClass = nullptr;
+    QStringList m_affectedKeyPaths;
+    VRNCommandPtr m_modifier;
 };
 
 Q_DECLARE_METATYPE(const platform::Class *)

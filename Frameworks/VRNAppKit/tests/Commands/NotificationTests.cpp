@@ -171,6 +171,27 @@ TEST_F(ModelChange, BuildingCopyingAndRefusedFactories)
     EXPECT_EQ(copied->object(), note->object());
     EXPECT_EQ(copied->userInfo(), note->userInfo());
 
+    // The user information holds the four details, also in a copy, and the
+    // details read back alike from either.
+    const QStringList paths{QStringLiteral("value"), QStringLiteral("a.b")};
+    auto detailed = VRNModelChangeNotification::notificationWithName(
+        QStringLiteral("N"), &SetValueCmd::staticClass(), item, &paths, command);
+    const QVariantMap info = detailed->userInfo();
+    EXPECT_EQ(info.keys(),
+              QStringList({"affectedKeyPaths", "modifier", "modifierClass", "subject"}));
+    EXPECT_EQ(info.value("affectedKeyPaths").toStringList(), paths);
+    EXPECT_EQ(platform::objectFromVariant(info.value("subject")), item);
+    EXPECT_EQ(platform::objectFromVariant(info.value("modifier")), command);
+    EXPECT_EQ(info.value("modifierClass").value<const platform::Class *>(),
+              &SetValueCmd::staticClass());
+    for (const auto &n : {detailed, detailed->copy()}) {
+        EXPECT_EQ(n->userInfo(), info);
+        EXPECT_EQ(n->subject(), item);
+        EXPECT_EQ(n->modifier(), command);
+        EXPECT_EQ(n->modifierClass(), &SetValueCmd::staticClass());
+        EXPECT_EQ(n->affectedKeyPaths(), paths);
+    }
+
     EXPECT_THROW(VRNModelChangeNotification::notificationWithName(
                      QStringLiteral("N"), &SetValueCmd::staticClass(), item, nullptr, command),
                  platform::AssertionFailure);
@@ -188,6 +209,29 @@ TEST_F(ModelChange, BuildingCopyingAndRefusedFactories)
                                                        {{QStringLiteral("k"), 1}});
     EXPECT_EQ(plain->className(), QStringLiteral("VRNNotification"));
     EXPECT_EQ(plain->object(), item);
+}
+
+TEST_F(ModelChange, EachDocumentProvidesItsOwnCentres)
+{
+    // Documents asked in turn, and one made after another is gone (perhaps
+    // at its address), each answer for themselves.
+    auto other = platform::create<TestDocument>();
+    auto *mine = dynamic_cast<VRNModelChangeNotificationCenterProvider *>(document.get());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(VRNModelChangeNotification::providerFor(document), mine);
+        EXPECT_EQ(VRNModelChangeNotification::providerFor(other),
+                  dynamic_cast<VRNModelChangeNotificationCenterProvider *>(other.get()));
+    }
+    for (int i = 0; i < 8; ++i) {
+        other.reset();
+        other = platform::create<TestDocument>();
+        EXPECT_EQ(VRNModelChangeNotification::providerFor(other),
+                  dynamic_cast<VRNModelChangeNotificationCenterProvider *>(other.get()));
+    }
+    // An object that provides nothing falls back to the application.
+    const auto plain = platform::create<platform::Object>();
+    EXPECT_EQ(VRNModelChangeNotification::providerFor(plain),
+              VRNModelChangeNotification::providerFor(nullptr));
 }
 
 namespace {
