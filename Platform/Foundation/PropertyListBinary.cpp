@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -573,6 +574,26 @@ struct StringHash
     }
 };
 
+// Makes room in a vector without filling it: the writer stores every
+// reference right after it makes room for it.
+template <typename T> struct UninitializedAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U> UninitializedAllocator(const UninitializedAllocator<U> &) noexcept {}
+    template <typename U> void construct(U *place) noexcept
+    {
+        ::new (static_cast<void *>(place)) U;
+    }
+    template <typename U, typename... Args> void construct(U *place, Args &&...args)
+    {
+        ::new (static_cast<void *>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
 // Writes in two passes: the first numbers the objects (top first, then
 // depth-first) and writes every leaf at once, since leaves hold no references;
 // once the count of objects fixes the reference size, the containers follow.
@@ -597,21 +618,28 @@ public:
 
     QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                             const QString &listKey, const QVariant &first,
-                            const std::vector<PairSpan> &entries, QString *reason)
+                            const std::vector<PairSpan> &entries, QString *reason,
+                            const ArchiveValueCounts &counts)
     {
         begin();
-        // Each entry is a container, each pair two references and at most a
-        // leaf of a few bytes (leaves repeat, so half of them is a fair
-        // guess); the output shrinks to its size at the end.
+        // Each entry is a container, and so is each array and dictionary in
+        // the values; each pair and element takes up to two references and
+        // at most a leaf of a few bytes (leaves repeat, so half of them is a
+        // fair guess). Reserving it all at once spares copying the tables as
+        // they grow; the output shrinks to its size at the end.
         std::size_t pairCount = 0;
         for (const PairSpan &entry : entries)
             pairCount += entry.count;
-        m_containers.reserve(entries.size() + 16);
+        const std::size_t items = pairCount + counts.elements;
+        m_containers.reserve(entries.size() + counts.containers + 16);
+        m_sharedContainers = counts.shared;
+        if (!m_sharedContainers)
+            m_containerObjects.reserve(counts.containers);
         // Entries refer to each other by their numbers: one UID object each.
         m_uidObjects.assign(entries.size(), NoObject);
-        m_refs.reserve(2 * pairCount + entries.size() + 64);
-        m_offsets.reserve(entries.size() + pairCount / 2 + 64);
-        m_out.reserve(qsizetype(16 * pairCount) + (1 << 16));
+        m_refs.reserve(2 * items + entries.size() + 64);
+        m_offsets.reserve(entries.size() + counts.containers + items / 2 + 64);
+        m_out.reserve(qsizetype(16 * items) + (1 << 16));
         const quint64 count = quint64(topLevel.size()) + 2;
         const Slot slot = reserve(0xD0, count);
         quint64 i = 0;
@@ -712,10 +740,13 @@ private:
     {
         auto put = [&](auto width) {
             constexpr int Size = decltype(width)::value;
+            using Unit = std::conditional_t<
+                Size == 1, quint8,
+                std::conditional_t<Size == 2, quint16,
+                                   std::conditional_t<Size == 4, quint32, quint64>>>;
             for (quint64 i = 0; i < count; ++i) {
-                quint64 value = values[i];
-                for (int b = Size - 1; b >= 0; --b, value >>= 8)
-                    out[i * Size + quint64(b)] = char(value & 0xFF);
+                const Unit unit = qToBigEndian(Unit(values[i]));
+                std::memcpy(out + i * Size, &unit, Size);
             }
         };
         switch (size) {
@@ -845,7 +876,8 @@ private:
         const int type = value.userType();
         switch (type) {
         case QMetaType::QString:
-            *index = addString(*static_cast<const QString *>(value.constData()));
+            // Strings repeat in values as in keys (often as one shared text).
+            *index = addKey(*static_cast<const QString *>(value.constData()));
             return true;
         case QMetaType::Bool: {
             qint64 &slot = value.toBool() ? m_true : m_false;
@@ -904,7 +936,7 @@ private:
         }
         case QMetaType::QVariantList: {
             const auto &list = *static_cast<const QVariantList *>(value.constData());
-            if (list.isEmpty())
+            if (list.isEmpty() || metOnce({list.constData(), list.size()}))
                 return addList(list, depth, index);
             return addShared({list.constData(), list.size()}, depth, index,
                              [&] { return addList(list, depth, index); });
@@ -920,6 +952,8 @@ private:
             if (map.isEmpty())
                 return addMap(map, depth, index);
             // The first value's node identifies the map's shared data.
+            if (metOnce({&*map.cbegin(), map.size()}))
+                return addMap(map, depth, index);
             return addShared({&*map.cbegin(), map.size()}, depth, index,
                              [&] { return addMap(map, depth, index); });
         }
@@ -978,6 +1012,13 @@ private:
         quint64 index;
         int height; // how deep containers nest inside it
     };
+
+    // Whether the caller said which containers are met more than once, and
+    // this is not one of them: then it is written without being remembered.
+    bool metOnce(const ContainerKey &key) const
+    {
+        return m_sharedContainers && !m_sharedContainers->find(key);
+    }
 
     // Writes a container the first time its data is met; later it is the
     // same object, as long as the nesting where it is met again stays in
@@ -1095,13 +1136,14 @@ private:
         return true;
     }
 
-    // A dictionary key: most keys are the same few strings, held by many
-    // dictionaries that share the strings' data, so their data is looked up
-    // before their text is hashed. The value being written holds the data for
-    // the whole write, so an address cannot come back with another text.
+    // A dictionary key, or a string value: most keys (and many values) are
+    // the same few strings, held in many places that share the strings'
+    // data, so their data is looked up before their text is hashed. The value
+    // being written holds the data for the whole write, so an address cannot
+    // come back with another text.
     quint64 addKey(const QString &key)
     {
-        // A key that only its dictionary holds cannot have been met before.
+        // A string that only one place holds cannot have been met before.
         if (key.isEmpty() || key.isDetached())
             return addString(key);
         const ContainerIdentityTable<quint64>::Key identity{key.constData(), key.size()};
@@ -1114,7 +1156,7 @@ private:
 
     QByteArray m_out;
     std::vector<quint64> m_offsets;
-    std::vector<quint64> m_refs;
+    std::vector<quint64, UninitializedAllocator<quint64>> m_refs;
     std::vector<Container> m_containers;
     std::unordered_map<QString, quint64, StringHash> m_strings;
     QHash<qint64, quint64> m_integers;
@@ -1126,6 +1168,7 @@ private:
     std::vector<quint64> m_uidObjects;
     QHash<quint64, quint64> m_uids;
     ContainerIdentityTable<WrittenContainer> m_containerObjects;
+    ContainerIdentityTable<bool> *m_sharedContainers = nullptr; // not owned
     ContainerIdentityTable<quint64> m_keyObjects;
     int m_deepest = 0; // the deepest nesting written so far
     qint64 m_true = -1;
@@ -1161,9 +1204,11 @@ QByteArray writeBinary(const QVariant &value, QString *reason)
 
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                               const QString &listKey, const QVariant &first,
-                              const std::vector<PairSpan> &entries, QString *reason)
+                              const std::vector<PairSpan> &entries, QString *reason,
+                              const ArchiveValueCounts &counts)
 {
-    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, reason);
+    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, reason,
+                                       counts);
 }
 
 } // namespace platform::propertylist
