@@ -888,8 +888,10 @@ private:
             *index = quint64(slot);
             return true;
         }
+        case QMetaType::LongLong: // the archiver's integers
+            *index = addInteger(*static_cast<const qint64 *>(value.constData()));
+            return true;
         case QMetaType::Int:
-        case QMetaType::LongLong:
         case QMetaType::Long:
         case QMetaType::Short:
         case QMetaType::SChar:
@@ -915,6 +917,8 @@ private:
             return true;
         }
         case QMetaType::Double:
+            *index = addReal(*static_cast<const double *>(value.constData()), 0x23, m_reals);
+            return true;
         case QMetaType::Float:
             *index = addReal(value.toDouble(), 0x23, m_reals);
             return true;
@@ -1146,13 +1150,32 @@ private:
         // A string that only one place holds cannot have been met before.
         if (key.isEmpty() || key.isDetached())
             return addString(key);
+        // The few strings met most are found in a small cache first.
+        RecentString &recent =
+            m_recentStrings[((quintptr(key.constData()) >> 4) ^ quintptr(key.size())) %
+                            RecentStringCount];
+        if (recent.data == key.constData() && recent.size == key.size())
+            return recent.index;
         const ContainerIdentityTable<quint64>::Key identity{key.constData(), key.size()};
-        if (const quint64 *known = m_keyObjects.find(identity))
-            return *known;
-        const quint64 index = addString(key);
-        m_keyObjects.insert(identity, index);
+        quint64 index;
+        if (const quint64 *known = m_keyObjects.find(identity)) {
+            index = *known;
+        } else {
+            index = addString(key);
+            m_keyObjects.insert(identity, index);
+        }
+        recent = {key.constData(), key.size(), index};
         return index;
     }
+
+    struct RecentString
+    {
+        const QChar *data = nullptr;
+        qsizetype size = 0;
+        quint64 index = 0;
+    };
+    static constexpr std::size_t RecentStringCount = 64;
+    RecentString m_recentStrings[RecentStringCount];
 
     QByteArray m_out;
     std::vector<quint64> m_offsets;
