@@ -613,7 +613,7 @@ public:
                 *reason = m_reason;
             return {};
         }
-        return finish();
+        return finish(reason);
     }
 
     QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
@@ -668,7 +668,7 @@ public:
                 *reason = m_reason;
             return {};
         }
-        return finish();
+        return finish(reason);
     }
 
 private:
@@ -684,9 +684,16 @@ private:
         m_out.append(Header, HeaderSize);
     }
 
-    QByteArray finish()
+    QByteArray finish(QString *reason)
     {
         const quint64 count = m_offsets.size();
+        // References are kept in 32 bits (far more objects than memory holds).
+        if (count > std::numeric_limits<Ref>::max()) {
+            if (reason)
+                *reason = QStringLiteral("a property list cannot hold more than %1 objects")
+                              .arg(std::numeric_limits<Ref>::max());
+            return {};
+        }
         m_refSize = sizeFor(count);
         // The containers' size is known now: one resize, then plain stores.
         quint64 containerBytes = 0;
@@ -695,11 +702,13 @@ private:
                 markerSize(container.count) + container.refCount() * quint64(m_refSize);
         qsizetype at = m_out.size();
         m_out.resize(at + qsizetype(containerBytes));
+        // The containers' references lie in m_refs in the order of the containers.
+        const Ref *refs = m_refs.data();
         for (const Container &container : m_containers) {
             m_offsets[container.index] = quint64(at);
             at += writeMarker(m_out.data() + at, container.marker, container.count);
-            const quint64 *refs = m_refs.data() + container.firstRef;
             at += writeBigEndian(m_out.data() + at, refs, container.refCount(), m_refSize);
+            refs += container.refCount();
         }
         const quint64 tableOffset = quint64(m_out.size());
         const int offsetSize = sizeFor(tableOffset);
@@ -736,7 +745,8 @@ private:
     }
 
     // Writes count values of size bytes each, big-endian; gives the bytes.
-    static qsizetype writeBigEndian(char *out, const quint64 *values, quint64 count, int size)
+    template <typename Value>
+    static qsizetype writeBigEndian(char *out, const Value *values, quint64 count, int size)
     {
         auto put = [&](auto width) {
             constexpr int Size = decltype(width)::value;
@@ -773,7 +783,7 @@ private:
         const quint64 index = m_offsets.size();
         m_offsets.push_back(0);
         const quint64 first = m_refs.size();
-        m_containers.push_back({index, marker, count, first});
+        m_containers.push_back({index, count, marker});
         m_refs.resize(first + (marker == 0xD0 ? 2 * count : count));
         return {index, first};
     }
@@ -797,9 +807,8 @@ private:
     struct Container
     {
         quint64 index;
+        quint64 count; // elements, or key-value pairs
         uchar marker;
-        quint64 count;    // elements, or key-value pairs
-        quint64 firstRef; // into m_refs
         quint64 refCount() const { return marker == 0xD0 ? count * 2 : count; }
     };
 
@@ -1179,7 +1188,8 @@ private:
 
     QByteArray m_out;
     std::vector<quint64> m_offsets;
-    std::vector<quint64, UninitializedAllocator<quint64>> m_refs;
+    using Ref = quint32;
+    std::vector<Ref, UninitializedAllocator<Ref>> m_refs;
     std::vector<Container> m_containers;
     std::unordered_map<QString, quint64, StringHash> m_strings;
     QHash<qint64, quint64> m_integers;
