@@ -885,8 +885,7 @@ private:
         const int type = value.userType();
         switch (type) {
         case QMetaType::QString:
-            // Strings repeat in values as in keys (often as one shared text).
-            *index = addKey(*static_cast<const QString *>(value.constData()));
+            *index = addStringValue(*static_cast<const QString *>(value.constData()));
             return true;
         case QMetaType::Bool: {
             qint64 &slot = value.toBool() ? m_true : m_false;
@@ -1149,20 +1148,17 @@ private:
         return true;
     }
 
-    // A dictionary key, or a string value: most keys (and many values) are
-    // the same few strings, held in many places that share the strings'
-    // data, so their data is looked up before their text is hashed. The value
-    // being written holds the data for the whole write, so an address cannot
-    // come back with another text.
+    // A dictionary key: most keys are the same few strings, held by many
+    // dictionaries that share the strings' data, so their data is looked up
+    // before their text is hashed. The value being written holds the data for
+    // the whole write, so an address cannot come back with another text.
     quint64 addKey(const QString &key)
     {
         // A string that only one place holds cannot have been met before.
         if (key.isEmpty() || key.isDetached())
             return addString(key);
         // The few strings met most are found in a small cache first.
-        RecentString &recent =
-            m_recentStrings[((quintptr(key.constData()) >> 4) ^ quintptr(key.size())) %
-                            RecentStringCount];
+        RecentString &recent = recentString(key);
         if (recent.data == key.constData() && recent.size == key.size())
             return recent.index;
         const ContainerIdentityTable<quint64>::Key identity{key.constData(), key.size()};
@@ -1177,12 +1173,31 @@ private:
         return index;
     }
 
+    // A string value: values repeat less than keys, so only the small cache
+    // of recent strings is asked before the text is hashed.
+    quint64 addStringValue(const QString &text)
+    {
+        if (text.isEmpty() || text.isDetached())
+            return addString(text);
+        RecentString &recent = recentString(text);
+        if (recent.data == text.constData() && recent.size == text.size())
+            return recent.index;
+        const quint64 index = addString(text);
+        recent = {text.constData(), text.size(), index};
+        return index;
+    }
+
     struct RecentString
     {
         const QChar *data = nullptr;
         qsizetype size = 0;
         quint64 index = 0;
     };
+    RecentString &recentString(const QString &text)
+    {
+        return m_recentStrings[((quintptr(text.constData()) >> 4) ^ quintptr(text.size())) %
+                               RecentStringCount];
+    }
     static constexpr std::size_t RecentStringCount = 64;
     RecentString m_recentStrings[RecentStringCount];
 
