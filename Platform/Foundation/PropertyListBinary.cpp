@@ -574,26 +574,6 @@ struct StringHash
     }
 };
 
-// Makes room in a vector without filling it: the writer stores every
-// reference right after it makes room for it.
-template <typename T> struct UninitializedAllocator : std::allocator<T>
-{
-    template <typename U> struct rebind
-    {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <typename U> UninitializedAllocator(const UninitializedAllocator<U> &) noexcept {}
-    template <typename U> void construct(U *place) noexcept
-    {
-        ::new (static_cast<void *>(place)) U;
-    }
-    template <typename U, typename... Args> void construct(U *place, Args &&...args)
-    {
-        ::new (static_cast<void *>(place)) U(std::forward<Args>(args)...);
-    }
-};
-
 // Writes in two passes: the first numbers the objects (top first, then
 // depth-first) and writes every leaf at once, since leaves hold no references;
 // once the count of objects fixes the reference size, the containers follow.
@@ -1204,7 +1184,7 @@ private:
     QByteArray m_out;
     std::vector<quint64> m_offsets;
     using Ref = quint32;
-    std::vector<Ref, UninitializedAllocator<Ref>> m_refs;
+    std::vector<Ref> m_refs;
     std::vector<Container> m_containers;
     std::unordered_map<QString, quint64, StringHash> m_strings;
     QHash<qint64, quint64> m_integers;
