@@ -245,7 +245,7 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth, bool *c
     case QMetaType::Double:
     case QMetaType::QByteArray:
     case QMetaType::QStringList:
-        return value;
+        return {};
     case QMetaType::QVariantList:
     case QMetaType::QVariantMap:
         return encodedContainer(value, depth, changed);
@@ -262,13 +262,15 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth, bool *c
         if (!value.toDateTime().isValid())
             return QVariant::fromValue(PropertyListUID{0});
         *changed = false;
-        return value;
+        return {};
     case QMetaType::QVariantHash: {
         const QVariantHash hash = value.toHash();
         QVariantMap out;
-        bool ignored;
-        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            out.insert(it.key(), encodedElement(it.value(), depth + 1, &ignored));
+        bool elementChanged;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+            QVariant element = encodedElement(it.value(), depth + 1, &elementChanged);
+            out.insert(it.key(), elementChanged ? std::move(element) : it.value());
+        }
         return out;
     }
     default:
@@ -304,21 +306,42 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth, bool *c
               .arg(QString::fromLatin1(value.typeName())));
 }
 
+namespace {
+
+// The identity of a non-empty list's or map's data, as the property-list
+// writer sees it.
+ContainerIdentityTable<bool>::Key identityOf(const QVariant &container)
+{
+    if (container.userType() == QMetaType::QVariantList) {
+        const auto &list = *static_cast<const QVariantList *>(container.constData());
+        return {list.constData(), list.size()};
+    }
+    const auto &map = *static_cast<const QVariantMap *>(container.constData());
+    return {&*map.cbegin(), map.size()};
+}
+
+} // namespace
+
 QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth, bool *changed)
 {
     ContainerIdentityTable<EncodedContainer>::Key key;
     if (value.userType() == QMetaType::QVariantList) {
         const auto &list = *static_cast<const QVariantList *>(value.constData());
         if (list.isEmpty())
-            return value;
+            return {};
         key = {list.constData(), list.size()};
     } else {
         const auto &map = *static_cast<const QVariantMap *>(value.constData());
         if (map.isEmpty())
-            return value;
+            return {};
         key = {&*map.cbegin(), map.size()}; // the first value's node, shared with the data
     }
     if (const EncodedContainer *known = m_containers.find(key)) {
+        // Met again: the writer must write it once and refer to it here too.
+        const ContainerIdentityTable<bool>::Key written =
+            known->changed ? identityOf(known->encoded) : key;
+        if (!m_sharedContainers.find(written))
+            m_sharedContainers.insert(written, true);
         const int deepest = depth + known->height;
         if (deepest > MaximumValueDepth)
             raise(InvalidArgumentException,
@@ -326,10 +349,12 @@ QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth, bool 
                       .arg(MaximumValueDepth));
         m_deepest = std::max(m_deepest, deepest);
         *changed = known->changed;
-        return known->encoded;
+        return known->encoded; // empty when unchanged
     }
     const int outer = m_deepest;
     m_deepest = depth;
+    ++m_valueCounts.containers;
+    m_valueCounts.elements += std::size_t(key.second);
     QVariant encoded;
     bool elementChanged = false;
     if (value.userType() == QMetaType::QVariantList) {
@@ -340,10 +365,11 @@ QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth, bool 
             if (elementChanged)
                 copy.elementChanged(it);
             if (copy.isChanged())
-                copy.out().append(std::move(element));
+                copy.out().append(elementChanged ? std::move(element) : *it);
         }
         *changed = copy.isChanged();
-        encoded = *changed ? QVariant(std::move(copy.out())) : value;
+        if (*changed)
+            encoded = QVariant(std::move(copy.out()));
     } else {
         const auto &map = *static_cast<const QVariantMap *>(value.constData());
         ChangedContainerCopy<QVariantMap> copy(map);
@@ -352,10 +378,12 @@ QVariant KeyedArchiver::encodedContainer(const QVariant &value, int depth, bool 
             if (elementChanged)
                 copy.elementChanged(it);
             if (copy.isChanged())
-                copy.out().insert(copy.out().cend(), it.key(), std::move(element));
+                copy.out().insert(copy.out().cend(), it.key(),
+                                  elementChanged ? std::move(element) : it.value());
         }
         *changed = copy.isChanged();
-        encoded = *changed ? QVariant(std::move(copy.out())) : value;
+        if (*changed)
+            encoded = QVariant(std::move(copy.out()));
     }
     m_containers.insert(key, EncodedContainer{value, encoded, m_deepest - depth, *changed});
     m_deepest = std::max(outer, m_deepest);
@@ -416,7 +444,8 @@ void KeyedArchiver::encodeDate(const QDateTime &value, const QString &key)
 {
     checkOpen();
     bool changed;
-    put(key, encodedElement(value, 0, &changed));
+    QVariant element = encodedElement(value, 0, &changed);
+    put(key, changed ? std::move(element) : value);
 }
 
 void KeyedArchiver::encodeArray(const QVariantList &value, const QString &key)
@@ -434,7 +463,7 @@ void KeyedArchiver::encodeValue(const QVariant &value, const QString &key)
     checkOpen();
     bool changed;
     QVariant element = encodedElement(value, 0, &changed);
-    put(key, std::move(element));
+    put(key, changed ? std::move(element) : value);
 }
 
 void KeyedArchiver::finishEncoding()
@@ -442,10 +471,11 @@ void KeyedArchiver::finishEncoding()
     if (m_finished)
         return;
     m_finished = true;
+    m_valueCounts.shared = &m_sharedContainers;
     QString reason;
     const QVariantMap topLevel{{ArchiverKey, ArchiverName}, {VersionKey, ArchiveVersion}};
     m_data = propertylist::writeBinaryArchive(topLevel, TopKey, m_top, ObjectsKey, NullObjectName,
-                                              m_objects, &reason);
+                                              m_objects, &reason, m_valueCounts);
     // Everything put in is a property-list value by construction.
     PLATFORM_ASSERT(!m_data.isEmpty(), reason);
     m_objects.clear();
@@ -454,6 +484,8 @@ void KeyedArchiver::finishEncoding()
     m_entries.clear();
     m_keepAlive.clear();
     m_containers.clear();
+    m_sharedContainers.clear();
+    m_valueCounts = {};
 }
 
 QByteArray KeyedArchiver::encodedData()

@@ -113,9 +113,9 @@ private:
     // until closeEntry (which drops it when the encoding threw).
     void openEntry(quint64 entry, quint64 cls);
     void closeEntry(bool keep);
-    // The archived form of a value; *changed tells whether it differs from
-    // the value itself (a list or map whose elements all stay as they are is
-    // written as it is, sharing its data).
+    // The archived form of a value when *changed is set; otherwise the value
+    // is written as it is (a list or map whose elements all stay as they are
+    // keeps sharing its data) and what is returned is empty.
     QVariant encodedElement(const QVariant &value, int depth, bool *changed);
     QVariant encodedContainer(const QVariant &value, int depth, bool *changed);
 
@@ -149,11 +149,15 @@ private:
     struct EncodedContainer
     {
         QVariant source;
-        QVariant encoded; // the source itself when nothing in it changed
+        QVariant encoded; // empty when nothing in it changed (the source is written)
         int height;       // how deep lists and maps nest inside it
         bool changed;
     };
     propertylist::ContainerIdentityTable<EncodedContainer> m_containers;
+    // The encoded lists and maps met more than once (by the identity of
+    // their data), so the writer remembers only these.
+    propertylist::ContainerIdentityTable<bool> m_sharedContainers;
+    propertylist::ArchiveValueCounts m_valueCounts; // of the lists and maps encoded
     int m_deepest = 0;      // the deepest nesting met in the container being encoded
     int m_valueNesting = 0; // value codings encoding now
     KeyedArchiverDelegate *m_delegate = nullptr;

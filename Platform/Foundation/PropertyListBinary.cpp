@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -657,26 +658,33 @@ public:
                 *reason = m_reason;
             return {};
         }
-        return finish();
+        return finish(reason);
     }
 
     QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                             const QString &listKey, const QVariant &first,
-                            const std::vector<PairSpan> &entries, QString *reason)
+                            const std::vector<PairSpan> &entries, QString *reason,
+                            const ArchiveValueCounts &counts)
     {
         begin();
-        // Each entry is a container, each pair two references and at most a
-        // leaf of a few bytes (leaves repeat, so half of them is a fair
-        // guess); the output shrinks to its size at the end.
+        // Each entry is a container, and so is each array and dictionary in
+        // the values; each pair and element takes up to two references and
+        // at most a leaf of a few bytes (leaves repeat, so half of them is a
+        // fair guess). Reserving it all at once spares copying the tables as
+        // they grow; the output shrinks to its size at the end.
         std::size_t pairCount = 0;
         for (const PairSpan &entry : entries)
             pairCount += entry.count;
-        m_containers.reserve(entries.size() + 16);
+        const std::size_t items = pairCount + counts.elements;
+        m_containers.reserve(entries.size() + counts.containers + 16);
+        m_sharedContainers = counts.shared;
+        if (!m_sharedContainers)
+            m_containerObjects.reserve(counts.containers);
         // Entries refer to each other by their numbers: one UID object each.
         m_uidObjects.assign(entries.size(), NoObject);
-        m_refs.reserve(2 * pairCount + entries.size() + 64);
-        m_offsets.reserve(entries.size() + pairCount / 2 + 64);
-        m_out.reserve(qsizetype(16 * pairCount) + (1 << 16));
+        m_refs.reserve(2 * items + entries.size() + 64);
+        m_offsets.reserve(entries.size() + counts.containers + items / 2 + 64);
+        m_out.reserve(qsizetype(16 * items) + (1 << 16));
         const quint64 count = quint64(topLevel.size()) + 2;
         const Slot slot = reserve(0xD0, count);
         quint64 i = 0;
@@ -705,7 +713,7 @@ public:
                 *reason = m_reason;
             return {};
         }
-        return finish();
+        return finish(reason);
     }
 
 private:
@@ -721,9 +729,16 @@ private:
         m_out.append(Header, HeaderSize);
     }
 
-    QByteArray finish()
+    QByteArray finish(QString *reason)
     {
         const quint64 count = m_offsets.size();
+        // References are kept in 32 bits (far more objects than memory holds).
+        if (count > std::numeric_limits<Ref>::max()) {
+            if (reason)
+                *reason = QStringLiteral("a property list cannot hold more than %1 objects")
+                              .arg(std::numeric_limits<Ref>::max());
+            return {};
+        }
         m_refSize = sizeFor(count);
         // The containers' size is known now: one resize, then plain stores.
         quint64 containerBytes = 0;
@@ -732,11 +747,13 @@ private:
                 markerSize(container.count) + container.refCount() * quint64(m_refSize);
         qsizetype at = m_out.size();
         m_out.resize(at + qsizetype(containerBytes));
+        // The containers' references lie in m_refs in the order of the containers.
+        const Ref *refs = m_refs.data();
         for (const Container &container : m_containers) {
             m_offsets[container.index] = quint64(at);
             at += writeMarker(m_out.data() + at, container.marker, container.count);
-            const quint64 *refs = m_refs.data() + container.firstRef;
             at += writeBigEndian(m_out.data() + at, refs, container.refCount(), m_refSize);
+            refs += container.refCount();
         }
         const quint64 tableOffset = quint64(m_out.size());
         const int offsetSize = sizeFor(tableOffset);
@@ -773,14 +790,18 @@ private:
     }
 
     // Writes count values of size bytes each, big-endian; gives the bytes.
-    static qsizetype writeBigEndian(char *out, const quint64 *values, quint64 count, int size)
+    template <typename Value>
+    static qsizetype writeBigEndian(char *out, const Value *values, quint64 count, int size)
     {
         auto put = [&](auto width) {
             constexpr int Size = decltype(width)::value;
+            using Unit = std::conditional_t<
+                Size == 1, quint8,
+                std::conditional_t<Size == 2, quint16,
+                                   std::conditional_t<Size == 4, quint32, quint64>>>;
             for (quint64 i = 0; i < count; ++i) {
-                quint64 value = values[i];
-                for (int b = Size - 1; b >= 0; --b, value >>= 8)
-                    out[i * Size + quint64(b)] = char(value & 0xFF);
+                const Unit unit = qToBigEndian(Unit(values[i]));
+                std::memcpy(out + i * Size, &unit, Size);
             }
         };
         switch (size) {
@@ -807,7 +828,7 @@ private:
         const quint64 index = m_offsets.size();
         m_offsets.push_back(0);
         const quint64 first = m_refs.size();
-        m_containers.push_back({index, marker, count, first});
+        m_containers.push_back({index, count, marker});
         m_refs.resize(first + (marker == 0xD0 ? 2 * count : count));
         return {index, first};
     }
@@ -831,9 +852,8 @@ private:
     struct Container
     {
         quint64 index;
+        quint64 count; // elements, or key-value pairs
         uchar marker;
-        quint64 count;    // elements, or key-value pairs
-        quint64 firstRef; // into m_refs
         quint64 refCount() const { return marker == 0xD0 ? count * 2 : count; }
     };
 
@@ -910,7 +930,7 @@ private:
         const int type = value.userType();
         switch (type) {
         case QMetaType::QString:
-            *index = addString(*static_cast<const QString *>(value.constData()));
+            *index = addStringValue(*static_cast<const QString *>(value.constData()));
             return true;
         case QMetaType::Bool: {
             qint64 &slot = value.toBool() ? m_true : m_false;
@@ -921,8 +941,10 @@ private:
             *index = quint64(slot);
             return true;
         }
+        case QMetaType::LongLong: // the archiver's integers
+            *index = addInteger(*static_cast<const qint64 *>(value.constData()));
+            return true;
         case QMetaType::Int:
-        case QMetaType::LongLong:
         case QMetaType::Long:
         case QMetaType::Short:
         case QMetaType::SChar:
@@ -948,6 +970,8 @@ private:
             return true;
         }
         case QMetaType::Double:
+            *index = addReal(*static_cast<const double *>(value.constData()), 0x23, m_reals);
+            return true;
         case QMetaType::Float:
             *index = addReal(value.toDouble(), 0x23, m_reals);
             return true;
@@ -969,7 +993,7 @@ private:
         }
         case QMetaType::QVariantList: {
             const auto &list = *static_cast<const QVariantList *>(value.constData());
-            if (list.isEmpty())
+            if (list.isEmpty() || metOnce({list.constData(), list.size()}))
                 return addList(list, depth, index);
             return addShared({list.constData(), list.size()}, depth, index,
                              [&] { return addList(list, depth, index); });
@@ -985,6 +1009,8 @@ private:
             if (map.isEmpty())
                 return addMap(map, depth, index);
             // The first value's node identifies the map's shared data.
+            if (metOnce({&*map.cbegin(), map.size()}))
+                return addMap(map, depth, index);
             return addShared({&*map.cbegin(), map.size()}, depth, index,
                              [&] { return addMap(map, depth, index); });
         }
@@ -1043,6 +1069,13 @@ private:
         quint64 index;
         int height; // how deep containers nest inside it
     };
+
+    // Whether the caller said which containers are met more than once, and
+    // this is not one of them: then it is written without being remembered.
+    bool metOnce(const ContainerKey &key) const
+    {
+        return m_sharedContainers && !m_sharedContainers->find(key);
+    }
 
     // Writes a container the first time its data is met; later it is the
     // same object, as long as the nesting where it is met again stays in
@@ -1166,20 +1199,57 @@ private:
     // the whole write, so an address cannot come back with another text.
     quint64 addKey(const QString &key)
     {
-        // A key that only its dictionary holds cannot have been met before.
+        // A string that only one place holds cannot have been met before.
         if (key.isEmpty() || key.isDetached())
             return addString(key);
+        // The few strings met most are found in a small cache first.
+        RecentString &recent = recentString(key);
+        if (recent.data == key.constData() && recent.size == key.size())
+            return recent.index;
         const ContainerIdentityTable<quint64>::Key identity{key.constData(), key.size()};
-        if (const quint64 *known = m_keyObjects.find(identity))
-            return *known;
-        const quint64 index = addString(key);
-        m_keyObjects.insert(identity, index);
+        quint64 index;
+        if (const quint64 *known = m_keyObjects.find(identity)) {
+            index = *known;
+        } else {
+            index = addString(key);
+            m_keyObjects.insert(identity, index);
+        }
+        recent = {key.constData(), key.size(), index};
         return index;
     }
 
+    // A string value: values repeat less than keys, so only the small cache
+    // of recent strings is asked before the text is hashed.
+    quint64 addStringValue(const QString &text)
+    {
+        if (text.isEmpty() || text.isDetached())
+            return addString(text);
+        RecentString &recent = recentString(text);
+        if (recent.data == text.constData() && recent.size == text.size())
+            return recent.index;
+        const quint64 index = addString(text);
+        recent = {text.constData(), text.size(), index};
+        return index;
+    }
+
+    struct RecentString
+    {
+        const QChar *data = nullptr;
+        qsizetype size = 0;
+        quint64 index = 0;
+    };
+    RecentString &recentString(const QString &text)
+    {
+        return m_recentStrings[((quintptr(text.constData()) >> 4) ^ quintptr(text.size())) %
+                               RecentStringCount];
+    }
+    static constexpr std::size_t RecentStringCount = 64;
+    RecentString m_recentStrings[RecentStringCount];
+
     QByteArray m_out;
     std::vector<quint64> m_offsets;
-    std::vector<quint64> m_refs;
+    using Ref = quint32;
+    std::vector<Ref> m_refs;
     std::vector<Container> m_containers;
     std::unordered_map<QString, quint64, StringHash> m_strings;
     QHash<qint64, quint64> m_integers;
@@ -1191,6 +1261,7 @@ private:
     std::vector<quint64> m_uidObjects;
     QHash<quint64, quint64> m_uids;
     ContainerIdentityTable<WrittenContainer> m_containerObjects;
+    ContainerIdentityTable<bool> *m_sharedContainers = nullptr; // not owned
     ContainerIdentityTable<quint64> m_keyObjects;
     int m_deepest = 0; // the deepest nesting written so far
     qint64 m_true = -1;
@@ -1226,9 +1297,11 @@ QByteArray writeBinary(const QVariant &value, QString *reason)
 
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                               const QString &listKey, const QVariant &first,
-                              const std::vector<PairSpan> &entries, QString *reason)
+                              const std::vector<PairSpan> &entries, QString *reason,
+                              const ArchiveValueCounts &counts)
 {
-    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, reason);
+    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, reason,
+                                       counts);
 }
 
 } // namespace platform::propertylist

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContainerIdentityTable.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -34,13 +36,31 @@ struct PairSpan
     std::size_t count = 0;
 };
 
+// What the archiver knows of the values of an archive's entries. The counts
+// are of the arrays and dictionaries among them (nested ones too) and their
+// elements: the writer reserves its room from them once, and a count that is
+// off costs time, never correctness.
+//
+// When shared is set, it holds (by the identity of their data, see
+// ContainerIdentityTable) every non-empty array and dictionary that the
+// values reach in more than one place; the writer then remembers only those
+// to write them once, and writes every other one where it meets it. Without
+// it, the writer remembers every container it writes.
+struct ArchiveValueCounts
+{
+    std::size_t containers = 0;
+    std::size_t elements = 0;
+    ContainerIdentityTable<bool> *shared = nullptr;
+};
+
 // Writes the dictionary topLevel plus two entries: topKey -> top and
 // listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used),
 // each entry a dictionary of its pairs. Lets the keyed archiver hand over its
 // object table without building a QVariant for each entry.
 QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
                               const QString &listKey, const QVariant &first,
-                              const std::vector<PairSpan> &entries, QString *reason);
+                              const std::vector<PairSpan> &entries, QString *reason,
+                              const ArchiveValueCounts &counts = {});
 
 // A keyed archive as the unarchiver reads it: the top-level dictionary
 // without its object list, and the list's elements, each dictionary among

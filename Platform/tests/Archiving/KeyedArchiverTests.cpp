@@ -3,11 +3,13 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Foundation/PropertyList.h"
+#include "Graphics/Color.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
 
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -698,4 +700,103 @@ TEST(KeyedArchiver, NothingButAnErrorLeavesUnarchivedObject)
         EXPECT_FALSE(root) << what;
         EXPECT_EQ(error.code(), platform::CoderReadCorruptError) << what;
     }
+}
+
+namespace {
+
+// Puts another object in the place of one.
+class PinnedReplacer : public platform::KeyedArchiverDelegate
+{
+public:
+    ObjectPtr from, to;
+    ObjectPtr willEncodeObject(KeyedArchiver &, const ObjectPtr &object) override
+    {
+        return object == from ? to : object;
+    }
+};
+
+// An archive with every kind of value, containers held in several places
+// (with and without objects in them), a replaced object, a renamed class
+// and top-level keys of its own.
+QByteArray archiveOfEveryKind()
+{
+    auto values = platform::create<Values>();
+    values->flag = true;
+    values->small = std::numeric_limits<qint32>::min();
+    values->big = std::numeric_limits<qint64>::max();
+    values->real = -1.0 / 3.0;
+    values->single = 1.5f;
+    values->text = QString::fromUtf8("\u00e9t\u00e9 \U0001F600");
+    values->bytes = QByteArray("\x00\xff\x10", 3);
+    values->date = QDateTime::fromMSecsSinceEpoch(1234567890123, Qt::UTC);
+    values->dollar = "escaped key";
+    auto shared = Node::make("shared");
+    auto child = Node::make("child");
+    shared->addChild(child);
+    child->friendNode = shared;
+    values->object = shared;
+    const QVariantMap sharedMap{{"a", 1}, {"b", QVariantList{1, 2.5, QString("x")}}};
+    const QVariantList withObject{platform::toVariant(child), 3};
+    const QVariantHash hash{{"h2", platform::toVariant(shared)}};
+    const QVariant color = QVariant::fromValue(platform::Color::deviceRGB(0.1, 0.2, 0.3, 0.5));
+    values->list = {QString("s"),
+                    qint64(-4),
+                    2.5,
+                    true,
+                    QByteArray("d"),
+                    platform::toVariant(shared),
+                    QVariantList{platform::toVariant(shared), QVariantMap{{"k", QString("v")}}},
+                    QVariant(),
+                    QVariantList(),
+                    sharedMap,
+                    sharedMap,
+                    withObject,
+                    withObject,
+                    color,
+                    QVariant::fromValue(platform::Color::deviceRGB(0.1, 0.2, 0.3, 0.5)),
+                    hash,
+                    QVariant(0.25f),
+                    QVariant(quint64(~0ull)),
+                    QVariant(quint64(5)),
+                    QDateTime(),
+                    QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
+                    QStringList{"p", "q"},
+                    QVariant(uint(7)),
+                    QVariant(int(-7)),
+                    QString(),
+                    QString(""),
+                    QString::fromUtf8("\u4e2d")};
+    values->map = {{"$weird", QString("key")},
+                   {"node", platform::toVariant(Node::make("other"))},
+                   {"empty", QVariantMap()},
+                   {"shared", sharedMap},
+                   {"$$x", withObject}};
+    auto special = platform::create<SpecialNode>();
+    special->name = "sp";
+    special->weight = 12;
+    PinnedReplacer replacer;
+    replacer.from = child;
+    replacer.to = special;
+    KeyedArchiver archiver;
+    archiver.setDelegate(&replacer);
+    archiver.setClassName("Renamed", Node::staticClass());
+    archiver.encodeObject(values, platform::KeyedArchiveRootObjectKey);
+    archiver.encodeObject(child, "second");
+    archiver.encodeInt64(5, "$top-level");
+    return archiver.encodedData();
+}
+
+} // namespace
+
+// The writer stores what it stored before, byte for byte: the order of the
+// objects, what is stored once and the sizes of references and offsets.
+TEST(KeyedArchiver, WritesTheBytesOfTheReferenceArchive)
+{
+    QFile file(
+        QStringLiteral(SORVINA_SOURCE_DIR "/Platform/tests/Archiving/fixtures/values.archive"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray reference = file.readAll();
+    const QByteArray data = archiveOfEveryKind();
+    EXPECT_EQ(data.size(), reference.size());
+    EXPECT_TRUE(data == reference) << "the archive differs from the reference";
 }

@@ -177,6 +177,23 @@ TEST(DocumentArchive, AModelReadsInPlistlibAndDecodesWithSharingAndCycles)
     breakCycles(decodedRoot);
 }
 
+// The archive of a model keeps its bytes: the order of the entries, shared
+// objects stored once and references two bytes wide.
+TEST(DocumentArchive, AModelArchivesToTheBytesOfItsReference)
+{
+    const StandInModel built = buildStandInModel(20, 12, 16);
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDataWithRootObject(built.model.root, built.model.document);
+    breakCycles(built.model.root);
+    QFile file(QStringLiteral(SORVINA_SOURCE_DIR
+                              "/Frameworks/VRNSorvinaCore/tests/ObjectModel/fixtures/"
+                              "stand-in-model.archive"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray reference = file.readAll();
+    EXPECT_EQ(data.size(), reference.size());
+    EXPECT_TRUE(data == reference) << "the archive differs from the reference";
+}
+
 TEST(DocumentArchive, AClassThatIsNotAllowedFailsTheArchiveAndMakesNothing)
 {
     auto page = platform::create<TestPage>();
