@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,10 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // Writes the bytes into a file of the given name in temporaryFolder() and
 // answers its path.
 QString saveTemporary(const QByteArray &data, const QString &name);
+
+// A PDF file of the given objects, numbered from 1 in order, with its
+// cross-reference table; object 1 is the catalog.
+QByteArray pdfWithObjects(const QList<QByteArray> &objects);
 
 // True when qpdf --check finds the PDF at path clean (no errors, no warnings);
 // its output goes into report when not null.

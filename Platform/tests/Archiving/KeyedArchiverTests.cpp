@@ -143,18 +143,24 @@ TEST(KeyedArchiver, SharedObjectsAndCyclesDecodeAsOneObject)
     EXPECT_EQ(root->objectClass().name(), "Node");
 }
 
+// Every scalar field set to a value at an edge of its kind.
+static void fillScalarValues(Values &values)
+{
+    values.flag = true;
+    values.small = std::numeric_limits<qint32>::min();
+    values.big = std::numeric_limits<qint64>::max();
+    values.real = -1.0 / 3.0;
+    values.single = 1.5f;
+    values.text = QString::fromUtf8("\u00e9t\u00e9 \U0001F600");
+    values.bytes = QByteArray("\x00\xff\x10", 3);
+    values.date = QDateTime::fromMSecsSinceEpoch(1234567890123, Qt::UTC);
+    values.dollar = "escaped key";
+}
+
 TEST(KeyedArchiver, EveryValueKindRoundTrips)
 {
     auto values = platform::create<Values>();
-    values->flag = true;
-    values->small = std::numeric_limits<qint32>::min();
-    values->big = std::numeric_limits<qint64>::max();
-    values->real = -1.0 / 3.0;
-    values->single = 1.5f;
-    values->text = QString::fromUtf8("\u00e9t\u00e9 \U0001F600");
-    values->bytes = QByteArray("\x00\xff\x10", 3);
-    values->date = QDateTime::fromMSecsSinceEpoch(1234567890123, Qt::UTC);
-    values->dollar = "escaped key";
+    fillScalarValues(*values);
     auto shared = Node::make("shared");
     values->object = shared;
     values->list = {QString("s"),
@@ -721,15 +727,7 @@ public:
 QByteArray archiveOfEveryKind()
 {
     auto values = platform::create<Values>();
-    values->flag = true;
-    values->small = std::numeric_limits<qint32>::min();
-    values->big = std::numeric_limits<qint64>::max();
-    values->real = -1.0 / 3.0;
-    values->single = 1.5f;
-    values->text = QString::fromUtf8("\u00e9t\u00e9 \U0001F600");
-    values->bytes = QByteArray("\x00\xff\x10", 3);
-    values->date = QDateTime::fromMSecsSinceEpoch(1234567890123, Qt::UTC);
-    values->dollar = "escaped key";
+    fillScalarValues(*values);
     auto shared = Node::make("shared");
     auto child = Node::make("child");
     shared->addChild(child);

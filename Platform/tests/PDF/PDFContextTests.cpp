@@ -390,19 +390,7 @@ QByteArray pdfWithDamagedNames()
         "/Zero#00Key 5 >> >> >>",
         "<< /Length 21 >>\nstream\n0 0 1 rg 10 10 80 80 re f\nendstream",
     };
-    QByteArray pdf = "%PDF-1.4\n";
-    std::vector<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return testsupport::pdfWithObjects(objects);
 }
 
 TEST(PDFContext, NamesOfDamagedPlacedPDFsAreWrittenValidOrLeftOut)

@@ -53,12 +53,8 @@ public:
 // lines of Helvetica text from 92 points below its top.
 QByteArray makePDF(const QList<QStringList> &pages, int height = 792)
 {
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    auto object = [&](const QByteArray &body) {
-        offsets.append(out.size());
-        out += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
+    QList<QByteArray> objects;
+    auto object = [&](const QByteArray &body) { objects.append(body); };
     const int count = int(pages.size());
     QByteArray kids;
     for (int i = 0; i < count; ++i)
@@ -77,13 +73,7 @@ QByteArray makePDF(const QList<QStringList> &pages, int height = 792)
         object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
                "\nendstream");
     }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return testsupport::pdfWithObjects(objects);
 }
 
 struct Shown
