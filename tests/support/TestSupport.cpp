@@ -113,6 +113,19 @@ QByteArray pdfWithObjects(const QList<QByteArray> &objects)
     return pdf;
 }
 
+QImage renderPDFWithPoppler(const QString &path, const QStringList &options)
+{
+    static int counter = 0;
+    const QString prefix =
+        QDir(temporaryFolder()).filePath(QStringLiteral("poppler-render-%1").arg(++counter));
+    QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                          QStringLiteral("-singlefile")};
+    arguments << options << path << prefix;
+    if (runProgram(QStringLiteral("pdftoppm"), arguments) != 0)
+        return {};
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+}
+
 bool qpdfCheck(const QString &path, QString *report)
 {
     QString out, err;

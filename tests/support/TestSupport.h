@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,12 @@ QString saveTemporary(const QByteArray &data, const QString &name);
 // A PDF file of the given objects, numbered from 1 in order, with its
 // cross-reference table; object 1 is the catalog.
 QByteArray pdfWithObjects(const QList<QByteArray> &objects);
+
+// A page of the PDF at path rendered by poppler's pdftoppm, at 72 dots per
+// inch unless the options say otherwise (they follow the defaults, so "-r"
+// among them wins; "-f N -l N" picks page N), as an ARGB32 image; null when
+// the program fails.
+QImage renderPDFWithPoppler(const QString &path, const QStringList &options = {});
 
 // True when qpdf --check finds the PDF at path clean (no errors, no warnings);
 // its output goes into report when not null.

@@ -37,15 +37,10 @@ QImage renderWithProfile(const QString &path)
 {
     // pdftoppm shows DeviceCMYK through the same profile as the Cairo context.
     QString profile = testdrawing::cmykProfilePath();
-    QString prefix = path + QStringLiteral(".render");
-    QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                          QStringLiteral("-singlefile")};
+    QStringList options;
     if (QFile::exists(profile))
-        arguments << QStringLiteral("-defaultcmykprofile") << profile;
-    arguments << path << prefix;
-    if (testsupport::runProgram(QStringLiteral("pdftoppm"), arguments) != 0)
-        return {};
-    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+        options << QStringLiteral("-defaultcmykprofile") << profile;
+    return testsupport::renderPDFWithPoppler(path, options);
 }
 
 // Ghostscript's rendering, the reference for the blend modes: poppler's

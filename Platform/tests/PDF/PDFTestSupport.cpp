@@ -9,20 +9,12 @@ namespace pdftest {
 
 QImage renderPage(const QString &path, int page, int dpi, bool antialias)
 {
-    static int counter = 0;
-    QString prefix =
-        QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("page%1").arg(++counter));
-    QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"),
-                          QString::number(dpi),   QStringLiteral("-f"),
-                          QString::number(page),  QStringLiteral("-l"),
-                          QString::number(page),  QStringLiteral("-singlefile")};
+    QStringList options{QStringLiteral("-r"),  QString::number(dpi), QStringLiteral("-f"),
+                        QString::number(page), QStringLiteral("-l"), QString::number(page)};
     if (!antialias)
-        arguments << QStringLiteral("-aa") << QStringLiteral("no") << QStringLiteral("-aaVector")
-                  << QStringLiteral("no");
-    arguments << path << prefix;
-    if (testsupport::runProgram(QStringLiteral("pdftoppm"), arguments) != 0)
-        return {};
-    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+        options << QStringLiteral("-aa") << QStringLiteral("no") << QStringLiteral("-aaVector")
+                << QStringLiteral("no");
+    return testsupport::renderPDFWithPoppler(path, options);
 }
 
 QString extractText(const QString &path)

@@ -554,14 +554,8 @@ TEST(Layout, TextDrawnIntoPDFExtractsInReadingOrderAndMatchesTheScreen)
     EXPECT_LT(flat.indexOf(QStringLiteral("Pack my box")),
               flat.indexOf(QStringLiteral("Second paragraph")));
 
-    const QString prefix = path + QStringLiteral(".render");
-    ASSERT_EQ(
-        testsupport::runProgram(QStringLiteral("pdftoppm"),
-                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                                 QStringLiteral("-singlefile"), path, prefix}),
-        0);
-    const QImage fromPDF =
-        QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+    const QImage fromPDF = testsupport::renderPDFWithPoppler(path);
+    ASSERT_FALSE(fromPDF.isNull());
     auto cairo = CairoContext::forBitmap(int(pageWidth), int(pageHeight), 1.0);
     cairo->setFillColor(Color::white());
     cairo->fillRect(Rect(0, 0, pageWidth, pageHeight));

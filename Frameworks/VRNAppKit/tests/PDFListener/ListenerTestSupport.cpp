@@ -23,14 +23,7 @@ namespace listenertest {
 
 QImage render(const QString &path)
 {
-    static int counter = 0;
-    const QString prefix =
-        QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("page%1").arg(++counter));
-    if (testsupport::runProgram(QStringLiteral("pdftoppm"),
-                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                                 QStringLiteral("-singlefile"), path, prefix}) != 0)
-        return {};
-    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    return testsupport::renderPDFWithPoppler(path).convertToFormat(QImage::Format_RGB32);
 }
 
 std::map<QString, QImage> separate(const QString &path)

@@ -192,13 +192,7 @@ TEST(ViewTree, OpacitiesMultiplyOnScreenAndInPDF)
     EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
     if (!testsupport::haveProgram(QStringLiteral("pdftoppm")))
         GTEST_SKIP() << "pdftoppm is needed to render the PDF";
-    const QString prefix = path + QStringLiteral(".render");
-    ASSERT_EQ(
-        testsupport::runProgram(QStringLiteral("pdftoppm"),
-                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                                 QStringLiteral("-singlefile"), path, prefix}),
-        0);
-    const QImage rendered(prefix + QStringLiteral(".png"));
+    const QImage rendered = testsupport::renderPDFWithPoppler(path);
     ASSERT_FALSE(rendered.isNull());
     EXPECT_NEAR(qGray(rendered.pixel(50, 50)), 0.75 * 255, 2.0);
 }

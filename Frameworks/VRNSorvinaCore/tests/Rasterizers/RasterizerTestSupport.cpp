@@ -152,16 +152,11 @@ QString drawToPDF(const QString &name, int width, int height,
 
 QImage renderPDF(const QString &path)
 {
-    const QString prefix = path + QStringLiteral(".render");
-    QStringList arguments{QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                          QStringLiteral("-singlefile")};
+    QStringList options;
     const QString profile = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
     if (QFile::exists(profile))
-        arguments << QStringLiteral("-defaultcmykprofile") << profile;
-    arguments << path << prefix;
-    if (testsupport::runProgram(QStringLiteral("pdftoppm"), arguments) != 0)
-        return {};
-    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+        options << QStringLiteral("-defaultcmykprofile") << profile;
+    return testsupport::renderPDFWithPoppler(path, options);
 }
 
 int channelDistance(QRgb a, QRgb b)

@@ -173,12 +173,7 @@ QImage drawToPDFAndRender(KPLGradationColor &gradation, int w, int h, const plat
     }
     EXPECT_TRUE(data.contains("/ShadingType 2") || data.contains("/ShadingType 3"));
     const QString path = testsupport::saveTemporary(data, QStringLiteral("gradation.pdf"));
-    const QString stem = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("gradation"));
-    if (testsupport::runProgram(QStringLiteral("pdftoppm"),
-                                {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                 QStringLiteral("-singlefile"), path, stem}) != 0)
-        return {};
-    return QImage(stem + QStringLiteral(".png"));
+    return testsupport::renderPDFWithPoppler(path);
 }
 
 TEST(Gradation, AxialAndRadialShadingsDrawTheRampOnScreenAndInPDF)
