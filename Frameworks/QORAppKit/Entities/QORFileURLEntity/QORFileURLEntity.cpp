@@ -5,6 +5,7 @@
 #include "Foundation/TypeIdentifier.h"
 #include "Runtime/Exception.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -232,12 +233,31 @@ QStringList QORFileURLEntity::attributeKeys()
     return keys;
 }
 
+namespace {
+
+platform::OperationQueue *sharedPreviewQueue = nullptr;
+
+// Runs as Qt shuts down: previews still waiting are dropped and the one
+// being read is let finish, so no worker reads an image through plug-ins
+// that are being unloaded.
+void drainSharedPreviewQueue()
+{
+    if (sharedPreviewQueue) {
+        sharedPreviewQueue->cancelAllOperations();
+        sharedPreviewQueue->waitUntilAllOperationsAreFinished();
+    }
+}
+
+} // namespace
+
 platform::OperationQueue &QORFileURLEntity::sharedOperationQueue()
 {
     static platform::OperationQueue *queue = [] {
         auto *q = new platform::OperationQueue;
         q->setName(QStringLiteral("_QORFileURLEntitySharedOperationQueue"));
         q->setMaxConcurrentOperationCount(2);
+        sharedPreviewQueue = q;
+        qAddPostRoutine(drainSharedPreviewQueue);
         return q;
     }();
     return *queue;
