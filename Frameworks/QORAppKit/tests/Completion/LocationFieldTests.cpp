@@ -34,20 +34,34 @@ PLATFORM_DEFINE_CLASS_NAMED(Browser, "LocationFieldTestBrowser", [](Class &cls) 
 
 namespace {
 
-TEST(LocationTextField, ReloadsWhenIdleAndStopsWhileLoading)
+// A location field in a shown window that has the fields' shared editor.
+struct LocationFieldInWindow
+{
+    std::shared_ptr<Window> window;
+    std::shared_ptr<TextView> editor;
+    std::shared_ptr<QORLocationTextField> field;
+};
+
+LocationFieldInWindow showLocationField()
 {
     Application::sharedApplication();
     auto window = create<Window>(Rect(0, 0, 400, 80), TitledWindowMask);
     window->setContentSize({400, 80});
     auto editor = QORLocationTextField::installEditorInWindow(*window);
     auto field = create<QORLocationTextField>(Rect(10, 30, 360, 24));
+    window->contentView()->addSubview(field);
+    window->makeKeyAndOrderFront(nullptr);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+    return {window, editor, field};
+}
+
+TEST(LocationTextField, ReloadsWhenIdleAndStopsWhileLoading)
+{
+    const auto [window, editor, field] = showLocationField();
     auto browser = create<Browser>();
     field->setTarget(browser);
     field->setReloadAction(QStringLiteral("reload:"));
     field->setCancelAction(QStringLiteral("stopLoading:"));
-    window->contentView()->addSubview(field);
-    window->makeKeyAndOrderFront(nullptr);
-    (void)QTest::qWaitForWindowExposed(window->widget());
 
     field->setReflectedURL(QUrl(QStringLiteral("https://example.org/news")));
     EXPECT_EQ(field->stringValue(), QStringLiteral("https://example.org/news"));
@@ -164,14 +178,7 @@ TEST(LocationTextFieldCell, GeometryHitTestingAndImageScaling)
 // loading bar over them and the button.
 TEST(LocationTextField, DrawsIconTextProgressAndButton)
 {
-    Application::sharedApplication();
-    auto window = create<Window>(Rect(0, 0, 400, 80), TitledWindowMask);
-    window->setContentSize({400, 80});
-    QORLocationTextField::installEditorInWindow(*window);
-    auto field = create<QORLocationTextField>(Rect(10, 30, 360, 24));
-    window->contentView()->addSubview(field);
-    window->makeKeyAndOrderFront(nullptr);
-    (void)QTest::qWaitForWindowExposed(window->widget());
+    const auto [window, editor, field] = showLocationField();
     QImage icon(16, 16, QImage::Format_ARGB32_Premultiplied);
     icon.fill(QColor(255, 0, 0));
     field->setImage(icon);
@@ -213,14 +220,7 @@ TEST(LocationTextField, DrawsIconTextProgressAndButton)
 // What the user types is read as a URL.
 TEST(LocationTextField, TypedTextBecomesAURL)
 {
-    Application::sharedApplication();
-    auto window = create<Window>(Rect(0, 0, 400, 80), TitledWindowMask);
-    window->setContentSize({400, 80});
-    QORLocationTextField::installEditorInWindow(*window);
-    auto field = create<QORLocationTextField>(Rect(10, 30, 360, 24));
-    window->contentView()->addSubview(field);
-    window->makeKeyAndOrderFront(nullptr);
-    (void)QTest::qWaitForWindowExposed(window->widget());
+    const auto [window, editor, field] = showLocationField();
     ASSERT_TRUE(field->selectText(nullptr));
     QTest::keyClicks(field->currentEditor()->widget(), QStringLiteral("example.org/a"));
     QTest::keyClick(field->currentEditor()->widget(), Qt::Key_Return);
