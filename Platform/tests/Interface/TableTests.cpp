@@ -50,6 +50,16 @@ PLATFORM_DEFINE_CLASS(TableTarget, [](Class &cls) {
     cls.addAction("opened:", &TableTarget::opened);
 })
 
+// A target that counts the table's clicks and double clicks.
+std::shared_ptr<TableTarget> aimTableAtTarget(TableView &table)
+{
+    auto target = create<TableTarget>();
+    table.setTarget(target);
+    table.setAction("clicked:");
+    table.setDoubleAction("opened:");
+    return target;
+}
+
 TEST(Tables, RowsFromTheDataSourceSelectionAndActions)
 {
     auto window = interfacetest::shownWindow(400, 300);
@@ -61,10 +71,7 @@ TEST(Tables, RowsFromTheDataSourceSelectionAndActions)
     table->addTableColumn(create<TableColumn>("percent"));
     table->setDataSource(&colours);
     table->setDelegate(&colours);
-    auto target = create<TableTarget>();
-    table->setTarget(target);
-    table->setAction("clicked:");
-    table->setDoubleAction("opened:");
+    auto target = aimTableAtTarget(*table);
     window->contentView()->addSubview(table);
     QCoreApplication::processEvents();
 
@@ -164,10 +171,7 @@ TEST(Tables, ViewBasedRowsSelectWithTheMouseAndKeyboard)
     table->setDataSource(&swatches);
     table->setDelegate(&swatches);
     table->setAllowsMultipleSelection(true);
-    auto target = create<TableTarget>();
-    table->setTarget(target);
-    table->setAction("clicked:");
-    table->setDoubleAction("opened:");
+    auto target = aimTableAtTarget(*table);
     window->contentView()->addSubview(table);
     QCoreApplication::processEvents();
     auto *qtable = qobject_cast<QTableView *>(table->controlWidget());
