@@ -78,8 +78,7 @@ QVariant decodePath(KeyedUnarchiver &coder)
             path.lineTo(pts[0]);
             break;
         case PathElement::CurveTo:
-            if (path.isEmpty() || !nextPoint(&pts[0]) || !nextPoint(&pts[1]) ||
-                !nextPoint(&pts[2]))
+            if (path.isEmpty() || !nextPoint(&pts[0]) || !nextPoint(&pts[1]) || !nextPoint(&pts[2]))
                 return fail();
             path.curveTo(pts[2], pts[0], pts[1]);
             break;
@@ -134,9 +133,9 @@ const bool registered = [] {
     coding.encode = [](const QVariant &value, KeyedArchiver &coder) {
         const BezierPath path = value.value<BezierPath>();
         const std::span<const uint8_t> kinds = path.elementKinds();
-        coder.encodeBytes(QByteArray(reinterpret_cast<const char *>(kinds.data()),
-                                     qsizetype(kinds.size())),
-                          QStringLiteral("kinds"));
+        coder.encodeBytes(
+            QByteArray(reinterpret_cast<const char *>(kinds.data()), qsizetype(kinds.size())),
+            QStringLiteral("kinds"));
         coder.encodeBytes(pointBytes(path.points()), QStringLiteral("points"));
         coder.encodeDouble(path.lineWidth(), QStringLiteral("lineWidth"));
         coder.encodeDouble(path.miterLimit(), QStringLiteral("miterLimit"));

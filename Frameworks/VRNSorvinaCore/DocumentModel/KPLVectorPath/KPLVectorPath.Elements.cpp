@@ -31,8 +31,8 @@ void appendElement(platform::BezierPath &path, PathElement kind, const platform:
         break;
     case PathElement::ClosePath:
         if (path.isEmpty())
-            platform::log(QStringLiteral("%1 Cannot close an empty path.")
-                              .arg(QLatin1String(operation)));
+            platform::log(
+                QStringLiteral("%1 Cannot close an empty path.").arg(QLatin1String(operation)));
         else
             path.closePath();
         break;
@@ -96,8 +96,7 @@ platform::Point KPLVectorPath::basePointAtIndex(int index) const
 void KPLVectorPath::bakeDegeneratePointTransform()
 {
     const VRNAffineTransform &transform = *m_pointTransform;
-    if (transform.isIdentity() ||
-        (transform.scaleXFactor() != 0 && transform.scaleYFactor() != 0))
+    if (transform.isIdentity() || (transform.scaleXFactor() != 0 && transform.scaleYFactor() != 0))
         return;
     // The transform cannot be inverted: it goes into the path, so points
     // handed in can be mapped back. Recorded as a change of the points (the

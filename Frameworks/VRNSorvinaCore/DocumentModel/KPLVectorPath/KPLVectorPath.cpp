@@ -326,8 +326,7 @@ bool KPLVectorPath::isRectangular() const
 bool KPLVectorPath::isValid() const
 {
     const int count = m_path.elementCount();
-    return count > 0 &&
-           !(count == 1 && m_path.elementAt(0) == platform::PathElement::ClosePath);
+    return count > 0 && !(count == 1 && m_path.elementAt(0) == platform::PathElement::ClosePath);
 }
 
 bool KPLVectorPath::numberOfDrawingElementsIsGreaterAs(qint64 count) const
@@ -602,10 +601,9 @@ QString KPLVectorPath::presentablePropertyNameForKey(const QString &key) const
 
 QString KPLVectorPath::description() const
 {
-    static const char *const kindNames[] = {"NSMoveToBezierPathElement",
-                                            "NSLineToBezierPathElement",
-                                            "NSCurveToBezierPathElement",
-                                            "NSClosePathBezierPathElement"};
+    static const char *const kindNames[] = {
+        "NSMoveToBezierPathElement", "NSLineToBezierPathElement", "NSCurveToBezierPathElement",
+        "NSClosePathBezierPathElement"};
     QString text = QStringLiteral("KPLVectorPath (%1):\n")
                        .arg(QString::asprintf("%p", static_cast<const void *>(this)));
     platform::Point points[3];
@@ -618,17 +616,18 @@ QString KPLVectorPath::description() const
             text += QStringLiteral("  %1 \n").arg(platform::stringFromPoint(points[0]));
             break;
         case platform::PathElement::CurveTo:
-            text += QStringLiteral("  %1 %2 %3 \n")
-                        .arg(platform::stringFromPoint(points[0]),
-                             platform::stringFromPoint(points[1]),
-                             platform::stringFromPoint(points[2]));
+            text +=
+                QStringLiteral("  %1 %2 %3 \n")
+                    .arg(platform::stringFromPoint(points[0]), platform::stringFromPoint(points[1]),
+                         platform::stringFromPoint(points[2]));
             break;
         case platform::PathElement::ClosePath:
             text += QStringLiteral("  close path \n");
             break;
         }
     }
-    text += QStringLiteral("current point:%1 \n").arg(platform::stringFromPoint(m_path.currentPoint()));
+    text +=
+        QStringLiteral("current point:%1 \n").arg(platform::stringFromPoint(m_path.currentPoint()));
     text += QStringLiteral("path bounds:%1 \n")
                 .arg(platform::stringFromRect(m_path.controlPointBounds()));
     return text;

@@ -6,8 +6,7 @@ namespace {
 
 // Runs the operation with the manager when it still lives.
 template <typename Operation>
-void registerInverse(platform::UndoManager &undoManager, const void *document,
-                     Operation operation)
+void registerInverse(platform::UndoManager &undoManager, const void *document, Operation operation)
 {
     undoManager.registerUndo(document, [manager = undoManager.weak_from_this(), operation] {
         if (auto live = std::static_pointer_cast<platform::UndoManager>(manager.lock()))
@@ -36,10 +35,9 @@ void setBezierPath(platform::UndoManager &undoManager, const void *document,
 {
     if (!vectorPath || path == oldPath)
         return;
-    registerInverse(undoManager, document,
-                    [=](platform::UndoManager &manager) {
-                        setBezierPath(manager, document, vectorPath, oldPath, path);
-                    });
+    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+        setBezierPath(manager, document, vectorPath, oldPath, path);
+    });
     vectorPath->setBezierPath(path);
 }
 
@@ -63,8 +61,7 @@ bool insertPathElementDesc(platform::UndoManager &undoManager, const void *docum
 }
 
 bool removePathElementAtIndex(platform::UndoManager &undoManager, const void *document,
-                              const KPLVectorPathPtr &vectorPath, int index,
-                              platform::Error *error)
+                              const KPLVectorPathPtr &vectorPath, int index, platform::Error *error)
 {
     if (!vectorPath)
         return false;

@@ -443,9 +443,9 @@ TEST(VectorPathAreas, OverlappingSquaresAgainstTheirAreas)
         double area;
     };
     // Squares of 10 offset by 5 in x and y: 100 + 100 - 25 overlapping.
-    for (const Case c : {Case{KPLAreaOperationAdd, 175}, Case{KPLAreaOperationIntersect, 25},
-                         Case{KPLAreaOperationExclusiveOr, 150},
-                         Case{KPLAreaOperationSubtract, 75}}) {
+    for (const Case c :
+         {Case{KPLAreaOperationAdd, 175}, Case{KPLAreaOperationIntersect, 25},
+          Case{KPLAreaOperationExclusiveOr, 150}, Case{KPLAreaOperationSubtract, 75}}) {
         SCOPED_TRACE(c.operation);
         const auto path = square(0, 0, 10);
         path->areaOperation(c.operation, *square(5, 5, 10), {});
