@@ -32,8 +32,8 @@ KPLObjectList ownersOfClassNamed(const KPLObject &object, const char *name)
 
 bool isFiniteRect(const platform::Rect &r)
 {
-    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) &&
-           std::isfinite(r.size.width) && std::isfinite(r.size.height);
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
 }
 } // namespace
 
@@ -262,9 +262,8 @@ QVariant KPLContent::perform(const QString &selector, const QVariantList &argume
 
 // ---- Change propagation
 
-void KPLContent::propagateWithHandler(
-    const std::function<void(KPLContentTypeHandler &)> &toHandler,
-    const std::function<void(KPLObjectChangePropagation &)> &send)
+void KPLContent::propagateWithHandler(const std::function<void(KPLContentTypeHandler &)> &toHandler,
+                                      const std::function<void(KPLObjectChangePropagation &)> &send)
 {
     if (KPLContentTypeHandler *handler = contentTypeHandler())
         toHandler(*handler);
@@ -401,15 +400,17 @@ void KPLContent::createAndAddSubviewsForSuperview(KPXAbstractView *superview,
                 const platform::Rect extent = representation->transformedBoundsOversize();
                 if (!extent.intersects(rect))
                     continue;
-                local = kplview::mapRect(representation->inverseTransform(), QORUnionRect(rect, extent));
+                local = kplview::mapRect(representation->inverseTransform(),
+                                         QORUnionRect(rect, extent));
             }
             if (auto view = representation->createViewTreeForDocumentView(documentView, local))
                 superview->addSubview(view);
         }
     } catch (const std::exception &exception) {
-        platform::log(QStringLiteral("KPLContent Exception: "
-                                     "-createAndAddSubviewsForSuperview:withRect:forDocumentView:%1")
-                          .arg(QString::fromUtf8(exception.what())));
+        platform::log(
+            QStringLiteral("KPLContent Exception: "
+                           "-createAndAddSubviewsForSuperview:withRect:forDocumentView:%1")
+                .arg(QString::fromUtf8(exception.what())));
     }
 }
 

@@ -51,9 +51,8 @@ class KPLContent : public KPLData
                         const std::shared_ptr<KPLContentType> &type = nullptr);
     // With data: a failure to set it leaves an empty content and a logged
     // warning.
-    void initWithContentType(const std::shared_ptr<KPLContentType> &type,
-                             const QVariant &data = {}, const QString &dataType = {},
-                             const QUrl &sourceURL = {});
+    void initWithContentType(const std::shared_ptr<KPLContentType> &type, const QVariant &data = {},
+                             const QString &dataType = {}, const QUrl &sourceURL = {});
 
     QString defaultModelChangeNotificationName() const override;
 

@@ -101,7 +101,8 @@ platform::ObjectPtr KPLTableCellRepresentation::copyWithZone(void *zone,
                                                              QORCopySpec copySpec,
                                                              QORCopySpec subCopySpec)
 {
-    platform::ObjectPtr result = KPLRepresentation::copyWithZone(zone, refTable, copySpec, subCopySpec);
+    platform::ObjectPtr result =
+        KPLRepresentation::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (result && result.get() != this && copySpec != 1 && copySpec != 4) {
         auto *copied = static_cast<KPLTableCellRepresentation *>(result.get());
         copied->m_bounds = m_bounds;

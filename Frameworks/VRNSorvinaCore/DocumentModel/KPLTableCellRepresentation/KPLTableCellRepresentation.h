@@ -26,7 +26,8 @@ class KPLTableCellRepresentation : public KPLRepresentation
 
     void init() override;
     void initWithBounds(const platform::Rect &bounds);
-    static KPLTableCellRepresentationPtr tableCellRepresentationWithBounds(const platform::Rect &bounds);
+    static KPLTableCellRepresentationPtr
+    tableCellRepresentationWithBounds(const platform::Rect &bounds);
     QString controllerClassName() const override;
 
     // The stored bounds; the resize mode is not used.

@@ -14,7 +14,8 @@ KPLTableRowRepresentation::tableRowRepresentationWithBounds(const platform::Rect
     for (qint64 i = 0; i < cells; ++i) {
         auto cell = KPLTableCellRepresentation::tableCellRepresentationWithBounds(
             {-width / 2, -height / 2, width, height});
-        cell->translateTo({bounds.minX() + double(i) * width + width / 2, 0}, KPLTransformModeCarry);
+        cell->translateTo({bounds.minX() + double(i) * width + width / 2, 0},
+                          KPLTransformModeCarry);
         row->addSubRepresentation(cell);
     }
     return row;

@@ -17,8 +17,8 @@ class KPLTableRowRepresentation : public KPLRepresentation
 
     // n equal cells over the rectangle (centres at B.x + (i + 1/2) w, 0); an
     // empty row for n = 0.
-    static KPLTableRowRepresentationPtr tableRowRepresentationWithBounds(const platform::Rect &bounds,
-                                                                         qint64 cells);
+    static KPLTableRowRepresentationPtr
+    tableRowRepresentationWithBounds(const platform::Rect &bounds, qint64 cells);
     QString controllerClassName() const override;
 
     QList<KPLTableCellRepresentationPtr> cells() const;

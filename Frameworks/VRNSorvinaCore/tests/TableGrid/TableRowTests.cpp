@@ -44,7 +44,8 @@ KPLTableRowRepresentationPtr rowOfWidths(std::initializer_list<double> cellWidth
 
 TEST(TableRow, NewRowsSplitTheirBoundsIntoEqualCells)
 {
-    const auto row = KPLTableRowRepresentation::tableRowRepresentationWithBounds({-60, -10, 120, 20}, 3);
+    const auto row =
+        KPLTableRowRepresentation::tableRowRepresentationWithBounds({-60, -10, 120, 20}, 3);
     ASSERT_EQ(row->countOfCells(), 3);
     EXPECT_EQ(widths(*row), (QList<double>{40, 40, 40}));
     EXPECT_EQ(centresX(*row), (QList<double>{-40, 0, 40}));
@@ -54,8 +55,9 @@ TEST(TableRow, NewRowsSplitTheirBoundsIntoEqualCells)
     }
     EXPECT_EQ(row->bounds(), (Rect{-60, -10, 120, 20}));
     EXPECT_EQ(row->cellAtIndex(3), nullptr);
-    EXPECT_EQ(KPLTableRowRepresentation::tableRowRepresentationWithBounds({0, 0, 10, 10}, 0)->bounds(),
-              Rect());
+    EXPECT_EQ(
+        KPLTableRowRepresentation::tableRowRepresentationWithBounds({0, 0, 10, 10}, 0)->bounds(),
+        Rect());
 }
 
 TEST(TableRow, TilingPutsCellsSideBySideAroundTheOrigin)
@@ -97,7 +99,8 @@ TEST(TableRow, ARowOfFixedWidthCellsOnlyKeepsItsWidths)
 
 TEST(TableCell, FlagsSizesAndContent)
 {
-    const auto cell = KPLTableCellRepresentation::tableCellRepresentationWithBounds({-5, -5, 10, 10});
+    const auto cell =
+        KPLTableCellRepresentation::tableCellRepresentationWithBounds({-5, -5, 10, 10});
     cell->setCellFlags(1);
     cell->changeCellFlag(3, true);
     EXPECT_EQ(cell->cellFlags(), 1u);
@@ -111,7 +114,8 @@ TEST(TableCell, FlagsSizesAndContent)
     cell->setCellSize({30, 8});
     EXPECT_EQ(cell->pathBounds(), (Rect{-15, -4, 30, 8}));
 
-    const auto content = KPLTableCellRepresentation::tableCellRepresentationWithBounds({0, 0, 40, 20});
+    const auto content =
+        KPLTableCellRepresentation::tableCellRepresentationWithBounds({0, 0, 40, 20});
     cell->setCellContent(content);
     EXPECT_EQ(cell->cellContent(), content);
     EXPECT_EQ(content->currentPosition(), (platform::Point{-20, -10}));
@@ -123,14 +127,16 @@ TEST(TableCell, FlagsSizesAndContent)
 
 TEST(TableCell, ArchivesAndCopies)
 {
-    const auto cell = KPLTableCellRepresentation::tableCellRepresentationWithBounds({-6, -2, 12, 4});
+    const auto cell =
+        KPLTableCellRepresentation::tableCellRepresentationWithBounds({-6, -2, 12, 4});
     cell->setCellType(2);
     cell->setCellFlags(KPLTableCellFixedWidth);
     platform::Error error;
     const auto decoded = std::dynamic_pointer_cast<KPLTableCellRepresentation>(
         platform::KeyedUnarchiver::unarchivedObject(
             platform::KeyedArchiver::archivedData(cell),
-            {&KPLTableCellRepresentation::staticClass(), &VRNTransformPrefix::staticClass()}, &error));
+            {&KPLTableCellRepresentation::staticClass(), &VRNTransformPrefix::staticClass()},
+            &error));
     ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
     EXPECT_EQ(decoded->pathBounds(), (Rect{-6, -2, 12, 4}));
     EXPECT_EQ(decoded->cellType(), 2u);
