@@ -20,10 +20,9 @@ platform::Rect centredRect(const platform::Size &size)
 // The rectangle mapped by the transform (bounding box of its corners).
 platform::Rect mappedRect(const platform::AffineTransform &t, const platform::Rect &r)
 {
-    const platform::Point corners[4] = {t.transformPoint({r.minX(), r.minY()}),
-                                        t.transformPoint({r.maxX(), r.minY()}),
-                                        t.transformPoint({r.minX(), r.maxY()}),
-                                        t.transformPoint({r.maxX(), r.maxY()})};
+    const platform::Point corners[4] = {
+        t.transformPoint({r.minX(), r.minY()}), t.transformPoint({r.maxX(), r.minY()}),
+        t.transformPoint({r.minX(), r.maxY()}), t.transformPoint({r.maxX(), r.maxY()})};
     double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const platform::Point &p : corners) {
         minX = std::min(minX, p.x);
@@ -72,8 +71,8 @@ KPLTableCellRepresentationPtr KPLCoreTableFrameTypeHandler_CellEnumerator::nextO
 
 // ---- Inset and size
 
-platform::Rect KPLCoreTableFrameTypeHandler::insetOfTableRepresentation(
-    const KPLRepresentation &table) const
+platform::Rect
+KPLCoreTableFrameTypeHandler::insetOfTableRepresentation(const KPLRepresentation &table) const
 {
     const QVariant stored = table.attribute(KPLCoreTableInsetAttribute);
     return stored.isValid() ? platform::rectFromString(stored.toString()) : platform::Rect();
@@ -106,9 +105,9 @@ void KPLCoreTableFrameTypeHandler::setNumberOfRows(qint64 rows, qint64 columns,
     // Columns are added once per missing one: a table without rows gains no
     // column from an insertion, and must not be asked forever.
     const qint64 presentColumns = countOfColumnsOfTableRepresentation(table);
-    const double columnWidth =
-        presentColumns > 0 ? columnWidthOfTableRepresentation(table, presentColumns - 1)
-                           : defaultCellExtent;
+    const double columnWidth = presentColumns > 0
+                                   ? columnWidthOfTableRepresentation(table, presentColumns - 1)
+                                   : defaultCellExtent;
     for (qint64 i = presentColumns; i < columns; ++i)
         insertColumnToTableRepresentation(table, i, columnWidth, resizeMode);
     const qint64 presentRows = countOfRowsOfTableRepresentation(table);
@@ -122,8 +121,8 @@ void KPLCoreTableFrameTypeHandler::setNumberOfRows(qint64 rows, qint64 columns,
 
 // ---- Rows
 
-KPLTableRowRepresentationPtr KPLCoreTableFrameTypeHandler::createRowWithBounds(
-    const platform::Rect &bounds, qint64 columns)
+KPLTableRowRepresentationPtr
+KPLCoreTableFrameTypeHandler::createRowWithBounds(const platform::Rect &bounds, qint64 columns)
 {
     return KPLTableRowRepresentation::tableRowRepresentationWithBounds(bounds, columns);
 }
@@ -176,8 +175,8 @@ void KPLCoreTableFrameTypeHandler::removeRowFromTableRepresentation(KPLRepresent
         table.removeSubRepresentationIdenticalTo(row.get());
 }
 
-qint64 KPLCoreTableFrameTypeHandler::countOfRowsOfTableRepresentation(
-    const KPLRepresentation &table) const
+qint64
+KPLCoreTableFrameTypeHandler::countOfRowsOfTableRepresentation(const KPLRepresentation &table) const
 {
     return table.subRepresentationCountWithClass(&KPLTableRowRepresentation::staticClass());
 }
@@ -272,8 +271,9 @@ KPLCoreTableFrameTypeHandler::removeColumnFromTableRepresentation(KPLRepresentat
     return removed;
 }
 
-double KPLCoreTableFrameTypeHandler::columnWidthOfTableRepresentation(
-    const KPLRepresentation &table, qint64 columnIndex) const
+double
+KPLCoreTableFrameTypeHandler::columnWidthOfTableRepresentation(const KPLRepresentation &table,
+                                                               qint64 columnIndex) const
 {
     const KPLTableRowRepresentationPtr first = rowRepresentationAtIndex(0, table);
     const KPLTableCellRepresentationPtr cell = first ? first->cellAtIndex(columnIndex) : nullptr;
@@ -317,7 +317,8 @@ KPLCoreTableFrameTypeHandler::cellOfTableRepresentation(const KPLRepresentation 
 platform::Size KPLCoreTableFrameTypeHandler::cellSizeOfTableRepresentation(
     const KPLRepresentation &table, qint64 columnIndex, qint64 rowIndex) const
 {
-    const KPLTableCellRepresentationPtr cell = cellOfTableRepresentation(table, columnIndex, rowIndex);
+    const KPLTableCellRepresentationPtr cell =
+        cellOfTableRepresentation(table, columnIndex, rowIndex);
     return cell ? cell->pathBounds().size : platform::Size();
 }
 
@@ -334,7 +335,8 @@ void KPLCoreTableFrameTypeHandler::setCellSizeOfTableRepresentation(KPLRepresent
 KPLRepresentationPtr KPLCoreTableFrameTypeHandler::contentOfCellRepresentationAtRowIndex(
     qint64 rowIndex, qint64 columnIndex, const KPLRepresentation &table) const
 {
-    const KPLTableCellRepresentationPtr cell = cellOfTableRepresentation(table, columnIndex, rowIndex);
+    const KPLTableCellRepresentationPtr cell =
+        cellOfTableRepresentation(table, columnIndex, rowIndex);
     return cell ? cell->cellContent() : nullptr;
 }
 
@@ -409,7 +411,8 @@ KPLCoreTableFrameTypeHandler::cellMatrixForCellRect(const platform::Rect &cellRe
     const qint64 y = qint64(cellRect.minY());
     for (qint64 r = 0; r < qint64(cellRect.size.height); ++r)
         for (qint64 c = 0; c < qint64(cellRect.size.width); ++c)
-            if (const KPLTableCellRepresentationPtr cell = cellOfTableRepresentation(table, x + c, y + r))
+            if (const KPLTableCellRepresentationPtr cell =
+                    cellOfTableRepresentation(table, x + c, y + r))
                 matrix->setObjectForRowIndexColumnIndex(platform::toVariant(cell), r, c);
     return matrix;
 }
@@ -462,9 +465,9 @@ void KPLCoreTableFrameTypeHandler::setBoundsOfTable(const platform::Rect &bounds
         row->setPathBounds(b, KPLTransformModeKeep);
         // The row's own bounds after its cells were spread.
         const platform::Rect placed = row->pathBounds();
-        row->translateTo({placed.size.width / 2 + left - bounds.size.width / 2,
-                          y + placed.size.height / 2},
-                         KPLTransformModeCarry);
+        row->translateTo(
+            {placed.size.width / 2 + left - bounds.size.width / 2, y + placed.size.height / 2},
+            KPLTransformModeCarry);
         row->endEditing();
         y += placed.size.height;
     }
@@ -478,9 +481,8 @@ void KPLCoreTableFrameTypeHandler::initTableContentRepresentation(KPLRepresentat
     if (rows > 0) {
         const double rowHeight = bounds.size.height / double(rows);
         for (qint64 i = 0; i < rows; ++i)
-            addRowRepresentation(createRowWithBounds(centredRect({bounds.size.width, rowHeight}),
-                                                     columns),
-                                 table);
+            addRowRepresentation(
+                createRowWithBounds(centredRect({bounds.size.width, rowHeight}), columns), table);
         tileRowsOfTableRepresentation(table, false);
     }
     table.setHasParentDependentGeometry(true);

@@ -75,8 +75,8 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
                                  KPLRepresentation &table);
     // With resize mode 0 the table keeps its height: the rows (and the new
     // one) are scaled to make room. Does not tile.
-    void insertRowToTableRepresentation(KPLRepresentation &table, qint64 rowIndex,
-                                        double rowHeight, unsigned resizeMode);
+    void insertRowToTableRepresentation(KPLRepresentation &table, qint64 rowIndex, double rowHeight,
+                                        unsigned resizeMode);
     void removeRowFromTableRepresentation(KPLRepresentation &table, qint64 rowIndex);
     qint64 countOfRowsOfTableRepresentation(const KPLRepresentation &table) const;
     QList<KPLTableRowRepresentationPtr> rowRepresentations(const KPLRepresentation &table) const;
@@ -91,9 +91,9 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
     void insertColumnToTableRepresentation(KPLRepresentation &table, qint64 columnIndex,
                                            double columnWidth, unsigned resizeMode);
     // The removed cells, one per row that had one, in row order.
-    QList<KPLTableCellRepresentationPtr> removeColumnFromTableRepresentation(KPLRepresentation &table,
-                                                                            qint64 columnIndex,
-                                                                            unsigned resizeMode);
+    QList<KPLTableCellRepresentationPtr>
+    removeColumnFromTableRepresentation(KPLRepresentation &table, qint64 columnIndex,
+                                        unsigned resizeMode);
     double columnWidthOfTableRepresentation(const KPLRepresentation &table,
                                             qint64 columnIndex) const;
     void setColumnWithOfTableRepresentation(KPLRepresentation &table, qint64 columnIndex,
@@ -110,45 +110,49 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
     {
         return cellOfTableRepresentation(table, columnIndex, rowIndex);
     }
-    platform::Size cellSizeOfTableRepresentation(const KPLRepresentation &table,
-                                                 qint64 columnIndex, qint64 rowIndex) const;
+    platform::Size cellSizeOfTableRepresentation(const KPLRepresentation &table, qint64 columnIndex,
+                                                 qint64 rowIndex) const;
     void setCellSizeOfTableRepresentation(KPLRepresentation &table, qint64 columnIndex,
                                           qint64 rowIndex, const platform::Size &size);
-    KPLRepresentationPtr contentOfCellRepresentationAtRowIndex(qint64 rowIndex, qint64 columnIndex,
-                                                               const KPLRepresentation &table) const;
+    KPLRepresentationPtr
+    contentOfCellRepresentationAtRowIndex(qint64 rowIndex, qint64 columnIndex,
+                                          const KPLRepresentation &table) const;
     void setContentOfCellRepresentationAtRowIndex(qint64 rowIndex, qint64 columnIndex,
                                                   KPLRepresentation &table,
                                                   const KPLRepresentationPtr &content);
-    void setCellTypesOfTableRepresentation(KPLRepresentation &table,
-                                           const platform::Rect &cellRect, quint64 type);
-    KPLCoreTableFrameTypeHandler_CellEnumerator
-    cellRepresentationEnumeratorForTableRepresentation(const KPLRepresentationPtr &table,
-                                                       quint64 cellType,
-                                                       const platform::Rect &cellRect);
+    void setCellTypesOfTableRepresentation(KPLRepresentation &table, const platform::Rect &cellRect,
+                                           quint64 type);
+    KPLCoreTableFrameTypeHandler_CellEnumerator cellRepresentationEnumeratorForTableRepresentation(
+        const KPLRepresentationPtr &table, quint64 cellType, const platform::Rect &cellRect);
     // The index rectangle of the rows that lie vertically inside the
     // rectangle (table coordinates) and of the cells of the type that lie
     // wholly inside it; the zero rectangle when there are none.
     platform::Rect cellRectOfTableRepresentation(const KPLRepresentation &table,
-                                                 const platform::Rect &rect, quint64 cellType) const;
+                                                 const platform::Rect &rect,
+                                                 quint64 cellType) const;
     // Slot (r, c) holds the cell at row y + r, column x + c; missing cells
     // leave the matrix's null marker.
     std::shared_ptr<VRNObjectMatrix> cellMatrixForCellRect(const platform::Rect &cellRect,
                                                            const KPLRepresentation &table) const;
 
     // Around every cell insertion and removal of the column operations.
-    virtual void willInsertTableCellRepresentation(KPLTableCellRepresentation *, KPLTableRowRepresentation *,
+    virtual void willInsertTableCellRepresentation(KPLTableCellRepresentation *,
+                                                   KPLTableRowRepresentation *,
                                                    qint64 /*columnIndex*/, KPLRepresentation *)
     {
     }
-    virtual void didInsertTableCellRepresentation(KPLTableCellRepresentation *, KPLTableRowRepresentation *,
+    virtual void didInsertTableCellRepresentation(KPLTableCellRepresentation *,
+                                                  KPLTableRowRepresentation *,
                                                   qint64 /*columnIndex*/, KPLRepresentation *)
     {
     }
-    virtual void willRemoveTableCellRepresentation(KPLTableCellRepresentation *, KPLTableRowRepresentation *,
+    virtual void willRemoveTableCellRepresentation(KPLTableCellRepresentation *,
+                                                   KPLTableRowRepresentation *,
                                                    qint64 /*columnIndex*/, KPLRepresentation *)
     {
     }
-    virtual void didRemoveTableCellRepresentation(KPLTableCellRepresentation *, KPLTableRowRepresentation *,
+    virtual void didRemoveTableCellRepresentation(KPLTableCellRepresentation *,
+                                                  KPLTableRowRepresentation *,
                                                   qint64 /*columnIndex*/, KPLRepresentation *)
     {
     }

@@ -1,4 +1,5 @@
 #include "DocumentModel/KPLCoreTableFrameTypeHandler/KPLCoreTableFrameTypeHandler.h"
+#include "DocumentModel/KPLCoreTableFrameTypeHandler/VRNCoreTableCellRectDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,8 @@ public:
     Rect stored;
     Rect bounds() const override
     {
-        return handler->countOfRowsOfTableRepresentation(*this) > 0
-                   ? handler->boundsOfTable(*this)
-                   : stored;
+        return handler->countOfRowsOfTableRepresentation(*this) > 0 ? handler->boundsOfTable(*this)
+                                                                    : stored;
     }
     Rect boundsOversize() const override { return bounds(); }
     void setBounds(const Rect &bounds, unsigned) override
@@ -143,7 +143,8 @@ TEST(TableGrid, InsertingRowsKeepsOrGrowsTheHeight)
     Grid empty({-40, -30, 80, 60}, 0, 0);
     empty.handler->setInset({5, 5, 5, 5}, *empty.table, 0);
     empty.handler->insertRowToTableRepresentation(*empty.table, 0, 999, 1);
-    const KPLTableRowRepresentationPtr row = empty.handler->rowRepresentationAtIndex(0, *empty.table);
+    const KPLTableRowRepresentationPtr row =
+        empty.handler->rowRepresentationAtIndex(0, *empty.table);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->pathBounds(), (Rect{-35, -25, 70, 50}));
 }
@@ -182,7 +183,8 @@ TEST(TableGrid, ColumnsInsertRemoveAndResize)
     grid.handler->setColumnWithOfTableRepresentation(*grid.table, 0, 10, 1);
     EXPECT_EQ(grid.handler->columnWidthOfTableRepresentation(*grid.table, 0), 10);
     grid.handler->setCellSizeOfTableRepresentation(*grid.table, 2, 1, {7, 9});
-    EXPECT_EQ(grid.handler->cellSizeOfTableRepresentation(*grid.table, 2, 1), (platform::Size{7, 9}));
+    EXPECT_EQ(grid.handler->cellSizeOfTableRepresentation(*grid.table, 2, 1),
+              (platform::Size{7, 9}));
 }
 
 TEST(TableGrid, CellRectanglesEnumeratorsAndMatrices)
@@ -193,7 +195,7 @@ TEST(TableGrid, CellRectanglesEnumeratorsAndMatrices)
 
     QList<QPair<qint64, qint64>> visited;
     auto cells = grid.handler->cellRepresentationEnumeratorForTableRepresentation(grid.table, 0,
-                                                                                 {1, 0, 2, 2});
+                                                                                  {1, 0, 2, 2});
     while (const KPLTableCellRepresentationPtr cell = cells.nextObject()) {
         for (qint64 r = 0; r < 2; ++r)
             for (qint64 c = 0; c < 3; ++c)
@@ -202,7 +204,7 @@ TEST(TableGrid, CellRectanglesEnumeratorsAndMatrices)
     }
     EXPECT_EQ(visited, (QList<QPair<qint64, qint64>>{{0, 1}, {0, 2}, {1, 1}, {1, 2}}));
     auto typed = grid.handler->cellRepresentationEnumeratorForTableRepresentation(grid.table, 2,
-                                                                                 {1, 0, 2, 2});
+                                                                                  {1, 0, 2, 2});
     int count = 0;
     while (typed.nextObject())
         ++count;
@@ -218,6 +220,20 @@ TEST(TableGrid, CellRectanglesEnumeratorsAndMatrices)
     EXPECT_EQ(grid.handler->cellRectOfTableRepresentation(*grid.table, {-31, -21, 62, 22}, 0),
               Rect());
 
+    // Row 1 from column 1 on: two cells, then a slot past the row's end.
     const auto matrix = grid.handler->cellMatrixForCellRect({1, 1, 3, 1}, *grid.table);
     EXPECT_EQ(matrix->indexRect(), (Rect{1, 1, 3, 1}));
+    ASSERT_EQ(matrix->columnArray().size(), 3);
+    EXPECT_EQ(platform::objectFromVariant<KPLTableCellRepresentation>(matrix->columnArray().at(0)),
+              grid.handler->cellOfTableRepresentation(*grid.table, 1, 1));
+    EXPECT_EQ(platform::objectFromVariant(matrix->columnArray().at(2)), nullptr);
+
+    const auto rects = VRNRectArray::rectArray();
+    rects->addRect({0, 0, 1, 1});
+    rects->addRect({2, 1, 1, 1});
+    const auto descriptor = VRNCoreTableCellRectDescriptor::descriptorWithCellRectArray(
+        *rects, grid.table, grid.handler);
+    ASSERT_EQ(descriptor->arrayOfCellMatrices().size(), 2);
+    EXPECT_EQ(descriptor->arrayOfCellMatrices().at(1)->indexRect(), (Rect{2, 1, 1, 1}));
+    EXPECT_EQ(descriptor->tableContentRepresentation(), grid.table);
 }
