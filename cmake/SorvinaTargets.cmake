@@ -65,7 +65,10 @@ function(sorvina_add_tests prefix dir)
     if(IS_DIRECTORY ${entry})
       get_filename_component(area ${entry} NAME)
       file(GLOB_RECURSE area_srcs CONFIGURE_DEPENDS ${entry}/*.cpp)
-      if(area_srcs AND NOT area STREQUAL "data" AND NOT area STREQUAL "fixtures")
+      # "support" holds a library's shared test fixtures, linked into its
+      # test programs (see the library's CMakeLists.txt), not a program.
+      if(area_srcs AND NOT area STREQUAL "data" AND NOT area STREQUAL "fixtures"
+         AND NOT area STREQUAL "support")
         sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}")
       endif()
     endif()
