@@ -96,11 +96,11 @@ styleManagersFromData(const QByteArray &data, platform::Error *error)
             continue;
         auto manager = platform::objectFromVariant<KPLGenericStyleManager>(found.value());
         if (!manager || !manager->isKindOf(*kind.managerClass)) {
-            platform::setError(error, platform::Error::withDescription(
-                                          platform::PlatformErrorDomain,
-                                          platform::CoderReadCorruptError,
-                                          QStringLiteral("The default styles hold no %1 under “%2”.")
-                                              .arg(kind.managerClass->name(), kind.key)));
+            platform::setError(error,
+                               platform::Error::withDescription(
+                                   platform::PlatformErrorDomain, platform::CoderReadCorruptError,
+                                   QStringLiteral("The default styles hold no %1 under “%2”.")
+                                       .arg(kind.managerClass->name(), kind.key)));
             return std::nullopt;
         }
         managers.insert(kind.key, manager);
@@ -168,10 +168,11 @@ bool KPLDoc::saveDefaultStyles(platform::Error *error)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(archivedStyleManagers(managers)) < 0 ||
         !file.commit()) {
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::PlatformErrorDomain, platform::FileWriteUnknownError,
-                                      QStringLiteral("The default styles cannot be saved to “%1”: %2")
-                                          .arg(path, file.errorString())));
+        platform::setError(error,
+                           platform::Error::withDescription(
+                               platform::PlatformErrorDomain, platform::FileWriteUnknownError,
+                               QStringLiteral("The default styles cannot be saved to “%1”: %2")
+                                   .arg(path, file.errorString())));
         return false;
     }
     return true;
@@ -183,8 +184,9 @@ bool KPLDoc::setupStyleManagers(platform::Error *error)
     // archive round trip in memory: the document shares nothing with them.
     QVariantMap defaults;
     for (const StyleKind &kind : styleKinds())
-        defaults.insert(kind.key, platform::toVariant(KPLGenericStyleManager::defaultStyleManagerOfClass(
-                                      *kind.managerClass)));
+        defaults.insert(
+            kind.key, platform::toVariant(
+                          KPLGenericStyleManager::defaultStyleManagerOfClass(*kind.managerClass)));
     platform::Error copyError;
     const auto copies = styleManagersFromData(archivedStyleManagers(defaults), &copyError);
     if (!copies) {
@@ -233,9 +235,10 @@ void KPLDoc::applyDefaultsToPrintInfo(platform::PrintInfo &printInfo)
 
 QVariantList KPLDoc::defaultPrintInfoLineTokenArray()
 {
-    return {platform::toVariant(VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLineDocumentName)),
-            QStringLiteral("-"),
-            platform::toVariant(VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLinePageNumber)),
-            QStringLiteral("/"),
-            platform::toVariant(VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLineNumberOfPages))};
+    return {
+        platform::toVariant(VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLineDocumentName)),
+        QStringLiteral("-"),
+        platform::toVariant(VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLinePageNumber)),
+        QStringLiteral("/"),
+        platform::toVariant(VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLineNumberOfPages))};
 }

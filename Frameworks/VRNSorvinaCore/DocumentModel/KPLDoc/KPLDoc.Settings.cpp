@@ -127,8 +127,7 @@ const QList<AttributeRow> &table()
         {KPLDisplayFrameHelplinesAttributeName, K::Bool, true, KPLDefaultDocFrameHelplineVis},
         {KPLDisplayHelplinesAttributeName, K::Bool, true, KPLDefaultDocHelplineVis},
         {KPLSnapToHelplinesAttributeName, K::Bool, true, KPLDefaultDocHelplineSnap},
-        {KPLDisplayHelplinesInFrontAttributeName, K::Bool, false,
-         KPLDefaultDocHelplineDrawInFront},
+        {KPLDisplayHelplinesInFrontAttributeName, K::Bool, false, KPLDefaultDocHelplineDrawInFront},
         {KPLShowSmartGuidesAttributeName, K::Bool, true, KPLDefaultDocSmartGuidesVis},
         {KPLSmartGuidesOptionsAttributeName, K::Unsigned, quint64(3),
          KPLDefaultDocSmartGuidesOptions},
@@ -227,8 +226,9 @@ bool KPLDoc::attributesFromDocumentSettings(const QVariantMap &settings, QVarian
     const double countNumber = count.toDouble();
     if (!isNumber(count) || !std::isfinite(countNumber) || std::floor(countNumber) != countNumber ||
         countNumber < 1 || countNumber > double(KPLDocMaximumPageCount))
-        return settingError(error, KPLDefaultDocPageNumber, count,
-                            QStringLiteral("a page count from 1 to %1").arg(KPLDocMaximumPageCount));
+        return settingError(
+            error, KPLDefaultDocPageNumber, count,
+            QStringLiteral("a page count from 1 to %1").arg(KPLDocMaximumPageCount));
     // The page size, taken at single precision as the page formats keep it.
     float sides[2] = {0, 0};
     const QString sizeKeys[2] = {KPLDefaultDocPageSizeWidth, KPLDefaultDocPageSizeHeight};

@@ -1,12 +1,14 @@
 #include "KPLDoc.h"
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLList/KPLList.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentModel/KPLTextAttachmentStyle/KPLTextAttachmentStyle.h"
@@ -37,8 +39,8 @@ void setUpKPLDocClass(platform::Class &c)
     c.addProperty(QStringLiteral("attributes"), &KPLDoc::documentAttributes,
                   &KPLDoc::setDocumentAttributes);
     c.addProperty(QStringLiteral("printInfo"), &KPLDoc::printInfo, &KPLDoc::setPrintInfo);
-    c.addProperty(QStringLiteral("documentMetadataAttributes"),
-                  &KPLDoc::documentMetadataAttributes, &KPLDoc::setDocumentMetadataAttributes);
+    c.addProperty(QStringLiteral("documentMetadataAttributes"), &KPLDoc::documentMetadataAttributes,
+                  &KPLDoc::setDocumentMetadataAttributes);
     c.addProperty(QStringLiteral("metadataTitle"), &KPLDoc::metadataTitle,
                   &KPLDoc::setMetadataTitle);
     c.addProperty(QStringLiteral("metadataAuthor"), &KPLDoc::metadataAuthor,
@@ -57,10 +59,9 @@ void setUpKPLDocClass(platform::Class &c)
     c.addProperty(QStringLiteral("documentTag"), &KPLDoc::documentTag);
     c.addProperty(QStringLiteral("layerManager"), &KPLDoc::layerManager);
     c.addProperty(QStringLiteral("styleManagerRegistry"), &KPLDoc::styleManagerRegistry);
-    const QStringList managers = {QStringLiteral("colorManager"),
-                                  QStringLiteral("textStyleManager"),
-                                  QStringLiteral("textParagraphStyleManager"),
-                                  QStringLiteral("numberingStyleManager")};
+    const QStringList managers = {
+        QStringLiteral("colorManager"), QStringLiteral("textStyleManager"),
+        QStringLiteral("textParagraphStyleManager"), QStringLiteral("numberingStyleManager")};
     c.addProperty(managers[0], &KPLDoc::colorManager);
     c.addProperty(managers[1], &KPLDoc::textStyleManager);
     c.addProperty(managers[2], &KPLDoc::textParagraphStyleManager);
@@ -106,7 +107,8 @@ QString fullUserName()
     passwd *found = nullptr;
     if (getpwuid_r(getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found) {
         // The first field of the comment is the full name.
-        const QString gecos = QString::fromLocal8Bit(found->pw_gecos).section(QLatin1Char(','), 0, 0);
+        const QString gecos =
+            QString::fromLocal8Bit(found->pw_gecos).section(QLatin1Char(','), 0, 0);
         if (!gecos.trimmed().isEmpty())
             return gecos.trimmed();
         return QString::fromLocal8Bit(found->pw_name);
@@ -127,15 +129,13 @@ KPLDoc::~KPLDoc() = default;
 
 // ---- Creation
 
-std::shared_ptr<KPLDoc> KPLDoc::createForDocumentDomain(const QString &domainIdentifier,
-                                                        quint64 pageCount,
-                                                        const platform::Size &pageFormatSize,
-                                                        const QVariantMap &attributes,
-                                                        platform::Error *error)
+std::shared_ptr<KPLDoc>
+KPLDoc::createForDocumentDomain(const QString &domainIdentifier, quint64 pageCount,
+                                const std::shared_ptr<KPLPageFormat> &pageFormat,
+                                const QVariantMap &attributes, platform::Error *error)
 {
     auto model = platform::create<KPLDoc>();
-    if (!model->initForDocumentDomain(domainIdentifier, pageCount, pageFormatSize, attributes,
-                                      error))
+    if (!model->initForDocumentDomain(domainIdentifier, pageCount, pageFormat, attributes, error))
         return nullptr;
     return model;
 }
@@ -149,7 +149,9 @@ std::shared_ptr<KPLDoc> KPLDoc::createForDocumentDomain(const QString &domainIde
     platform::Size pageSize;
     if (!attributesFromDocumentSettings(settings, &attributes, &pageCount, &pageSize, error))
         return nullptr;
-    auto model = createForDocumentDomain(domainIdentifier, pageCount, pageSize, attributes, error);
+    auto model =
+        createForDocumentDomain(domainIdentifier, pageCount,
+                                KPLPageFormat::pageFormatWithSize(pageSize), attributes, error);
     if (!model)
         return nullptr;
     if (const QVariant data = settings.value(KPLDefaultPrintInfoData); data.isValid()) {
@@ -166,12 +168,12 @@ std::shared_ptr<KPLDoc> KPLDoc::createForDocumentDomain(const QString &domainIde
         const quint64 requested = settings.value(KPLDefaultCoverPageNumber).toULongLong();
         const quint64 allowed = domain->docDomainConstrainNumberOfPages(requested, *model, nullptr);
         if (allowed < 1 || allowed > KPLDocMaximumPageCount) {
-            platform::setError(
-                error, platform::Error::withDescription(
-                           VRNSorvinaCoreErrorDomain, KPLDocInvalidPageCountError,
-                           QStringLiteral("The document domain “%1” allows %2 cover pages.")
-                               .arg(domainIdentifier)
-                               .arg(allowed)));
+            platform::setError(error,
+                               platform::Error::withDescription(
+                                   VRNSorvinaCoreErrorDomain, KPLDocInvalidPageCountError,
+                                   QStringLiteral("The document domain “%1” allows %2 cover pages.")
+                                       .arg(domainIdentifier)
+                                       .arg(allowed)));
             return nullptr;
         }
         model->m_initialCoverPageCount = allowed;
@@ -180,14 +182,16 @@ std::shared_ptr<KPLDoc> KPLDoc::createForDocumentDomain(const QString &domainIde
 }
 
 bool KPLDoc::initForDocumentDomain(const QString &domainIdentifier, quint64 pageCount,
-                                   const platform::Size &pageFormatSize,
+                                   const std::shared_ptr<KPLPageFormat> &pageFormat,
                                    const QVariantMap &attributes, platform::Error *error)
 {
+    PLATFORM_PARAMETER_ASSERT(pageFormat != nullptr);
     if (domainIdentifier.isEmpty())
         platform::raise(KPLDocCannotCreateDocumentException,
                         QStringLiteral("No document domain attribute specified!"));
     const VRNDocumentDomainPtr domain =
-        VRNDocumentDomainServer::sharedDocumentDomainServer().domainWithIdentifier(domainIdentifier);
+        VRNDocumentDomainServer::sharedDocumentDomainServer().domainWithIdentifier(
+            domainIdentifier);
     if (!domain)
         platform::raise(
             KPLDocCannotCreateDocumentException,
@@ -198,12 +202,13 @@ bool KPLDoc::initForDocumentDomain(const QString &domainIdentifier, quint64 page
     for (const KPLDocAttributes::AttributeRow &row : KPLDocAttributes::table())
         if (row.defaultValue.isValid())
             defaults.insert(row.attribute, row.defaultValue);
+    const platform::Size pageFormatSize = pageFormat->pageFormatSize();
     defaults.insert(KPLDocPreferredPageWidthAttributeName, pageFormatSize.width);
     defaults.insert(KPLDocPreferredPageHeightAttributeName, pageFormatSize.height);
     setAttributesDictionary(defaults);
     addAttributesFromDictionary(attributes);
     setAttribute(KPLDocDomainIdentifierAttributeName, domainIdentifier);
-    m_initialPageFormatSize = pageFormatSize;
+    m_initialPageFormat = pageFormat;
 
     m_baseDocument.reset();
     m_ignoredWords.clear();
@@ -272,7 +277,16 @@ bool KPLDoc::initForDocumentDomain(const QString &domainIdentifier, quint64 page
 
 void KPLDoc::registerContentTypes()
 {
-    // The content-type registry joins here when its classes are present.
+    auto registry = KPLContentTypeRegistry::contentTypeRegistry();
+    // A handler class that is not loaded leaves its type unknown until a
+    // plug-in brings it; that is no failure of the new document.
+    for (const KPLBuiltInContentType &builtIn : KPLBuiltInContentTypes())
+        registry->registerContentType(KPLContentType::contentTypeWithHandlerClassName(
+            builtIn.handlerClassName, builtIn.typeIdentifier));
+    for (const QString &layerType :
+         {KPLPageLayerContentType, KPLGuideLayerContentType, KPLDocumentLayerContentType})
+        registry->registerContentType(KPLContentType::contentTypeWithTypeIdentifier(layerType));
+    linkObject(registry, KPLDocLinkContentTypeRegistry);
 }
 
 // ---- Document
@@ -504,14 +518,27 @@ void KPLDoc::setLayerManager(const std::shared_ptr<KPLLayerManager> &manager)
     overlinkObjectForKey(KPLDocLinkLayerManager, manager);
 }
 
-KPLObjectPtr KPLDoc::contentTypeRegistry() const
+std::shared_ptr<KPLContentTypeRegistry> KPLDoc::contentTypeRegistry() const
 {
-    return std::dynamic_pointer_cast<KPLObject>(linkedObjectForKey(KPLDocLinkContentTypeRegistry));
+    return std::dynamic_pointer_cast<KPLContentTypeRegistry>(
+        linkedObjectForKey(KPLDocLinkContentTypeRegistry));
 }
 
-void KPLDoc::setContentTypeRegistry(const KPLObjectPtr &registry)
+void KPLDoc::setContentTypeRegistry(const std::shared_ptr<KPLContentTypeRegistry> &registry)
 {
     overlinkObjectForKey(KPLDocLinkContentTypeRegistry, registry);
+}
+
+KPLContentTypePtr KPLDoc::contentTypeForKey(const QString &typeIdentifier) const
+{
+    const auto registry = contentTypeRegistry();
+    return registry ? registry->contentTypeForTypeIdentifier(typeIdentifier) : nullptr;
+}
+
+QList<KPLContentTypePtr> KPLDoc::registeredContentTypes() const
+{
+    const auto registry = contentTypeRegistry();
+    return registry ? registry->registeredContentTypes() : QList<KPLContentTypePtr>();
 }
 
 std::shared_ptr<KPLStyleManagerRegistry> KPLDoc::styleManagerRegistry() const

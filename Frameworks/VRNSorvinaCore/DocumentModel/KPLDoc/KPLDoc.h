@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
 
@@ -12,6 +14,8 @@
 #include <mutex>
 
 class KPLColorManager;
+class KPLContentTypeRegistry;
+class KPLPageFormat;
 class KPLFillStyleManager;
 class KPLFrameStyleManager;
 class KPLGenericStyleManager;
@@ -64,7 +68,8 @@ extern const QString KPLSmartGuidesOptionsAttributeName; // "KPLSmartGuidesOptio
 extern const QString KPLHelplineGUIColorTypeAttributeName;
 extern const QString KPLPageHelplinesGUIColorTypeAttributeName;
 extern const QString KPLColumnHelplinesGUIColorTypeAttributeName;
-extern const QString KPLSmartGuidesGUIColorTypeAttributeName; // "KPLSmartGuidesGUIColorTypeAttribute"
+extern const QString
+    KPLSmartGuidesGUIColorTypeAttributeName; // "KPLSmartGuidesGUIColorTypeAttribute"
 extern const QString KPLCatchRadiusAttributeName;
 extern const QString KPLDocDomainIdentifierAttributeName;
 
@@ -85,9 +90,9 @@ extern const QString KPLDefaultDocGridSizeWidth;
 extern const QString KPLDefaultDocGridSizeHeight;
 extern const QString KPLDefaultDocGridHorizontalSubRects;
 extern const QString KPLDefaultDocGridVerticalSubRects;
-extern const QString KPLDefaultDocGridVis;       // "HelplineGridVisible"
+extern const QString KPLDefaultDocGridVis; // "HelplineGridVisible"
 extern const QString KPLDefaultDocGridDrawInFront;
-extern const QString KPLDefaultDocGridSnap;      // "SnapToHelplineGrid"
+extern const QString KPLDefaultDocGridSnap; // "SnapToHelplineGrid"
 extern const QString KPLDefaultProtectHelplines;
 extern const QString KPLDefaultDocFrameHelplineVis; // "FrameHelplineVisible"
 extern const QString KPLDefaultDocHelplineVis;
@@ -151,12 +156,12 @@ public:
 // and a weak link to its document.
 //
 // Created for a document domain (createForDocumentDomain) with a page count
-// and a page size, from explicit attributes or from a settings dictionary.
+// and a page format, from explicit attributes or from a settings dictionary.
 // The page sequences are built by the page layout managers; until those are
-// present the model keeps the page counts the domain allowed
-// (initialLayoutPageCount, initialMasterPageCount, initialCoverPageCount)
-// for them and its page-sequence links stay empty. The content-type
-// registry is made when its class is present (registerContentTypes).
+// present the model keeps the page counts the domain allowed and the page
+// format (initialLayoutPageCount, initialMasterPageCount,
+// initialCoverPageCount, initialPageFormat) for them, and its page-sequence
+// links stay empty.
 //
 // Ownership: owned by its document (VRNDocument); the link back is weak. The
 // metadata dictionary is read and written under its own lock (it is read
@@ -173,11 +178,10 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot
     // unregistered one. Null with the error when the style managers cannot
     // be set up, the domain gives no usable page count or refuses the model
     // (the domain's error is presented first).
-    static std::shared_ptr<KPLDoc> createForDocumentDomain(const QString &domainIdentifier,
-                                                           quint64 pageCount,
-                                                           const platform::Size &pageFormatSize,
-                                                           const QVariantMap &attributes,
-                                                           platform::Error *error);
+    static std::shared_ptr<KPLDoc>
+    createForDocumentDomain(const QString &domainIdentifier, quint64 pageCount,
+                            const std::shared_ptr<KPLPageFormat> &pageFormat,
+                            const QVariantMap &attributes, platform::Error *error);
     // From a settings dictionary. A setting of the wrong type, a page count
     // outside 1..KPLDocMaximumPageCount, a page size that is not positive
     // and finite, or print settings that cannot be read fail with
@@ -188,9 +192,9 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot
                                                            platform::Error *error);
     // The attributes a settings dictionary gives (after checking it), the
     // page count and the page size; false with the error naming a bad value.
-    static bool attributesFromDocumentSettings(const QVariantMap &settings,
-                                               QVariantMap *attributes, quint64 *pageCount,
-                                               platform::Size *pageSize, platform::Error *error);
+    static bool attributesFromDocumentSettings(const QVariantMap &settings, QVariantMap *attributes,
+                                               quint64 *pageCount, platform::Size *pageSize,
+                                               platform::Error *error);
 
     // ---- Document
     platform::ObjectPtr baseDocument() const override { return m_baseDocument.lock(); }
@@ -249,8 +253,20 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot
     bool hasCover() const { return coverPageManager() != nullptr; }
     std::shared_ptr<KPLLayerManager> layerManager() const;
     void setLayerManager(const std::shared_ptr<KPLLayerManager> &manager);
-    KPLObjectPtr contentTypeRegistry() const;
-    void setContentTypeRegistry(const KPLObjectPtr &registry);
+    std::shared_ptr<KPLContentTypeRegistry> contentTypeRegistry() const;
+    void setContentTypeRegistry(const std::shared_ptr<KPLContentTypeRegistry> &registry);
+    // The content type registered under the identifier, or null.
+    KPLContentTypePtr contentTypeForKey(const QString &typeIdentifier) const;
+    // The registered types whose handler implements the interface.
+    template <typename Protocol> QList<KPLContentTypePtr> contentTypesConformingTo() const
+    {
+        QList<KPLContentTypePtr> types;
+        for (const KPLContentTypePtr &type : registeredContentTypes())
+            if (dynamic_cast<Protocol *>(type->contentTypeHandler()))
+                types.append(type);
+        return types;
+    }
+    QList<KPLContentTypePtr> registeredContentTypes() const;
     std::shared_ptr<KPLStyleManagerRegistry> styleManagerRegistry() const;
     // Null throws KPLOBJInvalArgException.
     void setStyleManagerRegistry(const std::shared_ptr<KPLStyleManagerRegistry> &registry);
@@ -261,13 +277,14 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot
     quint64 initialLayoutPageCount() const { return m_initialLayoutPageCount; }
     quint64 initialMasterPageCount() const { return m_initialMasterPageCount; }
     quint64 initialCoverPageCount() const { return m_initialCoverPageCount; }
-    platform::Size initialPageFormatSize() const { return m_initialPageFormatSize; }
+    std::shared_ptr<KPLPageFormat> initialPageFormat() const { return m_initialPageFormat; }
 
     // ---- Style managers
     void registerStyleManager(const std::shared_ptr<KPLGenericStyleManager> &manager,
                               const QString &className);
     void unregisterStyleManagerForUsedClass(const QString &className);
-    std::shared_ptr<KPLGenericStyleManager> styleManagerForUsedClass(const QString &className) const;
+    std::shared_ptr<KPLGenericStyleManager>
+    styleManagerForUsedClass(const QString &className) const;
     std::shared_ptr<KPLColorManager> colorManager() const;
     std::shared_ptr<KPLTextStyleManager> textStyleManager() const;
     std::shared_ptr<KPLTextParagraphStyleManager> textParagraphStyleManager() const;
@@ -308,8 +325,8 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot
 
 private:
     bool initForDocumentDomain(const QString &domainIdentifier, quint64 pageCount,
-                               const platform::Size &pageFormatSize, const QVariantMap &attributes,
-                               platform::Error *error);
+                               const std::shared_ptr<KPLPageFormat> &pageFormat,
+                               const QVariantMap &attributes, platform::Error *error);
     void registerContentTypes();
     void announceToReceivers(const std::function<void(KPLDocChangeReceiver &)> &send);
     QVariant metadataValue(const QString &key) const;
@@ -325,7 +342,7 @@ private:
     quint64 m_initialLayoutPageCount = 0;
     quint64 m_initialMasterPageCount = 0;
     quint64 m_initialCoverPageCount = 0;
-    platform::Size m_initialPageFormatSize;
+    std::shared_ptr<KPLPageFormat> m_initialPageFormat;
 };
 
 using KPLDocPtr = std::shared_ptr<KPLDoc>;

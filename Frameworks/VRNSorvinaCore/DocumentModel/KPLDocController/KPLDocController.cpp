@@ -1,6 +1,7 @@
 #include "KPLDocController.h"
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
@@ -97,8 +98,7 @@ void setUpKPLDocControllerClass(platform::Class &c)
     c.addProperty(QStringLiteral("metadataModificationDate"),
                   &KPLDocController::metadataModificationDate);
     depends(QStringLiteral("metadataCreationDate"), QStringLiteral("metadataCreationDate"));
-    depends(QStringLiteral("metadataModificationDate"),
-            QStringLiteral("metadataModificationDate"));
+    depends(QStringLiteral("metadataModificationDate"), QStringLiteral("metadataModificationDate"));
     // The settings in the attributes, read and written by attribute name.
     struct Setting
     {
@@ -169,8 +169,8 @@ void setUpKPLDocControllerClass(platform::Class &c)
         const KPLDocStyleManagerViewModelKind kind = property.kind;
         platform::PropertyAccessor accessor;
         accessor.get = [kind](const platform::Object &object) {
-            auto &controller = const_cast<KPLDocController &>(
-                static_cast<const KPLDocController &>(object));
+            auto &controller =
+                const_cast<KPLDocController &>(static_cast<const KPLDocController &>(object));
             return platform::toVariant(controller.styleManagerViewModel(kind));
         };
         c.addProperty(QLatin1String(property.property), std::move(accessor));
@@ -243,15 +243,13 @@ QSet<QString> KPLDocController::printInfoKeyPaths()
           "printMarksLength", "printBleedTopOffset", "printBleedBottomOffset",
           "printBleedLeftOffset", "printBleedRightOffset", "printCoverMarksLineWidth",
           "printCoverMarksOffset", "printCoverMarksLength", "printCoverBleedTopOffset",
-          "printCoverBleedBottomOffset", "printCoverBleedLeftOffset",
-          "printCoverBleedRightOffset"})
+          "printCoverBleedBottomOffset", "printCoverBleedLeftOffset", "printCoverBleedRightOffset"})
         paths.insert(QStringLiteral("printInfo.") + QLatin1String(key));
     return paths;
 }
 
 void KPLDocController::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
-                                              const platform::KeyValueChange &change,
-                                              void *context)
+                                              const platform::KeyValueChange &change, void *context)
 {
     if (context != &modelPrintInfoObservationContext) {
         KPLController::observeValueForKeyPath(keyPath, object, change, context);
@@ -271,8 +269,8 @@ void KPLDocController::observeValueForKeyPath(const QString &keyPath, platform::
             changed.insert(it.key());
     // Only a mark line width: a redraw. Anything else, or the settings
     // replaced as they were: the sheets are laid out again.
-    const bool redraw = !changed.isEmpty() && std::all_of(changed.cbegin(), changed.cend(),
-                                                          redrawsOnly);
+    const bool redraw =
+        !changed.isEmpty() && std::all_of(changed.cbegin(), changed.cend(), redrawsOnly);
     if (redraw)
         delegate->documentViewModelNeedsDisplay(this);
     else
@@ -374,7 +372,7 @@ QString KPLDocController::documentDomainIdentifier() const
     return document ? document->documentDomainIdentifier() : QString();
 }
 
-KPLObjectPtr KPLDocController::contentTypeRegistry() const
+std::shared_ptr<KPLContentTypeRegistry> KPLDocController::contentTypeRegistry() const
 {
     const auto document = this->document();
     return document ? document->contentTypeRegistry() : nullptr;

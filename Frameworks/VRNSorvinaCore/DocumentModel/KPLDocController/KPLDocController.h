@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 
 #include <functional>
@@ -65,7 +65,7 @@ class KPLDocController : public KPLController, public KPLDocChangeReceiver
     VRNPrintMarksInfo printMarksInfo() const;
     std::shared_ptr<KPLTextParagraphStyleManager> textParagraphStyleManager() const;
     QString documentDomainIdentifier() const;
-    KPLObjectPtr contentTypeRegistry() const;
+    std::shared_ptr<KPLContentTypeRegistry> contentTypeRegistry() const;
     KPLObjectPtr layoutPageManager() const;
     KPLObjectPtr masterPageManager() const;
     KPLObjectPtr coverPageManager() const;
@@ -97,7 +97,10 @@ class KPLDocController : public KPLController, public KPLDocChangeReceiver
     {
         return attributeValue(KPLDocColumnsDistanceAttributeName).toDouble();
     }
-    double documentTopBorder() const { return attributeValue(KPLDocTopBorderAttributeName).toDouble(); }
+    double documentTopBorder() const
+    {
+        return attributeValue(KPLDocTopBorderAttributeName).toDouble();
+    }
     double documentLeftBorder() const
     {
         return attributeValue(KPLDocLeftBorderAttributeName).toDouble();
@@ -233,7 +236,10 @@ class KPLDocController : public KPLController, public KPLDocChangeReceiver
     {
         setUnsignedSetting(KPLSmartGuidesGUIColorTypeAttributeName, type);
     }
-    quint64 smartGuidesOptions() const { return unsignedSetting(KPLSmartGuidesOptionsAttributeName); }
+    quint64 smartGuidesOptions() const
+    {
+        return unsignedSetting(KPLSmartGuidesOptionsAttributeName);
+    }
     void setSmartGuidesOptions(quint64 options)
     {
         setUnsignedSetting(KPLSmartGuidesOptionsAttributeName, options);

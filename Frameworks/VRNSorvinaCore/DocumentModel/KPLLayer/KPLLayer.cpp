@@ -21,8 +21,7 @@ void setUpKPLLayerClass(platform::Class &c)
     c.addProperty(QStringLiteral("editable"), &KPLLayer::isEditable, &KPLLayer::setEditable);
     c.addProperty(QStringLiteral("visible"), &KPLLayer::isVisible, &KPLLayer::setVisible);
     c.addProperty(QStringLiteral("protected"), &KPLLayer::isProtected, &KPLLayer::setProtected);
-    c.addProperty(QStringLiteral("nonprinting"), &KPLLayer::nonprinting,
-                  &KPLLayer::setNonprinting);
+    c.addProperty(QStringLiteral("nonprinting"), &KPLLayer::nonprinting, &KPLLayer::setNonprinting);
     for (const char *key : {"editable", "visible", "protected", "nonprinting"})
         c.addKeyPathsAffecting(QLatin1String(key), {QStringLiteral("layerFlags")});
 }
@@ -86,9 +85,8 @@ void KPLLayer::setName(QString name)
         return;
     const QString old = m_name;
     setValueNotifying(m_name, name, QStringLiteral("name"));
-    announce([&](KPLLayerChangeReceiver &receiver) {
-        receiver.kplLayerNameChanged(this, old, m_name);
-    });
+    announce(
+        [&](KPLLayerChangeReceiver &receiver) { receiver.kplLayerNameChanged(this, old, m_name); });
 }
 
 void KPLLayer::setBlendMode(qint64 mode)

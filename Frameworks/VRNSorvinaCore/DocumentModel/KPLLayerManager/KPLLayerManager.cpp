@@ -40,8 +40,8 @@ void KPLLayerManager::initForDocument(const KPLObjectPtr &document)
 void KPLLayerManager::addDefaultLayer()
 {
     auto layer = platform::create<KPLLayer>();
-    layer->setName(
-        VRNSorvinaCore::localizedString(QStringLiteral("LayerDefaultName"), QStringLiteral("KPLLayerManager")));
+    layer->setName(VRNSorvinaCore::localizedString(QStringLiteral("LayerDefaultName"),
+                                                   QStringLiteral("KPLLayerManager")));
     addLayer(layer);
     m_selectedLayerIndex = 0;
 }

@@ -60,7 +60,8 @@ class KPLLayerManager : public KPLObject, public KPLLayerChangeReceiver
     {
         replaceObjectInLayersAtIndex(index, layer);
     }
-    void replaceLayersAtIndexes(const platform::IndexSet &indexes, const QList<KPLLayerPtr> &layers);
+    void replaceLayersAtIndexes(const platform::IndexSet &indexes,
+                                const QList<KPLLayerPtr> &layers);
 
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;

@@ -42,6 +42,31 @@ public:
     }
     virtual void kplListRemovedSubObject(KPLObject * /*list*/, KPLObject * /*subObject*/) {}
 
+    // What contents send (after telling their type handler).
+    virtual void kplContentDidChange(KPLObject * /*content*/) {}
+    virtual void kplContentDidInsertSubRepresentation(KPLObject * /*content*/,
+                                                      KPLObject * /*subRepresentation*/,
+                                                      qint64 /*index*/)
+    {
+    }
+    virtual void kplContentWillRemoveSubRepresentation(KPLObject * /*content*/,
+                                                       KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentDidRemoveSubRepresentation(KPLObject * /*content*/,
+                                                      KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentSubRepresentationEdited(KPLObject * /*content*/,
+                                                   KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentDidChangeBounds(KPLObject * /*content*/,
+                                           const platform::Rect & /*oldBounds*/,
+                                           const platform::Rect & /*newBounds*/)
+    {
+    }
+
     // What representations send.
     virtual void kplSimpleRepresentationNameChanged(KPLObject * /*representation*/,
                                                     const QString & /*oldName*/,

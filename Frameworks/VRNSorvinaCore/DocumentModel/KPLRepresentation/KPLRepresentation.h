@@ -262,7 +262,7 @@ class KPLRepresentation : public KPLSimpleRepresentation
     platform::AffineTransform toPageContainerTransform();
     void setToPageContainerTransform(const std::optional<platform::AffineTransform> &transform);
     bool hasValidToPageContainerTransform() const { return m_toPageContainerTransform.has_value(); }
-    void invalidateToPageContainerTransform();
+    virtual void invalidateToPageContainerTransform();
     void recalcToPageContainerTransform();
     // From this local space into the other's (into the page container's
     // without another).
@@ -329,13 +329,12 @@ class KPLRepresentation : public KPLSimpleRepresentation
     // Sub-representations by class inside a rectangle of local space (empty:
     // everywhere); with search flag 1 also below them. Intersection mode 0:
     // path bounds meet the rectangle; otherwise their centre lies inside it.
-    QList<KPLRepresentationPtr> subRepresentationsOfClass(const platform::Class *cls,
-                                                          const platform::Rect &rect = {},
-                                                          quint64 searchFlags = 0,
-                                                          unsigned intersectionMode = 0) const;
+    virtual QList<KPLRepresentationPtr>
+    subRepresentationsOfClass(const platform::Class *cls, const platform::Rect &rect = {},
+                              quint64 searchFlags = 0, unsigned intersectionMode = 0) const;
     // The same search with the test that a sub-representation's represented
     // data has that very type object (null: any type).
-    QList<KPLRepresentationPtr> subRepresentationsWithRepresentedDataType(
+    virtual QList<KPLRepresentationPtr> subRepresentationsWithRepresentedDataType(
         const KPLObjectType *type, const platform::Rect &rect = {}, quint64 searchFlags = 0,
         unsigned intersectionMode = 0) const;
     // The object type of the data object; null without data or type.

@@ -96,7 +96,8 @@ platform::FileWrapperPtr
 VRNDocument::fileWrapperForKey(const QString &fileName, quint64 directory,
                                const platform::FileWrapperPtr &packageWrapper) const
 {
-    const platform::FileWrapperPtr folder = fileWrapperForPackageDirectory(directory, packageWrapper);
+    const platform::FileWrapperPtr folder =
+        fileWrapperForPackageDirectory(directory, packageWrapper);
     if (!folder || !folder->isDirectory())
         return nullptr;
     return folder->fileWrappers().value(fileName);
@@ -133,10 +134,8 @@ QUrl VRNDocument::directoryURLForMediaAtURL(const QUrl &fileURL, const QUrl &pac
     return type.isEmpty() ? QUrl() : directoryURLForMediaOfType(type, packageURL);
 }
 
-platform::FileWrapperPtr
-VRNDocument::directoryFileWrapperForMediaAtURL(const QUrl &fileURL,
-                                               const platform::FileWrapperPtr &package,
-                                               platform::Error *error) const
+platform::FileWrapperPtr VRNDocument::directoryFileWrapperForMediaAtURL(
+    const QUrl &fileURL, const platform::FileWrapperPtr &package, platform::Error *error) const
 {
     const QString type = typeOfFile(fileURL, error);
     return type.isEmpty() ? nullptr : directoryFileWrapperForMediaOfType(type, package);

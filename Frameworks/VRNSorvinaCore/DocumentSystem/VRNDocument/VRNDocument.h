@@ -110,9 +110,9 @@ class VRNDocument : public platform::Document,
                                        const platform::FileWrapperPtr &package) const override;
     QUrl directoryURLForMediaAtURL(const QUrl &fileURL, const QUrl &packageURL,
                                    platform::Error *error) const;
-    platform::FileWrapperPtr directoryFileWrapperForMediaAtURL(const QUrl &fileURL,
-                                                               const platform::FileWrapperPtr &package,
-                                                               platform::Error *error) const;
+    platform::FileWrapperPtr
+    directoryFileWrapperForMediaAtURL(const QUrl &fileURL, const platform::FileWrapperPtr &package,
+                                      platform::Error *error) const;
 
     // ---- Printing: the model's print settings, through the view model.
     platform::PrintInfo modelPrintInfo();

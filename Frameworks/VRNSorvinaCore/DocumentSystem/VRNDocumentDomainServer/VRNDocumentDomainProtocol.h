@@ -43,8 +43,8 @@ public:
     // the error.
     virtual std::shared_ptr<KPLDoc> defaultDocument(platform::Error *error) = 0;
     // A new untitled document of the domain, for the document controller.
-    virtual std::shared_ptr<platform::Document> makeUntitledDocumentOfType(const QString &typeName,
-                                                                           platform::Error *error) = 0;
+    virtual std::shared_ptr<platform::Document>
+    makeUntitledDocumentOfType(const QString &typeName, platform::Error *error) = 0;
     // Called last while a model root is created; false (with the error) makes
     // the creation fail.
     virtual bool prepareDocument(KPLDoc &model, platform::Error *error) = 0;
@@ -56,8 +56,8 @@ public:
     virtual double objectImagePrintOutputScaleFactor() const = 0;
     // The view that prints a document of the domain (a view of the document
     // view layer; null when the domain cannot print).
-    virtual platform::ObjectPtr createDocumentViewForPrintingDocument(KPLDoc &model,
-                                                                      const platform::PrintInfo &) = 0;
+    virtual platform::ObjectPtr
+    createDocumentViewForPrintingDocument(KPLDoc &model, const platform::PrintInfo &) = 0;
 
     // ---- Optional
     // Called by the package reader after a model was read; the default
@@ -86,7 +86,8 @@ public:
         return false;
     }
     // Further guide shapes of a spread that snapping takes into account.
-    virtual QList<platform::ObjectPtr> additionalHelplineShapesForPageContainerView(KPXAbstractView *)
+    virtual QList<platform::ObjectPtr>
+    additionalHelplineShapesForPageContainerView(KPXAbstractView *)
     {
         return {};
     }

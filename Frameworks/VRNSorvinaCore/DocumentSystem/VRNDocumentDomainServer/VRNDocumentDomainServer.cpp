@@ -19,8 +19,8 @@ std::shared_ptr<VRNDocumentDomainServer> *sharedServer = nullptr;
 
 std::shared_ptr<VRNDocumentDomainServer> &makeSharedServerLocked()
 {
-    sharedServer = new std::shared_ptr<VRNDocumentDomainServer>(
-        platform::create<VRNDocumentDomainServer>());
+    sharedServer =
+        new std::shared_ptr<VRNDocumentDomainServer>(platform::create<VRNDocumentDomainServer>());
     return *sharedServer;
 }
 

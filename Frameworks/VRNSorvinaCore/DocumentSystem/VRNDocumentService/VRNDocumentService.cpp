@@ -13,7 +13,7 @@ VRNDocumentService::~VRNDocumentService()
 }
 
 bool VRNDocumentService::initWithDocument(const std::shared_ptr<VRNDocument> &document,
-                                       platform::Error *)
+                                          platform::Error *)
 {
     PLATFORM_PARAMETER_ASSERT(document != nullptr);
     invalidate();
@@ -21,7 +21,8 @@ bool VRNDocumentService::initWithDocument(const std::shared_ptr<VRNDocument> &do
     if (const auto center = document->notificationCenter()) {
         // Every model change (any name) of this document's model.
         center->addObserver(
-            QString(), nullptr, [this](const platform::NotificationPtr &notification) {
+            QString(), nullptr,
+            [this](const platform::NotificationPtr &notification) {
                 ++m_observedChanges;
                 modelDidChange(notification);
             },

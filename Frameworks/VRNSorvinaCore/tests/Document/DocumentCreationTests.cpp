@@ -1,11 +1,13 @@
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentModel/KPLTextAttachmentStyle/KPLTextAttachmentStyle.h"
@@ -54,7 +56,8 @@ TEST(DocumentCreation, FromSettingsGivesTheAttributesMetadataPrintDefaultsStyles
     // The settings' values stand as given; the rest are the defaults.
     EXPECT_EQ(model->attribute(KPLDocPreferredPageWidthAttributeName), QVariant(595.28));
     EXPECT_EQ(model->attribute(KPLDocPreferredPageHeightAttributeName), QVariant(841.89));
-    EXPECT_EQ(model->initialPageFormatSize().width, double(float(595.28)));
+    ASSERT_NE(model->initialPageFormat(), nullptr);
+    EXPECT_NEAR(model->initialPageFormat()->pageFormatSize().width, double(float(595.28)), 1e-4);
     EXPECT_TRUE(model->attribute(KPLDoublePageAttributeName).toBool());
     EXPECT_EQ(model->attribute(KPLGridRectWidthAttributeName).toDouble(), 12.5);
     EXPECT_EQ(model->attribute(KPLDocColumnsAttributeName).toULongLong(), 1u);
@@ -66,6 +69,16 @@ TEST(DocumentCreation, FromSettingsGivesTheAttributesMetadataPrintDefaultsStyles
     EXPECT_FALSE(model->hasCover());
     EXPECT_EQ(scope.domain()->calls,
               (QStringList{QStringLiteral("constrain 3"), QStringLiteral("prepareDocument")}));
+
+    // Content types: the four frame types and the three layer types.
+    ASSERT_NE(model->contentTypeRegistry(), nullptr);
+    for (const QString &identifier :
+         {KPLImageContentType, KPLTextContentType, KPLPDFContentType, KPLGroupContentType,
+          KPLPageLayerContentType, KPLGuideLayerContentType, KPLDocumentLayerContentType})
+        EXPECT_NE(model->contentTypeForKey(identifier), nullptr) << identifier.toStdString();
+    EXPECT_EQ(model->registeredContentTypes().size(), 7);
+    EXPECT_EQ(model->contentTypeForKey(KPLTableContentType), nullptr);
+    EXPECT_EQ(model->contentTypeRegistry()->documentModel(), model);
 
     // Metadata.
     EXPECT_EQ(model->metadataTitle(), QString());
@@ -242,7 +255,7 @@ TEST(DocumentCreation, AttributesGivenAtCreationOverrideTheDefaultsButNotTheDoma
 {
     TestDomainScope scope;
     const KPLDocPtr model = KPLDoc::createForDocumentDomain(
-        TestDocumentDomain::Identifier, 4, platform::Size(300, 400),
+        TestDocumentDomain::Identifier, 4, KPLPageFormat::pageFormatWithSize({300, 400}),
         {{KPLDocColumnsAttributeName, quint64(3)},
          {KPLDocDomainIdentifierAttributeName, QStringLiteral("org.example.Other")}},
         nullptr);

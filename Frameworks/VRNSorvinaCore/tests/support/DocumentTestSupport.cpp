@@ -17,8 +17,8 @@ std::shared_ptr<KPLDoc> TestDocumentDomain::defaultDocument(platform::Error *err
     return KPLDoc::createForDocumentDomain(m_identifier, defaultDocumentSettings(), error);
 }
 
-std::shared_ptr<platform::Document> TestDocumentDomain::makeUntitledDocumentOfType(
-    const QString &typeName, platform::Error *error)
+std::shared_ptr<platform::Document>
+TestDocumentDomain::makeUntitledDocumentOfType(const QString &typeName, platform::Error *error)
 {
     calls << QStringLiteral("makeUntitledDocumentOfType");
     auto document = platform::create<VRNDocument>();

@@ -1,0 +1,104 @@
+#include "KPLVectorPathUndoables.h"
+
+namespace KPLVectorPathUndoables {
+
+namespace {
+
+// Runs the operation with the manager when it still lives.
+template <typename Operation>
+void registerInverse(platform::UndoManager &undoManager, const void *document, Operation operation)
+{
+    undoManager.registerUndo(document, [manager = undoManager.weak_from_this(), operation] {
+        if (auto live = std::static_pointer_cast<platform::UndoManager>(manager.lock()))
+            operation(*live);
+    });
+}
+
+// The rebuild did more than the one element (a close skipped, a move the
+// path put after a close): undo puts the whole path back.
+void registerRestore(platform::UndoManager &undoManager, const void *document,
+                     const KPLVectorPathPtr &vectorPath, const platform::BezierPath &before)
+{
+    const platform::BezierPath after = vectorPath->bezierPath();
+    if (after == before)
+        return;
+    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+        setBezierPath(manager, document, vectorPath, before, after);
+    });
+}
+
+} // namespace
+
+void setBezierPath(platform::UndoManager &undoManager, const void *document,
+                   const KPLVectorPathPtr &vectorPath, const platform::BezierPath &path,
+                   const platform::BezierPath &oldPath)
+{
+    if (!vectorPath || path == oldPath)
+        return;
+    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+        setBezierPath(manager, document, vectorPath, oldPath, path);
+    });
+    vectorPath->setBezierPath(path);
+}
+
+bool insertPathElementDesc(platform::UndoManager &undoManager, const void *document,
+                           const KPLVectorPathPtr &vectorPath,
+                           const KPLPathElementDescriptor &descriptor, int index,
+                           platform::Error *error)
+{
+    if (!vectorPath)
+        return false;
+    const platform::BezierPath before = vectorPath->bezierPath();
+    if (!vectorPath->insertPathElementDesc(descriptor, index, error))
+        return false;
+    if (vectorPath->elementCount() == before.elementCount() + 1)
+        registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+            removePathElementAtIndex(manager, document, vectorPath, index);
+        });
+    else
+        registerRestore(undoManager, document, vectorPath, before);
+    return true;
+}
+
+bool removePathElementAtIndex(platform::UndoManager &undoManager, const void *document,
+                              const KPLVectorPathPtr &vectorPath, int index, platform::Error *error)
+{
+    if (!vectorPath)
+        return false;
+    const platform::BezierPath before = vectorPath->bezierPath();
+    // An index outside the path removes nothing, so there is nothing to put back.
+    const bool removesElement = index >= 0 && index < vectorPath->elementCount();
+    KPLPathElementDescriptor removed = KPLEmptyPathElementDescriptor;
+    if (removesElement) {
+        platform::Point points[3];
+        removed.elementType = quint64(vectorPath->elementAtIndexAssociatedPoints(index, points));
+        std::copy(points, points + platform::BezierPath::pointCount(removed.kind()),
+                  removed.points);
+    }
+    if (!vectorPath->removePathElementAtIndex(index, error))
+        return false;
+    if (!removesElement)
+        return true;
+    if (vectorPath->elementCount() == before.elementCount() - 1)
+        registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+            insertPathElementDesc(manager, document, vectorPath, removed, index);
+        });
+    else
+        registerRestore(undoManager, document, vectorPath, before);
+    return true;
+}
+
+void setElementDescriptor(platform::UndoManager &undoManager, const void *document,
+                          const KPLVectorPathPtr &vectorPath,
+                          const KPLPathElementDescriptor &descriptor, int index)
+{
+    if (!vectorPath)
+        return;
+    const KPLPathElementDescriptor previous = vectorPath->elementDescriptorAtIndex(index);
+    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+        setElementDescriptor(manager, document, vectorPath, previous, index);
+    });
+    vectorPath->setElementDescriptor(descriptor, index);
+}
+
+} // namespace KPLVectorPathUndoables
