@@ -1,5 +1,7 @@
 #include "KPLVectorPathUndoables.h"
 
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+
 namespace KPLVectorPathUndoables {
 
 namespace {
@@ -99,6 +101,37 @@ void setElementDescriptor(platform::UndoManager &undoManager, const void *docume
         setElementDescriptor(manager, document, vectorPath, previous, index);
     });
     vectorPath->setElementDescriptor(descriptor, index);
+}
+
+void setBezierPath(VRNDocument &document, const KPLVectorPathPtr &vectorPath,
+                   const platform::BezierPath &path, const platform::BezierPath &oldPath)
+{
+    if (const platform::UndoManagerPtr undoManager = document.undoManager())
+        setBezierPath(*undoManager, &document, vectorPath, path, oldPath);
+}
+
+bool insertPathElementDesc(VRNDocument &document, const KPLVectorPathPtr &vectorPath,
+                           const KPLPathElementDescriptor &descriptor, int index,
+                           platform::Error *error)
+{
+    const platform::UndoManagerPtr undoManager = document.undoManager();
+    return undoManager &&
+           insertPathElementDesc(*undoManager, &document, vectorPath, descriptor, index, error);
+}
+
+bool removePathElementAtIndex(VRNDocument &document, const KPLVectorPathPtr &vectorPath, int index,
+                              platform::Error *error)
+{
+    const platform::UndoManagerPtr undoManager = document.undoManager();
+    return undoManager &&
+           removePathElementAtIndex(*undoManager, &document, vectorPath, index, error);
+}
+
+void setElementDescriptor(VRNDocument &document, const KPLVectorPathPtr &vectorPath,
+                          const KPLPathElementDescriptor &descriptor, int index)
+{
+    if (const platform::UndoManagerPtr undoManager = document.undoManager())
+        setElementDescriptor(*undoManager, &document, vectorPath, descriptor, index);
 }
 
 } // namespace KPLVectorPathUndoables

@@ -1,5 +1,7 @@
 #include "KPLVectorShapeUndoables.h"
 
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+
 namespace KPLVectorShapeUndoables {
 
 namespace {
@@ -44,6 +46,21 @@ void updateShape(platform::UndoManager &undoManager, const void *document,
     shape->setShapeCreatorAttributes(newAttributes);
     if (KPLVectorShapeCreatorProtocol *creator = shape->creator())
         creator->updateShape(*shape, newSize);
+}
+
+void setCreatorClassName(VRNDocument &document, const KPLVectorShapePtr &shape,
+                         const QString &creatorClassName, qint64 shapeIdentifier)
+{
+    if (const platform::UndoManagerPtr undoManager = document.undoManager())
+        setCreatorClassName(*undoManager, &document, shape, creatorClassName, shapeIdentifier);
+}
+
+void updateShape(VRNDocument &document, const KPLVectorShapePtr &shape,
+                 const QVariantMap &oldAttributes, const QVariantMap &newAttributes,
+                 const platform::Size &oldSize, const platform::Size &newSize)
+{
+    if (const platform::UndoManagerPtr undoManager = document.undoManager())
+        updateShape(*undoManager, &document, shape, oldAttributes, newAttributes, oldSize, newSize);
 }
 
 } // namespace KPLVectorShapeUndoables

@@ -1,9 +1,14 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLVectorShapeUndoables/KPLVectorShapeUndoables.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "KPLVectorShapeServer/KPLVectorShapeServer.h"
+#include "VRNSorvinaCore.h"
+
+#include "DocumentTestSupport.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -330,4 +335,21 @@ TEST(VectorShapeServer, ListsEntriesAndDefaultEntries)
     server->unregisterList(emptyLines.get());
     platform::NotificationCenter::defaultCenter()->removeObserver(observer);
     EXPECT_THROW(server->defaultEntryOfType(1), platform::Exception);
+}
+
+TEST(VectorShape, PrintImagesUseTheScaleOfTheDocumentsDomain)
+{
+    EXPECT_EQ(KPLVectorShape::objectImagePrintOutputScaleFactor(nullptr),
+              VRNSorvinaCore::defaultObjectImagePrintOutputScaleFactor());
+    coretests::TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument();
+    ASSERT_TRUE(document);
+    const auto shape = rectangleShape({0, 0, 10, 10});
+    document->model()->addObject(shape);
+    const auto controller = platform::create<KPLController>();
+    controller->setControlledObject(shape);
+    const auto view = platform::create<KPXAbstractView>();
+    view->setController(controller);
+    EXPECT_EQ(KPLVectorShape::objectImagePrintOutputScaleFactor(view.get()),
+              scope.domain()->objectImagePrintOutputScaleFactor());
 }
