@@ -1,5 +1,7 @@
 #include "KPLCoreTableFrameTypeHandler.h"
 
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,22 +17,6 @@ constexpr double defaultCellExtent = 42;
 platform::Rect centredRect(const platform::Size &size)
 {
     return {-size.width / 2, -size.height / 2, size.width, size.height};
-}
-
-// The rectangle mapped by the transform (bounding box of its corners).
-platform::Rect mappedRect(const platform::AffineTransform &t, const platform::Rect &r)
-{
-    const platform::Point corners[4] = {
-        t.transformPoint({r.minX(), r.minY()}), t.transformPoint({r.maxX(), r.minY()}),
-        t.transformPoint({r.minX(), r.maxY()}), t.transformPoint({r.maxX(), r.maxY()})};
-    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const platform::Point &p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
 }
 
 } // namespace
@@ -230,23 +216,41 @@ void KPLCoreTableFrameTypeHandler::tileRowsOfTableRepresentation(KPLRepresentati
 
 // ---- Columns
 
+void KPLCoreTableFrameTypeHandler::forEachRowKeepingBounds(
+    KPLRepresentation &table, unsigned resizeMode,
+    const std::function<void(const KPLTableRowRepresentationPtr &)> &change,
+    const std::function<void(const KPLTableRowRepresentationPtr &)> &laidOut)
+{
+    for (const KPLTableRowRepresentationPtr &row : rowRepresentations(table)) {
+        const platform::Rect rowBounds = row->pathBounds();
+        change(row);
+        row->tile();
+        // Mode 0 keeps the row's size: the cells share the old width.
+        if (resizeMode == 0)
+            row->setPathBounds(rowBounds, KPLTransformModeKeep);
+        if (laidOut)
+            laidOut(row);
+    }
+}
+
 void KPLCoreTableFrameTypeHandler::insertColumnToTableRepresentation(KPLRepresentation &table,
                                                                      qint64 columnIndex,
                                                                      double columnWidth,
                                                                      unsigned resizeMode)
 {
-    for (const KPLTableRowRepresentationPtr &row : rowRepresentations(table)) {
-        const platform::Rect rowBounds = row->pathBounds();
-        const KPLTableCellRepresentationPtr cell =
-            KPLTableCellRepresentation::tableCellRepresentationWithBounds(
+    KPLTableCellRepresentationPtr cell;
+    forEachRowKeepingBounds(
+        table, resizeMode,
+        [&](const KPLTableRowRepresentationPtr &row) {
+            const platform::Rect rowBounds = row->pathBounds();
+            cell = KPLTableCellRepresentation::tableCellRepresentationWithBounds(
                 {-columnWidth / 2, rowBounds.minY(), columnWidth, rowBounds.size.height});
-        willInsertTableCellRepresentation(cell.get(), row.get(), columnIndex, &table);
-        row->insertCell(cell, columnIndex);
-        row->tile();
-        if (resizeMode == 0)
-            row->setPathBounds(rowBounds, KPLTransformModeKeep);
-        didInsertTableCellRepresentation(cell.get(), row.get(), columnIndex, &table);
-    }
+            willInsertTableCellRepresentation(cell.get(), row.get(), columnIndex, &table);
+            row->insertCell(cell, columnIndex);
+        },
+        [&](const KPLTableRowRepresentationPtr &row) {
+            didInsertTableCellRepresentation(cell.get(), row.get(), columnIndex, &table);
+        });
 }
 
 QList<KPLTableCellRepresentationPtr>
@@ -255,19 +259,21 @@ KPLCoreTableFrameTypeHandler::removeColumnFromTableRepresentation(KPLRepresentat
                                                                   unsigned resizeMode)
 {
     QList<KPLTableCellRepresentationPtr> removed;
-    for (const KPLTableRowRepresentationPtr &row : rowRepresentations(table)) {
-        const platform::Rect rowBounds = row->pathBounds();
-        const KPLTableCellRepresentationPtr cell = row->cellAtIndex(columnIndex);
-        if (!cell)
-            continue;
-        willRemoveTableCellRepresentation(cell.get(), row.get(), columnIndex, &table);
-        row->removeCellAtIndex(columnIndex);
-        removed << cell;
-        row->tile();
-        if (resizeMode == 0)
-            row->setPathBounds(rowBounds, KPLTransformModeKeep);
-        didRemoveTableCellRepresentation(cell.get(), row.get(), columnIndex, &table);
-    }
+    KPLTableCellRepresentationPtr cell;
+    forEachRowKeepingBounds(
+        table, resizeMode,
+        [&](const KPLTableRowRepresentationPtr &row) {
+            cell = row->cellAtIndex(columnIndex);
+            if (!cell)
+                return;
+            willRemoveTableCellRepresentation(cell.get(), row.get(), columnIndex, &table);
+            row->removeCellAtIndex(columnIndex);
+            removed << cell;
+        },
+        [&](const KPLTableRowRepresentationPtr &row) {
+            if (cell)
+                didRemoveTableCellRepresentation(cell.get(), row.get(), columnIndex, &table);
+        });
     return removed;
 }
 
@@ -285,16 +291,12 @@ void KPLCoreTableFrameTypeHandler::setColumnWithOfTableRepresentation(KPLReprese
                                                                       double width,
                                                                       unsigned resizeMode)
 {
-    for (const KPLTableRowRepresentationPtr &row : rowRepresentations(table)) {
-        const platform::Rect rowBounds = row->pathBounds();
+    forEachRowKeepingBounds(table, resizeMode, [&](const KPLTableRowRepresentationPtr &row) {
         if (const KPLTableCellRepresentationPtr cell = row->cellAtIndex(columnIndex)) {
             const platform::Rect b = cell->pathBounds();
             cell->setBounds({b.minX(), b.minY(), width, b.size.height}, KPLTransformModeKeep);
         }
-        row->tile();
-        if (resizeMode == 0)
-            row->setPathBounds(rowBounds, KPLTransformModeKeep);
-    }
+    });
 }
 
 qint64 KPLCoreTableFrameTypeHandler::countOfColumnsOfTableRepresentation(
@@ -383,7 +385,7 @@ platform::Rect KPLCoreTableFrameTypeHandler::cellRectOfTableRepresentation(
     if (firstRow < 0)
         return {};
     const KPLTableRowRepresentationPtr &row = rows.at(firstRow);
-    const platform::Rect inRow = mappedRect(row->inverseTransform(), rect);
+    const platform::Rect inRow = vrnappkit::transformRect(row->inverseTransform(), rect);
     qint64 firstColumn = -1;
     qint64 lastColumn = -1;
     const QList<KPLTableCellRepresentationPtr> cells = row->cells();

@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class KPLCoreTableFrameTypeHandler;
 
 // The attribute of a table representation that holds its inset, a
@@ -170,4 +172,12 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
     // table's geometry then follows its parent.
     void initTableContentRepresentation(KPLRepresentation &table, const platform::Rect &bounds,
                                         qint64 rows, qint64 columns);
+
+private:
+    // For each row: the change, the row tiled, (resize mode 0) its former
+    // bounds given back, then laidOut when given.
+    void forEachRowKeepingBounds(
+        KPLRepresentation &table, unsigned resizeMode,
+        const std::function<void(const KPLTableRowRepresentationPtr &)> &change,
+        const std::function<void(const KPLTableRowRepresentationPtr &)> &laidOut = {});
 };

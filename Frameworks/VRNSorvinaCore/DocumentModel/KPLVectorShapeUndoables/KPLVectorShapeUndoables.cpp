@@ -1,22 +1,9 @@
 #include "KPLVectorShapeUndoables.h"
 
+#include "DocumentModel/KPLUndoRegistration/KPLUndoRegistration.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
 namespace KPLVectorShapeUndoables {
-
-namespace {
-
-// Runs the operation with the manager when it still lives.
-template <typename Operation>
-void registerInverse(platform::UndoManager &undoManager, const void *document, Operation operation)
-{
-    undoManager.registerUndo(document, [manager = undoManager.weak_from_this(), operation] {
-        if (auto live = std::static_pointer_cast<platform::UndoManager>(manager.lock()))
-            operation(*live);
-    });
-}
-
-} // namespace
 
 void setCreatorClassName(platform::UndoManager &undoManager, const void *document,
                          const KPLVectorShapePtr &shape, const QString &creatorClassName,
@@ -26,7 +13,7 @@ void setCreatorClassName(platform::UndoManager &undoManager, const void *documen
         return;
     const QString oldName = shape->creatorClassName();
     const qint64 oldIdentifier = shape->shapeIdentifier();
-    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+    KPLRegisterUndoInverse(undoManager, document, [=](platform::UndoManager &manager) {
         setCreatorClassName(manager, document, shape, oldName, oldIdentifier);
     });
     shape->setCreatorClassName(creatorClassName);
@@ -40,7 +27,7 @@ void updateShape(platform::UndoManager &undoManager, const void *document,
 {
     if (!shape)
         return;
-    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+    KPLRegisterUndoInverse(undoManager, document, [=](platform::UndoManager &manager) {
         updateShape(manager, document, shape, newAttributes, oldAttributes, newSize, oldSize);
     });
     shape->setShapeCreatorAttributes(newAttributes);
