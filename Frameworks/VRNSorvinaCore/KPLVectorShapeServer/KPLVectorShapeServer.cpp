@@ -31,8 +31,8 @@ void KPLVectorShapeListEntry::initWithCreator(const QString &creatorClassName,
     m_shapeIdentifier = shapeIdentifier;
 }
 
-KPLVectorShapeListEntryPtr KPLVectorShapeListEntry::createWithCreator(
-    const QString &creatorClassName, qint64 shapeIdentifier)
+KPLVectorShapeListEntryPtr
+KPLVectorShapeListEntry::createWithCreator(const QString &creatorClassName, qint64 shapeIdentifier)
 {
     auto entry = std::make_shared<KPLVectorShapeListEntry>();
     entry->initWithCreator(creatorClassName, shapeIdentifier);
@@ -60,8 +60,7 @@ void KPLVectorShapeList::initWithName(const QString &listName, quint64 listType,
     m_listType = listType;
 }
 
-KPLVectorShapeListPtr KPLVectorShapeList::createWithName(const QString &listName,
-                                                         quint64 listType,
+KPLVectorShapeListPtr KPLVectorShapeList::createWithName(const QString &listName, quint64 listType,
                                                          const QString &ownerName)
 {
     auto list = std::make_shared<KPLVectorShapeList>();

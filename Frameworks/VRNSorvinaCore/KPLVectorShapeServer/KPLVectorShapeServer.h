@@ -86,7 +86,10 @@ class KPLVectorShapeServer
     KPLVectorShapeServer() = default;
 
     // Created on first use, under a lock; lives until the process ends.
-    static std::shared_ptr<KPLVectorShapeServer> sharedVectorShapeServer() { return sharedServer(); }
+    static std::shared_ptr<KPLVectorShapeServer> sharedVectorShapeServer()
+    {
+        return sharedServer();
+    }
     static const QString &listDidChangeNotification()
     {
         return KPLVectorShapeServerListDidChangeNotification;

@@ -1,6 +1,8 @@
 #include "KPLContent.h"
 
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentPipe/KPLPipeableContentTypeProtocol.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLPageContainer/KPLFlowableContentTypeProtocol.h"
@@ -22,18 +24,10 @@ PLATFORM_DEFINE_CLASS(KPLContent, [](platform::Class &c) { c.setVersion(2); })
 namespace {
 const QString linkBackKey = QStringLiteral("linkBack");
 
-// Classes of the owners a content has, found by name: they sit above the
-// content in the model.
-KPLObjectList ownersOfClassNamed(const KPLObject &object, const char *name)
-{
-    const platform::Class *cls = platform::Class::named(QString::fromLatin1(name));
-    return cls ? object.ownersOfKind(*cls) : KPLObjectList();
-}
-
 bool isFiniteRect(const platform::Rect &r)
 {
-    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) &&
-           std::isfinite(r.size.width) && std::isfinite(r.size.height);
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
 }
 } // namespace
 
@@ -185,14 +179,14 @@ bool KPLContent::isShared() const
 
 KPLObjectList KPLContent::contentRepresentations() const
 {
-    return ownersOfClassNamed(*this, "KPLContentRepresentation");
+    return ownersOfKind(KPLContentRepresentation::staticClass());
 }
 
 KPLObjectList KPLContent::contentPipes() const
 {
     if (!isPipeable())
         return {};
-    return ownersOfClassNamed(*this, "KPLContentPipe");
+    return ownersOfKind(KPLContentPipe::staticClass());
 }
 
 QVariant KPLContent::linkBackData() const
@@ -232,12 +226,8 @@ void KPLContent::invalidateAllCaches()
 {
     std::lock_guard guard(objectLock());
     m_caches.clear();
-    for (const KPLObjectPtr &pipe : contentPipes()) {
-        if (auto *representation = dynamic_cast<KPLRepresentation *>(pipe.get()))
-            representation->invalidateAllCaches();
-        else
-            pipe->clearCache();
-    }
+    for (const KPLObjectPtr &pipe : contentPipes())
+        static_cast<KPLContentPipe &>(*pipe).invalidateAllCaches();
 }
 
 // ---- Forwarding
@@ -262,9 +252,8 @@ QVariant KPLContent::perform(const QString &selector, const QVariantList &argume
 
 // ---- Change propagation
 
-void KPLContent::propagateWithHandler(
-    const std::function<void(KPLContentTypeHandler &)> &toHandler,
-    const std::function<void(KPLObjectChangePropagation &)> &send)
+void KPLContent::propagateWithHandler(const std::function<void(KPLContentTypeHandler &)> &toHandler,
+                                      const std::function<void(KPLObjectChangePropagation &)> &send)
 {
     if (KPLContentTypeHandler *handler = contentTypeHandler())
         toHandler(*handler);
@@ -340,6 +329,13 @@ void KPLContent::kplRepresentationEdited(KPLObject *object)
         });
 }
 
+void KPLContent::kplShapeRepresentationEdited(KPLObject *shape)
+{
+    static const QString selector = QStringLiteral("kplShapeRepresentationEdited:");
+    if (respondsToSelector(selector))
+        perform(selector, {QVariant::fromValue(platform::ObjectPtr(shape->selfObject()))});
+}
+
 // ---- Object-tree hooks
 
 void KPLContent::objectWillMoveToDocumentModel(const KPLObjectPtr &model)
@@ -401,15 +397,17 @@ void KPLContent::createAndAddSubviewsForSuperview(KPXAbstractView *superview,
                 const platform::Rect extent = representation->transformedBoundsOversize();
                 if (!extent.intersects(rect))
                     continue;
-                local = kplview::mapRect(representation->inverseTransform(), QORUnionRect(rect, extent));
+                local = kplview::mapRect(representation->inverseTransform(),
+                                         QORUnionRect(rect, extent));
             }
             if (auto view = representation->createViewTreeForDocumentView(documentView, local))
                 superview->addSubview(view);
         }
     } catch (const std::exception &exception) {
-        platform::log(QStringLiteral("KPLContent Exception: "
-                                     "-createAndAddSubviewsForSuperview:withRect:forDocumentView:%1")
-                          .arg(QString::fromUtf8(exception.what())));
+        platform::log(
+            QStringLiteral("KPLContent Exception: "
+                           "-createAndAddSubviewsForSuperview:withRect:forDocumentView:%1")
+                .arg(QString::fromUtf8(exception.what())));
     }
 }
 

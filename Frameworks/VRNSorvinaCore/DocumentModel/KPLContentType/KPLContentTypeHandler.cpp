@@ -33,7 +33,8 @@ platform::Rect KPLContentTypeHandler::setBoundsOfShapeRepresentation(KPLShapeRep
     return proposed;
 }
 
-platform::Size KPLContentTypeHandler::originalSizeForContentRepresentation(KPLContentRepresentation *)
+platform::Size
+KPLContentTypeHandler::originalSizeForContentRepresentation(KPLContentRepresentation *)
 {
     return {};
 }
@@ -58,8 +59,8 @@ bool KPLContentTypeHandler::setContentData(const QVariant &, const QString &, co
     raiseUnrecognizedSelector(QStringLiteral("setContentData:ofType:sourceURL:toContent:error:"));
 }
 
-bool KPLContentTypeHandler::setContentDataAsSubContent(const QVariant &, KPLContent *,
-                                                       KPLContent *, platform::Error *)
+bool KPLContentTypeHandler::setContentDataAsSubContent(const QVariant &, KPLContent *, KPLContent *,
+                                                       platform::Error *)
 {
     raiseUnrecognizedSelector(
         QStringLiteral("setContentData:asSubContentOfContent:toContent:error:"));

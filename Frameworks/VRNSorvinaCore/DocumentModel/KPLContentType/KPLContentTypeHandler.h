@@ -100,8 +100,8 @@ class KPLContentTypeHandler : public KPLObjectTypeHandler
                                                      KPLContent * /*newContent*/)
     {
     }
-    virtual void contentRepresentationEnclosingShapeRepresentationEdited(
-        KPLContentRepresentation *, KPLShapeRepresentation *)
+    virtual void contentRepresentationEnclosingShapeRepresentationEdited(KPLContentRepresentation *,
+                                                                         KPLShapeRepresentation *)
     {
     }
 
@@ -169,8 +169,7 @@ class KPLContentTypeHandler : public KPLObjectTypeHandler
     {
         return {};
     }
-    virtual QStringList writableTypesForPasteboard(const platform::Pasteboard &,
-                                                   KPLContent *) const
+    virtual QStringList writableTypesForPasteboard(const platform::Pasteboard &, KPLContent *) const
     {
         return {};
     }
@@ -206,16 +205,15 @@ class KPLContentTypeHandler : public KPLObjectTypeHandler
     virtual void kplContentSubRepresentationEdited(KPLContent *, KPLRepresentation *) {}
 
     // ---- Content operations (see above)
-    using ContentOperation = std::function<QVariant(KPLContentTypeHandler &handler,
-                                                    const QVariantList &arguments,
-                                                    KPLContent *content)>;
+    using ContentOperation = std::function<QVariant(
+        KPLContentTypeHandler &handler, const QVariantList &arguments, KPLContent *content)>;
     // The extended selector of a message sent to a content.
     static QString extendedSelector(const QString &selector);
     bool respondsToContentOperation(const QString &extendedSelector) const;
     // The operation's answer; an unknown selector throws
     // platform::InvalidArgumentException.
-    QVariant performContentOperation(const QString &extendedSelector,
-                                     const QVariantList &arguments, KPLContent *content);
+    QVariant performContentOperation(const QString &extendedSelector, const QVariantList &arguments,
+                                     KPLContent *content);
 
 protected:
     // Registered by a handler in its init().

@@ -94,18 +94,18 @@ KPLContentTypeHandler *KPLContentTypeRegistry::contentTypeHandlerForUTI(const QS
     return type ? type->contentTypeHandler() : nullptr;
 }
 
-std::shared_ptr<KPLContentType> KPLContentTypeRegistry::contentTypeForURL(const QUrl &url,
-                                                                          platform::Error *error) const
+std::shared_ptr<KPLContentType>
+KPLContentTypeRegistry::contentTypeForURL(const QUrl &url, platform::Error *error) const
 {
     QString uti;
     if (url.isLocalFile())
         uti = platform::TypeIdentifier::identifierForPath(url.toLocalFile());
     if (uti.isEmpty()) {
-        platform::setError(error, platform::Error::withDescription(
-                                      KPLContentTypeRegistryErrorDomain,
-                                      KPLContentTypeUnreadableURLError,
-                                      QStringLiteral("The type of \"%1\" could not be read.")
-                                          .arg(url.toDisplayString())));
+        platform::setError(error,
+                           platform::Error::withDescription(
+                               KPLContentTypeRegistryErrorDomain, KPLContentTypeUnreadableURLError,
+                               QStringLiteral("The type of \"%1\" could not be read.")
+                                   .arg(url.toDisplayString())));
         return nullptr;
     }
     return contentTypeForUTI(uti);

@@ -64,8 +64,9 @@ class KPLContentTypeRegistry : public KPLObjectTypeRegistry
     // A pasteboard that holds a file URL ("public.file-url", the URL as UTF-8
     // text) is looked up by the file's type; otherwise the first type whose
     // handler lists a type the pasteboard holds.
-    std::shared_ptr<KPLContentType> contentTypeForPasteboard(const platform::Pasteboard &pasteboard,
-                                                             platform::Error *error = nullptr) const;
+    std::shared_ptr<KPLContentType>
+    contentTypeForPasteboard(const platform::Pasteboard &pasteboard,
+                             platform::Error *error = nullptr) const;
 };
 
 // The pasteboard type of a file URL.

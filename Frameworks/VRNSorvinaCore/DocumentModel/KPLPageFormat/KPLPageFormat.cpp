@@ -197,8 +197,7 @@ platform::MenuPtr KPLPageFormat::standardPageFormatMenuWithUserDefineEntry(bool 
 }
 
 qint64 KPLPageFormat::indexOfStandardPageFormatWithSize(const platform::Size &size,
-                                                        const platform::Menu &menu,
-                                                        int *direction)
+                                                        const platform::Menu &menu, int *direction)
 {
     const double width = std::round(size.width);
     const double height = std::round(size.height);

@@ -28,7 +28,7 @@ class KPLPageFormat : public KPLVectorShape
     // error naming the index.
     bool initWithStandardFormat(qint64 index, platform::Error *error = nullptr);
     static KPLPageFormatPtr pageFormatWithStandardFormat(qint64 index,
-                                                        platform::Error *error = nullptr);
+                                                         platform::Error *error = nullptr);
     // The size of the user defaults' document defaults
     // (KPLDefaultDocPageSizeWidth by KPLDefaultDocPageSizeHeight, read as
     // single precision); A4 when they hold no usable size.
@@ -60,10 +60,7 @@ class KPLPageFormat : public KPLVectorShape
                                                     int *direction = nullptr);
 
     // Formats are shared where a copy would take the type (3 and 5 become 4).
-    QORCopySpec copySpec(QORCopySpec spec) override
-    {
-        return (spec == 3 || spec == 5) ? 4 : spec;
-    }
+    QORCopySpec copySpec(QORCopySpec spec) override { return (spec == 3 || spec == 5) ? 4 : spec; }
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 };

@@ -103,7 +103,8 @@ void KPLVectorShape::fillWithStyle(KPLFillStyle *fillStyle, quint64 drawingFlags
 
 void KPLVectorShape::fillWithStyle(KPLFillStyle *fillStyle,
                                    const std::optional<platform::Color> &overrideColor,
-                                   quint64 drawingFlags, int, const std::shared_ptr<KPXAbstractView> &view)
+                                   quint64 drawingFlags, int,
+                                   const std::shared_ptr<KPXAbstractView> &view)
 {
     platform::GraphicsContext *context = platform::GraphicsContext::current();
     if (!fillStyle || !context)

@@ -70,9 +70,9 @@ class KPLVectorShape : public KPLVectorPath
     // ---- Drawing the transformed path (KPLVectorShape.Draw.cpp)
     void strokeWithStyle(KPLLineStyle *lineStyle, quint64 drawingFlags, int phase,
                          const std::shared_ptr<KPXAbstractView> &view);
-    void strokeWithStyle(KPLLineStyle *lineStyle, const std::optional<platform::Color> &overrideColor,
-                         quint64 drawingFlags, int phase,
-                         const std::shared_ptr<KPXAbstractView> &view);
+    void strokeWithStyle(KPLLineStyle *lineStyle,
+                         const std::optional<platform::Color> &overrideColor, quint64 drawingFlags,
+                         int phase, const std::shared_ptr<KPXAbstractView> &view);
     void fillWithStyle(KPLFillStyle *fillStyle, quint64 drawingFlags, int phase,
                        const std::shared_ptr<KPXAbstractView> &view);
     // Without a style nothing is drawn. A gradation (exactly a

@@ -6,8 +6,7 @@ namespace {
 
 // Runs the operation with the manager when it still lives.
 template <typename Operation>
-void registerInverse(platform::UndoManager &undoManager, const void *document,
-                     Operation operation)
+void registerInverse(platform::UndoManager &undoManager, const void *document, Operation operation)
 {
     undoManager.registerUndo(document, [manager = undoManager.weak_from_this(), operation] {
         if (auto live = std::static_pointer_cast<platform::UndoManager>(manager.lock()))

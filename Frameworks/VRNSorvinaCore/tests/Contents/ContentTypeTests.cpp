@@ -177,8 +177,9 @@ TEST(ContentTypes, UnknownOrWrongKindHandlerClassesAreErrorsNamingTheClass)
     platform::Error error;
     registry->registerContentType(documentType(), &error);
     EXPECT_TRUE(error.isNull());
-    EXPECT_EQ(registry->contentTypeForTypeIdentifier(QStringLiteral("org.vrn.test.registry-document")),
-              unknown);
+    EXPECT_EQ(
+        registry->contentTypeForTypeIdentifier(QStringLiteral("org.vrn.test.registry-document")),
+        unknown);
     EXPECT_EQ(registry->contentTypeForUTI(platform::TypePDF), unknown);
 }
 
@@ -245,8 +246,8 @@ TEST(ContentTypes, RegistryArchivesItsTypes)
     platform::Error error;
     auto decoded = std::dynamic_pointer_cast<KPLContentTypeRegistry>(
         platform::KeyedUnarchiver::unarchivedObject(
-            data,
-            {&KPLContentTypeRegistry::staticClass(), &KPLContentType::staticClass()}, &error));
+            data, {&KPLContentTypeRegistry::staticClass(), &KPLContentType::staticClass()},
+            &error));
     ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
     QStringList identifiers;
     for (const auto &type : decoded->registeredContentTypes())

@@ -36,9 +36,9 @@ TEST(PageFormat, StandardSizesAreTheISOAndUSSizes)
         {5, millimetresToPoints(148), millimetresToPoints(210)},
         {9, millimetresToPoints(110), millimetresToPoints(220)},
         {14, millimetresToPoints(250), millimetresToPoints(353)},
-        {20, 8.5 * 72, 11 * 72},  // US Letter
-        {21, 8.5 * 72, 14 * 72},  // US Legal
-        {22, 11 * 72, 17 * 72},   // Ledger
+        {20, 8.5 * 72, 11 * 72}, // US Letter
+        {21, 8.5 * 72, 14 * 72}, // US Legal
+        {22, 11 * 72, 17 * 72},  // Ledger
         {26, millimetresToPoints(85), millimetresToPoints(54)},
         {27, 3.5 * 72, 2 * 72},
         {40, 35 * 72, 45 * 72},

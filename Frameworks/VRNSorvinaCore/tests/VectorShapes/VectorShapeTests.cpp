@@ -101,10 +101,9 @@ PLATFORM_DEFINE_CLASS(ShapeEditCounter, [](platform::Class &) {})
 
 KPLVectorShapePtr diamond(const Size &size, const QVariantMap &attributes = {})
 {
-    const KPLVectorShapePtr shape =
-        (*platform::Class::named(QStringLiteral("DiamondCreator"))
-              ->classSide<KPLVectorShapeCreatorProtocol>())
-            .shape(1, size);
+    const KPLVectorShapePtr shape = (*platform::Class::named(QStringLiteral("DiamondCreator"))
+                                          ->classSide<KPLVectorShapeCreatorProtocol>())
+                                        .shape(1, size);
     if (!attributes.isEmpty())
         shape->setShapeCreatorAttributes(attributes);
     return shape;
@@ -118,8 +117,9 @@ KPLVectorShapePtr rectangleShape(const Rect &rect)
 KPLVectorShapePtr decodeShape(const QByteArray &data)
 {
     platform::Error error;
-    auto decoded = std::dynamic_pointer_cast<KPLVectorShape>(platform::KeyedUnarchiver::unarchivedObject(
-        data, {&KPLVectorShape::staticClass(), &VRNAffineTransform::staticClass()}, &error));
+    auto decoded =
+        std::dynamic_pointer_cast<KPLVectorShape>(platform::KeyedUnarchiver::unarchivedObject(
+            data, {&KPLVectorShape::staticClass(), &VRNAffineTransform::staticClass()}, &error));
     EXPECT_TRUE(decoded) << error.localizedDescription().toStdString();
     return decoded;
 }
@@ -283,10 +283,12 @@ TEST(VectorShapeServer, ListsEntriesAndDefaultEntries)
 
     const auto foreign = KPLVectorShapeList::createWithName(QStringLiteral("Arrows"), 1,
                                                             QStringLiteral("OtherShapesPlugIn"));
-    foreign->addEntry(KPLVectorShapeListEntry::createWithCreator(QStringLiteral("DiamondCreator"), 9));
+    foreign->addEntry(
+        KPLVectorShapeListEntry::createWithCreator(QStringLiteral("DiamondCreator"), 9));
     const auto stock = KPLVectorShapeList::createWithName(QStringLiteral("Shapes"), 1,
                                                           KPLVectorShapeServerStockListsOwner);
-    const auto first = KPLVectorShapeListEntry::createWithCreator(QStringLiteral("DiamondCreator"), 1);
+    const auto first =
+        KPLVectorShapeListEntry::createWithCreator(QStringLiteral("DiamondCreator"), 1);
     stock->addEntry(first);
     stock->addEntry(KPLVectorShapeListEntry::createWithCreator(QStringLiteral("Nowhere"), 1));
     const auto emptyLines = KPLVectorShapeList::createWithName(QStringLiteral("Lines"), 0,
