@@ -1,5 +1,12 @@
 #include "KPLCoreTableFrameTypeHandler.h"
 
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLTableCellController/KPLTableCellView.h"
+#include "DocumentModel/KPLTableRowController/KPLTableRowView.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 
 #include <algorithm>
@@ -51,6 +58,47 @@ KPLTableCellRepresentationPtr KPLCoreTableFrameTypeHandler_CellEnumerator::nextO
         }
         if (cell && (m_cellType == 0 || cell->cellType() == m_cellType))
             return cell;
+    }
+    return nullptr;
+}
+
+KPLCoreTableFrameTypeHandler_CellViewEnumerator::KPLCoreTableFrameTypeHandler_CellViewEnumerator(
+    std::shared_ptr<KPXAbstractView> tableView, KPLCoreTableFrameTypeHandler &handler,
+    quint64 cellType, const platform::Rect &cellRect)
+    : m_tableView(std::move(tableView)), m_handler(handler), m_cellRect(cellRect),
+      m_cellType(cellType)
+{
+}
+
+std::shared_ptr<KPXAbstractView> KPLCoreTableFrameTypeHandler_CellViewEnumerator::nextObject()
+{
+    if (!m_tableView)
+        return nullptr;
+    const qint64 x = qint64(m_cellRect.minX());
+    const qint64 y = qint64(m_cellRect.minY());
+    const qint64 columns = qint64(m_cellRect.size.width);
+    const qint64 rows = qint64(m_cellRect.size.height);
+    if (m_rowIndex < 0) {
+        m_rowIndex = y;
+        m_colIndex = x;
+    }
+    while (m_rowIndex < y + rows && columns > 0) {
+        std::shared_ptr<KPXAbstractView> view =
+            m_handler.cellViewAtRowIndex(m_rowIndex, m_colIndex, *m_tableView);
+        if (++m_colIndex >= x + columns) {
+            m_colIndex = x;
+            ++m_rowIndex;
+        }
+        if (!view)
+            continue;
+        if (m_cellType == 0)
+            return view;
+        auto *controller = dynamic_cast<KPLRepresentationController *>(view->controller());
+        const auto cell = controller ? std::dynamic_pointer_cast<KPLTableCellRepresentation>(
+                                           controller->representation())
+                                     : nullptr;
+        if (cell && cell->cellType() == m_cellType)
+            return view;
     }
     return nullptr;
 }
@@ -419,6 +467,96 @@ KPLCoreTableFrameTypeHandler::cellMatrixForCellRect(const platform::Rect &cellRe
     return matrix;
 }
 
+// ---- Views
+
+std::shared_ptr<KPXAbstractView>
+KPLCoreTableFrameTypeHandler::rowViewAtIndex(qint64 index, const KPXAbstractView &tableView) const
+{
+    const QList<KPXAbstractViewPtr> rows =
+        tableView.subviewsOfKind(&KPLContentRepresentationView::staticClass());
+    return index >= 0 && index < rows.size() ? rows.at(index) : nullptr;
+}
+
+std::shared_ptr<KPXAbstractView>
+KPLCoreTableFrameTypeHandler::cellViewAtRowIndex(qint64 rowIndex, qint64 columnIndex,
+                                                 const KPXAbstractView &tableView) const
+{
+    const std::shared_ptr<KPXAbstractView> row = rowViewAtIndex(rowIndex, tableView);
+    if (!row)
+        return nullptr;
+    const QList<KPXAbstractViewPtr> cells =
+        row->subviewsOfKind(&KPLContentRepresentationView::staticClass());
+    return columnIndex >= 0 && columnIndex < cells.size() ? cells.at(columnIndex) : nullptr;
+}
+
+std::shared_ptr<KPXAbstractView>
+KPLCoreTableFrameTypeHandler::viewOfContentOfCellView(const KPXAbstractView &cellView) const
+{
+    const QList<KPXAbstractViewPtr> views =
+        cellView.subviewsOfKind(&KPLRepresentationView::staticClass());
+    return views.isEmpty() ? nullptr : views.first();
+}
+
+qint64 KPLCoreTableFrameTypeHandler::rowIndexOfRowView(const KPXAbstractView *rowView,
+                                                       const KPXAbstractView &tableView) const
+{
+    const QList<KPXAbstractViewPtr> rows =
+        tableView.subviewsOfKind(&KPLTableRowView::staticClass());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows.at(i).get() == rowView)
+            return i;
+    return platform::Range::NotFound;
+}
+
+qint64 KPLCoreTableFrameTypeHandler::columnIndexOfCellView(const KPXAbstractView *cellView,
+                                                           const KPXAbstractView &rowView) const
+{
+    const QList<KPXAbstractViewPtr> cells =
+        rowView.subviewsOfKind(&KPLTableCellView::staticClass());
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        if (cells.at(i).get() == cellView)
+            return i;
+    return platform::Range::NotFound;
+}
+
+KPLCoreTableFrameTypeHandler_CellViewEnumerator
+KPLCoreTableFrameTypeHandler::cellViewEnumeratorForTableView(
+    const std::shared_ptr<KPXAbstractView> &tableView, quint64 cellType,
+    const platform::Rect &cellRect)
+{
+    return KPLCoreTableFrameTypeHandler_CellViewEnumerator(tableView, *this, cellType, cellRect);
+}
+
+// ---- Content hooks
+
+platform::Rect
+KPLCoreTableFrameTypeHandler::boundsOfContent(KPLContent *content,
+                                              KPLContentRepresentation *representation)
+{
+    if (!representation || !isContentValid(content))
+        return {};
+    return boundsOfTable(*representation);
+}
+
+void KPLCoreTableFrameTypeHandler::setBoundsOfContent(const platform::Rect &bounds, KPLContent *,
+                                                      KPLContentRepresentation *representation)
+{
+    if (representation)
+        setBoundsOfTable(bounds, *representation);
+}
+
+void KPLCoreTableFrameTypeHandler::initContentRepresentation(
+    KPLContentRepresentation *representation, KPLContent *content, KPLShapeRepresentation *shape)
+{
+    if (!representation)
+        return;
+    const platform::Rect bounds = shape ? shape->pathBounds() : platform::Rect();
+    initTableContentRepresentation(
+        *representation,
+        content ? std::static_pointer_cast<KPLContent>(content->selfObject()) : nullptr, bounds, 1,
+        1);
+}
+
 // ---- Geometry of the table
 
 platform::Rect KPLCoreTableFrameTypeHandler::boundsOfTable(const KPLRepresentation &table) const
@@ -475,9 +613,9 @@ void KPLCoreTableFrameTypeHandler::setBoundsOfTable(const platform::Rect &bounds
     }
 }
 
-void KPLCoreTableFrameTypeHandler::initTableContentRepresentation(KPLRepresentation &table,
-                                                                  const platform::Rect &bounds,
-                                                                  qint64 rows, qint64 columns)
+void KPLCoreTableFrameTypeHandler::initTableContentRepresentation(
+    KPLContentRepresentation &table, const std::shared_ptr<KPLContent> &content,
+    const platform::Rect &bounds, qint64 rows, qint64 columns)
 {
     setInset({}, table, 1);
     if (rows > 0) {
@@ -488,4 +626,6 @@ void KPLCoreTableFrameTypeHandler::initTableContentRepresentation(KPLRepresentat
         tileRowsOfTableRepresentation(table, false);
     }
     table.setHasParentDependentGeometry(true);
+    if (content)
+        table.setContent(content);
 }

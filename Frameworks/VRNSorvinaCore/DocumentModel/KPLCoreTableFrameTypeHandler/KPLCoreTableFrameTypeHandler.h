@@ -10,6 +10,7 @@
 #include <functional>
 
 class KPLCoreTableFrameTypeHandler;
+class KPXAbstractView;
 
 // The attribute of a table representation that holds its inset, a
 // rectangle string read as four insets: x left, y top (before the first
@@ -29,6 +30,27 @@ public:
 
 private:
     KPLRepresentationPtr m_table;
+    KPLCoreTableFrameTypeHandler &m_handler;
+    platform::Rect m_cellRect;
+    quint64 m_cellType;
+    qint64 m_rowIndex = -1;
+    qint64 m_colIndex = -1;
+};
+
+// The same over the cell views of a table's view: the type is that of the
+// cell view's representation. Holds the table view and the handler.
+class KPLCoreTableFrameTypeHandler_CellViewEnumerator
+{
+public:
+    KPLCoreTableFrameTypeHandler_CellViewEnumerator(std::shared_ptr<KPXAbstractView> tableView,
+                                                    KPLCoreTableFrameTypeHandler &handler,
+                                                    quint64 cellType,
+                                                    const platform::Rect &cellRect);
+    // Null at the end.
+    std::shared_ptr<KPXAbstractView> nextObject();
+
+private:
+    std::shared_ptr<KPXAbstractView> m_tableView;
     KPLCoreTableFrameTypeHandler &m_handler;
     platform::Rect m_cellRect;
     quint64 m_cellType;
@@ -159,6 +181,35 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
     {
     }
 
+    // ---- Views: the table's view holds the row views, each row view its
+    // cell views (content representation views, in the order of the rows
+    // and cells); null beyond them.
+    std::shared_ptr<KPXAbstractView> rowViewAtIndex(qint64 index,
+                                                    const KPXAbstractView &tableView) const;
+    std::shared_ptr<KPXAbstractView> cellViewAtRowIndex(qint64 rowIndex, qint64 columnIndex,
+                                                        const KPXAbstractView &tableView) const;
+    // The first representation view inside a cell view (its content's view).
+    std::shared_ptr<KPXAbstractView> viewOfContentOfCellView(const KPXAbstractView &cellView) const;
+    // Positions among the row views of the table view and the cell views of
+    // a row view; Range::NotFound when absent.
+    qint64 rowIndexOfRowView(const KPXAbstractView *rowView,
+                             const KPXAbstractView &tableView) const;
+    qint64 columnIndexOfCellView(const KPXAbstractView *cellView,
+                                 const KPXAbstractView &rowView) const;
+    KPLCoreTableFrameTypeHandler_CellViewEnumerator
+    cellViewEnumeratorForTableView(const std::shared_ptr<KPXAbstractView> &tableView,
+                                   quint64 cellType, const platform::Rect &cellRect);
+
+    // ---- Content hooks: a table's content bounds are those of its grid
+    // (the zero rectangle for a content that is not valid); new bounds are
+    // spread over the grid; a new table is one cell over the shape.
+    platform::Rect boundsOfContent(KPLContent *content,
+                                   KPLContentRepresentation *representation) override;
+    void setBoundsOfContent(const platform::Rect &bounds, KPLContent *content,
+                            KPLContentRepresentation *representation) override;
+    void initContentRepresentation(KPLContentRepresentation *representation, KPLContent *content,
+                                   KPLShapeRepresentation *shape) override;
+
     // ---- Geometry of the table
     // The union of the rows' transformed bounds grown by the insets,
     // centred on the origin.
@@ -169,9 +220,11 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
     // to the left inset.
     void setBoundsOfTable(const platform::Rect &bounds, KPLRepresentation &table);
     // Zero insets, then rows x columns equal cells over the bounds; the
-    // table's geometry then follows its parent.
-    void initTableContentRepresentation(KPLRepresentation &table, const platform::Rect &bounds,
-                                        qint64 rows, qint64 columns);
+    // table's geometry then follows its parent; then the content (when
+    // given) is set.
+    void initTableContentRepresentation(KPLContentRepresentation &table,
+                                        const std::shared_ptr<KPLContent> &content,
+                                        const platform::Rect &bounds, qint64 rows, qint64 columns);
 
 private:
     // For each row: the change, the row tiled, (resize mode 0) its former

@@ -20,7 +20,7 @@ const QString cellTypeKey = QStringLiteral("celltype");
 
 void KPLTableCellRepresentation::init()
 {
-    KPLRepresentation::init();
+    KPLContentRepresentation::init();
     m_bounds = platform::Rect();
     m_cellFlags = 0;
     m_cellType = 0;
@@ -29,6 +29,7 @@ void KPLTableCellRepresentation::init()
 void KPLTableCellRepresentation::initWithBounds(const platform::Rect &bounds)
 {
     init();
+    initWithContent(nullptr, nullptr, nullptr);
     m_bounds = bounds;
 }
 
@@ -102,7 +103,7 @@ platform::ObjectPtr KPLTableCellRepresentation::copyWithZone(void *zone,
                                                              QORCopySpec subCopySpec)
 {
     platform::ObjectPtr result =
-        KPLRepresentation::copyWithZone(zone, refTable, copySpec, subCopySpec);
+        KPLContentRepresentation::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (result && result.get() != this && copySpec != 1 && copySpec != 4) {
         auto *copied = static_cast<KPLTableCellRepresentation *>(result.get());
         copied->m_bounds = m_bounds;
@@ -116,7 +117,7 @@ void KPLTableCellRepresentation::encodeWithCoder(platform::KeyedArchiver &coder)
 {
     PLATFORM_ASSERT(coder.allowsKeyedCoding() == true,
                     QStringLiteral("[coder allowsKeyedCoding] == YES"));
-    KPLRepresentation::encodeWithCoder(coder);
+    KPLContentRepresentation::encodeWithCoder(coder);
     coder.encodeString(platform::stringFromRect(m_bounds), boundsKey);
     coder.encodeInt64(qint64(m_cellFlags), cellFlagsKey);
     coder.encodeInt64(qint64(m_cellType), cellTypeKey);
@@ -126,7 +127,7 @@ bool KPLTableCellRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
 {
     PLATFORM_ASSERT(coder.allowsKeyedCoding() == true,
                     QStringLiteral("[coder allowsKeyedCoding] == YES"));
-    if (!KPLRepresentation::initWithCoder(coder))
+    if (!KPLContentRepresentation::initWithCoder(coder))
         return false;
     const platform::Rect bounds = platform::rectFromString(coder.decodeString(boundsKey));
     if (!std::isfinite(bounds.minX()) || !std::isfinite(bounds.minY()) ||

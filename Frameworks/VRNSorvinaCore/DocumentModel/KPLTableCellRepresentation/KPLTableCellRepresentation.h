@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 
 class KPLTableCellRepresentation;
 using KPLTableCellRepresentationPtr = std::shared_ptr<KPLTableCellRepresentation>;
@@ -16,11 +16,14 @@ enum : quint64 {
 // a type number that the table's handler gives meaning to, flags, and at
 // most one representation placed in it (its content), centred in the cell.
 //
+// A content representation without content of its own; its controller is
+// a KPLTableCellController, its view a KPLTableCellView.
+//
 // Archived under "bounds" (rectangle string), "cellflags" and "celltype"
-// after the representation's keys.
-class KPLTableCellRepresentation : public KPLRepresentation
+// after the content representation's keys.
+class KPLTableCellRepresentation : public KPLContentRepresentation
 {
-    PLATFORM_OBJECT(KPLTableCellRepresentation, KPLRepresentation)
+    PLATFORM_OBJECT(KPLTableCellRepresentation, KPLContentRepresentation)
 
     KPLTableCellRepresentation() = default;
 

@@ -7,6 +7,7 @@ KPLTableRowRepresentation::tableRowRepresentationWithBounds(const platform::Rect
                                                             qint64 cells)
 {
     auto row = platform::create<KPLTableRowRepresentation>();
+    row->initWithContent(nullptr, nullptr, nullptr);
     if (cells <= 0)
         return row;
     const double width = bounds.size.width / double(cells);

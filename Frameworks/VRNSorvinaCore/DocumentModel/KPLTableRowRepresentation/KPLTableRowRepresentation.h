@@ -9,9 +9,11 @@ using KPLTableRowRepresentationPtr = std::shared_ptr<KPLTableRowRepresentation>;
 // cell kind are its cells, left to right, centred on the row's x axis. It
 // lays its cells out side by side and spreads a new size over them, keeping
 // fixed-width cells at their width. Its bounds are the union of its cells'.
-class KPLTableRowRepresentation : public KPLRepresentation
+// A content representation without content; its controller is a
+// KPLTableRowController, its view a KPLTableRowView.
+class KPLTableRowRepresentation : public KPLContentRepresentation
 {
-    PLATFORM_OBJECT(KPLTableRowRepresentation, KPLRepresentation)
+    PLATFORM_OBJECT(KPLTableRowRepresentation, KPLContentRepresentation)
 
     KPLTableRowRepresentation() = default;
 

@@ -1,6 +1,15 @@
 #include "DocumentModel/KPLCoreTableFrameTypeHandler/KPLCoreTableFrameTypeHandler.h"
 #include "DocumentModel/KPLCoreTableFrameTypeHandler/VRNCoreTableCellRectDescriptor.h"
 
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLTableCellController/KPLTableCellController.h"
+#include "DocumentModel/KPLTableCellController/KPLTableCellView.h"
+#include "DocumentModel/KPLTableRowController/KPLTableRowView.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +19,12 @@ namespace {
 using platform::Point;
 using platform::Rect;
 
-// A table representation as the grid sees it: with rows, its bounds are
-// the handler's bounds of the table and new bounds go to the handler;
-// without rows it keeps the bounds it is given.
-class GridTable : public KPLRepresentation
+// A table representation whose geometry goes to the grid as a table
+// content's does; without rows it keeps the bounds it is given (the
+// frame's), so that a first row has an area to fill.
+class GridTable : public KPLContentRepresentation
 {
-    PLATFORM_OBJECT(GridTable, KPLRepresentation)
+    PLATFORM_OBJECT(GridTable, KPLContentRepresentation)
 public:
     KPLCoreTableFrameTypeHandler *handler = nullptr;
     Rect stored;
@@ -43,7 +52,7 @@ struct Grid
     {
         table->handler = handler.get();
         table->stored = bounds;
-        handler->initTableContentRepresentation(*table, bounds, rows, columns);
+        handler->initTableContentRepresentation(*table, nullptr, bounds, rows, columns);
     }
     QList<Point> rowCentres() const
     {
@@ -60,6 +69,18 @@ struct Grid
         return heights;
     }
 };
+
+// A content type laid out by the grid whose contents are valid.
+class ValidGridHandler : public KPLCoreTableFrameTypeHandler
+{
+    PLATFORM_OBJECT(ValidGridHandler, KPLCoreTableFrameTypeHandler)
+public:
+    bool isContentValid(KPLContent *) override { return true; }
+};
+PLATFORM_DEFINE_CLASS(ValidGridHandler, [](platform::Class &c) {
+    c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(KPLObjectTypeHandlerClassSide{
+        QStringLiteral("org.vrn.test.grid-content"), &KPLContentType::staticClass()}));
+})
 
 void expectNearRect(const Rect &actual, const Rect &expected)
 {
@@ -236,4 +257,65 @@ TEST(TableGrid, CellRectanglesEnumeratorsAndMatrices)
     ASSERT_EQ(descriptor->arrayOfCellMatrices().size(), 2);
     EXPECT_EQ(descriptor->arrayOfCellMatrices().at(1)->indexRect(), (Rect{2, 1, 1, 1}));
     EXPECT_EQ(descriptor->tableContentRepresentation(), grid.table);
+}
+
+TEST(TableGrid, ContentsOfTheTypeBecomeOneCellTablesOverTheirFrame)
+{
+    const auto type = std::static_pointer_cast<KPLContentType>(
+        KPLObjectTypeHandler::createType(ValidGridHandler::staticClass()));
+    const KPLContentPtr content = KPLContent::contentOfContentType(type);
+    const auto frame = KPLShapeRepresentation::shapeRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-40, -15, 80, 30})));
+    const auto table =
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
+    auto *handler = static_cast<KPLCoreTableFrameTypeHandler *>(content->contentTypeHandler());
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(table->content(), content);
+    EXPECT_EQ(handler->countOfRowsOfTableRepresentation(*table), 1);
+    EXPECT_EQ(handler->countOfColumnsOfTableRepresentation(*table), 1);
+    EXPECT_EQ(table->pathBounds(), (Rect{-40, -15, 80, 30}));
+    EXPECT_TRUE(table->hasParentDependentGeometry());
+
+    // New bounds of the table go to the grid.
+    table->setPathBounds({-60, -30, 120, 60}, KPLTransformModeKeep);
+    EXPECT_EQ(handler->cellSizeOfTableRepresentation(*table, 0, 0), (platform::Size{120, 60}));
+
+    // The base handler's contents are never valid: no bounds.
+    const auto base = platform::create<KPLCoreTableFrameTypeHandler>();
+    EXPECT_EQ(base->boundsOfContent(content.get(), table.get()), Rect());
+}
+
+TEST(TableGrid, RowAndCellViewsAreFoundByPosition)
+{
+    const Grid grid({-30, -20, 60, 40}, 2, 3);
+    grid.handler->setCellTypesOfTableRepresentation(*grid.table, {1, 0, 2, 2}, 2);
+    const auto tableView = platform::create<KPXAbstractView>();
+    for (const KPLTableRowRepresentationPtr &row : grid.handler->rowRepresentations(*grid.table)) {
+        const auto rowView = platform::create<KPLTableRowView>();
+        tableView->addSubview(rowView);
+        for (const KPLTableCellRepresentationPtr &cell : row->cells()) {
+            const auto controller = platform::create<KPLTableCellController>();
+            controller->setControlledObject(cell);
+            const auto cellView = platform::create<KPLTableCellView>();
+            cellView->setController(controller);
+            rowView->addSubview(cellView);
+        }
+    }
+    const auto rowView = grid.handler->rowViewAtIndex(1, *tableView);
+    ASSERT_TRUE(rowView);
+    EXPECT_EQ(grid.handler->rowIndexOfRowView(rowView.get(), *tableView), 1);
+    const auto cellView = grid.handler->cellViewAtRowIndex(1, 2, *tableView);
+    ASSERT_TRUE(cellView);
+    EXPECT_EQ(grid.handler->columnIndexOfCellView(cellView.get(), *rowView), 2);
+    EXPECT_EQ(grid.handler->cellViewAtRowIndex(2, 0, *tableView), nullptr);
+    EXPECT_EQ(grid.handler->columnIndexOfCellView(cellView.get(), *tableView),
+              platform::Range::NotFound);
+    EXPECT_EQ(grid.handler->viewOfContentOfCellView(*cellView), nullptr);
+
+    auto typed = grid.handler->cellViewEnumeratorForTableView(tableView, 2, {0, 0, 3, 2});
+    QList<KPXAbstractViewPtr> found;
+    while (const auto view = typed.nextObject())
+        found << view;
+    ASSERT_EQ(found.size(), 4);
+    EXPECT_EQ(found.last(), cellView);
 }
