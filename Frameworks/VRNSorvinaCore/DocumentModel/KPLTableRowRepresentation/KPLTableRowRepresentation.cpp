@@ -1,5 +1,18 @@
 #include "KPLTableRowRepresentation.h"
 
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
+namespace {
+
+// Tables are archived with their rows and cells.
+[[maybe_unused]] const bool registeredForDocuments = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLTableRowRepresentation::staticClass());
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLTableCellRepresentation::staticClass());
+    return true;
+}();
+
+} // namespace
+
 PLATFORM_DEFINE_CLASS(KPLTableRowRepresentation, [](platform::Class &c) { c.setVersion(1); })
 
 KPLTableRowRepresentationPtr

@@ -2,6 +2,8 @@
 
 #include "VRNSorvinaCore.h"
 
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
 #include "AppKitExtensions/BezierPathConstruction.h"
 #include "AppKitExtensions/BezierPathDrawing.h"
 #include "AppKitExtensions/BezierPathStroking.h"
@@ -17,6 +19,12 @@
 PLATFORM_DEFINE_CLASS(KPLVectorPath, [](platform::Class &c) { c.setVersion(1); })
 
 namespace {
+
+// Documents keep the point transforms of their paths.
+[[maybe_unused]] const bool registeredForDocuments = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(VRNAffineTransform::staticClass());
+    return true;
+}();
 
 const QString pathKey = QStringLiteral("Path");
 const QString transformKey = QStringLiteral("transform");

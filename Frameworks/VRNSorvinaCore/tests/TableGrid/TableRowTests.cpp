@@ -1,9 +1,14 @@
 #include "DocumentModel/KPLTableRowRepresentation/KPLTableRowRepresentation.h"
 
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+
+#include "DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +152,21 @@ TEST(TableCell, ArchivesAndCopies)
     const auto copied = std::static_pointer_cast<KPLTableCellRepresentation>(cell->copy());
     EXPECT_EQ(copied->pathBounds(), cell->pathBounds());
     EXPECT_EQ(copied->cellType(), 2u);
+}
+
+TEST(TableRow, RowsTravelInDocumentArchives)
+{
+    coretests::TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument();
+    ASSERT_TRUE(document);
+    const auto row = rowOfWidths({10, 30}, 12);
+    row->cellAtIndex(1)->setCellType(2);
+    platform::Error error;
+    const auto decoded = std::dynamic_pointer_cast<KPLTableRowRepresentation>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(
+            VRNKeyedArchiver::archivedDataWithRootObject(row, document), document, &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_EQ(widths(*decoded), (QList<double>{10, 30}));
+    EXPECT_EQ(centresX(*decoded), (QList<double>{-15, 5}));
+    EXPECT_EQ(decoded->cellAtIndex(1)->cellType(), 2u);
 }
