@@ -203,6 +203,18 @@ TEST(VectorPath, EditsAreAnnouncedOnceAndAbortRestoresWhatWasSaved)
 
     path->informOwnersAboutChange();
     EXPECT_EQ(owner->changed, 1);
+
+    // Commands that moved points announce them: the edit is processed.
+    const int editsBefore = owner->edited;
+    owner->flagsSeen = 0;
+    path->change(nullptr, {QStringLiteral("bezierPath.elements")});
+    EXPECT_EQ(owner->edited, editsBefore + 1);
+    EXPECT_EQ(owner->flagsSeen, quint64(KPLVectorPathEditPoints));
+    owner->flagsSeen = 0;
+    path->change(nullptr, {QStringLiteral("bezierPath"), QStringLiteral("bezierPath.elements")});
+    EXPECT_EQ(owner->flagsSeen, quint64(KPLVectorPathEditPath));
+    path->change(nullptr, {QStringLiteral("name")});
+    EXPECT_EQ(owner->edited, editsBefore + 2);
 }
 
 TEST(VectorPath, ArchivesReadBackAndANaNTransformDecodesAsIdentity)
