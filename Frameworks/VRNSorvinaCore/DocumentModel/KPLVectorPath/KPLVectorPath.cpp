@@ -84,6 +84,8 @@ KPLVectorPathPtr KPLVectorPath::vectorPathWithVectorPath(const KPLVectorPath &ot
 {
     KPLVectorPathPtr path = vectorPathWithVectorPath(other);
     path->transformUsingAffineTransform(transform);
+    // A new path starts without a pending edit.
+    path->processEditingIfAllowed();
     return path;
 }
 

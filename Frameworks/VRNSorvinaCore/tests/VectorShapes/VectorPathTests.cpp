@@ -113,6 +113,7 @@ TEST(VectorPath, NewPathsAndBoundsOfEmptyPaths)
     const auto moved = KPLVectorPath::vectorPathWithVectorPath(
         *scaled, platform::AffineTransform::translation(5, 0));
     EXPECT_EQ(moved->bezierPath().bounds(), (Rect{5, 0, 10, 10}));
+    EXPECT_EQ(moved->vectorPathEditFlags(), 0u);
 }
 
 TEST(VectorPath, SetBoundsMakesThePointTransformAPureScale)
