@@ -120,8 +120,8 @@ class KPLContent : public KPLData
 
     // ---- View tree
     // Adds to the superview the view trees of the sub-representations whose
-    // drawn extent meets the rectangle (content space; empty: all). The
-    // document view must not be null. A failure is logged and leaves the
+    // drawn extent meets the rectangle (content space; empty: all), for the
+    // document view (null below the root of a tree). A failure is logged and leaves the
     // remaining sub-representations without views.
     void createAndAddSubviewsForSuperview(KPXAbstractView *superview, const platform::Rect &rect,
                                           const platform::ObjectPtr &documentView);
