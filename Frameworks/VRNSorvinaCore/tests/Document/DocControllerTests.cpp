@@ -154,8 +154,8 @@ TEST(DocController, PropertiesAreObservedThroughTheModel)
         controller->setMetadataComment(QStringLiteral("Draft"));
         return true;
     });
-    EXPECT_EQ(watcher.heard,
-              (QStringList{QStringLiteral("displaySmartGuides"), QStringLiteral("metadataComment")}));
+    EXPECT_EQ(watcher.heard, (QStringList{QStringLiteral("displaySmartGuides"),
+                                          QStringLiteral("metadataComment")}));
     controller->removeObserver(&watcher, QStringLiteral("displaySmartGuides"));
     controller->removeObserver(&watcher, QStringLiteral("metadataComment"));
 }

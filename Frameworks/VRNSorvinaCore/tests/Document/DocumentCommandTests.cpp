@@ -28,8 +28,8 @@ class LoggingCmd : public VRNCommand
     bool doCommand(platform::Error *error) override
     {
         if (failDo) {
-            platform::setError(error, platform::Error::withDescription(
-                                          QStringLiteral("Test"), 1, QStringLiteral("refused")));
+            platform::setError(error, platform::Error::withDescription(QStringLiteral("Test"), 1,
+                                                                       QStringLiteral("refused")));
             return false;
         }
         *log << QStringLiteral("do ") + label;
@@ -122,8 +122,9 @@ TEST(DocumentCommands, AFailingCommandLeavesTheStackAndTheUndoManagerAlone)
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Done"));
     // The next command is not taken for a follow-up of the failed one.
     auto next = loggingCommand(document, log, QStringLiteral("Next"));
-    ASSERT_TRUE(TestDomainScope::step(
-        document, [&](platform::Error *stepError) { return document->doCommand(next, stepError); }));
+    ASSERT_TRUE(TestDomainScope::step(document, [&](platform::Error *stepError) {
+        return document->doCommand(next, stepError);
+    }));
     document->undoManager()->undo();
     document->undoManager()->undo();
     EXPECT_EQ(log, (QStringList{QStringLiteral("do Done"), QStringLiteral("do Next"),
