@@ -279,6 +279,13 @@ class KPLDocController : public KPLController, public KPLDocChangeReceiver
                                 const platform::KeyValueChange &change, void *context) override;
 
 private:
+    // What the read gives of the document, or the empty value without one.
+    template <typename Read>
+    auto fromDocument(Read read) const -> decltype(read(std::declval<KPLDoc &>()))
+    {
+        const auto document = this->document();
+        return document ? read(*document) : decltype(read(*document))();
+    }
     QVariant attributeValue(const QString &attribute) const;
     void beginModelObservation();
     void endModelObservation();

@@ -89,6 +89,7 @@ TEST(DocController, SettingsChangeThroughUndoableCommands)
         return true;
     });
     EXPECT_EQ(document->model()->metadataTitle(), QStringLiteral("Annual report"));
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Document Title"));
     const int steps = undo->undoCount();
     TestDomainScope::step(document, [&](platform::Error *) {
         controller->setMetadataTitle(QStringLiteral("Annual report"));

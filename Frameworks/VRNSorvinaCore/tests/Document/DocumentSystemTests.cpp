@@ -10,10 +10,10 @@
 #include "DocumentModel/KPLDocController/KPLDocController.h"
 
 #include "Foundation/FileWrapper.h"
-#include "Foundation/TypeIdentifier.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/OperationQueue.h"
+#include "Foundation/TypeIdentifier.h"
 #include "Runtime/Exception.h"
 
 #include <QFile>
@@ -43,7 +43,8 @@ TEST(DocumentDomainServer, RegistersDefaultsAndSelectsDomains)
     auto other = platform::create<TestDocumentDomain>();
     other->setIdentifier(QStringLiteral("org.vrn.Sorvina.OtherTestDomain"));
     server.setDefaultDomain(other); // registers it too
-    EXPECT_EQ(server.domainWithIdentifier(QStringLiteral("org.vrn.Sorvina.OtherTestDomain")), other);
+    EXPECT_EQ(server.domainWithIdentifier(QStringLiteral("org.vrn.Sorvina.OtherTestDomain")),
+              other);
     EXPECT_EQ(server.defaultDomainIdentifier(), QStringLiteral("org.vrn.Sorvina.OtherTestDomain"));
 
     // Selection notifies every time, also for the same domain.
@@ -80,15 +81,18 @@ TEST(DocumentPackages, DirectoriesOfThePackage)
 {
     EXPECT_EQ(VRNDocument::keyForDirectory(0), QString());
     EXPECT_EQ(VRNDocument::keyForDirectory(6), QString());
-    EXPECT_EQ(VRNDocument::keyForDirectory(VRNDocumentQuickLookDirectory), QStringLiteral("QuickLook"));
+    EXPECT_EQ(VRNDocument::keyForDirectory(VRNDocumentQuickLookDirectory),
+              QStringLiteral("QuickLook"));
     const QUrl package = QUrl::fromLocalFile(QStringLiteral("/tmp/Report.sorvina"));
     EXPECT_EQ(VRNDocument::URLForPackageDirectory(VRNDocumentPDFDirectory, package).toLocalFile(),
               QStringLiteral("/tmp/Report.sorvina/Contents/Resources/PDFs/"));
     EXPECT_TRUE(VRNDocument::URLForPackageDirectory(9, package).isEmpty());
 
     auto document = platform::create<VRNDocument>();
-    EXPECT_EQ(document->directoryForMediaOfType(platform::TypePNG), quint64(VRNDocumentImageDirectory));
-    EXPECT_EQ(document->directoryForMediaOfType(platform::TypePDF), quint64(VRNDocumentPDFDirectory));
+    EXPECT_EQ(document->directoryForMediaOfType(platform::TypePNG),
+              quint64(VRNDocumentImageDirectory));
+    EXPECT_EQ(document->directoryForMediaOfType(platform::TypePDF),
+              quint64(VRNDocumentPDFDirectory));
     EXPECT_EQ(document->directoryForMediaOfType(platform::TypePlainText), 0u);
     // Media of other types go with the images.
     EXPECT_TRUE(document->directoryURLForMediaOfType(platform::TypePlainText, package)
@@ -101,10 +105,13 @@ TEST(DocumentPackages, DirectoriesOfThePackage)
     auto resources = platform::FileWrapper::directory({{QStringLiteral("Images"), images}});
     auto contents = platform::FileWrapper::directory({{QStringLiteral("Resources"), resources}});
     auto wrapper = platform::FileWrapper::directory({{QStringLiteral("Contents"), contents}});
-    EXPECT_EQ(VRNDocument::fileWrapperForPackageDirectory(VRNDocumentImageDirectory, wrapper), images);
-    EXPECT_EQ(VRNDocument::fileWrapperForPackageDirectory(VRNDocumentPDFDirectory, wrapper), nullptr);
-    EXPECT_EQ(document->fileWrapperForKey(QStringLiteral("a.png"), VRNDocumentImageDirectory, wrapper),
-              image);
+    EXPECT_EQ(VRNDocument::fileWrapperForPackageDirectory(VRNDocumentImageDirectory, wrapper),
+              images);
+    EXPECT_EQ(VRNDocument::fileWrapperForPackageDirectory(VRNDocumentPDFDirectory, wrapper),
+              nullptr);
+    EXPECT_EQ(
+        document->fileWrapperForKey(QStringLiteral("a.png"), VRNDocumentImageDirectory, wrapper),
+        image);
     EXPECT_EQ(document->directoryFileWrapperForMediaOfType(platform::TypeJPEG, wrapper), images);
     // A file whose type cannot be told.
     platform::Error error;
@@ -128,8 +135,8 @@ TEST(DocumentModelLink, ReplacingTheModelMovesTheDocumentLinksAndTheViewModel)
     first->linkObject(foreign, QStringLiteral("pasted"));
     EXPECT_EQ(foreign->documentModel(), other->model());
 
-    const KPLDocPtr second = KPLDoc::createForDocumentDomain(
-        TestDocumentDomain::Identifier, defaultDocumentSettings(), nullptr);
+    const KPLDocPtr second = KPLDoc::createForDocumentDomain(TestDocumentDomain::Identifier,
+                                                             defaultDocumentSettings(), nullptr);
     document->setModel(second);
     EXPECT_EQ(first->baseDocument(), nullptr);
     EXPECT_EQ(layer->documentModel(), nullptr);
@@ -236,8 +243,9 @@ TEST(DefaultStyles, SavedAndLoadedThroughTheUsersFile)
     // A wrong class under a kind's key.
     {
         VRNKeyedArchiver archiver;
-        archiver.encodeDictionary({{QStringLiteral("ColorStyles"), platform::toVariant(textStyles)}},
-                                  platform::KeyedArchiveRootObjectKey);
+        archiver.encodeDictionary(
+            {{QStringLiteral("ColorStyles"), platform::toVariant(textStyles)}},
+            platform::KeyedArchiveRootObjectKey);
         archiver.finishEncoding();
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -260,8 +268,8 @@ TEST(DefaultStyles, NewDocumentsNeitherWriteNorNeedTheFile)
     const QString folder = QFileInfo(path).absolutePath();
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const VRNDocumentPtr document = scope.makeDocument(defaultDocumentSettings(), &error);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_NE(document->model()->frameStyleManager(), nullptr);

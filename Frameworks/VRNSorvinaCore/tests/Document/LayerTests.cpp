@@ -73,7 +73,9 @@ TEST(Layers, ANewLayerAndANewManager)
     auto manager = platform::create<KPLLayerManager>();
     ASSERT_EQ(manager->countOfLayers(), 1);
     EXPECT_EQ(manager->selectedLayerIndex(), 0);
-    EXPECT_FALSE(manager->layerAtIndex(0)->name().isEmpty());
+    EXPECT_EQ(manager->layerAtIndex(0)->name(), QStringLiteral("Layer 1"));
+    EXPECT_EQ(layer->presentablePropertyNameForKey(QStringLiteral("blendMode")),
+              QStringLiteral("Blend Mode"));
     EXPECT_EQ(manager->layerAtIndex(0)->layerManager(), manager);
 }
 
@@ -117,8 +119,16 @@ TEST(Layers, TheSelectionStaysOnALayerWhenLayersAreRemoved)
              m.removeLayersAtIndexes(set);
          },
          1},
-        {"{1, 2}", [](KPLLayerManager &m) { m.removeLayersAtIndexes(platform::IndexSet(platform::Range(1, 2))); }, 0},
-        {"{2, 3}", [](KPLLayerManager &m) { m.removeLayersAtIndexes(platform::IndexSet(platform::Range(2, 2))); }, 1},
+        {"{1, 2}",
+         [](KPLLayerManager &m) {
+             m.removeLayersAtIndexes(platform::IndexSet(platform::Range(1, 2)));
+         },
+         0},
+        {"{2, 3}",
+         [](KPLLayerManager &m) {
+             m.removeLayersAtIndexes(platform::IndexSet(platform::Range(2, 2)));
+         },
+         1},
         {"the last ones after it", [](KPLLayerManager &m) { m.removeLayerAtIndex(3); }, 2},
     };
     for (const Case &removal : cases) {
@@ -156,7 +166,8 @@ TEST(Layers, ArchivedLayersComeBackEditableAndCopiesTakeNoBlendMode)
     EXPECT_EQ(decoded->arrayOfLayerNames(), manager->arrayOfLayerNames());
     EXPECT_EQ(decoded->selectedLayerIndex(), 1);
     const KPLLayerPtr read = decoded->layerAtIndex(1);
-    EXPECT_EQ(read->layerFlags(), quint64(KPLLayerEditable | KPLLayerVisible | KPLLayerNonPrinting));
+    EXPECT_EQ(read->layerFlags(),
+              quint64(KPLLayerEditable | KPLLayerVisible | KPLLayerNonPrinting));
     EXPECT_EQ(read->colorLabel(), 5u);
     EXPECT_EQ(read->blendMode(), 3);
 
