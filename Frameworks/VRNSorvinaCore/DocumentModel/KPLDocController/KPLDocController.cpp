@@ -372,6 +372,12 @@ std::shared_ptr<KPLContentTypeRegistry> KPLDocController::contentTypeRegistry() 
     return fromDocument([](KPLDoc &document) { return document.contentTypeRegistry(); });
 }
 
+KPLContentTypePtr KPLDocController::contentTypeForKey(const QString &typeIdentifier) const
+{
+    return fromDocument(
+        [&typeIdentifier](KPLDoc &document) { return document.contentTypeForKey(typeIdentifier); });
+}
+
 KPLObjectPtr KPLDocController::layoutPageManager() const
 {
     return fromDocument([](KPLDoc &document) { return document.layoutPageManager(); });

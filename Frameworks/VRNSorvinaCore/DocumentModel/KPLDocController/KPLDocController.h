@@ -66,6 +66,7 @@ class KPLDocController : public KPLController, public KPLDocChangeReceiver
     std::shared_ptr<KPLTextParagraphStyleManager> textParagraphStyleManager() const;
     QString documentDomainIdentifier() const;
     std::shared_ptr<KPLContentTypeRegistry> contentTypeRegistry() const;
+    KPLContentTypePtr contentTypeForKey(const QString &typeIdentifier) const;
     KPLObjectPtr layoutPageManager() const;
     KPLObjectPtr masterPageManager() const;
     KPLObjectPtr coverPageManager() const;

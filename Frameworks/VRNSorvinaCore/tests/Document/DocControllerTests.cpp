@@ -137,6 +137,9 @@ TEST(DocController, PageSettingsReadTheirOwnAttributes)
     EXPECT_EQ(controller->numberOfDocumentColumns(), 3u);
     EXPECT_EQ(controller->documentTopBorder(), 15.0);
     EXPECT_EQ(controller->documentDomainIdentifier(), TestDocumentDomain::Identifier);
+    EXPECT_EQ(controller->contentTypeForKey(KPLTextContentType),
+              document->model()->contentTypeForKey(KPLTextContentType));
+    EXPECT_NE(controller->registrationColor(), nullptr);
     // A missing attribute reads as nothing.
     document->model()->removeAttribute(KPLDocColumnsAttributeName);
     EXPECT_EQ(controller->numberOfDocumentColumns(), 0u);

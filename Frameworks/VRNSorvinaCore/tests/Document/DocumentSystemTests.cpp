@@ -16,6 +16,7 @@
 #include "Foundation/TypeIdentifier.h"
 #include "Runtime/Exception.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,6 +40,11 @@ TEST(DocumentDomainServer, RegistersDefaultsAndSelectsDomains)
     server.registerDomain(second);
     EXPECT_EQ(server.count(), before + 1);
     EXPECT_EQ(server.domainWithIdentifier(TestDocumentDomain::Identifier), first);
+    server.setSelectedDomain(first);
+    const KPLDocPtr model = server.defaultDocument(nullptr);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->documentDomainIdentifier(), TestDocumentDomain::Identifier);
+    EXPECT_TRUE(first->calls.contains(QStringLiteral("defaultDocument")));
 
     auto other = platform::create<TestDocumentDomain>();
     other->setIdentifier(QStringLiteral("org.vrn.Sorvina.OtherTestDomain"));
@@ -167,6 +173,22 @@ TEST(DocumentModelLink, NotificationObjectsAreMadeOnlyWhenMissing)
     EXPECT_NE(center, platform::NotificationCenter::defaultCenter());
     // Printing is for the application's documents.
     EXPECT_THROW(document->printDocumentWithView(nullptr, {}, false, nullptr), platform::Exception);
+}
+
+TEST(DocumentModelLink, NotificationObjectsOfADocumentReadOnAWorkerAreMadeOnTheMainThread)
+{
+    auto document = platform::create<VRNDocument>();
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        document->setupDocumentNotificationCenter();
+        done = true;
+    });
+    // The worker waits until the main thread has made them.
+    while (!done.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    reader.join();
+    EXPECT_NE(document->notificationCenter(), nullptr);
+    EXPECT_NE(document->lazyNotificationCenter(), nullptr);
 }
 
 TEST(DocumentModelLink, ClosingWaitsForTheDocumentsOperations)
