@@ -233,3 +233,27 @@ TEST(DocController, StyleManagerViewModelsArriveInALaterTurn)
     controller->removeObserver(&watcher, QStringLiteral("colorManagerViewModel"));
     KPLDocController::setStyleManagerViewModelFactory({});
 }
+
+TEST(DocController, ADocumentIsFreedWithItsModelViewModelAndUndoSteps)
+{
+    TestDomainScope scope;
+    std::weak_ptr<VRNDocument> weakDocument;
+    std::weak_ptr<KPLDoc> weakModel;
+    std::weak_ptr<KPLDocController> weakController;
+    {
+        const VRNDocumentPtr document = scope.makeDocument();
+        const auto controller = document->documentViewModel();
+        TestDomainScope::step(document, [&](platform::Error *) {
+            controller->setDisplayHelplines(false);
+            controller->setMetadataAuthor(QStringLiteral("A. Writer"));
+            return true;
+        });
+        ASSERT_TRUE(document->undoManager()->canUndo());
+        weakDocument = document;
+        weakModel = document->model();
+        weakController = controller;
+    }
+    EXPECT_TRUE(weakDocument.expired());
+    EXPECT_TRUE(weakModel.expired());
+    EXPECT_TRUE(weakController.expired());
+}
