@@ -1,6 +1,8 @@
 #include "KPLContent.h"
 
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentPipe/KPLPipeableContentTypeProtocol.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLPageContainer/KPLFlowableContentTypeProtocol.h"
@@ -21,14 +23,6 @@ PLATFORM_DEFINE_CLASS(KPLContent, [](platform::Class &c) { c.setVersion(2); })
 
 namespace {
 const QString linkBackKey = QStringLiteral("linkBack");
-
-// Classes of the owners a content has, found by name: they sit above the
-// content in the model.
-KPLObjectList ownersOfClassNamed(const KPLObject &object, const char *name)
-{
-    const platform::Class *cls = platform::Class::named(QString::fromLatin1(name));
-    return cls ? object.ownersOfKind(*cls) : KPLObjectList();
-}
 
 bool isFiniteRect(const platform::Rect &r)
 {
@@ -185,14 +179,14 @@ bool KPLContent::isShared() const
 
 KPLObjectList KPLContent::contentRepresentations() const
 {
-    return ownersOfClassNamed(*this, "KPLContentRepresentation");
+    return ownersOfKind(KPLContentRepresentation::staticClass());
 }
 
 KPLObjectList KPLContent::contentPipes() const
 {
     if (!isPipeable())
         return {};
-    return ownersOfClassNamed(*this, "KPLContentPipe");
+    return ownersOfKind(KPLContentPipe::staticClass());
 }
 
 QVariant KPLContent::linkBackData() const
@@ -232,12 +226,8 @@ void KPLContent::invalidateAllCaches()
 {
     std::lock_guard guard(objectLock());
     m_caches.clear();
-    for (const KPLObjectPtr &pipe : contentPipes()) {
-        if (auto *representation = dynamic_cast<KPLRepresentation *>(pipe.get()))
-            representation->invalidateAllCaches();
-        else
-            pipe->clearCache();
-    }
+    for (const KPLObjectPtr &pipe : contentPipes())
+        static_cast<KPLContentPipe &>(*pipe).invalidateAllCaches();
 }
 
 // ---- Forwarding
@@ -337,6 +327,13 @@ void KPLContent::kplRepresentationEdited(KPLObject *object)
         [&](KPLObjectChangePropagation &receiver) {
             receiver.kplContentSubRepresentationEdited(this, representation);
         });
+}
+
+void KPLContent::kplShapeRepresentationEdited(KPLObject *shape)
+{
+    static const QString selector = QStringLiteral("kplShapeRepresentationEdited:");
+    if (respondsToSelector(selector))
+        perform(selector, {QVariant::fromValue(platform::ObjectPtr(shape->selfObject()))});
 }
 
 // ---- Object-tree hooks

@@ -11,6 +11,7 @@ class KPLContent;
 class KPLContentType;
 class KPLContentTypeHandler;
 class KPXAbstractView;
+class KPLRepresentation;
 using KPLContentPtr = std::shared_ptr<KPLContent>;
 
 // What a frame shows: the text of a text frame, the image of an image
@@ -108,6 +109,8 @@ class KPLContent : public KPLData
     void willRemoveSubObjectAtIndex(qint64 index) override;
     void didRemoveSubObject(KPLObject *object) override;
     void kplRepresentationEdited(KPLObject *representation) override;
+    // Passed to the handler's "kplShapeRepresentationEdited:forContent:".
+    void kplShapeRepresentationEdited(KPLObject *shape) override;
 
     // ---- Object-tree hooks, passed on to the handler
     void objectWillMoveToDocumentModel(const KPLObjectPtr &model) override;
@@ -122,6 +125,64 @@ class KPLContent : public KPLData
     // remaining sub-representations without views.
     void createAndAddSubviewsForSuperview(KPXAbstractView *superview, const platform::Rect &rect,
                                           const platform::ObjectPtr &documentView);
+
+    // ---- Sub-representations (KPLContent.SubRepresentations.cpp)
+    // The listed sub-objects that are representations; the list may hold
+    // other objects too. Relative indexes count the sub-objects of a class
+    // (null: KPLRepresentation), absolute ones every listed sub-object. List
+    // order is stacking order: index 0 is the backmost.
+    QList<std::shared_ptr<KPLRepresentation>> subRepresentations() const;
+    qint64 subRepresentationCount() const { return subRepresentationCountWithClass(nullptr); }
+    qint64 subRepresentationCountWithClass(const platform::Class *cls) const;
+    // The index must be below the count of the class (else
+    // KPLOBJRangeException).
+    std::shared_ptr<KPLRepresentation>
+    subRepresentationAtIndex(qint64 relativeIndex, const platform::Class *cls = nullptr) const;
+    // Relative to the representation's own class when none is given;
+    // platform::Range::NotFound when absent.
+    qint64 indexOfSubRepresentation(const KPLRepresentation *representation,
+                                    const platform::Class *cls = nullptr) const;
+    void insertSubRepresentation(const std::shared_ptr<KPLRepresentation> &representation,
+                                 qint64 relativeIndex, const platform::Class *kind = nullptr);
+    // The index converted once, the array inserted at consecutive indexes.
+    void insertSubRepresentationsFromArray(const QList<std::shared_ptr<KPLRepresentation>> &array,
+                                           qint64 relativeIndex, const platform::Class *kind);
+    void addSubRepresentation(const std::shared_ptr<KPLRepresentation> &representation);
+    // Each moved by the offset (alone) first, unless it is the zero point.
+    void addSubRepresentationsFromArray(const QList<std::shared_ptr<KPLRepresentation>> &array,
+                                        const platform::Point &offset = {});
+    void removeSubRepresentationIdenticalTo(const KPLRepresentation *representation);
+    void removeSubRepresentationAtIndex(qint64 relativeIndex);
+    void removeSubRepresentationsOfArray(const QList<std::shared_ptr<KPLRepresentation>> &array);
+    void removeSubRepresentationsOfKind(const platform::Class *cls);
+    void replaceSubRepresentationAtIndex(qint64 relativeIndex,
+                                         const std::shared_ptr<KPLRepresentation> &representation);
+    // Searches in content space; search flag 1 descends (the nested searches
+    // get flag 1 and flag 2 only). A class outside KPLRepresentation is
+    // recorded with the error tracker and throws KPLOBJInvalArgException.
+    QList<std::shared_ptr<KPLRepresentation>>
+    subRepresentationsOfClass(const platform::Class *cls, const platform::Rect &rect = {},
+                              quint64 searchFlags = 0, unsigned intersectionMode = 0) const;
+    // Not descending: those whose transformed-bounds centre lies in a
+    // rectangle of the list.
+    QList<std::shared_ptr<KPLRepresentation>>
+    subRepresentationsOfClass(const platform::Class *cls, const QList<platform::Rect> &rects,
+                              quint64 searchFlags) const;
+    QList<std::shared_ptr<KPLRepresentation>> subRepresentationsWithRepresentedDataType(
+        const KPLObjectType *type, const platform::Rect &rect = {}, quint64 searchFlags = 0,
+        unsigned intersectionMode = 0) const;
+    // Stacking order (absolute indexes, see the class comment).
+    void moveSubRepresentationFromIndex(qint64 from, qint64 to);
+    void orderSubRepresentationToFront(const KPLRepresentation *representation);
+    void orderSubRepresentationToBack(const KPLRepresentation *representation);
+    void orderSubRepresentationOneStepToFront(const KPLRepresentation *representation);
+    void orderSubRepresentationOneStepToBack(const KPLRepresentation *representation);
+    // Transformed bounds of the array: the first as it is, then widened by
+    // each (empty rectangles count).
+    static platform::Rect
+    unionOfBoundsOf(const QList<std::shared_ptr<KPLRepresentation>> &representations);
+    platform::Rect unionOfSubRepresentationsBounds() const;
+    platform::Rect unionOfSubRepresentationsBoundsOversize() const;
 
     QString presentablePropertyNameForKey(const QString &key) const override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Categories/QORDeepObjectCopyingProtocol.h"
 #include "Runtime/Range.h"
 
 #include <QtGlobal>
@@ -40,4 +41,15 @@ public:
     // 0 after it, 1 before it), or platform::Range::NotFound when none.
     virtual qint64 contentCutIndexForContentRepresentationView(KPXAbstractView *view,
                                                                unsigned cutMode) = 0;
+};
+
+// Optional with the pipeable protocol: a handler that copies the data object
+// (content or pipe) of its content representations itself.
+class KPLPipeableDataCopying
+{
+public:
+    virtual ~KPLPipeableDataCopying() = default;
+    virtual platform::ObjectPtr copyDataForContentRepresentation(
+        const platform::ObjectPtr &data, KPLContentRepresentation *representation,
+        QORReferenceTable &refTable, QORCopySpec copySpec, QORCopySpec subCopySpec) = 0;
 };

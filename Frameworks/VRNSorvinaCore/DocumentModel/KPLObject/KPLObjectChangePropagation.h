@@ -67,6 +67,43 @@ public:
     {
     }
 
+    // What content representations send on from their content.
+    virtual void kplContentRepresentationContentChanged(KPLObject * /*representation*/,
+                                                        KPLObject * /*content*/)
+    {
+    }
+    virtual void kplContentRepresentationContentDidInsertSubRepresentation(
+        KPLObject * /*representation*/, KPLObject * /*content*/, KPLObject * /*subRepresentation*/,
+        qint64 /*index*/)
+    {
+    }
+    virtual void kplContentRepresentationContentWillRemoveSubRepresentation(
+        KPLObject * /*representation*/, KPLObject * /*content*/, KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentRepresentationContentDidRemoveSubRepresentation(
+        KPLObject * /*representation*/, KPLObject * /*content*/, KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentRepresentationContentSubRepresentationEdited(
+        KPLObject * /*representation*/, KPLObject * /*content*/, KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentRepresentationContentDidChangeBounds(KPLObject * /*representation*/,
+                                                                KPLObject * /*content*/,
+                                                                const platform::Rect & /*old*/,
+                                                                const platform::Rect & /*new*/)
+    {
+    }
+    virtual void kplContentRepresentationContentChangedInRect(KPLObject * /*representation*/,
+                                                              KPLObject * /*content*/,
+                                                              const platform::Rect & /*rect*/)
+    {
+    }
+
+    // What shape representations send after an edit of their own class.
+    virtual void kplShapeRepresentationEdited(KPLObject * /*shape*/) {}
+
     // What representations send.
     virtual void kplSimpleRepresentationNameChanged(KPLObject * /*representation*/,
                                                     const QString & /*oldName*/,
