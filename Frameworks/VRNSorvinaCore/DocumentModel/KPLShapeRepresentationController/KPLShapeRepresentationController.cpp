@@ -12,11 +12,14 @@
 #include "Runtime/Log.h"
 
 namespace {
-const QStringList writableShapeKeys{
-    QStringLiteral("windingRule"),        QStringLiteral("shape"),
-    QStringLiteral("contentRepresentation"), QStringLiteral("lineStyle"),
-    QStringLiteral("fillStyle"),          QStringLiteral("lineOverprintColor"),
-    QStringLiteral("fillOverprintColor"), QStringLiteral("contentOverprintColor")};
+const QStringList writableShapeKeys{QStringLiteral("windingRule"),
+                                    QStringLiteral("shape"),
+                                    QStringLiteral("contentRepresentation"),
+                                    QStringLiteral("lineStyle"),
+                                    QStringLiteral("fillStyle"),
+                                    QStringLiteral("lineOverprintColor"),
+                                    QStringLiteral("fillOverprintColor"),
+                                    QStringLiteral("contentOverprintColor")};
 } // namespace
 
 PLATFORM_DEFINE_CLASS(KPLShapeRepresentationController, [](platform::Class &c) {
@@ -58,7 +61,8 @@ QString KPLShapeRepresentationController::viewClassName() const
     return KPLShapeRepresentationView::staticClass().name();
 }
 
-std::shared_ptr<KPLShapeRepresentation> KPLShapeRepresentationController::shapeRepresentation() const
+std::shared_ptr<KPLShapeRepresentation>
+KPLShapeRepresentationController::shapeRepresentation() const
 {
     return std::dynamic_pointer_cast<KPLShapeRepresentation>(controlledObject());
 }
@@ -107,10 +111,10 @@ bool KPLShapeRepresentationController::shouldOpenForContentEditing() const
     auto *contentController =
         contentView ? dynamic_cast<KPLRepresentationController *>(contentView->controller())
                     : nullptr;
-    const auto representation =
-        contentController ? std::dynamic_pointer_cast<KPLContentRepresentation>(
-                                contentController->representation())
-                          : nullptr;
+    const auto representation = contentController
+                                    ? std::dynamic_pointer_cast<KPLContentRepresentation>(
+                                          contentController->representation())
+                                    : nullptr;
     KPLContentTypeHandler *handler =
         representation ? representation->contentTypeHandler() : nullptr;
     if (!handler)

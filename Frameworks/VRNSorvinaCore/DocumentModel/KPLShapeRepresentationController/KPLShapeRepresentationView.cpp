@@ -65,8 +65,8 @@ bool KPLShapeRepresentationView::hitTestWithOptions(const platform::Point &point
         return false;
     if (options.value(KPLShapeRepresentationHitTestStroke).toBool()) {
         const QVariant padding = options.value(KPLShapeRepresentationHitTestStrokePadding);
-        return outline->strokeContainsPoint(point, padding.isValid() ? double(padding.toFloat())
-                                                                     : 3.0);
+        return outline->strokeContainsPoint(point,
+                                            padding.isValid() ? double(padding.toFloat()) : 3.0);
     }
     return outline->containsPoint(point);
 }

@@ -5,8 +5,8 @@
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
-#include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
 
@@ -73,8 +73,8 @@ KPLShapeRepresentationPtr framedSquare(double cx, double cy)
 struct Scene
 {
     std::shared_ptr<DrawingDocumentView> documentView = platform::create<DrawingDocumentView>();
-    std::shared_ptr<KPXAbstractView> root = KPXAbstractView::viewWithRect<KPXAbstractView>(
-        {0, 0, 300, 200});
+    std::shared_ptr<KPXAbstractView> root =
+        KPXAbstractView::viewWithRect<KPXAbstractView>({0, 0, 300, 200});
     KPLShapeRepresentationPtr framed = framedSquare(70, 70);
     KPLShapeRepresentationPtr overprinted = framedSquare(220, 70);
 
@@ -127,9 +127,9 @@ TEST(ShapeDrawing, FrameStylesContentAndOverprintInACairoImage)
     ASSERT_TRUE(scene.framed->contentRepresentation());
 
     const QImage plain = drawIntoImage(scene, 0);
-    EXPECT_EQ(at(plain, 70, 70), qRgb(0, 255, 0));   // the image, drawn over the fill
-    EXPECT_EQ(at(plain, 35, 35), qRgb(0, 0, 255));   // the fill around it
-    EXPECT_EQ(at(plain, 20, 70), qRgb(255, 0, 0));   // the stroke on the outline
+    EXPECT_EQ(at(plain, 70, 70), qRgb(0, 255, 0)); // the image, drawn over the fill
+    EXPECT_EQ(at(plain, 35, 35), qRgb(0, 0, 255)); // the fill around it
+    EXPECT_EQ(at(plain, 20, 70), qRgb(255, 0, 0)); // the stroke on the outline
     EXPECT_EQ(at(plain, 10, 70), qRgb(255, 255, 255));
     // Overprint colours show only when asked for.
     EXPECT_EQ(at(plain, 220, 70), qRgb(255, 255, 255));

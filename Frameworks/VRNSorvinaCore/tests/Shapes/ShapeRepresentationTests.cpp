@@ -163,16 +163,16 @@ TEST(ShapeRepresentations, AreaOperationsOverClustersOfOverlappingShapes)
     EXPECT_DOUBLE_EQ(coveredArea(*united, {-1, -1, 22, 12}), 200);
     EXPECT_EQ(united->bounds(), platform::Rect(0, 0, 20, 10));
     // Separate clusters are appended, in the first one's coordinates.
-    auto two = KPLShapeRepresentation::resultingShapeForShapeRepresentations(
-        {a, d}, KPLAreaOperationAdd);
+    auto two =
+        KPLShapeRepresentation::resultingShapeForShapeRepresentations({a, d}, KPLAreaOperationAdd);
     ASSERT_TRUE(two);
     EXPECT_EQ(two->bounds(), platform::Rect(0, 0, 110, 110));
     auto intersection = KPLShapeRepresentation::resultingShapeForShapeRepresentations(
         {a, b}, KPLAreaOperationIntersect);
     ASSERT_TRUE(intersection);
     EXPECT_DOUBLE_EQ(coveredArea(*intersection, {-1, -1, 22, 12}), 50);
-    EXPECT_FALSE(KPLShapeRepresentation::resultingShapeForShapeRepresentations(
-        {}, KPLAreaOperationAdd));
+    EXPECT_FALSE(
+        KPLShapeRepresentation::resultingShapeForShapeRepresentations({}, KPLAreaOperationAdd));
 }
 
 TEST(ShapeRepresentationViews, HitTestsAndEdgeSnapping)
