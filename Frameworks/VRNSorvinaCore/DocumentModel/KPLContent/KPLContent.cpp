@@ -385,7 +385,8 @@ void KPLContent::createAndAddSubviewsForSuperview(KPXAbstractView *superview,
                                                   const platform::Rect &rect,
                                                   const platform::ObjectPtr &documentView)
 {
-    PLATFORM_ASSERT(documentView != nullptr, QStringLiteral("documentView != nil"));
+    // Trees below a root are built without the document view: they get it
+    // when they are added to their superview.
     PLATFORM_ASSERT(superview != nullptr, QStringLiteral("superview != nil"));
     try {
         for (const KPLObjectPtr &object : objects()) {

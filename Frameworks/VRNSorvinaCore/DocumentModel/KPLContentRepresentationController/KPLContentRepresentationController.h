@@ -17,6 +17,8 @@ class KPLContentRepresentationController : public KPLRepresentationController,
     PLATFORM_OBJECT(KPLContentRepresentationController, KPLRepresentationController)
 
     KPLContentRepresentationController() = default;
+    // Stops observing what it still observes.
+    ~KPLContentRepresentationController() override;
 
     QString viewClassName() const override;
     std::shared_ptr<KPLContentRepresentation> contentRepresentation() const;
@@ -37,13 +39,13 @@ class KPLContentRepresentationController : public KPLRepresentationController,
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, void *context) override;
     // A view leaving its document view drops its shared state.
-    void viewDocumentViewChangedTo(KPXAbstractView *view, KPLDocumentViewRoot *documentView) override;
+    void viewDocumentViewChangedTo(KPXAbstractView *view,
+                                   KPLDocumentViewRoot *documentView) override;
 
     // ---- What the content representation relays
     void kplContentRepresentationContentChanged(KPLObject *representation,
                                                 KPLObject *content) override;
-    void kplContentRepresentationContentChangedInRect(KPLObject *representation,
-                                                      KPLObject *content,
+    void kplContentRepresentationContentChangedInRect(KPLObject *representation, KPLObject *content,
                                                       const platform::Rect &rect) override;
     void kplContentRepresentationContentDidChangeBounds(KPLObject *representation,
                                                         KPLObject *content,
@@ -57,6 +59,7 @@ class KPLContentRepresentationController : public KPLRepresentationController,
         KPLObject *representation, KPLObject *content, KPLObject *subRepresentation) override;
 
 private:
+    std::vector<std::weak_ptr<platform::Object>> m_observed;
     // The redisplay of a content or bounds change.
     bool redisplayAfterContentChange();
 };

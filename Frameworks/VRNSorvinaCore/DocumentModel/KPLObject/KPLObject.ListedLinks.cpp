@@ -200,6 +200,25 @@ void KPLObject::makeListedObjectsPerform(const std::function<void(KPLObject &)> 
 
 // ---- The two primitives
 
+bool KPLObject::isOwnedThrough(const KPLObject *candidate) const
+{
+    KPLObjectList level = owners();
+    QSet<const KPLObject *> seen;
+    while (!level.isEmpty()) {
+        KPLObjectList next;
+        for (const KPLObjectPtr &owner : level) {
+            if (owner.get() == candidate)
+                return true;
+            if (!seen.contains(owner.get())) {
+                seen.insert(owner.get());
+                next.append(owner->owners());
+            }
+        }
+        level = next;
+    }
+    return false;
+}
+
 void KPLObject::insertObject(const KPLObjectPtr &object, qint64 index)
 {
     if (!object)
@@ -207,6 +226,11 @@ void KPLObject::insertObject(const KPLObjectPtr &object, qint64 index)
     if (containsObject(object.get()))
         KPLObjectReasons::raise(KPLOBJDuplicateSubObjectException,
                                 KPLOBJDuplicateSubObjectException_F);
+    // An object that owns this one, directly or further up, would own itself.
+    if (object.get() == this || isOwnedThrough(object.get()))
+        KPLObjectReasons::raise(KPLOBJInvalArgException,
+                                QStringLiteral("Cannot insert %1 into %2: it would own itself.")
+                                    .arg(object->className(), className()));
     const qint64 n = count();
     if (index < 0 || index > n)
         KPLObjectReasons::raiseRange(index, n);
