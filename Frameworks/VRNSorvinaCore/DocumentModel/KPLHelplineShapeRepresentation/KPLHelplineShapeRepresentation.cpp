@@ -30,8 +30,8 @@ const QString helplineFlagsKey = QStringLiteral("_helplineFlags");
 
 bool isFiniteRect(const platform::Rect &r)
 {
-    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) &&
-           std::isfinite(r.size.width) && std::isfinite(r.size.height);
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
 }
 
 // A rectangle outline centred on the origin, placed at the centre of the
@@ -111,10 +111,9 @@ KPLHelplineShapeRepresentation::pageColumnHelplineShapesForPage(const KPLPageRep
     const double column = (r.size.width - double(n - 1) * bar) / double(n);
     guides.reserve(qsizetype(n));
     for (quint64 i = 0; i < n; ++i)
-        guides.append(guideForRect({r.origin.x + double(i) * (column + bar), r.origin.y, column,
-                                    r.size.height},
-                                   KPLHelplinePageColumnType, KPLHelplinePageColumnFlags,
-                                   documentModel));
+        guides.append(guideForRect(
+            {r.origin.x + double(i) * (column + bar), r.origin.y, column, r.size.height},
+            KPLHelplinePageColumnType, KPLHelplinePageColumnFlags, documentModel));
     return guides;
 }
 
@@ -202,7 +201,8 @@ bool KPLHelplineShapeRepresentation::initWithCoder(platform::KeyedUnarchiver &co
     if (coder.hasFailed())
         return false;
     const auto outline = shape();
-    if (!transformPrefix() || !isFiniteRect(transformRect(outline ? outline->bounds() : platform::Rect{}))) {
+    if (!transformPrefix() ||
+        !isFiniteRect(transformRect(outline ? outline->bounds() : platform::Rect{}))) {
         coder.failWithReason(QStringLiteral("A guide of type %1 lies at a position that is not a "
                                             "finite number.")
                                  .arg(qint64(m_helplineType)));

@@ -10,7 +10,6 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
-#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
 #include "Categories/ObjectCopying.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
@@ -32,7 +31,8 @@ const QString KPLPageContainerLinkContentFlowRegistry = QStringLiteral("_cflowRe
 const QString KPLPageContainerDidChangeNotificationName =
     QStringLiteral("KPLPageContainerDidChangeNotification");
 const QString KPLPageStructureErrorException = QStringLiteral("Page structure error.");
-const QString KPLContainerLayerStructureException = QStringLiteral("Container layer structure error");
+const QString KPLContainerLayerStructureException =
+    QStringLiteral("Container layer structure error");
 const QString KPLDocumentStructureException = QStringLiteral("document structure error");
 
 namespace {
@@ -115,8 +115,8 @@ KPLPageContainer::LayerTypes KPLPageContainer::startSpread(const KPLObjectPtr &d
     }
     initWithBounds(unitBounds);
     m_excludeFromPageFlow = excludeFromPageFlow;
-    auto pageLayer = KPLPageContainerLayer::containerLayerWithBounds(unitBounds, nullptr, types.page,
-                                                                     nullptr, documentModel);
+    auto pageLayer = KPLPageContainerLayer::containerLayerWithBounds(
+        unitBounds, nullptr, types.page, nullptr, documentModel);
     setPageLayerRepresentation(
         KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(pageLayer, nullptr));
     return types;
@@ -292,9 +292,8 @@ QList<KPLPageContainerLayerRepresentationPtr> KPLPageContainer::createLayersForP
         auto container = newLayer(pageLayer, true);
         container->setBounds(container->unionOfSubRepresentationsBounds());
         if (pageLayerOut)
-            *pageLayerOut =
-                KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(container,
-                                                                                      nullptr);
+            *pageLayerOut = KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
+                container, nullptr);
     }
     return result;
 }
@@ -342,7 +341,8 @@ KPLPageContainerPtr KPLPageContainer::splitAtGlobalPageIndex(qint64 index)
     return pageContainerWithPageRepresentations(pages, *this, true, 0);
 }
 
-KPLPageContainerPtr KPLPageContainer::splitAfterPageRepresentation(const KPLPageRepresentation *page)
+KPLPageContainerPtr
+KPLPageContainer::splitAfterPageRepresentation(const KPLPageRepresentation *page)
 {
     const QList<KPLPageRepresentationPtr> pages = pageRepresentations();
     qsizetype found = -1;
@@ -513,13 +513,12 @@ KPLPageContainer::containerLayerRepresentations() const
 KPLPageContainerLayerRepresentationPtr
 KPLPageContainer::containerLayerRepresentationForLayerIndex(qint64 index) const
 {
-    return std::static_pointer_cast<KPLPageContainerLayerRepresentation>(subRepresentationAtIndex(
-        index, &KPLPageContainerLayerRepresentation::staticClass()));
+    return std::static_pointer_cast<KPLPageContainerLayerRepresentation>(
+        subRepresentationAtIndex(index, &KPLPageContainerLayerRepresentation::staticClass()));
 }
 
-KPLPageContainerLayerRepresentationPtr
-KPLPageContainer::containerLayerRepresentationForLayer(const std::shared_ptr<KPLLayer> &layer,
-                                                       const std::shared_ptr<KPLContentType> &type) const
+KPLPageContainerLayerRepresentationPtr KPLPageContainer::containerLayerRepresentationForLayer(
+    const std::shared_ptr<KPLLayer> &layer, const std::shared_ptr<KPLContentType> &type) const
 {
     if (!layer) {
         const QString identifier = type ? type->typeIdentifier() : QString();
@@ -612,7 +611,8 @@ void KPLPageContainer::addHelplineShapeRepresentation(
         guides->addSubRepresentation(guide);
 }
 
-void KPLPageContainer::removeHelplineShapeRepresentation(const KPLHelplineShapeRepresentation *guide)
+void KPLPageContainer::removeHelplineShapeRepresentation(
+    const KPLHelplineShapeRepresentation *guide)
 {
     if (const auto guides = guideLayerContainer())
         guides->removeSubRepresentationIdenticalTo(guide);
@@ -639,14 +639,16 @@ void KPLPageContainer::registerFrame(const std::shared_ptr<KPLShapeRepresentatio
         registry->registerFlowableContentFrameRepresentation(frame);
 }
 
-void KPLPageContainer::frameRepresentationAdded(const std::shared_ptr<KPLShapeRepresentation> &frame)
+void KPLPageContainer::frameRepresentationAdded(
+    const std::shared_ptr<KPLShapeRepresentation> &frame)
 {
     if (!frame || !contentFlowRegistry())
         return;
     registerFrame(frame);
     if (const platform::Class *frameClass =
             platform::Class::named(QStringLiteral("KPLFrameRepresentation")))
-        for (const KPLRepresentationPtr &nested : frame->subRepresentationsOfClass(frameClass, {}, 3))
+        for (const KPLRepresentationPtr &nested :
+             frame->subRepresentationsOfClass(frameClass, {}, 3))
             registerFrame(std::static_pointer_cast<KPLShapeRepresentation>(nested));
 }
 
@@ -658,7 +660,8 @@ void KPLPageContainer::frameRepresentationRemoved(const KPLShapeRepresentation *
     registry->unregisterFrameRepresentation(frame);
     if (const platform::Class *frameClass =
             platform::Class::named(QStringLiteral("KPLFrameRepresentation")))
-        for (const KPLRepresentationPtr &nested : frame->subRepresentationsOfClass(frameClass, {}, 3))
+        for (const KPLRepresentationPtr &nested :
+             frame->subRepresentationsOfClass(frameClass, {}, 3))
             registry->unregisterFrameRepresentation(
                 static_cast<const KPLShapeRepresentation *>(nested.get()));
 }
@@ -713,7 +716,8 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
         if (!fromLayer || !toLayer)
             continue;
         QList<KPLRepresentationPtr> items;
-        for (const KPLRepresentationPtr &item : fromLayer->subRepresentationsOfClass(nullptr, {before}, 0))
+        for (const KPLRepresentationPtr &item :
+             fromLayer->subRepresentationsOfClass(nullptr, {before}, 0))
             if (!isMasterElement(*item))
                 items.append(item);
         if (items.isEmpty())
@@ -725,7 +729,8 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
             if (moves)
                 item->translateRelativeBy(delta, KPLTransformModeCarry);
         }
-        toLayer->insertSubRepresentationsFromArray(items, 0, &KPLShapeRepresentation::staticClass());
+        toLayer->insertSubRepresentationsFromArray(items, 0,
+                                                   &KPLShapeRepresentation::staticClass());
         for (const KPLRepresentationPtr &item : items)
             if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
                 frameRepresentationAdded(shape);
@@ -777,8 +782,10 @@ void KPLPageContainer::updateMasterElements()
 
 KPLPageContainerPtr KPLPageContainer::pageContainerOfObject(const KPLObject &object)
 {
-    QList<const platform::Class *> stops{&KPLPageRepresentation::staticClass(), &KPLList::staticClass()};
-    if (const platform::Class *cls = platform::Class::named(QStringLiteral("KPLPageContainerRepresentation")))
+    QList<const platform::Class *> stops{&KPLPageRepresentation::staticClass(),
+                                         &KPLList::staticClass()};
+    if (const platform::Class *cls =
+            platform::Class::named(QStringLiteral("KPLPageContainerRepresentation")))
         stops.append(cls);
     if (const platform::Class *master = KPLPageContainerLayer::masterElementClass())
         stops.append(master);

@@ -71,25 +71,19 @@ class KPLPageContainer : public KPLContent
     pageContainerWithPageCount(quint64 pageCount, const std::shared_ptr<KPLPageFormat> &format,
                                bool doublePages, quint64 firstPageType,
                                const KPLPageContainerPtr &master, bool excludeFromPageFlow,
-                               const KPLObjectPtr &documentModel,
-                               const KPLPageBorderInsets &insets, quint64 columnCount,
-                               double columnBarWidth);
+                               const KPLObjectPtr &documentModel, const KPLPageBorderInsets &insets,
+                               quint64 columnCount, double columnBarWidth);
     // Left pages from the spine outwards, then right pages; excluded from
     // the page flow.
-    static KPLPageContainerPtr
-    pageContainerWithLeftPageCount(quint64 leftCount, quint64 rightCount,
-                                   const std::shared_ptr<KPLPageFormat> &format,
-                                   const KPLPageContainerPtr &master,
-                                   const KPLObjectPtr &documentModel,
-                                   const KPLPageBorderInsets &insets, quint64 columnCount,
-                                   double columnBarWidth);
+    static KPLPageContainerPtr pageContainerWithLeftPageCount(
+        quint64 leftCount, quint64 rightCount, const std::shared_ptr<KPLPageFormat> &format,
+        const KPLPageContainerPtr &master, const KPLObjectPtr &documentModel,
+        const KPLPageBorderInsets &insets, quint64 columnCount, double columnBarWidth);
     // A row of pages centred on the spine; excluded from the page flow.
-    static KPLPageContainerPtr
-    pageContainerWithSinglePageCount(quint64 count, const std::shared_ptr<KPLPageFormat> &format,
-                                     const KPLPageContainerPtr &master,
-                                     const KPLObjectPtr &documentModel,
-                                     const KPLPageBorderInsets &insets, quint64 columnCount,
-                                     double columnBarWidth);
+    static KPLPageContainerPtr pageContainerWithSinglePageCount(
+        quint64 count, const std::shared_ptr<KPLPageFormat> &format,
+        const KPLPageContainerPtr &master, const KPLObjectPtr &documentModel,
+        const KPLPageBorderInsets &insets, quint64 columnCount, double columnBarWidth);
     // A spread of the pages taken (cut) or copied out of the other spread,
     // with the items standing on them. It links a text-wrap registry of its
     // own and registers the frames it received.
@@ -107,10 +101,11 @@ class KPLPageContainer : public KPLContent
     // New containers of every layer for the pages and the items on them:
     // the document layer representations, and the page and guide layer
     // representations through the out values.
-    QList<KPLPageContainerLayerRepresentationPtr> createLayersForPageRepresentations(
-        const QList<KPLPageRepresentationPtr> &pages, bool cut, quint64 layoutFlags,
-        KPLPageContainerLayerRepresentationPtr *pageLayer,
-        KPLPageContainerLayerRepresentationPtr *guideLayer);
+    QList<KPLPageContainerLayerRepresentationPtr>
+    createLayersForPageRepresentations(const QList<KPLPageRepresentationPtr> &pages, bool cut,
+                                       quint64 layoutFlags,
+                                       KPLPageContainerLayerRepresentationPtr *pageLayer,
+                                       KPLPageContainerLayerRepresentationPtr *guideLayer);
 
     QString defaultModelChangeNotificationName() const override;
 
@@ -149,10 +144,12 @@ class KPLPageContainer : public KPLContent
     platform::IndexSet globalPageIndexes() const;
 
     // ---- Layers
-    QList<KPLPageContainerLayerRepresentationPtr> containerLayerRepresentationsOfDocumentLayers() const;
+    QList<KPLPageContainerLayerRepresentationPtr>
+    containerLayerRepresentationsOfDocumentLayers() const;
     // The document layers' containers, then the guide layer's.
     QList<KPLPageContainerLayerRepresentationPtr> containerLayerRepresentations() const;
-    KPLPageContainerLayerRepresentationPtr containerLayerRepresentationForLayerIndex(qint64 i) const;
+    KPLPageContainerLayerRepresentationPtr
+    containerLayerRepresentationForLayerIndex(qint64 i) const;
     // With a layer: its container (more than one throws
     // KPLContainerLayerStructureException). Without: the guide or page layer
     // for those types, else null.
@@ -194,7 +191,8 @@ class KPLPageContainer : public KPLContent
 
     // ---- Moving pages
     // Moves the page's origin to the point, with the items standing on it.
-    void shiftPageRepresentation(const KPLPageRepresentationPtr &page, const platform::Point &point);
+    void shiftPageRepresentation(const KPLPageRepresentationPtr &page,
+                                 const platform::Point &point);
     // The other spread's pages and items move here; bounds are not updated.
     void mergeWithPageContainer(KPLPageContainer &other);
     void updateMasterElements();

@@ -99,7 +99,8 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
         return;
     const auto self = std::static_pointer_cast<KPLPageContainerLayer>(selfObject());
     const auto pageLayer = std::const_pointer_cast<KPLPageContainerLayer>(
-        std::static_pointer_cast<const KPLPageContainerLayer>(pageLayerContainer.shared_from_this()));
+        std::static_pointer_cast<const KPLPageContainerLayer>(
+            pageLayerContainer.shared_from_this()));
     for (const KPLObjectPtr &object : pageLayerContainer.objects()) {
         auto page = std::dynamic_pointer_cast<KPLPageRepresentation>(object);
         const auto master = page ? page->masterPageContainer() : nullptr;
@@ -141,12 +142,14 @@ KPLPageContainerLayer::getCopyOfSubRepresentationsInRects(const QList<platform::
                 spec = group ? 3 : 5;
             }
         }
-        auto copy = std::dynamic_pointer_cast<KPLRepresentation>(QORFoundation::copyWithCopySpec(item, spec));
+        auto copy = std::dynamic_pointer_cast<KPLRepresentation>(
+            QORFoundation::copyWithCopySpec(item, spec));
         if (!copy)
             continue;
         if (seen.contains(copy.get()))
-            platform::raise(QStringLiteral("doublette representation!"),
-                            QStringLiteral("Representation has been found twice on layer. Strange."));
+            platform::raise(
+                QStringLiteral("doublette representation!"),
+                QStringLiteral("Representation has been found twice on layer. Strange."));
         seen.insert(copy.get());
         sources.append(item);
         copies.append(copy);
@@ -243,9 +246,8 @@ void KPLPageContainerLayer::kplPageRepresentationColumnsShapeChanged(KPLObject *
 void KPLPageContainerLayer::kplLayerFlagChanged(KPLObject *layer, quint64 mask, bool oldState,
                                                 bool newState)
 {
-    relay<KPLLayerChangeReceiver>([&](KPLLayerChangeReceiver &r) {
-        r.kplLayerFlagChanged(layer, mask, oldState, newState);
-    });
+    relay<KPLLayerChangeReceiver>(
+        [&](KPLLayerChangeReceiver &r) { r.kplLayerFlagChanged(layer, mask, oldState, newState); });
 }
 
 void KPLPageContainerLayer::kplLayerColorLabelChanged(KPLObject *layer, quint64 from, quint64 to)

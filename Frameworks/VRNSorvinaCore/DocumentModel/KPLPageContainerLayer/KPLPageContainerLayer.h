@@ -76,8 +76,8 @@ class KPLPageContainerLayer : public KPLContent,
     // layout flag 1 every item is copied whole (spec 3); with it only shapes,
     // frames getting a new empty content (spec 5), groups whole, master
     // elements never. Pipes between copied frames are carried over.
-    QList<KPLRepresentationPtr> getCopyOfSubRepresentationsInRects(const QList<platform::Rect> &rects,
-                                                                   quint64 layoutFlags);
+    QList<KPLRepresentationPtr>
+    getCopyOfSubRepresentationsInRects(const QList<platform::Rect> &rects, quint64 layoutFlags);
     // Moves every item of the other container here, in order, behind this
     // container's own shapes.
     void mergeWithPageContainerLayer(KPLPageContainerLayer &other);
@@ -100,8 +100,7 @@ class KPLPageContainerLayer : public KPLContent,
     void kplPageRepresentationBorderShapeChanged(KPLObject *page, const platform::ObjectPtr &old,
                                                  const platform::ObjectPtr &shape) override;
     void kplPageRepresentationColumnsShapeChanged(KPLObject *page) override;
-    void kplLayerFlagChanged(KPLObject *layer, quint64 mask, bool oldState,
-                             bool newState) override;
+    void kplLayerFlagChanged(KPLObject *layer, quint64 mask, bool oldState, bool newState) override;
     void kplLayerColorLabelChanged(KPLObject *layer, quint64 from, quint64 to) override;
     void kplLayerBlendModeChanged(KPLObject *layer, qint64 from, qint64 to) override;
 

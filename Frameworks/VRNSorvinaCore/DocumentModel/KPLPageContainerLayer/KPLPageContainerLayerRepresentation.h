@@ -53,8 +53,7 @@ class KPLPageContainerLayerRepresentation : public KPLContentRepresentation,
     {
         informOwnersAboutChange();
     }
-    void kplLayerFlagChanged(KPLObject *layer, quint64 mask, bool oldState,
-                             bool newState) override;
+    void kplLayerFlagChanged(KPLObject *layer, quint64 mask, bool oldState, bool newState) override;
     void kplLayerColorLabelChanged(KPLObject *, quint64, quint64) override
     {
         informOwnersAboutChange();

@@ -140,8 +140,8 @@ void KPLPageLayoutManager::reformatFirstPageContainer()
     checkReformattedStructure(spread, true);
 }
 
-void KPLPageLayoutManager::checkReformattedStructure(const KPLPageContainerRepresentationPtr &spread,
-                                                     bool missingTypeIsWrong) const
+void KPLPageLayoutManager::checkReformattedStructure(
+    const KPLPageContainerRepresentationPtr &spread, bool missingTypeIsWrong) const
 {
     const auto container = spread->pageContainer();
     const auto model = std::dynamic_pointer_cast<KPLDoc>(modelRoot());
@@ -270,7 +270,8 @@ KPLPageLayoutManager::cutPageRepresentations(const QList<KPLPageRepresentationPt
         const auto part = container->pageContainerForPageRepresentation(page, true, 0);
         checkSpreadStructure(part.get());
         container->updateContainerBounds();
-        result.append(KPLPageContainerRepresentation::pageContainerRepresentationForContainer(part));
+        result.append(
+            KPLPageContainerRepresentation::pageContainerRepresentationForContainer(part));
     }
     if (updatePageIndices)
         ensureGlobalPageIndices();
@@ -285,7 +286,8 @@ KPLPageLayoutManager::movePageRepresentations(const QList<KPLPageRepresentationP
     ensureGlobalPageIndices();
     const auto sorted = sortedPageRepresentations(pages);
     const platform::IndexSet before = globalPageIndexesForPageRepresentations(sorted);
-    const qint64 below = before.countOfIndexesInRange(platform::Range{0, std::max<qint64>(pageIndex, 0)});
+    const qint64 below =
+        before.countOfIndexesInRange(platform::Range{0, std::max<qint64>(pageIndex, 0)});
     const auto spreads = cutPageRepresentations(sorted, false);
     if (spreads.isEmpty())
         return {};
@@ -307,12 +309,31 @@ KPLPageLayoutManager::movePageRepresentations(const QList<KPLPageRepresentationP
     ensureGlobalPageIndices();
     QList<qint64> destinations;
     pageIndexes.enumerateIndexes([&](qint64 index, bool &) { destinations.append(index); });
+    const auto destinationOfRank = [&](qsizetype rank) {
+        return rank < destinations.size() ? destinations.at(rank) : countOfPageRepresentations();
+    };
     qsizetype rank = 0;
     for (const auto &spread : spreads) {
-        const qint64 destination = rank < destinations.size() ? destinations.at(rank)
-                                                              : countOfPageRepresentations();
-        insertPageContainerRepresentationAtPageIndex(spread, destination);
-        rank += spread->pageContainer()->numberOfPageRepresentations();
+        // A spread cut whole goes back whole only to consecutive places;
+        // otherwise each of its pages goes on its own.
+        QList<KPLPageContainerRepresentationPtr> parts{spread};
+        const qsizetype pageCount = spread->pageContainer()->numberOfPageRepresentations();
+        bool consecutive = true;
+        for (qsizetype i = 1; i < pageCount; ++i)
+            consecutive = consecutive && destinationOfRank(rank + i) == destinationOfRank(rank) + i;
+        while (!consecutive && parts.last()->pageContainer()->numberOfPageRepresentations() > 1) {
+            const auto container = parts.last()->pageContainer();
+            const auto rest =
+                container->splitAfterPageRepresentation(container->firstPageRepresentation().get());
+            container->updateContainerBounds();
+            parts.append(
+                KPLPageContainerRepresentation::pageContainerRepresentationForContainer(rest));
+        }
+        for (const auto &part : parts) {
+            const qsizetype partPages = part->pageContainer()->numberOfPageRepresentations();
+            insertPageContainerRepresentationAtPageIndex(part, destinationOfRank(rank));
+            rank += partPages;
+        }
     }
     return before;
 }
@@ -334,10 +355,11 @@ QList<KPLPageContainerRepresentationPtr> KPLPageLayoutManager::createNewPages(
         auto container = KPLPageContainer::pageContainerWithPageCount(
             pages, format, doubles, doubles ? KPLPageTypeLeft : KPLPageTypeSingle, master,
             noPageFlow(), modelRoot(), insets, columnCount, columnBarWidth);
-        auto spread = KPLPageContainerRepresentation::pageContainerRepresentationForContainer(container);
+        auto spread =
+            KPLPageContainerRepresentation::pageContainerRepresentationForContainer(container);
         if (!templates.isEmpty())
-            transferLayoutOfPageRepresentations(templates, qint64(p), container->pageRepresentations(),
-                                                layoutFlags);
+            transferLayoutOfPageRepresentations(templates, qint64(p),
+                                                container->pageRepresentations(), layoutFlags);
         else if (master)
             applyMasterContainer(master, container->pageRepresentations());
         result.append(spread);
@@ -360,7 +382,8 @@ void KPLPageLayoutManager::transferLayoutOfPageRepresentations(
         const auto destination = spreadOfPage(*page);
         const auto source = spreadOfPage(*pattern);
         if (destination && source) {
-            const auto part = source->pageContainerForPageRepresentation(pattern, false, layoutFlags);
+            const auto part =
+                source->pageContainerForPageRepresentation(pattern, false, layoutFlags);
             if (const auto copied = part->lastPageRepresentation())
                 part->shiftPageRepresentation(copied, page->transformPoint({0, 0}));
             // Only the layers' items join the destination, not the copied page.
@@ -393,7 +416,8 @@ QList<KPLPageContainerRepresentationPtr> KPLPageLayoutManager::pageContainerRepr
 {
     QList<KPLPageContainerRepresentationPtr> spreads;
     for (const auto &page : pages)
-        if (auto spread = pageContainerRepresentationOfPage(*page); spread && !spreads.contains(spread))
+        if (auto spread = pageContainerRepresentationOfPage(*page);
+            spread && !spreads.contains(spread))
             spreads.append(spread);
     return spreads;
 }

@@ -47,10 +47,11 @@ KPLPageRepresentationPtr KPLPageEnumerator::nextObject()
 {
     while (m_spreadIndex < m_spreads.size()) {
         if (m_pageIndex < 0) {
-            const auto spread =
-                std::dynamic_pointer_cast<KPLPageContainerRepresentation>(m_spreads.at(m_spreadIndex));
+            const auto spread = std::dynamic_pointer_cast<KPLPageContainerRepresentation>(
+                m_spreads.at(m_spreadIndex));
             const auto container = spread ? spread->pageContainer() : nullptr;
-            m_pages = container ? container->pageRepresentations() : QList<KPLPageRepresentationPtr>();
+            m_pages =
+                container ? container->pageRepresentations() : QList<KPLPageRepresentationPtr>();
             m_pageIndex = 0;
         }
         if (m_pageIndex < m_pages.size())
@@ -64,7 +65,8 @@ KPLPageRepresentationPtr KPLPageEnumerator::nextObject()
 KPLPageContainerRepresentationPtr KPLPageEnumerator::currentPageContainerRepresentation() const
 {
     return m_spreadIndex < m_spreads.size()
-               ? std::dynamic_pointer_cast<KPLPageContainerRepresentation>(m_spreads.at(m_spreadIndex))
+               ? std::dynamic_pointer_cast<KPLPageContainerRepresentation>(
+                     m_spreads.at(m_spreadIndex))
                : nullptr;
 }
 
@@ -172,7 +174,8 @@ std::shared_ptr<KPLNumberingStyle> KPLPageLayoutManager::pageIndexNumberingStyle
         linkedObjectForKey(KPLPageLayoutManagerPageNumberingStyleLinkName));
 }
 
-void KPLPageLayoutManager::setPageIndexNumberingStyle(const std::shared_ptr<KPLNumberingStyle> &style)
+void KPLPageLayoutManager::setPageIndexNumberingStyle(
+    const std::shared_ptr<KPLNumberingStyle> &style)
 {
     if (style)
         overlinkObjectForKey(KPLPageLayoutManagerPageNumberingStyleLinkName, style);
@@ -389,7 +392,8 @@ KPLPageLayoutManager::insertPageContainerRepresentationsAtTheirPageIndexes(
         if (spreadPages.isEmpty())
             continue;
         pages.append(spreadPages);
-        insertPageContainerRepresentationAtPageIndex(spread, spreadPages.first()->globalPageIndex());
+        insertPageContainerRepresentationAtPageIndex(spread,
+                                                     spreadPages.first()->globalPageIndex());
     }
     return pages;
 }
@@ -405,9 +409,9 @@ KPLPageContainerRepresentationPtr KPLPageLayoutManager::insertNewPageContainerRe
     if (templateRange.length > 0)
         templates = pageRepresentationsForGlobalPageIndexRange(templateRange);
     auto container = KPLPageContainer::pageContainerWithLeftPageCount(
-        leftCount, rightCount, format, master, modelRoot(), insets, columnCount,
-        columnBarWidth);
-    auto spread = KPLPageContainerRepresentation::pageContainerRepresentationForContainer(container);
+        leftCount, rightCount, format, master, modelRoot(), insets, columnCount, columnBarWidth);
+    auto spread =
+        KPLPageContainerRepresentation::pageContainerRepresentationForContainer(container);
     if (!templates.isEmpty())
         transferLayoutOfPageRepresentations(templates, 0, container->pageRepresentations(),
                                             layoutFlags);
@@ -425,7 +429,8 @@ KPLPageContainerRepresentationPtr KPLPageLayoutManager::insertNewPageContainerRe
     KPLEditingScope bracket(*this);
     auto container = KPLPageContainer::pageContainerWithSinglePageCount(
         singleCount, format, master, modelRoot(), insets, columnCount, columnBarWidth);
-    auto spread = KPLPageContainerRepresentation::pageContainerRepresentationForContainer(container);
+    auto spread =
+        KPLPageContainerRepresentation::pageContainerRepresentationForContainer(container);
     if (master)
         applyMasterContainer(master, container->pageRepresentations());
     insertPageContainerRepresentation(spread, index);
@@ -458,16 +463,15 @@ KPLPageLayoutManager::pageContainerRepresentationOfPage(const KPLPageRepresentat
     return nullptr;
 }
 
-KPLPageContainerRepresentationPtr
-KPLPageLayoutManager::pageContainerRepresentationForObject(const KPLObject &object,
-                                                           KPLStructurePath *pathOut,
-                                                           qint64 *foundIndex) const
+KPLPageContainerRepresentationPtr KPLPageLayoutManager::pageContainerRepresentationForObject(
+    const KPLObject &object, KPLStructurePath *pathOut, qint64 *foundIndex) const
 {
     QList<const platform::Class *> stops{&KPLPageLayoutManager::staticClass(),
                                          &KPLList::staticClass()};
     if (const platform::Class *master = KPLPageContainerLayer::masterElementClass())
         stops.append(master);
-    const KPLStructurePath path = object.singleStructurePathContainingObjectIdenticalTo(this, stops);
+    const KPLStructurePath path =
+        object.singleStructurePathContainingObjectIdenticalTo(this, stops);
     if (pathOut)
         *pathOut = path;
     for (qsizetype i = path.size() - 1; i >= 0; --i) {
@@ -549,7 +553,8 @@ QStringList KPLPageLayoutManager::arrayOfPageContainerNames() const
 {
     QStringList names;
     for (const auto &spread : pageContainerRepresentations())
-        if (const auto container = spread->pageContainer(); container && !container->name().isNull())
+        if (const auto container = spread->pageContainer();
+            container && !container->name().isNull())
             names.append(container->name());
     return names;
 }
@@ -569,7 +574,8 @@ QString KPLPageLayoutManager::recursiveDescription() const
 
 QString KPLPageLayoutManager::presentablePropertyNameForKey(const QString &key) const
 {
-    const QString name = VRNSorvinaCore::localizedString(key, QStringLiteral("KPLPageLayoutManager"));
+    const QString name =
+        VRNSorvinaCore::localizedString(key, QStringLiteral("KPLPageLayoutManager"));
     if (!name.isEmpty() && name != key)
         return name;
     const QString inherited = Super::presentablePropertyNameForKey(key);
@@ -593,8 +599,8 @@ qint64 KPLPageLayoutManager::countOfPageRepresentations() const
     for (const auto &spread : pageContainerRepresentations())
         if (const auto container = spread->pageContainer())
             if (const auto pages = container->pageLayerContainer())
-                total += pages->subRepresentationCountWithClass(
-                    &KPLPageRepresentation::staticClass());
+                total +=
+                    pages->subRepresentationCountWithClass(&KPLPageRepresentation::staticClass());
     return total;
 }
 
@@ -639,8 +645,9 @@ KPLPageLayoutManager::pageRepresentationsForGlobalPageIndexRange(const platform:
     if (range.length == 0) {
         VRN_REPORT_ERROR(std::const_pointer_cast<platform::Object>(shared_from_this()),
                          &objectClass(), QStringLiteral("invalid global page index range"));
-        platform::raise(QStringLiteral("invalid global page index range"),
-                        QStringLiteral("invalid range in -pageRepresentationsForGlobalPageIndexRange:"));
+        platform::raise(
+            QStringLiteral("invalid global page index range"),
+            QStringLiteral("invalid range in -pageRepresentationsForGlobalPageIndexRange:"));
     }
     QList<KPLPageRepresentationPtr> pages;
     for (const auto &page : pageRepresentations())

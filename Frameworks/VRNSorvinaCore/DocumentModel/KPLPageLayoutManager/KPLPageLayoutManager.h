@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DocumentModel/KPLList/KPLList.h"
-#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManagerDelegate.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManagerDelegate.h"
 
 class KPLNumberingStyle;
 class KPLPageFormat;
@@ -68,12 +68,10 @@ class KPLPageLayoutManager : public KPLList
     KPLObjectPtr modelRoot() const;
     void setModelRoot(const KPLObjectPtr &model) { m_modelRoot = model; }
     // The spreads of a new sequence of pageCount pages.
-    static KPLPageLayoutManagerPtr
-    pageLayoutManagerWithPageCount(quint64 pageCount, const std::shared_ptr<KPLPageFormat> &format,
-                                   quint64 flags, const KPLPageContainerPtr &master,
-                                   const KPLObjectPtr &documentModel,
-                                   const KPLPageBorderInsets &insets, quint64 columnCount,
-                                   double columnBarWidth);
+    static KPLPageLayoutManagerPtr pageLayoutManagerWithPageCount(
+        quint64 pageCount, const std::shared_ptr<KPLPageFormat> &format, quint64 flags,
+        const KPLPageContainerPtr &master, const KPLObjectPtr &documentModel,
+        const KPLPageBorderInsets &insets, quint64 columnCount, double columnBarWidth);
 
     QString defaultModelChangeNotificationName() const override;
 
@@ -121,20 +119,20 @@ class KPLPageLayoutManager : public KPLList
     void insertPageContainerRepresentation(const KPLPageContainerRepresentationPtr &spread,
                                            qint64 index);
     void removePageContainerRepresentationsAtIndexes(const platform::IndexSet &indexes);
-    void removePageContainerRepresentations(const QList<KPLPageContainerRepresentationPtr> &spreads);
+    void
+    removePageContainerRepresentations(const QList<KPLPageContainerRepresentationPtr> &spreads);
     // By page index: before the spread whose first page has the index; a
     // page inside a spread splits it; at or past the end appends. A spread
     // without its page or guide layer throws KPLPageStructureErrorException.
-    void insertPageContainerRepresentationAtPageIndex(const KPLPageContainerRepresentationPtr &spread,
-                                                      qint64 pageIndex);
+    void
+    insertPageContainerRepresentationAtPageIndex(const KPLPageContainerRepresentationPtr &spread,
+                                                 qint64 pageIndex);
     // In order from the page index; all pages of the spreads, in order.
-    QList<KPLPageRepresentationPtr>
-    insertPageContainerRepresentationsAtPageIndex(
+    QList<KPLPageRepresentationPtr> insertPageContainerRepresentationsAtPageIndex(
         const QList<KPLPageContainerRepresentationPtr> &spreads, qint64 pageIndex);
     // Each at the index its first page carries; spreads without pages are
     // skipped.
-    QList<KPLPageRepresentationPtr>
-    insertPageContainerRepresentationsAtTheirPageIndexes(
+    QList<KPLPageRepresentationPtr> insertPageContainerRepresentationsAtTheirPageIndexes(
         const QList<KPLPageContainerRepresentationPtr> &spreads);
     KPLPageContainerRepresentationPtr insertNewPageContainerRepresentationAtIndex(
         qint64 index, quint64 leftCount, quint64 rightCount,
@@ -143,8 +141,8 @@ class KPLPageLayoutManager : public KPLList
         const KPLPageBorderInsets &insets, quint64 columnCount, double columnBarWidth);
     KPLPageContainerRepresentationPtr insertNewPageContainerRepresentationAtIndex(
         qint64 index, quint64 singleCount, const std::shared_ptr<KPLPageFormat> &format,
-        const KPLPageContainerPtr &master, const KPLPageBorderInsets &insets,
-        quint64 columnCount, double columnBarWidth);
+        const KPLPageContainerPtr &master, const KPLPageBorderInsets &insets, quint64 columnCount,
+        double columnBarWidth);
     KPLPageContainerRepresentationPtr pageContainerRepresentationForGlobalPageIndex(qint64 i) const;
     // The spread of a page of this sequence (through its page layer), or null.
     KPLPageContainerRepresentationPtr
@@ -177,9 +175,11 @@ class KPLPageLayoutManager : public KPLList
     QList<KPLPageRepresentationPtr>
     pageRepresentationsForGlobalPageIndexRange(const platform::Range &range) const;
     KPLPageRepresentationPtr nextPageRepresentationOfPageRepresentation(
-        const KPLPageRepresentation &page, KPLPageContainerRepresentationPtr *spread = nullptr) const;
+        const KPLPageRepresentation &page,
+        KPLPageContainerRepresentationPtr *spread = nullptr) const;
     KPLPageRepresentationPtr prevPageRepresentationOfPageRepresentation(
-        const KPLPageRepresentation &page, KPLPageContainerRepresentationPtr *spread = nullptr) const;
+        const KPLPageRepresentation &page,
+        KPLPageContainerRepresentationPtr *spread = nullptr) const;
 
     // ---- Page flow (KPLPageLayoutManager.PageFlow.cpp)
     void reformatPageContainers();
@@ -199,8 +199,9 @@ class KPLPageLayoutManager : public KPLList
                                               const KPLPageRepresentation *page);
     // Moves the first page of the next spread into the spread at the place
     // of the page type; removes the next spread when it is left empty.
-    void appendFirstPageOfNextContainerRepresentationOf(
-        const KPLPageContainerRepresentationPtr &spread, KPLPageType type);
+    void
+    appendFirstPageOfNextContainerRepresentationOf(const KPLPageContainerRepresentationPtr &spread,
+                                                   KPLPageType type);
     // Spreads holding the pages, in page order, not inserted anywhere.
     // Cutting every page of the sequence is refused: empty, nothing changed.
     QList<KPLPageContainerRepresentationPtr>
@@ -232,7 +233,8 @@ class KPLPageLayoutManager : public KPLList
     void setBorderInsets(const QList<KPLPageBorderInsets> &insets,
                          const QList<KPLPageRepresentationPtr> &pages);
     void setColumnCount(quint64 count, const QList<KPLPageRepresentationPtr> &pages);
-    void setColumnCounts(const QList<quint64> &counts, const QList<KPLPageRepresentationPtr> &pages);
+    void setColumnCounts(const QList<quint64> &counts,
+                         const QList<KPLPageRepresentationPtr> &pages);
     void setColumnBarWidth(double width, const QList<KPLPageRepresentationPtr> &pages);
     void setColumnBarWidths(const QList<double> &widths,
                             const QList<KPLPageRepresentationPtr> &pages);
