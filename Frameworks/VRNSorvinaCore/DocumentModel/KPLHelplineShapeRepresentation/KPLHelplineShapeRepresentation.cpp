@@ -56,9 +56,11 @@ KPLHelplineShapeRepresentationPtr KPLHelplineShapeRepresentation::helplineShapeW
     const VRNTransformPrefixPtr &prefix, const KPLObjectPtr &documentModel)
 {
     auto guide = platform::create<KPLHelplineShapeRepresentation>();
-    guide->initWithShape(shape, prefix, documentModel);
     guide->m_helplineType = type;
     guide->m_helplineFlags = flags;
+    // A new guide is set up in one edit.
+    KPLEditingScope edit(*guide);
+    guide->initWithShape(shape, prefix, documentModel);
     // Only the outline is drawn.
     guide->changeRepresentationFlag(KPLRepresentationOutlineVisible, true);
     guide->changeRepresentationFlag(KPLRepresentationInteriorVisible, false);
@@ -152,6 +154,12 @@ std::optional<platform::Color> KPLHelplineShapeRepresentation::helplineColor() c
     const KPLObjectPtr model = documentModel();
     const QVariant type = model ? model->attribute(attribute) : QVariant();
     return VRNGUIColor::colorForGUIColorType(type.isValid() ? type.toInt() : 0);
+}
+
+platform::Rect KPLHelplineShapeRepresentation::boundsOversize() const
+{
+    const platform::Rect b = bounds();
+    return {b.origin.x - 1, b.origin.y - 1, b.size.width + 2, b.size.height + 2};
 }
 
 void KPLHelplineShapeRepresentation::drawContentsRect(const platform::Rect &, quint64, int phase,

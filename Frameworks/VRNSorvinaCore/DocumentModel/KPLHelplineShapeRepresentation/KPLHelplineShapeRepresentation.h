@@ -59,6 +59,9 @@ class KPLHelplineShapeRepresentation : public KPLShapeRepresentation
     QString controllerClassName() const override;
     // Guides have no styles.
     void createStylesIfNeeded() override {}
+    // A help line is one device pixel wide whatever its shape: the drawn
+    // extent is the outline's bounds with a point around them.
+    platform::Rect boundsOversize() const override;
 
     // Phases 0 and 1, with the outline shown: a column guide strokes its two
     // vertical edges, every other guide its whole outline, as help lines.

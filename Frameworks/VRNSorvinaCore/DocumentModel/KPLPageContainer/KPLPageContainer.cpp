@@ -54,7 +54,7 @@ template <typename T> QList<std::shared_ptr<T>> subRepresentationsOfType(const K
     if (const KPLObjectList *listed = owner.downlinks()) {
         found.reserve(listed->size());
         for (const KPLObjectPtr &object : *listed)
-            if (auto typed = std::dynamic_pointer_cast<T>(object))
+            if (auto typed = kplObjectOfClass<T>(object))
                 found.append(typed);
     }
     return found;
@@ -133,10 +133,8 @@ void KPLPageContainer::makePage(const std::shared_ptr<KPLPageFormat> &format, do
         prefix = VRNTransformPrefix::prefix();
         prefix->translateRelativeBy({dx, 0});
     }
-    auto page = KPLPageRepresentation::pageRepresentationWithFormat(format, prefix, documentModel);
-    page->setBorderInsets(insets);
-    page->setColumnBarWidth(columnBarWidth);
-    page->setColumnCount(columnCount);
+    auto page = KPLPageRepresentation::pageRepresentationWithFormat(
+        format, prefix, documentModel, insets, columnCount, columnBarWidth);
     page->setMasterPageContainer(master);
     pageLayerContainer()->addSubRepresentation(page);
 }
@@ -379,7 +377,7 @@ platform::Color KPLPageContainer::labelColor() const
 
 KPLPageContainerLayerRepresentationPtr KPLPageContainer::pageLayerRepresentation() const
 {
-    return std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+    return kplObjectOfClass<KPLPageContainerLayerRepresentation>(
         linkedObjectForKey(KPLPageContainerLinkPageLayer));
 }
 
@@ -397,7 +395,7 @@ void KPLPageContainer::setPageLayerRepresentation(
 
 KPLPageContainerLayerRepresentationPtr KPLPageContainer::guideLayerRepresentation() const
 {
-    return std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+    return kplObjectOfClass<KPLPageContainerLayerRepresentation>(
         linkedObjectForKey(KPLPageContainerLinkGuideLayer));
 }
 

@@ -34,7 +34,7 @@ QString KPLPageContainerLayerRepresentation::controllerClassName() const
 
 KPLPageContainerLayerPtr KPLPageContainerLayerRepresentation::pageContainerLayer() const
 {
-    return std::dynamic_pointer_cast<KPLPageContainerLayer>(data());
+    return kplObjectOfClass<KPLPageContainerLayer>(data());
 }
 
 void KPLPageContainerLayerRepresentation::setPageContainerLayer(

@@ -29,7 +29,8 @@ QString KPLPageContainerRepresentation::controllerClassName() const
 
 KPLPageContainerPtr KPLPageContainerRepresentation::pageContainer() const
 {
-    return std::dynamic_pointer_cast<KPLPageContainer>(content());
+    // A spread is never piped: its data is the spread itself.
+    return kplObjectOfClass<KPLPageContainer>(data());
 }
 
 std::shared_ptr<KPLPageLayoutManager> KPLPageContainerRepresentation::pageLayoutManager() const

@@ -100,7 +100,7 @@ void KPLPageLayoutManager::reformatPageContainerAtIndex(qint64 index)
             splitPageContainerRepresentationAfterPage(spread, pages.at(1).get());
         placePage(spread, pages.at(0), KPLPageTypeLeft);
         if (c < 2)
-            appendFirstPageOfNextContainerRepresentationOf(spread, KPLPageTypeRight);
+            appendFirstPageOfNextContainerRepresentationAtIndex(index, KPLPageTypeRight);
         else
             placePage(spread, pages.at(1), KPLPageTypeRight);
     } else if (c > 0) {
@@ -134,7 +134,7 @@ void KPLPageLayoutManager::reformatFirstPageContainer()
         if (pages.size() == 2)
             placePage(spread, pages.at(1), KPLPageTypeRight);
         else if (count() > 1)
-            appendFirstPageOfNextContainerRepresentationOf(spread, KPLPageTypeRight);
+            appendFirstPageOfNextContainerRepresentationAtIndex(0, KPLPageTypeRight);
     }
     container->updateContainerBounds();
     checkReformattedStructure(spread, true);
@@ -144,11 +144,8 @@ void KPLPageLayoutManager::checkReformattedStructure(
     const KPLPageContainerRepresentationPtr &spread, bool missingTypeIsWrong) const
 {
     const auto container = spread->pageContainer();
-    const auto model = std::dynamic_pointer_cast<KPLDoc>(modelRoot());
-    const auto expected = [&](const QString &key) {
-        const auto type = model ? model->contentTypeForKey(key) : nullptr;
-        return type ? type->typeIdentifier() : key;
-    };
+    // The layer types are registered under their own names.
+    const auto expected = [](const QString &key) { return key; };
     const auto pageLayer = container->pageLayerRepresentation();
     if (!pageLayer)
         platform::raise(KPLPageStructureErrorException,
@@ -223,8 +220,16 @@ void KPLPageLayoutManager::appendFirstPageOfNextContainerRepresentationOf(
     const KPLPageContainerRepresentationPtr &spread, KPLPageType type)
 {
     const qint64 index = indexOfObjectIdenticalTo(spread.get());
-    if (index == platform::Range::NotFound || index + 1 >= count())
+    if (index != platform::Range::NotFound)
+        appendFirstPageOfNextContainerRepresentationAtIndex(index, type);
+}
+
+void KPLPageLayoutManager::appendFirstPageOfNextContainerRepresentationAtIndex(qint64 index,
+                                                                               KPLPageType type)
+{
+    if (index + 1 >= count())
         return;
+    const auto spread = pageContainerRepresentationAtIndex(index);
     const auto next = pageContainerRepresentationAtIndex(index + 1);
     const auto nextContainer = next->pageContainer();
     const auto page = nextContainer->firstPageRepresentation();
@@ -233,7 +238,7 @@ void KPLPageLayoutManager::appendFirstPageOfNextContainerRepresentationOf(
     spread->pageContainer()->takePageRepresentation(page, *nextContainer,
                                                     pointForPageType(*page, type));
     if (nextContainer->numberOfPageRepresentations() == 0)
-        removePageContainerRepresentations({next});
+        removePageContainerRepresentationsAtIndexes(platform::IndexSet(index + 1));
 }
 
 // ---- Cutting and moving

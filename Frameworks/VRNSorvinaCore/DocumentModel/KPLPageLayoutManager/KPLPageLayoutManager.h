@@ -250,6 +250,7 @@ private:
     void checkSpreadStructure(const KPLPageContainer *container) const;
     void checkReformattedStructure(const KPLPageContainerRepresentationPtr &spread,
                                    bool missingTypeIsWrong) const;
+    void appendFirstPageOfNextContainerRepresentationAtIndex(qint64 index, KPLPageType type);
     void placePage(const KPLPageContainerRepresentationPtr &spread,
                    const KPLPageRepresentationPtr &page, KPLPageType type);
 

@@ -72,6 +72,19 @@ KPLPageRepresentation::pageRepresentationWithFormat(const std::shared_ptr<KPLPag
     return page;
 }
 
+KPLPageRepresentationPtr KPLPageRepresentation::pageRepresentationWithFormat(
+    const std::shared_ptr<KPLPageFormat> &format, const VRNTransformPrefixPtr &prefix,
+    const KPLObjectPtr &documentModel, const KPLPageBorderInsets &insets, quint64 columnCount,
+    double columnBarWidth)
+{
+    auto page = platform::create<KPLPageRepresentation>();
+    page->m_borderInsets = insets;
+    page->m_columnCount = columnCount;
+    page->m_columnBarWidth = columnBarWidth;
+    page->initWithShape(format, prefix, documentModel);
+    return page;
+}
+
 void KPLPageRepresentation::initForDocument(const KPLObjectPtr &documentModel)
 {
     Super::initForDocument(documentModel);

@@ -11,6 +11,15 @@ class KPLPageFormat;
 class KPLPageRepresentation;
 using KPLPageRepresentationPtr = std::shared_ptr<KPLPageRepresentation>;
 
+// The object as a T when it is one (class test through the class registry:
+// cheaper than a cross-library dynamic cast on the paths that re-pair
+// hundreds of spreads), else null.
+template <typename T> std::shared_ptr<T> kplObjectOfClass(const platform::ObjectPtr &object)
+{
+    return object && object->isKindOf(T::staticClass()) ? std::static_pointer_cast<T>(object)
+                                                        : nullptr;
+}
+
 // The page margins in points.
 struct KPLPageBorderInsets
 {
@@ -88,6 +97,11 @@ class KPLPageRepresentation : public KPLShapeRepresentation
     pageRepresentationWithFormat(const std::shared_ptr<KPLPageFormat> &format,
                                  const VRNTransformPrefixPtr &prefix,
                                  const KPLObjectPtr &documentModel);
+    // With its margins and columns: the guides are built once.
+    static KPLPageRepresentationPtr pageRepresentationWithFormat(
+        const std::shared_ptr<KPLPageFormat> &format, const VRNTransformPrefixPtr &prefix,
+        const KPLObjectPtr &documentModel, const KPLPageBorderInsets &insets, quint64 columnCount,
+        double columnBarWidth);
     void initForDocument(const KPLObjectPtr &documentModel) override;
 
     QString defaultModelChangeNotificationName() const override;
@@ -103,6 +117,8 @@ class KPLPageRepresentation : public KPLShapeRepresentation
     void setData(const platform::ObjectPtr &data) override;
     platform::Size pageSize() const { return pageBounds().size; }
     platform::Rect pageBounds() const;
+    // The page itself: its shadow and decorations belong to its view.
+    platform::Rect boundsOversize() const override { return pageBounds(); }
 
     // ---- Indexes (Range::NotFound when unset)
     qint64 globalPageIndex() const { return m_globalPageIndex; }

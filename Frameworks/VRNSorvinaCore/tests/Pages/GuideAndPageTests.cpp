@@ -156,8 +156,8 @@ TEST(PageGuides, OnlyPageFormatsAreOutlinesOfPages)
 {
     auto page = pageAt(0);
     const auto format = page->pageFormat();
-    auto circle = KPLVectorShape::shapeWithBezierPath(
-        platform::BezierPath::withOvalInRect({0, 0, 10, 10}));
+    auto circle =
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withOvalInRect({0, 0, 10, 10}));
     try {
         page->setShape(circle);
         FAIL() << "a circle was taken for a page format";
@@ -225,12 +225,12 @@ TEST(PageGuides, ArchiveAndCopy)
     page->setColumnBarWidth(12.5);
     page->setColumnCount(3);
     page->setGlobalPageIndex(7);
-    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(
-        document->model()->layoutPageManager());
-    const auto master = std::static_pointer_cast<KPLPageLayoutManager>(
-                            document->model()->masterPageManager())
-                            ->pageContainerRepresentationAtIndex(0)
-                            ->pageContainer();
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    const auto master =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->masterPageManager())
+            ->pageContainerRepresentationAtIndex(0)
+            ->pageContainer();
     page->setMasterPageContainer(master);
 
     platform::Error error;

@@ -97,8 +97,8 @@ public:
     }
     void pageLayoutManagerDidChange(KPLObject *manager) override
     {
-        heard << QStringLiteral("change %1").arg(
-                     manager->editFlagsForClass(KPLPageLayoutManager::staticClass()));
+        heard << QStringLiteral("change %1")
+                     .arg(manager->editFlagsForClass(KPLPageLayoutManager::staticClass()));
     }
 };
 
@@ -116,7 +116,8 @@ TEST(PageSequences, PairingForOneToTwelvePages)
             << n;
         const auto types = pageTypeSequence(*rightFirst);
         for (qsizetype i = 0; i < types.size(); ++i)
-            EXPECT_EQ(types.at(i), i % 2 == 0 ? quint64(KPLPageTypeRight) : quint64(KPLPageTypeLeft))
+            EXPECT_EQ(types.at(i),
+                      i % 2 == 0 ? quint64(KPLPageTypeRight) : quint64(KPLPageTypeLeft))
                 << n << " page " << i;
         expectConsistent(*rightFirst);
 
@@ -133,8 +134,7 @@ TEST(PageSequences, PairingForOneToTwelvePages)
     }
     const auto five = scene.sequence(5, KPLPageLayoutDoublePages | KPLPageLayoutRightFirstPage);
     EXPECT_EQ(spreadSizes(*five), (QList<qint64>{1, 2, 2}));
-    EXPECT_EQ(spreadSizes(*scene.sequence(5, KPLPageLayoutDoublePages)),
-              (QList<qint64>{2, 2, 1}));
+    EXPECT_EQ(spreadSizes(*scene.sequence(5, KPLPageLayoutDoublePages)), (QList<qint64>{2, 2, 1}));
     EXPECT_EQ(KPLPageLayoutManager::pageNumberStringForIndex(4), QStringLiteral("5"));
     platform::IndexSet indexes;
     indexes.add(0);
@@ -199,8 +199,7 @@ TEST(PageSequences, InsertingInsideASpreadSplitsIt)
 TEST(PageSequences, MovingPagesAndBack)
 {
     SequenceScene scene;
-    const auto manager =
-        scene.sequence(10, KPLPageLayoutDoublePages | KPLPageLayoutRightFirstPage);
+    const auto manager = scene.sequence(10, KPLPageLayoutDoublePages | KPLPageLayoutRightFirstPage);
     const auto original = manager->pageRepresentations();
     // Pages 3 and 4 fill one spread; they go before the page at index 7.
     const platform::IndexSet before =
@@ -320,8 +319,8 @@ TEST(PageSequences, ANewDocumentHasItsSequences)
 
     // The whole sequence archives and reads back.
     platform::Error error;
-    auto read = std::dynamic_pointer_cast<KPLPageLayoutManager>(
-        VRNKeyedUnarchiver::unarchiveObjectWithData(
+    auto read =
+        std::dynamic_pointer_cast<KPLPageLayoutManager>(VRNKeyedUnarchiver::unarchiveObjectWithData(
             VRNKeyedArchiver::archivedDataWithRootObject(layout, document), document, &error));
     ASSERT_TRUE(read) << error.localizedDescription().toStdString();
     EXPECT_EQ(spreadSizes(*read), spreadSizes(*layout));
@@ -335,8 +334,10 @@ TEST(PageSequences, APageListedByTwoSpreadsDoesNotReadBack)
     const auto manager = scene.sequence(3, 0);
     // The first page also stands on the second spread's page layer.
     const auto page = manager->pageRepresentations().first();
-    manager->pageContainerRepresentationAtIndex(1)->pageContainer()->pageLayerContainer()->addObject(
-        page);
+    manager->pageContainerRepresentationAtIndex(1)
+        ->pageContainer()
+        ->pageLayerContainer()
+        ->addObject(page);
     platform::Error error;
     const auto read = VRNKeyedUnarchiver::unarchiveObjectWithData(
         VRNKeyedArchiver::archivedDataWithRootObject(manager, scene.document), scene.document,

@@ -140,8 +140,7 @@ TEST(Spreads, PagesArePlacedAroundTheSpine)
 
     const auto sides = KPLPageContainer::pageContainerWithLeftPageCount(2, 1, scene.format, nullptr,
                                                                         scene.model, {}, 1, 0);
-    EXPECT_EQ(pageSpans(*sides),
-              (QList<std::pair<double, double>>{{-w, 0}, {-2 * w, -w}, {0, w}}));
+    EXPECT_EQ(pageSpans(*sides), (QList<std::pair<double, double>>{{-w, 0}, {-2 * w, -w}, {0, w}}));
     EXPECT_EQ(sides->bounds().minX(), -2 * w);
     EXPECT_EQ(sides->bounds().maxX(), 2 * w);
 }
@@ -237,13 +236,13 @@ TEST(Spreads, SplittingCarriesItemsAndGivesEverySpreadARegistry)
     auto onLeft = boxAt(-200);
     auto onRight = boxAt(200);
     // A frame with text content registers for text wrap.
-    onRight->setContentRepresentation(
-        KPLContentRepresentation::contentRepresentationOfContent(stringContent(QStringLiteral("x"))));
+    onRight->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
+        stringContent(QStringLiteral("x"))));
     layer->addSubRepresentation(onLeft);
     layer->addSubRepresentation(onRight);
     spread->frameRepresentationAdded(onRight);
-    EXPECT_TRUE(spread->contentFlowRegistry()->framesWithFlowableContent()->isRegistered(
-        onRight.get()));
+    EXPECT_TRUE(
+        spread->contentFlowRegistry()->framesWithFlowableContent()->isRegistered(onRight.get()));
 
     const auto pages = spread->pageRepresentations();
     EXPECT_EQ(spread->splitAfterPageRepresentation(pages.at(1).get()), nullptr);
@@ -251,17 +250,18 @@ TEST(Spreads, SplittingCarriesItemsAndGivesEverySpreadARegistry)
     ASSERT_TRUE(right);
     EXPECT_EQ(right->pageRepresentations(), (QList<KPLPageRepresentationPtr>{pages.at(1)}));
     EXPECT_EQ(spread->pageRepresentations(), (QList<KPLPageRepresentationPtr>{pages.at(0)}));
-    const auto rightLayer = right->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
+    const auto rightLayer =
+        right->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
     EXPECT_TRUE(rightLayer->subRepresentations().contains(onRight));
     EXPECT_FALSE(layer->subRepresentations().contains(onRight));
     EXPECT_TRUE(layer->subRepresentations().contains(onLeft));
     // The split-off spread has its own registry, with the frame it took.
     ASSERT_TRUE(right->contentFlowRegistry());
     EXPECT_NE(right->contentFlowRegistry(), spread->contentFlowRegistry());
-    EXPECT_TRUE(right->contentFlowRegistry()->framesWithFlowableContent()->isRegistered(
-        onRight.get()));
-    EXPECT_FALSE(spread->contentFlowRegistry()->framesWithFlowableContent()->isRegistered(
-        onRight.get()));
+    EXPECT_TRUE(
+        right->contentFlowRegistry()->framesWithFlowableContent()->isRegistered(onRight.get()));
+    EXPECT_FALSE(
+        spread->contentFlowRegistry()->framesWithFlowableContent()->isRegistered(onRight.get()));
     EXPECT_EQ(right->containerLayerRepresentations().size(),
               spread->containerLayerRepresentations().size());
 
@@ -306,9 +306,10 @@ TEST(Spreads, ArchiveKeepsNameFlagAndLabel)
     spread->setColorLabelType(3);
     spread->setExcludeFromPageFlow(true);
     platform::Error error;
-    auto read = std::dynamic_pointer_cast<KPLPageContainer>(VRNKeyedUnarchiver::unarchiveObjectWithData(
-        VRNKeyedArchiver::archivedDataWithRootObject(spread, scene.document), scene.document,
-        &error));
+    auto read =
+        std::dynamic_pointer_cast<KPLPageContainer>(VRNKeyedUnarchiver::unarchiveObjectWithData(
+            VRNKeyedArchiver::archivedDataWithRootObject(spread, scene.document), scene.document,
+            &error));
     ASSERT_TRUE(read) << error.localizedDescription().toStdString();
     EXPECT_EQ(read->name(), QStringLiteral("Master B"));
     EXPECT_TRUE(read->prefix().isEmpty());
