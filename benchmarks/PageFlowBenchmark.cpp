@@ -66,13 +66,12 @@ void BM_InsertPageAtFront(benchmark::State &state)
     const KPLDocPtr model = benchmarkModel();
     const auto format = KPLPageFormat::pageFormatWithStandardFormat(4);
     const auto manager = KPLPageLayoutManager::pageLayoutManagerWithPageCount(
-        quint64(state.range(0)), format,
-        KPLPageLayoutDoublePages | KPLPageLayoutRightFirstPage, nullptr, model, {36, 36, 36, 36},
-        2, 12);
+        quint64(state.range(0)), format, KPLPageLayoutDoublePages | KPLPageLayoutRightFirstPage,
+        nullptr, model, {36, 36, 36, 36}, 2, 12);
     for (auto _ : state) {
         manager->beginPageTransaction();
-        const auto spreads = manager->createNewPages(1, format, nullptr, {}, 0, {36, 36, 36, 36},
-                                                     2, 12);
+        const auto spreads =
+            manager->createNewPages(1, format, nullptr, {}, 0, {36, 36, 36, 36}, 2, 12);
         manager->insertPageContainerRepresentationsAtPageIndex(spreads, 0);
         manager->reformatPageContainers();
         manager->endPageTransaction();

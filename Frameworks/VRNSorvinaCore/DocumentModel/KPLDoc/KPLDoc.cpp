@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
@@ -486,6 +487,15 @@ void KPLDoc::setLayoutPageManager(const KPLObjectPtr &manager)
 {
     linkObject(manager, KPLDocLinkLayoutPageManager);
     adoptPageSequence(manager);
+}
+
+std::shared_ptr<KPLDocumentLayerManager> KPLDoc::documentLayerManager() const
+{
+    if (!m_documentLayerManager)
+        m_documentLayerManager = KPLDocumentLayerManager::documentLayerManagerForDocument(
+            std::const_pointer_cast<KPLDoc>(std::static_pointer_cast<const KPLDoc>(
+                std::static_pointer_cast<const platform::Object>(shared_from_this()))));
+    return m_documentLayerManager;
 }
 
 void KPLDoc::adoptPageSequence(const KPLObjectPtr &manager)

@@ -21,6 +21,7 @@ class KPLFillStyleManager;
 class KPLFrameStyleManager;
 class KPLGenericStyleManager;
 class KPLLayerManager;
+class KPLDocumentLayerManager;
 class KPLLineStyleManager;
 class KPLNumberingStyleManager;
 class KPLShadowStyleManager;
@@ -272,6 +273,9 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot, public KPLPageLayout
     // Null throws KPLOBJInvalArgException.
     void setStyleManagerRegistry(const std::shared_ptr<KPLStyleManagerRegistry> &registry);
     KPLObjectPtr collections() const;
+    // The run-time keeper of the document's layers across the page
+    // sequences (never archived; made on first use).
+    std::shared_ptr<KPLDocumentLayerManager> documentLayerManager() const;
 
     // The page counts the domain allowed when the model was created, for the
     // page sequences.
@@ -351,6 +355,7 @@ private:
     quint64 m_initialMasterPageCount = 0;
     quint64 m_initialCoverPageCount = 0;
     std::shared_ptr<KPLPageFormat> m_initialPageFormat;
+    mutable std::shared_ptr<KPLDocumentLayerManager> m_documentLayerManager;
 };
 
 using KPLDocPtr = std::shared_ptr<KPLDoc>;

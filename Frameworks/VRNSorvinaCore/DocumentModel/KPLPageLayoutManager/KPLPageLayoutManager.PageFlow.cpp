@@ -404,14 +404,8 @@ void KPLPageLayoutManager::transferLayoutOfPageRepresentations(
 void KPLPageLayoutManager::applyMasterContainer(const KPLPageContainerPtr &master,
                                                 const QList<KPLPageRepresentationPtr> &pages)
 {
-    QList<KPLPageContainerPtr> spreads;
-    for (const auto &page : pages) {
-        page->setMasterPageContainer(master);
-        if (auto spread = spreadOfPage(*page); spread && !spreads.contains(spread))
-            spreads.append(spread);
-    }
-    for (const auto &spread : spreads)
-        spread->updateMasterElements();
+    for (const auto &page : pages)
+        applyMasterContainer(master, page);
 }
 
 // ---- Settings of many pages

@@ -243,6 +243,25 @@ class KPLPageLayoutManager : public KPLList
     QList<KPLPageContainerRepresentationPtr>
     pageContainerRepresentationsForPages(const QList<KPLPageRepresentationPtr> &pages) const;
 
+    // ---- Spread layers (KPLPageLayoutManager.Layers.cpp): one entry per
+    // spread, in spread order.
+    QList<KPLPageContainerLayerRepresentationPtr>
+    pageContainerLayerRepresentationsOfLayerIndex(qint64 layerIndex) const;
+    void insertPageContainerLayerRepresentations(
+        const QList<KPLPageContainerLayerRepresentationPtr> &layers, qint64 layerIndex);
+    void removePageContainerLayerRepresentationsByLayerIndex(qint64 layerIndex);
+    // The list must have one entry per spread (else an assertion failure,
+    // nothing replaced).
+    void replacePageContainerLayerRepresentationsOfLayerAtIndex(
+        qint64 layerIndex, const QList<KPLPageContainerLayerRepresentationPtr> &layers);
+    // New, not inserted containers of the layer, one per spread, sized to it.
+    QList<KPLPageContainerLayerRepresentationPtr>
+    createPageContainerLayerRepresentationsForLayer(const std::shared_ptr<KPLLayer> &layer) const;
+    // The page gets the master (null removes it); its spread in this
+    // sequence, if any, refreshes its master elements.
+    void applyMasterContainer(const KPLPageContainerPtr &master,
+                              const KPLPageRepresentationPtr &page);
+
     // Every page stands in exactly one spread of the sequence.
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
