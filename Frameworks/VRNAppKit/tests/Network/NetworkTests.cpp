@@ -169,6 +169,7 @@ struct CheckRun
     bool finished = false;
     QList<QUrl> opened;
     QStringList windowTitles;
+    QList<bool> downloadEnabled;
     CheckRun(const QUrl &endpoint)
     {
         checker->setEndpointURL(endpoint);
@@ -197,12 +198,15 @@ struct CheckRun
             if (window && window->isVisible() &&
                 Application::sharedApplication()->modalWindow() == window) {
                 windowTitles << checker->offeredTitle();
-                auto button = download ? checker->downloadButton() : checker->cancelButton();
+                downloadEnabled << checker->downloadButton()->isEnabled();
+                auto button = download && checker->downloadButton()->isEnabled()
+                                  ? checker->downloadButton()
+                                  : checker->cancelButton();
                 QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
             }
         });
         clicker.start();
-        checker->checkForUpdatesAndNotify(notify);
+        ASSERT_TRUE(checker->checkForUpdatesAndNotify(notify));
         ASSERT_TRUE(testsupport::spinUntil([&] { return finished; }, 20000));
     }
 };
@@ -264,6 +268,64 @@ TEST(UpdateChecker, BetaThenReleaseAndTheOverwrittenDownloadAddress)
     for (const QUrl &url : run.opened)
         EXPECT_EQ(url, QUrl(QStringLiteral("https://partner.example/get")));
     UserDefaults::standardUserDefaults()->setBool(false, VRNUpdateCheckerCheckForBetaUpdatesTooKey);
+}
+
+// The reply names the address the desktop opens: only secure web addresses
+// (and plain HTTP on this machine) are offered.
+TEST(UpdateChecker, OffersOnlySecureDownloadAddresses)
+{
+    FormServer server;
+    ASSERT_GT(server.port, 0);
+    struct Case
+    {
+        const char *address;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"https://example.org/dl", true},     {"http://127.0.0.1:9/dl", true},
+        {"http://example.org/dl", false},     {"file:///etc/passwd", false},
+        {"ftp://example.org/sorvina", false}, {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false},
+    };
+    AlertRecorder alerts;
+    for (const Case &c : cases) {
+        const QString address = QString::fromLatin1(c.address);
+        server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 101},
+                                      {VRNUpdateCheckerVersionPlistKey, QStringLiteral("2.1")},
+                                      {VRNUpdateCheckerVersionDescriptionURLPlistKey, address},
+                                      {VRNUpdateCheckerVersionDownloadURLPlistKey, address}}));
+        CheckRun run(server.url());
+        run.run(false, true);
+        ASSERT_EQ(run.windowTitles.size(), 1) << c.address;
+        EXPECT_EQ(run.downloadEnabled, QList<bool>{c.offered}) << c.address;
+        EXPECT_EQ(run.opened, c.offered ? QList<QUrl>{QUrl(address)} : QList<QUrl>{}) << c.address;
+    }
+    EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+// A second check asked for while one runs is not started; once the first
+// has ended, checking works again.
+TEST(UpdateChecker, TwoChecksNeverRunAtOnce)
+{
+    FormServer server;
+    ASSERT_GT(server.port, 0);
+    server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 100}}));
+    AlertRecorder alerts;
+    CheckRun run(server.url());
+    int finished = 0;
+    run.checker->checkFinished = [&](const QVariantMap &) { ++finished; };
+    EXPECT_TRUE(run.checker->checkForUpdatesAndNotify(false));
+    EXPECT_FALSE(run.checker->checkForUpdatesAndNotify(true));
+    EXPECT_FALSE(run.checker->checkForUpdatesAndNotify(false));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return finished == 1; }, 20000));
+    testsupport::spinEventLoop(300);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_TRUE(alerts.shown.isEmpty()); // the refused loud check showed nothing
+    EXPECT_FALSE(run.checker->isChecking());
+    EXPECT_TRUE(run.checker->checkForUpdatesAndNotify(false));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return finished == 2; }, 20000));
+    EXPECT_EQ(server.requests(), 2);
 }
 
 TEST(UpdateChecker, UpToDateErrorsAndAnUnreachableServer)
