@@ -3,6 +3,10 @@
 #include "AppKit/Network/VRNFormPost.h"
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
 
+#include "AppKit/Inspectors/VRNInspectionSet.h"
+#include "Documents/Document.h"
+#include "Documents/WindowController.h"
+
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/UserDefaults.h"
@@ -485,6 +489,75 @@ TEST(FeedbackPanel, AnHTTPErrorIsReportedAsAFailure)
     EXPECT_FALSE(quiet.sent);
     ASSERT_EQ(alerts.shown.size(), 2);
     EXPECT_EQ(alerts.shown[1].first, QStringLiteral("Your feedback could not be sent"));
+}
+
+namespace {
+
+class FeedbackInspectableController : public WindowController,
+                                      public VRNInspectableControllerProtocol
+{
+    PLATFORM_OBJECT(FeedbackInspectableController, WindowController)
+    void addInspectedObjects(VRNInspectionSet &) override {}
+};
+
+struct PendingEdit : Editor
+{
+    int commits = 0;
+    bool commitEditing() override
+    {
+        ++commits;
+        return true;
+    }
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(FeedbackInspectableController, [](Class &) {})
+
+// Once its window has loaded, the feedback panel follows the main window as
+// an inspector panel does; when the window it follows closes, the pending
+// edit is committed and the window forgotten.
+TEST(FeedbackPanel, FollowsTheMainWindowAndCommitsWhenItCloses)
+{
+    auto app = Application::sharedApplication();
+    auto controller = create<VRNFeedbackPanelController>();
+    EXPECT_FALSE(controller->isListeningForNotifications());
+    (void)controller->window();
+    EXPECT_TRUE(controller->isListeningForNotifications());
+    auto edit = std::make_shared<PendingEdit>();
+    controller->setDocumentObjectController(edit);
+
+    auto inspectable = create<FeedbackInspectableController>();
+    auto window = inspectable->window();
+    window->setContentView(create<View>(Rect(0, 0, 200, 120)));
+    window->makeKeyAndOrderFront(nullptr);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return app->mainWindow() == window; }, 2000));
+    EXPECT_EQ(controller->lastWindowAskedToInspect(), window);
+    // The queued pass runs once, on the next turn of the run loop.
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !controller->isInspectionQueued(); }, 2000));
+
+    // A window whose controller inspects nothing is not followed.
+    auto plain = create<Window>(Rect(0, 0, 100, 80), TitledWindowMask);
+    plain->makeKeyAndOrderFront(nullptr);
+    testsupport::spinUntil([&] { return app->mainWindow() == plain; }, 2000);
+    EXPECT_NE(controller->lastWindowAskedToInspect(), plain);
+    plain->close();
+    EXPECT_EQ(edit->commits, 0);
+
+    controller->inspectWindow(window, false, false);
+    window->close();
+    EXPECT_EQ(edit->commits, 1);
+    EXPECT_FALSE(controller->lastWindowAskedToInspect());
+
+    // An invalidated controller commits nothing.
+    auto second = create<FeedbackInspectableController>();
+    second->window()->setContentView(create<View>(Rect(0, 0, 200, 120)));
+    controller->inspectWindow(second->window(), false, false);
+    controller->invalidate();
+    second->window()->close();
+    EXPECT_EQ(edit->commits, 1);
+    EXPECT_FALSE(controller->lastWindowAskedToInspect());
+    controller->window()->close();
 }
 
 TEST(FeedbackPanel, AnEmptyMessageSendsNothing)
