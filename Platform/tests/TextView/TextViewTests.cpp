@@ -9,9 +9,9 @@
 #include "Text/TextView.h"
 #include "Text/TextViewAttachmentClickDelegate.h"
 
+#include "TestPictures.h"
 #include "TestSupport.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -269,14 +269,7 @@ struct CellClicks : TextViewDelegate, TextViewAttachmentClickDelegate
 // point at the start.
 TEST(TextViewAttachments, ClicksOnACellReachTheDelegate)
 {
-    QImage picture(30, 40, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    picture.setDotsPerMeterX(2835); // one pixel per point
-    picture.setDotsPerMeterY(2835);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = testsupport::pngOfColor(30, 40, Qt::red);
     auto attachment =
         create<TextAttachment>(FileWrapper::regularFile(png, QStringLiteral("red.png")));
 

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 
 namespace qor {
@@ -51,7 +52,11 @@ bool openURL(const QUrl &url)
 {
     if (url.isEmpty() || !url.isValid())
         return false;
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // A platform without desktop services (a headless one): the desktop's
+    // opener directly, the address as its one argument.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 bool selectFile(const QString &fullPath, const QString &)
@@ -63,7 +68,7 @@ bool selectFile(const QString &fullPath, const QString &)
     if (showItemInFileManager(QUrl::fromLocalFile(path)))
         return true;
     // Without the interface: the folder that holds the item, opened.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+    return openURL(QUrl::fromLocalFile(info.absolutePath()));
 }
 
 } // namespace qor

@@ -8,8 +8,9 @@
 // argument), never through a shell.
 namespace qor {
 
-// Opens the URL with the desktop's default application for it; false when
-// the URL is empty or invalid or nothing could open it.
+// Opens the URL with the desktop's default application for it (through the
+// platform's desktop services, else the desktop's opener, xdg-open); false
+// when the URL is empty or invalid or nothing could open it.
 bool openURL(const QUrl &url);
 
 // Shows the file or folder at the path selected in the file manager: through

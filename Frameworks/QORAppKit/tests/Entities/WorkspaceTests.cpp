@@ -133,8 +133,8 @@ TEST(Workspace, OpenAndRevealGoToTheDesktopAsData)
         QDBusConnection connection =
             QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-file-manager"));
         ASSERT_TRUE(connection.isConnected());
-        ASSERT_TRUE(connection.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"),
-                                                     manager));
+        ASSERT_TRUE(connection.registerVirtualObject(
+            QStringLiteral("/org/freedesktop/FileManager1"), manager));
         ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
         EXPECT_TRUE(entity->revealInFinder());
@@ -147,9 +147,8 @@ TEST(Workspace, OpenAndRevealGoToTheDesktopAsData)
 
         // What does not exist is not shown; a web address cannot be revealed.
         EXPECT_FALSE(qor::selectFile(QDir(folder).filePath("missing.pdf")));
-        EXPECT_FALSE(
-            platform::create<QORURLEntity>(QUrl(QStringLiteral("https://example.org/a")))
-                ->revealInFinder());
+        EXPECT_FALSE(platform::create<QORURLEntity>(QUrl(QStringLiteral("https://example.org/a")))
+                         ->revealInFinder());
         connection.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
         connection.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
