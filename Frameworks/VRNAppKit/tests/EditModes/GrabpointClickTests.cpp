@@ -62,8 +62,8 @@ protected:
     {
         manager = resetSharedManager();
         platform::Application::sharedApplication();
-        window = create<VRNEditorWindow>(Rect(0, 0, 300, 200), platform::TitledWindowMask |
-                                                                   platform::ClosableWindowMask);
+        window = create<VRNEditorWindow>(Rect(0, 0, 300, 200),
+                                         platform::TitledWindowMask | platform::ClosableWindowMask);
         window->setContentSize({300, 200});
         view = create<DocumentView>(Rect(0, 0, 300, 200));
         window->contentView()->addSubview(view);
