@@ -60,6 +60,21 @@ TEST(ModelRoot, OnlyAReplacedModelTellsTheEditors)
     EXPECT_EQ(document->documentDomain(), scope.domain());
 }
 
+TEST(ModelRoot, AModelThatOutlivesItsDocumentIsDetached)
+{
+    TestDomainScope scope;
+    KPLDocPtr kept;
+    {
+        const VRNDocumentPtr document = scope.makeDocument();
+        kept = document->model();
+        ASSERT_EQ(kept->layerManager()->documentModel(), kept);
+    }
+    EXPECT_EQ(kept->baseDocument(), nullptr);
+    EXPECT_EQ(kept->document(), nullptr);
+    EXPECT_EQ(kept->layerManager()->documentModel(), nullptr);
+    EXPECT_EQ(kept->colorManager()->documentModel(), nullptr);
+}
+
 TEST(ModelRoot, MetadataAndCover)
 {
     TestDomainScope scope;
