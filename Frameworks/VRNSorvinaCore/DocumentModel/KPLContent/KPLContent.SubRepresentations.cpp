@@ -35,8 +35,8 @@ qint64 KPLContent::subRepresentationCountWithClass(const platform::Class *cls) c
     return countObjectsOfKind(kindOrAnyRepresentation(cls));
 }
 
-std::shared_ptr<KPLRepresentation> KPLContent::subRepresentationAtIndex(qint64 relativeIndex,
-                                                                        const platform::Class *cls) const
+std::shared_ptr<KPLRepresentation>
+KPLContent::subRepresentationAtIndex(qint64 relativeIndex, const platform::Class *cls) const
 {
     const RepresentationList list = subRepresentationsOfClass(cls);
     if (relativeIndex < 0 || relativeIndex >= list.size())
@@ -150,7 +150,8 @@ RepresentationList KPLContent::subRepresentationsOfClass(const platform::Class *
                                                          quint64 searchFlags) const
 {
     RepresentationList result;
-    for (const auto &representation : subRepresentationsOfClass(cls, platform::Rect(), searchFlags & ~quint64(1))) {
+    for (const auto &representation :
+         subRepresentationsOfClass(cls, platform::Rect(), searchFlags & ~quint64(1))) {
         const platform::Rect bounds = representation->transformedBounds();
         if (QORPointInRects(bounds.center(), std::span<const platform::Rect>(rects)))
             result.append(representation);

@@ -79,8 +79,8 @@ qint64 KPLContentPipe::indexOfPipedContentRepresentation(
     return representation->predecessors().size();
 }
 
-platform::ObjectPtr
-KPLContentPipe::firstContentRepresentationViewForDocumentView(const KPLDocumentViewRoot *documentView) const
+platform::ObjectPtr KPLContentPipe::firstContentRepresentationViewForDocumentView(
+    const KPLDocumentViewRoot *documentView) const
 {
     const auto first = firstContentRepresentationInPipe();
     if (!first || !documentView)

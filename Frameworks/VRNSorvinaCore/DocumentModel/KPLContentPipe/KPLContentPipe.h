@@ -47,8 +47,8 @@ class KPLContentPipe : public KPLData
     // representation of another pipe.
     qint64 indexOfPipedContentRepresentation(const KPLContentRepresentation *representation) const;
     // The view of the first member in the document view; null when none.
-    platform::ObjectPtr firstContentRepresentationViewForDocumentView(
-        const KPLDocumentViewRoot *documentView) const;
+    platform::ObjectPtr
+    firstContentRepresentationViewForDocumentView(const KPLDocumentViewRoot *documentView) const;
     void invalidateAllCaches();
 
     // Relays of the content's messages.

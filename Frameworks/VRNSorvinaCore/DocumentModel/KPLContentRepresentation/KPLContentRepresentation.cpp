@@ -438,16 +438,15 @@ void KPLContentRepresentation::invalidateToPageContainerTransform()
 
 QList<KPLRepresentationPtr>
 KPLContentRepresentation::subRepresentationsOfClass(const platform::Class *cls,
-                                                    const platform::Rect &rect,
-                                                    quint64 searchFlags,
+                                                    const platform::Rect &rect, quint64 searchFlags,
                                                     unsigned intersectionMode) const
 {
     QList<KPLRepresentationPtr> result =
         Super::subRepresentationsOfClass(cls, rect, searchFlags, intersectionMode);
     if (searchFlags & 1) {
         if (const auto c = content())
-            result.append(c->subRepresentationsOfClass(cls, rect, (searchFlags & 2) | 1,
-                                                       intersectionMode));
+            result.append(
+                c->subRepresentationsOfClass(cls, rect, (searchFlags & 2) | 1, intersectionMode));
     }
     return result;
 }
@@ -472,7 +471,8 @@ std::shared_ptr<KPXAbstractView>
 KPLContentRepresentation::createViewTreeForDocumentView(const platform::ObjectPtr &documentView,
                                                         const platform::Rect &rect)
 {
-    std::shared_ptr<KPXAbstractView> view = Super::createViewTreeForDocumentView(documentView, rect);
+    std::shared_ptr<KPXAbstractView> view =
+        Super::createViewTreeForDocumentView(documentView, rect);
     if (!view)
         return nullptr;
     if (const auto c = content())
@@ -482,11 +482,11 @@ KPLContentRepresentation::createViewTreeForDocumentView(const platform::ObjectPt
     auto *contentView = dynamic_cast<KPLContentRepresentationView *>(view.get());
     if (contentView && contentView->shouldHaveSharedData()) {
         const auto pipe = contentPipe();
-        auto first = pipe && documentView ? std::dynamic_pointer_cast<KPLContentRepresentationView>(
-                                                pipe->firstContentRepresentationViewForDocumentView(
-                                                    dynamic_cast<KPLDocumentViewRoot *>(
-                                                        documentView.get())))
-                                          : nullptr;
+        auto first = pipe && documentView
+                         ? std::dynamic_pointer_cast<KPLContentRepresentationView>(
+                               pipe->firstContentRepresentationViewForDocumentView(
+                                   dynamic_cast<KPLDocumentViewRoot *>(documentView.get())))
+                         : nullptr;
         contentView->setSharedData(first ? first->sharedData() : nullptr);
     }
     return view;
@@ -613,8 +613,8 @@ platform::ObjectPtr KPLContentRepresentation::copyData(const platform::ObjectPtr
     if (handler && copySpec == 5) {
         auto empty = KPLContent::contentOfContentType(c->contentType());
         if (auto pipe = contentPipe()) {
-            auto pipeCopy = std::dynamic_pointer_cast<KPLContentPipe>(
-                copyObject(pipe, refTable, 2, 2));
+            auto pipeCopy =
+                std::dynamic_pointer_cast<KPLContentPipe>(copyObject(pipe, refTable, 2, 2));
             refTable.emplace(c, empty);
             refTable.emplace(data, pipeCopy);
             if (pipeCopy) {

@@ -33,8 +33,9 @@ class KPLContentRepresentation : public KPLRepresentation
 
     // A new representation of the receiving class (T) for the content.
     template <typename T = KPLContentRepresentation>
-    static std::shared_ptr<T> contentRepresentationOfContent(const std::shared_ptr<KPLContent> &content,
-                                                             KPLRepresentation *shape = nullptr)
+    static std::shared_ptr<T>
+    contentRepresentationOfContent(const std::shared_ptr<KPLContent> &content,
+                                   KPLRepresentation *shape = nullptr)
     {
         auto representation = std::make_shared<T>();
         representation->initWithContent(content, nullptr, shape);
@@ -117,10 +118,10 @@ class KPLContentRepresentation : public KPLRepresentation
     void invalidateToPageContainerTransform() override;
 
     // ---- Searches: with flag 1 the content's sub-representations too
-    QList<KPLRepresentationPtr> subRepresentationsOfClass(const platform::Class *cls,
-                                                          const platform::Rect &rect = {},
-                                                          quint64 searchFlags = 0,
-                                                          unsigned intersectionMode = 0) const override;
+    QList<KPLRepresentationPtr>
+    subRepresentationsOfClass(const platform::Class *cls, const platform::Rect &rect = {},
+                              quint64 searchFlags = 0,
+                              unsigned intersectionMode = 0) const override;
     QList<KPLRepresentationPtr> subRepresentationsWithRepresentedDataType(
         const KPLObjectType *type, const platform::Rect &rect = {}, quint64 searchFlags = 0,
         unsigned intersectionMode = 0) const override;

@@ -102,8 +102,8 @@ void KPLContentRepresentationController::observeValueForKeyPath(
     }
 }
 
-void KPLContentRepresentationController::viewDocumentViewChangedTo(KPXAbstractView *changed,
-                                                                   KPLDocumentViewRoot *documentView)
+void KPLContentRepresentationController::viewDocumentViewChangedTo(
+    KPXAbstractView *changed, KPLDocumentViewRoot *documentView)
 {
     Super::viewDocumentViewChangedTo(changed, documentView);
     if (!documentView) {

@@ -37,13 +37,13 @@ class KPLContentRepresentationController : public KPLRepresentationController,
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, void *context) override;
     // A view leaving its document view drops its shared state.
-    void viewDocumentViewChangedTo(KPXAbstractView *view, KPLDocumentViewRoot *documentView) override;
+    void viewDocumentViewChangedTo(KPXAbstractView *view,
+                                   KPLDocumentViewRoot *documentView) override;
 
     // ---- What the content representation relays
     void kplContentRepresentationContentChanged(KPLObject *representation,
                                                 KPLObject *content) override;
-    void kplContentRepresentationContentChangedInRect(KPLObject *representation,
-                                                      KPLObject *content,
+    void kplContentRepresentationContentChangedInRect(KPLObject *representation, KPLObject *content,
                                                       const platform::Rect &rect) override;
     void kplContentRepresentationContentDidChangeBounds(KPLObject *representation,
                                                         KPLObject *content,

@@ -9,7 +9,8 @@ PLATFORM_DEFINE_CLASS(KPLContentRepresentationView, [](platform::Class &c) { c.s
 
 const QString KPLContentRepresentationViewSharedDataLink = QStringLiteral("_SharedData");
 
-KPLContentRepresentationController *KPLContentRepresentationView::contentRepresentationController() const
+KPLContentRepresentationController *
+KPLContentRepresentationView::contentRepresentationController() const
 {
     return dynamic_cast<KPLContentRepresentationController *>(controller());
 }
@@ -27,7 +28,8 @@ KPXAbstractViewPtr KPLContentRepresentationView::shapeRepresentationView() const
     return found.isEmpty() ? nullptr : found.first();
 }
 
-std::shared_ptr<KPLContentRepresentationViewSharing> KPLContentRepresentationView::sharedData() const
+std::shared_ptr<KPLContentRepresentationViewSharing>
+KPLContentRepresentationView::sharedData() const
 {
     return std::dynamic_pointer_cast<KPLContentRepresentationViewSharing>(
         linkedObjectForKey(KPLContentRepresentationViewSharedDataLink));

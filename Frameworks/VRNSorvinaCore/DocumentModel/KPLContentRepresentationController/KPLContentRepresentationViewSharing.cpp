@@ -11,8 +11,8 @@
 PLATFORM_DEFINE_CLASS(KPLContentRepresentationViewSharing,
                       [](platform::Class &c) { c.setVersion(1); })
 
-KPLContentRepresentationViewSharingPtr
-KPLContentRepresentationViewSharing::sharingForContentPipe(const std::shared_ptr<KPLContentPipe> &pipe)
+KPLContentRepresentationViewSharingPtr KPLContentRepresentationViewSharing::sharingForContentPipe(
+    const std::shared_ptr<KPLContentPipe> &pipe)
 {
     auto sharing = platform::create<KPLContentRepresentationViewSharing>();
     sharing->m_contentPipe = pipe;
@@ -36,7 +36,8 @@ void KPLContentRepresentationViewSharing::setCurrentView(KPLContentRepresentatio
     m_currentView = view ? view->weak_from_this() : std::weak_ptr<platform::Object>();
 }
 
-platform::ObjectPtr KPLContentRepresentationViewSharing::firstContentRepresentationViewForDocumentView(
+platform::ObjectPtr
+KPLContentRepresentationViewSharing::firstContentRepresentationViewForDocumentView(
     const KPLDocumentViewRoot *documentView) const
 {
     const auto pipe = contentPipe();

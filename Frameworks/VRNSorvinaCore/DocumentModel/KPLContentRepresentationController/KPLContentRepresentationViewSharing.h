@@ -91,8 +91,8 @@ class KPLContentRepresentationViewSharing : public KPLObject
     std::shared_ptr<KPLContentPipe> contentPipe() const { return m_contentPipe.lock(); }
     KPLContentRepresentationView *currentView() const;
     void setCurrentView(KPLContentRepresentationView *view);
-    platform::ObjectPtr firstContentRepresentationViewForDocumentView(
-        const KPLDocumentViewRoot *documentView) const;
+    platform::ObjectPtr
+    firstContentRepresentationViewForDocumentView(const KPLDocumentViewRoot *documentView) const;
 
     // ---- Editing: without an editing handler only the current view changes
     void startEditingWithView(KPLContentRepresentationView *view);

@@ -337,16 +337,14 @@ void KPLDocController::setDoubleSetting(const QString &attribute, double value)
 
 QVariant KPLDocController::attributeValue(const QString &attribute) const
 {
-    const auto document = this->document();
-    return document ? document->attribute(attribute) : QVariant();
+    return fromDocument([&attribute](KPLDoc &document) { return document.attribute(attribute); });
 }
 
 // ---- Pass-through properties
 
 platform::PrintInfo KPLDocController::printInfo() const
 {
-    const auto document = this->document();
-    return document ? document->printInfo() : platform::PrintInfo();
+    return fromDocument([](KPLDoc &document) { return document.printInfo(); });
 }
 
 void KPLDocController::setPrintInfo(const platform::PrintInfo &printInfo)
@@ -356,62 +354,58 @@ void KPLDocController::setPrintInfo(const platform::PrintInfo &printInfo)
 
 VRNPrintMarksInfo KPLDocController::printMarksInfo() const
 {
-    const auto document = this->document();
-    return document ? document->printMarks() : VRNPrintMarksInfo();
+    return fromDocument([](KPLDoc &document) { return document.printMarks(); });
 }
 
 std::shared_ptr<KPLTextParagraphStyleManager> KPLDocController::textParagraphStyleManager() const
 {
-    const auto document = this->document();
-    return document ? document->textParagraphStyleManager() : nullptr;
+    return fromDocument([](KPLDoc &document) { return document.textParagraphStyleManager(); });
 }
 
 QString KPLDocController::documentDomainIdentifier() const
 {
-    const auto document = this->document();
-    return document ? document->documentDomainIdentifier() : QString();
+    return fromDocument([](KPLDoc &document) { return document.documentDomainIdentifier(); });
 }
 
 std::shared_ptr<KPLContentTypeRegistry> KPLDocController::contentTypeRegistry() const
 {
-    const auto document = this->document();
-    return document ? document->contentTypeRegistry() : nullptr;
+    return fromDocument([](KPLDoc &document) { return document.contentTypeRegistry(); });
+}
+
+KPLContentTypePtr KPLDocController::contentTypeForKey(const QString &typeIdentifier) const
+{
+    return fromDocument(
+        [&typeIdentifier](KPLDoc &document) { return document.contentTypeForKey(typeIdentifier); });
 }
 
 KPLObjectPtr KPLDocController::layoutPageManager() const
 {
-    const auto document = this->document();
-    return document ? document->layoutPageManager() : nullptr;
+    return fromDocument([](KPLDoc &document) { return document.layoutPageManager(); });
 }
 
 KPLObjectPtr KPLDocController::masterPageManager() const
 {
-    const auto document = this->document();
-    return document ? document->masterPageManager() : nullptr;
+    return fromDocument([](KPLDoc &document) { return document.masterPageManager(); });
 }
 
 KPLObjectPtr KPLDocController::coverPageManager() const
 {
-    const auto document = this->document();
-    return document ? document->coverPageManager() : nullptr;
+    return fromDocument([](KPLDoc &document) { return document.coverPageManager(); });
 }
 
 bool KPLDocController::hasCover() const
 {
-    const auto document = this->document();
-    return document && document->hasCover();
+    return fromDocument([](KPLDoc &document) { return document.hasCover(); });
 }
 
 qint64 KPLDocController::documentTag() const
 {
-    const auto document = this->document();
-    return document ? document->documentTag() : 0;
+    return fromDocument([](KPLDoc &document) { return document.documentTag(); });
 }
 
 QVariantMap KPLDocController::documentAttributes() const
 {
-    const auto document = this->document();
-    return document ? document->attributes() : QVariantMap();
+    return fromDocument([](KPLDoc &document) { return document.attributes(); });
 }
 
 void KPLDocController::setDocumentAttributes(const QVariantMap &attributes)
@@ -421,8 +415,7 @@ void KPLDocController::setDocumentAttributes(const QVariantMap &attributes)
 
 QString KPLDocController::metadataTitle() const
 {
-    const auto document = this->document();
-    return document ? document->metadataTitle() : QString();
+    return fromDocument([](KPLDoc &document) { return document.metadataTitle(); });
 }
 
 void KPLDocController::setMetadataTitle(const QString &title)
@@ -432,8 +425,7 @@ void KPLDocController::setMetadataTitle(const QString &title)
 
 QString KPLDocController::metadataAuthor() const
 {
-    const auto document = this->document();
-    return document ? document->metadataAuthor() : QString();
+    return fromDocument([](KPLDoc &document) { return document.metadataAuthor(); });
 }
 
 void KPLDocController::setMetadataAuthor(const QString &author)
@@ -443,8 +435,7 @@ void KPLDocController::setMetadataAuthor(const QString &author)
 
 QString KPLDocController::metadataComment() const
 {
-    const auto document = this->document();
-    return document ? document->metadataComment() : QString();
+    return fromDocument([](KPLDoc &document) { return document.metadataComment(); });
 }
 
 void KPLDocController::setMetadataComment(const QString &comment)
@@ -454,14 +445,12 @@ void KPLDocController::setMetadataComment(const QString &comment)
 
 QDateTime KPLDocController::metadataCreationDate() const
 {
-    const auto document = this->document();
-    return document ? document->metadataCreationDate() : QDateTime();
+    return fromDocument([](KPLDoc &document) { return document.metadataCreationDate(); });
 }
 
 QDateTime KPLDocController::metadataModificationDate() const
 {
-    const auto document = this->document();
-    return document ? document->metadataModificationDate() : QDateTime();
+    return fromDocument([](KPLDoc &document) { return document.metadataModificationDate(); });
 }
 
 std::shared_ptr<KPLColor> KPLDocController::registrationColor() const

@@ -66,6 +66,7 @@ class KPLDocController : public KPLController, public KPLDocChangeReceiver
     std::shared_ptr<KPLTextParagraphStyleManager> textParagraphStyleManager() const;
     QString documentDomainIdentifier() const;
     std::shared_ptr<KPLContentTypeRegistry> contentTypeRegistry() const;
+    KPLContentTypePtr contentTypeForKey(const QString &typeIdentifier) const;
     KPLObjectPtr layoutPageManager() const;
     KPLObjectPtr masterPageManager() const;
     KPLObjectPtr coverPageManager() const;
@@ -279,6 +280,13 @@ class KPLDocController : public KPLController, public KPLDocChangeReceiver
                                 const platform::KeyValueChange &change, void *context) override;
 
 private:
+    // What the read gives of the document, or the empty value without one.
+    template <typename Read>
+    auto fromDocument(Read read) const -> decltype(read(std::declval<KPLDoc &>()))
+    {
+        const auto document = this->document();
+        return document ? read(*document) : decltype(read(*document))();
+    }
     QVariant attributeValue(const QString &attribute) const;
     void beginModelObservation();
     void endModelObservation();

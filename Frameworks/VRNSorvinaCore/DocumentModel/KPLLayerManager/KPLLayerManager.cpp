@@ -1,5 +1,6 @@
 #include "KPLLayerManager.h"
 
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -14,6 +15,13 @@ namespace {
 
 const QString SelectedLayerKey = QStringLiteral("SelectedLayer");
 const QString LayersKey = QStringLiteral("layers");
+
+// Document archives may make layer managers (layers are lists, allowed as
+// such).
+[[maybe_unused]] const bool registered = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLLayerManager::staticClass());
+    return true;
+}();
 
 } // namespace
 

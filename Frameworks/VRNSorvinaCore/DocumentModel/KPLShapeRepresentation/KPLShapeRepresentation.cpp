@@ -9,9 +9,9 @@
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPLRenderingContext.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
-#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
 #include "AppKitExtensions/BezierPathStroking.h"
@@ -565,7 +565,7 @@ void KPLShapeRepresentation::kplVectorPathEdited(KPLVectorPath *path)
     if (pathFlags)
         geometryChangedToBounds(path->bounds(), path->oldBounds(), 0);
     addEditFlag(pathFlags & KPLVectorPathEditPath ? KPLShapeRepresentationEditOutlinePath
-                                                   : KPLShapeRepresentationEditOutline,
+                                                  : KPLShapeRepresentationEditOutline,
                 KPLShapeRepresentation::staticClass());
     didChangeValueForKey(QStringLiteral("isRectangular"));
     if (shouldProcessEditing())

@@ -101,10 +101,9 @@ class KPLShapeRepresentation : public KPLRepresentation,
     std::shared_ptr<KPLContentRepresentation> contentRepresentation() const;
     // Null removes it.
     void setContentRepresentation(const std::shared_ptr<KPLContentRepresentation> &representation);
-    std::shared_ptr<KPLContentRepresentation> getContentInfo(std::shared_ptr<KPLContent> *content,
-                                                             KPLContentTypeHandler **handler,
-                                                             bool *isPipeable,
-                                                             std::shared_ptr<KPLContentPipe> *pipe) const;
+    std::shared_ptr<KPLContentRepresentation>
+    getContentInfo(std::shared_ptr<KPLContent> *content, KPLContentTypeHandler **handler,
+                   bool *isPipeable, std::shared_ptr<KPLContentPipe> *pipe) const;
     bool hasPipeableContent() const;
     std::shared_ptr<KPLContentType> contentType() const;
     KPLContentTypeHandler *contentTypeHandler() const;

@@ -96,8 +96,8 @@ TEST(ContentRepresentations, RefusedDataChanges)
         EXPECT_EQ(e.name(), QStringLiteral("operation not alloed"));
     }
     // A pipe of another content type, and a pipe for a plain representation.
-    auto imagePipe = KPLContentPipe::contentPipeForContent(
-        imageContent(QImage(4, 4, QImage::Format_RGB32)));
+    auto imagePipe =
+        KPLContentPipe::contentPipeForContent(imageContent(QImage(4, 4, QImage::Format_RGB32)));
     EXPECT_THROW(chain[0]->setContentPipe(imagePipe), platform::Exception);
     auto plain = KPLContentRepresentation::contentRepresentationOfContent(
         imageContent(QImage(4, 4, QImage::Format_RGB32)));

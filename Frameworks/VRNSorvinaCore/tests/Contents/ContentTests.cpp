@@ -98,8 +98,8 @@ TEST(Contents, WithoutHandler)
         EXPECT_FALSE(content->respondsToSelector(QStringLiteral("stringValue")));
         EXPECT_THROW(content->perform(QStringLiteral("stringValue")), platform::Exception);
         platform::Error error;
-        EXPECT_FALSE(content->setContentData(QStringLiteral("x"), platform::TypePlainText, {},
-                                             &error));
+        EXPECT_FALSE(
+            content->setContentData(QStringLiteral("x"), platform::TypePlainText, {}, &error));
         EXPECT_FALSE(error.isNull());
     }
     // Data that cannot be set leaves an empty content.

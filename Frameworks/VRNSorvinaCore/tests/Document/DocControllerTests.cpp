@@ -89,6 +89,7 @@ TEST(DocController, SettingsChangeThroughUndoableCommands)
         return true;
     });
     EXPECT_EQ(document->model()->metadataTitle(), QStringLiteral("Annual report"));
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Document Title"));
     const int steps = undo->undoCount();
     TestDomainScope::step(document, [&](platform::Error *) {
         controller->setMetadataTitle(QStringLiteral("Annual report"));
@@ -136,6 +137,9 @@ TEST(DocController, PageSettingsReadTheirOwnAttributes)
     EXPECT_EQ(controller->numberOfDocumentColumns(), 3u);
     EXPECT_EQ(controller->documentTopBorder(), 15.0);
     EXPECT_EQ(controller->documentDomainIdentifier(), TestDocumentDomain::Identifier);
+    EXPECT_EQ(controller->contentTypeForKey(KPLTextContentType),
+              document->model()->contentTypeForKey(KPLTextContentType));
+    EXPECT_NE(controller->registrationColor(), nullptr);
     // A missing attribute reads as nothing.
     document->model()->removeAttribute(KPLDocColumnsAttributeName);
     EXPECT_EQ(controller->numberOfDocumentColumns(), 0u);
@@ -228,4 +232,28 @@ TEST(DocController, StyleManagerViewModelsArriveInALaterTurn)
     EXPECT_EQ(controller->colorManagerViewModel(), made.last());
     controller->removeObserver(&watcher, QStringLiteral("colorManagerViewModel"));
     KPLDocController::setStyleManagerViewModelFactory({});
+}
+
+TEST(DocController, ADocumentIsFreedWithItsModelViewModelAndUndoSteps)
+{
+    TestDomainScope scope;
+    std::weak_ptr<VRNDocument> weakDocument;
+    std::weak_ptr<KPLDoc> weakModel;
+    std::weak_ptr<KPLDocController> weakController;
+    {
+        const VRNDocumentPtr document = scope.makeDocument();
+        const auto controller = document->documentViewModel();
+        TestDomainScope::step(document, [&](platform::Error *) {
+            controller->setDisplayHelplines(false);
+            controller->setMetadataAuthor(QStringLiteral("A. Writer"));
+            return true;
+        });
+        ASSERT_TRUE(document->undoManager()->canUndo());
+        weakDocument = document;
+        weakModel = document->model();
+        weakController = controller;
+    }
+    EXPECT_TRUE(weakDocument.expired());
+    EXPECT_TRUE(weakModel.expired());
+    EXPECT_TRUE(weakController.expired());
 }

@@ -31,8 +31,8 @@ platform::Error fixtureError(const QString &description)
 
 KPLContentRepresentation *representationOfView(KPXAbstractView *view)
 {
-    auto *controller = view ? dynamic_cast<KPLContentRepresentationController *>(view->controller())
-                            : nullptr;
+    auto *controller =
+        view ? dynamic_cast<KPLContentRepresentationController *>(view->controller()) : nullptr;
     return controller ? controller->contentRepresentation().get() : nullptr;
 }
 
@@ -56,12 +56,12 @@ void TestStringContentTypeHandler::init()
                         [](KPLContentTypeHandler &, const QVariantList &, KPLContent *content) {
                             return QVariant(stringOfContent(content));
                         });
-    addContentOperation(extendedSelector(QStringLiteral("setStringValue:")),
-                        [](KPLContentTypeHandler &, const QVariantList &arguments,
-                           KPLContent *content) {
-                            setStringOfContent(content, arguments.value(0).toString());
-                            return QVariant();
-                        });
+    addContentOperation(
+        extendedSelector(QStringLiteral("setStringValue:")),
+        [](KPLContentTypeHandler &, const QVariantList &arguments, KPLContent *content) {
+            setStringOfContent(content, arguments.value(0).toString());
+            return QVariant();
+        });
 }
 
 QString TestStringContentTypeHandler::stringOfContent(const KPLContent *content)
@@ -113,17 +113,16 @@ bool TestStringContentTypeHandler::isContentEmpty(KPLContent *content)
 void TestStringContentTypeHandler::initContentRepresentation(
     KPLContentRepresentation *representation, KPLContent *content, KPLShapeRepresentation *)
 {
-    representation->setContent(
-        std::static_pointer_cast<KPLContent>(content->selfObject()));
+    representation->setContent(std::static_pointer_cast<KPLContent>(content->selfObject()));
 }
 
-unsigned TestStringContentTypeHandler::flowStateOfPipeableContentRepresentationView(
-    KPXAbstractView *view)
+unsigned
+TestStringContentTypeHandler::flowStateOfPipeableContentRepresentationView(KPXAbstractView *view)
 {
     KPLContentRepresentation *representation = representationOfView(view);
     const auto content = representation ? representation->content() : nullptr;
     return stringOfContent(content.get()).isEmpty() ? KPLContentFlowStateEmpty
-                                                     : KPLContentFlowStateShowsContent;
+                                                    : KPLContentFlowStateShowsContent;
 }
 
 unsigned TestStringContentTypeHandler::flagsOfPipeableContentRepresentation(
@@ -135,8 +134,9 @@ unsigned TestStringContentTypeHandler::flagsOfPipeableContentRepresentation(
            (representation->nextInPipe() ? KPLPipeableHasSuccessor : 0);
 }
 
-qint64 TestStringContentTypeHandler::contentCutIndexForContentRepresentationView(
-    KPXAbstractView *view, unsigned cutMode)
+qint64
+TestStringContentTypeHandler::contentCutIndexForContentRepresentationView(KPXAbstractView *view,
+                                                                          unsigned cutMode)
 {
     KPLContentRepresentation *representation = representationOfView(view);
     const auto content = representation ? representation->content() : nullptr;
@@ -215,8 +215,8 @@ bool TestImageContentTypeHandler::isOriginalContentSizeAvailable(KPLContent *con
     return isContentValid(content);
 }
 
-platform::Size
-TestImageContentTypeHandler::originalSizeForContentRepresentation(KPLContentRepresentation *representation)
+platform::Size TestImageContentTypeHandler::originalSizeForContentRepresentation(
+    KPLContentRepresentation *representation)
 {
     const auto content = representation ? representation->content() : nullptr;
     if (!isContentValid(content.get()))
@@ -286,8 +286,8 @@ QByteArray solidPNG(int width, int height, const QColor &color)
     return bytes;
 }
 
-PLATFORM_DEFINE_CLASS_NAMED(TestStringContentTypeHandler,
-                            "TestStringContentTypeHandler", [](platform::Class &c) {
+PLATFORM_DEFINE_CLASS_NAMED(TestStringContentTypeHandler, "TestStringContentTypeHandler",
+                            [](platform::Class &c) {
                                 c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(
                                     KPLObjectTypeHandlerClassSide{TestStringContentType,
                                                                   &KPLContentType::staticClass()}));

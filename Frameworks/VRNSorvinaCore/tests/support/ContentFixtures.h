@@ -53,7 +53,8 @@ class TestStringContentTypeHandler : public KPLContentTypeHandler,
                                    KPLShapeRepresentation *shape) override;
 
     unsigned flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
-    unsigned flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) override;
+    unsigned
+    flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) override;
     qint64 contentCutIndexForContentRepresentationView(KPXAbstractView *view,
                                                        unsigned cutMode) override;
 
