@@ -561,7 +561,7 @@ bool KPLVectorPath::initWithCoder(platform::KeyedUnarchiver &coder)
         return false;
     m_path = platform::BezierPath();
     if (coder.containsValueForKey(pathKey)) {
-        const QVariant value = coder.decodeValue(pathKey);
+        QVariant value = coder.decodeValue(pathKey);
         if (coder.hasFailed())
             return false;
         if (value.metaType() != QMetaType::fromType<platform::BezierPath>()) {
@@ -569,7 +569,9 @@ bool KPLVectorPath::initWithCoder(platform::KeyedUnarchiver &coder)
                 QStringLiteral("The \"Path\" of a %1 is not a path.").arg(className()));
             return false;
         }
-        m_path = value.value<platform::BezierPath>();
+        // Moved out of the decoded value (copied only when it is shared):
+        // paths are the bulk of a document.
+        m_path = std::move(*static_cast<platform::BezierPath *>(value.data()));
     }
     const auto transform = coder.decodeObjectOfClass<VRNAffineTransform>(transformKey);
     if (coder.hasFailed())
