@@ -23,11 +23,9 @@ void appendToTransform(KPLRepresentation &representation, const platform::Affine
 
 } // namespace
 
-std::shared_ptr<KPLShapeRepresentation>
-KPLContent::groupShapeRepresentations(const Shapes &shapes,
-                                      const std::shared_ptr<KPLContentType> &groupType,
-                                      const platform::Class &shapeClass, int areaOperation,
-                                      const KPLObjectPtr &documentModel)
+std::shared_ptr<KPLShapeRepresentation> KPLContent::groupShapeRepresentations(
+    const Shapes &shapes, const std::shared_ptr<KPLContentType> &groupType,
+    const platform::Class &shapeClass, int areaOperation, const KPLObjectPtr &documentModel)
 {
     if (shapes.size() < 2 || !shapeClass.isSubclassOf(KPLShapeRepresentation::staticClass()))
         return nullptr;
@@ -63,7 +61,8 @@ KPLContent::groupShapeRepresentations(const Shapes &shapes,
     for (const auto &shape : shapes)
         data.append(platform::toVariant(std::static_pointer_cast<platform::Object>(shape)));
     auto groupContent = KPLContent::contentOfContentType(groupType, data, QString(), QUrl());
-    auto contentRepresentation = KPLContentRepresentation::contentRepresentationOfContent(groupContent);
+    auto contentRepresentation =
+        KPLContentRepresentation::contentRepresentationOfContent(groupContent);
 
     std::shared_ptr<KPLVectorShape> outline;
     if (areaOperation == 0) {
@@ -71,17 +70,17 @@ KPLContent::groupShapeRepresentations(const Shapes &shapes,
         outline->appendPathWithRect(
             {-0.5 * bounds.width(), -0.5 * bounds.height(), bounds.width(), bounds.height()});
     } else {
-        outline = KPLShapeRepresentation::resultingShapeForShapeRepresentations(outlines,
-                                                                               areaOperation);
+        outline =
+            KPLShapeRepresentation::resultingShapeForShapeRepresentations(outlines, areaOperation);
         if (outline)
             outline->transformUsingAffineTransform(outlines.first()->transform());
     }
 
     auto group = std::dynamic_pointer_cast<KPLShapeRepresentation>(shapeClass.allocInstance());
     group->initWithShape(outline, prefix, documentModel);
-    for (quint64 flag : {quint64(KPLRepresentationOutlineVisible),
-                         quint64(KPLRepresentationInteriorVisible),
-                         quint64(KPLRepresentationOutlineIsClippingPath)})
+    for (quint64 flag :
+         {quint64(KPLRepresentationOutlineVisible), quint64(KPLRepresentationInteriorVisible),
+          quint64(KPLRepresentationOutlineIsClippingPath)})
         group->changeRepresentationFlag(flag, false);
     group->setContentRepresentation(contentRepresentation);
     insertObject(group, convertRelIndexToAbsIndexWithClass(insertionIndex, shapeClass));

@@ -223,6 +223,9 @@ class KPLContent : public KPLData
     QString description() const override;
 
 private:
+    // Throws KPLOBJInvalArgException for a representation that holds this
+    // content (directly or further up).
+    void refuseCycle(const KPLRepresentation *representation) const;
     // Sends to the handler (when there is one), then to owners, controller
     // owners and delegates.
     void propagateWithHandler(const std::function<void(KPLContentTypeHandler &)> &toHandler,

@@ -40,8 +40,8 @@ void undoGrouping(platform::UndoManager &undoManager, const void *document,
                   const QList<qint64> &originalIndexes)
 {
     const auto content = representation->content();
-    const qint64 groupIndex = content ? content->indexOfObjectIdenticalTo(group.get())
-                                      : platform::Range::NotFound;
+    const qint64 groupIndex =
+        content ? content->indexOfObjectIdenticalTo(group.get()) : platform::Range::NotFound;
     if (groupIndex == platform::Range::NotFound)
         return;
     const auto shapes = content->ungroupShapeRepresentation(group);
@@ -114,8 +114,8 @@ void ungroupRepresentation(platform::UndoManager &undoManager, const void *docum
                            const std::shared_ptr<KPLShapeRepresentation> &group)
 {
     const auto content = representation ? representation->content() : nullptr;
-    const qint64 index = content ? content->indexOfObjectIdenticalTo(group.get())
-                                 : platform::Range::NotFound;
+    const qint64 index =
+        content ? content->indexOfObjectIdenticalTo(group.get()) : platform::Range::NotFound;
     if (index == platform::Range::NotFound)
         return;
     const auto taken = content->ungroupShapeRepresentation(group);

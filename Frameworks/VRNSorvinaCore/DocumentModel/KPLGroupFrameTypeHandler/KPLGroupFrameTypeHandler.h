@@ -17,7 +17,8 @@ class KPLGroupFrameTypeHandler : public KPLContentTypeHandler
     platform::Rect boundsOfContent(KPLContent *content,
                                    KPLContentRepresentation *representation) override;
     // The group's extent follows its shapes; setting it changes nothing.
-    void setBoundsOfContent(const platform::Rect &, KPLContent *, KPLContentRepresentation *) override
+    void setBoundsOfContent(const platform::Rect &, KPLContent *,
+                            KPLContentRepresentation *) override
     {
     }
     bool isContentValid(KPLContent *content) override;

@@ -72,9 +72,9 @@ TEST(Grouping, TheGroupTakesThePlaceOfItsFrontmostShape)
 {
     Board board;
     // The second and the fourth, in that order.
-    auto group = board.content->groupShapeRepresentations(
-        {board.shapes[1], board.shapes[3]}, groupType(), KPLShapeRepresentation::staticClass(), 0,
-        nullptr);
+    auto group =
+        board.content->groupShapeRepresentations({board.shapes[1], board.shapes[3]}, groupType(),
+                                                 KPLShapeRepresentation::staticClass(), 0, nullptr);
     ASSERT_TRUE(group);
     EXPECT_EQ(board.order(), (QStringList{QStringLiteral("20,20"), QStringLiteral("180,20"),
                                           QStringLiteral("group")}));
@@ -126,9 +126,9 @@ TEST(Grouping, AreaOperationsOutlineTheGroupByItsEmptyShapes)
 TEST(Grouping, UngroupAndRegroupRestoreOrderAndTransforms)
 {
     Board board;
-    auto group = board.content->groupShapeRepresentations(
-        {board.shapes[1], board.shapes[3]}, groupType(), KPLShapeRepresentation::staticClass(), 0,
-        nullptr);
+    auto group =
+        board.content->groupShapeRepresentations({board.shapes[1], board.shapes[3]}, groupType(),
+                                                 KPLShapeRepresentation::staticClass(), 0, nullptr);
     ASSERT_TRUE(group);
     group->rotateByAngle(30, {0, 0}, KPLTransformModeKeep);
     const QStringList grouped = board.order();
@@ -164,7 +164,8 @@ TEST(Grouping, DoUndoAndRedoGiveByteIdenticalArchives)
     const VRNDocumentPtr document = scope.makeDocument();
     ASSERT_TRUE(document);
     const auto model = document->model();
-    const auto type = model->contentTypeRegistry()->contentTypeForTypeIdentifier(KPLGroupContentType);
+    const auto type =
+        model->contentTypeRegistry()->contentTypeForTypeIdentifier(KPLGroupContentType);
     ASSERT_TRUE(type);
     ASSERT_TRUE(type->contentTypeHandler()); // the group handler is loaded
     Board board;
@@ -174,9 +175,8 @@ TEST(Grouping, DoUndoAndRedoGiveByteIdenticalArchives)
     KPLShapeRepresentationPtr group;
     TestDomainScope::step(document, [&](platform::Error *) {
         group = Undoables::groupSubRepresentations(
-            *undoManager, document.get(), board.representation,
-            {board.shapes[1], board.shapes[3]}, type, KPLShapeRepresentation::staticClass(), 0,
-            model);
+            *undoManager, document.get(), board.representation, {board.shapes[1], board.shapes[3]},
+            type, KPLShapeRepresentation::staticClass(), 0, model);
         return bool(group);
     });
     ASSERT_TRUE(group);
@@ -189,7 +189,8 @@ TEST(Grouping, DoUndoAndRedoGiveByteIdenticalArchives)
     undoManager->undo();
     if (archived(board.representation) != before) {
         testsupport::writeFile(QStringLiteral("/tmp/mc-before.plist"), before);
-        testsupport::writeFile(QStringLiteral("/tmp/mc-after.plist"), archived(board.representation));
+        testsupport::writeFile(QStringLiteral("/tmp/mc-after.plist"),
+                               archived(board.representation));
     }
     EXPECT_EQ(archived(board.representation), before);
     EXPECT_EQ(board.content->subRepresentationCount(), 4);
@@ -203,8 +204,7 @@ TEST(Grouping, DoUndoAndRedoGiveByteIdenticalArchives)
 
     // Ungrouping is undone by regrouping, byte for byte.
     TestDomainScope::step(document, [&](platform::Error *) {
-        Undoables::ungroupRepresentation(*undoManager, document.get(), board.representation,
-                                         group);
+        Undoables::ungroupRepresentation(*undoManager, document.get(), board.representation, group);
         return true;
     });
     const QByteArray ungrouped = archived(board.representation);
@@ -217,9 +217,9 @@ TEST(Grouping, DoUndoAndRedoGiveByteIdenticalArchives)
 TEST(Grouping, ACyclicGroupIsRefused)
 {
     Board board;
-    auto group = board.content->groupShapeRepresentations(
-        {board.shapes[0], board.shapes[1]}, groupType(), KPLShapeRepresentation::staticClass(), 0,
-        nullptr);
+    auto group =
+        board.content->groupShapeRepresentations({board.shapes[0], board.shapes[1]}, groupType(),
+                                                 KPLShapeRepresentation::staticClass(), 0, nullptr);
     ASSERT_TRUE(group);
     // The group inside its own content would own itself.
     const auto groupContent = group->contentRepresentation()->content();
@@ -231,5 +231,7 @@ TEST(Grouping, ACyclicGroupIsRefused)
         EXPECT_TRUE(e.reason().contains(QStringLiteral("KPLShapeRepresentation")));
     }
     EXPECT_EQ(groupContent->subRepresentationCount(), 2);
-    EXPECT_THROW(board.content->insertObject(board.content, 0), platform::Exception);
+    // Nor the frame of a content into that content.
+    EXPECT_THROW(groupContent->addSubRepresentation(group->contentRepresentation()),
+                 platform::Exception);
 }
