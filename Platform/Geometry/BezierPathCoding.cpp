@@ -6,7 +6,11 @@
 //            control 1, control 2, end; close none);
 //   "lineWidth", "miterLimit", "flatness", "dashPhase" (numbers),
 //   "lineCap", "lineJoin", "windingRule" (the enumerations' numbers),
-//   "dash" (array of numbers, left out when empty).
+//   "dash" (array of numbers).
+// An attribute equal to its archive default (line width 1, miter limit 10,
+// flatness 0.6, dash phase 0, butt caps, miter joins, non-zero winding, no
+// dash) is left out, and a missing key reads as that default; the defaults
+// are fixed here, whatever the class-wide defaults of new paths are.
 // Reading checks every element kind, the point count, that each point is
 // finite and that every line and curve has a point to start from; anything
 // else fails the archive.
@@ -23,6 +27,11 @@
 namespace platform {
 
 namespace {
+
+// What a missing attribute key reads as.
+constexpr double archiveLineWidth = 1.0;
+constexpr double archiveMiterLimit = 10.0;
+constexpr double archiveFlatness = 0.6;
 
 QByteArray pointBytes(std::span<const Point> points)
 {
@@ -54,6 +63,7 @@ QVariant decodePath(KeyedUnarchiver &coder)
     if (!coder.chargeElements(kinds.size()))
         return QVariant();
     BezierPath path;
+    path.reserve(int(kinds.size()), int(points.size() / 16));
     const char *in = points.constData();
     const char *end = in + points.size();
     const auto nextPoint = [&](Point *p) {
@@ -93,13 +103,21 @@ QVariant decodePath(KeyedUnarchiver &coder)
     if (in != end)
         return fail();
 
-    const double lineWidth = coder.decodeDouble(QStringLiteral("lineWidth"));
-    const double miterLimit = coder.decodeDouble(QStringLiteral("miterLimit"));
-    const double flatness = coder.decodeDouble(QStringLiteral("flatness"));
-    const double dashPhase = coder.decodeDouble(QStringLiteral("dashPhase"));
-    const qint64 cap = coder.decodeInt64(QStringLiteral("lineCap"));
-    const qint64 join = coder.decodeInt64(QStringLiteral("lineJoin"));
-    const qint64 rule = coder.decodeInt64(QStringLiteral("windingRule"));
+    const auto number = [&coder](const char *key, double fallback) {
+        const QString name = QString::fromLatin1(key);
+        return coder.containsValueForKey(name) ? coder.decodeDouble(name) : fallback;
+    };
+    const auto integer = [&coder](const char *key) {
+        const QString name = QString::fromLatin1(key);
+        return coder.containsValueForKey(name) ? coder.decodeInt64(name) : qint64(0);
+    };
+    const double lineWidth = number("lineWidth", archiveLineWidth);
+    const double miterLimit = number("miterLimit", archiveMiterLimit);
+    const double flatness = number("flatness", archiveFlatness);
+    const double dashPhase = number("dashPhase", 0);
+    const qint64 cap = integer("lineCap");
+    const qint64 join = integer("lineJoin");
+    const qint64 rule = integer("windingRule");
     const QVariantList dashList = coder.decodeArray(QStringLiteral("dash"));
     if (coder.hasFailed())
         return QVariant();
@@ -137,13 +155,20 @@ const bool registered = [] {
             QByteArray(reinterpret_cast<const char *>(kinds.data()), qsizetype(kinds.size())),
             QStringLiteral("kinds"));
         coder.encodeBytes(pointBytes(path.points()), QStringLiteral("points"));
-        coder.encodeDouble(path.lineWidth(), QStringLiteral("lineWidth"));
-        coder.encodeDouble(path.miterLimit(), QStringLiteral("miterLimit"));
-        coder.encodeDouble(path.flatness(), QStringLiteral("flatness"));
-        coder.encodeDouble(path.lineDashPhase(), QStringLiteral("dashPhase"));
-        coder.encodeInt64(qint64(path.lineCapStyle()), QStringLiteral("lineCap"));
-        coder.encodeInt64(qint64(path.lineJoinStyle()), QStringLiteral("lineJoin"));
-        coder.encodeInt64(qint64(path.windingRule()), QStringLiteral("windingRule"));
+        if (path.lineWidth() != archiveLineWidth)
+            coder.encodeDouble(path.lineWidth(), QStringLiteral("lineWidth"));
+        if (path.miterLimit() != archiveMiterLimit)
+            coder.encodeDouble(path.miterLimit(), QStringLiteral("miterLimit"));
+        if (path.flatness() != archiveFlatness)
+            coder.encodeDouble(path.flatness(), QStringLiteral("flatness"));
+        if (path.lineDashPhase() != 0)
+            coder.encodeDouble(path.lineDashPhase(), QStringLiteral("dashPhase"));
+        if (path.lineCapStyle() != LineCapStyle::Butt)
+            coder.encodeInt64(qint64(path.lineCapStyle()), QStringLiteral("lineCap"));
+        if (path.lineJoinStyle() != LineJoinStyle::Miter)
+            coder.encodeInt64(qint64(path.lineJoinStyle()), QStringLiteral("lineJoin"));
+        if (path.windingRule() != WindingRule::NonZero)
+            coder.encodeInt64(qint64(path.windingRule()), QStringLiteral("windingRule"));
         if (!path.lineDashPattern().empty()) {
             QVariantList dash;
             for (const double length : path.lineDashPattern())

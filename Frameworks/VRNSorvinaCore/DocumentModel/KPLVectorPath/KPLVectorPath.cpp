@@ -2,6 +2,8 @@
 
 #include "VRNSorvinaCore.h"
 
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
 #include "AppKitExtensions/BezierPathConstruction.h"
 #include "AppKitExtensions/BezierPathDrawing.h"
 #include "AppKitExtensions/BezierPathStroking.h"
@@ -17,6 +19,12 @@
 PLATFORM_DEFINE_CLASS(KPLVectorPath, [](platform::Class &c) { c.setVersion(1); })
 
 namespace {
+
+// Documents keep the point transforms of their paths.
+[[maybe_unused]] const bool registeredForDocuments = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(VRNAffineTransform::staticClass());
+    return true;
+}();
 
 const QString pathKey = QStringLiteral("Path");
 const QString transformKey = QStringLiteral("transform");
@@ -76,6 +84,8 @@ KPLVectorPathPtr KPLVectorPath::vectorPathWithVectorPath(const KPLVectorPath &ot
 {
     KPLVectorPathPtr path = vectorPathWithVectorPath(other);
     path->transformUsingAffineTransform(transform);
+    // A new path starts without a pending edit.
+    path->processEditingIfAllowed();
     return path;
 }
 
@@ -551,7 +561,7 @@ bool KPLVectorPath::initWithCoder(platform::KeyedUnarchiver &coder)
         return false;
     m_path = platform::BezierPath();
     if (coder.containsValueForKey(pathKey)) {
-        const QVariant value = coder.decodeValue(pathKey);
+        QVariant value = coder.decodeValue(pathKey);
         if (coder.hasFailed())
             return false;
         if (value.metaType() != QMetaType::fromType<platform::BezierPath>()) {
@@ -559,7 +569,9 @@ bool KPLVectorPath::initWithCoder(platform::KeyedUnarchiver &coder)
                 QStringLiteral("The \"Path\" of a %1 is not a path.").arg(className()));
             return false;
         }
-        m_path = value.value<platform::BezierPath>();
+        // Moved out of the decoded value (copied only when it is shared):
+        // paths are the bulk of a document.
+        m_path = std::move(*static_cast<platform::BezierPath *>(value.data()));
     }
     const auto transform = coder.decodeObjectOfClass<VRNAffineTransform>(transformKey);
     if (coder.hasFailed())

@@ -1,18 +1,11 @@
 #include "KPLVectorPathUndoables.h"
 
+#include "DocumentModel/KPLUndoRegistration/KPLUndoRegistration.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+
 namespace KPLVectorPathUndoables {
 
 namespace {
-
-// Runs the operation with the manager when it still lives.
-template <typename Operation>
-void registerInverse(platform::UndoManager &undoManager, const void *document, Operation operation)
-{
-    undoManager.registerUndo(document, [manager = undoManager.weak_from_this(), operation] {
-        if (auto live = std::static_pointer_cast<platform::UndoManager>(manager.lock()))
-            operation(*live);
-    });
-}
 
 // The rebuild did more than the one element (a close skipped, a move the
 // path put after a close): undo puts the whole path back.
@@ -22,7 +15,7 @@ void registerRestore(platform::UndoManager &undoManager, const void *document,
     const platform::BezierPath after = vectorPath->bezierPath();
     if (after == before)
         return;
-    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+    KPLRegisterUndoInverse(undoManager, document, [=](platform::UndoManager &manager) {
         setBezierPath(manager, document, vectorPath, before, after);
     });
 }
@@ -35,7 +28,7 @@ void setBezierPath(platform::UndoManager &undoManager, const void *document,
 {
     if (!vectorPath || path == oldPath)
         return;
-    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+    KPLRegisterUndoInverse(undoManager, document, [=](platform::UndoManager &manager) {
         setBezierPath(manager, document, vectorPath, oldPath, path);
     });
     vectorPath->setBezierPath(path);
@@ -52,7 +45,7 @@ bool insertPathElementDesc(platform::UndoManager &undoManager, const void *docum
     if (!vectorPath->insertPathElementDesc(descriptor, index, error))
         return false;
     if (vectorPath->elementCount() == before.elementCount() + 1)
-        registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+        KPLRegisterUndoInverse(undoManager, document, [=](platform::UndoManager &manager) {
             removePathElementAtIndex(manager, document, vectorPath, index);
         });
     else
@@ -80,7 +73,7 @@ bool removePathElementAtIndex(platform::UndoManager &undoManager, const void *do
     if (!removesElement)
         return true;
     if (vectorPath->elementCount() == before.elementCount() - 1)
-        registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+        KPLRegisterUndoInverse(undoManager, document, [=](platform::UndoManager &manager) {
             insertPathElementDesc(manager, document, vectorPath, removed, index);
         });
     else
@@ -95,10 +88,41 @@ void setElementDescriptor(platform::UndoManager &undoManager, const void *docume
     if (!vectorPath)
         return;
     const KPLPathElementDescriptor previous = vectorPath->elementDescriptorAtIndex(index);
-    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+    KPLRegisterUndoInverse(undoManager, document, [=](platform::UndoManager &manager) {
         setElementDescriptor(manager, document, vectorPath, previous, index);
     });
     vectorPath->setElementDescriptor(descriptor, index);
+}
+
+void setBezierPath(VRNDocument &document, const KPLVectorPathPtr &vectorPath,
+                   const platform::BezierPath &path, const platform::BezierPath &oldPath)
+{
+    if (const platform::UndoManagerPtr undoManager = document.undoManager())
+        setBezierPath(*undoManager, &document, vectorPath, path, oldPath);
+}
+
+bool insertPathElementDesc(VRNDocument &document, const KPLVectorPathPtr &vectorPath,
+                           const KPLPathElementDescriptor &descriptor, int index,
+                           platform::Error *error)
+{
+    const platform::UndoManagerPtr undoManager = document.undoManager();
+    return undoManager &&
+           insertPathElementDesc(*undoManager, &document, vectorPath, descriptor, index, error);
+}
+
+bool removePathElementAtIndex(VRNDocument &document, const KPLVectorPathPtr &vectorPath, int index,
+                              platform::Error *error)
+{
+    const platform::UndoManagerPtr undoManager = document.undoManager();
+    return undoManager &&
+           removePathElementAtIndex(*undoManager, &document, vectorPath, index, error);
+}
+
+void setElementDescriptor(VRNDocument &document, const KPLVectorPathPtr &vectorPath,
+                          const KPLPathElementDescriptor &descriptor, int index)
+{
+    if (const platform::UndoManagerPtr undoManager = document.undoManager())
+        setElementDescriptor(*undoManager, &document, vectorPath, descriptor, index);
 }
 
 } // namespace KPLVectorPathUndoables

@@ -4,6 +4,8 @@
 
 #include "Foundation/UndoManager.h"
 
+class VRNDocument;
+
 // The undoable element changes a document offers for vector paths: each
 // performs the change and registers the reverse call on the document's undo
 // manager (target: the document, compared by identity only), so undo and
@@ -29,6 +31,17 @@ bool removePathElementAtIndex(platform::UndoManager &undoManager, const void *do
 // Reverse: the descriptor read before the change.
 void setElementDescriptor(platform::UndoManager &undoManager, const void *document,
                           const KPLVectorPathPtr &vectorPath,
+                          const KPLPathElementDescriptor &descriptor, int index);
+
+// The same on a document: its undo manager, the document as target.
+void setBezierPath(VRNDocument &document, const KPLVectorPathPtr &vectorPath,
+                   const platform::BezierPath &path, const platform::BezierPath &oldPath);
+bool insertPathElementDesc(VRNDocument &document, const KPLVectorPathPtr &vectorPath,
+                           const KPLPathElementDescriptor &descriptor, int index,
+                           platform::Error *error = nullptr);
+bool removePathElementAtIndex(VRNDocument &document, const KPLVectorPathPtr &vectorPath, int index,
+                              platform::Error *error = nullptr);
+void setElementDescriptor(VRNDocument &document, const KPLVectorPathPtr &vectorPath,
                           const KPLPathElementDescriptor &descriptor, int index);
 
 } // namespace KPLVectorPathUndoables

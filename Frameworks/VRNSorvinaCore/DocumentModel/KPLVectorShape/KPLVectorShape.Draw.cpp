@@ -2,11 +2,14 @@
 
 #include "KPLVectorShape.h"
 
+#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLView/KPLRenderingContext.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainProtocol.h"
 #include "VRNSorvinaCore.h"
 
 #include "Graphics/CairoContext.h"
@@ -17,7 +20,6 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 namespace {
 
@@ -25,13 +27,6 @@ namespace {
 constexpr quint64 outputDrawingFlag = 0x10000000;
 // The phase of drawing outside the view tree's two phases.
 constexpr int noDrawingPhase = std::numeric_limits<int>::max();
-
-std::mutex lookupMutex;
-KPLVectorShape::PrintScaleLookup &printScaleLookup()
-{
-    static KPLVectorShape::PrintScaleLookup lookup;
-    return lookup;
-}
 
 // Saves the graphics state of the current context for a scope.
 class SavedGState
@@ -56,22 +51,17 @@ private:
 
 } // namespace
 
-void KPLVectorShape::setObjectImagePrintOutputScaleFactorLookup(PrintScaleLookup lookup)
-{
-    std::lock_guard guard(lookupMutex);
-    printScaleLookup() = std::move(lookup);
-}
-
 double KPLVectorShape::objectImagePrintOutputScaleFactor(KPXAbstractView *view)
 {
-    PrintScaleLookup lookup;
-    {
-        std::lock_guard guard(lookupMutex);
-        lookup = printScaleLookup();
-    }
-    if (lookup) {
-        if (const std::optional<double> scale = lookup(view))
-            return *scale;
+    // The domain of the document whose model the view shows.
+    KPLController *controller = view ? view->controller() : nullptr;
+    const KPLObjectPtr shown = controller ? controller->controlledObject() : nullptr;
+    const KPLObjectPtr model =
+        shown && shown->classLayer() == KPLObjectModelClassLayer ? shown->documentModel() : nullptr;
+    const platform::ObjectPtr base = model ? model->baseDocumentOfModel() : nullptr;
+    if (auto *document = dynamic_cast<VRNDocument *>(base.get())) {
+        if (const auto domain = document->documentDomain())
+            return domain->objectImagePrintOutputScaleFactor();
     }
     return VRNSorvinaCore::defaultObjectImagePrintOutputScaleFactor();
 }

@@ -5,7 +5,6 @@
 
 #include "Graphics/Color.h"
 
-#include <functional>
 #include <optional>
 
 class KPLFillStyle;
@@ -85,11 +84,8 @@ class KPLVectorShape : public KPLVectorPath
     // Filled, then stroked, in black.
     void drawAsBlackMaskWithFillStyle(KPLFillStyle *fillStyle, KPLLineStyle *lineStyle);
 
-    // The scale of object images in print output for a view: the framework's
-    // default unless a lookup is installed (the document domains install
-    // one that asks the domain of the view's document) and answers a value.
-    using PrintScaleLookup = std::function<std::optional<double>(KPXAbstractView *view)>;
-    static void setObjectImagePrintOutputScaleFactorLookup(PrintScaleLookup lookup);
+    // The scale of object images in print output for a view: that of the
+    // domain of the document the view shows, else the framework's default.
     static double objectImagePrintOutputScaleFactor(KPXAbstractView *view);
 
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;

@@ -1,20 +1,9 @@
 #include "KPLVectorShapeUndoables.h"
 
+#include "DocumentModel/KPLUndoRegistration/KPLUndoRegistration.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+
 namespace KPLVectorShapeUndoables {
-
-namespace {
-
-// Runs the operation with the manager when it still lives.
-template <typename Operation>
-void registerInverse(platform::UndoManager &undoManager, const void *document, Operation operation)
-{
-    undoManager.registerUndo(document, [manager = undoManager.weak_from_this(), operation] {
-        if (auto live = std::static_pointer_cast<platform::UndoManager>(manager.lock()))
-            operation(*live);
-    });
-}
-
-} // namespace
 
 void setCreatorClassName(platform::UndoManager &undoManager, const void *document,
                          const KPLVectorShapePtr &shape, const QString &creatorClassName,
@@ -24,7 +13,7 @@ void setCreatorClassName(platform::UndoManager &undoManager, const void *documen
         return;
     const QString oldName = shape->creatorClassName();
     const qint64 oldIdentifier = shape->shapeIdentifier();
-    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+    KPLRegisterUndoInverse(undoManager, document, [=](platform::UndoManager &manager) {
         setCreatorClassName(manager, document, shape, oldName, oldIdentifier);
     });
     shape->setCreatorClassName(creatorClassName);
@@ -38,12 +27,27 @@ void updateShape(platform::UndoManager &undoManager, const void *document,
 {
     if (!shape)
         return;
-    registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
+    KPLRegisterUndoInverse(undoManager, document, [=](platform::UndoManager &manager) {
         updateShape(manager, document, shape, newAttributes, oldAttributes, newSize, oldSize);
     });
     shape->setShapeCreatorAttributes(newAttributes);
     if (KPLVectorShapeCreatorProtocol *creator = shape->creator())
         creator->updateShape(*shape, newSize);
+}
+
+void setCreatorClassName(VRNDocument &document, const KPLVectorShapePtr &shape,
+                         const QString &creatorClassName, qint64 shapeIdentifier)
+{
+    if (const platform::UndoManagerPtr undoManager = document.undoManager())
+        setCreatorClassName(*undoManager, &document, shape, creatorClassName, shapeIdentifier);
+}
+
+void updateShape(VRNDocument &document, const KPLVectorShapePtr &shape,
+                 const QVariantMap &oldAttributes, const QVariantMap &newAttributes,
+                 const platform::Size &oldSize, const platform::Size &newSize)
+{
+    if (const platform::UndoManagerPtr undoManager = document.undoManager())
+        updateShape(*undoManager, &document, shape, oldAttributes, newAttributes, oldSize, newSize);
 }
 
 } // namespace KPLVectorShapeUndoables

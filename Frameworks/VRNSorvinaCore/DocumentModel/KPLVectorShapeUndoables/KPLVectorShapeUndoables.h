@@ -4,6 +4,8 @@
 
 #include "Foundation/UndoManager.h"
 
+class VRNDocument;
+
 // The undoable changes a document offers for vector shapes: each registers
 // the same operation with the old and new values exchanged on the
 // document's undo manager (target: the document, compared by identity only),
@@ -24,5 +26,12 @@ void updateShape(platform::UndoManager &undoManager, const void *document,
                  const KPLVectorShapePtr &shape, const QVariantMap &oldAttributes,
                  const QVariantMap &newAttributes, const platform::Size &oldSize,
                  const platform::Size &newSize);
+
+// The same on a document: its undo manager, the document as target.
+void setCreatorClassName(VRNDocument &document, const KPLVectorShapePtr &shape,
+                         const QString &creatorClassName, qint64 shapeIdentifier);
+void updateShape(VRNDocument &document, const KPLVectorShapePtr &shape,
+                 const QVariantMap &oldAttributes, const QVariantMap &newAttributes,
+                 const platform::Size &oldSize, const platform::Size &newSize);
 
 } // namespace KPLVectorShapeUndoables

@@ -7,6 +7,7 @@
 #include "Foundation/UndoManager.h"
 #include "Runtime/Exception.h"
 
+#include "DocumentTestSupport.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -112,6 +113,7 @@ TEST(VectorPath, NewPathsAndBoundsOfEmptyPaths)
     const auto moved = KPLVectorPath::vectorPathWithVectorPath(
         *scaled, platform::AffineTransform::translation(5, 0));
     EXPECT_EQ(moved->bezierPath().bounds(), (Rect{5, 0, 10, 10}));
+    EXPECT_EQ(moved->vectorPathEditFlags(), 0u);
 }
 
 TEST(VectorPath, SetBoundsMakesThePointTransformAPureScale)
@@ -202,6 +204,18 @@ TEST(VectorPath, EditsAreAnnouncedOnceAndAbortRestoresWhatWasSaved)
 
     path->informOwnersAboutChange();
     EXPECT_EQ(owner->changed, 1);
+
+    // Commands that moved points announce them: the edit is processed.
+    const int editsBefore = owner->edited;
+    owner->flagsSeen = 0;
+    path->change(nullptr, {QStringLiteral("bezierPath.elements")});
+    EXPECT_EQ(owner->edited, editsBefore + 1);
+    EXPECT_EQ(owner->flagsSeen, quint64(KPLVectorPathEditPoints));
+    owner->flagsSeen = 0;
+    path->change(nullptr, {QStringLiteral("bezierPath"), QStringLiteral("bezierPath.elements")});
+    EXPECT_EQ(owner->flagsSeen, quint64(KPLVectorPathEditPath));
+    path->change(nullptr, {QStringLiteral("name")});
+    EXPECT_EQ(owner->edited, editsBefore + 2);
 }
 
 TEST(VectorPath, ArchivesReadBackAndANaNTransformDecodesAsIdentity)
@@ -499,4 +513,30 @@ TEST(VectorPathElements, SelectionDescriptorsListEachPathOnce)
     EXPECT_EQ(indexes.count(), 2);
     EXPECT_TRUE(indexes.contains(1) && indexes.contains(3));
     EXPECT_EQ(selection.elementIndexesOfVectorPath(square(0, 0, 1).get()).count(), 0);
+}
+
+TEST(VectorPathElements, ADocumentsUndoTakesElementEditsBack)
+{
+    coretests::TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument();
+    ASSERT_TRUE(document);
+    const auto path = pathOf({{0, 0}, {8, 0}, {8, 8}});
+    path->setPointTransform(VRNAffineTransform::transformWith({2, 0, 0, 2, 0, 0}));
+    document->model()->addObject(path);
+    const platform::BezierPath original = path->bezierPath();
+
+    ASSERT_TRUE(coretests::TestDomainScope::step(document, [&](platform::Error *error) {
+        return KPLVectorPathUndoables::removePathElementAtIndex(*document, path, 1, error) &&
+               KPLVectorPathUndoables::insertPathElementDesc(*document, path, {1, {{4, 4}, {}, {}}},
+                                                             2, error);
+    }));
+    EXPECT_EQ(untransformedPoints(*path), (std::vector<Point>{{0, 0}, {8, 8}, {2, 2}}));
+    // A refused removal fails the step and registers nothing.
+    platform::Error error;
+    EXPECT_FALSE(KPLVectorPathUndoables::removePathElementAtIndex(*document, path, 0, &error));
+    EXPECT_FALSE(error.isNull());
+    document->undoManager()->undo();
+    EXPECT_EQ(path->bezierPath(), original);
+    document->undoManager()->redo();
+    EXPECT_EQ(path->elementCount(), 4);
 }

@@ -1,9 +1,17 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLVectorShapeUndoables/KPLVectorShapeUndoables.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "KPLVectorShapeServer/KPLVectorShapeServer.h"
+#include "VRNSorvinaCore.h"
+
+#include "DocumentTestSupport.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -330,4 +338,53 @@ TEST(VectorShapeServer, ListsEntriesAndDefaultEntries)
     server->unregisterList(emptyLines.get());
     platform::NotificationCenter::defaultCenter()->removeObserver(observer);
     EXPECT_THROW(server->defaultEntryOfType(1), platform::Exception);
+}
+
+TEST(VectorShape, PrintImagesUseTheScaleOfTheDocumentsDomain)
+{
+    EXPECT_EQ(KPLVectorShape::objectImagePrintOutputScaleFactor(nullptr),
+              VRNSorvinaCore::defaultObjectImagePrintOutputScaleFactor());
+    coretests::TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument();
+    ASSERT_TRUE(document);
+    const auto shape = rectangleShape({0, 0, 10, 10});
+    document->model()->addObject(shape);
+    const auto controller = platform::create<KPLController>();
+    controller->setControlledObject(shape);
+    const auto view = platform::create<KPXAbstractView>();
+    view->setController(controller);
+    EXPECT_EQ(KPLVectorShape::objectImagePrintOutputScaleFactor(view.get()),
+              scope.domain()->objectImagePrintOutputScaleFactor());
+}
+
+TEST(VectorShape, PathsShapesAndFormatsTravelInDocumentArchives)
+{
+    coretests::TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument();
+    ASSERT_TRUE(document);
+    const auto root = platform::create<KPLData>();
+    const auto path = KPLVectorPath::vectorPathWithRect({0, 0, 10, 20});
+    path->setPointTransform(VRNAffineTransform::transformWith({1, 0, 0, 1, 5, 5}));
+    const auto shape = diamond({12, 8}, {{QStringLiteral("inset"), 1.0}});
+    const auto format = KPLPageFormat::pageFormatWithStandardFormat(20);
+    for (const KPLObjectPtr &object : KPLObjectList{path, shape, format})
+        root->addObject(object);
+
+    platform::Error error;
+    const auto decoded =
+        std::dynamic_pointer_cast<KPLData>(VRNKeyedUnarchiver::unarchiveObjectWithData(
+            VRNKeyedArchiver::archivedDataWithRootObject(root, document), document, &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    ASSERT_EQ(decoded->count(), 3);
+    const auto decodedPath = std::dynamic_pointer_cast<KPLVectorPath>(decoded->objectAtIndex(0));
+    ASSERT_TRUE(decodedPath);
+    EXPECT_EQ(decodedPath->bounds(), (Rect{5, 5, 10, 20}));
+    const auto decodedShape = std::dynamic_pointer_cast<KPLVectorShape>(decoded->objectAtIndex(1));
+    ASSERT_TRUE(decodedShape);
+    EXPECT_EQ(decodedShape->creatorClassName(), QStringLiteral("DiamondCreator"));
+    EXPECT_EQ(decodedShape->shapeCreatorAttributes().value(QStringLiteral("inset")).toDouble(),
+              1.0);
+    const auto decodedFormat = std::dynamic_pointer_cast<KPLPageFormat>(decoded->objectAtIndex(2));
+    ASSERT_TRUE(decodedFormat);
+    EXPECT_EQ(decodedFormat->pageFormatSize(), (Size{612, 792}));
 }
