@@ -216,29 +216,55 @@ std::optional<QVariant> checkedValue(const AttributeRow &row, const QVariant &va
 
 } // namespace KPLDocAttributes
 
+namespace {
+
+// A page count of the settings: 1 to the maximum.
+std::optional<quint64> checkedPageCount(const QVariantMap &settings, const QString &key,
+                                        platform::Error *error)
+{
+    using namespace KPLDocAttributes;
+    const QVariant count = settings.value(key);
+    const double number = count.toDouble();
+    if (!isNumber(count) || !std::isfinite(number) || std::floor(number) != number || number < 1 ||
+        number > double(KPLDocMaximumPageCount)) {
+        settingError(error, key, count,
+                     QStringLiteral("a page count from 1 to %1").arg(KPLDocMaximumPageCount));
+        return std::nullopt;
+    }
+    return quint64(number);
+}
+
+// A page side of the settings, at single precision as page formats keep it.
+std::optional<float> checkedPageSide(const QVariantMap &settings, const QString &key,
+                                     platform::Error *error)
+{
+    using namespace KPLDocAttributes;
+    const QVariant side = settings.value(key);
+    const float points = float(side.toDouble());
+    if (!isNumber(side) || !std::isfinite(points) || points <= 0) {
+        settingError(error, key, side, QStringLiteral("a page side longer than 0 points"));
+        return std::nullopt;
+    }
+    return points;
+}
+
+} // namespace
+
 bool KPLDoc::attributesFromDocumentSettings(const QVariantMap &settings, QVariantMap *attributes,
                                             quint64 *pageCount, platform::Size *pageSize,
                                             platform::Error *error)
 {
     using namespace KPLDocAttributes;
-    // The page count.
-    const QVariant count = settings.value(KPLDefaultDocPageNumber);
-    const double countNumber = count.toDouble();
-    if (!isNumber(count) || !std::isfinite(countNumber) || std::floor(countNumber) != countNumber ||
-        countNumber < 1 || countNumber > double(KPLDocMaximumPageCount))
-        return settingError(
-            error, KPLDefaultDocPageNumber, count,
-            QStringLiteral("a page count from 1 to %1").arg(KPLDocMaximumPageCount));
-    // The page size, taken at single precision as the page formats keep it.
-    float sides[2] = {0, 0};
-    const QString sizeKeys[2] = {KPLDefaultDocPageSizeWidth, KPLDefaultDocPageSizeHeight};
-    for (int i = 0; i < 2; ++i) {
-        const QVariant side = settings.value(sizeKeys[i]);
-        sides[i] = float(side.toDouble());
-        if (!isNumber(side) || !std::isfinite(sides[i]) || sides[i] <= 0)
-            return settingError(error, sizeKeys[i], side,
-                                QStringLiteral("a page side longer than 0 points"));
-    }
+    const std::optional<quint64> count = checkedPageCount(settings, KPLDefaultDocPageNumber, error);
+    if (!count)
+        return false;
+    const std::optional<float> width = checkedPageSide(settings, KPLDefaultDocPageSizeWidth, error);
+    if (!width)
+        return false;
+    const std::optional<float> height =
+        checkedPageSide(settings, KPLDefaultDocPageSizeHeight, error);
+    if (!height)
+        return false;
     // Every other setting that has an attribute.
     QVariantMap result;
     for (const AttributeRow &row : table()) {
@@ -254,22 +280,10 @@ bool KPLDoc::attributesFromDocumentSettings(const QVariantMap &settings, QVarian
     const QVariant hasCover = settings.value(KPLDefaultDocHasCover);
     if (hasCover.isValid() && hasCover.userType() != QMetaType::Bool && !isNumber(hasCover))
         return settingError(error, KPLDefaultDocHasCover, hasCover, QStringLiteral("yes or no"));
-    if (hasCover.toBool()) {
-        const QVariant coverCount = settings.value(KPLDefaultCoverPageNumber);
-        const double coverNumber = coverCount.toDouble();
-        if (!isNumber(coverCount) || std::floor(coverNumber) != coverNumber || coverNumber < 1 ||
-            coverNumber > double(KPLDocMaximumPageCount))
-            return settingError(
-                error, KPLDefaultCoverPageNumber, coverCount,
-                QStringLiteral("a page count from 1 to %1").arg(KPLDocMaximumPageCount));
-        for (const QString &key : {KPLDefaultCoverPageSizeWidth, KPLDefaultCoverPageSizeHeight}) {
-            const QVariant side = settings.value(key);
-            const float points = float(side.toDouble());
-            if (!isNumber(side) || !std::isfinite(points) || points <= 0)
-                return settingError(error, key, side,
-                                    QStringLiteral("a page side longer than 0 points"));
-        }
-    }
+    if (hasCover.toBool() && (!checkedPageCount(settings, KPLDefaultCoverPageNumber, error) ||
+                              !checkedPageSide(settings, KPLDefaultCoverPageSizeWidth, error) ||
+                              !checkedPageSide(settings, KPLDefaultCoverPageSizeHeight, error)))
+        return false;
     // The print settings.
     const QVariant printData = settings.value(KPLDefaultPrintInfoData);
     if (printData.isValid()) {
@@ -282,8 +296,8 @@ bool KPLDoc::attributesFromDocumentSettings(const QVariantMap &settings, QVarian
     if (attributes)
         *attributes = result;
     if (pageCount)
-        *pageCount = quint64(countNumber);
+        *pageCount = *count;
     if (pageSize)
-        *pageSize = platform::Size(sides[0], sides[1]);
+        *pageSize = platform::Size(*width, *height);
     return true;
 }

@@ -211,6 +211,7 @@ bool KPLDoc::initForDocumentDomain(const QString &domainIdentifier, quint64 page
     m_initialPageFormat = pageFormat;
 
     m_baseDocument.reset();
+    m_attached = false;
     m_ignoredWords.clear();
     m_documentTag = nextDocumentTag.fetch_add(1);
 
@@ -325,7 +326,7 @@ void KPLDoc::setBaseDocument(const platform::ObjectPtr &document)
         });
         return collected;
     };
-    if (m_baseDocument.lock()) {
+    if (m_attached) {
         const KPLObjectList leaving = collect(false);
         for (const KPLObjectPtr &object : leaving)
             object->objectWillMoveToDocumentModel(nullptr);
@@ -335,6 +336,7 @@ void KPLDoc::setBaseDocument(const platform::ObjectPtr &document)
             object->objectDidMoveToDocumentModel(nullptr);
     }
     m_baseDocument = document;
+    m_attached = document != nullptr;
     if (document) {
         const KPLObjectList joining = collect(true);
         for (const KPLObjectPtr &object : joining)

@@ -333,6 +333,8 @@ private:
     void setMetadataValue(const QString &key, const QVariant &value);
 
     std::weak_ptr<platform::Object> m_baseDocument;
+    // Attached to a document (also while that document is being destroyed).
+    bool m_attached = false;
     QStringList m_ignoredWords;
     platform::PrintInfo m_printInfo;
     bool m_hasPrintInfo = false;

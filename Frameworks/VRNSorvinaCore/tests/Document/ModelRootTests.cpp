@@ -9,6 +9,8 @@
 
 #include "Runtime/Exception.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace coretests;
@@ -26,6 +28,26 @@ public:
 };
 
 PLATFORM_DEFINE_CLASS(CountingDocument, [](platform::Class &) {})
+
+// Reads a flat file holding an archived model root, as the application's
+// document reads its package.
+class ArchiveDocument : public VRNDocument
+{
+    PLATFORM_OBJECT(ArchiveDocument, VRNDocument)
+
+public:
+    bool readFromData(const QByteArray &data, const QString &, platform::Error *error) override
+    {
+        auto model = std::dynamic_pointer_cast<KPLDoc>(
+            VRNKeyedUnarchiver::unarchiveObjectWithData(data, self(), error));
+        if (!model)
+            return false;
+        setModel(model);
+        return true;
+    }
+};
+
+PLATFORM_DEFINE_CLASS(ArchiveDocument, [](platform::Class &) {})
 
 class ReimposeListener : public KPLData, public KPLDocChangeReceiver
 {
@@ -58,6 +80,21 @@ TEST(ModelRoot, OnlyAReplacedModelTellsTheEditors)
                                                        defaultDocumentSettings(), nullptr));
     EXPECT_EQ(document->replacements, 1);
     EXPECT_EQ(document->documentDomain(), scope.domain());
+}
+
+TEST(ModelRoot, AModelThatOutlivesItsDocumentIsDetached)
+{
+    TestDomainScope scope;
+    KPLDocPtr kept;
+    {
+        const VRNDocumentPtr document = scope.makeDocument();
+        kept = document->model();
+        ASSERT_EQ(kept->layerManager()->documentModel(), kept);
+    }
+    EXPECT_EQ(kept->baseDocument(), nullptr);
+    EXPECT_EQ(kept->document(), nullptr);
+    EXPECT_EQ(kept->layerManager()->documentModel(), nullptr);
+    EXPECT_EQ(kept->colorManager()->documentModel(), nullptr);
 }
 
 TEST(ModelRoot, MetadataAndCover)
@@ -110,4 +147,35 @@ TEST(ModelRoot, ArchivesItsSettingsStylesLayersAndContentTypes)
     EXPECT_EQ(decoded->colorManager()->countOfStyles(), model->colorManager()->countOfStyles());
     ASSERT_NE(decoded->contentTypeRegistry(), nullptr);
     EXPECT_EQ(decoded->registeredContentTypes().size(), model->registeredContentTypes().size());
+}
+
+TEST(ModelRoot, ADocumentReadFromAFileGetsItsServices)
+{
+    TestDomainScope scope;
+    const VRNDocumentPtr made = scope.makeDocument();
+    made->model()->layerManager()->layerAtIndex(0)->setName(QStringLiteral("Pictures"));
+    const QString path = testsupport::temporaryFolder() + QStringLiteral("/model.archive");
+    testsupport::writeFile(path, VRNKeyedArchiver::archivedDataWithRootObject(made->model(), made));
+
+    auto document = platform::create<ArchiveDocument>();
+    platform::Error error;
+    ASSERT_TRUE(document->initWithContentsOfURL(QUrl::fromLocalFile(path),
+                                                QStringLiteral("org.vrn.sorvina.document"), &error))
+        << error.localizedDescription().toStdString();
+    ASSERT_NE(document->model(), nullptr);
+    EXPECT_EQ(document->model()->layerManager()->layerAtIndex(0)->name(),
+              QStringLiteral("Pictures"));
+    EXPECT_EQ(document->model()->layerManager()->documentModel(), document->model());
+    EXPECT_NE(document->notificationCenter(), nullptr);
+    EXPECT_NE(document->mediaManager(), nullptr);
+    EXPECT_NE(document->contentPipeManager(), nullptr);
+
+    // A file that is no archive: no document, with the reader's error.
+    testsupport::writeFile(path, "not an archive");
+    auto broken = platform::create<ArchiveDocument>();
+    platform::Error brokenError;
+    EXPECT_FALSE(broken->initWithContentsOfURL(
+        QUrl::fromLocalFile(path), QStringLiteral("org.vrn.sorvina.document"), &brokenError));
+    EXPECT_FALSE(brokenError.isNull());
+    EXPECT_EQ(broken->model(), nullptr);
 }
