@@ -28,19 +28,10 @@ platform::Rect centredRect(const platform::Size &size)
 
 } // namespace
 
-// ---- Enumerator
+// ---- Enumerators
 
-KPLCoreTableFrameTypeHandler_CellEnumerator::KPLCoreTableFrameTypeHandler_CellEnumerator(
-    KPLRepresentationPtr table, KPLCoreTableFrameTypeHandler &handler, quint64 cellType,
-    const platform::Rect &cellRect)
-    : m_table(std::move(table)), m_handler(handler), m_cellRect(cellRect), m_cellType(cellType)
+bool KPLCoreTableCellRectWalker::next(qint64 *rowIndex, qint64 *columnIndex)
 {
-}
-
-KPLTableCellRepresentationPtr KPLCoreTableFrameTypeHandler_CellEnumerator::nextObject()
-{
-    if (!m_table)
-        return nullptr;
     const qint64 x = qint64(m_cellRect.minX());
     const qint64 y = qint64(m_cellRect.minY());
     const qint64 columns = qint64(m_cellRect.size.width);
@@ -49,13 +40,31 @@ KPLTableCellRepresentationPtr KPLCoreTableFrameTypeHandler_CellEnumerator::nextO
         m_rowIndex = y;
         m_colIndex = x;
     }
-    while (m_rowIndex < y + rows && columns > 0) {
+    if (columns <= 0 || m_rowIndex >= y + rows)
+        return false;
+    *rowIndex = m_rowIndex;
+    *columnIndex = m_colIndex;
+    if (++m_colIndex >= x + columns) {
+        m_colIndex = x;
+        ++m_rowIndex;
+    }
+    return true;
+}
+
+KPLCoreTableFrameTypeHandler_CellEnumerator::KPLCoreTableFrameTypeHandler_CellEnumerator(
+    KPLRepresentationPtr table, KPLCoreTableFrameTypeHandler &handler, quint64 cellType,
+    const platform::Rect &cellRect)
+    : m_table(std::move(table)), m_handler(handler), m_walker(cellRect), m_cellType(cellType)
+{
+}
+
+KPLTableCellRepresentationPtr KPLCoreTableFrameTypeHandler_CellEnumerator::nextObject()
+{
+    qint64 row = 0;
+    qint64 column = 0;
+    while (m_table && m_walker.next(&row, &column)) {
         KPLTableCellRepresentationPtr cell =
-            m_handler.cellOfTableRepresentation(*m_table, m_colIndex, m_rowIndex);
-        if (++m_colIndex >= x + columns) {
-            m_colIndex = x;
-            ++m_rowIndex;
-        }
+            m_handler.cellOfTableRepresentation(*m_table, column, row);
         if (cell && (m_cellType == 0 || cell->cellType() == m_cellType))
             return cell;
     }
@@ -65,30 +74,18 @@ KPLTableCellRepresentationPtr KPLCoreTableFrameTypeHandler_CellEnumerator::nextO
 KPLCoreTableFrameTypeHandler_CellViewEnumerator::KPLCoreTableFrameTypeHandler_CellViewEnumerator(
     std::shared_ptr<KPXAbstractView> tableView, KPLCoreTableFrameTypeHandler &handler,
     quint64 cellType, const platform::Rect &cellRect)
-    : m_tableView(std::move(tableView)), m_handler(handler), m_cellRect(cellRect),
+    : m_tableView(std::move(tableView)), m_handler(handler), m_walker(cellRect),
       m_cellType(cellType)
 {
 }
 
 std::shared_ptr<KPXAbstractView> KPLCoreTableFrameTypeHandler_CellViewEnumerator::nextObject()
 {
-    if (!m_tableView)
-        return nullptr;
-    const qint64 x = qint64(m_cellRect.minX());
-    const qint64 y = qint64(m_cellRect.minY());
-    const qint64 columns = qint64(m_cellRect.size.width);
-    const qint64 rows = qint64(m_cellRect.size.height);
-    if (m_rowIndex < 0) {
-        m_rowIndex = y;
-        m_colIndex = x;
-    }
-    while (m_rowIndex < y + rows && columns > 0) {
+    qint64 row = 0;
+    qint64 column = 0;
+    while (m_tableView && m_walker.next(&row, &column)) {
         std::shared_ptr<KPXAbstractView> view =
-            m_handler.cellViewAtRowIndex(m_rowIndex, m_colIndex, *m_tableView);
-        if (++m_colIndex >= x + columns) {
-            m_colIndex = x;
-            ++m_rowIndex;
-        }
+            m_handler.cellViewAtRowIndex(row, column, *m_tableView);
         if (!view)
             continue;
         if (m_cellType == 0)

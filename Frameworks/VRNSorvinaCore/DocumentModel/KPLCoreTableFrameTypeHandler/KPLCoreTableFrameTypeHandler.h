@@ -17,6 +17,21 @@ class KPXAbstractView;
 // row), width right, height bottom (after the last row).
 extern const QString KPLCoreTableInsetAttribute; // "CoreTabH:inset"
 
+// The positions of an index rectangle, row by row and left to right
+// (indexes as whole numbers).
+class KPLCoreTableCellRectWalker
+{
+public:
+    explicit KPLCoreTableCellRectWalker(const platform::Rect &cellRect) : m_cellRect(cellRect) {}
+    // The next position; false after the last.
+    bool next(qint64 *rowIndex, qint64 *columnIndex);
+
+private:
+    platform::Rect m_cellRect;
+    qint64 m_rowIndex = -1;
+    qint64 m_colIndex = -1;
+};
+
 // Cells of an index rectangle, row by row and left to right, that have the
 // type asked for (0: any type). Holds the table and its handler.
 class KPLCoreTableFrameTypeHandler_CellEnumerator
@@ -31,10 +46,8 @@ public:
 private:
     KPLRepresentationPtr m_table;
     KPLCoreTableFrameTypeHandler &m_handler;
-    platform::Rect m_cellRect;
+    KPLCoreTableCellRectWalker m_walker;
     quint64 m_cellType;
-    qint64 m_rowIndex = -1;
-    qint64 m_colIndex = -1;
 };
 
 // The same over the cell views of a table's view: the type is that of the
@@ -52,10 +65,8 @@ public:
 private:
     std::shared_ptr<KPXAbstractView> m_tableView;
     KPLCoreTableFrameTypeHandler &m_handler;
-    platform::Rect m_cellRect;
+    KPLCoreTableCellRectWalker m_walker;
     quint64 m_cellType;
-    qint64 m_rowIndex = -1;
-    qint64 m_colIndex = -1;
 };
 
 // Lays a content out as a grid: the table representation holds rows
