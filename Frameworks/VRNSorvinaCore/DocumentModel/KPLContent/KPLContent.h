@@ -223,6 +223,18 @@ class KPLContent : public KPLData
     QString description() const override;
 
 private:
+    // Throws KPLOBJInvalArgException for a representation that holds this
+    // content (directly or further up).
+    void refuseCycle(const KPLRepresentation *representation) const;
+    // A sub-representation's message to the handler, then to the owners,
+    // controller owners and delegates; another object is announced as a
+    // change (when asked) or not at all.
+    template <typename... Args>
+    void announceSubRepresentation(
+        KPLObject *object, bool otherwiseChange,
+        void (KPLContentTypeHandler::*toHandler)(KPLContent *, KPLRepresentation *, Args...),
+        void (KPLObjectChangePropagation::*toReceiver)(KPLObject *, KPLObject *, Args...),
+        Args... args);
     // Sends to the handler (when there is one), then to owners, controller
     // owners and delegates.
     void propagateWithHandler(const std::function<void(KPLContentTypeHandler &)> &toHandler,

@@ -226,11 +226,6 @@ void KPLObject::insertObject(const KPLObjectPtr &object, qint64 index)
     if (containsObject(object.get()))
         KPLObjectReasons::raise(KPLOBJDuplicateSubObjectException,
                                 KPLOBJDuplicateSubObjectException_F);
-    // An object that owns this one, directly or further up, would own itself.
-    if (object.get() == this || isOwnedThrough(object.get()))
-        KPLObjectReasons::raise(KPLOBJInvalArgException,
-                                QStringLiteral("Cannot insert %1 into %2: it would own itself.")
-                                    .arg(object->className(), className()));
     const qint64 n = count();
     if (index < 0 || index > n)
         KPLObjectReasons::raiseRange(index, n);

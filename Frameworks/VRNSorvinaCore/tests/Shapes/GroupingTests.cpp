@@ -231,5 +231,7 @@ TEST(Grouping, ACyclicGroupIsRefused)
         EXPECT_TRUE(e.reason().contains(QStringLiteral("KPLShapeRepresentation")));
     }
     EXPECT_EQ(groupContent->subRepresentationCount(), 2);
-    EXPECT_THROW(board.content->insertObject(board.content, 0), platform::Exception);
+    // Nor the frame of a content into that content.
+    EXPECT_THROW(groupContent->addSubRepresentation(group->contentRepresentation()),
+                 platform::Exception);
 }

@@ -180,3 +180,32 @@ TEST(ShapeDrawing, FrameStylesContentAndOverprintInOurPDF)
     EXPECT_TRUE(near(at(rendered, 35, 35), qRgb(0, 0, 255)));
     EXPECT_TRUE(near(at(rendered, 220, 70), qRgb(255, 255, 0)));
 }
+
+TEST(ShapeDrawing, AnOpenFrameVeilsItsContentOutsideTheOutline)
+{
+    Scene scene;
+    // A 200-pixel image (larger than the square) fills the framed square.
+    auto big = KPLContentRepresentation::contentRepresentationOfContent(
+        imageContent(QImage::fromData(solidPNG(200, 200, Qt::green))));
+    const platform::Rect bounds = big->pathBounds();
+    big->translateTo({-bounds.width() / 2, -bounds.height() / 2}, KPLTransformModeCarry);
+    scene.framed->setContentRepresentation(big);
+    auto frameView = scene.root->subviews().first();
+    frameView->removeFromSuperview();
+    frameView = scene.framed->createViewTreeForDocumentView(scene.documentView);
+    scene.root->insertSubview(frameView, 0);
+
+    // Closed, the frame clips its content to the outline.
+    const QImage closed = drawIntoImage(scene, 0);
+    EXPECT_EQ(at(closed, 70, 70), qRgb(0, 255, 0));
+    EXPECT_EQ(at(closed, 15, 70), qRgb(255, 255, 255));
+    // Open for editing it does not clip: outside the outline the content
+    // shows pale (white at 40 %), inside it as it is.
+    frameView->setEditStateOptions(8);
+    const QImage open = drawIntoImage(scene, 0);
+    EXPECT_EQ(at(open, 70, 70), qRgb(0, 255, 0));
+    const QRgb veiled = at(open, 10, 70);
+    EXPECT_NEAR(qRed(veiled), 102, 2);
+    EXPECT_EQ(qGreen(veiled), 255);
+    EXPECT_NEAR(qBlue(veiled), 102, 2);
+}

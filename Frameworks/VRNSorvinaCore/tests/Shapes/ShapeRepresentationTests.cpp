@@ -6,10 +6,12 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
+#include "DocumentModel/KPLShapeRepresentationControllerUndoables/KPLShapeRepresentationControllerUndoables.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Foundation/UndoManager.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -227,4 +229,42 @@ TEST(ShapeRepresentationViews, ControllersFollowOutlineEdits)
     ASSERT_TRUE(controller);
     EXPECT_TRUE(controller->valueForKey(QStringLiteral("isRectangular")).toBool());
     EXPECT_TRUE(controller->allowOpenForContentEditing());
+}
+
+TEST(ShapeRepresentations, UndoableOverprintColoursAndGeometry)
+{
+    namespace Undoables = KPLShapeRepresentationControllerUndoables;
+    auto undo = std::make_shared<platform::UndoManager>();
+    undo->setGroupsByEvent(false);
+    const int document = 0;
+    auto shape = square({0, 0, 100, 50});
+    auto content = textRepresentation(QStringLiteral("moved"));
+    shape->setContentRepresentation(content);
+    auto color = KPLColor::createColorWithNSColor(platform::Color::deviceRGB(0, 1, 1), nullptr);
+
+    undo->beginUndoGrouping();
+    Undoables::setFillOverprintColor(*undo, &document, shape, color);
+    undo->endUndoGrouping();
+    EXPECT_EQ(shape->fillOverprintColor(), color);
+    undo->undo();
+    EXPECT_EQ(shape->fillOverprintColor(), nullptr);
+    undo->redo();
+    EXPECT_EQ(shape->fillOverprintColor(), color);
+
+    auto shapePrefix = VRNTransformPrefix::prefix();
+    shapePrefix->translateTo({30, 40});
+    auto contentPrefix = VRNTransformPrefix::prefix();
+    contentPrefix->translateTo({5, 6});
+    undo->beginUndoGrouping();
+    Undoables::setGeometry(*undo, &document, shape, {0, 0, 200, 80}, shapePrefix, {0, 0, 70, 12},
+                           contentPrefix);
+    undo->endUndoGrouping();
+    EXPECT_EQ(shape->pathBounds(), platform::Rect(0, 0, 200, 80));
+    EXPECT_EQ(shape->currentPosition(), platform::Point(30, 40));
+    EXPECT_EQ(content->currentPosition(), platform::Point(5, 6));
+    EXPECT_EQ(content->pathBounds(), platform::Rect(0, 0, 70, 12));
+    undo->undo();
+    EXPECT_EQ(shape->pathBounds(), platform::Rect(0, 0, 100, 50));
+    EXPECT_EQ(shape->currentPosition(), platform::Point(0, 0));
+    EXPECT_EQ(content->currentPosition(), platform::Point(0, 0));
 }
