@@ -1,5 +1,7 @@
 #include "About/LicenseWindowController.h"
 
+#include "About/LicenseTextView.h"
+
 #include "Shell/SorvinaSharedInstance.h"
 
 #include "Foundation/Bundle.h"
@@ -30,7 +32,7 @@ void LicenseWindowController::loadWindow()
     window->setReleasedWhenClosed(false);
     auto scrollView = create<ScrollView>(Rect(0, 0, 560, 480));
     scrollView->setHasVerticalScroller(true);
-    m_textView = create<TextView>(Rect(0, 0, 545, 480));
+    m_textView = create<LicenseTextView>(Rect(0, 0, 545, 480));
     m_textView->setEditable(false);
     m_textView->setSelectable(true);
     m_textView->setTextContainerInset(Size(12, 12));
@@ -66,6 +68,7 @@ void LicenseWindowController::windowDidLoad()
             }
         }
     }
+    window()->invalidateCursorRectsForView(m_textView.get());
     window()->setTitle(bundle->localizedStringForKey(QStringLiteral("LicenseWindowTitle"),
                                                      QStringLiteral("Credits"),
                                                      QStringLiteral("Localizable")));

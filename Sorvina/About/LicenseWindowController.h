@@ -2,24 +2,22 @@
 
 #include "Documents/WindowController.h"
 
-namespace platform {
-class TextView;
-}
+class LicenseTextView;
 
 // The credits window: the application's "License.rtf" in a window of its
-// own, its links blue and underlined. One per process, made on first use.
+// own, its links blue and underlined; a click on one opens it. One per process, made on first use.
 class LicenseWindowController : public platform::WindowController
 {
     PLATFORM_OBJECT(LicenseWindowController, platform::WindowController)
 
     static std::shared_ptr<LicenseWindowController> sharedLicenseWindowController();
 
-    std::shared_ptr<platform::TextView> textView() const { return m_textView; }
+    std::shared_ptr<LicenseTextView> textView() const { return m_textView; }
 
 protected:
     void loadWindow() override;
     void windowDidLoad() override;
 
 private:
-    std::shared_ptr<platform::TextView> m_textView;
+    std::shared_ptr<LicenseTextView> m_textView;
 };

@@ -39,20 +39,6 @@ void AppDelegate::showCreditsWindow(Object *)
     controller->showWindow(nullptr);
 }
 
-void AppDelegate::showNewDocumentFromTemplate(Object *)
-{
-    // The template chooser belongs to the document system, which this
-    // program does not contain yet.
-    beep();
-}
-
-void AppDelegate::showDocumentSetup(Object *)
-{
-    // The document domains, which supply the setup view, are not part of
-    // this program yet: without a domain user interface the request beeps.
-    beep();
-}
-
 void AppDelegate::checkForUpdates(Object *)
 {
     VRNUpdateChecker::sharedUpdateChecker()->checkForUpdatesAndNotify(true);
@@ -230,11 +216,9 @@ void AppDelegate::addDocumentWindow(Object *sender)
                         QStringLiteral("Sender is not a menu item and for that has no class name "
                                        "as represented object."));
     }
-    // Editor windows belong to the document class, which this program does
-    // not contain yet; with no document nothing is added.
-    if (!DocumentController::sharedDocumentController()->currentDocument())
-        return;
-    beep();
+    // Editor windows are added by the application's document class, which
+    // this program does not contain yet: the item stays disabled (see the
+    // validation) and nothing is added.
 }
 
 void AppDelegate::toggleInspectorPanels(Object *)

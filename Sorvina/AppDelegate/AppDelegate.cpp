@@ -52,9 +52,6 @@ using namespace platform;
 PLATFORM_DEFINE_CLASS(AppDelegate, [](Class &cls) {
     cls.addAction(QStringLiteral("showAboutPanel:"), &AppDelegate::showAboutPanel);
     cls.addAction(QStringLiteral("showCreditsWindow:"), &AppDelegate::showCreditsWindow);
-    cls.addAction(QStringLiteral("showNewDocumentFromTemplate:"),
-                  &AppDelegate::showNewDocumentFromTemplate);
-    cls.addAction(QStringLiteral("showDocumentSetup:"), &AppDelegate::showDocumentSetup);
     cls.addAction(QStringLiteral("checkForUpdates:"), &AppDelegate::checkForUpdates);
     cls.addAction(QStringLiteral("showPlugInList:"), &AppDelegate::showPlugInList);
     cls.addAction(QStringLiteral("showPreferences:"), &AppDelegate::showPreferences);

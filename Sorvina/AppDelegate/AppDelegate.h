@@ -76,11 +76,10 @@ class AppDelegate : public platform::Object,
     platform::MenuItemPtr importMenuItem() const { return m_importMenuItem; }
     platform::MenuItemPtr exportMenuItem() const { return m_exportMenuItem; }
 
-    // --- actions (see the class comment)
+    // --- actions (see the class comment). The template chooser and the
+    // document setup come with the document system and its domains.
     void showAboutPanel(platform::Object *sender);
     void showCreditsWindow(platform::Object *sender);
-    void showNewDocumentFromTemplate(platform::Object *sender);
-    void showDocumentSetup(platform::Object *sender);
     void checkForUpdates(platform::Object *sender);
     void showPlugInList(platform::Object *sender);
     void showPreferences(platform::Object *sender);

@@ -2,12 +2,15 @@
 #include "TestSupport.h"
 
 #include "About/AboutPanelController.h"
+#include "About/LicenseTextView.h"
 #include "About/LicenseWindowController.h"
 
 #include "Graphics/Color.h"
 #include "Interface/Application.h"
 #include "Interface/Control.h"
+#include "Interface/Cursor.h"
 #include "Interface/ScrollView.h"
+#include "Text/LayoutManager.h"
 #include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
 #include "Text/TextView.h"
@@ -105,5 +108,35 @@ TEST(CreditsWindow, ShowsTheLicenceWithMarkedLinks)
     EXPECT_EQ(colour, Color::deviceRGB(0, 0, 1));
     EXPECT_FALSE(text->attribute(LinkAttributeName, 0).isValid());
     shelltest::screenshot(*window, "credits-window");
+
+    // A click on a link opens its address; a click on plain text does not.
+    QList<QUrl> opened;
+    const auto textView = controller->textView();
+    textView->urlOpener = [&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    };
+    const auto clickCharacter = [&](qint64 index) {
+        // Where the character is laid out, in the (flipped) view.
+        const QList<Rect> rects = textView->layoutManager()->selectionRectsForCharacterRange(
+            Range(index, 1), textView->textContainer());
+        ASSERT_FALSE(rects.isEmpty());
+        const Point origin = textView->textContainerOrigin();
+        const Rect rect = rects.first().offsetBy(origin.x, origin.y);
+        QTest::mouseClick(textView->widget(), Qt::LeftButton, {},
+                          QPoint(int(rect.midX()), int(rect.midY())));
+        testsupport::spinEventLoop(20);
+    };
+    // Over the link the pointer is a pointing hand.
+    const auto &cursorRects = textView->cursorRects();
+    ASSERT_FALSE(cursorRects.empty());
+    EXPECT_EQ(cursorRects.front().cursor, Cursor::pointingHandCursor());
+    EXPECT_EQ(cursorRects.back().cursor, Cursor::IBeamCursor());
+    clickCharacter(text->string().indexOf("harfbuzz.github") + 3);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl("https://harfbuzz.github.io/"));
+    clickCharacter(text->string().indexOf("Libraries") + 2);
+    EXPECT_EQ(opened.size(), 1);
+    textView->urlOpener = nullptr;
     window->close();
 }
