@@ -61,7 +61,8 @@ void LicenseTextView::resetCursorRects()
             if (run.length <= 0)
                 break;
             if (link.isValid() && !link.isNull())
-                for (const Rect &rect : manager->selectionRectsForCharacterRange(run, textContainer()))
+                for (const Rect &rect :
+                     manager->selectionRectsForCharacterRange(run, textContainer()))
                     addCursorRect(rect.offsetBy(origin.x, origin.y), Cursor::pointingHandCursor());
             i = run.location + run.length;
         }

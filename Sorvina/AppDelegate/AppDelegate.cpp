@@ -160,6 +160,8 @@ void AppDelegate::applicationWillFinishLaunching()
     // default stroke and shadow style providers belong to the application
     // framework of the document windows, which this program does not contain
     // yet; their steps join here, in this order, when it does.
+    // The first caller decides the class of the shared edit-mode manager:
+    // once the document windows' subclass exists, it is asked for here.
     runLaunchStep(QStringLiteral("the edit-mode manager"),
                   [] { VRNEditModeManager::sharedEditModeManager(); });
     runLaunchStep(QStringLiteral("the frameworks' images"),

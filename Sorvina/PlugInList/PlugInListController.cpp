@@ -78,16 +78,19 @@ void PlugInListController::loadWindow()
     {
         QString identifier;
         const char *titleKey;
+        const char *title;
         double width;
-    } columns[] = {{StateColumn, "PlugInColumnState", 60},
-                   {NameColumn, "PlugInColumnName", 170},
-                   {QStringLiteral("VRNPlugInCompany"), "PlugInColumnCompany", 120},
-                   {QStringLiteral("VRNPlugInVersion"), "PlugInColumnVersion", 70},
-                   {QStringLiteral("VRNPlugInDescription"), "PlugInColumnDescription", 400},
-                   {InfoColumn, "PlugInColumnInfo", 40}};
+    } columns[] = {
+        {StateColumn, "PlugInColumnState", "Loaded", 60},
+        {NameColumn, "PlugInColumnName", "Name", 170},
+        {QStringLiteral("VRNPlugInCompany"), "PlugInColumnCompany", "Company", 120},
+        {QStringLiteral("VRNPlugInVersion"), "PlugInColumnVersion", "Version", 70},
+        {QStringLiteral("VRNPlugInDescription"), "PlugInColumnDescription", "Description", 400},
+        {InfoColumn, "PlugInColumnInfo", "Info", 40}};
     for (const auto &spec : columns) {
         auto column = create<TableColumn>(spec.identifier);
-        column->setTitle(listText(QString::fromLatin1(spec.titleKey), spec.identifier));
+        column->setTitle(
+            listText(QString::fromLatin1(spec.titleKey), QString::fromLatin1(spec.title)));
         column->setWidth(spec.width);
         m_listView->addTableColumn(column);
     }

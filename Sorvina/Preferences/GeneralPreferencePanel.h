@@ -15,7 +15,7 @@ class GeneralPreferencePanel : public VRNPreferencesViewController
     QString identifier() const override { return QStringLiteral("GeneralPreferencePanel"); }
     QIcon toolbarItemImage() const override;
     QString toolbarItemLabel() const override;
-    QString toolTip() const;
+    QString toolTip() const override;
 
     // Every alert that the user silenced shows again.
     void resetAlertsAndWarnings(platform::Object *sender);

@@ -20,7 +20,7 @@ class MeasurementPreferencePanel : public VRNPreferencesViewController
     QString identifier() const override { return QStringLiteral("MeasurementPreferencePanel"); }
     QIcon toolbarItemImage() const override;
     QString toolbarItemLabel() const override;
-    QString toolTip() const;
+    QString toolTip() const override;
 
     // The localized unit names in unit-type order: point, meter, centimeter,
     // millimeter, inch.

@@ -24,7 +24,7 @@ class UpdatePreferencePanel : public VRNPreferencesViewController
     QString identifier() const override { return QStringLiteral("UpdatePreferencePanel"); }
     QIcon toolbarItemImage() const override;
     QString toolbarItemLabel() const override;
-    QString toolTip() const;
+    QString toolTip() const override;
 
     // Starts a check that always reports its outcome.
     void checkForUpdateNow(platform::Object *sender);

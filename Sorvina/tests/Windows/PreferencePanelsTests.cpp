@@ -63,6 +63,7 @@ TEST(PreferencePanes, GeneralPaneComesFirstAndWorksItsSettings)
     EXPECT_EQ(items[0]->label(), "General");
     EXPECT_EQ(items[1]->label(), "Updates");
     EXPECT_EQ(items[2]->label(), "Measurement");
+    EXPECT_EQ(items[2]->toolTip(), "Units of measurement");
     for (const auto &pane : panes)
         EXPECT_FALSE(pane->toolbarItemImage().isNull()) << pane->identifier().toStdString();
 

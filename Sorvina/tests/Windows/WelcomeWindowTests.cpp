@@ -64,17 +64,17 @@ QList<QUrl> noteRecentDocuments(int count)
     return urls;
 }
 
-// A double click at the centre of a table row, delivered to whatever widget
-// the screen shows there.
+// A double click at the centre of a table row, delivered to the widget of
+// the table that shows there (other windows of the screen do not matter).
 void doubleClickRow(const TableView &table, int row)
 {
     auto *view = qobject_cast<QTableView *>(table.controlWidget());
     ASSERT_TRUE(view);
-    const QPoint global =
-        view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center());
-    QWidget *target = QApplication::widgetAt(global);
-    ASSERT_TRUE(target);
-    const QPoint local = target->mapFromGlobal(global);
+    QWidget *viewport = view->viewport();
+    const QPoint inViewport = view->visualRect(view->model()->index(row, 0)).center();
+    QWidget *child = viewport->childAt(inViewport);
+    QWidget *target = child ? child : viewport;
+    const QPoint local = target->mapFrom(viewport, inViewport);
     QTest::mouseClick(target, Qt::LeftButton, {}, local);
     QTest::mouseDClick(target, Qt::LeftButton, {}, local);
     testsupport::spinEventLoop(50);
