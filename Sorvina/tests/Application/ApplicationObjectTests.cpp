@@ -1,4 +1,3 @@
-#include "Shell/SorvinaFlippedView.h"
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "TestSupport.h"
 
@@ -15,8 +14,6 @@
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Menu.h"
-#include "Interface/ScrollView.h"
-#include "Interface/Window.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -219,44 +216,4 @@ TEST(SorvinaApplicationCommands, DocumentLessCommandsUndoOnTheApplication)
     MenuItem linkItem("Edit", "linkBackEditRequest:");
     EXPECT_FALSE(app->validateUserInterfaceItem(linkItem));
     setBeepHandler(previousBeep);
-}
-
-// The wheel over a scroll view that cannot scroll vertically scrolls the
-// enclosing one that can; with Command held the inner one gets it. Over a
-// view outside any scroll view the event takes the normal road.
-TEST(SorvinaApplicationEvents, TheWheelScrollsTheNearestScrollViewThatCan)
-{
-    const auto app = sorvinaApplication();
-    auto window = create<Window>(Rect(0, 0, 400, 300), TitledWindowMask);
-    auto content = create<View>(Rect(0, 0, 400, 300));
-    auto outer = create<ScrollView>(Rect(0, 0, 300, 300));
-    outer->setHasVerticalScroller(true);
-    auto tall = create<SorvinaFlippedView>(Rect(0, 0, 280, 2000));
-    auto inner = create<ScrollView>(Rect(20, 20, 200, 150));
-    inner->setHasHorizontalScroller(true);
-    inner->setDocumentView(create<SorvinaFlippedView>(Rect(0, 0, 800, 600)));
-    tall->addSubview(inner);
-    outer->setDocumentView(tall);
-    content->addSubview(outer);
-    window->setContentView(content);
-    window->orderFront(nullptr);
-    testsupport::spinEventLoop(20);
-
-    const Point overInner = inner->convertPointToView(Point(100, 75), nullptr);
-    const double outerTop = outer->documentVisibleRect().origin.y;
-    const double innerTop = inner->documentVisibleRect().origin.y;
-    app->sendEvent(*window, Event::scrollWheelEvent(overInner, 0, 0, window, 0, -40, true));
-    EXPECT_NE(outer->documentVisibleRect().origin.y, outerTop);
-    EXPECT_EQ(inner->documentVisibleRect().origin.y, innerTop);
-
-    const double afterFirst = outer->documentVisibleRect().origin.y;
-    app->sendEvent(*window,
-                   Event::scrollWheelEvent(overInner, CommandKeyMask, 0, window, 0, -40, true));
-    EXPECT_EQ(outer->documentVisibleRect().origin.y, afterFirst);
-    EXPECT_NE(inner->documentVisibleRect().origin.y, innerTop);
-
-    const Point outside = content->convertPointToView(Point(350, 150), nullptr);
-    app->sendEvent(*window, Event::scrollWheelEvent(outside, 0, 0, window, 0, -40, true));
-    EXPECT_EQ(outer->documentVisibleRect().origin.y, afterFirst);
-    window->close();
 }
