@@ -5,6 +5,8 @@
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "Welcome/SorvinaWelcomeWindowController.h"
 
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 
 #include "Documents/Document.h"
@@ -244,4 +246,38 @@ TEST(WelcomeWindow, LaunchShowsItOnceOrAnUntitledDocument)
     // One or the other: a document, or the error why there is none.
     EXPECT_EQ(documents.size() + size_t(alerts.size()), 1u) << alerts.join(" | ").toStdString();
     Alert::setModalHandler(previous);
+}
+
+// The tool box and the inspectors show after a default launch, and after any
+// launch when windows are not kept at quit; a launch that opens files while
+// windows are kept leaves them as they were.
+TEST(WelcomeWindow, LaunchShowsThePanelsUnlessWindowsAreKept)
+{
+    SHELL_ON_X_SERVER();
+    const auto delegate = shelltest::delegate();
+    const auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setBool(false, SorvinaCheckForUpdatesAutomaticallyKey);
+    const auto &inspectors = VRNInspectorRegistry::sharedRegistry();
+    const struct
+    {
+        bool defaultLaunch;
+        bool keepsWindows;
+        bool shown;
+    } cases[] = {{true, true, true}, {false, false, true}, {false, true, false}};
+    for (const auto &testCase : cases) {
+        inspectors->hideAllInspectorPanels();
+        if (VRNToolBoxPanel::sharedToolBoxPanel()->window()->isVisible())
+            VRNToolBoxPanel::toggleToolboxPanel(nullptr);
+        defaults->setBool(testCase.keepsWindows, "NSQuitAlwaysKeepsWindows");
+        delegate->setDefaultLaunch(testCase.defaultLaunch);
+        delegate->applicationDidFinishLaunching();
+        testsupport::spinEventLoop(50);
+        EXPECT_EQ(inspectors->hasVisibleInspectorPanels(), testCase.shown)
+            << testCase.defaultLaunch << testCase.keepsWindows;
+        EXPECT_EQ(VRNToolBoxPanel::sharedToolBoxPanel()->window()->isVisible(), testCase.shown)
+            << testCase.defaultLaunch << testCase.keepsWindows;
+    }
+    delegate->setDefaultLaunch(true);
+    defaults->removeObjectForKey("NSQuitAlwaysKeepsWindows");
+    SorvinaWelcomeWindowController::sharedController()->cancel(nullptr);
 }
