@@ -1,12 +1,12 @@
 #include "About/LicenseTextView.h"
 
+#include "AppKit/QORAppKitExtensions/WorkspaceExtensions.h"
+
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
 #include "Text/LayoutManager.h"
 #include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
-
-#include <QDesktopServices>
 
 using namespace platform;
 
@@ -42,7 +42,7 @@ void LicenseTextView::mouseDown(const Event &event)
         if (urlOpener)
             urlOpener(url);
         else
-            QDesktopServices::openUrl(url);
+            qor::openURL(url);
         return;
     }
     TextView::mouseDown(event);

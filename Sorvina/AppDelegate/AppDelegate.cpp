@@ -1,5 +1,7 @@
 #include "AppDelegate/AppDelegate.h"
 
+#include "AppKit/QORAppKitExtensions/WorkspaceExtensions.h"
+
 #include "About/AboutPanelController.h"
 #include "About/LicenseWindowController.h"
 #include "PlugInList/PlugInListController.h"
@@ -41,7 +43,6 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
-#include <QDesktopServices>
 #include <QThread>
 
 #include <exception>
@@ -86,10 +87,7 @@ PLATFORM_DEFINE_CLASS(AppDelegate, [](Class &cls) {
     cls.addAction(QStringLiteral("toggleToolboxPanel:"), &AppDelegate::toggleToolboxPanel);
 })
 
-AppDelegate::AppDelegate()
-    : urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
-{
-}
+AppDelegate::AppDelegate() : urlOpener([](const QUrl &url) { return qor::openURL(url); }) {}
 
 AppDelegate::~AppDelegate() = default;
 
