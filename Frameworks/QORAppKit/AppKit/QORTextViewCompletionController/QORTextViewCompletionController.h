@@ -20,7 +20,9 @@ class QORCompletionListView;
 // Return or Tab takes it as one undoable change (one undo brings back the
 // typed word), Escape or a click elsewhere closes the list. Moving,
 // resizing or deactivating the text view's window, or scrolling the text,
-// closes it without taking anything. One controller serves the process.
+// closes it without taking anything. One controller serves the process, and
+// one text view at a time (linked weakly with its window): deactivating that
+// window closes the list, so two windows never share it.
 class QORTextViewCompletionController : public platform::Responder
 {
     PLATFORM_OBJECT(QORTextViewCompletionController, platform::Responder)
