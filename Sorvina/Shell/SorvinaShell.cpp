@@ -1,5 +1,7 @@
 #include "Shell/SorvinaShell.h"
 
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "DocumentModel/VRNStyleArrayController/VRNDuplicateStyleAlert.h"
 #include "Interface/Alert.h"
 #include "Interface/Menu.h"
 #include "Interface/ScrollView.h"
@@ -75,6 +77,10 @@ std::shared_ptr<Menu> SorvinaShell::makeMainMenu()
 void SorvinaShell::applicationWillFinishLaunching()
 {
     auto app = Application::sharedApplication();
+    // The interface's answers to the document model: the user's unit choices
+    // and the question about a duplicate style.
+    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
+    KPLDuplicateStyleResolver::install(std::make_shared<VRNDuplicateStyleAlert>());
     app->setMainMenu(makeMainMenu());
     app->setWindowsMenu(app->mainMenu()->itemAtIndex(2)->submenu());
 }

@@ -11,8 +11,10 @@ class Window;
 } // namespace platform
 
 // The program's application delegate until the application's own start-up
-// (welcome window, untitled document) exists: it builds the main menu with the
-// standard File, Edit, Window and Help items and shows an empty main window.
+// (welcome window, untitled document) exists: it installs the interface's
+// answers to the document model (unit choices, the duplicate-style alert),
+// builds the main menu with the standard File, Edit, Window and Help items
+// and shows an empty main window.
 // Its items are validated through the action chain like every other item, so
 // items nothing handles yet stay disabled. Closing the last window or
 // choosing Quit ends the program.
