@@ -269,7 +269,8 @@ TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
     controller->setNumberOfSelectedItems(3);
     EXPECT_EQ(controller->sourceTabs()->count(), 2);
     controller->sourceTabs()->setCurrentIndex(1);
-    EXPECT_EQ(controller->currentExportSourceType(), 1u);
+    EXPECT_EQ(controller->currentExportSourceType(),
+              VRNExportAccessoryViewController::SourceType::Selection);
     controller->setNumberOfSelectedItems(0);
     EXPECT_EQ(controller->sourceTabs()->count(), 1);
     // The alpha box follows the colour model.
