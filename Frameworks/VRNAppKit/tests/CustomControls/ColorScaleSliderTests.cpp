@@ -98,7 +98,7 @@ TEST(ColorScaleSlider, TheHueScaleShowsTheHueCircle)
     slider->redisplay();
     QCoreApplication::processEvents();
     const QImage image = slider->controlWidget()->grab().toImage();
-    image.save(QStringLiteral("color-scale-slider-hue.png"));
+    image.save(testsupport::screenshotPath(QStringLiteral("color-scale-slider-hue.png")));
     const Rect bar = slider->scaleCell()->barRect(slider->bounds());
     const double dpr = image.devicePixelRatio();
     const auto hueAt = [&](double fraction) {
