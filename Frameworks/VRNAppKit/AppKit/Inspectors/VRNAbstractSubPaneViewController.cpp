@@ -36,9 +36,10 @@ void VRNAbstractSubPaneViewController::inspectObjects(const QList<ObjectPtr> &ob
 void VRNAbstractSubPaneViewController::inspectDocument(const ObjectPtr &document)
 {
     auto asDocument = std::dynamic_pointer_cast<Document>(document);
-    if (document == std::static_pointer_cast<Object>(m_document) || (!asDocument && !m_document))
+    const auto current = m_document.lock();
+    if (document == std::static_pointer_cast<Object>(current) || (!asDocument && !current))
         return;
-    if (m_document)
+    if (current)
         commitEditing();
     willChangeValueForKey(QStringLiteral("inspectedDocument"));
     m_document = asDocument;

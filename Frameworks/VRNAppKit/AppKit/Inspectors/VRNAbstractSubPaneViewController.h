@@ -30,9 +30,11 @@ class VRNAbstractSubPaneViewController : public platform::ViewController
     virtual void inspectObjects(const QList<platform::ObjectPtr> &objects);
     const QList<platform::ObjectPtr> &inspectedObjects() const { return m_objects; }
     // A new document commits what is being typed first; anything that is
-    // not a document counts as none.
+    // not a document counts as none. The document is linked weakly (the
+    // inspector follows documents, it does not keep them open): it reads as
+    // null once the document is closed and gone.
     virtual void inspectDocument(const platform::ObjectPtr &document);
-    std::shared_ptr<platform::Document> inspectedDocument() const { return m_document; }
+    std::shared_ptr<platform::Document> inspectedDocument() const { return m_document.lock(); }
     virtual void commitEditing() { ++m_commits; }
     int commitCount() const { return m_commits; }
     virtual void becomeActiveViewController() {}
@@ -44,7 +46,7 @@ protected:
 private:
     platform::Size m_minSize;
     QList<platform::ObjectPtr> m_objects;
-    std::shared_ptr<platform::Document> m_document;
+    std::weak_ptr<platform::Document> m_document;
     int m_commits = 0;
 };
 

@@ -83,9 +83,7 @@ QVariantMap stateWithTree(const VRNSplitViewStructureNodePtr &root)
 
 QString savedScreenshot(QWidget *widget, const QString &name)
 {
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + "/" + name;
+    const QString path = testsupport::screenshotPath(name);
     widget->grab().save(path);
     std::printf("screenshot: %s\n", qPrintable(path));
     return path;

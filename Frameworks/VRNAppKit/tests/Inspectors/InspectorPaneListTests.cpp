@@ -107,10 +107,9 @@ namedInspector(const QString &identifier, const QList<std::tuple<QString, double
 
 void saveScreenshot(QWidget *widget, const QString &name)
 {
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    widget->grab().save(dir + "/" + name);
-    std::printf("screenshot: %s\n", qPrintable(dir + "/" + name));
+    const QString path = testsupport::screenshotPath(name);
+    widget->grab().save(path);
+    std::printf("screenshot: %s\n", qPrintable(path));
 }
 
 // Lets panels fit themselves: the application has restored its windows

@@ -130,10 +130,9 @@ TEST(InspectorPanes, PanesStackShowTheirObjectsAndCollapseToTheirHeaders)
     ASSERT_TRUE(testsupport::spinUntil([&] { return !paneView->isAnimating(); }, 3000));
     EXPECT_EQ(list->calculatedHeight(), 2 * header + 60);
     EXPECT_EQ(inspector->paneViewForPaneController(*windows)->frame().minY(), header);
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    panel->window()->widget()->grab().save(dir + "/inspector-panes.png");
-    std::printf("screenshot: %s\n", qPrintable(dir + "/inspector-panes.png"));
+    const QString shot = testsupport::screenshotPath(QStringLiteral("inspector-panes.png"));
+    panel->window()->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
 
     inspector->removePaneController(all);
     EXPECT_EQ(inspector->paneControllers(), QList<VRNInspectorPaneControllerPtr>{windows});
@@ -188,10 +187,9 @@ TEST(InspectorPanel, ProvidersFillTabsThatShowTheInspectedObjects)
     auto window = panel->window();
     (void)QTest::qWaitForWindowExposed(window->widget());
     testsupport::spinEventLoop(20);
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    window->widget()->grab().save(dir + "/inspector-panel.png");
-    std::printf("screenshot: %s\n", qPrintable(dir + "/inspector-panel.png"));
+    const QString shot = testsupport::screenshotPath(QStringLiteral("inspector-panel.png"));
+    window->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
     QTest::keyClick(window->widget(), Qt::Key_Escape);
     window->sendEvent(
         Event::keyEvent(EventType::KeyDown, {}, 0, 0, window, "\x1b", "\x1b", false, 53));

@@ -31,7 +31,7 @@ class KPLAbstractStrokeRasterizer : public KPLRasterizer
 {
     PLATFORM_OBJECT(KPLAbstractStrokeRasterizer, KPLRasterizer)
 
-    enum DrawingMode { Stroke = 0, Fill = 1 };
+    enum class DrawingMode { Stroke = 0, Fill = 1 };
 
     KPLAbstractStrokeRasterizer() = default;
 
