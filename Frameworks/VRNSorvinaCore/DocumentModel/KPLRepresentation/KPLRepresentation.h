@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyleUsageProtocol.h"
 #include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
 #include "DocumentModel/KPLSimpleRepresentation/KPLSimpleRepresentation.h"
 
@@ -67,7 +68,7 @@ extern const QString KPLSubRepresentationsKey;         // "subRepresentations"
 //
 // Archived under "transform", "Flags", "_blendMode" and "_alpha" after the
 // keys of the named representation.
-class KPLRepresentation : public KPLSimpleRepresentation
+class KPLRepresentation : public KPLSimpleRepresentation, public KPLGenericStyleUsageProtocol
 {
     PLATFORM_OBJECT(KPLRepresentation, KPLSimpleRepresentation)
 
@@ -157,6 +158,13 @@ class KPLRepresentation : public KPLSimpleRepresentation
     using ShadowStyleFactory =
         std::function<platform::ObjectPtr(const KPLObjectPtr &documentModel)>;
     static void setShadowStyleFactory(ShadowStyleFactory factory);
+
+    // Style replacement: the style managers reach the representation among
+    // the owners of its shadow style. Only the shadow style is replaced, and
+    // only by a shadow; never silently.
+    bool allowSilentReplacementOfStyle(KPLGenericStyle *) override { return false; }
+    bool shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *replacement) override;
+    void replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement) override;
 
     // ---- Change messages
     void informOwnersAboutChange() override;
