@@ -182,6 +182,35 @@ int decodeDocumentArchive(const uint8_t *bytes, size_t size)
     return 0;
 }
 
+int decodeDefaultArchive(const uint8_t *bytes, size_t size)
+{
+    const QByteArray data(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    platform::Error error;
+    const platform::ObjectPtr root =
+        VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(data, &error);
+    if (!root) {
+        if (error.isNull()) {
+            std::fprintf(stderr, "default decoding failed without an error\n");
+            std::abort();
+        }
+        return 0;
+    }
+    QByteArray again;
+    try {
+        again = VRNKeyedArchiver::archivedDefaultDataWithRootObject(root);
+    } catch (const std::exception &exception) {
+        std::fprintf(stderr, "archiving what was decoded by default threw: %s\n", exception.what());
+        std::abort();
+    }
+    platform::Error againError;
+    if (!VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(again, &againError)) {
+        std::fprintf(stderr, "what was decoded by default and archived again does not decode: %s\n",
+                     qPrintable(againError.localizedFailureReason()));
+        std::abort();
+    }
+    return 0;
+}
+
 } // namespace documentfuzzing
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
