@@ -725,7 +725,8 @@ void KPLTextStyle::writeColorAttribute(int type)
         write = true;
         break;
     case 1:
-        write = bool(color);
+        // No background colour: no background attribute.
+        write = true;
         break;
     case 2:
         write = strikethrough();
@@ -744,7 +745,7 @@ void KPLTextStyle::writeColorAttribute(int type)
     if (color)
         setStyleAttribute(colorAttribute(type),
                           QVariant::fromValue(color->colorValue().drawingColor()));
-    else if (type != 1)
+    else
         removeStyleAttribute(colorAttribute(type));
 }
 
