@@ -213,6 +213,7 @@ class KPLRepresentation : public KPLSimpleRepresentation, public KPLGenericStyle
     virtual void updateSubRepresentationsGeometry(const platform::Rect &bounds,
                                                   const platform::Rect &oldBounds,
                                                   unsigned resizeMode);
+    // Width divided by height of the bounds; 1 for bounds without height.
     double pathProportionFactor() const;
     // Drags reference point `point` (0-8) to a position in the owner's space.
     void setPathBoundsPoint(unsigned point, const platform::Point &position, unsigned resizeMode,
