@@ -47,8 +47,7 @@ TEST(PDFImportedDocument, APageTreeNamingAPageTwiceIsRefused)
     };
     for (const Case &c : refused) {
         Error error;
-        EXPECT_FALSE(PDFImportedDocument::open(pdfWithPageKids(c.kids, c.count), &error))
-            << c.what;
+        EXPECT_FALSE(PDFImportedDocument::open(pdfWithPageKids(c.kids, c.count), &error)) << c.what;
         EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("more than once")))
             << c.what << ": " << error.localizedDescription().toStdString();
     }
