@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 using platform::AffineTransform;
@@ -357,6 +359,23 @@ TEST(TransformPrefixArchive, RoundTripsAndOlderArchives)
         EXPECT_TRUE(back->isEqual(*prefix)) << back->description().toStdString() << "\n"
                                             << prefix->description().toStdString();
     }
+
+    // Any translation and scale come back bit for bit, so a saved and opened
+    // prefix is equal to the one saved.
+    auto exact = VRNTransformPrefix::prefix();
+    exact->scaleXTo(1.0 / 3, 2.0 / 7, {0, 0});
+    exact->translateTo({100.0 / 3 + 4e-10, -(0.1 + 0.2)});
+    platform::Error exactError;
+    auto exactBack =
+        std::dynamic_pointer_cast<VRNTransformPrefix>(platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(exact), prefixClasses, &exactError));
+    ASSERT_TRUE(exactBack) << exactError.localizedDescription().toStdString();
+    const double written[] = {exact->translation().x, exact->translation().y,
+                              exact->scaleFactors().width, exact->scaleFactors().height};
+    const double read[] = {exactBack->translation().x, exactBack->translation().y,
+                           exactBack->scaleFactors().width, exactBack->scaleFactors().height};
+    EXPECT_EQ(std::memcmp(written, read, sizeof written), 0);
+    EXPECT_TRUE(exactBack->isEqual(*exact));
 
     platform::KeyedArchiver archiver;
     archiver.setClassName(QStringLiteral("VRNTransformPrefix"), OlderPrefix::staticClass());

@@ -139,6 +139,16 @@ TEST(ToolButton, SubToolsFillTheMenuAndOnlyToolsAreAccepted)
     EXPECT_EQ(button->selectedTool(), star);
     button->selectItemAtIndex(7);
     EXPECT_EQ(button->selectedTool(), star);
+
+    // A second tool replaces the menu of the first.
+    auto pen = tool("pen", 0, 2);
+    button->setTool(pen);
+    EXPECT_FALSE(button->hasSubtools());
+    EXPECT_EQ(button->numberOfItems(), 1);
+    EXPECT_EQ(button->selectedTool(), pen);
+    button->setTool(parent);
+    EXPECT_EQ(button->numberOfItems(), 3);
+    EXPECT_EQ(button->selectedTool(), oval);
 }
 
 TEST(ToolElements, ToolsBringTheirKeyEquivalentsToTheRegistry)

@@ -724,7 +724,8 @@ void KPLTextStyle::writeColorAttribute(int type)
         write = true;
         break;
     case 1:
-        write = bool(color);
+        // No background colour: no background attribute.
+        write = true;
         break;
     case 2:
         write = strikethrough();
@@ -743,7 +744,7 @@ void KPLTextStyle::writeColorAttribute(int type)
     if (color)
         setStyleAttribute(colorAttribute(type),
                           QVariant::fromValue(color->colorValue().drawingColor()));
-    else if (type != 1)
+    else
         removeStyleAttribute(colorAttribute(type));
 }
 

@@ -61,6 +61,25 @@ class DecodingRoot : public TestDoc
 };
 PLATFORM_DEFINE_CLASS(DecodingRoot, [](platform::Class &) {})
 
+// A frame whose second decoding pass throws, as one can on damaged data.
+class ThrowingFrame : public TestFrame, public VRNFinishDecoding
+{
+    PLATFORM_OBJECT(ThrowingFrame, TestFrame)
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override
+    {
+        if (!TestFrame::initWithCoder(coder))
+            return false;
+        if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
+            unarchiver->registerForFinishDecodingMessage(shared_from_this());
+        return true;
+    }
+    void finishDecodingWithCoder(VRNKeyedUnarchiver &) override
+    {
+        platform::raise(platform::InvalidArgumentException, QStringLiteral("a damaged frame"));
+    }
+};
+PLATFORM_DEFINE_CLASS(ThrowingFrame, [](platform::Class &) {})
+
 // Writes what a damaged archive could hold: one frame listed twice.
 class DoubleLister : public platform::Object, public platform::Coding
 {
@@ -367,6 +386,35 @@ TEST(DocumentArchive, AnArchiveWithoutARootFailsWithAnError)
         EXPECT_EQ(VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(data, &defaultError), nullptr);
         EXPECT_FALSE(defaultError.isNull()) << nullRoot;
     }
+}
+
+// A decoding pass that throws fails the archive with its reason, on the
+// default path (the default-styles file) as on the document path: nothing
+// escapes.
+TEST(DocumentArchive, ADecoderThatThrowsFailsTheArchiveWithAnError)
+{
+    VRNKeyedUnarchiver::registerDocumentModelClass(ThrowingFrame::staticClass());
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDefaultDataWithRootObject(platform::create<ThrowingFrame>());
+
+    QStringList logged;
+    const platform::LogHandler previous =
+        platform::setLogHandler([&](const QString &line) { logged << line; });
+    platform::Error defaultError;
+    platform::ObjectPtr decoded;
+    EXPECT_NO_THROW(decoded =
+                        VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(data, &defaultError));
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_TRUE(defaultError.localizedFailureReason().contains(QStringLiteral("a damaged frame")) ||
+                defaultError.localizedDescription().contains(QStringLiteral("a damaged frame")))
+        << defaultError.localizedDescription().toStdString();
+    auto document = platform::create<TestBaseDocument>();
+    platform::Error error;
+    EXPECT_NO_THROW(decoded = VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error));
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_FALSE(error.isNull());
+    platform::setLogHandler(previous);
+    EXPECT_EQ(logged.size(), 2);
 }
 
 // Listed sub-objects and named links of the wrong kind fail the archive with

@@ -41,6 +41,16 @@ TEST(TextStyle, NewStyleUsesTheCurrentColourEverywhereButTheBackground)
     EXPECT_FALSE(style->textAttributes().contains(platform::UnderlineColorAttributeName));
     EXPECT_EQ(style->headlineLevel(), 0);
     EXPECT_EQ(style->attributeName(), KPLTextStyleAttributeName);
+
+    // A background colour given and taken away again: the text loses its
+    // background too.
+    style->setBackgroundColor(
+        KPLColor::createColorWithNSColor(platform::Color::deviceRGB(1, 1, 0), nullptr));
+    EXPECT_TRUE(style->textAttributes().contains(platform::BackgroundColorAttributeName));
+    style->setBackgroundColor(nullptr);
+    EXPECT_EQ(style->backgroundColor(), nullptr);
+    EXPECT_FALSE(style->textAttributes().contains(platform::BackgroundColorAttributeName));
+    EXPECT_FALSE(style->styleAttributeForName(platform::BackgroundColorAttributeName).isValid());
 }
 
 TEST(TextStyle, ExpansionAndObliquenessAreStoredAsTheTextSystemReadsThem)
