@@ -50,29 +50,47 @@ endfunction()
 
 # One test program per area: every folder under DIR/tests that holds .cpp files
 # becomes "<prefix>_<folder>", and .cpp files directly in DIR/tests become
-# "<prefix>". Each program links the support library (a main that sets up Qt).
+# "<prefix>". Each program links the support library (a main that sets up Qt)
+# and the libraries given.
+#
+# The areas listed after ON_X_SERVER (folder names) test windows, events, drag
+# loops, the clipboard, drag and drop or input methods: each of their tests
+# runs on an X server of its own (Xvfb, started by the support main) through
+# Qt's xcb platform; every other test runs on Qt's offscreen platform.
 function(sorvina_add_tests prefix dir)
   if(NOT SORVINA_BUILD_TESTS OR NOT EXISTS ${dir}/tests)
     return()
   endif()
-  set(libs ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ON_X_SERVER")
+  set(libs ${arg_UNPARSED_ARGUMENTS})
   file(GLOB top CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
   if(top)
-    sorvina_add_test_program(${prefix} "${top}" "${libs}")
+    sorvina_add_test_program(${prefix} "${top}" "${libs}" OFF)
   endif()
   file(GLOB entries LIST_DIRECTORIES true ${dir}/tests/*)
+  set(found_x_areas)
   foreach(entry ${entries})
     if(IS_DIRECTORY ${entry})
       get_filename_component(area ${entry} NAME)
       file(GLOB_RECURSE area_srcs CONFIGURE_DEPENDS ${entry}/*.cpp)
       if(area_srcs AND NOT area STREQUAL "data" AND NOT area STREQUAL "fixtures")
-        sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}")
+        set(on_x OFF)
+        if(area IN_LIST arg_ON_X_SERVER)
+          set(on_x ON)
+          list(APPEND found_x_areas ${area})
+        endif()
+        sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}" ${on_x})
       endif()
+    endif()
+  endforeach()
+  foreach(area ${arg_ON_X_SERVER})
+    if(NOT area IN_LIST found_x_areas)
+      message(FATAL_ERROR "${prefix}: no test area \"${area}\" to run on the X server")
     endif()
   endforeach()
 endfunction()
 
-function(sorvina_add_test_program name srcs libs)
+function(sorvina_add_test_program name srcs libs on_x)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Every test program may drive real widgets with Qt's test events.
@@ -100,8 +118,13 @@ function(sorvina_add_test_program name srcs libs)
     set(sanitizer_environment ENVIRONMENT_MODIFICATION
         "LSAN_OPTIONS=set:fast_unwind_on_malloc=0:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
+  if(on_x)
+    set(platform_environment "SORVINA_TEST_PLATFORM=xcb" LABELS "x-server")
+  else()
+    set(platform_environment "QT_QPA_PLATFORM=offscreen")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${sanitizer_environment})
+    PROPERTIES ENVIRONMENT ${platform_environment} TIMEOUT 300 ${sanitizer_environment})
 endfunction()
 
 # A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the

@@ -53,13 +53,13 @@ Error fileWriteError(const QString &path, int errnum)
     const Error underlying(
         POSIXErrorDomain, errnum,
         {{LocalizedDescriptionKey, QString::fromLocal8Bit(std::strerror(errnum))}});
-    return Error(PlatformErrorDomain, code,
-                 {{FilePathErrorKey, path},
-                  {LocalizedDescriptionKey,
-                   QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved.")
-                       .arg(QFileInfo(path).fileName())},
-                  {LocalizedFailureReasonKey, reason},
-                  {UnderlyingErrorKey, QVariant::fromValue(underlying)}});
+    return Error(
+        PlatformErrorDomain, code,
+        {{FilePathErrorKey, path},
+         {LocalizedDescriptionKey, QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved.")
+                                       .arg(QFileInfo(path).fileName())},
+         {LocalizedFailureReasonKey, reason},
+         {UnderlyingErrorKey, QVariant::fromValue(underlying)}});
 }
 
 } // namespace platform

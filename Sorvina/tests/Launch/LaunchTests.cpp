@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -49,56 +52,87 @@ TEST(Launch, LoadsTheShippedPlugInsAndKeepsRunning)
     EXPECT_FALSE(output.contains("Number of errors tacked")) << output.toStdString();
 }
 
-// On a real X server: the window titled "Sorvina" shows its menu bar; a click
-// on "File" opens the menu, and its last item, Quit, ends the program cleanly.
-TEST(Launch, QuitsFromTheMenuBarOnARealScreen)
+// The real program on a real X server, driven as a person would with the
+// keyboard through xdotool: the Help menu opens, About shows its alert, Return
+// dismisses it, and File > Close closes the only window, which ends the
+// program cleanly. Every wait is bounded and polls for what it waits for.
+TEST(Launch, OnARealScreenAMenuCommandRunsAndClosingTheWindowEndsTheProgram)
 {
-    if (!testsupport::haveProgram("xvfb-run") || !testsupport::haveProgram("xdotool"))
-        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    if (!testsupport::haveProgram("xdotool"))
+        GTEST_SKIP() << "needs xdotool";
     const QString script = QStringLiteral(R"SH(
+        set -u
         export QT_QPA_PLATFORM=xcb
         unset SORVINA_TREE
         "$0" 2>"$1" &
         pid=$!
-        wid=""
-        for i in $(seq 200); do
-            wid=$(xdotool search --onlyvisible --name '^Sorvina' 2>/dev/null | head -1)
-            [ -n "$wid" ] && break
-            sleep 0.1
-        done
-        [ -z "$wid" ] && { echo "NO-WINDOW"; kill $pid; exit 3; }
+        trap 'kill $pid 2>/dev/null' EXIT
+        # Polls a condition every 50 ms for up to $1 seconds.
+        wait_for() {
+            local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
+            until "$@"; do
+                [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+                [ "$1" = ended ] || kill -0 $pid 2>/dev/null || return 1
+                sleep 0.05
+            done
+        }
+        windows() { xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l; }
+        count_is() { [ "$(windows)" -eq "$1" ]; }
+        count_above() { [ "$(windows)" -gt "$1" ]; }
+        ended() { ! kill -0 $pid 2>/dev/null; }
+        wid=$(timeout 60 xdotool search --sync --onlyvisible --pid $pid --name '^Sorvina$' | head -1)
+        [ -n "$wid" ] || { echo "NO-WINDOW"; exit 3; }
         echo "WINDOW $(xdotool getwindowname $wid)"
-        sleep 0.5
-        before=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
-        eval $(xdotool getwindowgeometry --shell $wid)
-        xdotool mousemove $((X + 18)) $((Y + 10)) click 1
-        sleep 0.8
-        after=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
-        echo "WINDOWS $before $after"
-        xdotool key Up
-        sleep 0.2
-        xdotool key Return
-        for i in $(seq 100); do
-            kill -0 $pid 2>/dev/null || break
-            sleep 0.1
-        done
-        if kill -0 $pid 2>/dev/null; then echo "STILL-RUNNING"; kill $pid; exit 4; fi
+        timeout 20 xdotool windowfocus --sync $wid || { echo "NO-FOCUS"; exit 3; }
+        wait_for 20 test "$(xdotool getwindowfocus)" = "$wid" || { echo "NO-FOCUS"; exit 3; }
+        base=$(windows)
+        # The Help menu, by its mnemonic: its popup is a window of its own.
+        xdotool key --clearmodifiers alt+h
+        wait_for 20 count_above $base || { echo "NO-MENU"; exit 4; }
+        echo "MENU OPEN"
+        # About Sorvina, by its mnemonic: the menu closes, the alert opens.
+        xdotool key --clearmodifiers a
+        wait_for 20 count_above $base || { echo "NO-ALERT"; exit 5; }
+        alert=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -vx "$wid" | head -1)
+        echo "ALERT $(xdotool getwindowgeometry $alert | tr '\n' ' ')"
+        timeout 20 xdotool windowfocus --sync $alert
+        xdotool key --clearmodifiers Return
+        wait_for 20 count_is $base || { echo "ALERT-STAYS"; exit 6; }
+        echo "ALERT CLOSED"
+        # File > Close: the last window closes and the program ends.
+        timeout 20 xdotool windowfocus --sync $wid
+        xdotool key --clearmodifiers alt+f
+        wait_for 20 count_above $base || { echo "NO-FILE-MENU"; exit 7; }
+        xdotool key --clearmodifiers c
+        wait_for 30 ended || { echo "STILL-RUNNING"; exit 8; }
+        trap - EXIT
         wait $pid
         echo "EXIT $?"
     )SH");
     const QString log = testsupport::temporaryFolder() + "/stderr.txt";
+    QStringList arguments{"-c", script, programPath, log};
+    QString shell = "bash";
+    // Run by CTest, this program has an X server of its own; run by hand
+    // without one, the script gets one of its own.
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
+        if (!testsupport::haveProgram("xvfb-run"))
+            GTEST_SKIP() << "needs an X server or xvfb-run";
+        arguments.prepend("bash");
+        arguments = QStringList{"-a", "-s", "-screen 0 1280x1024x24"} + arguments;
+        shell = "xvfb-run";
+    }
     QString out, err;
-    const int code = testsupport::runProgram(
-        "xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script, programPath, log},
-        &out, &err, 120000);
-    EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
-    EXPECT_TRUE(out.contains("WINDOW Sorvina")) << out.toStdString();
-    // The File menu opened as a window of its own over the main window.
-    QRegularExpression windows("WINDOWS (\\d+) (\\d+)");
-    const auto match = windows.match(out);
-    ASSERT_TRUE(match.hasMatch()) << out.toStdString();
-    EXPECT_GT(match.captured(2).toInt(), match.captured(1).toInt()) << out.toStdString();
-    EXPECT_TRUE(out.contains("EXIT 0")) << out.toStdString();
+    const int code = testsupport::runProgram(shell, arguments, &out, &err, 180000);
+    QFile stderrLog(log);
+    const QString programLog =
+        stderrLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(stderrLog.readAll()) : QString();
+    const std::string report = (out + err + "\nprogram:\n" + programLog).toStdString();
+    std::printf("%s", qPrintable(out));
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(out.contains("WINDOW Sorvina")) << report;
+    EXPECT_TRUE(out.contains("MENU OPEN")) << report;
+    EXPECT_TRUE(out.contains("ALERT CLOSED")) << report;
+    EXPECT_TRUE(out.contains("EXIT 0")) << report;
 }
 
 // The shell's menus: File, Edit, Window and Help in the window's menu bar,
