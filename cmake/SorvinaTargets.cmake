@@ -24,10 +24,38 @@ function(sorvina_sources_or_stub out name dir)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
+# Unity (jumbo) builds, SORVINA_UNITY_BUILD: the target's sources compile as
+# units of up to SORVINA_UNITY_BATCH_SIZE files, so the Qt, Cairo and
+# GoogleTest headers are parsed once per unit instead of once per file.
+function(sorvina_unity_build target)
+  if(NOT SORVINA_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SORVINA_UNITY_BATCH_SIZE})
+  # Inside a unit GCC takes each source for a header and warns about types in
+  # anonymous namespaces used by the file's own classes, which are right in a
+  # source file.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# Sources under DIR (paths relative to it) that keep a file-local name (an
+# anonymous namespace's or a static one) that another source of the same
+# target also keeps: a unity build compiles each of them on its own. Call it
+# from the CMakeLists.txt that makes the target.
+function(sorvina_unity_skip dir)
+  set(files ${ARGN})
+  list(TRANSFORM files PREPEND ${dir}/)
+  set_source_files_properties(${files} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # A shared library made of every source under its folder.
 function(sorvina_add_library name dir)
   sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} SHARED ${srcs})
+  sorvina_unity_build(${name})
   target_include_directories(${name} PUBLIC ${dir})
   # Classes registered by this library belong to the bundle of this name.
   target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
@@ -99,17 +127,9 @@ function(sorvina_add_test_program name srcs libs on_x)
     SORVINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SORVINA_BINARY_DIR="${CMAKE_BINARY_DIR}"
     SORVINA_TREE_DIR="${SORVINA_TREE}")
-  if(SORVINA_UNITY_BUILD)
-    # A test file that cannot share a unit with the others (see CMakeLists.txt
-    # beside the library) is marked SKIP_UNITY_BUILD_INCLUSION there.
-    set_target_properties(${name} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SORVINA_UNITY_BATCH_SIZE})
-    # Inside a unit GCC takes each test file for a header and warns about test
-    # fixtures in anonymous namespaces, which are right in a source file.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
+  # A test file that cannot share a unit with the others (see CMakeLists.txt
+  # beside the library) is marked SKIP_UNITY_BUILD_INCLUSION there.
+  sorvina_unity_build(${name})
   set(sanitizer_environment)
   if(SORVINA_SANITIZE OR SORVINA_FUZZ)
     # Caches that libraries keep until the process ends are not our leaks.
@@ -132,6 +152,7 @@ endfunction()
 function(sorvina_add_plugin name dir folder)
   sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} MODULE ${srcs})
+  sorvina_unity_build(${name})
   target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
   set(out ${SORVINA_TREE}/${folder}/${name}.plugin)
   set_target_properties(${name} PROPERTIES
