@@ -382,8 +382,9 @@ TEST(FileWrapperChild, DISABLED_ReplaceAPackage)
 
 TEST(FileWrapper, WrittenFilesAndFoldersReachTheDiskBeforeTheSwap)
 {
-    if (!testsupport::haveProgram("strace"))
-        GTEST_SKIP() << "strace is not installed";
+    if (!testsupport::haveProgram("strace") ||
+        testsupport::runProgram("strace", {"-o", "/dev/null", "true"}) != 0)
+        GTEST_SKIP() << "strace is not installed or may not trace here";
     const QString folder = QDir(testsupport::temporaryFolder()).canonicalPath();
     ASSERT_TRUE(smallPackage("old")->writeToPath(folder + "/Synced.sorvina"));
     const QString trace = folder + "/trace.txt";
