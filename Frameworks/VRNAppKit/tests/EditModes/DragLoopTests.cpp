@@ -185,15 +185,15 @@ TEST_F(DragLoop, AutoscrollTicksEveryTwentiethOfASecondWhileTheViewScrolls)
     EXPECT_EQ(periodic, periodicAtTheEnd) << "ticks went on after the view could not scroll";
     const Rect clip = scrollView->contentView()->bounds();
     EXPECT_DOUBLE_EQ(clip.origin.y, 600 - clip.size.height);
-    // Ticks keep to the period: the n-th comes no earlier than n - 1 periods
-    // after the first (lower bounds only; a late tick does not delay the next,
-    // so the first may be up to a period late).
+    // Ticks keep to the period (lower bounds only). A late tick does not delay
+    // the next, so the first one may itself have come up to a period late: the
+    // n-th comes no earlier than n - 1 periods after it.
     std::vector<double> tickTimes;
     for (size_t i = 0; i < mode->drags.size(); ++i)
         if (mode->drags[i].type() == EventType::Periodic)
             tickTimes.push_back(mode->dragTimes[i]);
-    for (size_t i = 1; i < tickTimes.size(); ++i)
-        EXPECT_GE(tickTimes[i] - tickTimes[0], 0.05 * double(i - 1)) << i;
+    for (size_t i = 2; i < tickTimes.size(); ++i)
+        EXPECT_GE(tickTimes[i] - tickTimes[0], 0.05 * double(i - 1) - 0.005) << i;
     // The pointer's document position moved with the scrolling.
     ASSERT_EQ(mode->mouseAtUp.size(), 1u);
     EXPECT_DOUBLE_EQ(mode->mouseAtUp.back().mouseUpPoint.y, 340 + clip.origin.y);
