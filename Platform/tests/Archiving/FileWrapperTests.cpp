@@ -388,6 +388,10 @@ TEST(FileWrapper, WrittenFilesAndFoldersReachTheDiskBeforeTheSwap)
     const QString folder = QDir(testsupport::temporaryFolder()).canonicalPath();
     ASSERT_TRUE(smallPackage("old")->writeToPath(folder + "/Synced.sorvina"));
     const QString trace = folder + "/trace.txt";
+    // The leak checker of sanitized builds cannot run under a tracer.
+    const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS",
+            sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") + "detect_leaks=0");
     QString output;
     ASSERT_EQ(runFileWrapperChild("DISABLED_ReplaceAPackage", folder,
                                   {"strace", "-f", "-qq", "-y", "-o", trace, "-e",
@@ -395,6 +399,10 @@ TEST(FileWrapper, WrittenFilesAndFoldersReachTheDiskBeforeTheSwap)
                                   &output),
               0)
         << output.toStdString();
+    if (sanitizerOptions.isNull())
+        qunsetenv("ASAN_OPTIONS");
+    else
+        qputenv("ASAN_OPTIONS", sanitizerOptions);
     QFile file(trace);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
