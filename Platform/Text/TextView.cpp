@@ -13,6 +13,8 @@
 #include "Interface/Window.h"
 #include "RTFReader.h"
 #include "RTFWriter.h"
+#include "TextAttachment.h"
+#include "TextViewAttachmentClickDelegate.h"
 
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace platform {
 
@@ -36,6 +39,43 @@ namespace {
 template <void (TextView::*Method)(Object *)> void addTextAction(Class &cls, const char *name)
 {
     cls.addAction(QString::fromLatin1(name), Method);
+}
+
+// The attachment cell whose frame holds a point of the text view, with that
+// frame (view coordinates) and its character's index.
+struct AttachmentCellHit
+{
+    std::shared_ptr<TextAttachment> attachment; // keeps the cell alive
+    Rect frame;
+    qint64 characterIndex = 0;
+};
+
+std::optional<AttachmentCellHit> attachmentCellAtPoint(const TextView &view, const Point &point)
+{
+    LayoutManager *manager = view.layoutManager();
+    TextStorage *storage = view.textStorage();
+    TextContainer *container = view.textContainer();
+    if (!manager || !storage || !container || storage->length() == 0)
+        return std::nullopt;
+    const Point origin = view.textContainerOrigin();
+    const Point inContainer(point.x - origin.x, point.y - origin.y);
+    const qint64 glyph = manager->glyphIndexForPoint(inContainer, container);
+    if (glyph < 0 || glyph >= manager->numberOfGlyphs())
+        return std::nullopt;
+    const qint64 character = manager->characterIndexForGlyphAtIndex(glyph);
+    if (character < 0 || character >= storage->length() ||
+        storage->string().at(character) != QChar(AttachmentCharacter))
+        return std::nullopt;
+    auto attachment =
+        objectFromVariant<TextAttachment>(storage->attribute(AttachmentAttributeName, character));
+    if (!attachment || !attachment->attachmentCell())
+        return std::nullopt;
+    Rect frame = manager->boundingRectForGlyphRange(Range(glyph, 1), container);
+    frame.origin.x += origin.x;
+    frame.origin.y += origin.y;
+    if (!frame.containsPoint(point))
+        return std::nullopt;
+    return AttachmentCellHit{attachment, frame, character};
 }
 
 bool isParagraphEnd(QChar c)
@@ -129,6 +169,12 @@ PLATFORM_DEFINE_CLASS(TextView, [](Class &cls) {
     addTextAction<&TextView::scrollPageUp>(cls, "scrollPageUp:");
     addTextAction<&TextView::scrollPageDown>(cls, "scrollPageDown:");
     addTextAction<&TextView::selectAll>(cls, "selectAll:");
+    // An empty selection at the start of the text.
+    cls.addAction(QStringLiteral("deselectAll:"), [](Object &target, Object *) {
+        auto &view = static_cast<TextView &>(target);
+        if (view.isSelectable())
+            view.setSelectedRange(Range(0, 0));
+    });
     addTextAction<&TextView::selectWord>(cls, "selectWord:");
     addTextAction<&TextView::selectParagraph>(cls, "selectParagraph:");
     addTextAction<&TextView::selectLine>(cls, "selectLine:");
@@ -1908,6 +1954,20 @@ void TextView::mouseDown(const Event &event)
     m_dragOrigin = start;
     m_anchor = start.location;
     setSelection(start, SelectionAffinity::Downstream, true);
+    // A click on an attachment's cell goes on to a delegate that asks for it.
+    if (clicks > 2)
+        return;
+    auto *listener = dynamic_cast<TextViewAttachmentClickDelegate *>(delegate());
+    if (!listener)
+        return;
+    if (const auto hit = attachmentCellAtPoint(*this, event.locationInView(*this))) {
+        auto keep = shared_from_this();
+        TextAttachmentCell &cell = *hit->attachment->attachmentCell();
+        if (clicks == 2)
+            listener->textViewDoubleClickedOnCell(*this, cell, hit->frame, hit->characterIndex);
+        else
+            listener->textViewClickedOnCell(*this, cell, hit->frame, hit->characterIndex);
+    }
 }
 
 void TextView::mouseDragged(const Event &event)

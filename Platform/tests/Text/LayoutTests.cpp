@@ -2,6 +2,7 @@
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "Runtime/Class.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "Text/FontCache.h"
 #include "Text/Hyphenation.h"
@@ -13,7 +14,6 @@
 #include "Text/TextStorage.h"
 #include "Text/Typesetter.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -674,14 +674,7 @@ public:
 
 TEST(Layout, AttachmentsTakeTheirCellsRoomAndDrawThroughTheHook)
 {
-    QImage picture(30, 40, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    picture.setDotsPerMeterX(2835); // 72 per inch: one pixel per point
-    picture.setDotsPerMeterY(2835);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = testsupport::pngOfColor(30, 40, Qt::red);
     auto attachment =
         create<TextAttachment>(FileWrapper::regularFile(png, QStringLiteral("red.png")));
 

@@ -1,16 +1,21 @@
+#include "Foundation/FileWrapper.h"
 #include "Foundation/UndoManager.h"
 #include "Graphics/Color.h"
 #include "Interface/Application.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
+#include "Text/TextAttachment.h"
 #include "Text/TextView.h"
+#include "Text/TextViewAttachmentClickDelegate.h"
 
+#include "TestPictures.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
@@ -238,6 +243,71 @@ TEST(TextViewEditing, ClicksPlaceSelectAndExtend)
     // A third click right after selects the paragraph.
     QTest::mouseClick(handle, Qt::LeftButton, {}, at(8));
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(0), qint64(17)));
+}
+
+// A delegate that hears of clicks on attachment cells.
+struct CellClicks : TextViewDelegate, TextViewAttachmentClickDelegate
+{
+    std::vector<std::pair<int, qint64>> clicks; // (1 or 2 clicks, character index)
+    Rect lastFrame;
+    void textViewClickedOnCell(TextView &, TextAttachmentCell &, const Rect &frame,
+                               qint64 index) override
+    {
+        clicks.push_back({1, index});
+        lastFrame = frame;
+    }
+    void textViewDoubleClickedOnCell(TextView &, TextAttachmentCell &, const Rect &frame,
+                                     qint64 index) override
+    {
+        clicks.push_back({2, index});
+        lastFrame = frame;
+    }
+};
+
+// Clicks on an attachment's picture reach the delegate after the view placed
+// the selection; clicks on text do not. Deselecting leaves the insertion
+// point at the start.
+TEST(TextViewAttachments, ClicksOnACellReachTheDelegate)
+{
+    const QByteArray png = testsupport::pngOfColor(30, 40, Qt::red);
+    auto attachment =
+        create<TextAttachment>(FileWrapper::regularFile(png, QStringLiteral("red.png")));
+
+    Editor editor;
+    CellClicks delegate;
+    editor.view->setDelegate(&delegate);
+    editor.view->setString(QStringLiteral("ab\xFFFC"
+                                          "cd"));
+    editor.view->textStorage()->addAttribute(AttachmentAttributeName, toVariant(attachment),
+                                             Range(2, 1));
+    QCoreApplication::processEvents();
+    QWindow *handle = editor.window->widget()->windowHandle();
+    // The middle of the picture: right of the caret before it, half its size.
+    const Rect caret = editor.view->insertionPointRectForCharacterIndex(2);
+    const Rect next = editor.view->insertionPointRectForCharacterIndex(3);
+    const Point middle((caret.minX() + next.minX()) / 2, caret.maxY() - 15);
+    const Point inWidget = editor.view->transformToWidget().transformPoint(middle);
+    const QPoint onCell =
+        editor.widget()->mapTo(editor.window->widget(), QPoint(int(inWidget.x), int(inWidget.y)));
+
+    QTest::mouseClick(handle, Qt::LeftButton, {}, onCell);
+    ASSERT_EQ(delegate.clicks.size(), 1u);
+    EXPECT_EQ(delegate.clicks[0], std::make_pair(1, qint64(2)));
+    EXPECT_NEAR(delegate.lastFrame.width(), 30, 1);
+    EXPECT_TRUE(delegate.lastFrame.containsPoint(middle));
+    QTest::mouseClick(handle, Qt::LeftButton, {}, onCell); // the second click of a double click
+    ASSERT_EQ(delegate.clicks.size(), 2u);
+    EXPECT_EQ(delegate.clicks[1], std::make_pair(2, qint64(2)));
+
+    QTest::qWait(600); // apart from the last click
+    const QPoint onText = editor.widget()->mapTo(editor.window->widget(), editor.pixelAt(0));
+    QTest::mouseClick(handle, Qt::LeftButton, {}, onText + QPoint(2, 0));
+    EXPECT_EQ(delegate.clicks.size(), 2u);
+
+    editor.view->setSelectedRange(Range(3, 2));
+    EXPECT_TRUE(editor.view->tryToPerform(QStringLiteral("deselectAll:"), nullptr));
+    EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(0), qint64(0)));
+    editor.view->setDelegate(nullptr);
 }
 
 TEST(TextViewPasteboard, CopiesCutsAndPastesPlainAndRichText)

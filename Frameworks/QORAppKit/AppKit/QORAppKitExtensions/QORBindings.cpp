@@ -31,12 +31,16 @@ void propagateValue(const QORBindingOwner &owner, const QVariant &value, const Q
     static const char *const method = "propagateValue:forBinding:";
     QVariant result = value;
     if (const platform::ValueTransformerPtr transformer = transformerOf(*info)) {
-        if (transformer->allowsReverseTransformation())
-            result = transformer->reverseTransformedValue(value);
-        else
+        // A one-way transformer's control shows the value in another unit or
+        // kind: writing the control's value back untransformed would put a
+        // value of the wrong kind into the model, so nothing is written.
+        if (!transformer->allowsReverseTransformation()) {
             platform::log(QStringLiteral("WARNING: binding \"%1\" has value transformer, but it "
                                          "doesn't allow reverse transformations in %2")
                               .arg(binding, QLatin1String(method)));
+            return;
+        }
+        result = transformer->reverseTransformedValue(value);
     }
     const platform::ObjectPtr object = info->observedObject.lock();
     if (!object) {

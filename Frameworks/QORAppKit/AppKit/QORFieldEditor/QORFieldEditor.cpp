@@ -110,20 +110,26 @@ void QORFieldEditor::didChangeText()
     }
 }
 
+void QORFieldEditor::insertText(const QString &text, const Range &replacementRange)
+{
+    if (replacementRange.isNotFound() && !m_completePosting && isShowingList())
+        QORTextViewCompletionController::sharedController()->restoreTypedWord();
+    TextView::insertText(text, replacementRange);
+}
+
 void QORFieldEditor::doCommandBySelector(const QString &command)
 {
     auto keep = shared_from_this();
     auto controller = QORTextViewCompletionController::sharedController();
-    static const QStringList listCommands = {QStringLiteral("moveUp:"), QStringLiteral("moveDown:"),
-                                             QStringLiteral("moveRight:"),
-                                             QStringLiteral("cancelOperation:")};
+    // Backspace takes back the inline candidate (or deletes) and refreshes
+    // the list; Right takes the candidate shown.
+    static const QStringList listCommands = {
+        QStringLiteral("moveUp:"), QStringLiteral("moveDown:"), QStringLiteral("moveRight:"),
+        QStringLiteral("deleteBackward:"), QStringLiteral("cancelOperation:")};
     if (isShowingList()) {
         if (listCommands.contains(command)) {
             m_commandHandling = true;
-            if (command == QLatin1String("moveRight:"))
-                controller->endDisplay();
-            else
-                controller->performAction(command, this);
+            controller->performAction(command, this);
             m_commandHandling = false;
             return;
         }

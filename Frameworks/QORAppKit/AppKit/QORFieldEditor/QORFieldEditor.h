@@ -53,6 +53,10 @@ public:
     void completeWord(platform::Object *sender);
     void complete(platform::Object *sender) override { completeWord(sender); }
     void didChangeText() override;
+    // Typing while the list shows an inline candidate goes on from the typed
+    // word (the candidate is taken back first).
+    using platform::TextView::insertText;
+    void insertText(const QString &text, const platform::Range &replacementRange) override;
     void doCommandBySelector(const QString &command) override;
 
     // Makes a window's field editor one of these.

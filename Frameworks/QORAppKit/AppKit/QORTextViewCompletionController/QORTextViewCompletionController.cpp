@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace platform;
 
@@ -40,31 +41,27 @@ public:
     bool canBecomeMainWindow() const override { return false; }
 };
 
-// Closes the list when the text view's window moves, resizes or goes
-// inactive.
+// Closes the list on the events of a widget it watches: the text view's
+// window moving, resizing, going inactive or being blocked by a sheet (a
+// window-modal dialog); the text view's widget moving in its clip view when
+// the text scrolls.
 class WindowWatcher : public QObject
 {
 public:
-    WindowWatcher(QObject *parent, std::function<void()> close)
-        : QObject(parent), m_close(std::move(close))
+    WindowWatcher(QObject *parent, std::vector<QEvent::Type> closing, std::function<void()> close)
+        : QObject(parent), m_closing(std::move(closing)), m_close(std::move(close))
     {
     }
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::WindowDeactivate:
-        case QEvent::Hide:
+        if (watched == parent() &&
+            std::find(m_closing.begin(), m_closing.end(), event->type()) != m_closing.end())
             m_close();
-            break;
-        default:
-            break;
-        }
         return false;
     }
 
 private:
+    std::vector<QEvent::Type> m_closing;
     std::function<void()> m_close;
 };
 
@@ -134,6 +131,8 @@ PLATFORM_DEFINE_CLASS(QORTextViewCompletionController, [](Class &cls) {
     using C = QORTextViewCompletionController;
     cls.addAction(QStringLiteral("moveUp:"), &C::moveUp);
     cls.addAction(QStringLiteral("moveDown:"), &C::moveDown);
+    cls.addAction(QStringLiteral("moveRight:"), &C::moveRight);
+    cls.addAction(QStringLiteral("deleteBackward:"), &C::deleteBackward);
     cls.addAction(QStringLiteral("insertTab:"), &C::insertTab);
     cls.addAction(QStringLiteral("insertNewline:"), &C::insertNewline);
     cls.addAction(QStringLiteral("complete:"), &C::complete);
@@ -219,6 +218,8 @@ void QORTextViewCompletionController::displayCompletions(const QStringList &comp
     m_insertedLength = partialWordRange.length;
     m_completions = completions;
     m_selectedRow = -1;
+    m_inlineText.clear();
+    m_charRange = Range{Range::NotFound, 0};
     m_list->rows = completions;
     m_list->selected = -1;
     placeWindow();
@@ -287,6 +288,7 @@ void QORTextViewCompletionController::insertInline(const QString &candidate)
     if (!textView)
         return;
     auto undo = textView->undoManager();
+    const bool wasInserting = std::exchange(m_inserting, true);
     if (undo)
         undo->disableUndoRegistration();
     textView->replaceCharactersInRange(Range{m_wordStart, m_insertedLength}, candidate);
@@ -296,6 +298,46 @@ void QORTextViewCompletionController::insertInline(const QString &candidate)
     textView->setSelectedRange(Range{m_wordStart + typed, m_insertedLength - typed});
     if (undo)
         undo->enableUndoRegistration();
+    m_inlineText = candidate;
+    m_charRange = textView->selectedRange();
+    m_inserting = wasInserting;
+}
+
+bool QORTextViewCompletionController::restoreTypedWord()
+{
+    auto textView = m_textView.lock();
+    if (!textView || !takeBackInlineCandidate(*textView))
+        return false;
+    m_selectedRow = -1;
+    if (m_list) {
+        m_list->selected = -1;
+        m_list->setNeedsDisplay(true);
+    }
+    return true;
+}
+
+bool QORTextViewCompletionController::takeBackInlineCandidate(TextView &textView)
+{
+    if (m_charRange.isNotFound())
+        return false;
+    m_charRange = Range{Range::NotFound, 0};
+    const Range standing{m_wordStart, m_insertedLength};
+    const QString text = textView.string();
+    if (standing.max() > text.size() ||
+        text.mid(standing.location, standing.length) != m_inlineText)
+        return false;
+    auto undo = textView.undoManager();
+    const bool wasInserting = std::exchange(m_inserting, true);
+    if (undo)
+        undo->disableUndoRegistration();
+    textView.replaceCharactersInRange(standing, m_originalString);
+    textView.setSelectedRange(Range{m_wordStart + m_originalString.size(), 0});
+    if (undo)
+        undo->enableUndoRegistration();
+    m_insertedLength = m_originalString.size();
+    m_inlineText.clear();
+    m_inserting = wasInserting;
+    return true;
 }
 
 void QORTextViewCompletionController::selectRow(int row)
@@ -315,24 +357,20 @@ void QORTextViewCompletionController::endDisplayAndComplete(bool accept)
     auto keep = shared_from_this();
     auto textView = m_textView.lock();
     const int row = m_selectedRow;
-    accept = accept && row >= 0;
-    if (textView && (accept || m_movement == Cancel)) {
-        // Back to the typed word, unrecorded ...
-        auto undo = textView->undoManager();
-        if (undo)
-            undo->disableUndoRegistration();
-        textView->replaceCharactersInRange(Range{m_wordStart, m_insertedLength}, m_originalString);
-        textView->setSelectedRange(Range{m_wordStart + m_originalString.size(), 0});
-        if (undo)
-            undo->enableUndoRegistration();
+    accept = accept && row >= 0 && m_movement != Cancel;
+    if (textView) {
+        // Back to the typed word, unrecorded, as the inline candidate was ...
+        const bool tookBack = takeBackInlineCandidate(*textView);
         // ... then the choice as one undoable change.
-        if (accept && m_movement != Cancel) {
+        if (accept && (tookBack || m_insertedLength == m_originalString.size())) {
             textView->breakUndoCoalescing();
             textView->insertText(m_completions[row],
                                  Range{m_wordStart, qint64(m_originalString.size())});
             textView->breakUndoCoalescing();
         }
     }
+    m_charRange = Range{Range::NotFound, 0};
+    m_inlineText.clear();
     m_textView.reset();
     m_completions.clear();
     m_originalString.clear();
@@ -353,23 +391,35 @@ void QORTextViewCompletionController::watchTextViewWindow()
     std::weak_ptr<QORTextViewCompletionController> self =
         std::static_pointer_cast<QORTextViewCompletionController>(shared_from_this());
     const auto close = [self] {
-        if (auto c = self.lock(); c && c->isVisible())
+        if (auto c = self.lock(); c && c->isVisible() && !c->m_inserting)
             c->endDisplayAndComplete(false);
     };
-    auto *watcher = new WindowWatcher(window->widget(), close);
+    auto *watcher = new WindowWatcher(window->widget(),
+                                      {QEvent::Move, QEvent::Resize, QEvent::WindowDeactivate,
+                                       QEvent::Hide, QEvent::WindowBlocked},
+                                      close);
     window->widget()->installEventFilter(watcher);
-    m_watcher = watcher;
+    m_watchers.push_back(watcher);
+    // Scrolling moves the text view's widget within its clip view, and the
+    // word away from the list.
+    if (auto textView = m_textView.lock(); textView && textView->widget()) {
+        auto *scrollWatcher =
+            new WindowWatcher(textView->widget(), {QEvent::Move, QEvent::Hide}, close);
+        textView->widget()->installEventFilter(scrollWatcher);
+        m_watchers.push_back(scrollWatcher);
+    }
     const auto center = NotificationCenter::defaultCenter();
-    m_observers.push_back(center->addObserver(
-        WindowDidResignKeyNotification, window, [close](const NotificationPtr &) { close(); },
-        this));
-    m_observers.push_back(center->addObserver(
-        WindowDidResizeNotification, window, [close](const NotificationPtr &) { close(); }, this));
+    for (const QString &name : {WindowDidResignKeyNotification, WindowDidResignMainNotification,
+                                WindowDidResizeNotification})
+        m_observers.push_back(center->addObserver(
+            name, window, [close](const NotificationPtr &) { close(); }, this));
 }
 
 void QORTextViewCompletionController::stopWatching()
 {
-    delete m_watcher.data();
+    for (const QPointer<QObject> &watcher : m_watchers)
+        delete watcher.data();
+    m_watchers.clear();
     for (const auto &token : m_observers)
         NotificationCenter::defaultCenter()->removeObserver(token);
     m_observers.clear();
@@ -389,6 +439,73 @@ void QORTextViewCompletionController::moveDown(Object *)
         selectRow(0);
     else if (m_selectedRow + 1 < m_completions.size())
         selectRow(m_selectedRow + 1);
+}
+
+void QORTextViewCompletionController::moveRight(Object *sender)
+{
+    auto textView = m_textView.lock();
+    if (!textView)
+        return;
+    if (!m_charRange.isNotFound() && textView->selectedRange() == m_charRange) {
+        m_movement = Right;
+        if (m_selectedRow < 0)
+            updateCompletionsAndInsert(false);
+        else
+            endDisplay();
+        return;
+    }
+    textView->moveRight(sender);
+}
+
+void QORTextViewCompletionController::deleteBackward(Object *sender)
+{
+    auto keep = shared_from_this();
+    auto textView = m_textView.lock();
+    if (!textView)
+        return;
+    m_movement = Left;
+    // The inline candidate is the selected part beyond the typed word: taking
+    // it back is what deleting that selection does, without a record of a
+    // deletion of text that was never recorded as typed.
+    if (!takeBackInlineCandidate(*textView)) {
+        const bool wasInserting = std::exchange(m_inserting, true);
+        textView->deleteBackward(sender);
+        m_inserting = wasInserting;
+    }
+    updateCompletionsAndInsert(false);
+}
+
+void QORTextViewCompletionController::updateCompletionsAndInsert(bool insert)
+{
+    auto keep = shared_from_this();
+    auto textView = m_textView.lock();
+    if (!textView)
+        return;
+    const Range range = textView->rangeForUserCompletion();
+    const QString text = textView->string();
+    QStringList words;
+    long index = -1;
+    if (!range.isNotFound() && !text.isEmpty() && range.max() <= text.size())
+        words = textView->completionsForPartialWordRange(range, &index);
+    if (words.isEmpty()) {
+        endDisplayNoComplete();
+        return;
+    }
+    m_selectedRow = -1;
+    m_completions = words;
+    m_wordStart = range.location;
+    m_insertedLength = range.length;
+    m_originalString = text.mid(range.location, range.length);
+    m_inlineText.clear();
+    m_charRange = Range{Range::NotFound, 0};
+    if (m_list) {
+        m_list->rows = words;
+        m_list->selected = -1;
+        m_list->setNeedsDisplay(true);
+    }
+    placeWindow();
+    if (insert && index >= 0 && index < long(words.size()))
+        selectRow(int(index));
 }
 
 void QORTextViewCompletionController::insertTab(Object *)
@@ -413,6 +530,7 @@ void QORTextViewCompletionController::complete(Object *)
 
 void QORTextViewCompletionController::cancelOperation(Object *)
 {
+    m_movement = Cancel;
     endDisplayNoComplete();
 }
 

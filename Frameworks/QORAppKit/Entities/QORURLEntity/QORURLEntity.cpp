@@ -1,5 +1,6 @@
 #include "QORURLEntity.h"
 
+#include "AppKit/QORAppKitExtensions/WorkspaceExtensions.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 
@@ -25,6 +26,16 @@ QString QORURLEntity::displayName() const
         return name.isEmpty() ? m_URL.toLocalFile() : name;
     }
     return m_URL.toString();
+}
+
+bool QORURLEntity::openWithFinder() const
+{
+    return qor::openURL(m_URL);
+}
+
+bool QORURLEntity::revealInFinder() const
+{
+    return isFileURL() && qor::selectFile(m_URL.toLocalFile());
 }
 
 QString QORURLEntity::description() const

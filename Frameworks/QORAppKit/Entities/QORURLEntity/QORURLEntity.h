@@ -21,6 +21,11 @@ class QORURLEntity : public QOREntityTree, public platform::Coding
 
     QUrl URL() const { return m_URL; }
     virtual QString displayName() const;
+    // Opens the URL with the desktop's default application; false without a
+    // URL or when nothing opened it.
+    bool openWithFinder() const;
+    // Shows the file selected in the file manager (see qor::selectFile).
+    bool revealInFinder() const;
     bool canRevealInFinder() const { return isFileURL(); }
     bool isFileURL() const { return m_URL.isValid() && m_URL.isLocalFile(); }
 

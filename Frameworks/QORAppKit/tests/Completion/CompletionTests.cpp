@@ -2,6 +2,7 @@
 
 #include "Foundation/UndoManager.h"
 #include "Interface/Application.h"
+#include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 #include "Text/TextView.h"
 
@@ -10,6 +11,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace platform;
 
@@ -40,14 +43,24 @@ struct Editor
     std::shared_ptr<QORTextViewCompletionController> controller =
         QORTextViewCompletionController::sharedController();
 
-    Editor()
+    std::shared_ptr<ScrollView> scrollView;
+
+    // The text view alone, or (scrolling) in a scroll view taller than it.
+    explicit Editor(bool scrolling = false)
     {
         Application::sharedApplication();
         window = create<Window>(Rect(0, 0, 400, 200), TitledWindowMask | ClosableWindowMask);
         window->setContentSize({400, 200});
-        text = create<TextView>(Rect(0, 0, 400, 200));
+        text = create<TextView>(Rect(0, 0, 400, scrolling ? 2000 : 200));
         text->setDelegate(&words);
-        window->contentView()->addSubview(text);
+        if (scrolling) {
+            scrollView = create<ScrollView>(Rect(0, 0, 400, 200));
+            scrollView->setHasVerticalScroller(true);
+            scrollView->setDocumentView(text);
+            window->contentView()->addSubview(scrollView);
+        } else {
+            window->contentView()->addSubview(text);
+        }
         window->makeKeyAndOrderFront(nullptr);
         (void)QTest::qWaitForWindowExposed(window->widget());
         window->makeFirstResponder(text);
@@ -100,20 +113,87 @@ TEST(TextViewCompletion, DownThenReturnIsOneUndoStepFromTheTypedWord)
     EXPECT_EQ(e.text->string(), QStringLiteral("A cup of teapot"));
 }
 
-TEST(TextViewCompletion, TheListClosesWhenTheWindowMoves)
+// Whatever closes the list without taking a candidate puts the typed word
+// back, so the text matches the undo stack: one undo takes the typing away.
+TEST(TextViewCompletion, OutsideEventsCloseTheListAndRestoreTheTypedWord)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Editor &)> act;
+    };
+    const Case cases[] = {
+        {"window moves",
+         [](Editor &e) {
+             const Rect frame = e.window->frame();
+             e.window->setFrame(
+                 Rect(frame.minX() + 40, frame.minY() + 30, frame.width(), frame.height()));
+         }},
+        {"text scrolls",
+         [](Editor &e) { e.scrollView->contentView()->scrollToPoint(Point(0, 40)); }},
+        {"sheet begins",
+         [](Editor &e) {
+             auto sheet = create<Window>(Rect(0, 0, 200, 80), TitledWindowMask);
+             e.window->beginSheet(sheet, nullptr);
+             QTest::qWait(30);
+             e.window->endSheet(sheet, 0);
+         }},
+        {"escape", [](Editor &e) { e.controller->cancelOperation(nullptr); }},
+    };
+    for (const Case &c : cases) {
+        Editor e(/*scrolling=*/true);
+        ASSERT_TRUE(e.controller->completeInTextView(e.text)) << c.what;
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(e.controller->isVisible()) << c.what;
+        e.controller->moveDown(nullptr);
+        ASSERT_EQ(e.text->string(), QStringLiteral("A cup of tea")) << c.what;
+        c.act(e);
+        QTest::qWait(50);
+        EXPECT_FALSE(e.controller->isVisible()) << c.what;
+        EXPECT_FALSE(e.controller->currentTextView()) << c.what;
+        EXPECT_EQ(e.text->string(), QStringLiteral("A cup of te")) << c.what;
+        e.text->undoManager()->undo();
+        EXPECT_EQ(e.text->string(), QStringLiteral("A cup of ")) << c.what;
+    }
+}
+
+// Right takes the candidate shown; Backspace takes it back and lists the
+// candidates of what is left, then deletes typed letters as usual.
+TEST(TextViewCompletion, RightTakesAndBackspaceRefreshes)
 {
     Editor e;
     ASSERT_TRUE(e.controller->completeInTextView(e.text));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(e.controller->isVisible());
     e.controller->moveDown(nullptr);
-    const Rect frame = e.window->frame();
-    e.window->setFrame(Rect(frame.minX() + 40, frame.minY() + 30, frame.width(), frame.height()));
-    QTest::qWait(50);
+    e.controller->moveDown(nullptr);
+    ASSERT_EQ(e.text->string(), QStringLiteral("A cup of teapot"));
+    e.controller->deleteBackward(nullptr);
+    EXPECT_TRUE(e.controller->isVisible());
+    EXPECT_EQ(e.text->string(), QStringLiteral("A cup of te"));
+    EXPECT_EQ(e.controller->selectedRow(), -1);
+    e.controller->deleteBackward(nullptr);
+    EXPECT_EQ(e.text->string(), QStringLiteral("A cup of t"));
+    QCoreApplication::processEvents(); // the key's undo group ends with its event
+    EXPECT_EQ(e.controller->completions(), (QStringList{"tea", "teapot", "teaspoon", "toast"}));
+    // Right with no candidate shown moves the insertion point, list kept.
+    e.text->setSelectedRange(Range{9, 0});
+    e.controller->moveRight(nullptr);
+    EXPECT_EQ(e.text->selectedRange(), (Range{10, 0}));
+    EXPECT_TRUE(e.controller->isVisible());
+    e.controller->moveDown(nullptr);
+    e.controller->moveDown(nullptr);
+    e.controller->moveDown(nullptr);
+    e.controller->moveDown(nullptr);
+    EXPECT_EQ(e.text->string(), QStringLiteral("A cup of toast"));
+    e.controller->moveRight(nullptr);
     EXPECT_FALSE(e.controller->isVisible());
-    EXPECT_FALSE(e.controller->currentTextView());
-    // Nothing was accepted: the inline candidate stays, unrecorded.
-    EXPECT_EQ(e.text->string(), QStringLiteral("A cup of tea"));
+    EXPECT_EQ(e.text->string(), QStringLiteral("A cup of toast"));
+    // Undo: the choice, then the backspace, then the typing.
+    e.text->undoManager()->undo();
+    EXPECT_EQ(e.text->string(), QStringLiteral("A cup of t"));
+    e.text->undoManager()->undo();
+    EXPECT_EQ(e.text->string(), QStringLiteral("A cup of te"));
+    e.text->undoManager()->undo();
+    EXPECT_EQ(e.text->string(), QStringLiteral("A cup of "));
 }
 
 // Completing again while the list shows restores the typed word.
@@ -197,6 +277,27 @@ TEST(FieldEditor, TypingInAFieldOpensTheListAndKeysWorkIt)
     EXPECT_TRUE(controller->isVisible());
     QTest::keyClick(editor->widget(), Qt::Key_Escape);
     EXPECT_FALSE(controller->isVisible());
+    EXPECT_EQ(editor->string(), QStringLiteral("Pr"));
+    // Backspace while the list shows refreshes it for what is left; a
+    // candidate shown inline is taken back first, typing goes on from the
+    // typed word.
+    field->selectText(nullptr);
+    QTest::keyClicks(editor->widget(), QStringLiteral("Par"));
+    EXPECT_EQ(controller->completions(), (QStringList{"Paris", "Parma"}));
+    QTest::keyClick(editor->widget(), Qt::Key_Down);
+    EXPECT_EQ(editor->string(), QStringLiteral("Paris"));
+    QTest::keyClick(editor->widget(), Qt::Key_Backspace);
+    EXPECT_EQ(editor->string(), QStringLiteral("Par"));
+    EXPECT_TRUE(controller->isVisible());
+    QTest::keyClick(editor->widget(), Qt::Key_Backspace);
+    QTest::keyClick(editor->widget(), Qt::Key_Backspace);
+    EXPECT_EQ(editor->string(), QStringLiteral("P"));
+    EXPECT_EQ(controller->completions(), (QStringList{"Paris", "Parma", "Prague"}));
+    QTest::keyClick(editor->widget(), Qt::Key_Down);
+    EXPECT_EQ(editor->string(), QStringLiteral("Paris"));
+    QTest::keyClicks(editor->widget(), QStringLiteral("r"));
+    EXPECT_EQ(editor->string(), QStringLiteral("Pr"));
+    controller->endDisplayNoComplete();
     places.autoComplete = false;
     field->selectText(nullptr);
     QTest::keyClicks(editor->widget(), QStringLiteral("Pa"));

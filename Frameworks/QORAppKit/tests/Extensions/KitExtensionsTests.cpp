@@ -166,14 +166,16 @@ TEST(Bindings, OneWayTransformersAndIncompleteBindings)
     ValueTransformer::setValueTransformer(std::make_shared<Centimetres>(false),
                                           QStringLiteral("KitTestOneWay"));
     auto model = create<Measure>();
+    model->setPoints(72);
     QORBindings bindings;
     bindings.bind(QStringLiteral("value"), model, QStringLiteral("points"), {},
                   {nullptr, QStringLiteral("KitTestOneWay")});
     {
         LogCapture log;
+        // The control shows centimetres; 5 cm cannot go back, and 5 points
+        // would be a wrong value: the model keeps its own, with the warning.
         bindings.propagateValue(5.0, QStringLiteral("value"));
-        // Passed on unchanged, with the warning.
-        EXPECT_DOUBLE_EQ(model->points(), 5.0);
+        EXPECT_DOUBLE_EQ(model->points(), 72.0);
         ASSERT_EQ(log.lines.size(), 1);
         EXPECT_EQ(log.lines[0], QStringLiteral("WARNING: binding \"value\" has value transformer, "
                                                "but it doesn't allow reverse transformations in "
@@ -183,7 +185,7 @@ TEST(Bindings, OneWayTransformersAndIncompleteBindings)
         LogCapture log;
         bindings.propagateValue(6.0, QStringLiteral("unbound"));
         EXPECT_TRUE(log.lines.isEmpty());
-        EXPECT_DOUBLE_EQ(model->points(), 5.0);
+        EXPECT_DOUBLE_EQ(model->points(), 72.0);
     }
     EXPECT_THROW(bindings.propagateValue(1.0, QString()), AssertionFailure);
 

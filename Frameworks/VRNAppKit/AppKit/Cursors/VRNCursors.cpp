@@ -6,6 +6,7 @@
 #include "Foundation/PropertyList.h"
 #include "Geometry/BezierPath.h"
 #include "Graphics/CairoContext.h"
+#include "Graphics/ImageRep.h"
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
 #include "Interface/View.h"
@@ -17,6 +18,9 @@
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 using namespace platform;
@@ -169,15 +173,64 @@ QImage cursorImageRepresentation(const QImage &glyph, const Size &glyphSize, dou
     return result;
 }
 
+namespace {
+
+// The glyph of a cursor folder: its size in points and a drawing of it into
+// a transparent image at a scale (pixels per point).
+struct Glyph
+{
+    Size size;
+    std::function<void(QImage &image, double scale)> draw;
+};
+
+// A one-page PDF ("cursor.pdf") or an SVG drawing ("cursor.svg"); the PDF
+// wins when a folder holds both. Nothing for a missing, empty or unreadable
+// glyph.
+std::optional<Glyph> glyphOf(const QMap<QString, FileWrapperPtr> &children)
+{
+    if (const FileWrapperPtr pdf = children.value(QStringLiteral("cursor.pdf"))) {
+        const QByteArray data = pdf->regularFileContents();
+        if (data.isEmpty())
+            return std::nullopt;
+        Error error;
+        const PDFImageRepPtr page = PDFImageRep::fromData(data, 0, &error);
+        if (!page) {
+            log(QStringLiteral("Cannot read cursor glyph: %1").arg(error.localizedDescription()));
+            return std::nullopt;
+        }
+        const Size size = page->bounds().size;
+        return Glyph{size, [page, size](QImage &image, double scale) {
+                         // y-up points over the image, as the page expects.
+                         CairoContext context(image, scale);
+                         page->drawInRect(context, Rect(Point(), size));
+                     }};
+    }
+    const FileWrapperPtr svg = children.value(QStringLiteral("cursor.svg"));
+    if (!svg)
+        return std::nullopt;
+    const QByteArray data = svg->regularFileContents();
+    if (data.isEmpty())
+        return std::nullopt;
+    auto renderer = std::make_shared<QSvgRenderer>(data);
+    if (!renderer->isValid())
+        return std::nullopt;
+    const QSizeF size = renderer->defaultSize();
+    return Glyph{Size(size.width(), size.height()), [renderer](QImage &image, double) {
+                     QPainter painter(&image);
+                     renderer->render(&painter);
+                 }};
+}
+
+} // namespace
+
 CursorPtr cursorWithDirectoryFileWrapper(const FileWrapper &folder)
 {
     const auto &children = folder.fileWrappers();
-    const FileWrapperPtr glyphWrapper = children.value(QStringLiteral("cursor.svg"));
     const FileWrapperPtr infoWrapper = children.value(QStringLiteral("info.plist"));
-    if (!glyphWrapper || !infoWrapper)
+    if (!infoWrapper)
         return nullptr;
-    const QByteArray glyphData = glyphWrapper->regularFileContents();
-    if (glyphData.isEmpty())
+    const std::optional<Glyph> glyph = glyphOf(children);
+    if (!glyph || !(glyph->size.width > 0 && glyph->size.height > 0))
         return nullptr;
     Error error;
     const QVariant info = PropertyList::read(infoWrapper->regularFileContents(), nullptr, &error);
@@ -186,21 +239,15 @@ CursorPtr cursorWithDirectoryFileWrapper(const FileWrapper &folder)
         return nullptr;
     }
     const QVariantMap parameters = info.toMap();
-    QSvgRenderer renderer(glyphData);
-    if (!renderer.isValid())
-        return nullptr;
-    const QSizeF size = renderer.defaultSize();
-    const Size glyphSize(size.width(), size.height());
     QImage images[2];
     for (int i = 0; i < 2; ++i) {
         const double scale = i + 1;
-        QImage glyph(int(std::lround(size.width() * scale)),
-                     int(std::lround(size.height() * scale)), QImage::Format_ARGB32_Premultiplied);
-        glyph.fill(Qt::transparent);
-        QPainter painter(&glyph);
-        renderer.render(&painter);
-        painter.end();
-        images[i] = cursorImageRepresentation(glyph, glyphSize, scale, parameters);
+        QImage image(int(std::lround(glyph->size.width * scale)),
+                     int(std::lround(glyph->size.height * scale)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        glyph->draw(image, scale);
+        images[i] = cursorImageRepresentation(image, glyph->size, scale, parameters);
     }
     // Hot-spot values are whole points (fractions dropped).
     const Point hotSpot(std::trunc(number(parameters, "hotx")),

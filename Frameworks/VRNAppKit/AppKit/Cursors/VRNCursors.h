@@ -19,8 +19,9 @@ class View;
 // The framework's named cursors and the arrow cursors with an adornment.
 //
 // A named cursor is drawn from a folder of the framework's "cursors"
-// resource folder: "cursor.svg" (or "cursor.pdf"), the glyph, whose size in
-// points is the glyph's size, and "info.plist" with the hot spot ("hotx",
+// resource folder: "cursor.pdf" (a one-page PDF whose page size is the
+// glyph's size in points) or "cursor.svg" (an SVG drawing of the glyph's
+// size; the PDF is taken when a folder holds both), and "info.plist" with the hot spot ("hotx",
 // "hoty", points from the top-left of the finished image), the drop shadow
 // ("shadowoffsetx", "shadowoffsety", "blur", "shadowcolor" as four numbers)
 // and nothing else. The glyph gets a white outline and a soft shadow and is
@@ -78,8 +79,8 @@ CursorPtr createTableFrameCursor(); // the desktop's crosshair
 // cannot be found or read (with a log line), null when its contents give no
 // cursor.
 CursorPtr createCursorForResource(const QString &name);
-// A cursor from a cursor folder; null when "cursor.svg"/"cursor.pdf" or
-// "info.plist" is missing or empty, or the property list cannot be read.
+// A cursor from a cursor folder; null when the glyph ("cursor.pdf" or
+// "cursor.svg") or "info.plist" is missing or empty, or either cannot be read.
 CursorPtr cursorWithDirectoryFileWrapper(const platform::FileWrapper &folder);
 // The finished cursor image of a glyph at a scale (1 or 2): the glyph
 // outlined in white, with its drop shadow, in an image of (w + 2m) x (h + 2m)

@@ -2,6 +2,8 @@
 
 #include "Interface/SavePanel.h"
 
+#include <QFileDialog>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -73,7 +75,7 @@ void VRNExportAccessoryViewController::setSelectedExportFormat(
     if (!format)
         return;
     m_selected = format;
-    if (m_savePanel && !m_separateFiles)
+    if (!m_separateFiles)
         applyAllowedTypes();
     showSelectedFormat();
 }
@@ -81,8 +83,7 @@ void VRNExportAccessoryViewController::setSelectedExportFormat(
 void VRNExportAccessoryViewController::setForceSeparateFiles(bool separate)
 {
     m_separateFiles = separate;
-    if (m_savePanel)
-        applyAllowedTypes();
+    applyAllowedTypes();
     if (m_separate && m_separate->isChecked() != separate)
         m_separate->setChecked(separate);
 }
@@ -90,7 +91,7 @@ void VRNExportAccessoryViewController::setForceSeparateFiles(bool separate)
 void VRNExportAccessoryViewController::setNumberOfSelectedItems(unsigned count)
 {
     m_selectedItems = count;
-    if (!m_tabs)
+    if (!m_tabs || !m_selectionTab)
         return;
     const int index = m_tabs->indexOf(m_selectionTab);
     if (count > 0 && index < 0)
@@ -102,7 +103,7 @@ void VRNExportAccessoryViewController::setNumberOfSelectedItems(unsigned count)
 void VRNExportAccessoryViewController::setMaximumPages(unsigned pages)
 {
     m_maximumPages = pages;
-    if (m_start) {
+    if (m_start && m_end) {
         m_start->setRange(1, int(std::max(1u, pages)));
         m_end->setRange(1, int(std::max(1u, pages)));
     }
@@ -154,7 +155,8 @@ void VRNExportAccessoryViewController::setEndPageNumber(unsigned page)
 void VRNExportAccessoryViewController::setSavePanel(platform::SavePanel *panel)
 {
     m_savePanel = panel;
-    if (m_savePanel)
+    m_savePanelDialog = panel ? panel->dialog() : nullptr;
+    if (panel)
         applyAllowedTypes();
 }
 
@@ -167,8 +169,8 @@ QStringList VRNExportAccessoryViewController::allowedTypes() const
 
 void VRNExportAccessoryViewController::applyAllowedTypes()
 {
-    if (m_savePanel)
-        m_savePanel->setAllowedContentTypes(allowedTypes());
+    if (platform::SavePanel *panel = savePanel())
+        panel->setAllowedContentTypes(allowedTypes());
 }
 
 QWidget *VRNExportAccessoryViewController::view()
@@ -212,6 +214,8 @@ QWidget *VRNExportAccessoryViewController::view()
     selectionLayout->addWidget(new QLabel(tr("The selected frames")));
     layout->addWidget(m_tabs);
     m_separate = new QCheckBox(tr("Each page into a file of its own"));
+    // A view made for a later export shows the choices kept from earlier ones.
+    m_separate->setChecked(m_separateFiles);
     layout->addWidget(m_separate);
     setMaximumPages(m_maximumPages);
     setNumberOfSelectedItems(m_selectedItems);

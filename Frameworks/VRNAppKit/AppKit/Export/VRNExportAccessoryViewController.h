@@ -90,7 +90,10 @@ class VRNExportAccessoryViewController : public platform::Object
     unsigned validateStartPageNumber(unsigned page) const;
     unsigned validateEndPageNumber(unsigned page) const;
 
-    platform::SavePanel *savePanel() const { return m_savePanel; }
+    // The panel is not owned: it reads as none once the panel (and with it
+    // its dialog) is gone, so a controller kept across exports never reaches
+    // a closed panel.
+    platform::SavePanel *savePanel() const { return m_savePanelDialog ? m_savePanel : nullptr; }
     void setSavePanel(platform::SavePanel *panel);
     // What the panel accepts now.
     QStringList allowedTypes() const;
@@ -114,17 +117,21 @@ private:
     unsigned m_maximumPages = 0;
     unsigned m_selectedItems = 0;
     platform::SavePanel *m_savePanel = nullptr;
+    QPointer<QObject> m_savePanelDialog; // the panel's dialog: gone with the panel
     bool m_updating = false;
 
+    // The panel's dialog owns the view once it shows it and deletes it with
+    // itself; every widget is held through a guarded pointer, so the
+    // controller sees a view it no longer has as none and makes a new one.
     QPointer<QWidget> m_view;
-    QComboBox *m_formatPopUp = nullptr;
-    QSpinBox *m_resolution = nullptr;
-    QComboBox *m_colorModel = nullptr;
-    QCheckBox *m_alpha = nullptr;
-    QDoubleSpinBox *m_quality = nullptr;
-    QTabWidget *m_tabs = nullptr;
-    QWidget *m_selectionTab = nullptr;
-    QSpinBox *m_start = nullptr;
-    QSpinBox *m_end = nullptr;
-    QCheckBox *m_separate = nullptr;
+    QPointer<QComboBox> m_formatPopUp;
+    QPointer<QSpinBox> m_resolution;
+    QPointer<QComboBox> m_colorModel;
+    QPointer<QCheckBox> m_alpha;
+    QPointer<QDoubleSpinBox> m_quality;
+    QPointer<QTabWidget> m_tabs;
+    QPointer<QWidget> m_selectionTab;
+    QPointer<QSpinBox> m_start;
+    QPointer<QSpinBox> m_end;
+    QPointer<QCheckBox> m_separate;
 };

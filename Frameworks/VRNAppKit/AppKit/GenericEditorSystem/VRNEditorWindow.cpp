@@ -1,4 +1,6 @@
 #include "AppKit/GenericEditorSystem/VRNEditorWindow.h"
+#include "AppKit/EditModes/VRNEditMode/ResponderEditModes.h"
+#include "AppKit/Grabpoints/VRNEvent/VRNEvent.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
@@ -309,6 +311,18 @@ void VRNEditorWindow::willRemoveEditorViewController(const VRNEditorViewControll
 {
     if (auto documentPane = std::dynamic_pointer_cast<VRNDocumentEditorViewController>(pane))
         documentPane->setDocument(nullptr);
+}
+
+void VRNEditorWindow::sendEvent(const platform::Event &event)
+{
+    if (const VRNEvent *grabpointEvent = VRNEvent::fromEvent(event)) {
+        if (grabpointEvent->subtype() == VRNEvent::GrabpointClickedSubtype) {
+            auto keep = self();
+            VRNAppKit::grabpointClicked(firstResponder().get(), *grabpointEvent);
+        }
+        return;
+    }
+    VRNWindow::sendEvent(event);
 }
 
 bool VRNEditorWindow::makeFirstResponder(const std::shared_ptr<Responder> &responder)

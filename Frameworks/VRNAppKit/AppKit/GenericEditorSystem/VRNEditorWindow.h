@@ -79,6 +79,11 @@ class VRNEditorWindow : public VRNWindow
 
     // A document view becoming first responder makes its pane current.
     bool makeFirstResponder(const std::shared_ptr<platform::Responder> &responder) override;
+    // A grab-point event of subtype 0 (a click on a grab point that no edit
+    // mode handled itself) goes to the first responder's grabpointClicked,
+    // along the responder chain to the effective edit mode; grab-point events
+    // of other subtypes are dropped; every other event is dispatched as usual.
+    void sendEvent(const platform::Event &event) override;
 
     // The layout tree as it stands.
     VRNSplitViewStructureNodePtr splitViewTree() const;

@@ -75,6 +75,26 @@ std::optional<std::pair<Color, Color>> VRNColorScaleSliderCell::scaleColors() co
     return std::nullopt;
 }
 
+std::vector<Color> VRNColorScaleSliderCell::scaleStops() const
+{
+    const auto ends = scaleColors();
+    if (!ends)
+        return {};
+    if (m_scaleType != 7)
+        return {ends->first, ends->second};
+    // Saturation and brightness of the hue scale's ends are the colour's own.
+    const auto rgb = inModel(*m_color, ColorSpaceModel::RGB);
+    float h = 0, s = 0, v = 0;
+    QColor::fromRgbF(float(rgb->component(0)), float(rgb->component(1)), float(rgb->component(2)))
+        .getHsvF(&h, &s, &v);
+    std::vector<Color> stops;
+    for (int sextant = 0; sextant <= 6; ++sextant) {
+        const QColor c = QColor::fromHsvF(float(sextant % 6) / 6.0f, s, v);
+        stops.push_back(Color::deviceRGB(c.redF(), c.greenF(), c.blueF(), m_color->alpha()));
+    }
+    return stops;
+}
+
 Rect VRNColorScaleSliderCell::barRect(const Rect &bounds) const
 {
     // The groove, grown 7 points upward.
@@ -84,13 +104,12 @@ Rect VRNColorScaleSliderCell::barRect(const Rect &bounds) const
 void VRNColorScaleSliderCell::drawWithFrame(const Rect &frame, View &view, GraphicsContext &context)
 {
     const Rect bar = barRect(frame);
-    if (const auto colors = scaleColors()) {
+    if (const std::vector<Color> stops = scaleStops(); !stops.empty()) {
         const BezierPath track = BezierPath::withRoundedRect(bar, 2, 2);
-        const ColorSpacePtr space = colors->first.colorSpace();
+        const ColorSpacePtr space = stops.front().colorSpace();
         context.saveGState();
         context.clipToPath(track);
-        VRNDrawGradientInRect(context, Gradient::fromColors(space, {colors->first, colors->second}),
-                              bar, 0);
+        VRNDrawGradientInRect(context, Gradient::fromColors(space, stops), bar, 0);
         context.restoreGState();
         VRNStrokePath(context, track, VRNGrayColor(), 1);
     }

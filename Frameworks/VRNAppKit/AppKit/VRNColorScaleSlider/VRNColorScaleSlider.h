@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The cell of a colour scale slider: its track shows how the colour changes
 // as one component runs from 0 to 1, the other components held at the
@@ -24,6 +25,12 @@ public:
 
     // The colours at both ends of the track; none when no track is drawn.
     std::optional<std::pair<platform::Color, platform::Color>> scaleColors() const;
+    // The colours of the track spread evenly from its left to its right end:
+    // the two end colours, or for the hue scale the seven corners of the hue
+    // circle (red, yellow, green, cyan, blue, magenta, red at the colour's
+    // saturation and brightness), between which the hue runs linearly in RGB.
+    // Empty when no track is drawn.
+    std::vector<platform::Color> scaleStops() const;
     // The track in the control's (flipped) coordinates.
     platform::Rect barRect(const platform::Rect &bounds) const;
 

@@ -285,6 +285,46 @@ TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
     controller->setSavePanel(nullptr);
 }
 
+// The document view keeps one accessory controller for every export, while
+// each export's panel (and its dialog, which owns the accessory view) is
+// gone once it closes.
+TEST(ExportAccessory, TwoExportsInARowReachOnlyLiveWidgets)
+{
+    auto controller = create<VRNExportAccessoryViewController>();
+    QWidget *firstView = nullptr;
+    for (int exportRound = 0; exportRound < 2; ++exportRound) {
+        controller->setNumberOfSelectedItems(exportRound == 0 ? 2 : 0);
+        controller->setMaximumPages(5);
+        auto panel = std::make_unique<SavePanel>();
+        QWidget *view = controller->view();
+        if (exportRound == 0)
+            firstView = view;
+        controller->setSavePanel(panel.get());
+        panel->setAccessoryView(view);
+        EXPECT_EQ(controller->sourceTabs()->count(), exportRound == 0 ? 2 : 1);
+        EXPECT_EQ(panel->allowedContentTypes(),
+                  QStringList{exportRound == 0 ? QStringLiteral("public.jpeg")
+                                               : QStringLiteral("public.folder")});
+        // The user ticks separate files in the first export; the choice stays.
+        if (exportRound == 0)
+            controller->separateFilesCheckBox()->setChecked(true);
+        EXPECT_TRUE(controller->separateFilesCheckBox()->isChecked());
+        panel.reset();
+        // Between exports nothing the closed panel owned is reachable.
+        EXPECT_EQ(controller->savePanel(), nullptr);
+        EXPECT_EQ(controller->sourceTabs(), nullptr);
+        controller->setNumberOfSelectedItems(1);
+        controller->setMaximumPages(3);
+        controller->setForceSeparateFiles(true);
+        controller->setSelectedExportFormat(
+            controller->exportFormatWithIdentifier(QStringLiteral("PNG")));
+        controller->setSelectedExportFormat(
+            controller->exportFormatWithIdentifier(QStringLiteral("JPEG")));
+    }
+    EXPECT_NE(firstView, nullptr);
+    EXPECT_TRUE(controller->forceSeparateFiles());
+}
+
 TEST(EncodingsPanel, CheckBoxesEditTheEnabledList)
 {
     auto manager = VRNEncodingManager::sharedInstance();

@@ -5,10 +5,16 @@
 #include "Interface/Event.h"
 #include "Interface/View.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
 
 using namespace platform;
 
@@ -96,6 +102,57 @@ TEST(CursorFolders, HotSpotAndFailures)
     EXPECT_FALSE(VRNAppKit::cursorWithDirectoryFileWrapper(*cursorFolder(QByteArray())));
     EXPECT_FALSE(VRNAppKit::cursorWithDirectoryFileWrapper(*cursorFolder(info, false)));
     EXPECT_FALSE(VRNAppKit::cursorWithDirectoryFileWrapper(*cursorFolder("not a plist <")));
+}
+
+// The glyph of a cursor folder may be a one-page PDF as well as an SVG
+// drawing: the same square drawn both ways gives the same cursor.
+TEST(CursorFolders, PDFGlyphsAsWellAsSVG)
+{
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(16, 16), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(2, 2, 12, 12), Qt::black);
+    }
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    const QByteArray info =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>hotx</key><integer>3</integer>"
+        "<key>blur</key><real>2</real></dict></plist>";
+    QMap<QString, FileWrapperPtr> children;
+    children.insert("cursor.pdf", FileWrapper::regularFile(pdf));
+    children.insert("info.plist", FileWrapper::regularFile(info));
+    auto fromPDF = VRNAppKit::cursorWithDirectoryFileWrapper(*FileWrapper::directory(children));
+    auto fromSVG = VRNAppKit::cursorWithDirectoryFileWrapper(*cursorFolder(info));
+    ASSERT_TRUE(fromPDF);
+    ASSERT_TRUE(fromSVG);
+    EXPECT_EQ(fromPDF->hotSpot(), Point(3, 0));
+    for (const auto &[a, b] : {std::pair{fromPDF->image(), fromSVG->image()},
+                               std::pair{fromPDF->image2x(), fromSVG->image2x()}}) {
+        ASSERT_EQ(a.size(), b.size());
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                differing +=
+                    std::abs(p.alpha() - q.alpha()) > 40 || std::abs(p.value() - q.value()) > 40;
+            }
+        EXPECT_LT(differing, a.width() * a.height() / 50);
+    }
+    // The square is black in the middle, the outline white around it.
+    const QImage image = fromPDF->image().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_LT(qGray(image.pixel(12, 12)), 40);
+    EXPECT_EQ(qAlpha(image.pixel(12, 12)), 255);
+
+    // A damaged or empty PDF gives no cursor.
+    children.insert("cursor.pdf", FileWrapper::regularFile("%PDF-1.4 not really"));
+    EXPECT_FALSE(VRNAppKit::cursorWithDirectoryFileWrapper(*FileWrapper::directory(children)));
+    children.insert("cursor.pdf", FileWrapper::regularFile(QByteArray()));
+    EXPECT_FALSE(VRNAppKit::cursorWithDirectoryFileWrapper(*FileWrapper::directory(children)));
 }
 
 // Every named cursor comes from the framework's resources (not the arrow it

@@ -75,4 +75,40 @@ TEST(ColorScaleSlider, TheTrackShowsTheScaleOnScreen)
     window->close();
 }
 
+// The hue scale runs once round the hue circle, red to red through yellow,
+// green, cyan, blue and magenta, at the colour's saturation and brightness.
+TEST(ColorScaleSlider, TheHueScaleShowsTheHueCircle)
+{
+    auto window = shownWindow(340, 60);
+    auto slider = create<VRNColorScaleSlider>(Rect(10, 15, 312, 30));
+    window->contentView()->addSubview(slider);
+    slider->setColor(Color::deviceRGB(0.2, 0.6, 0.4)); // saturation 2/3, brightness 0.6
+    slider->setDrawsTrackAsColorScaleType(7);
+    const std::vector<Color> stops = slider->scaleCell()->scaleStops();
+    ASSERT_EQ(stops.size(), 7u);
+    const std::vector<std::vector<double>> corners = {
+        {0.6, 0.2, 0.2}, {0.6, 0.6, 0.2}, {0.2, 0.6, 0.2}, {0.2, 0.6, 0.6},
+        {0.2, 0.2, 0.6}, {0.6, 0.2, 0.6}, {0.6, 0.2, 0.2}};
+    for (size_t i = 0; i < stops.size(); ++i)
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(stops[i].component(k), corners[i][k], 1e-3) << i << " " << k;
+
+    slider->setColor(Color::deviceRGB(1, 0, 0)); // full saturation and brightness
+    slider->redisplay();
+    QCoreApplication::processEvents();
+    const QImage image = slider->controlWidget()->grab().toImage();
+    image.save(QStringLiteral("color-scale-slider-hue.png"));
+    const Rect bar = slider->scaleCell()->barRect(slider->bounds());
+    const double dpr = image.devicePixelRatio();
+    const auto hueAt = [&](double fraction) {
+        const double x = bar.minX() + fraction * bar.width();
+        return image.pixelColor(int(x * dpr), int((bar.minY() + 2) * dpr)).hueF();
+    };
+    // Away from the knob (at the slider's value, 0), the track's hue follows
+    // its position.
+    for (double fraction : {1.0 / 6, 2.0 / 6, 0.5, 4.0 / 6, 5.0 / 6})
+        EXPECT_NEAR(hueAt(fraction), fraction, 0.03) << fraction;
+    window->close();
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -134,6 +136,29 @@ TEST(DashEditor, DraggingHandlesEditsLengthsAndPhase)
     EXPECT_EQ(s.editor->dash()->phase(), 0);
     drag(*view, {phaseGrab, Point(300, phaseGrab.y)});
     EXPECT_EQ(s.editor->dash()->phase(), 12); // the pattern's length
+}
+
+// A pattern scaled to the width of a zero-width line: the handles stand at
+// the pattern's own lengths and a drag gives finite lengths.
+TEST(DashEditor, AZeroWidthLineScaledToItsWidthStaysEditable)
+{
+    EditorSheet s({4, 2});
+    s.editor->dash()->setScalesToLineWidth(true);
+    auto view = s.editor->editView();
+    view->setLineWidth(0);
+    view->calcHandles();
+    ASSERT_EQ(view->handles().size(), 2u);
+    EXPECT_EQ(view->handles()[0].minX(), 8);
+    EXPECT_EQ(view->handles()[1].minX(), 10);
+    const Rect handle1 = view->handles()[1];
+    drag(*view, {Point(handle1.midX(), handle1.midY()), Point(20, handle1.midY())});
+    EXPECT_EQ(patternOf(s.editor->dash()), (std::vector<double>{4, 8}));
+    view->calcHandles();
+    const Rect phase = view->phaseHandle();
+    drag(*view, {Point(phase.minX() + 1, phase.midY()), Point(12, phase.midY())});
+    EXPECT_NEAR(s.editor->dash()->phase(), 4, 0.5);
+    EXPECT_TRUE(std::isfinite(s.editor->dash()->phase()));
+    (void)grabView(*view); // the preview draws a solid hairline
 }
 
 TEST(DashEditor, OkAndCancelEndTheSheetWithTheirCodes)

@@ -58,10 +58,14 @@ TEST(MultiHandleSlider, HandlesStandOnTheTrackByTheirRatios)
     EXPECT_EQ(s.slider->valueOfHandle("mid"), 1);
     s.slider->setValue(1.5f, "mid");
     EXPECT_EQ(s.slider->ratioOfHandle("mid"), 0.75f);
-    // Without blocks the value is the ratio, and setting one outside 0..1
-    // places the handle outside the track: only drags are clamped.
+    // Without blocks the value is the ratio; a value outside 0..1 keeps the
+    // handle at the end of the track.
     s.slider->setValue(1.5f, "black");
-    EXPECT_EQ(s.frameOf("black").minX(), 300);
+    EXPECT_EQ(s.slider->ratioOfHandle("black"), 1.0f);
+    EXPECT_EQ(s.frameOf("black").maxX(), 213);
+    s.slider->setValue(-2.0f, "mid");
+    EXPECT_EQ(s.slider->ratioOfHandle("mid"), 0.0f);
+    EXPECT_EQ(s.frameOf("mid").minX(), 0);
     EXPECT_TRUE(s.reports.empty()); // setting never reports
     // Unknown names read as 0 and constrained; their setters do nothing.
     EXPECT_EQ(s.slider->ratioOfHandle("grey"), 0);
@@ -121,10 +125,11 @@ TEST(MultiHandleSlider, ANonContinuousSliderReportsOnceAtTheEnd)
     drag(*s.slider, {s.centreOf("black")}, {}, 150); // several ticks per step
     EXPECT_EQ(s.reports.size(), 2u);
 
-    // A release before the first tick leaves the handle where it was.
-    const Rect before = s.frameOf("white");
-    drag(*s.slider, {s.centreOf("white"), Point(30, 10)}, {}, 5);
-    EXPECT_EQ(s.frameOf("white"), before);
+    // A drag released before the first tick still lands where it was let go.
+    drag(*s.slider, {s.centreOf("black"), Point(60, 10)}, {}, 5);
+    EXPECT_EQ(s.frameOf("black").midX(), 60);
+    ASSERT_EQ(s.reports.size(), 3u);
+    EXPECT_FLOAT_EQ(s.reports.back().value("black").toFloat(), (60 - 6.5f) / 200);
 
     const QImage image = grabView(*s.slider);
     image.save(QStringLiteral("multi-handle-slider.png"));

@@ -3,6 +3,10 @@
 #include "AppKit/Network/VRNFormPost.h"
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
 
+#include "AppKit/Inspectors/VRNInspectionSet.h"
+#include "Documents/Document.h"
+#include "Documents/WindowController.h"
+
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/UserDefaults.h"
@@ -169,6 +173,7 @@ struct CheckRun
     bool finished = false;
     QList<QUrl> opened;
     QStringList windowTitles;
+    QList<bool> downloadEnabled;
     CheckRun(const QUrl &endpoint)
     {
         checker->setEndpointURL(endpoint);
@@ -197,12 +202,15 @@ struct CheckRun
             if (window && window->isVisible() &&
                 Application::sharedApplication()->modalWindow() == window) {
                 windowTitles << checker->offeredTitle();
-                auto button = download ? checker->downloadButton() : checker->cancelButton();
+                downloadEnabled << checker->downloadButton()->isEnabled();
+                auto button = download && checker->downloadButton()->isEnabled()
+                                  ? checker->downloadButton()
+                                  : checker->cancelButton();
                 QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
             }
         });
         clicker.start();
-        checker->checkForUpdatesAndNotify(notify);
+        ASSERT_TRUE(checker->checkForUpdatesAndNotify(notify));
         ASSERT_TRUE(testsupport::spinUntil([&] { return finished; }, 20000));
     }
 };
@@ -264,6 +272,64 @@ TEST(UpdateChecker, BetaThenReleaseAndTheOverwrittenDownloadAddress)
     for (const QUrl &url : run.opened)
         EXPECT_EQ(url, QUrl(QStringLiteral("https://partner.example/get")));
     UserDefaults::standardUserDefaults()->setBool(false, VRNUpdateCheckerCheckForBetaUpdatesTooKey);
+}
+
+// The reply names the address the desktop opens: only secure web addresses
+// (and plain HTTP on this machine) are offered.
+TEST(UpdateChecker, OffersOnlySecureDownloadAddresses)
+{
+    FormServer server;
+    ASSERT_GT(server.port, 0);
+    struct Case
+    {
+        const char *address;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"https://example.org/dl", true},     {"http://127.0.0.1:9/dl", true},
+        {"http://example.org/dl", false},     {"file:///etc/passwd", false},
+        {"ftp://example.org/sorvina", false}, {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false},
+    };
+    AlertRecorder alerts;
+    for (const Case &c : cases) {
+        const QString address = QString::fromLatin1(c.address);
+        server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 101},
+                                      {VRNUpdateCheckerVersionPlistKey, QStringLiteral("2.1")},
+                                      {VRNUpdateCheckerVersionDescriptionURLPlistKey, address},
+                                      {VRNUpdateCheckerVersionDownloadURLPlistKey, address}}));
+        CheckRun run(server.url());
+        run.run(false, true);
+        ASSERT_EQ(run.windowTitles.size(), 1) << c.address;
+        EXPECT_EQ(run.downloadEnabled, QList<bool>{c.offered}) << c.address;
+        EXPECT_EQ(run.opened, c.offered ? QList<QUrl>{QUrl(address)} : QList<QUrl>{}) << c.address;
+    }
+    EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+// A second check asked for while one runs is not started; once the first
+// has ended, checking works again.
+TEST(UpdateChecker, TwoChecksNeverRunAtOnce)
+{
+    FormServer server;
+    ASSERT_GT(server.port, 0);
+    server.reply(200, replyPlist({{VRNUpdateCheckerRevisionPlistKey, 100}}));
+    AlertRecorder alerts;
+    CheckRun run(server.url());
+    int finished = 0;
+    run.checker->checkFinished = [&](const QVariantMap &) { ++finished; };
+    EXPECT_TRUE(run.checker->checkForUpdatesAndNotify(false));
+    EXPECT_FALSE(run.checker->checkForUpdatesAndNotify(true));
+    EXPECT_FALSE(run.checker->checkForUpdatesAndNotify(false));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return finished == 1; }, 20000));
+    testsupport::spinEventLoop(300);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_TRUE(alerts.shown.isEmpty()); // the refused loud check showed nothing
+    EXPECT_FALSE(run.checker->isChecking());
+    EXPECT_TRUE(run.checker->checkForUpdatesAndNotify(false));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return finished == 2; }, 20000));
+    EXPECT_EQ(server.requests(), 2);
 }
 
 TEST(UpdateChecker, UpToDateErrorsAndAnUnreachableServer)
@@ -423,6 +489,75 @@ TEST(FeedbackPanel, AnHTTPErrorIsReportedAsAFailure)
     EXPECT_FALSE(quiet.sent);
     ASSERT_EQ(alerts.shown.size(), 2);
     EXPECT_EQ(alerts.shown[1].first, QStringLiteral("Your feedback could not be sent"));
+}
+
+namespace {
+
+class FeedbackInspectableController : public WindowController,
+                                      public VRNInspectableControllerProtocol
+{
+    PLATFORM_OBJECT(FeedbackInspectableController, WindowController)
+    void addInspectedObjects(VRNInspectionSet &) override {}
+};
+
+struct PendingEdit : Editor
+{
+    int commits = 0;
+    bool commitEditing() override
+    {
+        ++commits;
+        return true;
+    }
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(FeedbackInspectableController, [](Class &) {})
+
+// Once its window has loaded, the feedback panel follows the main window as
+// an inspector panel does; when the window it follows closes, the pending
+// edit is committed and the window forgotten.
+TEST(FeedbackPanel, FollowsTheMainWindowAndCommitsWhenItCloses)
+{
+    auto app = Application::sharedApplication();
+    auto controller = create<VRNFeedbackPanelController>();
+    EXPECT_FALSE(controller->isListeningForNotifications());
+    (void)controller->window();
+    EXPECT_TRUE(controller->isListeningForNotifications());
+    auto edit = std::make_shared<PendingEdit>();
+    controller->setDocumentObjectController(edit);
+
+    auto inspectable = create<FeedbackInspectableController>();
+    auto window = inspectable->window();
+    window->setContentView(create<View>(Rect(0, 0, 200, 120)));
+    window->makeKeyAndOrderFront(nullptr);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return app->mainWindow() == window; }, 2000));
+    EXPECT_EQ(controller->lastWindowAskedToInspect(), window);
+    // The queued pass runs once, on the next turn of the run loop.
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !controller->isInspectionQueued(); }, 2000));
+
+    // A window whose controller inspects nothing is not followed.
+    auto plain = create<Window>(Rect(0, 0, 100, 80), TitledWindowMask);
+    plain->makeKeyAndOrderFront(nullptr);
+    testsupport::spinUntil([&] { return app->mainWindow() == plain; }, 2000);
+    EXPECT_NE(controller->lastWindowAskedToInspect(), plain);
+    plain->close();
+    EXPECT_EQ(edit->commits, 0);
+
+    controller->inspectWindow(window, false, false);
+    window->close();
+    EXPECT_EQ(edit->commits, 1);
+    EXPECT_FALSE(controller->lastWindowAskedToInspect());
+
+    // An invalidated controller commits nothing.
+    auto second = create<FeedbackInspectableController>();
+    second->window()->setContentView(create<View>(Rect(0, 0, 200, 120)));
+    controller->inspectWindow(second->window(), false, false);
+    controller->invalidate();
+    second->window()->close();
+    EXPECT_EQ(edit->commits, 1);
+    EXPECT_FALSE(controller->lastWindowAskedToInspect());
+    controller->window()->close();
 }
 
 TEST(FeedbackPanel, AnEmptyMessageSendsNothing)

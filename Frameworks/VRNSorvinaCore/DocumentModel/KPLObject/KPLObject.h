@@ -351,8 +351,8 @@ class KPLObject : public VRNObservableObject,
     void setObjectType(const std::shared_ptr<KPLObjectType> &type);
 
     // ---- Edit brackets and change announcement (KPLObject.Editing.cpp)
-    void beginEditing();
-    void endEditing();
+    virtual void beginEditing();
+    virtual void endEditing();
     bool isEditing() const { return m_editCounter > 0; }
     virtual bool shouldProcessEditing();
     virtual void abortEditing();
@@ -383,6 +383,11 @@ class KPLObject : public VRNObservableObject,
                                 const platform::KeyValueChange &change, void *context) override;
 
     // ---- Coding and copying (KPLObject.Coding.cpp)
+    // The copy of the data object in a deep copy; by default the data's own
+    // copy with the sub copy spec.
+    virtual platform::ObjectPtr copyData(const platform::ObjectPtr &data,
+                                         QORReferenceTable &refTable, QORCopySpec copySpec,
+                                         QORCopySpec subCopySpec);
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
     // A full deep copy (spec 0) with a fresh reference table.

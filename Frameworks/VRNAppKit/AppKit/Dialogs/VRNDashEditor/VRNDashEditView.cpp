@@ -49,7 +49,11 @@ double VRNDashEditView::lineY() const
 
 double VRNDashEditView::handleScale() const
 {
-    return m_dash && m_dash->scalesToLineWidth() ? m_path.lineWidth() : 1;
+    // A zero-width line is drawn as the thinnest line the device has, and a
+    // pattern scaled to it has no extent: the handles then stand at the
+    // pattern's own lengths, so they stay apart and a drag maps to a length.
+    const double width = m_path.lineWidth();
+    return m_dash && m_dash->scalesToLineWidth() && width > 0 ? width : 1;
 }
 
 void VRNDashEditView::calcHandles()

@@ -1,8 +1,55 @@
 #include "VRNEvent.h"
 
+#include <unordered_set>
+
+namespace {
+
+// The grab-point events alive now (events are made and handed on on any
+// thread).
+std::mutex &liveLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// By the address of their platform event.
+std::unordered_set<const platform::Event *> &liveEvents()
+{
+    static std::unordered_set<const platform::Event *> events;
+    return events;
+}
+
+void noteLive(const VRNEvent *event)
+{
+    std::lock_guard lock(liveLock());
+    liveEvents().insert(event);
+}
+
+} // namespace
+
+VRNEvent::VRNEvent()
+{
+    noteLive(this);
+}
+
+VRNEvent::~VRNEvent()
+{
+    std::lock_guard lock(liveLock());
+    liveEvents().erase(this);
+}
+
+const VRNEvent *VRNEvent::fromEvent(const platform::Event &event)
+{
+    if (event.type() != platform::EventType::ApplicationDefined)
+        return nullptr;
+    std::lock_guard lock(liveLock());
+    return liveEvents().count(&event) ? static_cast<const VRNEvent *>(&event) : nullptr;
+}
+
 VRNEvent::VRNEvent(const VRNEvent &other) : platform::Event(other), m_subtype(other.m_subtype)
 {
     m_grabpoint = other.grabpoint();
+    noteLive(this);
 }
 
 VRNEvent &VRNEvent::operator=(const VRNEvent &other)

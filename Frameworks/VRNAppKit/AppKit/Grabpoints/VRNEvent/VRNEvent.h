@@ -18,9 +18,16 @@ public:
     // Subtypes.
     static constexpr unsigned GrabpointClickedSubtype = 0;
 
-    VRNEvent() = default;
+    VRNEvent();
     VRNEvent(const VRNEvent &other);
     VRNEvent &operator=(const VRNEvent &other);
+    ~VRNEvent();
+
+    // The grab-point event that an event handed on as a platform event is,
+    // or null for any other event. Windows get events as platform events;
+    // the grab-point events alive at any moment are known, so this needs no
+    // type information of the platform event.
+    static const VRNEvent *fromEvent(const platform::Event &event);
 
     // An application-defined event at a location in the window with the
     // click's modifier flags and time; the subtype is cut to 16 bits, data1

@@ -2,9 +2,13 @@
 
 #include "VRNAppKit.h"
 
+#include "AppKit/Inspectors/VRNInspectionSet.h"
+#include "Documents/Document.h"
 #include "Foundation/Bundle.h"
+#include "Foundation/RunLoop.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
+#include "Interface/Application.h"
 #include "Interface/Control.h"
 #include "Interface/Menu.h"
 #include "Interface/Window.h"
@@ -73,6 +77,104 @@ VRNFeedbackPanelController::VRNFeedbackPanelController()
          {VRNFeedbackPanelControllerSendMeACopyDefaultKey, true}});
 }
 
+VRNFeedbackPanelController::~VRNFeedbackPanelController()
+{
+    for (const auto &token : m_tokens)
+        platform::NotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+namespace {
+
+bool wantsInspection(const platform::Window *window)
+{
+    return window && dynamic_cast<VRNInspectableControllerProtocol *>(
+                         window->windowController().get()) != nullptr;
+}
+
+std::shared_ptr<platform::Window> applicationMainWindow()
+{
+    platform::Application *app = platform::Application::instance();
+    return app ? app->mainWindow() : nullptr;
+}
+
+} // namespace
+
+void VRNFeedbackPanelController::listenForWindowChanges()
+{
+    if (!m_tokens.isEmpty())
+        return;
+    using platform::NotificationPtr;
+    auto center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<VRNFeedbackPanelController> weak =
+        std::static_pointer_cast<VRNFeedbackPanelController>(shared_from_this());
+    // The application posts the activation notices (as their object).
+    m_tokens.append(center->addObserver(
+        platform::ApplicationDidBecomeActiveNotification, nullptr, [weak](const NotificationPtr &) {
+            auto c = weak.lock();
+            if (!c)
+                return;
+            auto remembered = c->m_lastMainWindowBeforeAppSwitch.lock();
+            if (wantsInspection(remembered.get()))
+                c->inspectWindow(remembered, true, true);
+        }));
+    m_tokens.append(center->addObserver(platform::ApplicationWillResignActiveNotification, nullptr,
+                                        [weak](const NotificationPtr &) {
+                                            if (auto c = weak.lock())
+                                                c->m_lastMainWindowBeforeAppSwitch =
+                                                    applicationMainWindow();
+                                        }));
+    m_tokens.append(center->addObserver(
+        platform::WindowDidBecomeMainNotification, nullptr, [weak](const NotificationPtr &n) {
+            auto c = weak.lock();
+            auto window = std::dynamic_pointer_cast<platform::Window>(n->object());
+            if (c && window != c->m_lastMainWindowBeforeAppSwitch.lock() &&
+                wantsInspection(window.get()))
+                c->inspectWindow(window, true, true);
+        }));
+    m_tokens.append(center->addObserver(platform::WindowDidResignMainNotification, nullptr,
+                                        [weak](const NotificationPtr &) {
+                                            auto c = weak.lock();
+                                            if (c && !c->m_lastMainWindowBeforeAppSwitch.lock() &&
+                                                wantsInspection(applicationMainWindow().get()))
+                                                c->inspectWindow(nullptr, true, true);
+                                        }));
+    m_tokens.append(center->addObserver(
+        platform::WindowWillCloseNotification, nullptr, [weak](const NotificationPtr &n) {
+            if (auto c = weak.lock())
+                c->windowWillClose(std::dynamic_pointer_cast<platform::Window>(n->object()));
+        }));
+}
+
+void VRNFeedbackPanelController::inspectWindow(const std::shared_ptr<platform::Window> &window,
+                                               bool queue, bool)
+{
+    m_lastWindowAskedToInspect = window;
+    if (!queue || m_inspectionQueued)
+        return;
+    m_inspectionQueued = true;
+    std::weak_ptr<VRNFeedbackPanelController> weak =
+        std::static_pointer_cast<VRNFeedbackPanelController>(shared_from_this());
+    platform::RunLoop::main().perform([weak] {
+        if (auto c = weak.lock())
+            c->m_inspectionQueued = false;
+    });
+}
+
+void VRNFeedbackPanelController::windowWillClose(const std::shared_ptr<platform::Window> &closing)
+{
+    if (!closing)
+        return;
+    if (closing == m_lastWindowAskedToInspect.lock()) {
+        if (!m_invalidated)
+            if (auto editor = m_documentObjectController.lock())
+                editor->commitEditing();
+        inspectWindow(nullptr, false, false);
+        m_lastMainWindowBeforeAppSwitch.reset();
+    } else if (closing == m_lastMainWindowBeforeAppSwitch.lock()) {
+        m_lastMainWindowBeforeAppSwitch.reset();
+    }
+}
+
 QUrl VRNFeedbackPanelController::endpointURL() const
 {
     if (!m_endpoint.isEmpty())
@@ -119,6 +221,7 @@ void VRNFeedbackPanelController::loadWindow()
 
 void VRNFeedbackPanelController::windowDidLoad()
 {
+    listenForWindowChanges();
     auto defaults = platform::UserDefaults::standardUserDefaults();
     m_send->setTarget(shared_from_this());
     m_copy->setState(defaults->boolForKey(VRNFeedbackPanelControllerSendMeACopyDefaultKey) ? 1 : 0);

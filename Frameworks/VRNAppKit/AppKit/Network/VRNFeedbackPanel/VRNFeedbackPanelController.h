@@ -3,15 +3,21 @@
 #include "AppKit/Network/VRNFormPost.h"
 
 #include "Documents/WindowController.h"
+#include "Foundation/NotificationCenter.h"
 
 #include <QUrl>
 
+#include <QList>
+
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QPlainTextEdit;
 namespace platform {
 class Button;
+class Document;
+class Editor;
 class MenuItem;
 class TextField;
 class View;
@@ -32,6 +38,7 @@ class VRNFeedbackPanelController : public platform::WindowController
 
     static std::shared_ptr<VRNFeedbackPanelController> sharedController();
     VRNFeedbackPanelController();
+    ~VRNFeedbackPanelController() override;
 
     // Shows the window, or hides it when it is the visible key window.
     void toggleVRNFeedbackPanel(platform::Object *sender);
@@ -53,12 +60,51 @@ class VRNFeedbackPanelController : public platform::WindowController
     std::shared_ptr<platform::Button> sendMeACopyButton() const { return m_copy; }
     std::shared_ptr<platform::Button> sendButton() const { return m_send; }
 
+    // Window tracking, as an inspector panel follows the main window (it
+    // starts when the window loads). A window becoming main whose controller
+    // wants objects inspected is recorded as the last window asked to
+    // inspect; switching applications remembers the main window and comes
+    // back to it. When the recorded window closes, the edit that the
+    // document object controller holds is committed (unless the controller
+    // was invalidated) and the record is cleared. Windows are held weakly.
+    std::shared_ptr<platform::Window> lastWindowAskedToInspect() const
+    {
+        return m_lastWindowAskedToInspect.lock();
+    }
+    std::shared_ptr<platform::Window> lastMainWindowBeforeAppSwitch() const
+    {
+        return m_lastMainWindowBeforeAppSwitch.lock();
+    }
+    bool isInspectionQueued() const { return m_inspectionQueued; }
+    bool isListeningForNotifications() const { return !m_tokens.isEmpty(); }
+    // Records the window; with queue, one pass on the main run loop clears
+    // the queued flag (onlyIfVisible is not used).
+    void inspectWindow(const std::shared_ptr<platform::Window> &window, bool queue,
+                       bool onlyIfVisible);
+    // Not owned: the controller of the inspected document's pending edit.
+    void setDocumentObjectController(const std::shared_ptr<platform::Editor> &controller)
+    {
+        m_documentObjectController = controller;
+    }
+    std::shared_ptr<platform::Document> inspectedDocument() const
+    {
+        return m_inspectedDocument.lock();
+    }
+    void setInspectedDocument(const std::shared_ptr<platform::Document> &document)
+    {
+        m_inspectedDocument = document;
+    }
+    void invalidate() { m_invalidated = true; }
+    bool isInvalidated() const { return m_invalidated; }
+
 protected:
     void loadWindow() override;
     void windowDidLoad() override;
 
 private:
     void finishSending(const VRNFormPost::Reply &reply);
+    void listenForWindowChanges();
+    void windowWillClose(const std::shared_ptr<platform::Window> &closing);
 
     QUrl m_endpoint;
     int m_timeoutMs = 30000;
@@ -68,4 +114,12 @@ private:
     std::shared_ptr<platform::TextField> m_email;
     std::shared_ptr<platform::Button> m_copy;
     std::shared_ptr<platform::Button> m_send;
+
+    std::weak_ptr<platform::Window> m_lastWindowAskedToInspect;
+    std::weak_ptr<platform::Window> m_lastMainWindowBeforeAppSwitch;
+    std::weak_ptr<platform::Document> m_inspectedDocument;
+    std::weak_ptr<platform::Editor> m_documentObjectController;
+    bool m_inspectionQueued = false;
+    bool m_invalidated = false;
+    QList<platform::NotificationCenter::ObserverToken> m_tokens;
 };

@@ -13,6 +13,7 @@
 #include "Interface/Application.h"
 #include "Interface/Control.h"
 #include "Interface/Window.h"
+#include "Runtime/Log.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -131,12 +132,17 @@ int VRNUpdateChecker::offerForReply(const QVariantMap &reply, qint64 build, bool
     return offer;
 }
 
-void VRNUpdateChecker::checkForUpdatesAndNotify(bool notify)
+bool VRNUpdateChecker::checkForUpdatesAndNotify(bool notify)
 {
+    if (m_checking.exchange(true)) {
+        platform::log(QStringLiteral("VRNUpdateChecker: a check is already running"));
+        return false;
+    }
     auto self = std::static_pointer_cast<VRNUpdateChecker>(shared_from_this());
     QThread *thread = QThread::create([self, notify] { self->runCheck(notify); });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
+    return true;
 }
 
 void VRNUpdateChecker::runCheck(bool notify)
@@ -193,6 +199,7 @@ void VRNUpdateChecker::runCheck(bool notify)
             }
             if (show)
                 self->notifyAboutUpdateToNewVersion(result);
+            self->m_checking = false;
             if (self->checkFinished)
                 self->checkFinished(show ? result : QVariantMap{{QStringLiteral("shown"), false}});
         },
@@ -263,18 +270,27 @@ void VRNUpdateChecker::notifyAboutUpdateToNewVersion(const QVariantMap &result)
         m_downloadURL = QUrl(result.value(k.download).toString());
         if (!m_overwrittenDownloadURL.isEmpty())
             m_downloadURL = m_overwrittenDownloadURL;
+        // The reply is outside input: it may name only secure web addresses,
+        // never a local file, a program or another scheme for the desktop
+        // to open.
+        if (!m_downloadURL.isEmpty() && !VRNFormPost::isAllowedEndpoint(m_downloadURL)) {
+            platform::log(QStringLiteral("VRNUpdateChecker: refused the download address %1")
+                              .arg(m_downloadURL.toString()));
+            m_downloadURL = QUrl();
+        }
         const QUrl page(result.value(k.description).toString());
-        // Only web pages are shown; anything else leaves the view empty.
-        if (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))
+        // Only secure web pages are shown; anything else leaves the view empty.
+        if (VRNFormPost::isAllowedEndpoint(page))
             m_webView->loadURL(page);
         m_titleField->setStringValue(text(QStringLiteral("NEW_VERSION_TEXT"))
                                          .arg(appName, result.value(k.version).toString(),
                                               result.value(k.revision).toString()));
         m_cancelButton->setTitle(text(QStringLiteral("VRNUpdateChecker_CancelButtonText")));
         m_downloadButton->setTitle(text(QStringLiteral("VRNUpdateChecker_DownloadButtonText")));
+        m_downloadButton->setEnabled(m_downloadURL.isValid());
         m_window->center();
         const long answer = platform::Application::sharedApplication()->runModalForWindow(m_window);
-        if (answer == 1 && m_downloadURL.isValid()) {
+        if (answer == 1 && VRNFormPost::isAllowedEndpoint(m_downloadURL)) {
             if (urlOpener)
                 urlOpener(m_downloadURL);
             else

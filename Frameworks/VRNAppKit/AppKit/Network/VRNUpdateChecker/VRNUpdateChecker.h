@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -57,8 +58,11 @@ class VRNUpdateChecker : public platform::Object
 
     static std::shared_ptr<VRNUpdateChecker> sharedUpdateChecker();
 
-    // Starts a check and returns at once.
-    void checkForUpdatesAndNotify(bool notify);
+    // Starts a check and returns at once. One check runs at a time: while one
+    // runs (its windows included), another is not started and false is
+    // returned.
+    bool checkForUpdatesAndNotify(bool notify);
+    bool isChecking() const { return m_checking.load(); }
     void overwriteDownloadURL(const QUrl &url) { m_overwrittenDownloadURL = url; }
     QUrl overwrittenDownloadURL() const { return m_overwrittenDownloadURL; }
     // Seconds since 2001-01-01 of the last check with a usable reply; 0 when none.
@@ -89,6 +93,9 @@ class VRNUpdateChecker : public platform::Object
     std::shared_ptr<platform::Button> downloadButton() const { return m_downloadButton; }
     std::shared_ptr<platform::Button> cancelButton() const { return m_cancelButton; }
     QString offeredTitle() const;
+    // The offered download address; only https addresses (and http on this
+    // machine) are taken from a reply, anything else leaves it empty and the
+    // download button disabled.
     QUrl downloadURL() const { return m_downloadURL; }
 
 private:
@@ -106,4 +113,5 @@ private:
     std::shared_ptr<platform::TextField> m_titleField;
     std::shared_ptr<platform::Button> m_downloadButton;
     std::shared_ptr<platform::Button> m_cancelButton;
+    std::atomic<bool> m_checking{false};
 };

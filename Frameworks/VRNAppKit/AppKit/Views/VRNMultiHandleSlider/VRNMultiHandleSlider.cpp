@@ -5,6 +5,7 @@
 #include "Interface/Application.h"
 #include "Runtime/Exception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -101,7 +102,7 @@ float VRNMultiHandleSlider::valueOfHandle(const QString &name) const
 void VRNMultiHandleSlider::setValue(float value, const QString &name)
 {
     if (auto h = handle(name))
-        setRatio(h->ratioForValue(value), name);
+        setRatio(std::clamp(h->ratioForValue(value), 0.0f, 1.0f), name);
 }
 
 bool VRNMultiHandleSlider::constrainSlidingRangeOfHandle(const QString &name) const
@@ -244,8 +245,12 @@ void VRNMultiHandleSlider::trackHandle(const VRNSliderHandlePtr &handle, const E
                 continue;
             }
             pointer = next->locationInView(*this);
-            if (next->type() == EventType::LeftMouseUp)
+            // The release position is where the user let go: a drag quicker
+            // than a tick still moves the handle there.
+            if (next->type() == EventType::LeftMouseUp) {
+                updateHandle(handle.get(), &oldRatio, boundary, pointer);
                 break;
+            }
         }
         app->stopPeriodicEvents();
     }

@@ -63,7 +63,8 @@ using VRNSliderHandlePtr = std::shared_ptr<VRNSliderHandle>;
 // during a drag (continuous) or once at its end.
 //
 // Handles move on the ticks of the drag (every 0.05 s) to the last pointer
-// position. Coordinates are not flipped.
+// position, and to the release position when the button goes up.
+// Coordinates are not flipped.
 class VRNMultiHandleSlider : public platform::View
 {
     PLATFORM_OBJECT(VRNMultiHandleSlider, platform::View)
@@ -85,6 +86,7 @@ public:
     // Places the handle; records and reports nothing.
     void setRatio(float ratio, const QString &name);
     float valueOfHandle(const QString &name) const;
+    // Places the handle at the value's ratio, kept on the track (0..1).
     void setValue(float value, const QString &name);
     // True for an unknown name.
     bool constrainSlidingRangeOfHandle(const QString &name) const;
