@@ -24,10 +24,38 @@ function(sorvina_sources_or_stub out name dir)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
+# Unity (jumbo) builds, SORVINA_UNITY_BUILD: the target's sources compile as
+# units of up to SORVINA_UNITY_BATCH_SIZE files, so the Qt, Cairo and
+# GoogleTest headers are parsed once per unit instead of once per file.
+function(sorvina_unity_build target)
+  if(NOT SORVINA_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SORVINA_UNITY_BATCH_SIZE})
+  # Inside a unit GCC takes each source for a header and warns about types in
+  # anonymous namespaces used by the file's own classes, which are right in a
+  # source file.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# Sources under DIR (paths relative to it) that keep a file-local name (an
+# anonymous namespace's or a static one) that another source of the same
+# target also keeps: a unity build compiles each of them on its own. Call it
+# from the CMakeLists.txt that makes the target.
+function(sorvina_unity_skip dir)
+  set(files ${ARGN})
+  list(TRANSFORM files PREPEND ${dir}/)
+  set_source_files_properties(${files} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # A shared library made of every source under its folder.
 function(sorvina_add_library name dir)
   sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} SHARED ${srcs})
+  sorvina_unity_build(${name})
   target_include_directories(${name} PUBLIC ${dir})
   # Classes registered by this library belong to the bundle of this name.
   target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
@@ -50,15 +78,22 @@ endfunction()
 
 # One test program per area: every folder under DIR/tests that holds .cpp files
 # becomes "<prefix>_<folder>", and .cpp files directly in DIR/tests become
-# "<prefix>". Each program links the support library (a main that sets up Qt).
-# A folder DIR/tests/support holds the library's own shared test fixtures:
-# it is no test program but "<prefix>Support", linked into every program of
-# the library (as object files, so that every fixture class registers).
+# "<prefix>". Each program links the support library (a main that sets up Qt)
+# and the libraries given. A folder DIR/tests/support holds the library's own
+# shared test fixtures: it is no test program but "<prefix>Support", linked
+# into every program of the library (as object files, so that every fixture
+# class registers).
+#
+# The areas listed after ON_X_SERVER (folder names) test windows, events, drag
+# loops, the clipboard, drag and drop or input methods: each of their tests
+# runs on an X server of its own (Xvfb, started by the support main) through
+# Qt's xcb platform; every other test runs on Qt's offscreen platform.
 function(sorvina_add_tests prefix dir)
   if(NOT SORVINA_BUILD_TESTS OR NOT EXISTS ${dir}/tests)
     return()
   endif()
-  set(libs ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ON_X_SERVER")
+  set(libs ${arg_UNPARSED_ARGUMENTS})
   file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS ${dir}/tests/support/*.cpp)
   if(support_srcs)
     add_library(${prefix}Support OBJECT ${support_srcs})
@@ -71,22 +106,33 @@ function(sorvina_add_tests prefix dir)
   endif()
   file(GLOB top CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
   if(top)
-    sorvina_add_test_program(${prefix} "${top}" "${libs}")
+    sorvina_add_test_program(${prefix} "${top}" "${libs}" OFF)
   endif()
   file(GLOB entries LIST_DIRECTORIES true ${dir}/tests/*)
+  set(found_x_areas)
   foreach(entry ${entries})
     if(IS_DIRECTORY ${entry})
       get_filename_component(area ${entry} NAME)
       file(GLOB_RECURSE area_srcs CONFIGURE_DEPENDS ${entry}/*.cpp)
       if(area_srcs AND NOT area STREQUAL "data" AND NOT area STREQUAL "fixtures"
          AND NOT area STREQUAL "support")
-        sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}")
+        set(on_x OFF)
+        if(area IN_LIST arg_ON_X_SERVER)
+          set(on_x ON)
+          list(APPEND found_x_areas ${area})
+        endif()
+        sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}" ${on_x})
       endif()
+    endif()
+  endforeach()
+  foreach(area ${arg_ON_X_SERVER})
+    if(NOT area IN_LIST found_x_areas)
+      message(FATAL_ERROR "${prefix}: no test area \"${area}\" to run on the X server")
     endif()
   endforeach()
 endfunction()
 
-function(sorvina_add_test_program name srcs libs)
+function(sorvina_add_test_program name srcs libs on_x)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Every test program may drive real widgets with Qt's test events.
@@ -95,17 +141,9 @@ function(sorvina_add_test_program name srcs libs)
     SORVINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SORVINA_BINARY_DIR="${CMAKE_BINARY_DIR}"
     SORVINA_TREE_DIR="${SORVINA_TREE}")
-  if(SORVINA_UNITY_BUILD)
-    # A test file that cannot share a unit with the others (see CMakeLists.txt
-    # beside the library) is marked SKIP_UNITY_BUILD_INCLUSION there.
-    set_target_properties(${name} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SORVINA_UNITY_BATCH_SIZE})
-    # Inside a unit GCC takes each test file for a header and warns about test
-    # fixtures in anonymous namespaces, which are right in a source file.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
+  # A test file that cannot share a unit with the others (see CMakeLists.txt
+  # beside the library) is marked SKIP_UNITY_BUILD_INCLUSION there.
+  sorvina_unity_build(${name})
   set(sanitizer_environment)
   if(SORVINA_SANITIZE OR SORVINA_FUZZ)
     # Caches that libraries keep until the process ends are not our leaks.
@@ -114,8 +152,13 @@ function(sorvina_add_test_program name srcs libs)
     set(sanitizer_environment ENVIRONMENT_MODIFICATION
         "LSAN_OPTIONS=set:fast_unwind_on_malloc=0:suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
+  if(on_x)
+    set(platform_environment "SORVINA_TEST_PLATFORM=xcb" LABELS "x-server")
+  else()
+    set(platform_environment "QT_QPA_PLATFORM=offscreen")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${sanitizer_environment})
+    PROPERTIES ENVIRONMENT ${platform_environment} TIMEOUT 300 ${sanitizer_environment})
 endfunction()
 
 # A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the
@@ -123,6 +166,7 @@ endfunction()
 function(sorvina_add_plugin name dir folder)
   sorvina_sources_or_stub(srcs ${name} ${dir})
   add_library(${name} MODULE ${srcs})
+  sorvina_unity_build(${name})
   target_compile_definitions(${name} PRIVATE SORVINA_BUNDLE_NAME="${name}")
   set(out ${SORVINA_TREE}/${folder}/${name}.plugin)
   set_target_properties(${name} PROPERTIES

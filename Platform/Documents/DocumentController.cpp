@@ -2,6 +2,7 @@
 
 #include "Documents/WindowController.h"
 #include "Foundation/Bundle.h"
+#include "Foundation/FileWrapper.h"
 #include "Foundation/OperationQueue.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Threading.h"
@@ -161,6 +162,12 @@ void DocumentController::init()
     });
     if (const BundlePtr bundle = Bundle::mainBundle())
         loadDocumentTypes(bundle->infoDictionary());
+    // Saves that an earlier run did not finish (killed, or the machine went
+    // down) leave hidden folders beside the documents; the next save of a
+    // document removes them too.
+    for (const QUrl &url : recentDocumentURLs())
+        if (url.isLocalFile())
+            FileWrapper::removeStaleSaves(url.toLocalFile());
     // The shared controller ends the application's action chain.
     if (Application *application = Application::instance();
         application && !application->documentController() && gShared.lock() == self())

@@ -14,9 +14,15 @@ PLATFORM_DEFINE_CLASS(WindowController, [](Class &cls) {
 
 WindowController::WindowController() = default;
 
-WindowController::WindowController(const WindowPtr &window)
+WindowController::WindowController(const WindowPtr &window) : m_window(window) {}
+
+void WindowController::init()
 {
-    m_window = window;
+    Responder::init();
+    // A window given at construction is linked as setWindow links one (the
+    // controller is not yet shared during construction).
+    if (m_window)
+        setWindow(WindowPtr(m_window));
 }
 
 WindowController::~WindowController()

@@ -26,8 +26,11 @@ class WindowController : public Responder, public WindowDelegate
     PLATFORM_OBJECT(WindowController, Responder)
 
     WindowController();
+    // With a window that the controller takes as setWindow does (its
+    // controller and, unless it has one, its delegate).
     explicit WindowController(const WindowPtr &window);
     ~WindowController() override;
+    void init() override;
 
     // The window, made by loadWindow when first asked for.
     WindowPtr window();

@@ -2,19 +2,24 @@
 
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
+#include "Runtime/FileWriteError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -44,7 +49,7 @@ bool isPlainFilename(const QString &name)
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-bool setModificationTime(const QString &path, const QDateTime &date)
+bool setModificationTime(int descriptor, const QDateTime &date)
 {
     const qint64 ms = date.toMSecsSinceEpoch();
     struct timespec times[2];
@@ -52,9 +57,68 @@ bool setModificationTime(const QString &path, const QDateTime &date)
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(ms / 1000);
     times[1].tv_nsec = long((ms % 1000) * 1000000);
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
-           0;
+    return ::futimens(descriptor, times) == 0;
 }
+
+// An open file descriptor, closed when it goes.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) {}
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    ~FileDescriptor() { close(); }
+
+    bool isValid() const { return m_descriptor >= 0; }
+    int get() const { return m_descriptor; }
+    int release() { return std::exchange(m_descriptor, -1); }
+    // False (errno set) when closing reports a failure of a delayed write.
+    bool close()
+    {
+        if (m_descriptor < 0)
+            return true;
+        return ::close(std::exchange(m_descriptor, -1)) == 0;
+    }
+
+private:
+    int m_descriptor;
+};
+
+// Writes all of data; false with errno set on failure.
+bool writeAll(int descriptor, const QByteArray &data)
+{
+    const char *next = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, next, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    return true;
+}
+
+void syncFolder(const QString &path)
+{
+    FileDescriptor folder(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.isValid())
+        ::fsync(folder.get());
+}
+
+// The hidden entries that a save of a document named name writes beside it
+// start with this.
+QString savingPrefix(const QString &name)
+{
+    return QLatin1Char('.') + name + QStringLiteral(".saving-");
+}
+
+// How long an unlocked entry of a save by a running program is left alone.
+constexpr qint64 StaleSaveGraceSeconds = 60;
 
 // Swaps two paths atomically where the file system can; else moves the old
 // one aside, the new one in and gives the old one's new place through aside.
@@ -246,13 +310,43 @@ QString FileWrapper::keyForFileWrapper(const FileWrapperPtr &child) const
     return {};
 }
 
-bool FileWrapper::writeInto(const QString &path, const QString &replacing, Error *error) const
+bool FileWrapper::writeInto(const QString &path, const QString &replacing, Error *error,
+                            int *lockedDescriptor) const
 {
-    if (m_kind == Kind::Directory) {
-        if (!QDir().mkdir(path)) {
-            setError(error, writeError(path, QStringLiteral("The folder could not be made.")));
-            return false;
+    const QByteArray name = QFile::encodeName(path);
+    // Failures name the document being saved and say what the system reported.
+    const auto fail = [&](int errnum) {
+        setError(error, fileWriteError(replacing, errnum));
+        return false;
+    };
+    // Every file and folder is flushed to the disk before the new document is
+    // swapped in, so a power cut leaves the old document or the new one. The
+    // first entry made (the one swapped in) is locked while the save runs,
+    // which tells other saves of the document that it is in use.
+    const auto finish = [&](FileDescriptor &descriptor) {
+        if (lockedDescriptor) {
+            if (m_modificationDate.isValid() && m_kind == Kind::Directory)
+                setModificationTime(descriptor.get(), m_modificationDate);
         }
+        if (::fsync(descriptor.get()) != 0)
+            return fail(errno);
+        if (lockedDescriptor)
+            *lockedDescriptor = descriptor.release();
+        else if (!descriptor.close())
+            return fail(errno);
+        return true;
+    };
+    const auto lock = [&](FileDescriptor &descriptor) {
+        if (lockedDescriptor)
+            ::flock(descriptor.get(), LOCK_EX);
+    };
+    if (m_kind == Kind::Directory) {
+        if (::mkdir(name.constData(), 0777) != 0)
+            return fail(errno);
+        FileDescriptor folder(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.isValid())
+            return fail(errno);
+        lock(folder);
         for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
             if (!isPlainFilename(it.key())) {
                 setError(
@@ -261,35 +355,59 @@ bool FileWrapper::writeInto(const QString &path, const QString &replacing, Error
                                QStringLiteral("\u201c%1\u201d is not a file name.").arg(it.key())));
                 return false;
             }
-            if (!it.value()->writeInto(path + QLatin1Char('/') + it.key(), replacing, error))
+            if (!it.value()->writeInto(path + QLatin1Char('/') + it.key(), replacing, error,
+                                       nullptr))
                 return false;
         }
-    } else if (!m_loaded) {
+        return finish(folder);
+    }
+    if (!m_loaded) {
         // Carried over from where it was read. A file inside what is being
         // replaced is hard-linked (the old one goes away right after); any
         // other is copied, so the two never share their contents.
         const bool inside = m_diskPath.startsWith(replacing + QLatin1Char('/'));
-        const QByteArray from = QFile::encodeName(m_diskPath);
-        const QByteArray to = QFile::encodeName(path);
-        if (!(inside && ::link(from.constData(), to.constData()) == 0) &&
-            !QFile::copy(m_diskPath, path)) {
+        if (inside && ::link(QFile::encodeName(m_diskPath).constData(), name.constData()) == 0) {
+            FileDescriptor linked(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+            if (!linked.isValid())
+                return fail(errno);
+            lock(linked);
+            return finish(linked);
+        }
+        QFile source(m_diskPath);
+        if (!source.open(QIODevice::ReadOnly)) {
             setError(
                 error,
-                writeError(path,
+                writeError(replacing,
                            QStringLiteral("\u201c%1\u201d could not be copied.").arg(m_diskPath)));
             return false;
         }
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            file.write(m_contents) != m_contents.size() || !file.flush()) {
-            setError(error, writeError(path, file.errorString()));
+        FileDescriptor copy(
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!copy.isValid())
+            return fail(errno);
+        lock(copy);
+        QByteArray chunk;
+        while (!(chunk = source.read(1 << 20)).isEmpty())
+            if (!writeAll(copy.get(), chunk))
+                return fail(errno);
+        if (source.error() != QFileDevice::NoError) {
+            setError(
+                error,
+                writeError(replacing,
+                           QStringLiteral("\u201c%1\u201d could not be copied.").arg(m_diskPath)));
             return false;
         }
+        return finish(copy);
     }
-    if (m_modificationDate.isValid() && m_kind == Kind::RegularFile && m_loaded)
-        setModificationTime(path, m_modificationDate);
-    return true;
+    FileDescriptor file(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.isValid())
+        return fail(errno);
+    lock(file);
+    if (!writeAll(file.get(), m_contents))
+        return fail(errno);
+    if (m_modificationDate.isValid())
+        setModificationTime(file.get(), m_modificationDate);
+    return finish(file);
 }
 
 void FileWrapper::didWrite(const QString &path)
@@ -306,35 +424,85 @@ void FileWrapper::didWrite(const QString &path)
 bool FileWrapper::writeToPath(const QString &path, Error *error)
 {
     const QFileInfo target(path);
-    const QString fresh = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                          QStringLiteral(".saving-%1")
+    const QString targetPath = target.absoluteFilePath();
+    removeStaleSaves(targetPath);
+    const QString fresh = target.absolutePath() + QLatin1Char('/') +
+                          savingPrefix(target.fileName()) +
+                          QStringLiteral("%1-%2")
+                              .arg(::getpid())
                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    if (!writeInto(fresh, target.absoluteFilePath(), error)) {
+    int lockedDescriptor = -1;
+    if (!writeInto(fresh, targetPath, error, &lockedDescriptor)) {
         removeTree(fresh);
         return false;
     }
-    if (m_kind == Kind::Directory && m_modificationDate.isValid())
-        setModificationTime(fresh, m_modificationDate);
+    // Held until the save is over; the new document carries it into place.
+    FileDescriptor lock(lockedDescriptor);
     QString aside;
     if (target.exists() || target.isSymLink()) {
-        if (!swapInto(fresh, path, &aside)) {
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (!swapInto(fresh, targetPath, &aside)) {
+            const int errnum = errno;
             removeTree(fresh);
-            setError(error, writeError(path, reason));
+            setError(error, fileWriteError(targetPath, errnum));
             return false;
         }
     } else if (::rename(QFile::encodeName(fresh).constData(),
-                        QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+                        QFile::encodeName(targetPath).constData()) != 0) {
+        const int errnum = errno;
         removeTree(fresh);
-        setError(error, writeError(path, reason));
+        setError(error, fileWriteError(targetPath, errnum));
         return false;
     }
+    // The swap itself reaches the disk before the old document goes.
+    syncFolder(target.absolutePath());
     // Contents still to be read came from the old place: keep the new one.
-    didWrite(path);
+    didWrite(targetPath);
     if (!aside.isEmpty())
         removeTree(aside);
     return true;
+}
+
+void FileWrapper::removeStaleSaves(const QString &path)
+{
+    const QFileInfo target(path);
+    const QString prefix = savingPrefix(target.fileName());
+    const QString folder = target.absolutePath();
+    // "<pid>-<8 hex digits>", or the 8 hex digits of earlier versions; ".old"
+    // marks an old document moved aside where the swap was not atomic.
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:([0-9]{1,10})-)?[0-9a-f]{8}(\\.old)?$"));
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!name.startsWith(prefix))
+            continue;
+        const QRegularExpressionMatch match = pattern.match(name.mid(prefix.size()));
+        if (!match.hasMatch())
+            continue;
+        const QString entry = folder + QLatin1Char('/') + name;
+        const QByteArray encoded = QFile::encodeName(entry);
+        struct stat status;
+        if (::lstat(encoded.constData(), &status) != 0 || status.st_uid != ::getuid() ||
+            !(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode)))
+            continue;
+        // An old document moved aside is kept while nothing replaced it.
+        if (match.capturedLength(2) > 0 && !target.exists() && !target.isSymLink())
+            continue;
+        FileDescriptor entryDescriptor(
+            ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC |
+                                            (S_ISDIR(status.st_mode) ? O_DIRECTORY : 0)));
+        if (!entryDescriptor.isValid() || ::flock(entryDescriptor.get(), LOCK_EX | LOCK_NB) != 0)
+            continue; // a save in progress holds it
+        // A save that has just made its entry locks it a moment later: an
+        // entry of a running program is left alone for a minute.
+        const qint64 pid = match.captured(1).toLongLong();
+        const bool running =
+            pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+        const qint64 age = qint64(::time(nullptr)) - qint64(status.st_ctime);
+        if (running && age < StaleSaveGraceSeconds)
+            continue;
+        removeTree(entry);
+    }
 }
 
 bool FileWrapper::matchesContentsOfPath(const QString &path) const

@@ -71,10 +71,18 @@ public:
     static QString uniqueFilename(const QString &name, const QMap<QString, FileWrapperPtr> &taken);
 
     // Writes the wrapper to path, replacing what is there only once
-    // everything is written (a package is written beside it and swapped in).
-    // Afterwards filename() is the path's last component and wrappers that
-    // were read lazily read from the new place.
+    // everything is written and flushed to the disk (the new file or package
+    // is written beside it, as a hidden ".<name>.saving-…" entry, and swapped
+    // in). Afterwards filename() is the path's last component and wrappers
+    // that were read lazily read from the new place. A failed save leaves
+    // what was at path and nothing beside it; the error says what the
+    // system reported (a full disk, a missing permission ...).
     bool writeToPath(const QString &path, Error *error = nullptr);
+
+    // Removes what saves of the document at path that were killed part-way
+    // left beside it: the hidden entries of those saves that belong to this
+    // user and that no save in progress holds. writeToPath does it first.
+    static void removeStaleSaves(const QString &path);
 
     // Whether what is at path is still what this wrapper was read from or
     // last written to: same kind, same names, same sizes and modification
@@ -84,7 +92,11 @@ public:
 private:
     explicit FileWrapper(Kind kind) : m_kind(kind) {}
     static FileWrapperPtr read(const QString &path, int depth, Error *error);
-    bool writeInto(const QString &path, const QString &replacing, Error *error) const;
+    // Writes the wrapper at path (for a save replacing the document at
+    // replacing). The entry made at the top is kept open and locked through
+    // lockedDescriptor when given.
+    bool writeInto(const QString &path, const QString &replacing, Error *error,
+                   int *lockedDescriptor) const;
     void didWrite(const QString &path);
 
     Kind m_kind;

@@ -1,15 +1,128 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// An X server of the test program's own (Xvfb), so that test programs run
+// side by side never take each other's keyboard focus, pointer or clipboard.
+// It ends with the program, also when the program is killed.
+class PrivateXServer
+{
+public:
+    ~PrivateXServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // Starts the server and gives its display (":N"), or an empty string.
+    QByteArray start()
+    {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0)
+            return {};
+        const QByteArray descriptor = QByteArray::number(pipeEnds[1]);
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(1);
+            ::close(pipeEnds[0]);
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            if (devNull >= 0) {
+                ::dup2(devNull, STDOUT_FILENO);
+                ::dup2(devNull, STDERR_FILENO);
+            }
+            ::execlp("Xvfb", "Xvfb", "-displayfd", descriptor.constData(), "-screen", "0",
+                     "1600x1200x24", "-nolisten", "tcp", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipeEnds[1]);
+        QByteArray display;
+        if (m_pid > 0) {
+            // The server writes its display number once it takes connections.
+            pollfd wait{pipeEnds[0], POLLIN, 0};
+            char buffer[32];
+            while (::poll(&wait, 1, 30000) > 0) {
+                const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                display.append(buffer, got);
+                if (display.contains('\n'))
+                    break;
+            }
+        }
+        ::close(pipeEnds[0]);
+        display = display.trimmed();
+        return display.isEmpty() ? QByteArray() : ':' + display;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The Qt platform of this run. A program that CTest marks for the X server
+// (SORVINA_TEST_PLATFORM=xcb: its windows, events, drag loops, clipboard and
+// input methods) runs on an Xvfb of its own; every other program runs on Qt's
+// offscreen platform unless QT_QPA_PLATFORM says otherwise. Child processes
+// that a test starts inherit the display and platform.
+bool choosePlatform(std::unique_ptr<PrivateXServer> &server)
+{
+    const QByteArray wanted = qgetenv("SORVINA_TEST_PLATFORM");
+    qunsetenv("SORVINA_TEST_PLATFORM");
+    if (wanted != "xcb") {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    server = std::make_unique<PrivateXServer>();
+    QByteArray display = server->start();
+    if (display.isEmpty())
+        display = qgetenv("DISPLAY"); // no Xvfb: a server that is already there
+    if (display.isEmpty()) {
+        if (qEnvironmentVariableIsSet("SORVINA_REQUIRE_X")) {
+            std::fprintf(stderr, "This test program runs on an X server, and Xvfb could not be "
+                                 "started (scripts/install-deps installs it).\n");
+            return false;
+        }
+        std::fprintf(stderr, "No X server: this run uses Qt's offscreen platform.\n");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // Xvfb has no graphics card: Qt Quick, through which the web engine
+    // draws, renders in software (with OpenGL its windows never activate).
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<PrivateXServer> server;
+    if (!choosePlatform(server))
+        return 1;
     // Settings and application-support files of a test run never touch the
     // user's own folders.
     QTemporaryDir home;
@@ -21,7 +134,11 @@ int main(int argc, char **argv)
     }
     if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
         qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Sorvina");
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName("Sorvina");
+        status = RUN_ALL_TESTS();
+    }
+    return status;
 }

@@ -2,13 +2,23 @@
 #include "Foundation/TypeIdentifier.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
+#include "Runtime/FileWriteError.h"
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::FileWrapper;
 using platform::FileWrapperPtr;
@@ -22,6 +32,50 @@ QByteArray fileContents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// What a folder holds, hidden entries included.
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+// The identifier of a process that has ended.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Runs one of the DISABLED_ child tests below in a new process of this
+// program (optionally through a wrapper such as strace), with the variable
+// FILE_WRAPPER_CHILD_DIR set to folder; gives its exit code and output.
+int runFileWrapperChild(const QString &test, const QString &folder, const QStringList &wrapper = {},
+                        QString *output = nullptr)
+{
+    qputenv("FILE_WRAPPER_CHILD_DIR", folder.toUtf8());
+    QStringList arguments = wrapper;
+    arguments << QCoreApplication::applicationFilePath() << "--gtest_also_run_disabled_tests"
+              << "--gtest_filter=FileWrapperChild." + test;
+    const QString program = arguments.takeFirst();
+    QString out, err;
+    const int status = testsupport::runProgram(program, arguments, &out, &err, 120000);
+    qunsetenv("FILE_WRAPPER_CHILD_DIR");
+    if (output)
+        *output = out + err;
+    return status;
+}
+
+// A package of a few files in two folders.
+FileWrapperPtr smallPackage(const QByteArray &payload = "payload")
+{
+    auto images = FileWrapper::directory({{"photo.png", FileWrapper::regularFile(payload)}});
+    return FileWrapper::directory(
+        {{"Images", images}, {"PkgInfo", FileWrapper::regularFile("BNDLSvDK")}});
 }
 
 } // namespace
@@ -180,4 +234,199 @@ TEST(TypeIdentifier, ConformanceAndLookups)
     EXPECT_EQ(TypeIdentifier::identifierForPath(folder + "/fake.sorvina"), TypeData);
     EXPECT_EQ(TypeIdentifier::identifierForPath(folder + "/pic.PNG"), TypePNG);
     EXPECT_EQ(TypeIdentifier::identifierForPath(folder + "/none"), "");
+}
+
+TEST(FileWrapper, StaleSavesOfTheDocumentAreRemovedAtTheNextSave)
+{
+    const QString folder = testsupport::temporaryFolder();
+    const QString package = folder + "/Kept.sorvina";
+    ASSERT_TRUE(smallPackage()->writeToPath(package));
+    const QString ended = QString::number(endedProcess());
+    const QString own = QString::number(::getpid());
+    const QString killed = ".Kept.sorvina.saving-" + ended + "-0000abcd";
+    const QString killedFile = ".Kept.sorvina.saving-" + ended + "-0000abd0";
+    const QString held = ".Kept.sorvina.saving-" + ended + "-0000abce";
+    const QString starting = ".Kept.sorvina.saving-" + own + "-0000abcf";
+    const QString otherDocument = ".Other.sorvina.saving-" + ended + "-0000abcd";
+    const QString notASave = ".Kept.sorvina.saving-notes";
+    const QString asideWithoutDocument = ".Gone.sorvina.saving-" + ended + "-0000abcd.old";
+    for (const QString &name : {killed, held, starting, otherDocument, notASave})
+        writeFile(folder + "/" + name + "/Images/photo.png", QByteArray(4096, 'p'));
+    writeFile(folder + "/" + killedFile, "half a file");
+    writeFile(folder + "/" + asideWithoutDocument + "/PkgInfo", "the only copy");
+
+    // A save in progress holds its entry locked.
+    const int lock = ::open(QFile::encodeName(folder + "/" + held).constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    platform::Error error;
+    ASSERT_TRUE(smallPackage("second")->writeToPath(package, &error))
+        << error.localizedFailureReason().toStdString();
+    QStringList expected{"Kept.sorvina", held,     starting,
+                         otherDocument,  notASave, asideWithoutDocument};
+    expected.sort();
+    EXPECT_EQ(folderEntries(folder), expected);
+    // Saving another document leaves the only copy of a document moved aside.
+    FileWrapper::removeStaleSaves(folder + "/Gone.sorvina");
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + asideWithoutDocument + "/PkgInfo"));
+
+    // Once the save holding it ends, the next one removes it.
+    ::close(lock);
+    ASSERT_TRUE(smallPackage("third")->writeToPath(package, &error));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/" + held));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + starting)) << "a save that has just begun";
+    EXPECT_EQ(fileContents(package + "/Images/photo.png"), "third");
+}
+
+// Half of the full-disk test: runs inside a private mount namespace, where
+// FILE_WRAPPER_CHILD_DIR is a small file system of its own.
+TEST(FileWrapperChild, DISABLED_FullAndReadOnlyDisks)
+{
+    const QString folder = qEnvironmentVariable("FILE_WRAPPER_CHILD_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a file wrapper test";
+    const QString package = folder + "/Full.sorvina";
+    ASSERT_TRUE(smallPackage("old")->writeToPath(package));
+    platform::Error error;
+    EXPECT_FALSE(smallPackage(QByteArray(1 << 20, 'x'))->writeToPath(package, &error));
+    EXPECT_EQ(error.code(), platform::FileWriteOutOfSpaceError);
+    EXPECT_EQ(error.localizedDescription(),
+              "The file \u201cFull.sorvina\u201d couldn\u2019t be saved.");
+    EXPECT_EQ(error.localizedFailureReason(), "There isn\u2019t enough space on the disk.");
+    EXPECT_EQ(fileContents(package + "/Images/photo.png"), "old");
+    EXPECT_EQ(folderEntries(folder), QStringList{"Full.sorvina"});
+
+    ASSERT_EQ(testsupport::runProgram("mount", {"-o", "remount,ro", folder}), 0);
+    EXPECT_FALSE(smallPackage("new")->writeToPath(package, &error));
+    EXPECT_EQ(error.code(), platform::FileWriteVolumeReadOnlyError);
+    EXPECT_EQ(error.localizedFailureReason(), "The volume is read-only.");
+    EXPECT_EQ(fileContents(package + "/Images/photo.png"), "old");
+}
+
+TEST(FileWrapper, AFailedSaveSaysWhatTheSystemReportedAndLeavesNothingBehind)
+{
+    // A full disk and a read-only volume: a small file system mounted in a
+    // private namespace of a child process.
+    const QString mountPoint = testsupport::temporaryFolder();
+    QString output;
+    if (!testsupport::haveProgram("unshare") ||
+        testsupport::runProgram("unshare", {"-rm", "true"}) != 0) {
+        std::printf("unshare -rm is not allowed here: full and read-only disks are not tried\n");
+    } else {
+        const int status = runFileWrapperChild(
+            "DISABLED_FullAndReadOnlyDisks", mountPoint,
+            {"unshare", "-rm", "sh", "-c",
+             "mount -t tmpfs -o size=256k tmpfs \"$FILE_WRAPPER_CHILD_DIR\" && exec \"$@\"", "sh"},
+            &output);
+        EXPECT_EQ(status, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+
+    // A name longer than the file system takes.
+    const QString folder = testsupport::temporaryFolder();
+    platform::Error error;
+    EXPECT_FALSE(smallPackage()->writeToPath(folder + "/" + QString(250, 'n'), &error));
+    EXPECT_EQ(error.code(), platform::FileWriteInvalidFileNameError);
+    EXPECT_EQ(error.localizedFailureReason(), "The file name is too long.");
+    EXPECT_TRUE(folderEntries(folder).isEmpty());
+
+    // A folder the user may not write into (the superuser may).
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        EXPECT_FALSE(smallPackage()->writeToPath(folder + "/Locked.sorvina", &error));
+        EXPECT_EQ(error.code(), platform::FileWriteNoPermissionError);
+        EXPECT_EQ(error.localizedFailureReason(),
+                  "You don\u2019t have permission to write to the folder.");
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    }
+
+    // Every reason the system gives reads as a sentence, never "Unknown error".
+    struct Case
+    {
+        int errnum;
+        qint64 code;
+        const char *reason;
+    };
+    for (const Case &c : std::vector<Case>{
+             {ENOSPC, platform::FileWriteOutOfSpaceError,
+              "There isn\u2019t enough space on the disk."},
+             {EDQUOT, platform::FileWriteOutOfSpaceError, "Your disk quota is used up."},
+             {EACCES, platform::FileWriteNoPermissionError,
+              "You don\u2019t have permission to write to the folder."},
+             {EROFS, platform::FileWriteVolumeReadOnlyError, "The volume is read-only."},
+             {ENAMETOOLONG, platform::FileWriteInvalidFileNameError, "The file name is too long."},
+         }) {
+        const platform::Error mapped = platform::fileWriteError("/docs/Book.sorvina", c.errnum);
+        EXPECT_EQ(mapped.code(), c.code) << c.reason;
+        EXPECT_EQ(mapped.localizedFailureReason(), QString::fromUtf8(c.reason));
+        EXPECT_EQ(mapped.localizedDescription(),
+                  "The file \u201cBook.sorvina\u201d couldn\u2019t be saved.");
+        const auto underlying =
+            mapped.userInfo().value(platform::UnderlyingErrorKey).value<platform::Error>();
+        EXPECT_EQ(underlying.domain(), platform::POSIXErrorDomain);
+        EXPECT_EQ(underlying.code(), c.errnum);
+    }
+}
+
+// Half of the flushing test: replaces a package, under strace.
+TEST(FileWrapperChild, DISABLED_ReplaceAPackage)
+{
+    const QString folder = qEnvironmentVariable("FILE_WRAPPER_CHILD_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a file wrapper test";
+    ASSERT_TRUE(smallPackage("new")->writeToPath(folder + "/Synced.sorvina"));
+}
+
+TEST(FileWrapper, WrittenFilesAndFoldersReachTheDiskBeforeTheSwap)
+{
+    if (!testsupport::haveProgram("strace") ||
+        testsupport::runProgram("strace", {"-o", "/dev/null", "true"}) != 0)
+        GTEST_SKIP() << "strace is not installed or may not trace here";
+    const QString folder = QDir(testsupport::temporaryFolder()).canonicalPath();
+    ASSERT_TRUE(smallPackage("old")->writeToPath(folder + "/Synced.sorvina"));
+    const QString trace = folder + "/trace.txt";
+    // The leak checker of sanitized builds cannot run under a tracer.
+    const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS",
+            sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") + "detect_leaks=0");
+    QString output;
+    ASSERT_EQ(runFileWrapperChild("DISABLED_ReplaceAPackage", folder,
+                                  {"strace", "-f", "-qq", "-y", "-o", trace, "-e",
+                                   "trace=fsync,fdatasync,rename,renameat,renameat2"},
+                                  &output),
+              0)
+        << output.toStdString();
+    if (sanitizerOptions.isNull())
+        qunsetenv("ASAN_OPTIONS");
+    else
+        qputenv("ASAN_OPTIONS", sanitizerOptions);
+    QFile file(trace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    // The order of the calls on our paths: "sync <path>" and "swap".
+    QStringList calls;
+    static const QRegularExpression synced(R"(f(?:data)?sync\(\d+<([^>]*)>\)\s+= 0)");
+    for (const QString &line : lines) {
+        if (!line.contains(folder))
+            continue;
+        if (const auto match = synced.match(line); match.hasMatch())
+            calls << "sync " +
+                         QString(match.captured(1))
+                             .replace(QRegularExpression(R"(\.Synced\.sorvina\.saving-[0-9a-f-]+)"),
+                                      "<fresh>");
+        else if (line.contains("rename") && line.contains(QRegularExpression(R"(\)\s+= 0)")))
+            calls << "swap";
+    }
+    const qsizetype swap = calls.indexOf("swap");
+    ASSERT_GE(swap, 0) << calls.join('\n').toStdString();
+    const QStringList before = calls.mid(0, swap);
+    for (const QString &path : {"<fresh>/Images/photo.png", "<fresh>/Images", "<fresh>/PkgInfo"})
+        EXPECT_TRUE(before.contains(QString("sync ") + folder + "/" + path))
+            << path.toStdString() << "\n"
+            << calls.join('\n').toStdString();
+    EXPECT_TRUE(before.contains("sync " + folder + "/<fresh>")) << calls.join('\n').toStdString();
+    EXPECT_TRUE(calls.mid(swap).contains("sync " + folder)) << calls.join('\n').toStdString();
 }

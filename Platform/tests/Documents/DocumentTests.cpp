@@ -492,10 +492,38 @@ TEST_F(DocumentTest, ASaveKilledHalfwayLeavesThePreviousPackageIntact)
 
     EXPECT_EQ(linesOnDisk(path), QStringList({"first", "second"}));
     EXPECT_FALSE(QFileInfo::exists(path + "/Ballast"));
+    // What the killed save wrote goes when the program next starts (its
+    // document controller is made) ...
     auto other = makeController();
+    EXPECT_FALSE(QFileInfo::exists(beside)) << "left beside a recent document";
     auto reopened = openNotes(other, path);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->lines, QStringList({"first", "second"}));
+
+    // ... or, where the document is not among the recent ones, when it is
+    // next saved.
+    child.reset(startChild("save", path, folder + "/state"));
+    const bool writing = testsupport::spinUntil(
+        [&] {
+            const QStringList entries =
+                QDir(folder).entryList({".Killed.notes.saving-*"}, QDir::Dirs | QDir::Hidden);
+            return child->state() != QProcess::Running ||
+                   (!entries.isEmpty() && QDir(folder + "/" + entries[0] + "/Ballast").count() > 4);
+        },
+        60000);
+    ::kill(pid_t(child->processId()), SIGKILL);
+    child->waitForFinished();
+    if (!writing || child->exitStatus() != QProcess::CrashExit ||
+        QDir(folder).entryList({".Killed.notes.saving-*"}, QDir::Dirs | QDir::Hidden).isEmpty())
+        GTEST_SKIP() << "the second save finished before the signal arrived";
+    reopened->appendLine("third");
+    Error error;
+    ASSERT_TRUE(
+        reopened->saveToURL(reopened->fileURL(), NotesType, SaveOperationType::Save, &error));
+    EXPECT_EQ(linesOnDisk(path), QStringList({"first", "second", "third"}));
+    EXPECT_TRUE(QDir(folder)
+                    .entryList({".Killed.notes.saving-*"}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(DocumentTest, AfterACrashTheNextLaunchOffersTheAutosavedState)
@@ -844,6 +872,41 @@ TEST_F(DocumentTest, ItsWindowShowsTheNameAndTheEditedStateAndCarriesItsActions)
     EXPECT_FALSE(window->isDocumentEdited());
     document->close();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(DocumentTest, AControllerMadeWithAWindowIsItsControllerAndDelegate)
+{
+    auto app = Application::sharedApplication();
+    auto document = savedDocument("Given.notes");
+    const WindowPtr window =
+        create<Window>(Rect(100, 100, 400, 300), TitledWindowMask | ClosableWindowMask);
+    auto controller = create<WindowController>(window);
+    EXPECT_EQ(window->windowController(), controller);
+    EXPECT_EQ(window->delegate(), controller.get());
+    document->addWindowController(controller);
+    EXPECT_EQ(controller->window(), window);
+    EXPECT_EQ(window->title(), "Given");
+    controller->showWindow(nullptr);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return app->keyWindow() == window; }));
+
+    // A nil-targeted action from the window reaches the document behind it.
+    document->appendLine("saved through the window");
+    document->undoManager()->endUndoGrouping();
+    EXPECT_TRUE(window->isDocumentEdited());
+    EXPECT_TRUE(app->sendAction("saveDocument:", nullptr, nullptr));
+    EXPECT_EQ(linesOnDisk(folder + "/Given.notes").last(), "saved through the window");
+    EXPECT_FALSE(window->isDocumentEdited());
+
+    // Closing the window asks the document (should-close) and closes it
+    // (will-close).
+    document->appendLine("unsaved");
+    document->undoManager()->endUndoGrouping();
+    ScriptedAlerts alerts(FirstButtonReturn + 2); // Don't Save
+    window->performClose(nullptr);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(alerts.messages.size(), 1);
+    EXPECT_FALSE(controller->document());
+    EXPECT_FALSE(this->controller->documentForURL(document->fileURL()));
 }
 
 TEST_F(DocumentTest, ClosingTheLastWindowOfAnEditedDocumentAsks)

@@ -1,10 +1,13 @@
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -39,54 +42,102 @@ TEST(Launch, LoadsTheShippedPlugInsAndKeepsRunning)
     EXPECT_FALSE(output.contains("Number of errors tacked")) << output.toStdString();
 }
 
-// On a real X server: the window titled "Sorvina" shows its menu bar; a click
-// on "File" opens the menu, and its last item, Quit, ends the program cleanly.
-TEST(Launch, QuitsFromTheMenuBarOnARealScreen)
+// The real program on a real X server, driven as a person would with the
+// keyboard through xdotool: the Help menu opens, About Sorvina shows its panel,
+// the panel closes when the welcome window is brought back to the front, and
+// File > Quit ends the program cleanly. Every wait is bounded and polls for
+// what it waits for.
+TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
 {
-    if (!testsupport::haveProgram("xvfb-run") || !testsupport::haveProgram("xdotool"))
-        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    if (!testsupport::haveProgram("xdotool"))
+        GTEST_SKIP() << "needs xdotool";
     const QString script = QStringLiteral(R"SH(
+        set -u
         export QT_QPA_PLATFORM=xcb
         unset SORVINA_TREE
         "$0" 2>"$1" &
         pid=$!
-        wid=""
-        for i in $(seq 200); do
-            wid=$(xdotool search --onlyvisible --name '^Sorvina' 2>/dev/null | head -1)
-            [ -n "$wid" ] && break
-            sleep 0.1
-        done
-        [ -z "$wid" ] && { echo "NO-WINDOW"; kill $pid; exit 3; }
+        trap 'kill $pid 2>/dev/null' EXIT
+        # Polls a condition every 50 ms for up to $1 seconds.
+        wait_for() {
+            local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
+            until "$@"; do
+                [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+                [ "$1" = ended ] || kill -0 $pid 2>/dev/null || return 1
+                sleep 0.05
+            done
+        }
+        ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
+        visible() { ids | grep -qx "$1"; }
+        hidden() { ! visible "$1"; }
+        # The visible window named exactly $1 (other windows of the program
+        # may carry its name in their class).
+        named() {
+            for w in $(ids); do
+                [ "$(xdotool getwindowname $w 2>/dev/null)" = "$1" ] && { echo $w; return 0; }
+            done
+            return 1
+        }
+        # Visible windows that were not there when $1 was taken.
+        newer() { comm -13 <(echo "$1") <(ids) | grep .; }
+        ended() { ! kill -0 $pid 2>/dev/null; }
+        focus() {
+            timeout 20 xdotool windowfocus --sync $1 >/dev/null 2>&1
+            wait_for 20 test "$(xdotool getwindowfocus)" = "$1"
+        }
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WINDOW"; exit 3; }
+        wid=$(named Sorvina)
         echo "WINDOW $(xdotool getwindowname $wid)"
-        sleep 0.5
-        before=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
-        eval $(xdotool getwindowgeometry --shell $wid)
-        xdotool mousemove $((X + 18)) $((Y + 10)) click 1
-        sleep 0.8
-        after=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
-        echo "WINDOWS $before $after"
-        xdotool key Up
-        sleep 0.2
-        xdotool key Return
-        for i in $(seq 100); do
-            kill -0 $pid 2>/dev/null || break
-            sleep 0.1
-        done
-        if kill -0 $pid 2>/dev/null; then echo "STILL-RUNNING"; kill $pid; exit 4; fi
+        focus $wid || { echo "NO-FOCUS"; exit 3; }
+        base=$(ids)
+        # The Help menu, by its mnemonic: its popup is a window of its own.
+        xdotool key --clearmodifiers alt+h
+        wait_for 20 newer "$base" >/dev/null || { echo "NO-MENU"; exit 4; }
+        menu=$(newer "$base")
+        echo "MENU OPEN"
+        # About Sorvina, by its mnemonic: the menu closes, the panel opens.
+        xdotool key --clearmodifiers a
+        about_open() { hidden "$menu" && newer "$base" >/dev/null; }
+        wait_for 20 about_open || { echo "NO-ABOUT"; exit 5; }
+        about=$(newer "$base" | head -1)
+        echo "ABOUT SHOWN"
+        # Back to the welcome window: the about panel closes as it loses the key.
+        focus $wid || { echo "NO-FOCUS-BACK"; exit 6; }
+        wait_for 20 hidden "$about" || { echo "ABOUT-STAYS"; exit 6; }
+        echo "ABOUT CLOSED"
+        # File > Quit Sorvina: the program ends.
+        base=$(ids)
+        xdotool key --clearmodifiers alt+f
+        wait_for 20 newer "$base" >/dev/null || { echo "NO-FILE-MENU"; exit 7; }
+        xdotool key --clearmodifiers q
+        wait_for 30 ended || { echo "STILL-RUNNING"; exit 8; }
+        trap - EXIT
         wait $pid
         echo "EXIT $?"
     )SH");
     const QString log = testsupport::temporaryFolder() + "/stderr.txt";
+    QStringList arguments{"-c", script, programPath, log};
+    QString shell = "bash";
+    // Run by CTest, this program has an X server of its own; run by hand
+    // without one, the script gets one of its own.
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
+        if (!testsupport::haveProgram("xvfb-run"))
+            GTEST_SKIP() << "needs an X server or xvfb-run";
+        arguments.prepend("bash");
+        arguments = QStringList{"-a", "-s", "-screen 0 1280x1024x24"} + arguments;
+        shell = "xvfb-run";
+    }
     QString out, err;
-    const int code = testsupport::runProgram(
-        "xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", "bash", "-c", script, programPath, log},
-        &out, &err, 120000);
-    EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
-    EXPECT_TRUE(out.contains("WINDOW Sorvina")) << out.toStdString();
-    // The File menu opened as a window of its own over the main window.
-    QRegularExpression windows("WINDOWS (\\d+) (\\d+)");
-    const auto match = windows.match(out);
-    ASSERT_TRUE(match.hasMatch()) << out.toStdString();
-    EXPECT_GT(match.captured(2).toInt(), match.captured(1).toInt()) << out.toStdString();
-    EXPECT_TRUE(out.contains("EXIT 0")) << out.toStdString();
+    const int code = testsupport::runProgram(shell, arguments, &out, &err, 180000);
+    QFile stderrLog(log);
+    const QString programLog =
+        stderrLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(stderrLog.readAll()) : QString();
+    const std::string report = (out + err + "\nprogram:\n" + programLog).toStdString();
+    std::printf("%s", qPrintable(out));
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(out.contains("WINDOW Sorvina")) << report;
+    EXPECT_TRUE(out.contains("MENU OPEN")) << report;
+    EXPECT_TRUE(out.contains("ABOUT SHOWN")) << report;
+    EXPECT_TRUE(out.contains("ABOUT CLOSED")) << report;
+    EXPECT_TRUE(out.contains("EXIT 0")) << report;
 }

@@ -12,6 +12,7 @@
 #include "Interface/Window.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -88,6 +89,30 @@ protected:
             QTimer::singleShot(ms, step);
         QTest::mouseMove(handle(), start + QPoint(1, 1));
         QCoreApplication::processEvents();
+    }
+    // Runs the steps in turn, each once its condition holds (polled every
+    // 5 ms, for at most 5 s), so that a loaded machine's late timers never let
+    // a step overtake the drag it waits for. Starts from the drag loop.
+    void runInTurn(std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps)
+    {
+        auto remaining = std::make_shared<decltype(steps)>(std::move(steps));
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        // The pending timer keeps the poll alive; the poll holds itself weakly.
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [remaining, started, self = std::weak_ptr(poll)] {
+            while (!remaining->empty()) {
+                auto &[condition, action] = remaining->front();
+                if (!condition() && started->elapsed() < 5000) {
+                    QTimer::singleShot(5, [again = self.lock()] { (*again)(); });
+                    return;
+                }
+                action();
+                remaining->erase(remaining->begin());
+                started->restart();
+            }
+        };
+        QTimer::singleShot(0, [poll] { (*poll)(); });
     }
     std::function<void()> moveTo(QPoint p)
     {
@@ -178,18 +203,29 @@ TEST_F(DragLoop, EscapeAbortsAndTheModeGetsAClickAtTheMouseUp)
 {
     mode->agreesToAbort = false; // stays on the stack after its action aborted
     size_t dragsBeforeEscape = 0;
-    pressAndDrag(at(50, 50),
-                 {{150, moveTo(at(60, 60))},
-                  {180, [&] { QTest::keyClick(handle(), Qt::Key_Escape, Qt::ShiftModifier); }},
-                  {190, [&] { QTest::keyClick(handle(), Qt::Key_X); }},
-                  {200, moveTo(at(70, 70))},
-                  {220,
-                   [&] {
-                       dragsBeforeEscape = mode->drags.size();
-                       QTest::keyClick(handle(), Qt::Key_Escape);
-                   }},
-                  {250, moveTo(at(80, 80))},
-                  {280, releaseAt(at(120, 130))}});
+    const auto always = [] { return true; };
+    const auto dragged = [&](size_t count) {
+        return [this, count] { return mode->drags.size() >= count; };
+    };
+    // After the drag began: keys that do not abort, a second drag, Escape,
+    // then a move and the release that the aborted action no longer sees.
+    pressAndDrag(at(50, 50), {{150, [&] {
+                                   QTest::mouseMove(handle(), at(60, 60));
+                                   runInTurn({{dragged(1),
+                                               [&] {
+                                                   QTest::keyClick(handle(), Qt::Key_Escape,
+                                                                   Qt::ShiftModifier);
+                                                   QTest::keyClick(handle(), Qt::Key_X);
+                                                   QTest::mouseMove(handle(), at(70, 70));
+                                               }},
+                                              {dragged(2),
+                                               [&] {
+                                                   dragsBeforeEscape = mode->drags.size();
+                                                   QTest::keyClick(handle(), Qt::Key_Escape);
+                                               }},
+                                              {always, moveTo(at(80, 80))},
+                                              {always, releaseAt(at(120, 130))}});
+                               }}});
     EXPECT_EQ(mode->log.count("abortCurrentAction"), 1);
     EXPECT_GE(dragsBeforeEscape, 2u);
     EXPECT_EQ(mode->drags.size(), dragsBeforeEscape);

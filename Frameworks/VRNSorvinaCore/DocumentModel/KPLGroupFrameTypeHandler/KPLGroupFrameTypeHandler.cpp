@@ -5,10 +5,13 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 
+// The class registers while the program's globals are made, when the constant
+// KPLGroupContentType of another source may not be made yet: its value is
+// spelled out here.
 PLATFORM_DEFINE_CLASS(KPLGroupFrameTypeHandler, [](platform::Class &c) {
     c.setVersion(1);
-    c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(
-        KPLObjectTypeHandlerClassSide{KPLGroupContentType, &KPLContentType::staticClass()}));
+    c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(KPLObjectTypeHandlerClassSide{
+        QStringLiteral("KPLGroupContentType"), &KPLContentType::staticClass()}));
 })
 
 platform::Rect KPLGroupFrameTypeHandler::boundsOfContent(KPLContent *content,
