@@ -3,6 +3,7 @@
 #include "AppKit/QORColorTagView/QORColorTagView.h"
 #include "Interface/Control.h"
 #include "Interface/ImageView.h"
+#include "Interface/TextField.h"
 
 PLATFORM_DEFINE_CLASS(VRNLabeledImageTextTableCellView, [](platform::Class &) {})
 

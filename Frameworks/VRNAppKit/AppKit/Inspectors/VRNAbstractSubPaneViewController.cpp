@@ -2,6 +2,7 @@
 
 #include "Documents/Document.h"
 #include "Interface/Control.h"
+#include "Interface/TextField.h"
 #include "Runtime/Exception.h"
 
 using namespace platform;
