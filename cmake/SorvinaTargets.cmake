@@ -51,11 +51,24 @@ endfunction()
 # One test program per area: every folder under DIR/tests that holds .cpp files
 # becomes "<prefix>_<folder>", and .cpp files directly in DIR/tests become
 # "<prefix>". Each program links the support library (a main that sets up Qt).
+# A folder DIR/tests/support holds the library's own shared test fixtures:
+# it is no test program but "<prefix>Support", linked into every program of
+# the library (as object files, so that every fixture class registers).
 function(sorvina_add_tests prefix dir)
   if(NOT SORVINA_BUILD_TESTS OR NOT EXISTS ${dir}/tests)
     return()
   endif()
   set(libs ${ARGN})
+  file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS ${dir}/tests/support/*.cpp)
+  if(support_srcs)
+    add_library(${prefix}Support OBJECT ${support_srcs})
+    target_include_directories(${prefix}Support PUBLIC ${dir}/tests/support)
+    target_link_libraries(${prefix}Support PUBLIC ${libs} SorvinaTestSupport)
+    target_compile_definitions(${prefix}Support PRIVATE
+      SORVINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      SORVINA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    list(APPEND libs ${prefix}Support)
+  endif()
   file(GLOB top CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
   if(top)
     sorvina_add_test_program(${prefix} "${top}" "${libs}")
@@ -65,7 +78,8 @@ function(sorvina_add_tests prefix dir)
     if(IS_DIRECTORY ${entry})
       get_filename_component(area ${entry} NAME)
       file(GLOB_RECURSE area_srcs CONFIGURE_DEPENDS ${entry}/*.cpp)
-      if(area_srcs AND NOT area STREQUAL "data" AND NOT area STREQUAL "fixtures")
+      if(area_srcs AND NOT area STREQUAL "data" AND NOT area STREQUAL "fixtures"
+         AND NOT area STREQUAL "support")
         sorvina_add_test_program(${prefix}_${area} "${area_srcs}" "${libs}")
       endif()
     endif()

@@ -1,5 +1,5 @@
 // Writes the seeds of the document-archive fuzzers: real archives of the
-// model's styles, colours, rasterizers and text attachments, made by the
+// model's styles, colours, rasterizers, text attachments and model roots, made by the
 // model's own archiver. Run after a change of an archive format:
 //
 //   build-fuzz/fuzz/fuzz_document_seeds fuzz/seeds
@@ -10,9 +10,11 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
 #include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
+#include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLLineEndStyle/KPLLineEndStyle.h"
 #include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
@@ -30,8 +32,10 @@
 #include "DocumentModel/Rasterisation/Rasterizers/KPLDimensionStrokeRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLRoughStrokeRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLStrokeRasterizer.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "VRNSorvinaCore.h"
 
 #include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
 #include "AppKit/TextAttachments/VRNLinkBackTextAttachment/VRNLinkBackTextAttachment.h"
@@ -262,6 +266,62 @@ Seeds attachmentSeeds()
     return seeds;
 }
 
+// A domain for the model roots of the seeds: any page count, nothing added.
+class SeedDocumentDomain : public platform::Object, public VRNDocumentDomainProtocol
+{
+    PLATFORM_OBJECT(SeedDocumentDomain, platform::Object)
+
+public:
+    QString docDomainIdentifier() const override
+    {
+        return QStringLiteral("org.vrn.Sorvina.SeedDocumentDomain");
+    }
+    QString docDomainName() const override { return QStringLiteral("Seeds"); }
+    QIcon docDomainIcon() const override { return {}; }
+    std::shared_ptr<KPLDoc> defaultDocument(platform::Error *) override { return nullptr; }
+    std::shared_ptr<platform::Document> makeUntitledDocumentOfType(const QString &,
+                                                                   platform::Error *) override
+    {
+        return nullptr;
+    }
+    bool prepareDocument(KPLDoc &, platform::Error *) override { return true; }
+    quint64 docDomainConstrainNumberOfPages(quint64 requested, KPLDoc &, platform::Error *) override
+    {
+        return requested;
+    }
+    double objectImagePrintOutputScaleFactor() const override { return 1; }
+    platform::ObjectPtr createDocumentViewForPrintingDocument(KPLDoc &,
+                                                              const platform::PrintInfo &) override
+    {
+        return nullptr;
+    }
+};
+
+PLATFORM_DEFINE_CLASS(SeedDocumentDomain, [](platform::Class &) {})
+
+Seeds modelRootSeeds()
+{
+    Seeds seeds;
+    auto domain = platform::create<SeedDocumentDomain>();
+    VRNDocumentDomainServer::sharedDocumentDomainServer().registerDomain(domain);
+    QVariantMap settings = VRNSorvinaCore::defaultValues().value(VRNSVDocumentDefaults).toMap();
+    settings.insert(KPLDefaultDocPageNumber, 4);
+    settings.insert(KPLDefaultDocDoublePages, true);
+    platform::Error error;
+    const KPLDocPtr model =
+        KPLDoc::createForDocumentDomain(domain->docDomainIdentifier(), settings, &error);
+    if (!model) {
+        std::fprintf(stderr, "no model root: %s\n", qPrintable(error.localizedDescription()));
+        return seeds;
+    }
+    auto layer = platform::create<KPLLayer>();
+    layer->setName(QStringLiteral("Text"));
+    layer->setColorLabel(3);
+    model->layerManager()->addLayer(layer);
+    seeds.emplace_back(QStringLiteral("model-root"), model);
+    return seeds;
+}
+
 bool writeSeeds(const QString &folder, const QString &target, const Seeds &seeds)
 {
     const QString dir = folder + QLatin1Char('/') + target;
@@ -297,6 +357,7 @@ int main(int argc, char **argv)
     const bool ok =
         writeSeeds(folder, QStringLiteral("fuzz_style_archive"), styleSeeds()) &&
         writeSeeds(folder, QStringLiteral("fuzz_rasterizer_archive"), rasterizerSeeds()) &&
-        writeSeeds(folder, QStringLiteral("fuzz_text_attachment_archive"), attachmentSeeds());
+        writeSeeds(folder, QStringLiteral("fuzz_text_attachment_archive"), attachmentSeeds()) &&
+        writeSeeds(folder, QStringLiteral("fuzz_model_root_archive"), modelRootSeeds());
     return ok ? 0 : 1;
 }

@@ -248,8 +248,17 @@ void BezierPath::removeAllPoints()
     m_lastMoveIndex = -1;
 }
 
+void BezierPath::reserve(int elements, int points)
+{
+    m_kinds.reserve(m_kinds.size() + std::size_t(std::max(elements, 0)));
+    m_pointIndex.reserve(m_pointIndex.size() + std::size_t(std::max(elements, 0)));
+    m_points.reserve(m_points.size() + std::size_t(std::max(points, 0)));
+}
+
 void BezierPath::appendRect(const Rect &rect)
 {
+    // Rectangles are the most common outline of a document.
+    reserve(5, 4);
     moveTo({rect.minX(), rect.minY()});
     lineTo({rect.maxX(), rect.minY()});
     lineTo({rect.maxX(), rect.maxY()});

@@ -61,6 +61,9 @@ public:
     void relativeMoveTo(const Point &d) { moveTo(currentPoint() + d); }
     void relativeLineTo(const Point &d) { lineTo(currentPoint() + d); }
     void removeAllPoints();
+    // Room for that many more elements and points (readers that know the
+    // size ahead).
+    void reserve(int elements, int points);
 
     void appendRect(const Rect &rect);
     void appendOvalInRect(const Rect &rect);

@@ -179,19 +179,26 @@ public:
         return server;
     }
 
-    // Both post the server's change notification (object: the server).
+    // Both post the server's change notification (object: the server; user
+    // info: what the server's userInfoForChangedList answers for the list).
     void registerList(const std::shared_ptr<List> &list)
     {
         addObject(list);
-        platform::NotificationCenter::defaultCenter()->post(Server::listDidChangeNotification(),
-                                                            shared_from_this());
+        platform::NotificationCenter::defaultCenter()->post(
+            Server::listDidChangeNotification(), shared_from_this(),
+            static_cast<const Server *>(this)->userInfoForChangedList(*list));
     }
     void unregisterList(const List *list)
     {
+        if (!list)
+            return;
         removeObjectIdenticalTo(list);
-        platform::NotificationCenter::defaultCenter()->post(Server::listDidChangeNotification(),
-                                                            shared_from_this());
+        platform::NotificationCenter::defaultCenter()->post(
+            Server::listDidChangeNotification(), shared_from_this(),
+            static_cast<const Server *>(this)->userInfoForChangedList(*list));
     }
+    // A server that says which list changed hides this.
+    QVariantMap userInfoForChangedList(const List &) const { return {}; }
 
     QList<std::shared_ptr<List>> registeredLists() const
     {

@@ -29,12 +29,13 @@ void VRNStandardCommandManager::presentError(const platform::Error &error) const
 
 void VRNStandardCommandManager::registerStep(const VRNCommandPtr &command, Step step)
 {
-    if (!m_undoManager)
+    const platform::UndoManagerPtr undoManager = this->undoManager();
+    if (!undoManager)
         return;
     // The action owns the command and reaches the manager weakly: the manager
     // owns the undo manager, which owns the action.
     std::weak_ptr<VRNCommandManager> manager = weakManager(this);
-    m_undoManager->registerUndo(this, [manager, command, step] {
+    undoManager->registerUndo(this, [manager, command, step] {
         auto strong = manager.lock();
         if (!strong)
             return;
@@ -77,8 +78,9 @@ bool VRNStandardCommandManager::doCommand(const VRNCommandPtr &command, platform
         m_commandStack.removeLast();
     }
     const QString name = command->name();
-    if (!name.isEmpty() && command->isUndoable() && m_undoManager)
-        m_undoManager->setActionName(name);
+    const platform::UndoManagerPtr undoManager = this->undoManager();
+    if (!name.isEmpty() && command->isUndoable() && undoManager)
+        undoManager->setActionName(name);
     return true;
 }
 
@@ -127,19 +129,20 @@ bool VRNStandardCommandManager::redoLiveUpdate(const VRNCommandPtr &command, pla
 
 void VRNStandardCommandManager::disableUndoRegistration()
 {
-    if (m_undoManager)
-        m_undoManager->disableUndoRegistration();
+    if (const platform::UndoManagerPtr undoManager = this->undoManager())
+        undoManager->disableUndoRegistration();
 }
 
 void VRNStandardCommandManager::enableUndoRegistration()
 {
-    if (m_undoManager)
-        m_undoManager->enableUndoRegistration();
+    if (const platform::UndoManagerPtr undoManager = this->undoManager())
+        undoManager->enableUndoRegistration();
 }
 
 bool VRNStandardCommandManager::isUndoRegistrationEnabled() const
 {
-    return m_undoManager && m_undoManager->isUndoRegistrationEnabled();
+    const platform::UndoManagerPtr undoManager = this->undoManager();
+    return undoManager && undoManager->isUndoRegistrationEnabled();
 }
 
 void VRNStandardCommandManager::setTargetDocument(VRNCommandTargetDocument *)

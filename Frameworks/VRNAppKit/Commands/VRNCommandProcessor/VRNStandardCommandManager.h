@@ -39,6 +39,9 @@ public:
     VRNCommandTargetDocument *targetDocument() const override { return nullptr; }
     // Not allowed: a manager's document is itself or none.
     void setTargetDocument(VRNCommandTargetDocument *document);
+    // The undo manager given at construction; a class whose undo manager
+    // lives elsewhere (a platform document makes its own) answers that one,
+    // and the rules above use whatever this answers.
     platform::UndoManagerPtr undoManager() const override { return m_undoManager; }
 
     // How an undo or redo that fails when the undo manager performs it is

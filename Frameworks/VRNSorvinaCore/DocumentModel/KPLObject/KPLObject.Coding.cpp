@@ -186,7 +186,14 @@ void KPLObject::copyContentsInto(KPLObject &copied, QORReferenceTable &refTable,
             copied.overlinkObjectForKey(it.key(), copy);
     }
     if (data)
-        copied.setData(copyObject(data, refTable, subCopySpec, subCopySpec));
+        copied.setData(copyData(data, refTable, copySpec, subCopySpec));
+}
+
+platform::ObjectPtr KPLObject::copyData(const platform::ObjectPtr &data,
+                                        QORReferenceTable &refTable, QORCopySpec,
+                                        QORCopySpec subCopySpec)
+{
+    return copyObject(data, refTable, subCopySpec, subCopySpec);
 }
 
 platform::ObjectPtr KPLObject::copyObject(const platform::ObjectPtr &object,

@@ -179,6 +179,9 @@ class KPLObject : public VRNObservableObject,
     KPLObjectList owners() const;
     qint64 countOwners() const;
     bool isSubObjectOf(const KPLObject *owner) const;
+    // Whether the candidate is an owner of this object, directly or further
+    // up (inserting it below this object would close a cycle).
+    bool isOwnedThrough(const KPLObject *candidate) const;
     KPLObjectList ownersOfKind(const platform::Class &cls) const;
     KPLObjectList ownersOfType(const KPLObjectType *type) const;
     KPLObjectList ownersMatchingClassLayerMask(unsigned mask) const;
@@ -351,8 +354,8 @@ class KPLObject : public VRNObservableObject,
     void setObjectType(const std::shared_ptr<KPLObjectType> &type);
 
     // ---- Edit brackets and change announcement (KPLObject.Editing.cpp)
-    void beginEditing();
-    void endEditing();
+    virtual void beginEditing();
+    virtual void endEditing();
     bool isEditing() const { return m_editCounter > 0; }
     virtual bool shouldProcessEditing();
     virtual void abortEditing();
@@ -383,6 +386,11 @@ class KPLObject : public VRNObservableObject,
                                 const platform::KeyValueChange &change, void *context) override;
 
     // ---- Coding and copying (KPLObject.Coding.cpp)
+    // The copy of the data object in a deep copy; by default the data's own
+    // copy with the sub copy spec.
+    virtual platform::ObjectPtr copyData(const platform::ObjectPtr &data,
+                                         QORReferenceTable &refTable, QORCopySpec copySpec,
+                                         QORCopySpec subCopySpec);
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
     // A full deep copy (spec 0) with a fresh reference table.

@@ -42,6 +42,68 @@ public:
     }
     virtual void kplListRemovedSubObject(KPLObject * /*list*/, KPLObject * /*subObject*/) {}
 
+    // What contents send (after telling their type handler).
+    virtual void kplContentDidChange(KPLObject * /*content*/) {}
+    virtual void kplContentDidInsertSubRepresentation(KPLObject * /*content*/,
+                                                      KPLObject * /*subRepresentation*/,
+                                                      qint64 /*index*/)
+    {
+    }
+    virtual void kplContentWillRemoveSubRepresentation(KPLObject * /*content*/,
+                                                       KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentDidRemoveSubRepresentation(KPLObject * /*content*/,
+                                                      KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentSubRepresentationEdited(KPLObject * /*content*/,
+                                                   KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentDidChangeBounds(KPLObject * /*content*/,
+                                           const platform::Rect & /*oldBounds*/,
+                                           const platform::Rect & /*newBounds*/)
+    {
+    }
+
+    // What content representations send on from their content.
+    virtual void kplContentRepresentationContentChanged(KPLObject * /*representation*/,
+                                                        KPLObject * /*content*/)
+    {
+    }
+    virtual void kplContentRepresentationContentDidInsertSubRepresentation(
+        KPLObject * /*representation*/, KPLObject * /*content*/, KPLObject * /*subRepresentation*/,
+        qint64 /*index*/)
+    {
+    }
+    virtual void kplContentRepresentationContentWillRemoveSubRepresentation(
+        KPLObject * /*representation*/, KPLObject * /*content*/, KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentRepresentationContentDidRemoveSubRepresentation(
+        KPLObject * /*representation*/, KPLObject * /*content*/, KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentRepresentationContentSubRepresentationEdited(
+        KPLObject * /*representation*/, KPLObject * /*content*/, KPLObject * /*subRepresentation*/)
+    {
+    }
+    virtual void kplContentRepresentationContentDidChangeBounds(KPLObject * /*representation*/,
+                                                                KPLObject * /*content*/,
+                                                                const platform::Rect & /*old*/,
+                                                                const platform::Rect & /*new*/)
+    {
+    }
+    virtual void kplContentRepresentationContentChangedInRect(KPLObject * /*representation*/,
+                                                              KPLObject * /*content*/,
+                                                              const platform::Rect & /*rect*/)
+    {
+    }
+
+    // What shape representations send after an edit of their own class.
+    virtual void kplShapeRepresentationEdited(KPLObject * /*shape*/) {}
+
     // What representations send.
     virtual void kplSimpleRepresentationNameChanged(KPLObject * /*representation*/,
                                                     const QString & /*oldName*/,

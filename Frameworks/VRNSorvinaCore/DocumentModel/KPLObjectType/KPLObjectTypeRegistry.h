@@ -16,9 +16,11 @@ class KPLObjectTypeRegistry : public KPLList
 
     static std::shared_ptr<KPLObjectTypeRegistry> registry();
 
-    void registerObjectType(const std::shared_ptr<KPLObjectType> &type);
+    // Registries of one kind of type close these two in favour of their
+    // own (they throw).
+    virtual void registerObjectType(const std::shared_ptr<KPLObjectType> &type);
     // A type still in use is only made unknown; an unused one is unlinked.
-    void unregisterObjectType(const std::shared_ptr<KPLObjectType> &type);
+    virtual void unregisterObjectType(const std::shared_ptr<KPLObjectType> &type);
     std::shared_ptr<KPLObjectType> objectTypeForTypeIdentifier(const QString &identifier) const;
     QList<std::shared_ptr<KPLObjectType>> registeredTypes() const;
 };

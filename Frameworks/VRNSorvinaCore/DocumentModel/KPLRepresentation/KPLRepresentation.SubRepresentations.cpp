@@ -20,14 +20,17 @@ const platform::Class &kindOrRepresentation(const platform::Class *cls)
     return cls ? *cls : KPLRepresentation::staticClass();
 }
 
-// The search shared by the class and data-type searches: each match before
-// the matches found inside it.
-void searchSubRepresentations(const KPLRepresentation &owner, const platform::Rect &rect,
-                              quint64 searchFlags, unsigned intersectionMode,
-                              const std::function<bool(const KPLRepresentation &)> &matches,
-                              QList<KPLRepresentationPtr> &result)
+} // namespace
+
+void KPLRepresentation::searchSubRepresentationsOf(
+    const KPLObject &owner, const platform::Rect &rect, quint64 searchFlags,
+    unsigned intersectionMode, const std::function<bool(const KPLRepresentation &)> &matches,
+    const NestedSearch &nested, QList<KPLRepresentationPtr> &result)
 {
-    for (const KPLRepresentationPtr &sub : owner.subRepresentations()) {
+    for (const KPLObjectPtr &object : owner.objects()) {
+        auto sub = std::dynamic_pointer_cast<KPLRepresentation>(object);
+        if (!sub)
+            continue;
         platform::Rect inside;
         bool hit = true;
         if (!rect.isEmpty()) {
@@ -36,12 +39,12 @@ void searchSubRepresentations(const KPLRepresentation &owner, const platform::Re
         }
         if (hit && matches(*sub))
             result.append(sub);
+        // Every representation is searched inside, passing or not, with the
+        // recursion flag and flag 2 only.
         if (searchFlags & 1)
-            searchSubRepresentations(*sub, inside, searchFlags, intersectionMode, matches, result);
+            result.append(nested(*sub, inside, (searchFlags & 2) | 1));
     }
 }
-
-} // namespace
 
 QList<KPLRepresentationPtr>
 KPLRepresentation::subRepresentationsOfClass(const platform::Class *cls, const platform::Rect &rect,
@@ -56,9 +59,13 @@ KPLRepresentation::subRepresentationsOfClass(const platform::Class *cls, const p
         platform::raise(KPLOBJInvalArgException, reason);
     }
     QList<KPLRepresentationPtr> result;
-    searchSubRepresentations(
+    searchSubRepresentationsOf(
         *this, rect, searchFlags, intersectionMode,
-        [&kind](const KPLRepresentation &candidate) { return candidate.isKindOf(kind); }, result);
+        [&kind](const KPLRepresentation &candidate) { return candidate.isKindOf(kind); },
+        [&](const KPLRepresentation &sub, const platform::Rect &inside, quint64 flags) {
+            return sub.subRepresentationsOfClass(&kind, inside, flags, intersectionMode);
+        },
+        result);
     return result;
 }
 
@@ -67,10 +74,14 @@ QList<KPLRepresentationPtr> KPLRepresentation::subRepresentationsWithRepresented
     unsigned intersectionMode) const
 {
     QList<KPLRepresentationPtr> result;
-    searchSubRepresentations(
+    searchSubRepresentationsOf(
         *this, rect, searchFlags, intersectionMode,
         [type](const KPLRepresentation &candidate) {
             return !type || candidate.typeOfRepresentedData().get() == type;
+        },
+        [&](const KPLRepresentation &sub, const platform::Rect &inside, quint64 flags) {
+            return sub.subRepresentationsWithRepresentedDataType(type, inside, flags,
+                                                                 intersectionMode);
         },
         result);
     return result;

@@ -55,7 +55,9 @@ PLATFORM_DEFINE_CLASS(KPLRepresentation, [](platform::Class &c) {
             list.append(platform::toVariant(sub));
         return QVariant(list);
     };
-    c.addProperty(KPLSubRepresentationsKey, std::move(subRepresentations));
+    // Not the exported constant: subclasses in other sources may register
+    // (and so run this) before this file's constants are made.
+    c.addProperty(QStringLiteral("subRepresentations"), std::move(subRepresentations));
     for (const char *key : {"nonprinting", "isProtected", "proportional", "selectable", "hidden",
                             "shadowVisiblyState", "outlineVisiblyState", "interiorVisiblyState",
                             "outlineIsClippingPathState"})

@@ -151,7 +151,7 @@ class KPLRepresentation : public KPLSimpleRepresentation
     // With the shadow flag and no shadow style: makes one for the document
     // model through the installed factory, or clears the flag outside a
     // document.
-    void createStylesIfNeeded();
+    virtual void createStylesIfNeeded();
     // How shadow styles are made for a document model; installed by the
     // style model.
     using ShadowStyleFactory =
@@ -199,7 +199,7 @@ class KPLRepresentation : public KPLSimpleRepresentation
 
     // ---- Geometry (in local space unless said otherwise)
     platform::Rect pathBounds() const { return bounds(); }
-    void setPathBounds(const platform::Rect &bounds, unsigned resizeMode);
+    virtual void setPathBounds(const platform::Rect &bounds, unsigned resizeMode);
     void geometryChangedToBounds(const platform::Rect &bounds, const platform::Rect &oldBounds,
                                  unsigned resizeMode);
     virtual void updateSubRepresentationsGeometry(const platform::Rect &bounds,
@@ -211,8 +211,8 @@ class KPLRepresentation : public KPLSimpleRepresentation
                             unsigned resizeFlags);
     void changePathBoundsSizeBy(double sx, double sy, const platform::Point &center,
                                 unsigned resizeMode, unsigned resizeFlags);
-    void changePathBoundsSizeTo(const platform::Size &size, const platform::Point &center,
-                                unsigned resizeMode, unsigned resizeFlags);
+    virtual void changePathBoundsSizeTo(const platform::Size &size, const platform::Point &center,
+                                        unsigned resizeMode, unsigned resizeFlags);
     void setPathBoundsKeepingPoint(unsigned point, unsigned resizeMode,
                                    const platform::Rect &bounds);
 
@@ -262,7 +262,7 @@ class KPLRepresentation : public KPLSimpleRepresentation
     platform::AffineTransform toPageContainerTransform();
     void setToPageContainerTransform(const std::optional<platform::AffineTransform> &transform);
     bool hasValidToPageContainerTransform() const { return m_toPageContainerTransform.has_value(); }
-    void invalidateToPageContainerTransform();
+    virtual void invalidateToPageContainerTransform();
     void recalcToPageContainerTransform();
     // From this local space into the other's (into the page container's
     // without another).
@@ -289,7 +289,7 @@ class KPLRepresentation : public KPLSimpleRepresentation
     // With a rectangle of local space, only the sub-representations whose
     // transformed extent meets it get views (the empty rectangle: all). A
     // failure inside a sub-tree is logged and leaves the tree built so far.
-    std::shared_ptr<KPXAbstractView>
+    virtual std::shared_ptr<KPXAbstractView>
     createViewTreeForDocumentView(const platform::ObjectPtr &documentView,
                                   const platform::Rect &rect);
     // The view of this representation with its controller (the view owns
@@ -329,17 +329,27 @@ class KPLRepresentation : public KPLSimpleRepresentation
     // Sub-representations by class inside a rectangle of local space (empty:
     // everywhere); with search flag 1 also below them. Intersection mode 0:
     // path bounds meet the rectangle; otherwise their centre lies inside it.
-    QList<KPLRepresentationPtr> subRepresentationsOfClass(const platform::Class *cls,
-                                                          const platform::Rect &rect = {},
-                                                          quint64 searchFlags = 0,
-                                                          unsigned intersectionMode = 0) const;
+    virtual QList<KPLRepresentationPtr>
+    subRepresentationsOfClass(const platform::Class *cls, const platform::Rect &rect = {},
+                              quint64 searchFlags = 0, unsigned intersectionMode = 0) const;
     // The same search with the test that a sub-representation's represented
     // data has that very type object (null: any type).
-    QList<KPLRepresentationPtr> subRepresentationsWithRepresentedDataType(
+    virtual QList<KPLRepresentationPtr> subRepresentationsWithRepresentedDataType(
         const KPLObjectType *type, const platform::Rect &rect = {}, quint64 searchFlags = 0,
         unsigned intersectionMode = 0) const;
     // The object type of the data object; null without data or type.
     std::shared_ptr<KPLObjectType> typeOfRepresentedData() const;
+    // The walk of both searches over the representations listed in an owner
+    // (a representation or a content): each match, then with flag 1 what
+    // the nested search finds inside it (given the converted rectangle and
+    // the flags reduced to 1 and 2).
+    using NestedSearch = std::function<QList<KPLRepresentationPtr>(
+        const KPLRepresentation &sub, const platform::Rect &inside, quint64 flags)>;
+    static void
+    searchSubRepresentationsOf(const KPLObject &owner, const platform::Rect &rect,
+                               quint64 searchFlags, unsigned intersectionMode,
+                               const std::function<bool(const KPLRepresentation &)> &matches,
+                               const NestedSearch &nested, QList<KPLRepresentationPtr> &result);
 
     // ---- The container of sub-representations (KPLRepresentation.SubRepresentations.cpp)
     // Indexes here are relative: they count sub-representations only (or
@@ -409,6 +419,9 @@ class KPLRepresentation : public KPLSimpleRepresentation
     qint64 relativeIndexOfListIndex(qint64 listIndex) const;
 
 protected:
+    // Clears flags that cannot be kept (a style that cannot be made) without
+    // an edit of their own: it happens inside the flag change that set them.
+    void dropRepresentationFlags(quint64 mask) { m_flags &= ~mask; }
     void listWillChange(platform::KeyValueChangeKind kind, KPLObject *object,
                         qint64 index) override;
     void listDidChange(platform::KeyValueChangeKind kind, KPLObject *object, qint64 index) override;

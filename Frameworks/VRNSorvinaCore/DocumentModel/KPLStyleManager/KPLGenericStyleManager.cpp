@@ -501,6 +501,13 @@ KPLGenericStyleManager::defaultStyleManagerOfClass(const platform::Class &cls)
     return manager;
 }
 
+KPLGenericStyleManagerPtr
+KPLGenericStyleManager::existingDefaultStyleManagerOfClass(const platform::Class &cls)
+{
+    std::lock_guard guard(defaultsLock);
+    return defaults().value(&cls);
+}
+
 void KPLGenericStyleManager::setDefaultStyleManagerOfClass(const platform::Class &cls,
                                                            const KPLGenericStyleManagerPtr &manager)
 {

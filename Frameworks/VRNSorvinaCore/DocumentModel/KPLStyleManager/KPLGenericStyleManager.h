@@ -110,6 +110,8 @@ class KPLGenericStyleManager : public KPLObject
     // The default of the class: made on first use with initForDocument(null)
     // and registered in the default registry under the managed class name.
     static KPLGenericStyleManagerPtr defaultStyleManagerOfClass(const platform::Class &cls);
+    // The default of the class when one was made or set, else null.
+    static KPLGenericStyleManagerPtr existingDefaultStyleManagerOfClass(const platform::Class &cls);
     // Replaces the default (the previous one is unregistered first).
     static void setDefaultStyleManagerOfClass(const platform::Class &cls,
                                               const KPLGenericStyleManagerPtr &manager);

@@ -3,6 +3,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
+#include "Runtime/Log.h"
 
 #include <cmath>
 
@@ -30,10 +31,16 @@ bool VRNAffineTransform::initWithCoder(platform::KeyedUnarchiver &coder)
         read(QStringLiteral("tX"), 0), read(QStringLiteral("tY"), 0));
     if (coder.hasFailed())
         return false;
+    // A value that is not finite (a damaged file) would spread through every
+    // point mapped: the transform reads as the identity instead, and the rest
+    // of the archive is kept.
     for (double v : {t.m11, t.m12, t.m21, t.m22, t.tX, t.tY}) {
         if (!std::isfinite(v)) {
-            coder.failWithReason(QStringLiteral("An affine transform value is not finite"));
-            return false;
+            platform::log(QStringLiteral("An affine transform value is not finite; the "
+                                         "transform is read as the identity."));
+            m_t = platform::AffineTransform();
+            m_isCacheValid = false;
+            return true;
         }
     }
     m_t = t;

@@ -1,0 +1,3 @@
+#include "KPLTableCellView.h"
+
+PLATFORM_DEFINE_CLASS(KPLTableCellView, [](platform::Class &c) { c.setVersion(1); })

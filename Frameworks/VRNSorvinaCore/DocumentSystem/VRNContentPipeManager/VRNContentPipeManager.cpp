@@ -1,0 +1,3 @@
+#include "VRNContentPipeManager.h"
+
+PLATFORM_DEFINE_CLASS(VRNContentPipeManager, [](platform::Class &) {})

@@ -1,0 +1,3 @@
+#include "VRNMediaManager.h"
+
+PLATFORM_DEFINE_CLASS(VRNMediaManager, [](platform::Class &) {})

@@ -1,0 +1,125 @@
+#include "VRNPrintInfoAttributes.h"
+
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+
+namespace {
+
+QString key(const char *name)
+{
+    return QStringLiteral("org.vrn.Sorvina.") + QLatin1String(name);
+}
+
+double number(const platform::PrintInfo &printInfo, const QString &key)
+{
+    return printInfo.value(key).toDouble();
+}
+
+const QString TypeKey = QStringLiteral("type");
+
+} // namespace
+
+const QString VRNPrintMarksAttributeName = key("printMarks");
+const QString VRNPrintMarksMaskAttributeName = key("printMarksMask");
+const QString VRNPrintMarksLineWidthAttributeName = key("printMarksLineWidth");
+const QString VRNPrintMarksOffsetAttributeName = key("printMarksOffset");
+const QString VRNPrintMarksLengthAttributeName = key("printMarksLength");
+const QString VRNPrintBleedTopOffsetAttributeName = key("printMarksBleedTopOffset");
+const QString VRNPrintBleedBottomOffsetAttributeName = key("printMarksBleedBottomOffset");
+const QString VRNPrintBleedLeftOffsetAttributeName = key("printMarksBleedLeftOffset");
+const QString VRNPrintBleedRightOffsetAttributeName = key("printMarksBleedRightOffset");
+const QString VRNPrintCoverMarksLineWidthAttributeName = key("printCoverMarksLineWidth");
+const QString VRNPrintCoverMarksOffsetAttributeName = key("printCoverMarksOffset");
+const QString VRNPrintCoverMarksLengthAttributeName = key("printCoverMarksLength");
+const QString VRNPrintCoverBleedTopOffsetAttributeName = key("printCoverMarksBleedTopOffset");
+const QString VRNPrintCoverBleedBottomOffsetAttributeName = key("printCoverMarksBleedBottomOffset");
+const QString VRNPrintCoverBleedLeftOffsetAttributeName = key("printCoverMarksBleedLeftOffset");
+const QString VRNPrintCoverBleedRightOffsetAttributeName = key("printCoverMarksBleedRightOffset");
+const QString VRNPrintInfoLineDescriptorData = key("printInfoLineDescriptor");
+
+VRNPrintMarksInfo::VRNPrintMarksInfo(const platform::PrintInfo &printInfo)
+    : visible(printInfo.value(VRNPrintMarksAttributeName).toBool()),
+      mask(printInfo.value(VRNPrintMarksMaskAttributeName).toULongLong()),
+      lineWidth(number(printInfo, VRNPrintMarksLineWidthAttributeName)),
+      offset(number(printInfo, VRNPrintMarksOffsetAttributeName)),
+      length(number(printInfo, VRNPrintMarksLengthAttributeName)),
+      bleedTop(number(printInfo, VRNPrintBleedTopOffsetAttributeName)),
+      bleedBottom(number(printInfo, VRNPrintBleedBottomOffsetAttributeName)),
+      bleedLeft(number(printInfo, VRNPrintBleedLeftOffsetAttributeName)),
+      bleedRight(number(printInfo, VRNPrintBleedRightOffsetAttributeName)),
+      coverLineWidth(number(printInfo, VRNPrintCoverMarksLineWidthAttributeName)),
+      coverOffset(number(printInfo, VRNPrintCoverMarksOffsetAttributeName)),
+      coverLength(number(printInfo, VRNPrintCoverMarksLengthAttributeName)),
+      coverBleedTop(number(printInfo, VRNPrintCoverBleedTopOffsetAttributeName)),
+      coverBleedBottom(number(printInfo, VRNPrintCoverBleedBottomOffsetAttributeName)),
+      coverBleedLeft(number(printInfo, VRNPrintCoverBleedLeftOffsetAttributeName)),
+      coverBleedRight(number(printInfo, VRNPrintCoverBleedRightOffsetAttributeName))
+{
+}
+
+PLATFORM_DEFINE_CLASS(VRNPrintInfoLineToken, [](platform::Class &c) { c.setVersion(1); })
+
+std::shared_ptr<VRNPrintInfoLineToken> VRNPrintInfoLineToken::tokenWithType(qint64 type)
+{
+    auto token = platform::create<VRNPrintInfoLineToken>();
+    token->m_type = type;
+    return token;
+}
+
+void VRNPrintInfoLineToken::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    coder.encodeInt64(m_type, TypeKey);
+}
+
+bool VRNPrintInfoLineToken::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    m_type = coder.decodeInt64(TypeKey);
+    if (m_type < VRNPrintInfoLineDocumentName || m_type > VRNPrintInfoLineNumberOfPages) {
+        coder.failWithReason(QStringLiteral("Unknown info line token type %1.").arg(m_type));
+        return false;
+    }
+    return !coder.hasFailed();
+}
+
+namespace VRNPrintInfoAttributes {
+
+void setPrintInfoLineTokenArray(platform::PrintInfo &printInfo, const QVariantList &tokens)
+{
+    VRNKeyedArchiver archiver;
+    archiver.encodeArray(tokens, platform::KeyedArchiveRootObjectKey);
+    archiver.finishEncoding();
+    printInfo.setValue(archiver.encodedData(), VRNPrintInfoLineDescriptorData);
+}
+
+QVariantList printInfoLineTokenArray(const platform::PrintInfo &printInfo, platform::Error *error)
+{
+    const QVariant stored = printInfo.value(VRNPrintInfoLineDescriptorData);
+    if (!stored.isValid())
+        return {};
+    VRNKeyedUnarchiver unarchiver(stored.toByteArray());
+    unarchiver.addAllowedClass(VRNPrintInfoLineToken::staticClass());
+    QVariantList tokens = unarchiver.decodeArray(platform::KeyedArchiveRootObjectKey);
+    unarchiver.finishDecoding();
+    if (unarchiver.hasFailed()) {
+        if (error)
+            *error = unarchiver.error();
+        return {};
+    }
+    // Only tokens and strings make a line.
+    for (const QVariant &element : std::as_const(tokens)) {
+        if (element.userType() != QMetaType::QString &&
+            !platform::objectFromVariant<VRNPrintInfoLineToken>(element)) {
+            if (error)
+                *error = platform::Error::withDescription(
+                    platform::PlatformErrorDomain, platform::CoderReadCorruptError,
+                    QStringLiteral("The info line of the print settings holds an unknown part."));
+            return {};
+        }
+    }
+    return tokens;
+}
+
+} // namespace VRNPrintInfoAttributes
