@@ -65,7 +65,10 @@ void Window::sendEventFromHost(Event event)
     auto *app = Application::instance();
     if (app && !app->dispatchOrQueue(event))
         return;
-    sendEvent(event);
+    if (app)
+        app->sendEvent(*this, event);
+    else
+        sendEvent(event);
     if (app)
         app->setNeedsMenuUpdate();
 }

@@ -1,7 +1,6 @@
 #include "AppKit/Controls/VRNLabeledImageTextTableCellView.h"
 
 #include "AppKit/QORColorTagView/QORColorTagView.h"
-#include "Interface/Control.h"
 #include "Interface/ImageView.h"
 #include "Interface/TextField.h"
 

@@ -5,7 +5,6 @@
 #include "Categories/StringExtensions.h"
 #include "Interface/Alert.h"
 #include "Interface/Button.h"
-#include "Interface/Control.h"
 #include "Interface/Menu.h"
 #include "VRNAppKit.h"
 
