@@ -7,7 +7,6 @@
 
 #include "Graphics/Color.h"
 #include "Interface/Application.h"
-#include "Interface/Control.h"
 #include "Interface/Cursor.h"
 #include "Interface/ScrollView.h"
 #include "Interface/TextField.h"
