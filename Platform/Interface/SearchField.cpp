@@ -1,6 +1,7 @@
 #include "Interface/SearchField.h"
 
 #include "Foundation/UserDefaults.h"
+#include "Interface/TextField.h"
 
 #include <QLineEdit>
 

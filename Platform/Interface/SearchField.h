@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Interface/Control.h"
+#include "Interface/TextField.h"
 
 namespace platform {
 

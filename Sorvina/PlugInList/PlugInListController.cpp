@@ -9,6 +9,7 @@
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
 
 #include "Foundation/Bundle.h"
+#include "Interface/Button.h"
 #include "Interface/Window.h"
 #include "Runtime/Class.h"
 

@@ -6,6 +6,7 @@
 #include "AppKitExtensions/AlertSuppression.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/Button.h"
 
 using namespace platform;
 

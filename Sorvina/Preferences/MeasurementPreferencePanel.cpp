@@ -6,6 +6,7 @@
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/PopUpButton.h"
 
 using namespace platform;
 

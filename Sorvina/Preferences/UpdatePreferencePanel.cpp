@@ -6,6 +6,7 @@
 
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/Button.h"
 
 #include <QLocale>
 #include <QTimeZone>

@@ -1,5 +1,8 @@
 #include "Shell/SorvinaFlippedView.h"
 
+#include "Interface/Button.h"
+#include "Interface/TextField.h"
+
 using namespace platform;
 
 PLATFORM_DEFINE_CLASS(SorvinaFlippedView, [](Class &) {})

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Interface/Control.h"
+#include "Interface/Button.h"
+#include "Interface/TextField.h"
 #include "Interface/View.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "Shell/SorvinaOptionButton.h"
 
+#include "Interface/Button.h"
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>

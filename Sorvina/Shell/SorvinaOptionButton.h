@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/Control.h"
+#include "Interface/Button.h"
 
 // A large push button whose title is a bold heading over a line of plain
 // text, as the welcome window offers its start options.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Interface/TableView.h"
+#include "Interface/TextField.h"
 
 // A row of the welcome window's recent documents: the document's name in
 // the text field and the folder it is in below. It draws nothing itself, so

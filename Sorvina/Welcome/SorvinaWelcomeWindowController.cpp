@@ -11,6 +11,7 @@
 #include "Documents/Document.h"
 #include "Documents/DocumentController.h"
 #include "Foundation/Bundle.h"
+#include "Interface/Button.h"
 #include "Interface/Window.h"
 
 #include <QHeaderView>

@@ -2,7 +2,9 @@
 
 #include "Documents/WindowController.h"
 #include "Foundation/NotificationCenter.h"
+#include "Interface/Button.h"
 #include "Interface/TableView.h"
+#include "Interface/TextField.h"
 
 #include <QList>
 #include <QUrl>

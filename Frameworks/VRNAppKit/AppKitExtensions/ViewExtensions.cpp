@@ -2,6 +2,7 @@
 
 #include "Foundation/TypeIdentifier.h"
 #include "Interface/Event.h"
+#include "Interface/OutlineView.h"
 #include "Interface/SplitView.h"
 #include "Interface/TableView.h"
 

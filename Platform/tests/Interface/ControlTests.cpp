@@ -1,8 +1,14 @@
 #include "InterfaceTestSupport.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
+#include "Interface/Formatter.h"
 #include "Interface/Menu.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/SegmentedControl.h"
+#include "Interface/Slider.h"
+#include "Interface/TextField.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

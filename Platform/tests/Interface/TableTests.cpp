@@ -1,7 +1,9 @@
 #include "InterfaceTestSupport.h"
 
 #include "Interface/Event.h"
+#include "Interface/OutlineView.h"
 #include "Interface/TableView.h"
+#include "Interface/TextField.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "InterfaceTestSupport.h"
 
-#include "Interface/Control.h"
 #include "Interface/Menu.h"
+#include "Interface/PopUpButtonCell.h"
 #include "Interface/View.h"
 #include "TestSupport.h"
 

@@ -1,5 +1,7 @@
 #include "Interface/Application.h"
 #include "Interface/Control.h"
+#include "Interface/Formatter.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Text/TextView.h"
 

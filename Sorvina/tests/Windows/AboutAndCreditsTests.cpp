@@ -7,9 +7,9 @@
 
 #include "Graphics/Color.h"
 #include "Interface/Application.h"
-#include "Interface/Control.h"
 #include "Interface/Cursor.h"
 #include "Interface/ScrollView.h"
+#include "Interface/TextField.h"
 #include "Text/LayoutManager.h"
 #include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"

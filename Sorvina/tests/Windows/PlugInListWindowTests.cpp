@@ -9,6 +9,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/TableView.h"
 
 #include <QTest>

@@ -14,7 +14,10 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/TextField.h"
 #include "Interface/Toolbar.h"
 
 #include <QAction>

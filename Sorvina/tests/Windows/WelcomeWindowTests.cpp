@@ -15,6 +15,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Window.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "Foundation/PropertyList.h"
 #include "Foundation/UserDefaults.h"
+#include "Interface/OutlineView.h"
 #include "Interface/TableView.h"
 #include "Runtime/IndexSet.h"
 

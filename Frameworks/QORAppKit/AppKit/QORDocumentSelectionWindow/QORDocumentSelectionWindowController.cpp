@@ -4,9 +4,11 @@
 
 #include "Documents/DocumentController.h"
 #include "Foundation/Bundle.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/SavePanel.h"
 #include "Interface/ScrollView.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/IndexSet.h"
 

@@ -3,6 +3,7 @@
 #include "Entities/QORFileURLEntity/QORFileURLEntity.h"
 
 #include "Interface/Control.h"
+#include "Interface/TextField.h"
 #include "Runtime/IndexSet.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "Entities/QOREntityTree/QOREntityTree.h"
 
-#include "Interface/TableView.h"
+#include "Interface/OutlineView.h"
 
 #include <functional>
 

@@ -1,6 +1,7 @@
 #include "AppKit/QORFieldEditor/QORFieldEditor.h"
 
 #include "AppKit/QORTextViewCompletionController/QORTextViewCompletionController.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Text/TextContainer.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Interface/Control.h"
+#include "Interface/ControlTextEditingDelegate.h"
 #include "Text/TextView.h"
 
 // What a field editor's delegate may say about completion.

@@ -3,8 +3,10 @@
 #include "AppKit/QORFindBar/QORFindBarViewContainer.h"
 #include "AppKit/QORFindBar/QORTextFinderBarContainerView.h"
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Button.h"
 #include "Interface/Event.h"
 #include "Interface/Menu.h"
+#include "Interface/SegmentedControl.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
 

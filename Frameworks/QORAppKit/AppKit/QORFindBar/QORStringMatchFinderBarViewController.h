@@ -2,8 +2,11 @@
 
 #include "AppKit/QORFindBar/QORStringMatchFinderSearchField.h"
 #include "AppKit/QORStringMatchFinder/QORStringMatchFinder.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
+#include "Interface/ControlTextEditingDelegate.h"
 #include "Interface/Responder.h"
+#include "Interface/SegmentedControl.h"
 #include "Interface/View.h"
 
 #include <memory>

@@ -7,6 +7,8 @@
 #include "Graphics/Image.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
+#include "Interface/Formatter.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Text/TextContainer.h"
 

@@ -2,6 +2,7 @@
 
 #include "AppKit/QORFieldEditor/QORFieldEditor.h"
 #include "Interface/Control.h"
+#include "Interface/TextField.h"
 
 #include <QImage>
 #include <QUrl>

@@ -1,5 +1,7 @@
 #include "QORTButton.h"
 
+#include "Interface/Button.h"
+
 #include <QWidget>
 
 PLATFORM_DEFINE_CLASS(QORTButton, [](platform::Class &) {})

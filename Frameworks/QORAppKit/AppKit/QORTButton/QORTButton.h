@@ -2,6 +2,8 @@
 
 #include "QORTButtonCell.h"
 
+#include "Interface/Button.h"
+
 // A push, toggle, check or radio button drawn by a themed cell. The setters
 // hand their value to the cell and do not redraw by themselves.
 class QORTButton : public platform::Button

@@ -10,6 +10,7 @@
 #include "Foundation/KeyedUnarchiver.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Button.h"
 
 #include <QAbstractButton>
 

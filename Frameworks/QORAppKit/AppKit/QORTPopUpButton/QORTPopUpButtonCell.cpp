@@ -10,6 +10,7 @@
 #include "Foundation/KeyedUnarchiver.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Interface/PopUpButton.h"
 #include "Interface/Window.h"
 
 #include <QAbstractItemView>

@@ -5,7 +5,8 @@
 
 #include "Foundation/Coding.h"
 #include "Graphics/Image.h"
-#include "Interface/Control.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/PopUpButtonCell.h"
 
 // A pop-up button cell that draws with the theme stored under its key: the
 // highlighted background, the image, the selected item's title and the

@@ -10,6 +10,7 @@
 #include "Foundation/KeyedUnarchiver.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Interface/SegmentedControl.h"
 #include "Runtime/Log.h"
 
 #include <QAbstractButton>

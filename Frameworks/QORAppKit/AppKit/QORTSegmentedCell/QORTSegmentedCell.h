@@ -6,6 +6,7 @@
 #include "Geometry/Size.h"
 #include "Graphics/Image.h"
 #include "Interface/Control.h"
+#include "Interface/SegmentedControl.h"
 
 #include <QHash>
 

@@ -6,6 +6,7 @@
 #include "AppKit/QORThemes/QORThemeDrawing.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Button.h"
 
 #include <QWidget>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics/Image.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 
 // The cell of an image-and-title button of the welcome window: a rounded

@@ -3,6 +3,7 @@
 #include "Foundation/UndoManager.h"
 #include "Interface/Application.h"
 #include "Interface/ScrollView.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 #include "Text/TextView.h"

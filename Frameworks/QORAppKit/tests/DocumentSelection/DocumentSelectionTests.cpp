@@ -3,8 +3,10 @@
 
 #include "Documents/DocumentController.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/SavePanel.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/IndexSet.h"
 #include "TestSupport.h"

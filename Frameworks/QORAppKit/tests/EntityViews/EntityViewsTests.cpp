@@ -4,6 +4,7 @@
 
 #include "Interface/Application.h"
 #include "Interface/Control.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "AppKit/QORAppKitExtensions/ViewExtensions.h"
 
 #include "Interface/Application.h"
-#include "Interface/TableView.h"
+#include "Interface/OutlineView.h"
 #include "Interface/Window.h"
 #include "Runtime/IndexSet.h"
 #include "TestSupport.h"

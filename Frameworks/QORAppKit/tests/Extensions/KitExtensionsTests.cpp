@@ -7,8 +7,11 @@
 
 #include "Documents/ViewController.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/ColorPanel.h"
 #include "Interface/Control.h"
+#include "Interface/Slider.h"
+#include "Interface/TextField.h"
 #include "Interface/Toolbar.h"
 #include "Interface/Window.h"
 #include "Runtime/Class.h"

@@ -6,6 +6,7 @@
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Menu.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 #include "Text/LayoutManager.h"

@@ -2,6 +2,7 @@
 #include "AppKit/QORProcessingWindow/QORProgressBarView.h"
 
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"

@@ -18,6 +18,7 @@
 #include "Graphics/CairoContext.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Window.h"
 #include "Runtime/Log.h"
 #include "TestSupport.h"

@@ -1,8 +1,8 @@
 #include "AppKit/Controls/VRNLabeledImageTextTableCellView.h"
 
 #include "AppKit/QORColorTagView/QORColorTagView.h"
-#include "Interface/Control.h"
 #include "Interface/ImageView.h"
+#include "Interface/TextField.h"
 
 PLATFORM_DEFINE_CLASS(VRNLabeledImageTextTableCellView, [](platform::Class &) {})
 

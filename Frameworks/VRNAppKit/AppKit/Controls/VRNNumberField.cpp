@@ -4,6 +4,8 @@
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 
 #include "Interface/Application.h"
+#include "Interface/Formatter.h"
+#include "Interface/TextField.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

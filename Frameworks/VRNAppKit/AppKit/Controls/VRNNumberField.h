@@ -3,7 +3,7 @@
 #include "AppKit/VRNNumberField/VRNNumberFormatter.h"
 
 #include "Foundation/NotificationCenter.h"
-#include "Interface/Control.h"
+#include "Interface/TextField.h"
 
 #include <functional>
 #include <optional>

@@ -9,6 +9,8 @@
 #include "AppKit/QORThemes/QORSystemColors.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/PopUpButtonCell.h"
 
 #include <QComboBox>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Interface/Control.h"
+#include "Graphics/Color.h"
+#include "Interface/PopUpButton.h"
 
 #include <QSizeF>
 

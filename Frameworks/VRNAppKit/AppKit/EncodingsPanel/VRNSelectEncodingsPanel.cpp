@@ -2,6 +2,7 @@
 
 #include "AppKit/Encodings/VRNEncodingManager.h"
 
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/Window.h"
 

@@ -1,6 +1,7 @@
 #include "AppKit/GenericEditorSystem/VRNCloseButton.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Button.h"
 #include "Interface/Window.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 
 // The look of an editor pane's close button: a small round mark drawn for

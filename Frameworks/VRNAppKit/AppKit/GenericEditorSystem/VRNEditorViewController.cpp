@@ -4,7 +4,7 @@
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
 #include "Categories/StringExtensions.h"
 #include "Interface/Alert.h"
-#include "Interface/Control.h"
+#include "Interface/Button.h"
 #include "Interface/Menu.h"
 #include "VRNAppKit.h"
 

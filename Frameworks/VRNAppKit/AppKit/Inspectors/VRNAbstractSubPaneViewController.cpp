@@ -2,6 +2,7 @@
 
 #include "Documents/Document.h"
 #include "Interface/Control.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
 #include "Text/TextView.h"

@@ -4,6 +4,8 @@
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Control.h"
 #include "Interface/Hosts.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/PopUpButtonCell.h"
 #include "Runtime/Log.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Button.h"
 #include "Interface/Window.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 
 namespace platform {

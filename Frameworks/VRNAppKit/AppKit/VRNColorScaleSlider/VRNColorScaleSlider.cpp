@@ -3,6 +3,7 @@
 #include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 #include "Graphics/ColorSpace.h"
 #include "Graphics/Gradient.h"
+#include "Interface/Slider.h"
 
 #include <QColor>
 #include <QWidget>

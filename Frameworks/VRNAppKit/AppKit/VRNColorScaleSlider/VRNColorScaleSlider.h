@@ -2,6 +2,7 @@
 
 #include "Graphics/Color.h"
 #include "Interface/Control.h"
+#include "Interface/Slider.h"
 
 #include <optional>
 #include <utility>

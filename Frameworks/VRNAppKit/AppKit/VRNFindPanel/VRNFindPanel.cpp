@@ -1,6 +1,8 @@
 #include "AppKit/VRNFindPanel/VRNFindPanel.h"
 
 #include "Interface/Application.h"
+#include "Interface/Button.h"
+#include "Interface/TextField.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "AppKit/VRNTextFinder/VRNTextFinder.h"
-#include "Interface/Control.h"
+#include "Interface/Button.h"
 #include "Interface/Responder.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 
 #include <memory>

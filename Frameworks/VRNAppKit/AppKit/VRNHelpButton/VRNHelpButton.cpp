@@ -3,6 +3,7 @@
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Interface/Button.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Coding.h"
-#include "Interface/Control.h"
+#include "Interface/Button.h"
 
 // A round "?" button that opens a page or anchor of a help book (none: the
 // application's own book).

@@ -2,6 +2,8 @@
 
 #include "AppKit/VRNControlDrawing/VRNControlDrawing.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
+#include "Interface/TextField.h"
 
 #include <QLineEdit>
 

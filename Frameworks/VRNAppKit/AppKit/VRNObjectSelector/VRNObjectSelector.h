@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Interface/Control.h"
+#include "Interface/Button.h"
+#include "Interface/ControlTextEditingDelegate.h"
+#include "Interface/TextField.h"
 #include "Interface/View.h"
 
 #include <QVariant>

@@ -1,5 +1,7 @@
 #include "AppKit/VRNURLClickField/VRNURLClickField.h"
 
+#include "Interface/TextField.h"
+
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLineEdit>

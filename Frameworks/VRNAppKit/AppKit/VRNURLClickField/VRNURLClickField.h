@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/Control.h"
+#include "Interface/TextField.h"
 
 #include <QUrl>
 

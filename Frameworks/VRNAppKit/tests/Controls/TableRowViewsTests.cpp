@@ -4,6 +4,7 @@
 
 #include "Interface/Control.h"
 #include "Interface/ImageView.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 

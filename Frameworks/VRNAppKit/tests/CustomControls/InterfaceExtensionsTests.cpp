@@ -5,8 +5,11 @@
 #include "AppKit/VRNAppKitExtensions/ToolPanelCloseButton.h"
 
 #include "Graphics/CairoContext.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/Menu.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/PopUpButtonCell.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "Runtime/Exception.h"

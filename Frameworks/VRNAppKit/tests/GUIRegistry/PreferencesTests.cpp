@@ -3,6 +3,7 @@
 
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/Toolbar.h"
 #include "Interface/Window.h"

@@ -3,8 +3,8 @@
 #include "Documents/Document.h"
 
 #include "Interface/Application.h"
-#include "Interface/Control.h"
 #include "Interface/Event.h"
+#include "Interface/TextField.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
 #include "Runtime/Error.h"

@@ -1,6 +1,7 @@
 #include "AppKitExtensions/ViewExtensions.h"
 
 #include "Interface/Application.h"
+#include "Interface/OutlineView.h"
 #include "Interface/SplitView.h"
 #include "Interface/TableView.h"
 #include "Interface/Window.h"

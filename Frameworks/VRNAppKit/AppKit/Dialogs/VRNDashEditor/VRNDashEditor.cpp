@@ -1,5 +1,8 @@
 #include "AppKit/Dialogs/VRNDashEditor/VRNDashEditor.h"
 
+#include "Interface/Button.h"
+#include "Interface/SegmentedControl.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
 

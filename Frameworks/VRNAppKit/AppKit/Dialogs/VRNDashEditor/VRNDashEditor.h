@@ -2,7 +2,9 @@
 
 #include "AppKit/Dialogs/VRNDashEditor/VRNDashEditView.h"
 #include "Documents/WindowController.h"
-#include "Interface/Control.h"
+#include "Interface/Button.h"
+#include "Interface/SegmentedControl.h"
+#include "Interface/TextField.h"
 
 #include <array>
 #include <functional>

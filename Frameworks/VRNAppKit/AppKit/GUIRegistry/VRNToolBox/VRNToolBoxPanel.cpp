@@ -6,6 +6,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/Window.h"
 #include "VRNAppKit.h"

@@ -3,6 +3,7 @@
 #include "Graphics/GraphicsContext.h"
 #include "Graphics/Image.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Event.h"
 #include "Runtime/Exception.h"
 

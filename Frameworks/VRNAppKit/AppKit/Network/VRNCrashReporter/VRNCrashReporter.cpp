@@ -7,7 +7,9 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/Log.h"
 

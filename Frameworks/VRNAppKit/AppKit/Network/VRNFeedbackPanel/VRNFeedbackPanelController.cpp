@@ -9,8 +9,10 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Control.h"
 #include "Interface/Menu.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 
 #include <QApplication>

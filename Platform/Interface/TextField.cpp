@@ -1,0 +1,362 @@
+#include "Interface/TextField.h"
+
+#include "Interface/Formatter.h"
+#include "Interface/Window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace platform {
+
+PLATFORM_DEFINE_CLASS(TextField, [](Class &) {})
+
+// Starts field editing when the user clicks or tabs into a text field's line
+// edit, and hands the click to the field editor.
+class FieldEditingFilter : public QObject
+{
+public:
+    FieldEditingFilter(TextField *field, QObject *parent) : QObject(parent), m_field(field) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (!edit)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (!m_field->m_editor &&
+                (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+                m_field->beginFieldEditing(true, nullptr);
+            return false;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            const QPointF local = edit->mapTo(m_field->widget(), mouse->position());
+            const Point at(local.x(), local.y());
+            if (!m_field->m_editor)
+                return m_field->beginFieldEditing(false, &at);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    TextField *m_field;
+};
+
+TextField::~TextField()
+{
+    if (m_editor && m_editor->delegate() == this)
+        m_editor->setDelegate(nullptr);
+}
+
+bool TextField::parse(const QString &text, QVariant *value) const
+{
+    *value = text;
+    if (auto formatter = m_cell->formatter()) {
+        QVariant parsed;
+        QString error;
+        if (!formatter->getObjectValue(&parsed, text, &error))
+            return false;
+        *value = parsed;
+    }
+    return true;
+}
+
+bool TextField::beginFieldEditing(bool selectAll, const Point *at)
+{
+    auto win = window();
+    if (!win || !m_editable || !isEnabled())
+        return false;
+    if (m_editor)
+        return true;
+    std::shared_ptr<TextView> editor = m_cell->fieldEditorForView(*this);
+    if (!editor)
+        editor = win->fieldEditor(true, this);
+    if (!editor)
+        return false;
+    // Another field still editing gives the editor up first.
+    if (editor->delegate() && editor->delegate() != this && !win->endEditingFor(nullptr))
+        return false;
+    if (m_delegate && !m_delegate->controlTextShouldBeginEditing(*this, *editor))
+        return false;
+    m_editor = editor;
+    editor->setFieldEditor(true);
+    editor->setDelegate(this);
+    editor->setString(m_cell->stringValue());
+    editor->setFrame(editingFrame());
+    addSubview(editor);
+    if (!win->makeFirstResponder(editor)) {
+        editor->setDelegate(nullptr);
+        editor->removeFromSuperview();
+        m_editor.reset();
+        return false;
+    }
+    if (selectAll || !at) {
+        editor->setSelectedRange(Range(0, editor->string().size()));
+    } else {
+        const Point inEditor = editor->convertPointFromView(*at, this);
+        editor->setSelectedRange(Range(editor->characterIndexForInsertionAtPoint(inEditor), 0));
+    }
+    return true;
+}
+
+Rect TextField::editingFrame() const
+{
+    const Rect field = bounds();
+    return Rect(3, 2, std::max(0.0, field.size.width - 6), std::max(0.0, field.size.height - 4));
+}
+
+bool TextField::selectText(Object *)
+{
+    if (m_editor) {
+        m_editor->setSelectedRange(Range(0, m_editor->string().size()));
+        return true;
+    }
+    return beginFieldEditing(true, nullptr);
+}
+
+void TextField::abortEditing()
+{
+    if (!m_editor)
+        return;
+    auto editor = m_editor;
+    editor->setDelegate(nullptr);
+    m_editor.reset();
+    editor->removeFromSuperview();
+    refresh();
+}
+
+bool TextField::validateEditing()
+{
+    if (!m_editor)
+        return true;
+    QVariant value;
+    if (!parse(m_editor->string(), &value))
+        return false;
+    storeValue(value);
+    return true;
+}
+
+bool TextField::textShouldBeginEditing(TextView &view)
+{
+    return !m_delegate || m_delegate->controlTextShouldBeginEditing(*this, view);
+}
+
+bool TextField::textShouldEndEditing(TextView &view)
+{
+    QVariant value;
+    if (!parse(view.string(), &value))
+        return false;
+    return !m_delegate || m_delegate->controlTextShouldEndEditing(*this, view);
+}
+
+void TextField::textDidBeginEditing(TextView &view)
+{
+    if (m_delegate)
+        m_delegate->controlTextDidBeginEditing(*this, view);
+}
+
+void TextField::textDidChange(TextView &view)
+{
+    if (m_delegate)
+        m_delegate->controlTextDidChange(*this, view);
+    if (isContinuous())
+        userChangedValue(view.string(), false);
+}
+
+void TextField::textDidEndEditing(TextView &view, TextMovement movement)
+{
+    auto editor = m_editor;
+    view.setDelegate(nullptr);
+    // Escape keeps the value as it was.
+    if (movement != TextMovement::Cancel) {
+        QVariant value;
+        if (parse(view.string(), &value))
+            storeValue(value);
+    }
+    // Told and sent while the editor still stands in the responder chain.
+    if (m_delegate)
+        m_delegate->controlTextDidEndEditing(*this, view, movement);
+    if (movement != TextMovement::Cancel) {
+        if (didEndEditing)
+            didEndEditing(*this);
+        userChangedValue(objectValue(), true);
+    }
+    if (movement == TextMovement::Return && editor && editor->superview().get() == this) {
+        // Return takes the value and goes on with a new editing session on
+        // the formatted text, all selected.
+        refresh();
+        editor->setDelegate(this);
+        editor->setString(m_cell->stringValue());
+        editor->setSelectedRange(Range(0, editor->string().size()));
+        return;
+    }
+    m_editor.reset();
+    if (editor)
+        editor->removeFromSuperview();
+    refresh(); // shows the formatted value
+    moveFocusAfterEditing(movement);
+}
+
+void TextField::moveFocusAfterEditing(TextMovement movement)
+{
+    auto win = window();
+    QWidget *edit = controlWidget();
+    if (!win || !edit || movement == TextMovement::Other)
+        return;
+    if (movement == TextMovement::Tab || movement == TextMovement::Backtab) {
+        // The next (previous) widget that takes the focus by Tab.
+        const bool forward = movement == TextMovement::Tab;
+        QWidget *next = forward ? edit->nextInFocusChain() : edit->previousInFocusChain();
+        while (next && next != edit &&
+               !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled() &&
+                 next->window() == edit->window()))
+            next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        win->makeFirstResponder(nullptr);
+        if (next)
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+    }
+    // Return and Escape leave the window without a text being edited.
+    win->makeFirstResponder(nullptr);
+}
+
+bool TextField::textViewDoCommandBySelector(TextView &view, const QString &command)
+{
+    return m_delegate && m_delegate->controlTextViewDoCommandBySelector(*this, view, command);
+}
+
+QStringList TextField::textViewCompletions(TextView &view, const QStringList &words,
+                                           const Range &partialWordRange, long *index)
+{
+    if (!m_delegate)
+        return words;
+    return m_delegate->controlTextViewCompletions(*this, view, words, partialWordRange, index);
+}
+
+QWidget *TextField::makeWidget(QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    m_filter = new FieldEditingFilter(this, edit);
+    edit->installEventFilter(m_filter);
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { endEditing(); });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString &text) {
+        if (isContinuous())
+            userChangedValue(text, false);
+    });
+    return edit;
+}
+
+void TextField::endEditing()
+{
+    auto *edit = qobject_cast<QLineEdit *>(controlWidget());
+    // While the field editor edits, the line edit only shows the value.
+    if (!edit || m_editor)
+        return;
+    QVariant value = edit->text();
+    if (auto formatter = m_cell->formatter()) {
+        QVariant parsed;
+        QString error;
+        if (formatter->getObjectValue(&parsed, edit->text(), &error))
+            value = parsed;
+    }
+    storeValue(value);
+    if (didEndEditing)
+        didEndEditing(*this);
+    userChangedValue(objectValue(), true);
+    refresh(); // shows the formatted value
+}
+
+void TextField::updateWidgetFromCell()
+{
+    auto *edit = qobject_cast<QLineEdit *>(controlWidget());
+    if (!edit)
+        return;
+    const QString text = m_cell->stringValue();
+    if (edit->text() != text) {
+        edit->setText(text);
+        // A text wider than the field shows its beginning, as a label
+        // reads; editing places its own insertion point.
+        if (!edit->hasFocus())
+            edit->setCursorPosition(0);
+    }
+    edit->setReadOnly(!m_editable);
+    edit->setPlaceholderText(m_placeholder);
+    // The look set through the setters below; a field that never used them
+    // keeps whatever its widget was given.
+    if (m_lookSet & LookSelectable) {
+        const bool label = !m_editable && !m_selectable;
+        edit->setAttribute(Qt::WA_TransparentForMouseEvents, label);
+        edit->setFocusPolicy(label ? Qt::NoFocus : Qt::StrongFocus);
+    }
+    if (m_lookSet & LookBezel)
+        edit->setFrame(m_bezeled);
+    if (m_lookSet & (LookBackground | LookTextColor)) {
+        QPalette palette = edit->palette();
+        const QPalette standard = QApplication::palette(edit);
+        if (m_lookSet & LookBackground)
+            palette.setBrush(QPalette::Base, m_drawsBackground ? standard.brush(QPalette::Base)
+                                                               : QBrush(Qt::transparent));
+        if (m_lookSet & LookTextColor) {
+            const RGBA rgb = m_textColor.toRGBA();
+            palette.setColor(QPalette::Text, QColor::fromRgbF(float(rgb.red), float(rgb.green),
+                                                              float(rgb.blue), float(rgb.alpha)));
+        }
+        edit->setPalette(palette);
+    }
+}
+
+void TextField::setSelectable(bool selectable)
+{
+    m_selectable = selectable;
+    m_lookSet |= LookSelectable;
+    refresh();
+}
+
+void TextField::setBezeled(bool bezeled)
+{
+    m_bezeled = bezeled;
+    m_lookSet |= LookBezel;
+    refresh();
+}
+
+void TextField::setDrawsBackground(bool draws)
+{
+    m_drawsBackground = draws;
+    m_lookSet |= LookBackground;
+    refresh();
+}
+
+void TextField::setTextColor(const Color &color)
+{
+    m_textColor = color;
+    m_lookSet |= LookTextColor;
+    refresh();
+}
+
+void TextField::setEditable(bool editable)
+{
+    m_editable = editable;
+    refresh();
+}
+
+void TextField::setPlaceholderString(const QString &text)
+{
+    m_placeholder = text;
+    refresh();
+}
+
+} // namespace platform

@@ -1,0 +1,350 @@
+#include "Interface/Window.h"
+
+#include "Interface/Application.h"
+#include "Interface/Cursor.h"
+#include "Interface/Event.h"
+#include "Interface/Hosts.h"
+#include "Interface/KeyBindings.h"
+#include "Interface/Menu.h"
+#include "Interface/View.h"
+#include "Runtime/Log.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <cmath>
+
+namespace platform {
+
+const Event *Window::currentEvent() const
+{
+    return m_currentEvent;
+}
+
+Point Window::mouseLocationOutsideOfEventStream() const
+{
+    if (m_host && m_host->contentArea()) {
+        QWidget *content = m_host->contentArea();
+        const QPointF p = content->mapFromGlobal(QCursor::pos().toPointF());
+        return {p.x(), content->height() - p.y()};
+    }
+    return m_lastMouseLocation;
+}
+
+void Window::sendEventFromHost(Event event)
+{
+    static double lastDownTime = -1;
+    static Point lastDownLocation;
+    static int clickCount = 0;
+    static EventType lastDownType = EventType::LeftMouseDown;
+    const EventType type = event.type();
+    const bool down = type == EventType::LeftMouseDown || type == EventType::RightMouseDown ||
+                      type == EventType::OtherMouseDown;
+    const bool up = type == EventType::LeftMouseUp || type == EventType::RightMouseUp ||
+                    type == EventType::OtherMouseUp;
+    if (down) {
+        const double interval = QApplication::doubleClickInterval() / 1000.0;
+        const Point p = event.locationInWindow();
+        const bool near =
+            std::abs(p.x - lastDownLocation.x) <= 4 && std::abs(p.y - lastDownLocation.y) <= 4;
+        if (lastDownType == type && near && event.timestamp() - lastDownTime <= interval)
+            ++clickCount;
+        else
+            clickCount = 1;
+        lastDownTime = event.timestamp();
+        lastDownLocation = p;
+        lastDownType = type;
+    }
+    if (down || up)
+        event = Event::mouseEvent(type, event.locationInWindow(), event.modifierFlags(),
+                                  event.timestamp(), event.window(), clickCount);
+    if (event.isMouseEvent() && type != EventType::ScrollWheel) {
+        event.setDelta(event.locationInWindow().x - m_lastMouseLocation.x,
+                       event.locationInWindow().y - m_lastMouseLocation.y);
+        m_lastMouseLocation = event.locationInWindow();
+    }
+    auto *app = Application::instance();
+    if (app && !app->dispatchOrQueue(event))
+        return;
+    try {
+        if (app)
+            app->sendEvent(*this, event);
+        else
+            sendEvent(event);
+    } catch (const std::exception &exception) {
+        platform::log(
+            QStringLiteral("An exception ended the handling of event type %1 in window \"%2\": %3")
+                .arg(int(event.type()))
+                .arg(title(), QString::fromUtf8(exception.what())));
+    }
+    if (app)
+        app->setNeedsMenuUpdate();
+}
+
+void Window::sendEvent(const Event &event)
+{
+    auto keep = std::static_pointer_cast<Window>(shared_from_this());
+    const Event *previous = m_currentEvent;
+    m_currentEvent = &event;
+    auto *app = Application::instance();
+    const Event *previousApp = app ? app->currentEvent() : nullptr;
+    if (app)
+        app->setCurrentEvent(&event);
+    if (event.isMouseEvent())
+        m_lastMouseLocation = event.locationInWindow();
+
+    switch (event.type()) {
+    case EventType::KeyDown:
+        if ((event.modifierFlags() & CommandKeyMask) && app && app->mainMenu() &&
+            app->mainMenu()->performKeyEquivalent(event))
+            break;
+        firstResponder()->keyDown(event);
+        break;
+    case EventType::KeyUp:
+        firstResponder()->keyUp(event);
+        break;
+    case EventType::FlagsChanged:
+        firstResponder()->flagsChanged(event);
+        break;
+    case EventType::MouseMoved:
+        updateTracking(event, false);
+        if (m_acceptsMouseMoved)
+            firstResponder()->mouseMoved(event);
+        break;
+    case EventType::MouseEntered:
+    case EventType::MouseExited:
+    case EventType::CursorUpdate:
+    case EventType::Periodic:
+    case EventType::AppKitDefined:
+    case EventType::SystemDefined:
+    case EventType::ApplicationDefined:
+        break;
+    default:
+        deliverMouse(event);
+        break;
+    }
+
+    m_currentEvent = previous;
+    if (app)
+        app->setCurrentEvent(previousApp);
+}
+
+void Window::deliverMouse(const Event &event)
+{
+    const ViewPtr root = rootView();
+    if (!root)
+        return;
+    const EventType type = event.type();
+    auto hit = [&] { return root->hitTest(event.locationInWindow()); };
+    switch (type) {
+    case EventType::LeftMouseDown:
+    case EventType::RightMouseDown:
+    case EventType::OtherMouseDown: {
+        ViewPtr view = hit();
+        if (!view)
+            return;
+        if (type == EventType::LeftMouseDown && view->acceptsFirstResponder() &&
+            firstResponder() != view)
+            makeFirstResponder(view);
+        m_mouseDownView = view;
+        if (type == EventType::LeftMouseDown)
+            view->mouseDown(event);
+        else if (type == EventType::RightMouseDown)
+            view->rightMouseDown(event);
+        else
+            view->otherMouseDown(event);
+        return;
+    }
+    case EventType::LeftMouseDragged:
+    case EventType::RightMouseDragged:
+    case EventType::OtherMouseDragged: {
+        updateTracking(event, false);
+        ViewPtr view = m_mouseDownView.lock();
+        if (!view)
+            return;
+        if (type == EventType::LeftMouseDragged)
+            view->mouseDragged(event);
+        else if (type == EventType::RightMouseDragged)
+            view->rightMouseDragged(event);
+        else
+            view->otherMouseDragged(event);
+        return;
+    }
+    case EventType::LeftMouseUp:
+    case EventType::RightMouseUp:
+    case EventType::OtherMouseUp: {
+        ViewPtr view = m_mouseDownView.lock();
+        m_mouseDownView.reset();
+        if (!view)
+            view = hit();
+        if (!view)
+            return;
+        if (type == EventType::LeftMouseUp)
+            view->mouseUp(event);
+        else if (type == EventType::RightMouseUp)
+            view->rightMouseUp(event);
+        else
+            view->otherMouseUp(event);
+        updateTracking(event, false);
+        return;
+    }
+    case EventType::ScrollWheel:
+        if (ViewPtr view = hit())
+            view->scrollWheel(event);
+        return;
+    default:
+        return;
+    }
+}
+
+void Window::keyDown(const Event &event)
+{
+    // The end of the key chain: the key's bound actions go to the first
+    // responder's action chain.
+    const QStringList actions = actionsForKeyEvent(event);
+    if (actions.isEmpty()) {
+        noResponderFor(event);
+        return;
+    }
+    auto first = firstResponder();
+    for (const QString &action : actions)
+        if (!first->tryToPerform(action, nullptr) && action != QLatin1String("cancelOperation:"))
+            noResponderFor(event);
+}
+
+void Window::noResponderFor(const Event &event)
+{
+    Responder::noResponderFor(event);
+}
+
+namespace {
+
+void collectViews(const ViewPtr &view, std::vector<View *> &out)
+{
+    if (!view || view->isHidden())
+        return;
+    out.push_back(view.get());
+    for (const ViewPtr &subview : view->subviews())
+        collectViews(subview, out);
+}
+
+} // namespace
+
+void Window::updateTracking(const Event &event, bool mouseLeftWindow)
+{
+    if (!m_contentView)
+        return;
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    std::vector<View *> views;
+    collectViews(rootView(), views);
+    const bool dragging = event.type() == EventType::LeftMouseDragged ||
+                          event.type() == EventType::RightMouseDragged ||
+                          event.type() == EventType::OtherMouseDragged;
+    const Point location = event.locationInWindow();
+
+    std::vector<std::shared_ptr<TrackingArea>> exited, entered, moved;
+    bool inCursorArea = false;
+    for (View *view : views) {
+        if (view->trackingAreas().empty())
+            continue;
+        const Rect visible = view->visibleRect();
+        const Point local = view->convertPointFromView(location, nullptr);
+        for (const auto &area : view->trackingAreas()) {
+            if (dragging && !(area->options() & TrackingEnabledDuringMouseDrag))
+                continue;
+            const Rect rect = (area->options() & TrackingInVisibleRect)
+                                  ? visible
+                                  : area->rect().intersected(visible);
+            const bool inside = !mouseLeftWindow && view->mouseInRect(local, rect);
+            if (inside && (area->options() & TrackingCursorUpdate))
+                inCursorArea = true;
+            if (inside != area->m_inside) {
+                area->m_inside = inside;
+                (inside ? entered : exited).push_back(area);
+            } else if (inside && (area->options() & TrackingMouseMoved) &&
+                       event.type() == EventType::MouseMoved) {
+                moved.push_back(area);
+            }
+        }
+    }
+    const double time = event.timestamp();
+    const EventModifierFlags flags = event.modifierFlags();
+    for (const auto &area : exited) {
+        auto owner = area->owner();
+        if (!owner)
+            continue;
+        if (area->options() & TrackingMouseEnteredAndExited)
+            owner->mouseExited(
+                Event::enterExitEvent(EventType::MouseExited, location, flags, time, self, area));
+    }
+    for (const auto &area : entered) {
+        auto owner = area->owner();
+        if (!owner)
+            continue;
+        if (area->options() & TrackingMouseEnteredAndExited)
+            owner->mouseEntered(
+                Event::enterExitEvent(EventType::MouseEntered, location, flags, time, self, area));
+        if (area->options() & TrackingCursorUpdate)
+            owner->cursorUpdate(
+                Event::enterExitEvent(EventType::CursorUpdate, location, flags, time, self, area));
+    }
+    for (const auto &area : moved)
+        if (auto owner = area->owner())
+            owner->mouseMoved(event);
+
+    if (inCursorArea || mouseLeftWindow)
+        return;
+    // Cursor rectangles: the front-most view's rectangle under the mouse.
+    std::shared_ptr<Cursor> cursor;
+    for (auto it = views.rbegin(); it != views.rend() && !cursor; ++it) {
+        View *view = *it;
+        if (view->cursorRects().empty())
+            continue;
+        const Point local = view->convertPointFromView(location, nullptr);
+        const Rect visible = view->visibleRect();
+        for (const auto &cursorRect : view->cursorRects())
+            if (view->mouseInRect(local, cursorRect.rect.intersected(visible))) {
+                cursor = cursorRect.cursor;
+                break;
+            }
+    }
+    if (!cursor && !exited.empty())
+        cursor = Cursor::arrowCursor();
+    if (cursor && cursor != m_shownCursor) {
+        m_shownCursor = cursor;
+        m_host->setCursor(cursor->qCursor());
+        cursor->set();
+    } else if (!cursor && m_shownCursor) {
+        m_shownCursor.reset();
+        m_host->unsetCursor();
+    }
+}
+
+void Window::mouseLeftWindow()
+{
+    Event event =
+        Event::mouseEvent(EventType::MouseMoved, m_lastMouseLocation, 0, Event::currentTimestamp(),
+                          std::static_pointer_cast<Window>(shared_from_this()), 0, 0);
+    updateTracking(event, true);
+}
+
+void Window::invalidateCursorRectsForView(View *view)
+{
+    if (view) {
+        view->discardCursorRects();
+        view->resetCursorRects();
+    }
+    updateTrackingAreasForMouse();
+}
+
+void Window::updateTrackingAreasForMouse()
+{
+    if (!isVisible())
+        return;
+    Event event =
+        Event::mouseEvent(EventType::MouseMoved, m_lastMouseLocation, 0, Event::currentTimestamp(),
+                          std::static_pointer_cast<Window>(shared_from_this()), 0, 0);
+    updateTracking(event, false);
+}
+
+} // namespace platform

@@ -1,0 +1,144 @@
+#include "TextView.h"
+#include "TextView.Private.h"
+
+#include <algorithm>
+
+namespace platform {
+
+// --- geometry
+
+Rect TextView::insertionPointRectForCharacterIndex(qint64 index)
+{
+    LayoutManager *manager = layoutManager();
+    TextStorage *storage = textStorage();
+    const Point origin = textContainerOrigin();
+    if (!manager || !storage || !m_container)
+        return Rect(origin.x, origin.y, 1, 12);
+    const qint64 length = storage->length();
+    index = std::clamp<qint64>(index, 0, length);
+    const Font font = m_typingAttributes.value(FontAttributeName).value<Font>();
+    const bool atEnd = index == length;
+    const bool afterParagraphEnd = atEnd && length > 0 && isParagraphEnd(storage->string().back());
+    if (length == 0 || afterParagraphEnd) {
+        manager->ensureLayoutForAll();
+        Rect extra = manager->extraLineFragmentRect();
+        if (manager->extraLineFragmentTextContainer() == m_container.get()) {
+            const Rect used = manager->extraLineFragmentUsedRect();
+            return Rect(origin.x + used.origin.x, origin.y + extra.origin.y, 1, extra.size.height);
+        }
+        const double padding = m_container->lineFragmentPadding();
+        return Rect(origin.x + padding, origin.y, 1,
+                    font.isValid() ? font.metrics().lineHeight : 14);
+    }
+    // The caret stands at the leading edge of the character, or at the
+    // trailing edge of the one before it at the end of the text and of lines
+    // (upstream).
+    const bool trailing =
+        atEnd || (m_affinity == SelectionAffinity::Upstream && index > 0 &&
+                  lineStartForIndex(index) == index && index != lineStartForIndex(index - 1));
+    const qint64 character = trailing ? index - 1 : index;
+    const qint64 glyph = manager->glyphIndexForCharacterAtIndex(character);
+    manager->ensureLayoutForGlyphRange(Range(glyph, 1));
+    if (manager->textContainerForGlyphAtIndex(glyph) != m_container.get())
+        return Rect(origin.x, origin.y, 1, 12);
+    const Rect line = manager->lineFragmentRectForGlyphAtIndex(glyph);
+    const Point location = manager->locationForGlyphAtIndex(glyph);
+    const bool rtl = manager->bidiLevelForGlyphAtIndex(glyph) % 2 == 1;
+    double x = line.origin.x + location.x;
+    const double advance = manager->advanceForGlyphAtIndex(glyph);
+    if (trailing != rtl)
+        x += advance;
+    return Rect(origin.x + x, origin.y + line.origin.y, 1, line.size.height);
+}
+
+qint64 TextView::characterIndexForInsertionAtPoint(const Point &pointInView)
+{
+    LayoutManager *manager = layoutManager();
+    if (!manager || !m_container)
+        return 0;
+    const Point origin = textContainerOrigin();
+    return manager->characterIndexForInsertionAtPoint(
+        Point(pointInView.x - origin.x, pointInView.y - origin.y), m_container.get());
+}
+
+qint64 TextView::lineStartForIndex(qint64 index)
+{
+    LayoutManager *manager = layoutManager();
+    TextStorage *storage = textStorage();
+    if (!manager || !storage)
+        return 0;
+    const qint64 length = storage->length();
+    if (length == 0)
+        return 0;
+    if (index >= length) {
+        if (isParagraphEnd(storage->string().back()))
+            return length;
+        index = length - 1;
+    }
+    const qint64 glyph = manager->glyphIndexForCharacterAtIndex(index);
+    Range lineGlyphs;
+    manager->lineFragmentRectForGlyphAtIndex(glyph, &lineGlyphs);
+    if (lineGlyphs.length == 0)
+        return storage->paragraphRangeForRange(Range(index, 0)).location;
+    return manager->characterRangeForGlyphRange(lineGlyphs).location;
+}
+
+qint64 TextView::lineEndForIndex(qint64 index)
+{
+    LayoutManager *manager = layoutManager();
+    TextStorage *storage = textStorage();
+    if (!manager || !storage)
+        return 0;
+    const qint64 length = storage->length();
+    if (index >= length)
+        return length;
+    const qint64 glyph = manager->glyphIndexForCharacterAtIndex(index);
+    Range lineGlyphs;
+    manager->lineFragmentRectForGlyphAtIndex(glyph, &lineGlyphs);
+    const QString text = storage->string();
+    qint64 end = lineGlyphs.length == 0 ? storage->paragraphRangeForRange(Range(index, 0)).max()
+                                        : manager->characterRangeForGlyphRange(lineGlyphs).max();
+    if (end > index && end > 0 && isLineEnd(text.at(end - 1)))
+        --end;
+    return end;
+}
+
+qint64 TextView::indexVerticallyFrom(qint64 index, int lines)
+{
+    LayoutManager *manager = layoutManager();
+    TextStorage *storage = textStorage();
+    if (!manager || !storage || !m_container)
+        return index;
+    const Rect caret = insertionPointRectForCharacterIndex(index);
+    if (m_goalX < 0)
+        m_goalX = caret.origin.x;
+    const double step = std::max(1.0, caret.size.height);
+    const double y = lines < 0 ? caret.minY() - step * 0.5 - step * (-lines - 1)
+                               : caret.maxY() + step * 0.5 + step * (lines - 1);
+    const Point origin = textContainerOrigin();
+    if (y - origin.y < 0)
+        return 0;
+    manager->ensureLayoutForTextContainer(m_container.get());
+    Rect used = manager->usedRectForTextContainer(m_container.get());
+    if (manager->extraLineFragmentTextContainer() == m_container.get())
+        used = used.united(manager->extraLineFragmentRect());
+    if (y - origin.y > used.maxY())
+        return storage->length();
+    return characterIndexForInsertionAtPoint(Point(m_goalX, y));
+}
+
+qint64 TextView::visualIndexFrom(qint64 index, bool right)
+{
+    LayoutManager *manager = layoutManager();
+    TextStorage *storage = textStorage();
+    if (!manager || !storage || storage->length() == 0)
+        return index;
+    // In right-to-left text, right goes backwards.
+    const qint64 length = storage->length();
+    const qint64 probe = std::clamp<qint64>(right ? index : index - 1, 0, length - 1);
+    const bool rtl =
+        manager->bidiLevelForGlyphAtIndex(manager->glyphIndexForCharacterAtIndex(probe)) % 2 == 1;
+    return graphemeBoundary(storage->string(), index, right != rtl);
+}
+
+} // namespace platform

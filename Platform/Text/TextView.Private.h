@@ -1,0 +1,51 @@
+#pragma once
+
+// What the files of TextView share: the caret's blink timer and the helpers
+// that find line and paragraph ends and grapheme boundaries.
+
+#include "Graphics/Color.h"
+#include "TextView.h"
+
+#include <QChar>
+#include <QString>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+
+namespace platform {
+
+struct TextView::Blinker
+{
+    QTimer timer;
+};
+
+inline bool isParagraphEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar(ParagraphSeparatorCharacter);
+}
+
+inline bool isLineEnd(QChar c)
+{
+    return isParagraphEnd(c) || c == QChar(LineSeparatorCharacter) || c == u'\f';
+}
+
+// The grapheme boundary after (or before) index.
+inline qint64 graphemeBoundary(const QString &text, qint64 index, bool forward)
+{
+    if (forward && index >= text.size())
+        return text.size();
+    if (!forward && index <= 0)
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(int(index));
+    const qsizetype next = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    if (next < 0)
+        return forward ? text.size() : 0;
+    return next;
+}
+
+inline Color selectionColor(bool active)
+{
+    return active ? Color::deviceRGB(0.70, 0.83, 1.0) : Color::deviceGray(0.86);
+}
+
+} // namespace platform
