@@ -58,9 +58,20 @@ qint64 KPLContent::indexOfSubRepresentation(const KPLRepresentation *representat
     return platform::Range::NotFound;
 }
 
+void KPLContent::refuseCycle(const KPLRepresentation *representation) const
+{
+    // A representation that holds this content, directly or further up (a
+    // group put into its own content), would hold itself.
+    if (representation && isOwnedThrough(representation))
+        KPLObjectReasons::raise(KPLOBJInvalArgException,
+                                QStringLiteral("Cannot insert %1 into %2: it holds that content.")
+                                    .arg(representation->className(), className()));
+}
+
 void KPLContent::insertSubRepresentation(const std::shared_ptr<KPLRepresentation> &representation,
                                          qint64 relativeIndex, const platform::Class *kind)
 {
+    refuseCycle(representation.get());
     insertObject(representation,
                  convertRelIndexToAbsIndexWithClass(relativeIndex, kindOrAnyRepresentation(kind)));
 }
@@ -70,6 +81,8 @@ void KPLContent::insertSubRepresentationsFromArray(const RepresentationList &arr
                                                    const platform::Class *kind)
 {
     PLATFORM_ASSERT(kind != nullptr, QStringLiteral("aClass != nil"));
+    for (const auto &representation : array)
+        refuseCycle(representation.get());
     qint64 index = convertRelIndexToAbsIndexWithClass(relativeIndex, *kind);
     for (const auto &representation : array)
         insertObject(representation, index++);
@@ -115,6 +128,7 @@ void KPLContent::removeSubRepresentationsOfKind(const platform::Class *cls)
 void KPLContent::replaceSubRepresentationAtIndex(
     qint64 relativeIndex, const std::shared_ptr<KPLRepresentation> &representation)
 {
+    refuseCycle(representation.get());
     const auto old = subRepresentationAtIndex(relativeIndex);
     replaceObjectAtIndex(indexOfObjectIdenticalTo(old.get()), representation);
 }

@@ -267,66 +267,53 @@ void KPLContent::informOwnersAboutChange()
         [this](KPLObjectChangePropagation &receiver) { receiver.kplContentDidChange(this); });
 }
 
-void KPLContent::didInsertSubObject(KPLObject *object, qint64 index)
+template <typename... Args>
+void KPLContent::announceSubRepresentation(
+    KPLObject *object, bool otherwiseChange,
+    void (KPLContentTypeHandler::*toHandler)(KPLContent *, KPLRepresentation *, Args...),
+    void (KPLObjectChangePropagation::*toReceiver)(KPLObject *, KPLObject *, Args...), Args... args)
 {
     auto *representation = dynamic_cast<KPLRepresentation *>(object);
     if (!representation) {
-        informOwnersAboutChange();
+        if (otherwiseChange)
+            informOwnersAboutChange();
         return;
     }
     propagateWithHandler(
         [&](KPLContentTypeHandler &handler) {
-            handler.kplContentDidInsertSubRepresentation(this, representation, index);
+            (handler.*toHandler)(this, representation, args...);
         },
         [&](KPLObjectChangePropagation &receiver) {
-            receiver.kplContentDidInsertSubRepresentation(this, representation, index);
+            (receiver.*toReceiver)(this, representation, args...);
         });
+}
+
+void KPLContent::didInsertSubObject(KPLObject *object, qint64 index)
+{
+    announceSubRepresentation<qint64>(
+        object, true, &KPLContentTypeHandler::kplContentDidInsertSubRepresentation,
+        &KPLObjectChangePropagation::kplContentDidInsertSubRepresentation, index);
 }
 
 void KPLContent::willRemoveSubObjectAtIndex(qint64 index)
 {
-    auto *representation = dynamic_cast<KPLRepresentation *>(objectAtIndex(index).get());
-    if (!representation) {
-        informOwnersAboutChange();
-        return;
-    }
-    propagateWithHandler(
-        [&](KPLContentTypeHandler &handler) {
-            handler.kplContentWillRemoveSubRepresentation(this, representation);
-        },
-        [&](KPLObjectChangePropagation &receiver) {
-            receiver.kplContentWillRemoveSubRepresentation(this, representation);
-        });
+    announceSubRepresentation<>(objectAtIndex(index).get(), true,
+                                &KPLContentTypeHandler::kplContentWillRemoveSubRepresentation,
+                                &KPLObjectChangePropagation::kplContentWillRemoveSubRepresentation);
 }
 
 void KPLContent::didRemoveSubObject(KPLObject *object)
 {
-    auto *representation = dynamic_cast<KPLRepresentation *>(object);
-    if (!representation) {
-        informOwnersAboutChange();
-        return;
-    }
-    propagateWithHandler(
-        [&](KPLContentTypeHandler &handler) {
-            handler.kplContentDidRemoveSubRepresentation(this, representation);
-        },
-        [&](KPLObjectChangePropagation &receiver) {
-            receiver.kplContentDidRemoveSubRepresentation(this, representation);
-        });
+    announceSubRepresentation<>(object, true,
+                                &KPLContentTypeHandler::kplContentDidRemoveSubRepresentation,
+                                &KPLObjectChangePropagation::kplContentDidRemoveSubRepresentation);
 }
 
 void KPLContent::kplRepresentationEdited(KPLObject *object)
 {
-    auto *representation = dynamic_cast<KPLRepresentation *>(object);
-    if (!representation)
-        return;
-    propagateWithHandler(
-        [&](KPLContentTypeHandler &handler) {
-            handler.kplContentSubRepresentationEdited(this, representation);
-        },
-        [&](KPLObjectChangePropagation &receiver) {
-            receiver.kplContentSubRepresentationEdited(this, representation);
-        });
+    announceSubRepresentation<>(object, false,
+                                &KPLContentTypeHandler::kplContentSubRepresentationEdited,
+                                &KPLObjectChangePropagation::kplContentSubRepresentationEdited);
 }
 
 void KPLContent::kplShapeRepresentationEdited(KPLObject *shape)
@@ -385,7 +372,8 @@ void KPLContent::createAndAddSubviewsForSuperview(KPXAbstractView *superview,
                                                   const platform::Rect &rect,
                                                   const platform::ObjectPtr &documentView)
 {
-    PLATFORM_ASSERT(documentView != nullptr, QStringLiteral("documentView != nil"));
+    // Trees below a root are built without the document view: they get it
+    // when they are added to their superview.
     PLATFORM_ASSERT(superview != nullptr, QStringLiteral("superview != nil"));
     try {
         for (const KPLObjectPtr &object : objects()) {

@@ -12,6 +12,7 @@ class KPLContentType;
 class KPLContentTypeHandler;
 class KPXAbstractView;
 class KPLRepresentation;
+class KPLShapeRepresentation;
 using KPLContentPtr = std::shared_ptr<KPLContent>;
 
 // What a frame shows: the text of a text frame, the image of an image
@@ -120,8 +121,8 @@ class KPLContent : public KPLData
 
     // ---- View tree
     // Adds to the superview the view trees of the sub-representations whose
-    // drawn extent meets the rectangle (content space; empty: all). The
-    // document view must not be null. A failure is logged and leaves the
+    // drawn extent meets the rectangle (content space; empty: all), for the
+    // document view (null below the root of a tree). A failure is logged and leaves the
     // remaining sub-representations without views.
     void createAndAddSubviewsForSuperview(KPXAbstractView *superview, const platform::Rect &rect,
                                           const platform::ObjectPtr &documentView);
@@ -184,6 +185,32 @@ class KPLContent : public KPLData
     platform::Rect unionOfSubRepresentationsBounds() const;
     platform::Rect unionOfSubRepresentationsBoundsOversize() const;
 
+    // ---- Grouping (KPLContent.Grouping.cpp)
+    // Groups shape representations of this content into a new group shape of
+    // the class (a KPLShapeRepresentation): the shapes move into a new
+    // content of the group type, centred on the centre of their bounds, and
+    // the group takes the place of the frontmost of them. Area operation 0
+    // outlines the group by the shapes' bounding rectangle, others (1-6)
+    // combine the outlines of the empty shapes. Null, with nothing changed,
+    // for fewer than two shapes, a shape that is not listed here, or no
+    // outline to combine.
+    std::shared_ptr<KPLShapeRepresentation>
+    groupShapeRepresentations(const QList<std::shared_ptr<KPLShapeRepresentation>> &shapes,
+                              const std::shared_ptr<KPLContentType> &groupType,
+                              const platform::Class &shapeClass, int areaOperation,
+                              const KPLObjectPtr &documentModel);
+    // Puts the group's shapes back in its place, keeping where they are on
+    // the page; the group keeps its (now empty) content. The shapes taken
+    // out, in order; empty for a group without content representation.
+    QList<std::shared_ptr<KPLRepresentation>>
+    ungroupShapeRepresentation(const std::shared_ptr<KPLShapeRepresentation> &group);
+    // The reverse of ungrouping: the representations back into the group's
+    // content, the group at the (relative) index.
+    void
+    regroupShapeRepresentation(const QList<std::shared_ptr<KPLRepresentation>> &representations,
+                               const std::shared_ptr<KPLShapeRepresentation> &group,
+                               qint64 groupInsertionIndex);
+
     QString presentablePropertyNameForKey(const QString &key) const override;
 
     // ---- Coding and copying
@@ -196,6 +223,18 @@ class KPLContent : public KPLData
     QString description() const override;
 
 private:
+    // Throws KPLOBJInvalArgException for a representation that holds this
+    // content (directly or further up).
+    void refuseCycle(const KPLRepresentation *representation) const;
+    // A sub-representation's message to the handler, then to the owners,
+    // controller owners and delegates; another object is announced as a
+    // change (when asked) or not at all.
+    template <typename... Args>
+    void announceSubRepresentation(
+        KPLObject *object, bool otherwiseChange,
+        void (KPLContentTypeHandler::*toHandler)(KPLContent *, KPLRepresentation *, Args...),
+        void (KPLObjectChangePropagation::*toReceiver)(KPLObject *, KPLObject *, Args...),
+        Args... args);
     // Sends to the handler (when there is one), then to owners, controller
     // owners and delegates.
     void propagateWithHandler(const std::function<void(KPLContentTypeHandler &)> &toHandler,

@@ -73,15 +73,29 @@ bool KPLContentRepresentationController::shouldOpenForContentEditing() const
     return handler && handler->shouldOpenContentRepresentationViewForContentEditing(view().get());
 }
 
+KPLContentRepresentationController::~KPLContentRepresentationController()
+{
+    for (const auto &weak : m_observed) {
+        if (auto object = std::dynamic_pointer_cast<KPLObject>(weak.lock()))
+            object->tearDownKVOForObserver(this);
+    }
+}
+
 void KPLContentRepresentationController::observableWasAdded(KPLObject *subObject)
 {
     PLATFORM_ASSERT(subObject != nullptr, QStringLiteral("observable object was nil"));
-    subObject->setUpKVOForObserver(this);
+    if (subObject->setUpKVOForObserver(this))
+        m_observed.push_back(subObject->weak_from_this());
 }
 
 void KPLContentRepresentationController::observableWillBeRemoved(KPLObject *subObject)
 {
     PLATFORM_ASSERT(subObject != nullptr, QStringLiteral("observable object was nil"));
+    const auto it = std::find_if(m_observed.begin(), m_observed.end(),
+                                 [&](const auto &weak) { return weak.lock().get() == subObject; });
+    if (it == m_observed.end())
+        return;
+    m_observed.erase(it);
     subObject->tearDownKVOForObserver(this);
 }
 

@@ -17,6 +17,8 @@ class KPLContentRepresentationController : public KPLRepresentationController,
     PLATFORM_OBJECT(KPLContentRepresentationController, KPLRepresentationController)
 
     KPLContentRepresentationController() = default;
+    // Stops observing what it still observes.
+    ~KPLContentRepresentationController() override;
 
     QString viewClassName() const override;
     std::shared_ptr<KPLContentRepresentation> contentRepresentation() const;
@@ -57,6 +59,7 @@ class KPLContentRepresentationController : public KPLRepresentationController,
         KPLObject *representation, KPLObject *content, KPLObject *subRepresentation) override;
 
 private:
+    std::vector<std::weak_ptr<platform::Object>> m_observed;
     // The redisplay of a content or bounds change.
     bool redisplayAfterContentChange();
 };

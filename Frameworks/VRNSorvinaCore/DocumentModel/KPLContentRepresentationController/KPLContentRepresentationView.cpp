@@ -4,6 +4,14 @@
 #include "KPLContentRepresentationViewSharing.h"
 
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+
+#include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
+#include "AppKitExtensions/BezierPathClipper.h"
+
+#include "Graphics/Color.h"
+#include "Graphics/GraphicsContext.h"
 
 PLATFORM_DEFINE_CLASS(KPLContentRepresentationView, [](platform::Class &c) { c.setVersion(1); })
 
@@ -54,7 +62,45 @@ bool KPLContentRepresentationView::shouldHaveSharedData() const
     return representation && representation->isPipeable();
 }
 
+bool KPLContentRepresentationView::veilDue(const KPXAbstractView &shapeView) const
+{
+    if (!shapeView.shouldClipDrawings() && !pathBounds().isEmpty())
+        return true;
+    // A frame dragged without its content shows the content outside it pale.
+    const auto operation = VRNGrabpointOperation::currentOperation();
+    if (!operation || editState() != 0 || operation->type() != 3 || operation->operationMode() != 1)
+        return false;
+    for (const platform::ObjectPtr &user : operation->affectedUsers()) {
+        if (user.get() == &shapeView)
+            return true;
+    }
+    return false;
+}
+
 void KPLContentRepresentationView::drawRect(const platform::Rect &rect, quint64 flags, int phase)
 {
     Super::drawRect(rect, flags, phase);
+    if (phase != 1 || (flags & KPXDrawingOffScreen))
+        return;
+    const KPXAbstractViewPtr shapeView = shapeRepresentationView();
+    if (!shapeView || !veilDue(*shapeView))
+        return;
+    auto *shapeController = dynamic_cast<KPLController *>(shapeView->controller());
+    const auto shape =
+        shapeController
+            ? std::dynamic_pointer_cast<KPLShapeRepresentation>(shapeController->controlledObject())
+            : nullptr;
+    const auto outline = shape ? shape->shape() : nullptr;
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    if (!outline || !outline->isValid() || !gc)
+        return;
+    // The outline in this view's coordinates, cut out of the drawn extent.
+    const platform::BezierPath inside =
+        outline->transformedBezierPath().transformed(inverseTransform());
+    const platform::BezierPath veil = VRNAppKit::bezierPathByDifferenceWithPath(
+        platform::BezierPath::withRect(boundsOversize()), inside);
+    gc->saveGState();
+    gc->setFillColor(platform::Color::calibratedGray(1.0, 0.4));
+    gc->fillPath(veil);
+    gc->restoreGState();
 }

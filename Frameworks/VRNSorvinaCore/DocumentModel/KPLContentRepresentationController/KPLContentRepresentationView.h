@@ -30,5 +30,11 @@ class KPLContentRepresentationView : public KPLRepresentationView
     // Whether the representation is pipeable.
     bool shouldHaveSharedData() const;
 
+    // The inherited drawing; on screen, then the veil: the drawn extent
+    // outside the frame's outline in white at 40%, while the frame does not
+    // clip or is dragged without its content.
     void drawRect(const platform::Rect &rect, quint64 flags, int phase) override;
+
+private:
+    bool veilDue(const KPXAbstractView &shapeView) const;
 };

@@ -200,6 +200,25 @@ void KPLObject::makeListedObjectsPerform(const std::function<void(KPLObject &)> 
 
 // ---- The two primitives
 
+bool KPLObject::isOwnedThrough(const KPLObject *candidate) const
+{
+    KPLObjectList level = owners();
+    QSet<const KPLObject *> seen;
+    while (!level.isEmpty()) {
+        KPLObjectList next;
+        for (const KPLObjectPtr &owner : level) {
+            if (owner.get() == candidate)
+                return true;
+            if (!seen.contains(owner.get())) {
+                seen.insert(owner.get());
+                next.append(owner->owners());
+            }
+        }
+        level = next;
+    }
+    return false;
+}
+
 void KPLObject::insertObject(const KPLObjectPtr &object, qint64 index)
 {
     if (!object)

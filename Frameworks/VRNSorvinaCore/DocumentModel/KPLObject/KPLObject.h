@@ -179,6 +179,9 @@ class KPLObject : public VRNObservableObject,
     KPLObjectList owners() const;
     qint64 countOwners() const;
     bool isSubObjectOf(const KPLObject *owner) const;
+    // Whether the candidate is an owner of this object, directly or further
+    // up (inserting it below this object would close a cycle).
+    bool isOwnedThrough(const KPLObject *candidate) const;
     KPLObjectList ownersOfKind(const platform::Class &cls) const;
     KPLObjectList ownersOfType(const KPLObjectType *type) const;
     KPLObjectList ownersMatchingClassLayerMask(unsigned mask) const;

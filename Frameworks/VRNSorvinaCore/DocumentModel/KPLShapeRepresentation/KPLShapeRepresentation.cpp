@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentPipe/KPLPipeableContentTypeProtocol.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
@@ -26,6 +27,43 @@
 
 PLATFORM_DEFINE_CLASS(KPLShapeRepresentation, [](platform::Class &c) {
     c.setVersion(1);
+    using Shape = KPLShapeRepresentation;
+    const auto object = [](const auto &value) {
+        return platform::toVariant(std::static_pointer_cast<platform::Object>(value));
+    };
+    const auto read = [&c](const QString &key, std::function<QVariant(const Shape &)> get) {
+        platform::PropertyAccessor accessor;
+        accessor.get = [get](const platform::Object &o) {
+            return get(static_cast<const Shape &>(o));
+        };
+        c.addProperty(key, std::move(accessor));
+    };
+    read(QStringLiteral("isRectangular"),
+         [](const Shape &s) { return QVariant(s.isRectangular()); });
+    read(QStringLiteral("isEmpty"), [](const Shape &s) { return QVariant(s.isEmpty()); });
+    read(QStringLiteral("hasPipeableContent"),
+         [](const Shape &s) { return QVariant(s.hasPipeableContent()); });
+    read(QStringLiteral("contentType"),
+         [object](const Shape &s) { return object(s.contentType()); });
+    c.addProperty(QStringLiteral("shape"), &Shape::shape, &Shape::setShape);
+    c.addProperty(QStringLiteral("contentRepresentation"), &Shape::contentRepresentation,
+                  &Shape::setContentRepresentation);
+    c.addProperty(QStringLiteral("lineStyle"), &Shape::lineStyle, &Shape::setLineStyle);
+    c.addProperty(QStringLiteral("fillStyle"), &Shape::fillStyle, &Shape::setFillStyle);
+    c.addProperty(QStringLiteral("lineOverprintColor"), &Shape::lineOverprintColor,
+                  &Shape::setLineOverprintColor);
+    c.addProperty(QStringLiteral("fillOverprintColor"), &Shape::fillOverprintColor,
+                  &Shape::setFillOverprintColor);
+    c.addProperty(QStringLiteral("contentOverprintColor"), &Shape::contentOverprintColor,
+                  &Shape::setContentOverprintColor);
+    platform::PropertyAccessor winding;
+    winding.get = [](const platform::Object &o) {
+        return QVariant(int(static_cast<const Shape &>(o).windingRule()));
+    };
+    winding.set = [](platform::Object &o, const QVariant &value) {
+        static_cast<Shape &>(o).setWindingRule(platform::WindingRule(value.toInt()));
+    };
+    c.addProperty(QStringLiteral("windingRule"), std::move(winding));
     c.addKeyPathsAffecting(QStringLiteral("windingRule"), {QStringLiteral("shape.windingRule")});
 })
 
@@ -481,6 +519,41 @@ void KPLShapeRepresentation::drawShadowRect(const platform::Rect &, quint64 flag
     shadow->renderShadowInRenderingContext(context);
 }
 
+// ---- Rasterizers
+
+bool KPLShapeRepresentation::rasterizerShapeIsValid() const
+{
+    const auto outline = shape();
+    return outline && outline->isValid();
+}
+
+platform::BezierPath KPLShapeRepresentation::rasterizerTransformedPath() const
+{
+    const auto outline = shape();
+    return outline ? outline->transformedBezierPath() : platform::BezierPath();
+}
+
+void KPLShapeRepresentation::drawForRasterizer(platform::GraphicsContext &context,
+                                               const KPLRenderingContext &renderingContext,
+                                               quint64 drawingFlags)
+{
+    KPXAbstractView *view = renderingContext.view().get();
+    context.saveGState();
+    drawContentsRect({}, drawingFlags, 0, view);
+    context.restoreGState();
+    if (const auto content = contentRepresentation()) {
+        context.saveGState();
+        addClip();
+        context.concatCTM(content->transform());
+        content->drawRect({}, drawingFlags, 0, view);
+        content->drawRect({}, drawingFlags, 1, view);
+        context.restoreGState();
+    }
+    context.saveGState();
+    drawContentsRect({}, drawingFlags, 1, view);
+    context.restoreGState();
+}
+
 // ---- Edits
 
 void KPLShapeRepresentation::addEditFlag(quint64 flags, const platform::Class &cls)
@@ -657,11 +730,16 @@ bool KPLShapeRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
         rect.appendRect(platform::Rect(-100, -100, 200, 200));
         outline->setBezierPath(rect);
     }
-    // No side of a decoded shape stays 0 (a content could not be placed).
-    const platform::Size size = pathBounds().size;
-    const platform::Size repaired(size.width == 0 ? 1 : size.width,
-                                  size.height == 0 ? 1 : size.height);
-    if (repaired.width != size.width || repaired.height != size.height)
-        changePathBoundsSizeTo(repaired, platform::Point(), 1, 0);
+    // No side of a decoded shape stays 0 (no content could be placed in it):
+    // a collapsed outline becomes a rectangle of at least 1 by 1 there.
+    const platform::Rect bounds = pathBounds();
+    if (auto outline = shape(); outline && (bounds.width() == 0 || bounds.height() == 0)) {
+        platform::BezierPath rect;
+        rect.appendRect(
+            platform::Rect(bounds.origin, {bounds.width() == 0 ? 1 : bounds.width(),
+                                           bounds.height() == 0 ? 1 : bounds.height()}));
+        outline->setPointTransform(nullptr);
+        outline->setBezierPath(rect);
+    }
     return true;
 }

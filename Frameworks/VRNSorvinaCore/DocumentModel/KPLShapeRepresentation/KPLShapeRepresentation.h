@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLVectorPath/KPLVectorPath.h"
+#include "DocumentModel/Rasterisation/KPLRasterizerSources.h"
 
 class KPLColor;
 class KPLContent;
@@ -52,7 +53,8 @@ inline constexpr quint64 KPXDrawingShowsOverprint = 0x80;
 // Archived with the keys of the object tree and the representation only.
 class KPLShapeRepresentation : public KPLRepresentation,
                                public KPLGenericStyleUsageProtocol,
-                               public KPLVectorPathObserver
+                               public KPLVectorPathObserver,
+                               public KPLRasterizerShape
 {
     PLATFORM_OBJECT(KPLShapeRepresentation, KPLRepresentation)
 
@@ -142,6 +144,14 @@ class KPLShapeRepresentation : public KPLRepresentation,
                           KPXAbstractView *view) override;
     void drawShadowRect(const platform::Rect &rect, quint64 flags, int phase,
                         KPXAbstractView *view) override;
+
+    // ---- What stroke and background rasterizers draw around
+    bool rasterizerShapeIsValid() const override;
+    platform::BezierPath rasterizerTransformedPath() const override;
+    platform::Rect rasterizerDrawnBounds() const override { return boundsOversize(); }
+    void drawForRasterizer(platform::GraphicsContext &context,
+                           const KPLRenderingContext &renderingContext,
+                           quint64 drawingFlags) override;
 
     // ---- Edits
     void addEditFlag(quint64 flags, const platform::Class &cls) override;

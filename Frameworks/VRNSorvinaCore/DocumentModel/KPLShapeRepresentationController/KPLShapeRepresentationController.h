@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+
+class KPLContent;
+class KPLShapeRepresentation;
+class KPLShapeRepresentationView;
+class KPLContentRepresentationView;
+
+namespace platform {
+class Pasteboard;
+}
+
+// The controller of a shape representation: turns the representation's
+// edits into view updates, offers its properties to inspectors (each change
+// an undoable set-property command) and answers whether the content may be
+// opened.
+//
+// Inspector keys, each also a key-value property depending on
+// "representation.<key>": "isRectangular", "windingRule", "shape",
+// "contentRepresentation", "hasPipeableContent", "contentType",
+// "contentTypeHandler", "lineStyle", "fillStyle", "lineOverprintColor",
+// "fillOverprintColor", "contentOverprintColor", "isEmpty" (the read-only
+// ones have no setter).
+class KPLShapeRepresentationController : public KPLRepresentationController
+{
+    PLATFORM_OBJECT(KPLShapeRepresentationController, KPLRepresentationController)
+
+    KPLShapeRepresentationController() = default;
+
+    QString viewClassName() const override;
+    std::shared_ptr<KPLShapeRepresentation> shapeRepresentation() const;
+    KPLShapeRepresentationView *shapeView() const;
+
+    static const QStringList &shapeKeys();
+    QVariant shapeValue(const QString &key) const;
+    // One set-property command on the representation; a failure is logged.
+    void setShapeValue(const QVariant &value, const QString &key);
+
+    bool hasContent() const;
+    bool hasValidContent() const;
+    bool allowOpenForContentEditing() const override { return true; }
+    bool shouldOpenForContentEditing() const override;
+
+    void kplShapeRepresentationEdited(KPLObject *representation) override;
+    void kplObjectDataChangedFrom(KPLObject *object, const platform::ObjectPtr &oldData,
+                                  const platform::ObjectPtr &newData) override;
+
+    // Clears the view's stale shadow before drawing; a view of another class
+    // draws nothing (logged).
+    void drawRect(const platform::Rect &rect, quint64 flags, int phase,
+                  KPXAbstractView *view) override;
+};
