@@ -18,20 +18,23 @@ bool VRNAddSubRepresentationCmd::prepareWithDestination(const KPLObjectPtr &cont
                                                         const KPLRepresentationPtr &representation,
                                                         qint64 index, platform::Error *error)
 {
-    PLATFORM_ASSERT(container,
-                    QStringLiteral("Invalid parameter not satisfying: representationContainer != nil"));
+    PLATFORM_ASSERT(
+        container,
+        QStringLiteral("Invalid parameter not satisfying: representationContainer != nil"));
     PLATFORM_ASSERT(representation, QStringLiteral("Invalid parameter not satisfying: rep != nil"));
     const VRNRepresentationContainer destination(container);
     if (destination.isNull())
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("representationContainer"),
+        return VRNRefuseCommandArgument(error, className(),
+                                        QStringLiteral("representationContainer"),
                                         QStringLiteral("it holds no sub-representations"));
     if (VRNRepresentationContainer::enclosingContainerOf(*representation))
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("representation"),
                                         QStringLiteral("it is in a container already"));
     const qint64 count = destination.count();
     if (index < -1 || index > count)
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("representationIndex"),
-                                        QStringLiteral("%1 lies outside 0...%2").arg(index).arg(count));
+        return VRNRefuseCommandArgument(
+            error, className(), QStringLiteral("representationIndex"),
+            QStringLiteral("%1 lies outside 0...%2").arg(index).arg(count));
     m_representation = representation;
     m_index = index == -1 ? count : index;
     setItems({container});

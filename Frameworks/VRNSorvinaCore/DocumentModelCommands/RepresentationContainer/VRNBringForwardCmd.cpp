@@ -6,7 +6,8 @@ PLATFORM_DEFINE_CLASS(VRNBringForwardCmd, [](platform::Class &) {})
 
 QString VRNBringForwardCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("BringForward"), QStringLiteral("KPLRepresentationContainerCMDs"));
+    return VRNCommandName(QStringLiteral("BringForward"),
+                          QStringLiteral("KPLRepresentationContainerCMDs"));
 }
 
 bool VRNBringForwardCmd::moves(qint64 index, qint64 count) const
@@ -15,7 +16,7 @@ bool VRNBringForwardCmd::moves(qint64 index, qint64 count) const
 }
 
 platform::IndexSet VRNBringForwardCmd::newIndexes(const platform::IndexSet &oldIndexes,
-                                      qint64 remaining) const
+                                                  qint64 remaining) const
 {
     (void)remaining;
     platform::IndexSet result;

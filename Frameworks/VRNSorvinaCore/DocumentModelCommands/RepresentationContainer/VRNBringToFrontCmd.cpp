@@ -6,7 +6,8 @@ PLATFORM_DEFINE_CLASS(VRNBringToFrontCmd, [](platform::Class &) {})
 
 QString VRNBringToFrontCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("BringToFront"), QStringLiteral("KPLRepresentationContainerCMDs"));
+    return VRNCommandName(QStringLiteral("BringToFront"),
+                          QStringLiteral("KPLRepresentationContainerCMDs"));
 }
 
 bool VRNBringToFrontCmd::moves(qint64 index, qint64 count) const
@@ -15,8 +16,9 @@ bool VRNBringToFrontCmd::moves(qint64 index, qint64 count) const
 }
 
 platform::IndexSet VRNBringToFrontCmd::newIndexes(const platform::IndexSet &oldIndexes,
-                                      qint64 remaining) const
+                                                  qint64 remaining) const
 {
-    return oldIndexes.isEmpty() ? platform::IndexSet()
-                                : platform::IndexSet(platform::Range{remaining, oldIndexes.count()});
+    return oldIndexes.isEmpty()
+               ? platform::IndexSet()
+               : platform::IndexSet(platform::Range{remaining, oldIndexes.count()});
 }

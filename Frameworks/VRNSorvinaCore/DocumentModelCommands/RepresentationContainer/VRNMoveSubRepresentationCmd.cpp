@@ -18,8 +18,10 @@ QString VRNMoveSubRepresentationCmd::defaultName()
 bool VRNMoveSubRepresentationCmd::prepareWithSubRepresentation(
     const KPLRepresentationPtr &representation, const KPLObjectPtr &source, platform::Error *error)
 {
-    PLATFORM_ASSERT(representation, QStringLiteral("Invalid parameter not satisfying: aRep != nil"));
-    PLATFORM_ASSERT(source, QStringLiteral("Invalid parameter not satisfying: sourceContainer != nil"));
+    PLATFORM_ASSERT(representation,
+                    QStringLiteral("Invalid parameter not satisfying: aRep != nil"));
+    PLATFORM_ASSERT(source,
+                    QStringLiteral("Invalid parameter not satisfying: sourceContainer != nil"));
     const qint64 index = VRNRepresentationContainer(source).indexOf(representation.get());
     if (index == platform::Range::NotFound)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("sourceContainer"),

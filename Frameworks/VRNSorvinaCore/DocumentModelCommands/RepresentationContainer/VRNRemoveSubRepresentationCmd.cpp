@@ -18,8 +18,9 @@ bool VRNRemoveSubRepresentationCmd::prepareWithDestination(const KPLObjectPtr &c
                                                            qint64 index, bool willBeDeleted,
                                                            platform::Error *error)
 {
-    PLATFORM_ASSERT(container,
-                    QStringLiteral("Invalid parameter not satisfying: representationContainer != nil"));
+    PLATFORM_ASSERT(
+        container,
+        QStringLiteral("Invalid parameter not satisfying: representationContainer != nil"));
     PLATFORM_ASSERT(index >= 0,
                     QStringLiteral("Invalid parameter not satisfying: repIndex != NSNotFound"));
     const KPLRepresentationPtr found = VRNRepresentationContainer(container).at(index);

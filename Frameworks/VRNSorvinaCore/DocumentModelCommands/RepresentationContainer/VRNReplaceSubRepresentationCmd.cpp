@@ -19,8 +19,9 @@ bool VRNReplaceSubRepresentationCmd::prepareWithDestination(const KPLObjectPtr &
                                                             const KPLRepresentationPtr &replacement,
                                                             platform::Error *error)
 {
-    PLATFORM_ASSERT(container,
-                    QStringLiteral("Invalid parameter not satisfying: representationContainer != nil"));
+    PLATFORM_ASSERT(
+        container,
+        QStringLiteral("Invalid parameter not satisfying: representationContainer != nil"));
     PLATFORM_ASSERT(index >= 0,
                     QStringLiteral("Invalid parameter not satisfying: repIndex != NSNotFound"));
     PLATFORM_ASSERT(replacement, QStringLiteral("Invalid parameter not satisfying: newRep != nil"));

@@ -14,8 +14,7 @@ const platform::Class *representationKind()
 } // namespace
 
 VRNRepresentationContainer::VRNRepresentationContainer(const KPLObjectPtr &container)
-    : m_object(container),
-      m_representation(dynamic_cast<KPLRepresentation *>(container.get())),
+    : m_object(container), m_representation(dynamic_cast<KPLRepresentation *>(container.get())),
       m_content(dynamic_cast<KPLContent *>(container.get()))
 {
 }
@@ -26,7 +25,8 @@ bool VRNRepresentationContainer::isRepresentationContainer(const KPLObject *obje
            dynamic_cast<const KPLContent *>(object);
 }
 
-KPLObjectPtr VRNRepresentationContainer::enclosingContainerOf(const KPLRepresentation &representation)
+KPLObjectPtr
+VRNRepresentationContainer::enclosingContainerOf(const KPLRepresentation &representation)
 {
     for (const KPLObjectPtr &owner : representation.owners()) {
         const VRNRepresentationContainer container(owner);

@@ -6,7 +6,8 @@ PLATFORM_DEFINE_CLASS(VRNSendBackwardCmd, [](platform::Class &) {})
 
 QString VRNSendBackwardCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("SendBackward"), QStringLiteral("KPLRepresentationContainerCMDs"));
+    return VRNCommandName(QStringLiteral("SendBackward"),
+                          QStringLiteral("KPLRepresentationContainerCMDs"));
 }
 
 bool VRNSendBackwardCmd::moves(qint64 index, qint64 count) const
@@ -16,7 +17,7 @@ bool VRNSendBackwardCmd::moves(qint64 index, qint64 count) const
 }
 
 platform::IndexSet VRNSendBackwardCmd::newIndexes(const platform::IndexSet &oldIndexes,
-                                      qint64 remaining) const
+                                                  qint64 remaining) const
 {
     (void)remaining;
     platform::IndexSet result;

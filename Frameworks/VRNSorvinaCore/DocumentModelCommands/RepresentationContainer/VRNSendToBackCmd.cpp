@@ -6,7 +6,8 @@ PLATFORM_DEFINE_CLASS(VRNSendToBackCmd, [](platform::Class &) {})
 
 QString VRNSendToBackCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("SendToBack"), QStringLiteral("KPLRepresentationContainerCMDs"));
+    return VRNCommandName(QStringLiteral("SendToBack"),
+                          QStringLiteral("KPLRepresentationContainerCMDs"));
 }
 
 bool VRNSendToBackCmd::moves(qint64 index, qint64 count) const
@@ -15,7 +16,7 @@ bool VRNSendToBackCmd::moves(qint64 index, qint64 count) const
 }
 
 platform::IndexSet VRNSendToBackCmd::newIndexes(const platform::IndexSet &oldIndexes,
-                                      qint64 remaining) const
+                                                qint64 remaining) const
 {
     (void)remaining;
     return oldIndexes.isEmpty() ? platform::IndexSet()

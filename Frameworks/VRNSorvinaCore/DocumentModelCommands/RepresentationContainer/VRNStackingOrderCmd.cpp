@@ -17,7 +17,8 @@ bool VRNStackingOrderCmd::prepareWithSubRepresentations(
         objects.append(representation);
         if (!representation)
             continue;
-        const KPLObjectPtr owner = VRNRepresentationContainer::enclosingContainerOf(*representation);
+        const KPLObjectPtr owner =
+            VRNRepresentationContainer::enclosingContainerOf(*representation);
         const VRNRepresentationContainer container(owner);
         if (container.isNull())
             continue;

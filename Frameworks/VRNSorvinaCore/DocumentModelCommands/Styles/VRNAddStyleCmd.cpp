@@ -10,12 +10,14 @@ bool VRNAddStyleCmd::prepareWithStyleManager(const KPLGenericStyleManagerPtr &ma
                                              const KPLGenericStylePtr &style, qint64 index,
                                              platform::Error *error)
 {
-    PLATFORM_ASSERT(manager, QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
+    PLATFORM_ASSERT(manager,
+                    QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
     PLATFORM_ASSERT(style, QStringLiteral("Invalid parameter not satisfying: aStyle != nil"));
     const qint64 count = manager->countOfStyles();
     if (index < -1 || index > count)
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("styleIndex"),
-                                        QStringLiteral("%1 lies outside 0...%2").arg(index).arg(count));
+        return VRNRefuseCommandArgument(
+            error, className(), QStringLiteral("styleIndex"),
+            QStringLiteral("%1 lies outside 0...%2").arg(index).arg(count));
     if (manager->styles().contains(style))
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("style"),
                                         QStringLiteral("the manager lists it already"));

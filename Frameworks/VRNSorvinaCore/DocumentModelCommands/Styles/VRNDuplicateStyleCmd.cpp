@@ -2,9 +2,9 @@
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 
-#include "Runtime/Exception.h"
-#include "FoundationExtensions/StringAdditions.h"
 #include "Categories/ObjectCopying.h"
+#include "FoundationExtensions/StringAdditions.h"
+#include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(VRNDuplicateStyleCmd, [](platform::Class &) {})
 
@@ -12,7 +12,8 @@ bool VRNDuplicateStyleCmd::prepareWithStyleManager(const KPLGenericStyleManagerP
                                                    const KPLGenericStylePtr &style,
                                                    platform::Error *error)
 {
-    PLATFORM_ASSERT(manager, QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
+    PLATFORM_ASSERT(manager,
+                    QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
     PLATFORM_ASSERT(style, QStringLiteral("Invalid parameter not satisfying: aStyle != nil"));
     if (!manager->styles().contains(style))
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("style"),
@@ -34,8 +35,8 @@ bool VRNDuplicateStyleCmd::doCommand(platform::Error *error)
     if (position < 0)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("style"),
                                         QStringLiteral("the manager does not list it"));
-    auto duplicate = std::dynamic_pointer_cast<KPLGenericStyle>(
-        QORFoundation::copyWithCopySpec(m_style, 7));
+    auto duplicate =
+        std::dynamic_pointer_cast<KPLGenericStyle>(QORFoundation::copyWithCopySpec(m_style, 7));
     if (!duplicate)
         return false;
     duplicate->setName(

@@ -13,10 +13,7 @@ class VRNGenericStyleCmd : public VRNModelCommand
 
     VRNGenericStyleCmd() = default;
 
-    KPLGenericStyleManagerPtr styleManager() const
-    {
-        return firstItem<KPLGenericStyleManager>();
-    }
+    KPLGenericStyleManagerPtr styleManager() const { return firstItem<KPLGenericStyleManager>(); }
 
     void doNotify() override;
 

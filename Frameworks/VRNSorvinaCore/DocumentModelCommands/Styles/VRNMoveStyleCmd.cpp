@@ -10,15 +10,16 @@ bool VRNMoveStyleCmd::prepareWithStyleManager(const KPLGenericStyleManagerPtr &m
                                               const platform::IndexSet &indexes,
                                               qint64 destinationIndex, platform::Error *error)
 {
-    PLATFORM_ASSERT(manager, QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
+    PLATFORM_ASSERT(manager,
+                    QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
     PLATFORM_ASSERT(destinationIndex >= 0,
                     QStringLiteral("Invalid parameter not satisfying: destIdx != NSNotFound"));
     if (!verifyIndexes(*manager, indexes, QStringLiteral("styleIndexes"), error))
         return false;
     if (destinationIndex > manager->countOfStyles())
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("destinationIndex"),
-                                        QStringLiteral("%1 lies beyond the styles")
-                                            .arg(destinationIndex));
+        return VRNRefuseCommandArgument(
+            error, className(), QStringLiteral("destinationIndex"),
+            QStringLiteral("%1 lies beyond the styles").arg(destinationIndex));
     m_oldIndexes = indexes;
     m_destinationIndex = destinationIndex;
     setItems({manager});

@@ -10,7 +10,8 @@ bool VRNRemoveStyleCmd::prepareWithStyleManager(const KPLGenericStyleManagerPtr 
                                                 const platform::IndexSet &indexes,
                                                 platform::Error *error)
 {
-    PLATFORM_ASSERT(manager, QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
+    PLATFORM_ASSERT(manager,
+                    QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
     if (!verifyIndexes(*manager, indexes, QStringLiteral("styleIndexes"), error))
         return false;
     m_styleIndexes = indexes;

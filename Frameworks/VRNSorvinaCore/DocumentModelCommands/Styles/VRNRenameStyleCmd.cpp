@@ -12,8 +12,8 @@ namespace {
 
 QString renameFormat(const QString &typeName)
 {
-    QString format = VRNCommandName(QStringLiteral("RenameStyle"),
-                                    QStringLiteral("KPLGenericStyleCMDs"));
+    QString format =
+        VRNCommandName(QStringLiteral("RenameStyle"), QStringLiteral("KPLGenericStyleCMDs"));
     format.replace(QStringLiteral("%@"), QStringLiteral("%1"));
     return format.contains(QStringLiteral("%1")) ? format.arg(typeName).simplified() : format;
 }
@@ -29,7 +29,8 @@ bool VRNRenameStyleCmd::prepareWithStyle(const KPLGenericStylePtr &style, const 
                                          platform::Error *)
 {
     PLATFORM_ASSERT(style, QStringLiteral("Invalid parameter not satisfying: aStyle != nil"));
-    PLATFORM_ASSERT(!name.isNull(), QStringLiteral("Invalid parameter not satisfying: newName != nil"));
+    PLATFORM_ASSERT(!name.isNull(),
+                    QStringLiteral("Invalid parameter not satisfying: newName != nil"));
     m_styleName = name;
     m_oldStyleName = style->name();
     setItems({style});

@@ -11,10 +11,12 @@ bool VRNReplaceStyleCmd::prepareWithStyleManager(const KPLGenericStyleManagerPtr
                                                  const KPLGenericStylePtr &replacement,
                                                  platform::Error *error)
 {
-    PLATFORM_ASSERT(manager, QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
+    PLATFORM_ASSERT(manager,
+                    QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
     PLATFORM_ASSERT(styleIndex >= 0,
                     QStringLiteral("Invalid parameter not satisfying: aStyleIndex != NSNotFound"));
-    PLATFORM_ASSERT(replacement, QStringLiteral("Invalid parameter not satisfying: newStyle != nil"));
+    PLATFORM_ASSERT(replacement,
+                    QStringLiteral("Invalid parameter not satisfying: newStyle != nil"));
     if (!verifyIndexes(*manager, platform::IndexSet(styleIndex), QStringLiteral("styleIndex"),
                        error))
         return false;
@@ -51,16 +53,16 @@ bool VRNReplaceStyleCmd::replace(const KPLGenericStylePtr &style, const KPLGener
     // here (the manager takes an empty list for all owners).
     if (owners.isEmpty() && commandState() != VRNCommandStateDoing) {
         if (style->isProtected())
-            return VRNRefuseCommandArgument(error, className(), QStringLiteral("style"),
-                                            QStringLiteral("\u201c%1\u201d is protected")
-                                                .arg(style->name()));
+            return VRNRefuseCommandArgument(
+                error, className(), QStringLiteral("style"),
+                QStringLiteral("\u201c%1\u201d is protected").arg(style->name()));
         m_affectedOwners.clear();
         return true;
     }
     if (!manager->replaceStyle(style, with, owners, &affected))
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("style"),
-                                        QStringLiteral("\u201c%1\u201d cannot be replaced")
-                                            .arg(style->name()));
+        return VRNRefuseCommandArgument(
+            error, className(), QStringLiteral("style"),
+            QStringLiteral("\u201c%1\u201d cannot be replaced").arg(style->name()));
     m_affectedOwners = affected;
     return true;
 }

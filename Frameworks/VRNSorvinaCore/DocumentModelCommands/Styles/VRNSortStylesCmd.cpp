@@ -11,8 +11,10 @@ bool VRNSortStylesCmd::prepareWithStyleManager(
     const KPLGenericStyleManagerPtr &manager,
     const KPLGenericStyleManager::StyleComparator &comparator, platform::Error *)
 {
-    PLATFORM_ASSERT(manager, QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
-    PLATFORM_ASSERT(bool(comparator), QStringLiteral("Invalid parameter not satisfying: aCmptr != NULL"));
+    PLATFORM_ASSERT(manager,
+                    QStringLiteral("Invalid parameter not satisfying: aStyleManager != nil"));
+    PLATFORM_ASSERT(bool(comparator),
+                    QStringLiteral("Invalid parameter not satisfying: aCmptr != NULL"));
     m_originalOrder = manager->styles();
     m_comparator = comparator;
     setItems({manager});

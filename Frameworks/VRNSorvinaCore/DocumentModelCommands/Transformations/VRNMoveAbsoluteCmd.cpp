@@ -22,10 +22,9 @@ bool VRNMoveAbsoluteCmd::prepareWithItems(const QList<platform::ObjectPtr> &item
                                           unsigned transformMode, platform::Error *error)
 {
     if (positions.size() < items.size())
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("positions"),
-                                        QStringLiteral("%1 positions for %2 items")
-                                            .arg(positions.size())
-                                            .arg(items.size()));
+        return VRNRefuseCommandArgument(
+            error, className(), QStringLiteral("positions"),
+            QStringLiteral("%1 positions for %2 items").arg(positions.size()).arg(items.size()));
     prepareWithTransformMode(transformMode, error);
     for (qsizetype i = 0; i < items.size(); ++i)
         setValuesForItem(items.at(i), positions.at(i));

@@ -63,9 +63,9 @@ bool VRNResizeItemCmd::setValuesForItem(const platform::ObjectPtr &item, qint64 
                                         const platform::Point &position, platform::Error *error)
 {
     if (pointIndex < 0 || pointIndex > 8)
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("pointIndex"),
-                                        QStringLiteral("%1 names no point of the bounds")
-                                            .arg(pointIndex));
+        return VRNRefuseCommandArgument(
+            error, className(), QStringLiteral("pointIndex"),
+            QStringLiteral("%1 names no point of the bounds").arg(pointIndex));
     if (VRNTransformedItemRecord *record = recordKind(item, 2)) {
         record->pointIndex = pointIndex;
         record->positionOfPoint = position;
@@ -85,8 +85,8 @@ void VRNResizeItemCmd::apply(KPLRepresentation &item, VRNTransformedItemRecord &
                                     record.centerPoint, m_resizeMode, m_resizeFlags);
         break;
     case 2:
-        item.setPathBoundsPoint(unsigned(record.pointIndex), record.positionOfPoint,
-                                m_resizeMode, m_resizeFlags);
+        item.setPathBoundsPoint(unsigned(record.pointIndex), record.positionOfPoint, m_resizeMode,
+                                m_resizeFlags);
         break;
     default:
         break;

@@ -11,9 +11,8 @@ QString VRNScaleItemCmd::defaultName()
     return VRNCommandName(QStringLiteral("Scale"), QStringLiteral("KPLTransformationsCMDs"));
 }
 
-bool VRNScaleItemCmd::prepareWithItem(const platform::ObjectPtr &item, double xScale,
-                                      double yScale, const platform::Point &center,
-                                      platform::Error *error)
+bool VRNScaleItemCmd::prepareWithItem(const platform::ObjectPtr &item, double xScale, double yScale,
+                                      const platform::Point &center, platform::Error *error)
 {
     return setValuesForItem(item, xScale, yScale, center, error);
 }

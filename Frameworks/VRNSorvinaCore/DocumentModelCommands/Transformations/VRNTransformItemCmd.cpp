@@ -99,8 +99,7 @@ bool VRNTransformItemCmd::redo(platform::Error *)
         if (!representation || !record)
             continue;
         if (keepsNewPrefixAtDo() && record->newTransformPrefix)
-            representation->setTransformPrefix(record->newTransformPrefix->copy(),
-                                               m_transformMode);
+            representation->setTransformPrefix(record->newTransformPrefix->copy(), m_transformMode);
         else
             apply(*representation, *record);
     }

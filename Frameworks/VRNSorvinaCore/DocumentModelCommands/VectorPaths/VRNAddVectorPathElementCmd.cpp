@@ -143,7 +143,7 @@ bool VRNAddVectorPathElementCmd::doCommand(platform::Error *error)
         return false;
     platform::BezierPath result = path->bezierPath();
     const bool built = m_descriptors.isEmpty() && m_inserting ? insert(*path, result, error)
-                                                               : append(*path, result, error);
+                                                              : append(*path, result, error);
     if (!built)
         return false;
     doNotify();

@@ -30,14 +30,14 @@ bool VRNModifyVectorPathPointsCmd::prepareWithVectorPath(const KPLVectorPathPtr 
 {
     prepareWithVectorPath(path, error);
     if (!setPosition(position, elementIndex, pointType))
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("elementIndex"),
-                                        QStringLiteral("the path has no element %1")
-                                            .arg(elementIndex));
+        return VRNRefuseCommandArgument(
+            error, className(), QStringLiteral("elementIndex"),
+            QStringLiteral("the path has no element %1").arg(elementIndex));
     return true;
 }
 
-bool VRNModifyVectorPathPointsCmd::setPosition(const platform::Point &position,
-                                               qint64 elementIndex, quint64 pointType)
+bool VRNModifyVectorPathPointsCmd::setPosition(const platform::Point &position, qint64 elementIndex,
+                                               quint64 pointType)
 {
     if (elementIndex < 0 || elementIndex >= m_oldPath.elementCount())
         return false;
@@ -60,9 +60,9 @@ bool VRNModifyVectorPathPointsCmd::verifyArguments(platform::Error *error)
         return false;
     for (const PointRecord &record : m_records)
         if (qint64(record.elementIndex) >= path->elementCount())
-            return VRNRefuseCommandArgument(error, className(), QStringLiteral("elementIndex"),
-                                            QStringLiteral("the path has no element %1")
-                                                .arg(record.elementIndex));
+            return VRNRefuseCommandArgument(
+                error, className(), QStringLiteral("elementIndex"),
+                QStringLiteral("the path has no element %1").arg(record.elementIndex));
     return true;
 }
 

@@ -29,9 +29,8 @@ class VRNModifyVectorPathPointsCmd : public VRNModelCommand
     bool prepareWithVectorPath(const KPLVectorPathPtr &path, platform::Error *error);
     // False with an error naming "elementIndex" when the path has no such
     // element.
-    bool prepareWithVectorPath(const KPLVectorPathPtr &path, qint64 elementIndex,
-                               quint64 pointType, const platform::Point &position,
-                               platform::Error *error);
+    bool prepareWithVectorPath(const KPLVectorPathPtr &path, qint64 elementIndex, quint64 pointType,
+                               const platform::Point &position, platform::Error *error);
     // Records one point; false (nothing recorded) for an element the path
     // did not have at preparation.
     bool setPosition(const platform::Point &position, qint64 elementIndex, quint64 pointType);

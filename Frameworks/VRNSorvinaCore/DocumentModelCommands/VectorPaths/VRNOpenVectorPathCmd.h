@@ -2,7 +2,8 @@
 
 #include "VRNVectorPathOperationCmd.h"
 
-// Opens each path that holds a close element by taking its last two elements away; other paths stay as they are.
+// Opens each path that holds a close element by taking its last two elements away; other paths stay
+// as they are.
 class VRNOpenVectorPathCmd : public VRNVectorPathOperationCmd
 {
     PLATFORM_OBJECT(VRNOpenVectorPathCmd, VRNVectorPathOperationCmd)

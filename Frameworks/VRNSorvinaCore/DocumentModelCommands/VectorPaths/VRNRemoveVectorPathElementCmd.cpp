@@ -48,7 +48,8 @@ bool VRNRemoveVectorPathElementCmd::removeElementsAtIndexes(const platform::Inde
     return true;
 }
 
-platform::IndexSet VRNRemoveVectorPathElementCmd::elementIndexesOfPath(const KPLVectorPath *path) const
+platform::IndexSet
+VRNRemoveVectorPathElementCmd::elementIndexesOfPath(const KPLVectorPath *path) const
 {
     for (const Record &record : m_records)
         if (record.vectorPath.get() == path)
@@ -89,7 +90,8 @@ bool VRNRemoveVectorPathElementCmd::doCommand(platform::Error *error)
     for (Record &record : m_records) {
         platform::BezierPath result = record.oldPath;
         if (m_mode == RemoveElements) {
-            result = VRNAppKit::bezierPathByRemovingElementsAtIndexes(result, record.elementIndexes);
+            result =
+                VRNAppKit::bezierPathByRemovingElementsAtIndexes(result, record.elementIndexes);
         } else {
             const QList<int> partcodes = partcodesOfPath(record.vectorPath.get());
             for (auto it = partcodes.crbegin(); it != partcodes.crend(); ++it)
