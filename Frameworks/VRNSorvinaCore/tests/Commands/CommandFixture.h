@@ -28,11 +28,12 @@ public:
     bool process(const std::function<bool(T &, platform::Error *)> &prepare,
                  platform::Error *error = nullptr)
     {
-        return processCommand(T::staticClass(),
-                              [&](VRNCommand &command, platform::Error *prepareError) {
-                                  return prepare(static_cast<T &>(command), prepareError);
-                              },
-                              error);
+        return processCommand(
+            T::staticClass(),
+            [&](VRNCommand &command, platform::Error *prepareError) {
+                return prepare(static_cast<T &>(command), prepareError);
+            },
+            error);
     }
     bool processCommand(const platform::Class &cls,
                         const std::function<bool(VRNCommand &, platform::Error *)> &prepare,

@@ -35,9 +35,9 @@ TEST(ContainerCommands, RemovalAnnouncesWhileTheFrameIsStillInPlace)
     ASSERT_TRUE(fixture.process<VRNRemoveSubRepresentationCmd>(
         [&](VRNRemoveSubRepresentationCmd &c, platform::Error *e) {
             c.setCallbackBlock([&](const VRNCommandPtr &command) {
-                log.entries.append({command->commandState(),
-                                    fixture.board->indexOfSubRepresentation(
-                                        third.get(), &KPLRepresentation::staticClass())});
+                log.entries.append(
+                    {command->commandState(), fixture.board->indexOfSubRepresentation(
+                                                  third.get(), &KPLRepresentation::staticClass())});
             });
             return c.prepareWithDestination(fixture.board, 2, true, e);
         }));
@@ -150,7 +150,8 @@ TEST(StackingCommands, EachCommandMovesTheRunAsABlock)
             },
             nullptr));
         const auto board = fixture.board;
-        EXPECT_EQ(board->subRepresentationAtIndex(c.first), fixture.frames.at(2)) << qPrintable(c.cls->name());
+        EXPECT_EQ(board->subRepresentationAtIndex(c.first), fixture.frames.at(2))
+            << qPrintable(c.cls->name());
         EXPECT_EQ(board->subRepresentationAtIndex(c.first + 1), fixture.frames.at(3));
         fixture.undo();
         EXPECT_EQ(fixture.order(), start);

@@ -126,7 +126,8 @@ TEST(PathCommands, AppendedElementsAreNeverDoubledByRedo)
 
     // Points are given in shown coordinates: a point transform that scales
     // by 2 halves them in the path.
-    path->setPointTransform(VRNAffineTransform::transformWith(platform::AffineTransform::scaling(2, 2)));
+    path->setPointTransform(
+        VRNAffineTransform::transformWith(platform::AffineTransform::scaling(2, 2)));
     ASSERT_TRUE(fixture.process<VRNAddVectorPathElementCmd>(
         [&](VRNAddVectorPathElementCmd &c, platform::Error *e) {
             c.prepareWithVectorPath(path, e);
@@ -178,8 +179,8 @@ TEST(PathCommands, InterleavedRemoveAppendUndoAndRedoGiveTheRightPaths)
     EXPECT_EQ(appended.elementCount(), removed.elementCount() + 1);
 
     const QList<std::pair<bool, platform::BezierPath>> steps = {
-        {true, removed}, {true, start}, {false, removed}, {false, appended},
-        {true, removed}, {false, appended}};
+        {true, removed},   {true, start},   {false, removed},
+        {false, appended}, {true, removed}, {false, appended}};
     for (const auto &[undo, expected] : steps) {
         undo ? fixture.undo() : fixture.redo();
         EXPECT_EQ(path->bezierPath(), expected);
@@ -229,8 +230,8 @@ TEST(PathCommands, CloseOpenAndReverseUndoToTheExactPath)
     CommandFixture fixture;
     const auto path = pathWith(zigzag());
     const platform::BezierPath start = path->bezierPath();
-    ASSERT_TRUE(fixture.process<VRNCloseVectorPathCmd>(
-        [&](VRNCloseVectorPathCmd &c, platform::Error *e) {
+    ASSERT_TRUE(
+        fixture.process<VRNCloseVectorPathCmd>([&](VRNCloseVectorPathCmd &c, platform::Error *e) {
             return c.prepareWithVectorPaths({path}, e);
         }));
     EXPECT_EQ(path->bezierPath().elementAt(4), platform::PathElement::ClosePath);
@@ -238,8 +239,8 @@ TEST(PathCommands, CloseOpenAndReverseUndoToTheExactPath)
     EXPECT_EQ(path->bezierPath(), start);
 
     // Opening a path without a close changes nothing but is a step.
-    ASSERT_TRUE(fixture.process<VRNOpenVectorPathCmd>(
-        [&](VRNOpenVectorPathCmd &c, platform::Error *e) {
+    ASSERT_TRUE(
+        fixture.process<VRNOpenVectorPathCmd>([&](VRNOpenVectorPathCmd &c, platform::Error *e) {
             return c.prepareWithVectorPaths({path}, e);
         }));
     EXPECT_EQ(path->bezierPath(), start);

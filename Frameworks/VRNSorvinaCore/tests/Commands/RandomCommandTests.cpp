@@ -54,14 +54,13 @@ public:
             m_layer->addSubRepresentation(CommandFixture::square(60 * i + 40, 300, 30));
         m_styles = m_fixture.document->model()->fillStyleManager();
         for (int i = 0; i < 4; ++i) {
-            auto style = KPLGenericStyle::createStyleOfClassNamed(
-                m_styles->managedStyleClassName(), m_fixture.document->model());
+            auto style = KPLGenericStyle::createStyleOfClassNamed(m_styles->managedStyleClassName(),
+                                                                  m_fixture.document->model());
             style->setName(QStringLiteral("Style %1").arg(i));
             m_styles->insertStyles({style}, platform::IndexSet(m_styles->countOfStyles()));
         }
         m_styles->setIndexOfCurrentStyle(m_styles->countOfStyles() - 1);
-        m_gradation =
-            KPLObject::createForDocument<KPLGradationColor>(m_fixture.document->model());
+        m_gradation = KPLObject::createForDocument<KPLGradationColor>(m_fixture.document->model());
         m_stopColor = m_gradation->colorRepresentations().at(0)->color();
         m_fixture.undoManager()->removeAllActions();
     }
@@ -170,14 +169,12 @@ private:
         case 3:
             return item && run<VRNScaleItemCmd>([&](auto &c, auto *e) {
                        c.setTransformMode(KPLTransformModeCarry);
-                       return c.prepareWithItem(item, between(0.5, 2), between(0.5, 2), {0, 0},
-                                                e);
+                       return c.prepareWithItem(item, between(0.5, 2), between(0.5, 2), {0, 0}, e);
                    });
         case 4:
             return item && run<VRNResizeItemCmd>([&](auto &c, auto *e) {
-                       return c.prepareWithItem(item, platform::Size{between(10, 90),
-                                                                      between(10, 90)},
-                                                {0, 0}, e);
+                       return c.prepareWithItem(
+                           item, platform::Size{between(10, 90), between(10, 90)}, {0, 0}, e);
                    });
         case 5:
             return path && run<VRNModifyVectorPathPointsCmd>([&](auto &c, auto *e) {
@@ -277,15 +274,15 @@ private:
                 auto style = KPLGenericStyle::createStyleOfClassNamed(
                     m_styles->managedStyleClassName(), m_fixture.document->model());
                 style->setName(QStringLiteral("Added %1").arg(pick(100)));
-                return c.prepareWithStyleManager(
-                    m_styles, style, pick(int(m_styles->countOfStyles()) + 2) - 1, e);
+                return c.prepareWithStyleManager(m_styles, style,
+                                                 pick(int(m_styles->countOfStyles()) + 2) - 1, e);
             });
         case 16:
             return run<VRNAddColorStopCmd>([&](auto &c, auto *e) {
                 return c.prepareWithDestination(
                     m_gradation,
-                    KPLColorRepresentation::colorRepresentationWithColor(
-                        m_stopColor, pick(5) / 4.0),
+                    KPLColorRepresentation::colorRepresentationWithColor(m_stopColor,
+                                                                         pick(5) / 4.0),
                     e);
             });
         default:

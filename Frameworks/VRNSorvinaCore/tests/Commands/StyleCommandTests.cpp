@@ -73,17 +73,19 @@ TEST(StyleCommands, MovingOneAndThreeToTheFrontAndBack)
     EXPECT_EQ(namesOf(*manager), (QStringList{"1", "2", "3", "4", "0"}));
 
     platform::Error error;
-    EXPECT_FALSE(fixture.process<VRNMoveStyleCmd>([&](VRNMoveStyleCmd &c, platform::Error *e) {
-        return c.prepareWithStyleManager(manager, platform::IndexSet(5), 0, e);
-    }, &error));
+    EXPECT_FALSE(fixture.process<VRNMoveStyleCmd>(
+        [&](VRNMoveStyleCmd &c, platform::Error *e) {
+            return c.prepareWithStyleManager(manager, platform::IndexSet(5), 0, e);
+        },
+        &error));
     EXPECT_EQ(error.userInfo().value(VRNCommandArgumentKey), QStringLiteral("styleIndexes"));
 }
 
 TEST(StyleCommands, SortingUndoesToTheExactOrderTiesIncluded)
 {
     CommandFixture fixture;
-    const auto manager = styleManagerWith(
-        fixture, {QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")});
+    const auto manager = styleManagerWith(fixture, {QStringLiteral("b"), QStringLiteral("a"),
+                                                    QStringLiteral("b"), QStringLiteral("a")});
     const QList<KPLGenericStylePtr> before = manager->styles();
     ASSERT_TRUE(fixture.process<VRNSortStylesCmd>([&](VRNSortStylesCmd &c, platform::Error *e) {
         return c.prepareWithStyleManager(manager, KPLGenericStyleManager::styleNameComparator(), e);
@@ -124,8 +126,8 @@ TEST(StyleCommands, AddDuplicateAndRenameAreUndoneExactly)
     }));
     EXPECT_EQ(manager->styles().at(2), twin);
     EXPECT_TRUE(fixture.undoManager()->undoActionName().startsWith(QStringLiteral("Insert")));
-    ASSERT_TRUE(fixture.process<VRNDuplicateStyleCmd>(
-        [&](VRNDuplicateStyleCmd &c, platform::Error *e) {
+    ASSERT_TRUE(
+        fixture.process<VRNDuplicateStyleCmd>([&](VRNDuplicateStyleCmd &c, platform::Error *e) {
             return c.prepareWithStyleManager(manager, manager->styles().at(4), e);
         }));
     EXPECT_EQ(manager->countOfStyles(), 7);
@@ -170,8 +172,8 @@ TEST(StyleCommands, AColourStopAtAnEqualPositionGoesInFront)
     EXPECT_EQ(gradation->colorRepresentations().at(2), equal);
     EXPECT_EQ(gradation->colorRepresentations().at(3), last);
 
-    ASSERT_TRUE(fixture.process<VRNRemoveColorStopCmd>(
-        [&](VRNRemoveColorStopCmd &c, platform::Error *e) {
+    ASSERT_TRUE(
+        fixture.process<VRNRemoveColorStopCmd>([&](VRNRemoveColorStopCmd &c, platform::Error *e) {
             return c.prepareWithDestination(gradation, 1, true, e);
         }));
     fixture.undo();

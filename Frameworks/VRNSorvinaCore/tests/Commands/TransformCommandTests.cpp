@@ -58,9 +58,11 @@ TEST(TransformCommands, AnEqualTransformRecordsNothing)
     const QByteArray before = fixture.archive();
     const QList<std::function<bool(platform::Error *)>> noChanges = {
         [&](platform::Error *error) {
-            return fixture.process<VRNRotateItemCmd>([&](VRNRotateItemCmd &c, platform::Error *e) {
-                return c.prepareWithItem(frame, 0, {0, 0}, e);
-            }, error);
+            return fixture.process<VRNRotateItemCmd>(
+                [&](VRNRotateItemCmd &c, platform::Error *e) {
+                    return c.prepareWithItem(frame, 0, {0, 0}, e);
+                },
+                error);
         },
         [&](platform::Error *error) {
             return fixture.process<VRNMoveRelativeCmd>(
@@ -84,9 +86,11 @@ TEST(TransformCommands, AnEqualTransformRecordsNothing)
 
     // A factor of 0 is refused by name.
     platform::Error error;
-    EXPECT_FALSE(fixture.process<VRNScaleItemCmd>([&](VRNScaleItemCmd &c, platform::Error *e) {
-        return c.prepareWithItem(frame, 1, 0, {0, 0}, e);
-    }, &error));
+    EXPECT_FALSE(fixture.process<VRNScaleItemCmd>(
+        [&](VRNScaleItemCmd &c, platform::Error *e) {
+            return c.prepareWithItem(frame, 1, 0, {0, 0}, e);
+        },
+        &error));
     EXPECT_EQ(error.userInfo().value(VRNCommandArgumentKey), QStringLiteral("yScale"));
 }
 
@@ -108,8 +112,10 @@ TEST(TransformCommands, ResizeUndoRestoresBoundsAndPrefix)
     EXPECT_EQ(fixture.archive(), resized);
 
     platform::Error error;
-    EXPECT_FALSE(fixture.process<VRNResizeItemCmd>([&](VRNResizeItemCmd &c, platform::Error *e) {
-        return c.prepareWithItem(frame, qint64(9), {0, 0}, e);
-    }, &error));
+    EXPECT_FALSE(fixture.process<VRNResizeItemCmd>(
+        [&](VRNResizeItemCmd &c, platform::Error *e) {
+            return c.prepareWithItem(frame, qint64(9), {0, 0}, e);
+        },
+        &error));
     EXPECT_EQ(error.userInfo().value(VRNCommandArgumentKey), QStringLiteral("pointIndex"));
 }
