@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
@@ -9,6 +10,7 @@
 #include "DocumentModel/KPLList/KPLList.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLShadow/KPLShadow.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentModel/KPLTextAttachmentStyle/KPLTextAttachmentStyle.h"
@@ -177,6 +179,7 @@ std::shared_ptr<KPLDoc> KPLDoc::createForDocumentDomain(const QString &domainIde
             return nullptr;
         }
         model->m_initialCoverPageCount = allowed;
+        model->createCoverSequence(allowed, settings.value(KPLDefaultCoverDoublePages).toBool());
     }
     return model;
 }
@@ -257,6 +260,7 @@ bool KPLDoc::initForDocumentDomain(const QString &domainIdentifier, quint64 page
         return false;
     }
     m_initialLayoutPageCount = allowed;
+    createPageSequences(allowed);
 
     platform::Error domainError;
     if (!domain->prepareDocument(*this, &domainError)) {
@@ -484,6 +488,77 @@ KPLObjectPtr KPLDoc::layoutPageManager() const
 void KPLDoc::setLayoutPageManager(const KPLObjectPtr &manager)
 {
     linkObject(manager, KPLDocLinkLayoutPageManager);
+    adoptPageSequence(manager);
+}
+
+std::shared_ptr<KPLDocumentLayerManager> KPLDoc::documentLayerManager() const
+{
+    if (!m_documentLayerManager)
+        m_documentLayerManager = KPLDocumentLayerManager::documentLayerManagerForDocument(
+            std::const_pointer_cast<KPLDoc>(std::static_pointer_cast<const KPLDoc>(
+                std::static_pointer_cast<const platform::Object>(shared_from_this()))));
+    return m_documentLayerManager;
+}
+
+void KPLDoc::adoptPageSequence(const KPLObjectPtr &manager)
+{
+    if (auto sequence = std::dynamic_pointer_cast<KPLPageLayoutManager>(manager)) {
+        sequence->setDelegate(selfObject());
+        sequence->setModelRoot(selfObject());
+    }
+}
+
+void KPLDoc::createPageSequences(quint64 layoutPageCount)
+{
+    const std::shared_ptr<KPLPageFormat> format = m_initialPageFormat;
+    const BorderInsets b = borderInsets();
+    const KPLPageBorderInsets insets{b.top, b.left, b.bottom, b.right};
+    const quint64 columns = attribute(KPLDocColumnsAttributeName).toULongLong();
+    const double columnDistance = attribute(KPLDocColumnsDistanceAttributeName).toDouble();
+    const bool doublePages = attribute(KPLDoublePageAttributeName).toBool();
+    const KPLObjectPtr self = selfObject();
+
+    auto master = KPLPageLayoutManager::pageLayoutManagerWithPageCount(
+        m_initialMasterPageCount, format,
+        KPLPageLayoutNoPageFlow | (doublePages ? KPLPageLayoutDoublePages : 0), nullptr, self,
+        insets, columns, columnDistance);
+    setMasterPageManager(master);
+    const KPLPageContainerPtr firstMaster =
+        master->count() > 0 ? master->pageContainerRepresentationAtIndex(0)->pageContainer()
+                            : nullptr;
+    if (firstMaster)
+        firstMaster->setName(VRNSorvinaCore::localizedString(
+            QStringLiteral("KPLDocDefaultMasterPageName"), QStringLiteral("KPLDoc")));
+
+    quint64 flags = doublePages ? KPLPageLayoutDoublePages : 0;
+    if (attribute(KPLRightFirstPageAttributeName).toBool())
+        flags |= KPLPageLayoutRightFirstPage;
+    auto layout = KPLPageLayoutManager::pageLayoutManagerWithPageCount(
+        layoutPageCount, format, flags, firstMaster, self, insets, columns, columnDistance);
+    setLayoutPageManager(layout);
+    if (const auto numbering = numberingStyleManager())
+        layout->setPageIndexNumberingStyle(
+            std::dynamic_pointer_cast<KPLNumberingStyle>(numbering->currentStyle()));
+}
+
+void KPLDoc::createCoverSequence(quint64 pageCount, bool doublePages)
+{
+    const BorderInsets b = borderInsets();
+    setCoverPageManager(KPLPageLayoutManager::pageLayoutManagerWithPageCount(
+        pageCount, m_initialPageFormat, doublePages ? KPLPageLayoutDoublePages : 0, nullptr,
+        selfObject(), {b.top, b.left, b.bottom, b.right},
+        attribute(KPLDocColumnsAttributeName).toULongLong(),
+        attribute(KPLDocColumnsDistanceAttributeName).toDouble()));
+}
+
+bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    if (!Super::initWithCoder(coder))
+        return false;
+    adoptPageSequence(layoutPageManager());
+    adoptPageSequence(masterPageManager());
+    adoptPageSequence(coverPageManager());
+    return true;
 }
 
 KPLObjectPtr KPLDoc::masterPageManager() const
@@ -494,6 +569,7 @@ KPLObjectPtr KPLDoc::masterPageManager() const
 void KPLDoc::setMasterPageManager(const KPLObjectPtr &manager)
 {
     linkObject(manager, KPLDocLinkMasterPageManager);
+    adoptPageSequence(manager);
 }
 
 KPLObjectPtr KPLDoc::coverPageManager() const
@@ -506,7 +582,11 @@ void KPLDoc::setCoverPageManager(const KPLObjectPtr &manager)
     if (!manager && !coverPageManager())
         return;
     willChangeValueForKey(QStringLiteral("hasCover"));
-    overlinkObjectForKey(KPLDocLinkCoverPageManager, manager);
+    if (manager)
+        overlinkObjectForKey(KPLDocLinkCoverPageManager, manager);
+    else
+        unlinkObjectForKey(KPLDocLinkCoverPageManager);
+    adoptPageSequence(manager);
     didChangeValueForKey(QStringLiteral("hasCover"));
 }
 

@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManagerDelegate.h"
 #include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
 
 #include "Documents/PrintInfo.h"
@@ -20,6 +21,7 @@ class KPLFillStyleManager;
 class KPLFrameStyleManager;
 class KPLGenericStyleManager;
 class KPLLayerManager;
+class KPLDocumentLayerManager;
 class KPLLineStyleManager;
 class KPLNumberingStyleManager;
 class KPLShadowStyleManager;
@@ -166,7 +168,7 @@ public:
 // Ownership: owned by its document (VRNDocument); the link back is weak. The
 // metadata dictionary is read and written under its own lock (it is read
 // while the document saves); everything else runs on the main thread.
-class KPLDoc : public KPLData, public KPLDocumentModelRoot
+class KPLDoc : public KPLData, public KPLDocumentModelRoot, public KPLPageLayoutManagerDelegate
 {
     PLATFORM_OBJECT(KPLDoc, KPLData)
 
@@ -271,6 +273,9 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot
     // Null throws KPLOBJInvalArgException.
     void setStyleManagerRegistry(const std::shared_ptr<KPLStyleManagerRegistry> &registry);
     KPLObjectPtr collections() const;
+    // The run-time keeper of the document's layers across the page
+    // sequences (never archived; made on first use).
+    std::shared_ptr<KPLDocumentLayerManager> documentLayerManager() const;
 
     // The page counts the domain allowed when the model was created, for the
     // page sequences.
@@ -312,12 +317,15 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot
     static QVariantList defaultPrintInfoLineTokenArray();
 
     // ---- Page sequences (the model root is their delegate)
-    void pageLayoutManagerWillStartPageTransaction(KPLObject *manager);
+    void pageLayoutManagerWillStartPageTransaction(KPLObject *manager) override;
     // Reads the manager's page-structure edit flags: 1 a page transaction
     // took place, 2 page formats changed; each asks for reimposing.
-    void pageLayoutManagerDidChange(KPLObject *manager);
-    void pageLayoutManagerDidAbortPageTransaction(KPLObject *) {}
-    void pageLayoutManagerDidEndPageTransaction(KPLObject *) {}
+    void pageLayoutManagerDidChange(KPLObject *manager) override;
+    void pageLayoutManagerDidAbortPageTransaction(KPLObject *) override {}
+    void pageLayoutManagerDidEndPageTransaction(KPLObject *) override {}
+
+    // The page sequences get the model root as their delegate again.
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
     QString defaultModelChangeNotificationName() const override;
     QSet<QString> observableKeyPaths() const override;
@@ -328,6 +336,10 @@ private:
                                const std::shared_ptr<KPLPageFormat> &pageFormat,
                                const QVariantMap &attributes, platform::Error *error);
     void registerContentTypes();
+    // The master and layout page sequences of a new model.
+    void createPageSequences(quint64 layoutPageCount);
+    void createCoverSequence(quint64 pageCount, bool doublePages);
+    void adoptPageSequence(const KPLObjectPtr &manager);
     void announceToReceivers(const std::function<void(KPLDocChangeReceiver &)> &send);
     QVariant metadataValue(const QString &key) const;
     void setMetadataValue(const QString &key, const QVariant &value);
@@ -345,6 +357,7 @@ private:
     quint64 m_initialMasterPageCount = 0;
     quint64 m_initialCoverPageCount = 0;
     std::shared_ptr<KPLPageFormat> m_initialPageFormat;
+    mutable std::shared_ptr<KPLDocumentLayerManager> m_documentLayerManager;
 };
 
 using KPLDocPtr = std::shared_ptr<KPLDoc>;

@@ -1,0 +1,902 @@
+#include "KPLPageContainer.h"
+
+#include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
+#include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLList/KPLList.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
+#include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
+#include "Categories/ObjectCopying.h"
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/Exception.h"
+
+#include <algorithm>
+#include <cmath>
+
+PLATFORM_DEFINE_CLASS(KPLPageContainer, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addKeyPathsAffecting(QStringLiteral("labelColor"), {QStringLiteral("colorLabelType")});
+})
+
+const QString KPLPageContainerLinkPageLayer = QStringLiteral("_pageLayer");
+const QString KPLPageContainerLinkGuideLayer = QStringLiteral("_guideLayer");
+const QString KPLPageContainerLinkContentFlowRegistry = QStringLiteral("_cflowRegistry");
+const QString KPLPageContainerDidChangeNotificationName =
+    QStringLiteral("KPLPageContainerDidChangeNotification");
+const QString KPLPageStructureErrorException = QStringLiteral("Page structure error.");
+const QString KPLContainerLayerStructureException =
+    QStringLiteral("Container layer structure error");
+const QString KPLDocumentStructureException = QStringLiteral("document structure error");
+
+namespace {
+
+[[maybe_unused]] const bool spreadsRegisteredForDocuments = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLPageContainer::staticClass());
+    KPLRepresentation::addPageContainerStopClass(KPLPageContainer::staticClass());
+    return true;
+}();
+
+const QString excludeKey = QStringLiteral("excludeFromPageFlow");
+const QString nameKey = QStringLiteral("_name");
+const QString colorLabelKey = QStringLiteral("_colorLabelType");
+const platform::Rect unitBounds{-1, -1, 2, 2};
+
+template <typename T> QList<std::shared_ptr<T>> subRepresentationsOfType(const KPLObject &owner)
+{
+    QList<std::shared_ptr<T>> found;
+    if (const KPLObjectList *listed = owner.downlinks()) {
+        found.reserve(listed->size());
+        for (const KPLObjectPtr &object : *listed)
+            if (auto typed = kplObjectOfClass<T>(object))
+                found.append(typed);
+    }
+    return found;
+}
+
+[[noreturn]] void argumentError(KPLPageContainer &spread, const QString &text)
+{
+    VRN_REPORT_ERROR(spread.selfObject(), &spread.objectClass(), text);
+    platform::raise(KPLOBJInvalArgException, KPLOBJInvalArgException_F);
+}
+
+void requireTyped(const KPLPageContainerLayerRepresentationPtr &representation,
+                  const QString &reason)
+{
+    if (!representation)
+        return;
+    const auto container = representation->pageContainerLayer();
+    if (!container || !container->contentType())
+        platform::raise(KPLPageStructureErrorException, reason);
+}
+
+// The one object the non-empty paths end at (the nearest of the kind);
+// several distinct ones mean the object is shared.
+KPLObjectPtr nearestOnPaths(const QList<KPLStructurePath> &paths, const QString &method,
+                            const KPLObject &object)
+{
+    KPLObjectPtr found;
+    for (const KPLStructurePath &path : paths) {
+        if (path.isEmpty())
+            continue;
+        if (found && found != path.last())
+            platform::raise(KPLDocumentStructureException,
+                            QStringLiteral("%1 %2 is shared within a page container!")
+                                .arg(method, object.description()));
+        found = path.last();
+    }
+    return found;
+}
+
+bool isMasterElement(const KPLRepresentation &item)
+{
+    const platform::Class *cls = KPLPageContainerLayer::masterElementClass();
+    return cls && item.isKindOf(*cls);
+}
+
+} // namespace
+
+// ---- Construction
+
+KPLPageContainer::LayerTypes KPLPageContainer::startSpread(const KPLObjectPtr &documentModel,
+                                                           bool excludeFromPageFlow)
+{
+    LayerTypes types;
+    if (auto model = std::dynamic_pointer_cast<KPLDoc>(documentModel)) {
+        types.document = model->contentTypeForKey(KPLDocumentLayerContentType);
+        types.page = model->contentTypeForKey(KPLPageLayerContentType);
+        types.guide = model->contentTypeForKey(KPLGuideLayerContentType);
+    }
+    initWithBounds(unitBounds);
+    m_excludeFromPageFlow = excludeFromPageFlow;
+    auto pageLayer = KPLPageContainerLayer::containerLayerWithBounds(
+        unitBounds, nullptr, types.page, nullptr, documentModel);
+    setPageLayerRepresentation(
+        KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(pageLayer, nullptr));
+    return types;
+}
+
+void KPLPageContainer::makePage(const std::shared_ptr<KPLPageFormat> &format, double dx,
+                                bool withPrefix, const KPLPageContainerPtr &master,
+                                const KPLObjectPtr &documentModel,
+                                const KPLPageBorderInsets &insets, quint64 columnCount,
+                                double columnBarWidth)
+{
+    VRNTransformPrefixPtr prefix;
+    if (withPrefix) {
+        prefix = VRNTransformPrefix::prefix();
+        prefix->translateRelativeBy({dx, 0});
+    }
+    auto page = KPLPageRepresentation::pageRepresentationWithFormat(
+        format, prefix, documentModel, insets, columnCount, columnBarWidth);
+    page->setMasterPageContainer(master);
+    pageLayerContainer()->addSubRepresentation(page);
+}
+
+void KPLPageContainer::finishSpread(const LayerTypes &types, const KPLObjectPtr &documentModel)
+{
+    const KPLPageContainerLayerPtr pageLayer = pageLayerContainer();
+    const platform::Rect u = pageLayer->unionOfSubRepresentationsBounds();
+    pageLayer->setBounds(u);
+    auto guideLayer = KPLPageContainerLayer::containerLayerWithBounds(u, nullptr, types.guide,
+                                                                      pageLayer, documentModel);
+    setGuideLayerRepresentation(
+        KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(guideLayer, nullptr));
+    if (auto model = std::dynamic_pointer_cast<KPLDoc>(documentModel)) {
+        if (const auto layers = model->layerManager()) {
+            for (const KPLLayerPtr &layer : layers->layers())
+                addContainerLayerRepresentation(
+                    KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
+                        KPLPageContainerLayer::containerLayerWithBounds(u, layer, types.document,
+                                                                        pageLayer, documentModel),
+                        nullptr));
+        }
+    }
+    setBounds(u);
+    setContentFlowRegistry(KPLContentFlowRegistry::registry());
+}
+
+KPLPageContainerPtr KPLPageContainer::pageContainerWithPageCount(
+    quint64 pageCount, const std::shared_ptr<KPLPageFormat> &format, bool doublePages,
+    quint64 firstPageType, const KPLPageContainerPtr &master, bool excludeFromPageFlow,
+    const KPLObjectPtr &documentModel, const KPLPageBorderInsets &insets, quint64 columnCount,
+    double columnBarWidth)
+{
+    PLATFORM_PARAMETER_ASSERT(pageCount != 0);
+    PLATFORM_PARAMETER_ASSERT(format != nullptr);
+    PLATFORM_PARAMETER_ASSERT(documentModel != nullptr);
+    auto spread = platform::create<KPLPageContainer>();
+    if (!doublePages) {
+        if (pageCount != 1)
+            argumentError(*spread, QStringLiteral("cannot add more that one page to container in "
+                                                  "single page context"));
+        if (firstPageType != KPLPageTypeSingle)
+            argumentError(*spread,
+                          QStringLiteral("Cannot init single page with left or right page. You "
+                                         "have to add a single page (firstPagePos = 0)."));
+    } else if (pageCount != 1 && pageCount != 2) {
+        argumentError(*spread, QStringLiteral("Cannot init double page based page container with "
+                                              "more that two pages."));
+    }
+    const LayerTypes types = spread->startSpread(documentModel, excludeFromPageFlow);
+    const platform::Rect r = format->bounds();
+    const double x = r.origin.x;
+    const double w = r.size.width;
+    if (doublePages) {
+        const double first = firstPageType == KPLPageTypeLeft ? -(x + w) : -x;
+        spread->makePage(format, first, true, master, documentModel, insets, columnCount,
+                         columnBarWidth);
+        if (pageCount == 2)
+            spread->makePage(format, -x, true, master, documentModel, insets, columnCount,
+                             columnBarWidth);
+    } else {
+        spread->makePage(format, 0, false, master, documentModel, insets, columnCount,
+                         columnBarWidth);
+    }
+    spread->finishSpread(types, documentModel);
+    return spread;
+}
+
+KPLPageContainerPtr KPLPageContainer::pageContainerWithLeftPageCount(
+    quint64 leftCount, quint64 rightCount, const std::shared_ptr<KPLPageFormat> &format,
+    const KPLPageContainerPtr &master, const KPLObjectPtr &documentModel,
+    const KPLPageBorderInsets &insets, quint64 columnCount, double columnBarWidth)
+{
+    auto spread = platform::create<KPLPageContainer>();
+    const LayerTypes types = spread->startSpread(documentModel, true);
+    const platform::Rect r = format->bounds();
+    double offset = 0;
+    for (quint64 i = 0; i < leftCount; ++i, offset -= r.size.width)
+        spread->makePage(format, offset - (r.origin.x + r.size.width), true, master, documentModel,
+                         insets, columnCount, columnBarWidth);
+    offset = 0;
+    for (quint64 i = 0; i < rightCount; ++i, offset += r.size.width)
+        spread->makePage(format, offset - r.origin.x, true, master, documentModel, insets,
+                         columnCount, columnBarWidth);
+    spread->finishSpread(types, documentModel);
+    return spread;
+}
+
+KPLPageContainerPtr KPLPageContainer::pageContainerWithSinglePageCount(
+    quint64 count, const std::shared_ptr<KPLPageFormat> &format, const KPLPageContainerPtr &master,
+    const KPLObjectPtr &documentModel, const KPLPageBorderInsets &insets, quint64 columnCount,
+    double columnBarWidth)
+{
+    auto spread = platform::create<KPLPageContainer>();
+    const LayerTypes types = spread->startSpread(documentModel, true);
+    const platform::Rect r = format->bounds();
+    double offset = -double(count) * r.size.width / 2;
+    for (quint64 i = 0; i < count; ++i, offset += r.size.width)
+        spread->makePage(format, offset - r.origin.x, true, master, documentModel, insets,
+                         columnCount, columnBarWidth);
+    spread->finishSpread(types, documentModel);
+    return spread;
+}
+
+QList<KPLPageContainerLayerRepresentationPtr> KPLPageContainer::createLayersForPageRepresentations(
+    const QList<KPLPageRepresentationPtr> &pages, bool cut, quint64 layoutFlags,
+    KPLPageContainerLayerRepresentationPtr *pageLayerOut,
+    KPLPageContainerLayerRepresentationPtr *guideLayerOut)
+{
+    QList<platform::Rect> rects;
+    rects.reserve(pages.size());
+    for (const auto &page : pages)
+        rects.append(page->transformedBounds());
+
+    // An empty container of the same type and layer with the items found.
+    const auto newLayer = [&](const KPLPageContainerLayerPtr &source, bool copyWhole) {
+        auto container = std::dynamic_pointer_cast<KPLPageContainerLayer>(
+            QORFoundation::copyWithCopySpec(source, 5));
+        container->setLayer(source->layer());
+        QList<KPLRepresentationPtr> items;
+        if (cut) {
+            items = source->subRepresentationsOfClass(nullptr, rects, 0);
+            source->removeSubRepresentationsOfArray(items);
+            for (const KPLRepresentationPtr &item : items)
+                if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+                    frameRepresentationRemoved(shape.get());
+        } else if (copyWhole) {
+            for (const KPLObjectPtr &copy : KPLObject::arrayOfCopiedObjects(
+                     KPLObjectList(source->subRepresentationsOfClass(nullptr, rects, 0).cbegin(),
+                                   source->subRepresentationsOfClass(nullptr, rects, 0).cend()),
+                     3))
+                if (auto item = std::dynamic_pointer_cast<KPLRepresentation>(copy))
+                    items.append(item);
+        } else {
+            items = source->getCopyOfSubRepresentationsInRects(rects, layoutFlags);
+        }
+        container->addSubRepresentationsFromArray(items);
+        return container;
+    };
+
+    QList<KPLPageContainerLayerRepresentationPtr> result;
+    for (const auto &representation : containerLayerRepresentationsOfDocumentLayers())
+        if (const auto source = representation->pageContainerLayer())
+            result.append(KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
+                newLayer(source, false), nullptr));
+    if (const auto guides = guideLayerContainer()) {
+        auto representation = KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
+            newLayer(guides, true), nullptr);
+        if (guideLayerOut)
+            *guideLayerOut = representation;
+    }
+    if (const auto pageLayer = pageLayerContainer()) {
+        auto container = newLayer(pageLayer, true);
+        container->setBounds(container->unionOfSubRepresentationsBounds());
+        if (pageLayerOut)
+            *pageLayerOut = KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
+                container, nullptr);
+    }
+    return result;
+}
+
+KPLPageContainerPtr
+KPLPageContainer::pageContainerWithPageRepresentations(const QList<KPLPageRepresentationPtr> &pages,
+                                                       KPLPageContainer &source, bool cut,
+                                                       quint64 layoutFlags)
+{
+    auto spread = platform::create<KPLPageContainer>();
+    spread->initWithBounds(unitBounds);
+    spread->m_excludeFromPageFlow = source.m_excludeFromPageFlow;
+    KPLPageContainerLayerRepresentationPtr pageLayer;
+    KPLPageContainerLayerRepresentationPtr guideLayer;
+    const auto layers =
+        source.createLayersForPageRepresentations(pages, cut, layoutFlags, &pageLayer, &guideLayer);
+    spread->setGuideLayerRepresentation(guideLayer);
+    spread->setPageLayerRepresentation(pageLayer);
+    for (const auto &layer : layers)
+        spread->addContainerLayerRepresentation(layer);
+    spread->setBounds(pageLayer ? pageLayer->pathBounds() : platform::Rect{});
+    // Every spread has its own text-wrap registry with the frames it holds.
+    spread->setContentFlowRegistry(KPLContentFlowRegistry::registry());
+    for (const auto &layer : layers)
+        for (const auto &item : layer->pageContainerLayer()->subRepresentations())
+            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
+                shape && !isMasterElement(*shape))
+                spread->frameRepresentationAdded(shape);
+    return spread;
+}
+
+KPLPageContainerPtr
+KPLPageContainer::pageContainerForPageRepresentation(const KPLPageRepresentationPtr &page, bool cut,
+                                                     quint64 layoutFlags)
+{
+    return pageContainerWithPageRepresentations({page}, *this, cut, layoutFlags);
+}
+
+KPLPageContainerPtr KPLPageContainer::splitAtGlobalPageIndex(qint64 index)
+{
+    QList<KPLPageRepresentationPtr> pages;
+    for (const auto &page : pageRepresentations())
+        if (page->globalPageIndex() >= index)
+            pages.append(page);
+    return pageContainerWithPageRepresentations(pages, *this, true, 0);
+}
+
+KPLPageContainerPtr
+KPLPageContainer::splitAfterPageRepresentation(const KPLPageRepresentation *page)
+{
+    const QList<KPLPageRepresentationPtr> pages = pageRepresentations();
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        if (pages.at(i).get() == page)
+            found = i;
+    if (found < 0 || found == pages.size() - 1)
+        return nullptr;
+    return pageContainerWithPageRepresentations(pages.mid(found + 1), *this, true, 0);
+}
+
+QString KPLPageContainer::defaultModelChangeNotificationName() const
+{
+    return KPLPageContainerDidChangeNotificationName;
+}
+
+// ---- Fields
+
+void KPLPageContainer::setColorLabelType(quint64 type)
+{
+    if (type == m_colorLabelType)
+        return;
+    willChangeValueForKey(QStringLiteral("colorLabelType"));
+    m_colorLabelType = type;
+    didChangeValueForKey(QStringLiteral("colorLabelType"));
+}
+
+platform::Color KPLPageContainer::labelColor() const
+{
+    return VRNColorLabelColors::getLabelColorForLabelType(qint64(m_colorLabelType));
+}
+
+// ---- Links
+
+KPLPageContainerLayerRepresentationPtr KPLPageContainer::pageLayerRepresentation() const
+{
+    return kplObjectOfClass<KPLPageContainerLayerRepresentation>(
+        linkedObjectForKey(KPLPageContainerLinkPageLayer));
+}
+
+void KPLPageContainer::setPageLayerRepresentation(
+    const KPLPageContainerLayerRepresentationPtr &representation)
+{
+    requireTyped(representation, QStringLiteral("Page layer has to be typed."));
+    if (representation == pageLayerRepresentation())
+        return;
+    if (representation)
+        overlinkObjectForKey(KPLPageContainerLinkPageLayer, representation);
+    else
+        unlinkObjectForKey(KPLPageContainerLinkPageLayer);
+}
+
+KPLPageContainerLayerRepresentationPtr KPLPageContainer::guideLayerRepresentation() const
+{
+    return kplObjectOfClass<KPLPageContainerLayerRepresentation>(
+        linkedObjectForKey(KPLPageContainerLinkGuideLayer));
+}
+
+void KPLPageContainer::setGuideLayerRepresentation(
+    const KPLPageContainerLayerRepresentationPtr &representation)
+{
+    requireTyped(representation, QStringLiteral("Guide layer has to be typed."));
+    if (representation == guideLayerRepresentation())
+        return;
+    if (representation)
+        overlinkObjectForKey(KPLPageContainerLinkGuideLayer, representation);
+    else
+        unlinkObjectForKey(KPLPageContainerLinkGuideLayer);
+}
+
+KPLPageContainerLayerPtr KPLPageContainer::pageLayerContainer() const
+{
+    const auto representation = pageLayerRepresentation();
+    return representation ? representation->pageContainerLayer() : nullptr;
+}
+
+KPLPageContainerLayerPtr KPLPageContainer::guideLayerContainer() const
+{
+    const auto representation = guideLayerRepresentation();
+    return representation ? representation->pageContainerLayer() : nullptr;
+}
+
+std::shared_ptr<KPLContentFlowRegistry> KPLPageContainer::contentFlowRegistry() const
+{
+    return std::dynamic_pointer_cast<KPLContentFlowRegistry>(
+        linkedObjectForKey(KPLPageContainerLinkContentFlowRegistry));
+}
+
+void KPLPageContainer::setContentFlowRegistry(
+    const std::shared_ptr<KPLContentFlowRegistry> &registry)
+{
+    if (registry)
+        linkObject(registry, KPLPageContainerLinkContentFlowRegistry);
+    else if (contentFlowRegistry())
+        unlinkObjectForKey(KPLPageContainerLinkContentFlowRegistry);
+}
+
+// ---- Pages
+
+QList<KPLPageRepresentationPtr> KPLPageContainer::pageRepresentations() const
+{
+    const auto container = pageLayerContainer();
+    return container ? subRepresentationsOfType<KPLPageRepresentation>(*container)
+                     : QList<KPLPageRepresentationPtr>();
+}
+
+qint64 KPLPageContainer::numberOfPageRepresentations() const
+{
+    return pageRepresentations().size();
+}
+
+KPLPageRepresentationPtr KPLPageContainer::firstPageRepresentation() const
+{
+    const auto pages = pageRepresentations();
+    return pages.isEmpty() ? nullptr : pages.first();
+}
+
+KPLPageRepresentationPtr KPLPageContainer::lastPageRepresentation() const
+{
+    const auto pages = pageRepresentations();
+    return pages.isEmpty() ? nullptr : pages.last();
+}
+
+qint64 KPLPageContainer::numberOfPagesOfType(KPLPageType type) const
+{
+    const auto pages = pageRepresentations();
+    return std::count_if(pages.cbegin(), pages.cend(),
+                         [type](const auto &page) { return page->pageType() == type; });
+}
+
+KPLPageRepresentationPtr
+KPLPageContainer::pageRepresentationAtPoint(const platform::Point &point) const
+{
+    for (const auto &page : pageRepresentations()) {
+        const platform::Rect b = page->transformedBounds();
+        if (point.x >= b.minX() && point.x < b.maxX() && point.y >= b.minY() && point.y < b.maxY())
+            return page;
+    }
+    return nullptr;
+}
+
+platform::IndexSet KPLPageContainer::globalPageIndexes() const
+{
+    platform::IndexSet indexes;
+    for (const auto &page : pageRepresentations())
+        if (page->globalPageIndex() != platform::Range::NotFound)
+            indexes.add(page->globalPageIndex());
+    return indexes;
+}
+
+// ---- Layers
+
+QList<KPLPageContainerLayerRepresentationPtr>
+KPLPageContainer::containerLayerRepresentationsOfDocumentLayers() const
+{
+    return subRepresentationsOfType<KPLPageContainerLayerRepresentation>(*this);
+}
+
+QList<KPLPageContainerLayerRepresentationPtr>
+KPLPageContainer::containerLayerRepresentations() const
+{
+    auto representations = containerLayerRepresentationsOfDocumentLayers();
+    if (auto guides = guideLayerRepresentation())
+        representations.append(guides);
+    return representations;
+}
+
+KPLPageContainerLayerRepresentationPtr
+KPLPageContainer::containerLayerRepresentationForLayerIndex(qint64 index) const
+{
+    return std::static_pointer_cast<KPLPageContainerLayerRepresentation>(
+        subRepresentationAtIndex(index, &KPLPageContainerLayerRepresentation::staticClass()));
+}
+
+KPLPageContainerLayerRepresentationPtr KPLPageContainer::containerLayerRepresentationForLayer(
+    const std::shared_ptr<KPLLayer> &layer, const std::shared_ptr<KPLContentType> &type) const
+{
+    if (!layer) {
+        const QString identifier = type ? type->typeIdentifier() : QString();
+        if (identifier == KPLGuideLayerContentType)
+            return guideLayerRepresentation();
+        if (identifier == KPLPageLayerContentType)
+            return pageLayerRepresentation();
+        return nullptr;
+    }
+    KPLPageContainerLayerRepresentationPtr found;
+    for (const auto &representation : containerLayerRepresentationsOfDocumentLayers()) {
+        if (representation->layer() != layer)
+            continue;
+        if (found) {
+            VRN_REPORT_ERROR(std::const_pointer_cast<platform::Object>(shared_from_this()),
+                             &objectClass(),
+                             QStringLiteral("container layer belongs to more than a single "
+                                            "document layer!"));
+            platform::raise(KPLContainerLayerStructureException,
+                            QStringLiteral("A container layer of container %1 belongs to more "
+                                           "than one single document layer")
+                                .arg(description()));
+        }
+        found = representation;
+    }
+    return found;
+}
+
+void KPLPageContainer::insertContainerLayerRepresentation(
+    const KPLPageContainerLayerRepresentationPtr &representation, qint64 index)
+{
+    insertSubRepresentation(representation, index,
+                            &KPLPageContainerLayerRepresentation::staticClass());
+}
+
+void KPLPageContainer::addContainerLayerRepresentation(
+    const KPLPageContainerLayerRepresentationPtr &representation)
+{
+    insertContainerLayerRepresentation(
+        representation,
+        subRepresentationCountWithClass(&KPLPageContainerLayerRepresentation::staticClass()));
+}
+
+void KPLPageContainer::removeContainerLayerRepresentationByLayerIndex(qint64 index)
+{
+    removeSubRepresentationIdenticalTo(containerLayerRepresentationForLayerIndex(index).get());
+}
+
+void KPLPageContainer::replaceContainerLayerRepresentationOfLayerAtIndex(
+    qint64 index, const KPLPageContainerLayerRepresentationPtr &representation)
+{
+    removeContainerLayerRepresentationByLayerIndex(index);
+    insertContainerLayerRepresentation(representation, index);
+}
+
+// ---- Bounds
+
+void KPLPageContainer::setBounds(const platform::Rect &r)
+{
+    const double half = std::max(std::abs(r.origin.x + r.size.width), std::abs(r.origin.x));
+    const platform::Rect symmetric{-half, r.origin.y, 2 * half, r.size.height};
+    if (symmetric == bounds())
+        return;
+    setLayerBoundsTo(symmetric);
+    KPLContent::setBounds(symmetric);
+}
+
+void KPLPageContainer::setLayerBoundsTo(const platform::Rect &r)
+{
+    if (const auto pages = pageLayerRepresentation())
+        pages->setBounds(r, 0);
+    for (const auto &representation : containerLayerRepresentations())
+        representation->setBounds(r, 0);
+}
+
+void KPLPageContainer::updateContainerBounds()
+{
+    const auto pageLayer = pageLayerContainer();
+    setLayerBoundsTo(pageLayer ? pageLayer->unionOfSubRepresentationsBounds() : platform::Rect{});
+    if (const auto pages = pageLayerRepresentation())
+        setBounds(pages->pathBounds());
+}
+
+// ---- Guides
+
+void KPLPageContainer::addHelplineShapeRepresentation(
+    const std::shared_ptr<KPLHelplineShapeRepresentation> &guide)
+{
+    if (const auto guides = guideLayerContainer())
+        guides->addSubRepresentation(guide);
+}
+
+void KPLPageContainer::removeHelplineShapeRepresentation(
+    const KPLHelplineShapeRepresentation *guide)
+{
+    if (const auto guides = guideLayerContainer())
+        guides->removeSubRepresentationIdenticalTo(guide);
+}
+
+QList<std::shared_ptr<KPLHelplineShapeRepresentation>>
+KPLPageContainer::helplineShapeRepresentations() const
+{
+    const auto guides = guideLayerContainer();
+    return guides ? subRepresentationsOfType<KPLHelplineShapeRepresentation>(*guides)
+                  : QList<std::shared_ptr<KPLHelplineShapeRepresentation>>();
+}
+
+// ---- Text wrap
+
+void KPLPageContainer::registerFrame(const std::shared_ptr<KPLShapeRepresentation> &frame)
+{
+    const auto registry = contentFlowRegistry();
+    if (!registry)
+        return;
+    if (KPLContentFlowRegistry::flowsAround(*frame))
+        registry->registerFlowAroundFrameRepresentation(frame);
+    if (KPLContentFlowRegistry::hasFlowableContent(*frame))
+        registry->registerFlowableContentFrameRepresentation(frame);
+}
+
+void KPLPageContainer::frameRepresentationAdded(
+    const std::shared_ptr<KPLShapeRepresentation> &frame)
+{
+    if (!frame || !contentFlowRegistry())
+        return;
+    registerFrame(frame);
+    if (const platform::Class *frameClass =
+            platform::Class::named(QStringLiteral("KPLFrameRepresentation")))
+        for (const KPLRepresentationPtr &nested :
+             frame->subRepresentationsOfClass(frameClass, {}, 3))
+            registerFrame(std::static_pointer_cast<KPLShapeRepresentation>(nested));
+}
+
+void KPLPageContainer::frameRepresentationRemoved(const KPLShapeRepresentation *frame)
+{
+    const auto registry = contentFlowRegistry();
+    if (!frame || !registry)
+        return;
+    registry->unregisterFrameRepresentation(frame);
+    if (const platform::Class *frameClass =
+            platform::Class::named(QStringLiteral("KPLFrameRepresentation")))
+        for (const KPLRepresentationPtr &nested :
+             frame->subRepresentationsOfClass(frameClass, {}, 3))
+            registry->unregisterFrameRepresentation(
+                static_cast<const KPLShapeRepresentation *>(nested.get()));
+}
+
+// ---- Moving pages
+
+void KPLPageContainer::shiftPageRepresentation(const KPLPageRepresentationPtr &page,
+                                               const platform::Point &point)
+{
+    const platform::Rect before = page->transformedBounds();
+    const platform::Point origin = page->transformPoint({0, 0});
+    const platform::Point delta{point.x - origin.x, point.y - origin.y};
+    if (delta.x != 0 || delta.y != 0) {
+        page->translateRelativeBy(delta, KPLTransformModeCarry);
+        for (const auto &representation : containerLayerRepresentations())
+            if (const auto container = representation->pageContainerLayer())
+                for (const KPLRepresentationPtr &item :
+                     container->subRepresentationsOfClass(nullptr, before, 0, 1))
+                    item->translateRelativeBy(delta, KPLTransformModeCarry);
+    }
+    updateMasterElements();
+}
+
+void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &page,
+                                              KPLPageContainer &source,
+                                              const platform::Point &point)
+{
+    const platform::Rect before = page->transformedBounds();
+    const platform::Point origin = page->transformPoint({0, 0});
+    const platform::Point delta{point.x - origin.x, point.y - origin.y};
+    const bool moves = delta.x != 0 || delta.y != 0;
+    const auto sourcePages = source.pageLayerContainer();
+    const auto pages = pageLayerContainer();
+    if (!sourcePages || !pages)
+        return;
+    sourcePages->removeSubRepresentationIdenticalTo(page.get());
+    if (moves)
+        page->translateRelativeBy(delta, KPLTransformModeCarry);
+    pages->insertSubRepresentation(page, 0, &KPLShapeRepresentation::staticClass());
+    pages->sortUsingComparator([](KPLObject *a, KPLObject *b) {
+        auto *pa = dynamic_cast<KPLPageRepresentation *>(a);
+        auto *pb = dynamic_cast<KPLPageRepresentation *>(b);
+        return pa && pb && KPLPageRepresentation::globalPageIndexLess(pa, pb);
+    });
+    // The items standing on the page go with it, layer by layer, behind the
+    // items of this spread.
+    const auto from = source.containerLayerRepresentations();
+    const auto to = containerLayerRepresentations();
+    for (qsizetype i = 0; i < std::min(from.size(), to.size()); ++i) {
+        const auto fromLayer = from.at(i)->pageContainerLayer();
+        const auto toLayer = to.at(i)->pageContainerLayer();
+        if (!fromLayer || !toLayer)
+            continue;
+        QList<KPLRepresentationPtr> items;
+        for (const KPLRepresentationPtr &item :
+             fromLayer->subRepresentationsOfClass(nullptr, {before}, 0))
+            if (!isMasterElement(*item))
+                items.append(item);
+        if (items.isEmpty())
+            continue;
+        fromLayer->removeSubRepresentationsOfArray(items);
+        for (const KPLRepresentationPtr &item : items) {
+            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+                source.frameRepresentationRemoved(shape.get());
+            if (moves)
+                item->translateRelativeBy(delta, KPLTransformModeCarry);
+        }
+        toLayer->insertSubRepresentationsFromArray(items, 0,
+                                                   &KPLShapeRepresentation::staticClass());
+        for (const KPLRepresentationPtr &item : items)
+            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+                frameRepresentationAdded(shape);
+    }
+    source.updateMasterElements();
+    updateMasterElements();
+}
+
+void KPLPageContainer::mergeWithPageContainer(KPLPageContainer &other)
+{
+    if (const auto otherPages = other.pageLayerContainer()) {
+        if (const auto pages = pageLayerContainer()) {
+            pages->mergeWithPageContainerLayer(*otherPages);
+            pages->sortUsingComparator([](KPLObject *a, KPLObject *b) {
+                auto *pa = dynamic_cast<KPLPageRepresentation *>(a);
+                auto *pb = dynamic_cast<KPLPageRepresentation *>(b);
+                return pa && pb && KPLPageRepresentation::globalPageIndexLess(pa, pb);
+            });
+        }
+    }
+    const auto mine = containerLayerRepresentations();
+    const auto theirs = other.containerLayerRepresentations();
+    for (qsizetype i = 0; i < std::min(mine.size(), theirs.size()); ++i) {
+        const auto target = mine.at(i)->pageContainerLayer();
+        const auto source = theirs.at(i)->pageContainerLayer();
+        if (!target || !source)
+            continue;
+        const QList<KPLRepresentationPtr> items = source->subRepresentations();
+        for (const KPLRepresentationPtr &item : items)
+            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+                other.frameRepresentationRemoved(shape.get());
+        target->mergeWithPageContainerLayer(*source);
+        for (const KPLRepresentationPtr &item : items)
+            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
+                shape && !isMasterElement(*shape))
+                frameRepresentationAdded(shape);
+    }
+}
+
+void KPLPageContainer::updateMasterElements()
+{
+    const auto pages = pageLayerContainer();
+    if (!pages || !KPLPageContainerLayer::masterElementClass())
+        return;
+    for (const auto &representation : containerLayerRepresentations())
+        if (const auto container = representation->pageContainerLayer())
+            container->applyMasterElementsForPageLayerContainer(*pages, documentModel());
+}
+
+KPLPageContainerPtr KPLPageContainer::pageContainerOfObject(const KPLObject &object)
+{
+    QList<const platform::Class *> stops{&KPLPageRepresentation::staticClass(),
+                                         &KPLList::staticClass()};
+    if (const platform::Class *cls =
+            platform::Class::named(QStringLiteral("KPLPageContainerRepresentation")))
+        stops.append(cls);
+    if (const platform::Class *master = KPLPageContainerLayer::masterElementClass())
+        stops.append(master);
+    return std::static_pointer_cast<KPLPageContainer>(nearestOnPaths(
+        object.structurePathsWithObjectsOfKind(KPLPageContainer::staticClass(), stops),
+        QStringLiteral("+pageContainerOfObject:"), object));
+}
+
+QString KPLPageContainer::recursiveDescription() const
+{
+    QString text = description();
+    if (const auto pages = pageLayerRepresentation())
+        text += QStringLiteral("\n %1 \n").arg(pages->pageContainerLayer()->recursiveDescription());
+    for (const auto &representation : containerLayerRepresentations())
+        if (const auto container = representation->pageContainerLayer())
+            text += QStringLiteral("\n %1 \n").arg(container->recursiveDescription());
+    return text;
+}
+
+// ---- Guide change relay
+
+bool KPLPageContainer::isGuideLayerRepresentation(const KPLObject *representation) const
+{
+    const auto guides = guideLayerRepresentation();
+    return guides && guides.get() == representation;
+}
+
+void KPLPageContainer::relayGuideChange(
+    KPLObject *representation, KPLObject *sub,
+    const std::function<void(KPLPageContainerChangeReceiver &)> &send)
+{
+    if (!isGuideLayerRepresentation(representation) ||
+        !dynamic_cast<KPLHelplineShapeRepresentation *>(sub))
+        return;
+    propagate([&](KPLObjectChangePropagation &receiver) {
+        if (auto *r = dynamic_cast<KPLPageContainerChangeReceiver *>(&receiver))
+            send(*r);
+    });
+}
+
+void KPLPageContainer::kplContentRepresentationContentDidInsertSubRepresentation(
+    KPLObject *representation, KPLObject *content, KPLObject *sub, qint64 index)
+{
+    Super::kplContentRepresentationContentDidInsertSubRepresentation(representation, content, sub,
+                                                                     index);
+    relayGuideChange(representation, sub, [&](KPLPageContainerChangeReceiver &r) {
+        r.kplPageContainerDidInsertHelplineShapeRepresentation(this, sub, index);
+    });
+}
+
+void KPLPageContainer::kplContentRepresentationContentWillRemoveSubRepresentation(
+    KPLObject *representation, KPLObject *content, KPLObject *sub)
+{
+    Super::kplContentRepresentationContentWillRemoveSubRepresentation(representation, content, sub);
+    relayGuideChange(representation, sub, [&](KPLPageContainerChangeReceiver &r) {
+        r.kplPageContainerWillRemoveHelplineShapeRepresentation(this, sub);
+    });
+}
+
+void KPLPageContainer::kplContentRepresentationContentDidRemoveSubRepresentation(
+    KPLObject *representation, KPLObject *content, KPLObject *sub)
+{
+    Super::kplContentRepresentationContentDidRemoveSubRepresentation(representation, content, sub);
+    relayGuideChange(representation, sub, [&](KPLPageContainerChangeReceiver &r) {
+        r.kplPageContainerDidRemoveHelplineShapeRepresentation(this, sub);
+    });
+}
+
+void KPLPageContainer::kplContentRepresentationContentSubRepresentationEdited(
+    KPLObject *representation, KPLObject *content, KPLObject *sub)
+{
+    Super::kplContentRepresentationContentSubRepresentationEdited(representation, content, sub);
+    relayGuideChange(representation, sub, [&](KPLPageContainerChangeReceiver &r) {
+        r.kplPageContainerHelplineShapeRepresentationEdited(this, sub);
+    });
+}
+
+// ---- Coding and copying
+
+void KPLPageContainer::encodeWithCoder(platform::KeyedArchiver &coder) const
+{
+    PLATFORM_ASSERT(coder.allowsKeyedCoding() == true,
+                    QStringLiteral("[coder allowsKeyedCoding] == YES"));
+    Super::encodeWithCoder(coder);
+    coder.encodeBool(m_excludeFromPageFlow, excludeKey);
+    if (!m_name.isNull())
+        coder.encodeString(m_name, nameKey);
+    coder.encodeInt64(qint64(m_colorLabelType), colorLabelKey);
+}
+
+bool KPLPageContainer::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    PLATFORM_ASSERT(coder.allowsKeyedCoding() == true,
+                    QStringLiteral("[coder allowsKeyedCoding] == YES"));
+    if (!Super::initWithCoder(coder))
+        return false;
+    m_excludeFromPageFlow = coder.decodeBool(excludeKey);
+    m_name = coder.decodeString(nameKey);
+    m_colorLabelType = quint64(coder.decodeInt64(colorLabelKey));
+    if (coder.hasFailed())
+        return false;
+    return true;
+}
+
+platform::ObjectPtr KPLPageContainer::copyWithZone(void *zone, QORReferenceTable &refTable,
+                                                   QORCopySpec copySpec, QORCopySpec subCopySpec)
+{
+    platform::ObjectPtr copy = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
+    if (copySpec == 1 || copySpec == 4)
+        return copy;
+    if (auto spread = std::dynamic_pointer_cast<KPLPageContainer>(copy)) {
+        spread->m_excludeFromPageFlow = m_excludeFromPageFlow;
+        spread->m_colorLabelType = m_colorLabelType;
+    }
+    return copy;
+}

@@ -1,0 +1,263 @@
+#include "KPLPageContainerLayer.h"
+
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLList/KPLList.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
+#include "Categories/ObjectCopying.h"
+
+#include "Runtime/Exception.h"
+
+#include <QSet>
+
+PLATFORM_DEFINE_CLASS(KPLPageContainerLayer, [](platform::Class &c) { c.setVersion(1); })
+
+const QString KPLPageContainerLayerLinkLayer = QStringLiteral("KPLPageContainerLayerLinkLayer");
+
+namespace {
+
+[[maybe_unused]] const bool containerLayersRegisteredForDocuments = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLPageContainerLayer::staticClass());
+    KPLRepresentation::addPageContainerStopClass(KPLPageContainerLayer::staticClass());
+    return true;
+}();
+
+KPLPageContainerLayer::MasterElementFactory &masterElementFactory()
+{
+    static KPLPageContainerLayer::MasterElementFactory factory;
+    return factory;
+}
+
+bool isKindOfNamedClass(const KPLObject &object, const QString &name)
+{
+    const platform::Class *cls = platform::Class::named(name);
+    return cls && object.isKindOf(*cls);
+}
+
+} // namespace
+
+KPLPageContainerLayerPtr KPLPageContainerLayer::containerLayerWithBounds(
+    const platform::Rect &bounds, const std::shared_ptr<KPLLayer> &layer,
+    const std::shared_ptr<KPLContentType> &type, const KPLPageContainerLayerPtr &pageLayerContainer,
+    const KPLObjectPtr &documentModel)
+{
+    auto container = platform::create<KPLPageContainerLayer>();
+    container->initWithBounds(bounds, type);
+    if (layer)
+        container->setLayer(layer);
+    if (pageLayerContainer)
+        container->applyMasterElementsForPageLayerContainer(*pageLayerContainer, documentModel);
+    return container;
+}
+
+std::shared_ptr<KPLLayer> KPLPageContainerLayer::layer() const
+{
+    return std::dynamic_pointer_cast<KPLLayer>(linkedObjectForKey(KPLPageContainerLayerLinkLayer));
+}
+
+void KPLPageContainerLayer::setLayer(const std::shared_ptr<KPLLayer> &newLayer)
+{
+    const std::shared_ptr<KPLLayer> old = layer();
+    if (old == newLayer)
+        return;
+    if (newLayer)
+        overlinkObjectForKey(KPLPageContainerLayerLinkLayer, newLayer);
+    else
+        unlinkObjectForKey(KPLPageContainerLayerLinkLayer);
+    relay<KPLPageContainerLayerChangeReceiver>([&](KPLPageContainerLayerChangeReceiver &r) {
+        r.kplPageContainerLayerLayerChanged(this, old, newLayer);
+    });
+}
+
+// ---- Master elements
+
+void KPLPageContainerLayer::setMasterElementFactory(MasterElementFactory factory)
+{
+    masterElementFactory() = std::move(factory);
+}
+
+const platform::Class *KPLPageContainerLayer::masterElementClass()
+{
+    return platform::Class::named(QStringLiteral("KPLMasterFrameRepresentation"));
+}
+
+void KPLPageContainerLayer::removeMasterElements()
+{
+    if (const platform::Class *cls = masterElementClass())
+        removeSubRepresentationsOfKind(cls);
+}
+
+void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
+    const KPLPageContainerLayer &pageLayerContainer, const KPLObjectPtr &documentModel)
+{
+    removeMasterElements();
+    const MasterElementFactory &factory = masterElementFactory();
+    if (!factory)
+        return;
+    const auto self = std::static_pointer_cast<KPLPageContainerLayer>(selfObject());
+    const auto pageLayer = std::const_pointer_cast<KPLPageContainerLayer>(
+        std::static_pointer_cast<const KPLPageContainerLayer>(
+            pageLayerContainer.shared_from_this()));
+    for (const KPLObjectPtr &object : pageLayerContainer.objects()) {
+        auto page = std::dynamic_pointer_cast<KPLPageRepresentation>(object);
+        const auto master = page ? page->masterPageContainer() : nullptr;
+        if (!master)
+            continue;
+        const auto masterLayerRepresentation =
+            master->containerLayerRepresentationForLayer(layer(), contentType());
+        const auto masterLayer =
+            masterLayerRepresentation ? masterLayerRepresentation->pageContainerLayer() : nullptr;
+        if (!masterLayer)
+            continue;
+        if (KPLRepresentationPtr element =
+                factory(masterLayer, master, page, pageLayer, documentModel))
+            insertSubRepresentation(element, 0, &KPLRepresentation::staticClass());
+    }
+}
+
+// ---- Copying and merging
+
+QList<KPLRepresentationPtr>
+KPLPageContainerLayer::getCopyOfSubRepresentationsInRects(const QList<platform::Rect> &rects,
+                                                          quint64 layoutFlags)
+{
+    QList<KPLRepresentationPtr> sources;
+    QList<KPLRepresentationPtr> copies;
+    QSet<const KPLRepresentation *> seen;
+    const platform::Class *masterClass = masterElementClass();
+    for (const KPLRepresentationPtr &item : subRepresentationsOfClass(nullptr, rects, 0)) {
+        QORCopySpec spec = 3;
+        if (layoutFlags & 1) {
+            if (!dynamic_cast<KPLShapeRepresentation *>(item.get()) ||
+                (masterClass && item->isKindOf(*masterClass)))
+                continue;
+            if (isKindOfNamedClass(*item, QStringLiteral("KPLFrameRepresentation"))) {
+                const auto shape = std::static_pointer_cast<KPLShapeRepresentation>(item);
+                const auto type = shape->contentType();
+                const bool group =
+                    type && type->typeIdentifier() == QStringLiteral("KPLGroupContentType");
+                spec = group ? 3 : 5;
+            }
+        }
+        auto copy = std::dynamic_pointer_cast<KPLRepresentation>(
+            QORFoundation::copyWithCopySpec(item, spec));
+        if (!copy)
+            continue;
+        if (seen.contains(copy.get()))
+            platform::raise(
+                QStringLiteral("doublette representation!"),
+                QStringLiteral("Representation has been found twice on layer. Strange."));
+        seen.insert(copy.get());
+        sources.append(item);
+        copies.append(copy);
+    }
+    // Pipes between copied frames are carried over by the content pipes when
+    // they join this class; links to frames outside the copied set are not.
+    return copies;
+}
+
+void KPLPageContainerLayer::mergeWithPageContainerLayer(KPLPageContainerLayer &other)
+{
+    const QList<KPLRepresentationPtr> items = other.subRepresentations();
+    if (items.isEmpty())
+        return;
+    other.removeSubRepresentationsOfArray(items);
+    insertSubRepresentationsFromArray(items, 0, &KPLShapeRepresentation::staticClass());
+}
+
+KPLPageContainerLayerPtr KPLPageContainerLayer::pageContainerLayerOfObject(const KPLObject &object)
+{
+    if (auto self = dynamic_cast<const KPLPageContainerLayer *>(&object))
+        return std::const_pointer_cast<KPLPageContainerLayer>(
+            std::static_pointer_cast<const KPLPageContainerLayer>(self->shared_from_this()));
+    QList<const platform::Class *> stops{&KPLPageRepresentation::staticClass(),
+                                         &KPLPageContainerLayerRepresentation::staticClass(),
+                                         &KPLList::staticClass()};
+    if (const platform::Class *master = masterElementClass())
+        stops.append(master);
+    const QList<KPLStructurePath> paths =
+        object.structurePathsWithObjectsOfKind(KPLPageContainerLayer::staticClass(), stops);
+    if (paths.isEmpty())
+        return nullptr;
+    if (paths.size() > 1)
+        platform::raise(QStringLiteral("document structure error"),
+                        QStringLiteral("+pageContainerLayerOfObject: %1 is shared within a page "
+                                       "container!")
+                            .arg(object.description()));
+    const KPLStructurePath &path = paths.first();
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (auto container = std::dynamic_pointer_cast<KPLPageContainerLayer>(path.at(i)))
+            return container;
+    return nullptr;
+}
+
+QString KPLPageContainerLayer::recursiveDescription() const
+{
+    QString text = description();
+    for (const KPLRepresentationPtr &item : subRepresentations())
+        text += QStringLiteral("\n %1 \n").arg(item->description());
+    return text;
+}
+
+// ---- Relays
+
+void KPLPageContainerLayer::kplPageRepresentationMasterContainerChanged(
+    KPLObject *page, const platform::ObjectPtr &old, const platform::ObjectPtr &master)
+{
+    relay<KPLPageChangeReceiver>([&](KPLPageChangeReceiver &r) {
+        r.kplPageRepresentationMasterContainerChanged(page, old, master);
+    });
+}
+
+void KPLPageContainerLayer::kplPageRepresentationMasterLayerInserted(KPLObject *page,
+                                                                     KPLObject *layerRepresentation,
+                                                                     qint64 index)
+{
+    relay<KPLPageChangeReceiver>([&](KPLPageChangeReceiver &r) {
+        r.kplPageRepresentationMasterLayerInserted(page, layerRepresentation, index);
+    });
+}
+
+void KPLPageContainerLayer::kplPageRepresentationMasterLayerRemoved(KPLObject *page,
+                                                                    KPLObject *layerRepresentation)
+{
+    relay<KPLPageChangeReceiver>([&](KPLPageChangeReceiver &r) {
+        r.kplPageRepresentationMasterLayerRemoved(page, layerRepresentation);
+    });
+}
+
+void KPLPageContainerLayer::kplPageRepresentationBorderShapeChanged(
+    KPLObject *page, const platform::ObjectPtr &old, const platform::ObjectPtr &shape)
+{
+    relay<KPLPageChangeReceiver>([&](KPLPageChangeReceiver &r) {
+        r.kplPageRepresentationBorderShapeChanged(page, old, shape);
+    });
+}
+
+void KPLPageContainerLayer::kplPageRepresentationColumnsShapeChanged(KPLObject *page)
+{
+    relay<KPLPageChangeReceiver>(
+        [&](KPLPageChangeReceiver &r) { r.kplPageRepresentationColumnsShapeChanged(page); });
+}
+
+void KPLPageContainerLayer::kplLayerFlagChanged(KPLObject *layer, quint64 mask, bool oldState,
+                                                bool newState)
+{
+    relay<KPLLayerChangeReceiver>(
+        [&](KPLLayerChangeReceiver &r) { r.kplLayerFlagChanged(layer, mask, oldState, newState); });
+}
+
+void KPLPageContainerLayer::kplLayerColorLabelChanged(KPLObject *layer, quint64 from, quint64 to)
+{
+    relay<KPLLayerChangeReceiver>(
+        [&](KPLLayerChangeReceiver &r) { r.kplLayerColorLabelChanged(layer, from, to); });
+}
+
+void KPLPageContainerLayer::kplLayerBlendModeChanged(KPLObject *layer, qint64 from, qint64 to)
+{
+    relay<KPLLayerChangeReceiver>(
+        [&](KPLLayerChangeReceiver &r) { r.kplLayerBlendModeChanged(layer, from, to); });
+}

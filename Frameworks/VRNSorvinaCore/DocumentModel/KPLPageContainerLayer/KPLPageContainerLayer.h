@@ -1,0 +1,116 @@
+#pragma once
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLLayer/KPLLayer.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+
+#include <functional>
+
+class KPLPageContainer;
+class KPLPageContainerLayer;
+using KPLPageContainerLayerPtr = std::shared_ptr<KPLPageContainerLayer>;
+
+extern const QString KPLPageContainerLayerLinkLayer; // "KPLPageContainerLayerLinkLayer"
+
+// What a layer container tells its owners when its document layer changes.
+class KPLPageContainerLayerChangeReceiver
+{
+public:
+    virtual ~KPLPageContainerLayerChangeReceiver() = default;
+    virtual void kplPageContainerLayerLayerChanged(KPLObject * /*container*/,
+                                                   const platform::ObjectPtr & /*old*/,
+                                                   const platform::ObjectPtr & /*layer*/)
+    {
+    }
+};
+
+// The items of one layer on one spread: a content whose sub-representations
+// are, back to front, the master elements (the master spread's items shown
+// behind the page's own) and the layer's own items: frames and shapes of a
+// document layer, the guides of the guide layer, the pages of the page
+// layer. Its content type is one of the three layer types; a document
+// layer's container links its KPLLayer under KPLPageContainerLayerLinkLayer.
+//
+// It passes the announcements of its pages and of its layer on to its
+// owners (its representation). Archived by the content's coding; copied
+// with spec 5 it copies itself as "type only" (spec 2).
+class KPLPageContainerLayer : public KPLContent,
+                              public KPLPageChangeReceiver,
+                              public KPLLayerChangeReceiver
+{
+    PLATFORM_OBJECT(KPLPageContainerLayer, KPLContent)
+
+    KPLPageContainerLayer() = default;
+
+    // Applies the master elements when a page layer container is given.
+    static KPLPageContainerLayerPtr
+    containerLayerWithBounds(const platform::Rect &bounds, const std::shared_ptr<KPLLayer> &layer,
+                             const std::shared_ptr<KPLContentType> &type,
+                             const KPLPageContainerLayerPtr &pageLayerContainer,
+                             const KPLObjectPtr &documentModel);
+
+    std::shared_ptr<KPLLayer> layer() const;
+    // Announces kplPageContainerLayerLayerChanged; the same layer does nothing.
+    void setLayer(const std::shared_ptr<KPLLayer> &layer);
+
+    // ---- Master elements
+    // Makes the master element of a page: the frame that shows the master
+    // spread's container of this layer on the page. Installed by the master
+    // frames; without it no master element is made.
+    using MasterElementFactory = std::function<KPLRepresentationPtr(
+        const KPLPageContainerLayerPtr &masterLayer,
+        const std::shared_ptr<KPLPageContainer> &masterContainer,
+        const KPLPageRepresentationPtr &page, const KPLPageContainerLayerPtr &pageLayerContainer,
+        const KPLObjectPtr &documentModel)>;
+    static void setMasterElementFactory(MasterElementFactory factory);
+    // The class of the master elements (registered by the master frames).
+    static const platform::Class *masterElementClass();
+    // Removes the master elements, then puts one at the very back for each
+    // page of the page layer container that has a master spread.
+    void applyMasterElementsForPageLayerContainer(const KPLPageContainerLayer &pageLayerContainer,
+                                                  const KPLObjectPtr &documentModel);
+    void removeMasterElements();
+
+    // ---- Copying and merging
+    // Copies of the items whose centre lies in one of the rectangles. Without
+    // layout flag 1 every item is copied whole (spec 3); with it only shapes,
+    // frames getting a new empty content (spec 5), groups whole, master
+    // elements never. Pipes between copied frames are carried over.
+    QList<KPLRepresentationPtr>
+    getCopyOfSubRepresentationsInRects(const QList<platform::Rect> &rects, quint64 layoutFlags);
+    // Moves every item of the other container here, in order, behind this
+    // container's own shapes.
+    void mergeWithPageContainerLayer(KPLPageContainerLayer &other);
+    // The container that holds the object, or null; more than one throws
+    // "document structure error".
+    static KPLPageContainerLayerPtr pageContainerLayerOfObject(const KPLObject &object);
+
+    QString recursiveDescription() const;
+
+    QORCopySpec copySpec(QORCopySpec spec) override { return spec == 5 ? 2 : spec; }
+
+    // ---- Relays to the owners
+    void kplPageRepresentationMasterContainerChanged(KPLObject *page,
+                                                     const platform::ObjectPtr &old,
+                                                     const platform::ObjectPtr &master) override;
+    void kplPageRepresentationMasterLayerInserted(KPLObject *page, KPLObject *layerRepresentation,
+                                                  qint64 index) override;
+    void kplPageRepresentationMasterLayerRemoved(KPLObject *page,
+                                                 KPLObject *layerRepresentation) override;
+    void kplPageRepresentationBorderShapeChanged(KPLObject *page, const platform::ObjectPtr &old,
+                                                 const platform::ObjectPtr &shape) override;
+    void kplPageRepresentationColumnsShapeChanged(KPLObject *page) override;
+    void kplLayerFlagChanged(KPLObject *layer, quint64 mask, bool oldState, bool newState) override;
+    void kplLayerColorLabelChanged(KPLObject *layer, quint64 from, quint64 to) override;
+    void kplLayerBlendModeChanged(KPLObject *layer, qint64 from, qint64 to) override;
+
+    // Sends a message to the owners, controller owners and delegates that
+    // implement the interface R.
+    template <typename R> void relay(const std::function<void(R &)> &send)
+    {
+        propagate([&](KPLObjectChangePropagation &receiver) {
+            if (auto *r = dynamic_cast<R *>(&receiver))
+                send(*r);
+        });
+    }
+};

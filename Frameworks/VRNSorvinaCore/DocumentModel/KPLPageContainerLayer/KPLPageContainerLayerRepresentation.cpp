@@ -1,0 +1,123 @@
+#include "KPLPageContainerLayerRepresentation.h"
+
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+
+#include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/Exception.h"
+
+PLATFORM_DEFINE_CLASS(KPLPageContainerLayerRepresentation,
+                      [](platform::Class &c) { c.setVersion(1); })
+
+namespace {
+[[maybe_unused]] const bool layerRepresentationsRegisteredForDocuments = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(
+        KPLPageContainerLayerRepresentation::staticClass());
+    return true;
+}();
+} // namespace
+
+KPLPageContainerLayerRepresentationPtr
+KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
+    const KPLPageContainerLayerPtr &container, const VRNTransformPrefixPtr &prefix)
+{
+    auto representation = platform::create<KPLPageContainerLayerRepresentation>();
+    representation->initWithContent(container, prefix, nullptr);
+    return representation;
+}
+
+QString KPLPageContainerLayerRepresentation::controllerClassName() const
+{
+    return QStringLiteral("KPLPageContainerLayerController");
+}
+
+KPLPageContainerLayerPtr KPLPageContainerLayerRepresentation::pageContainerLayer() const
+{
+    return kplObjectOfClass<KPLPageContainerLayer>(data());
+}
+
+void KPLPageContainerLayerRepresentation::setPageContainerLayer(
+    const KPLPageContainerLayerPtr &container)
+{
+    setData(container);
+}
+
+void KPLPageContainerLayerRepresentation::setData(const platform::ObjectPtr &object)
+{
+    if (!std::dynamic_pointer_cast<KPLPageContainerLayer>(object)) {
+        VRN_REPORT_ERROR(std::const_pointer_cast<platform::Object>(shared_from_this()),
+                         &objectClass(),
+                         QStringLiteral("represented page container is no page container layer."));
+        return;
+    }
+    Super::setData(object);
+}
+
+std::shared_ptr<KPLLayer> KPLPageContainerLayerRepresentation::layer() const
+{
+    const auto container = pageContainerLayer();
+    return container ? container->layer() : nullptr;
+}
+
+qint64 KPLPageContainerLayerRepresentation::layerBlendMode() const
+{
+    const auto documentLayer = layer();
+    return documentLayer ? documentLayer->blendMode() : 0;
+}
+
+void KPLPageContainerLayerRepresentation::setLayerBlendMode(qint64 mode)
+{
+    if (const auto documentLayer = layer())
+        documentLayer->setBlendMode(mode);
+}
+
+bool KPLPageContainerLayerRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    PLATFORM_ASSERT(coder.allowsKeyedCoding() == true,
+                    QStringLiteral("[coder allowsKeyedCoding] == YES"));
+    if (!Super::initWithCoder(coder))
+        return false;
+    if (blendMode() < 0)
+        setBlendMode(0);
+    return true;
+}
+
+void KPLPageContainerLayerRepresentation::kplPageRepresentationMasterContainerChanged(
+    KPLObject *page, const platform::ObjectPtr &old, const platform::ObjectPtr &master)
+{
+    relay<KPLPageChangeReceiver>([&](KPLPageChangeReceiver &r) {
+        r.kplPageRepresentationMasterContainerChanged(page, old, master);
+    });
+}
+
+void KPLPageContainerLayerRepresentation::kplPageRepresentationMasterLayerInserted(
+    KPLObject *page, KPLObject *layerRepresentation, qint64 index)
+{
+    relay<KPLPageChangeReceiver>([&](KPLPageChangeReceiver &r) {
+        r.kplPageRepresentationMasterLayerInserted(page, layerRepresentation, index);
+    });
+}
+
+void KPLPageContainerLayerRepresentation::kplPageRepresentationMasterLayerRemoved(
+    KPLObject *page, KPLObject *layerRepresentation)
+{
+    relay<KPLPageChangeReceiver>([&](KPLPageChangeReceiver &r) {
+        r.kplPageRepresentationMasterLayerRemoved(page, layerRepresentation);
+    });
+}
+
+void KPLPageContainerLayerRepresentation::kplLayerFlagChanged(KPLObject *documentLayer,
+                                                              quint64 mask, bool oldState,
+                                                              bool newState)
+{
+    if (mask & KPLLayerVisible)
+        changeRepresentationFlag(KPLRepresentationHidden, !newState);
+    if (mask & KPLLayerProtected)
+        changeRepresentationFlag(KPLRepresentationProtected, newState);
+    if (mask & KPLLayerNonPrinting)
+        changeRepresentationFlag(KPLRepresentationNonprinting, newState);
+    relay<KPLLayerChangeReceiver>([&](KPLLayerChangeReceiver &r) {
+        r.kplLayerFlagChanged(documentLayer, mask, oldState, newState);
+    });
+}

@@ -1,0 +1,68 @@
+// The spread layers of every spread of a sequence, kept in step with the
+// document's layers.
+
+#include "KPLPageLayoutManager.h"
+
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+
+#include "Runtime/Exception.h"
+
+QList<KPLPageContainerLayerRepresentationPtr>
+KPLPageLayoutManager::pageContainerLayerRepresentationsOfLayerIndex(qint64 layerIndex) const
+{
+    QList<KPLPageContainerLayerRepresentationPtr> layers;
+    for (const auto &spread : pageContainerRepresentations())
+        layers.append(spread->pageContainer()->containerLayerRepresentationForLayerIndex(layerIndex));
+    return layers;
+}
+
+void KPLPageLayoutManager::insertPageContainerLayerRepresentations(
+    const QList<KPLPageContainerLayerRepresentationPtr> &layers, qint64 layerIndex)
+{
+    const auto spreads = pageContainerRepresentations();
+    for (qsizetype i = 0; i < std::min(spreads.size(), layers.size()); ++i)
+        spreads.at(i)->pageContainer()->insertContainerLayerRepresentation(layers.at(i), layerIndex);
+}
+
+void KPLPageLayoutManager::removePageContainerLayerRepresentationsByLayerIndex(qint64 layerIndex)
+{
+    for (const auto &spread : pageContainerRepresentations())
+        spread->pageContainer()->removeContainerLayerRepresentationByLayerIndex(layerIndex);
+}
+
+void KPLPageLayoutManager::replacePageContainerLayerRepresentationsOfLayerAtIndex(
+    qint64 layerIndex, const QList<KPLPageContainerLayerRepresentationPtr> &layers)
+{
+    const auto spreads = pageContainerRepresentations();
+    PLATFORM_PARAMETER_ASSERT(spreads.size() == layers.size());
+    for (qsizetype i = 0; i < spreads.size(); ++i)
+        spreads.at(i)->pageContainer()->replaceContainerLayerRepresentationOfLayerAtIndex(
+            layerIndex, layers.at(i));
+}
+
+QList<KPLPageContainerLayerRepresentationPtr>
+KPLPageLayoutManager::createPageContainerLayerRepresentationsForLayer(
+    const std::shared_ptr<KPLLayer> &layer) const
+{
+    const KPLObjectPtr model = modelRoot();
+    const auto doc = std::dynamic_pointer_cast<KPLDoc>(model);
+    const auto type = doc ? doc->contentTypeForKey(KPLDocumentLayerContentType) : nullptr;
+    QList<KPLPageContainerLayerRepresentationPtr> layers;
+    for (const auto &spread : pageContainerRepresentations()) {
+        const auto container = spread->pageContainer();
+        layers.append(KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
+            KPLPageContainerLayer::containerLayerWithBounds(container->bounds(), layer, type,
+                                                            container->pageLayerContainer(), model),
+            nullptr));
+    }
+    return layers;
+}
+
+void KPLPageLayoutManager::applyMasterContainer(const KPLPageContainerPtr &master,
+                                                const KPLPageRepresentationPtr &page)
+{
+    page->setMasterPageContainer(master);
+    if (const auto spread = pageContainerRepresentationOfPage(*page))
+        spread->pageContainer()->updateMasterElements();
+}

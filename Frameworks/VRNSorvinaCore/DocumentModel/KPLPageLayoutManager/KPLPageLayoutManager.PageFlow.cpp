@@ -1,0 +1,496 @@
+// Re-pairing pages into spreads, splitting spreads, cutting and moving
+// pages, new pages and settings of many pages.
+
+#include "KPLPageLayoutManager.h"
+
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+
+#include "Runtime/Exception.h"
+
+#include <QSet>
+
+namespace {
+
+// The spread that holds the page, inserted in a sequence or not.
+KPLPageContainerPtr spreadOfPage(const KPLPageRepresentation &page)
+{
+    for (const KPLObjectPtr &layer : page.ownersOfKind(KPLPageContainerLayer::staticClass()))
+        for (const KPLObjectPtr &layerRepresentation :
+             layer->ownersOfKind(KPLPageContainerLayerRepresentation::staticClass()))
+            for (const KPLObjectPtr &container :
+                 layerRepresentation->ownersOfKind(KPLPageContainer::staticClass()))
+                return std::static_pointer_cast<KPLPageContainer>(container);
+    return nullptr;
+}
+
+platform::Point pointForPageType(const KPLPageRepresentation &page, KPLPageType type)
+{
+    const double w = page.pageBounds().size.width;
+    switch (type) {
+    case KPLPageTypeRight:
+        return {w / 2, 0};
+    case KPLPageTypeLeft:
+        return {-w / 2, 0};
+    default:
+        return {0, 0};
+    }
+}
+
+QString typeIdentifierOf(const KPLPageContainerLayerPtr &container)
+{
+    const auto type = container ? container->contentType() : nullptr;
+    return type ? type->typeIdentifier() : QString();
+}
+
+} // namespace
+
+// ---- Re-pairing
+
+void KPLPageLayoutManager::placePage(const KPLPageContainerRepresentationPtr &spread,
+                                     const KPLPageRepresentationPtr &page, KPLPageType type)
+{
+    spread->pageContainer()->shiftPageRepresentation(page, pointForPageType(*page, type));
+}
+
+void KPLPageLayoutManager::reformatPageContainers()
+{
+    KPLEditingScope bracket(*this);
+    // Re-pairing adds and removes spreads: the count is read every time.
+    for (qint64 i = 0; i < count(); ++i)
+        reformatPageContainerAtIndex(i);
+}
+
+void KPLPageLayoutManager::reformatPageContainers(
+    const QList<KPLPageContainerRepresentationPtr> &spreads)
+{
+    for (const auto &spread : spreads) {
+        const qint64 index = indexOfObjectIdenticalTo(spread.get());
+        if (index != platform::Range::NotFound)
+            reformatPageContainerAtIndex(index);
+    }
+}
+
+void KPLPageLayoutManager::reformatExcludedPageContainerAtIndex(qint64 index)
+{
+    const auto container = pageContainerRepresentationAtIndex(index)->pageContainer();
+    container->updateMasterElements();
+    container->updateContainerBounds();
+}
+
+void KPLPageLayoutManager::reformatPageContainerAtIndex(qint64 index)
+{
+    const auto spread = pageContainerRepresentationAtIndex(index);
+    const auto container = spread ? spread->pageContainer() : nullptr;
+    if (!container)
+        return;
+    if (container->excludeFromPageFlow()) {
+        reformatExcludedPageContainerAtIndex(index);
+        return;
+    }
+    if (index == 0 && doublePages()) {
+        reformatFirstPageContainer();
+        return;
+    }
+    const auto pages = container->pageRepresentations();
+    const qsizetype c = pages.size();
+    if (c > 0 && doublePages()) {
+        if (c > 2)
+            splitPageContainerRepresentationAfterPage(spread, pages.at(1).get());
+        placePage(spread, pages.at(0), KPLPageTypeLeft);
+        if (c < 2)
+            appendFirstPageOfNextContainerRepresentationAtIndex(index, KPLPageTypeRight);
+        else
+            placePage(spread, pages.at(1), KPLPageTypeRight);
+    } else if (c > 0) {
+        if (c > 1)
+            splitPageContainerRepresentationAfterPage(spread, pages.at(0).get());
+        placePage(spread, pages.at(0), KPLPageTypeSingle);
+    }
+    container->updateContainerBounds();
+    checkReformattedStructure(spread, false);
+}
+
+void KPLPageLayoutManager::reformatFirstPageContainer()
+{
+    const auto spread = pageContainerRepresentationAtIndex(0);
+    const auto container = spread ? spread->pageContainer() : nullptr;
+    if (!container || container->excludeFromPageFlow())
+        return;
+    auto pages = container->pageRepresentations();
+    if (pages.isEmpty())
+        return;
+    if (rightFirstPage()) {
+        if (pages.size() > 1)
+            insertPageContainerRepresentations(cutPageRepresentations(pages.mid(1), false), 1);
+        placePage(spread, pages.at(0), KPLPageTypeRight);
+    } else {
+        if (pages.size() > 2) {
+            insertPageContainerRepresentations(cutPageRepresentations(pages.mid(2), false), 1);
+            pages = pages.mid(0, 2);
+        }
+        placePage(spread, pages.at(0), KPLPageTypeLeft);
+        if (pages.size() == 2)
+            placePage(spread, pages.at(1), KPLPageTypeRight);
+        else if (count() > 1)
+            appendFirstPageOfNextContainerRepresentationAtIndex(0, KPLPageTypeRight);
+    }
+    container->updateContainerBounds();
+    checkReformattedStructure(spread, true);
+}
+
+void KPLPageLayoutManager::checkReformattedStructure(
+    const KPLPageContainerRepresentationPtr &spread, bool missingTypeIsWrong) const
+{
+    const auto container = spread->pageContainer();
+    // The layer types are registered under their own names.
+    const auto expected = [](const QString &key) { return key; };
+    const auto pageLayer = container->pageLayerRepresentation();
+    if (!pageLayer)
+        platform::raise(KPLPageStructureErrorException,
+                        QStringLiteral("Page layer representation is missing."));
+    const auto pages = pageLayer->pageContainerLayer();
+    if (!pages)
+        platform::raise(KPLPageStructureErrorException, QStringLiteral("Page layer is missing."));
+    const QString pageType = typeIdentifierOf(pages);
+    if (pageType.isEmpty() && !missingTypeIsWrong)
+        platform::raise(KPLPageStructureErrorException,
+                        QStringLiteral("Missing page layer content type."));
+    if (pageType != expected(KPLPageLayerContentType))
+        platform::raise(KPLPageStructureErrorException,
+                        QStringLiteral("Wrong page layer content type."));
+    const auto guideLayer = container->guideLayerRepresentation();
+    if (!guideLayer)
+        platform::raise(KPLPageStructureErrorException,
+                        QStringLiteral("Guide layer representation is missing."));
+    const auto guides = guideLayer->pageContainerLayer();
+    if (!guides)
+        platform::raise(KPLPageStructureErrorException, QStringLiteral("Guide layer is missing."));
+    if (typeIdentifierOf(guides) != expected(KPLGuideLayerContentType))
+        platform::raise(KPLPageStructureErrorException,
+                        QStringLiteral("Wrong guide layer content type."));
+}
+
+void KPLPageLayoutManager::setExcludeFromPageFlowOf(const QList<KPLPageContainerPtr> &containers,
+                                                    bool state)
+{
+    KPLEditingScope bracket(*this);
+    for (const auto &container : containers)
+        container->setExcludeFromPageFlow(state);
+}
+
+void KPLPageLayoutManager::setExcludeFromPageFlowOf(const QList<KPLPageContainerPtr> &containers,
+                                                    const QList<bool> &states)
+{
+    KPLEditingScope bracket(*this);
+    for (qsizetype i = 0; i < std::min(containers.size(), states.size()); ++i)
+        containers.at(i)->setExcludeFromPageFlow(states.at(i));
+}
+
+// ---- Splitting and joining
+
+KPLPageContainerRepresentationPtr KPLPageLayoutManager::splitPageContainerRepresentationAtPageIndex(
+    const KPLPageContainerRepresentationPtr &spread, qint64 pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= countOfPageRepresentations())
+        return nullptr;
+    KPLEditingScope bracket(*this);
+    auto part = KPLPageContainerRepresentation::pageContainerRepresentationForContainer(
+        spread->pageContainer()->splitAtGlobalPageIndex(pageIndex));
+    spread->pageContainer()->updateContainerBounds();
+    insertPageContainerRepresentation(part, indexOfObjectIdenticalTo(spread.get()) + 1);
+    return part;
+}
+
+KPLPageContainerRepresentationPtr KPLPageLayoutManager::splitPageContainerRepresentationAfterPage(
+    const KPLPageContainerRepresentationPtr &spread, const KPLPageRepresentation *page)
+{
+    const auto container = spread->pageContainer()->splitAfterPageRepresentation(page);
+    if (!container)
+        return nullptr;
+    KPLEditingScope bracket(*this);
+    auto part = KPLPageContainerRepresentation::pageContainerRepresentationForContainer(container);
+    spread->pageContainer()->updateContainerBounds();
+    insertPageContainerRepresentation(part, indexOfObjectIdenticalTo(spread.get()) + 1);
+    return part;
+}
+
+void KPLPageLayoutManager::appendFirstPageOfNextContainerRepresentationOf(
+    const KPLPageContainerRepresentationPtr &spread, KPLPageType type)
+{
+    const qint64 index = indexOfObjectIdenticalTo(spread.get());
+    if (index != platform::Range::NotFound)
+        appendFirstPageOfNextContainerRepresentationAtIndex(index, type);
+}
+
+void KPLPageLayoutManager::appendFirstPageOfNextContainerRepresentationAtIndex(qint64 index,
+                                                                               KPLPageType type)
+{
+    if (index + 1 >= count())
+        return;
+    const auto spread = pageContainerRepresentationAtIndex(index);
+    const auto next = pageContainerRepresentationAtIndex(index + 1);
+    const auto nextContainer = next->pageContainer();
+    const auto page = nextContainer->firstPageRepresentation();
+    if (!page)
+        return;
+    spread->pageContainer()->takePageRepresentation(page, *nextContainer,
+                                                    pointForPageType(*page, type));
+    if (nextContainer->numberOfPageRepresentations() == 0)
+        removePageContainerRepresentationsAtIndexes(platform::IndexSet(index + 1));
+}
+
+// ---- Cutting and moving
+
+QList<KPLPageContainerRepresentationPtr>
+KPLPageLayoutManager::cutPageRepresentations(const QList<KPLPageRepresentationPtr> &pages,
+                                             bool updatePageIndices)
+{
+    QList<KPLPageContainerRepresentationPtr> result;
+    QSet<const KPLPageRepresentation *> cut;
+    for (const auto &page : pages)
+        if (page && pageContainerRepresentationOfPage(*page))
+            cut.insert(page.get());
+    // A sequence keeps at least one page.
+    if (cut.isEmpty() || cut.size() >= countOfPageRepresentations())
+        return result;
+    KPLEditingScope bracket(*this);
+    ensureGlobalPageIndices();
+    // Whole spreads are recognised by their pages, not by indexes: removing
+    // a spread renumbers the pages after it.
+    for (const auto &page : sortedPageRepresentations(pages)) {
+        const auto spread = pageContainerRepresentationOfPage(*page);
+        if (!spread || !cut.contains(page.get()))
+            continue;
+        const auto container = spread->pageContainer();
+        const auto spreadPages = container->pageRepresentations();
+        const bool whole = std::all_of(spreadPages.cbegin(), spreadPages.cend(),
+                                       [&](const auto &p) { return cut.contains(p.get()); });
+        if (whole) {
+            result.append(spread);
+            removeObjectIdenticalTo(spread.get());
+            continue;
+        }
+        const auto part = container->pageContainerForPageRepresentation(page, true, 0);
+        checkSpreadStructure(part.get());
+        container->updateContainerBounds();
+        result.append(
+            KPLPageContainerRepresentation::pageContainerRepresentationForContainer(part));
+    }
+    if (updatePageIndices)
+        ensureGlobalPageIndices();
+    return result;
+}
+
+platform::IndexSet
+KPLPageLayoutManager::movePageRepresentations(const QList<KPLPageRepresentationPtr> &pages,
+                                              qint64 pageIndex)
+{
+    KPLEditingScope bracket(*this);
+    ensureGlobalPageIndices();
+    const auto sorted = sortedPageRepresentations(pages);
+    const platform::IndexSet before = globalPageIndexesForPageRepresentations(sorted);
+    const qint64 below =
+        before.countOfIndexesInRange(platform::Range{0, std::max<qint64>(pageIndex, 0)});
+    const auto spreads = cutPageRepresentations(sorted, false);
+    if (spreads.isEmpty())
+        return {};
+    insertPageContainerRepresentationsAtPageIndex(spreads, pageIndex - below);
+    return before;
+}
+
+platform::IndexSet
+KPLPageLayoutManager::movePageRepresentations(const QList<KPLPageRepresentationPtr> &pages,
+                                              const platform::IndexSet &pageIndexes)
+{
+    KPLEditingScope bracket(*this);
+    ensureGlobalPageIndices();
+    const auto sorted = sortedPageRepresentations(pages);
+    const platform::IndexSet before = globalPageIndexesForPageRepresentations(sorted);
+    const auto spreads = cutPageRepresentations(sorted, false);
+    if (spreads.isEmpty())
+        return {};
+    ensureGlobalPageIndices();
+    QList<qint64> destinations;
+    pageIndexes.enumerateIndexes([&](qint64 index, bool &) { destinations.append(index); });
+    const auto destinationOfRank = [&](qsizetype rank) {
+        return rank < destinations.size() ? destinations.at(rank) : countOfPageRepresentations();
+    };
+    qsizetype rank = 0;
+    for (const auto &spread : spreads) {
+        // A spread cut whole goes back whole only to consecutive places;
+        // otherwise each of its pages goes on its own.
+        QList<KPLPageContainerRepresentationPtr> parts{spread};
+        const qsizetype pageCount = spread->pageContainer()->numberOfPageRepresentations();
+        bool consecutive = true;
+        for (qsizetype i = 1; i < pageCount; ++i)
+            consecutive = consecutive && destinationOfRank(rank + i) == destinationOfRank(rank) + i;
+        while (!consecutive && parts.last()->pageContainer()->numberOfPageRepresentations() > 1) {
+            const auto container = parts.last()->pageContainer();
+            const auto rest =
+                container->splitAfterPageRepresentation(container->firstPageRepresentation().get());
+            container->updateContainerBounds();
+            parts.append(
+                KPLPageContainerRepresentation::pageContainerRepresentationForContainer(rest));
+        }
+        for (const auto &part : parts) {
+            const qsizetype partPages = part->pageContainer()->numberOfPageRepresentations();
+            insertPageContainerRepresentationAtPageIndex(part, destinationOfRank(rank));
+            rank += partPages;
+        }
+    }
+    return before;
+}
+
+// ---- New pages and layouts
+
+QList<KPLPageContainerRepresentationPtr> KPLPageLayoutManager::createNewPages(
+    quint64 count, const std::shared_ptr<KPLPageFormat> &format, const KPLPageContainerPtr &master,
+    const platform::Range &templateRange, quint64 layoutFlags, const KPLPageBorderInsets &insets,
+    quint64 columnCount, double columnBarWidth)
+{
+    QList<KPLPageRepresentationPtr> templates;
+    if (templateRange.length > 0)
+        templates = pageRepresentationsForGlobalPageIndexRange(templateRange);
+    QList<KPLPageContainerRepresentationPtr> result;
+    const bool doubles = doublePages();
+    for (quint64 p = 0; p < count;) {
+        const quint64 pages = doubles && p != count - 1 ? 2 : 1;
+        auto container = KPLPageContainer::pageContainerWithPageCount(
+            pages, format, doubles, doubles ? KPLPageTypeLeft : KPLPageTypeSingle, master,
+            noPageFlow(), modelRoot(), insets, columnCount, columnBarWidth);
+        auto spread =
+            KPLPageContainerRepresentation::pageContainerRepresentationForContainer(container);
+        if (!templates.isEmpty())
+            transferLayoutOfPageRepresentations(templates, qint64(p),
+                                                container->pageRepresentations(), layoutFlags);
+        else if (master)
+            applyMasterContainer(master, container->pageRepresentations());
+        result.append(spread);
+        p += pages;
+    }
+    return result;
+}
+
+void KPLPageLayoutManager::transferLayoutOfPageRepresentations(
+    const QList<KPLPageRepresentationPtr> &templates, qint64 startIndex,
+    const QList<KPLPageRepresentationPtr> &pages, quint64 layoutFlags)
+{
+    if (templates.isEmpty())
+        return;
+    qint64 s = startIndex;
+    for (const auto &page : pages) {
+        if (s >= templates.size())
+            s = 0;
+        const auto &pattern = templates.at(s);
+        const auto destination = spreadOfPage(*page);
+        const auto source = spreadOfPage(*pattern);
+        if (destination && source) {
+            const auto part =
+                source->pageContainerForPageRepresentation(pattern, false, layoutFlags);
+            if (const auto copied = part->lastPageRepresentation())
+                part->shiftPageRepresentation(copied, page->transformPoint({0, 0}));
+            // Only the layers' items join the destination, not the copied page.
+            part->setPageLayerRepresentation(nullptr);
+            destination->mergeWithPageContainer(*part);
+            page->setMasterPageContainer(pattern->masterPageContainer());
+            destination->updateMasterElements();
+        }
+        ++s;
+    }
+}
+
+void KPLPageLayoutManager::applyMasterContainer(const KPLPageContainerPtr &master,
+                                                const QList<KPLPageRepresentationPtr> &pages)
+{
+    for (const auto &page : pages)
+        applyMasterContainer(master, page);
+}
+
+// ---- Settings of many pages
+
+QList<KPLPageContainerRepresentationPtr> KPLPageLayoutManager::pageContainerRepresentationsForPages(
+    const QList<KPLPageRepresentationPtr> &pages) const
+{
+    QList<KPLPageContainerRepresentationPtr> spreads;
+    for (const auto &page : pages)
+        if (auto spread = pageContainerRepresentationOfPage(*page);
+            spread && !spreads.contains(spread))
+            spreads.append(spread);
+    return spreads;
+}
+
+void KPLPageLayoutManager::pageFormatsOfPageRepresentationsDidChange(
+    const QList<KPLPageRepresentationPtr> &pages)
+{
+    reformatPageContainers(pageContainerRepresentationsForPages(pages));
+}
+
+void KPLPageLayoutManager::setPageFormat(const std::shared_ptr<KPLPageFormat> &format,
+                                         const QList<KPLPageRepresentationPtr> &pages)
+{
+    KPLEditingScope bracket(*this);
+    addEditFlag(KPLPageLayoutEditPageFormats, KPLPageLayoutManager::staticClass());
+    for (const auto &page : pages)
+        page->setPageFormat(format);
+    pageFormatsOfPageRepresentationsDidChange(pages);
+}
+
+void KPLPageLayoutManager::setPageFormats(const QList<std::shared_ptr<KPLPageFormat>> &formats,
+                                          const QList<KPLPageRepresentationPtr> &pages)
+{
+    KPLEditingScope bracket(*this);
+    addEditFlag(KPLPageLayoutEditPageFormats, KPLPageLayoutManager::staticClass());
+    for (qsizetype i = 0; i < std::min(formats.size(), pages.size()); ++i)
+        pages.at(i)->setPageFormat(formats.at(i));
+    pageFormatsOfPageRepresentationsDidChange(pages);
+}
+
+void KPLPageLayoutManager::setBorderInsets(const KPLPageBorderInsets &insets,
+                                           const QList<KPLPageRepresentationPtr> &pages)
+{
+    KPLEditingScope bracket(*this);
+    for (const auto &page : pages)
+        page->setBorderInsets(insets);
+}
+
+void KPLPageLayoutManager::setBorderInsets(const QList<KPLPageBorderInsets> &insets,
+                                           const QList<KPLPageRepresentationPtr> &pages)
+{
+    KPLEditingScope bracket(*this);
+    for (qsizetype i = 0; i < std::min(insets.size(), pages.size()); ++i)
+        pages.at(i)->setBorderInsets(insets.at(i));
+}
+
+void KPLPageLayoutManager::setColumnCount(quint64 count,
+                                          const QList<KPLPageRepresentationPtr> &pages)
+{
+    KPLEditingScope bracket(*this);
+    for (const auto &page : pages)
+        page->setColumnCount(count);
+}
+
+void KPLPageLayoutManager::setColumnCounts(const QList<quint64> &counts,
+                                           const QList<KPLPageRepresentationPtr> &pages)
+{
+    KPLEditingScope bracket(*this);
+    for (qsizetype i = 0; i < std::min(counts.size(), pages.size()); ++i)
+        pages.at(i)->setColumnCount(counts.at(i));
+}
+
+void KPLPageLayoutManager::setColumnBarWidth(double width,
+                                             const QList<KPLPageRepresentationPtr> &pages)
+{
+    KPLEditingScope bracket(*this);
+    for (const auto &page : pages)
+        page->setColumnBarWidth(width);
+}
+
+void KPLPageLayoutManager::setColumnBarWidths(const QList<double> &widths,
+                                              const QList<KPLPageRepresentationPtr> &pages)
+{
+    KPLEditingScope bracket(*this);
+    for (qsizetype i = 0; i < std::min(widths.size(), pages.size()); ++i)
+        pages.at(i)->setColumnBarWidth(widths.at(i));
+}
