@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
+#include "DocumentModel/KPLUndoRegistration/KPLUndoRegistration.h"
 
 #include "Runtime/Range.h"
 
@@ -14,16 +15,12 @@ namespace KPLContentRepresentationControllerUndoables {
 
 namespace {
 
+// The step keeps its name whichever way it runs (the undo manager carries
+// it over).
 template <typename Operation>
 void registerInverse(platform::UndoManager &undoManager, const void *document, Operation operation)
 {
-    undoManager.registerUndo(document, [manager = undoManager.weak_from_this(), operation] {
-        if (auto live = std::static_pointer_cast<platform::UndoManager>(manager.lock()))
-            operation(*live);
-    });
-    // The step keeps its name whichever way it runs.
-    undoManager.setActionName(undoManager.isUndoing() ? undoManager.undoActionName()
-                                                      : undoManager.redoActionName());
+    KPLRegisterUndoInverse(undoManager, document, std::move(operation));
 }
 
 void redoGrouping(platform::UndoManager &undoManager, const void *document,

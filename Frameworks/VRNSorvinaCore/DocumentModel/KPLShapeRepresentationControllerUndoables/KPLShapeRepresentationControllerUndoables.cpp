@@ -2,20 +2,18 @@
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLUndoRegistration/KPLUndoRegistration.h"
 
 namespace KPLShapeRepresentationControllerUndoables {
 
 namespace {
 
+// The step keeps its name whichever way it runs (the undo manager carries
+// it over).
 template <typename Operation>
 void registerInverse(platform::UndoManager &undoManager, const void *document, Operation operation)
 {
-    undoManager.registerUndo(document, [manager = undoManager.weak_from_this(), operation] {
-        if (auto live = std::static_pointer_cast<platform::UndoManager>(manager.lock()))
-            operation(*live);
-    });
-    undoManager.setActionName(undoManager.isUndoing() ? undoManager.undoActionName()
-                                                      : undoManager.redoActionName());
+    KPLRegisterUndoInverse(undoManager, document, std::move(operation));
 }
 
 using ColorGetter = std::shared_ptr<KPLColor> (KPLShapeRepresentation::*)() const;
