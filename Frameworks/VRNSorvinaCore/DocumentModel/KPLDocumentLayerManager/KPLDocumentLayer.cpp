@@ -39,8 +39,8 @@ KPLDocumentLayerPtr KPLDocumentLayer::documentLayerForDocument(const std::shared
     return documentLayer;
 }
 
-KPLDocumentLayerPtr KPLDocumentLayer::documentLayerWithLayerAtIndex(
-    qint64 index, const std::shared_ptr<KPLDoc> &model)
+KPLDocumentLayerPtr
+KPLDocumentLayer::documentLayerWithLayerAtIndex(qint64 index, const std::shared_ptr<KPLDoc> &model)
 {
     const auto layers = model ? model->layerManager() : nullptr;
     if (!layers || index < 0 || index >= layers->countOfLayers())
@@ -132,7 +132,8 @@ platform::ObjectPtr KPLDocumentLayer::commandManager() const
 {
     const auto documentLayer = layer();
     const auto layers = documentLayer ? documentLayer->layerManager() : nullptr;
-    const auto model = layers ? std::dynamic_pointer_cast<KPLDoc>(layers->documentModel()) : nullptr;
+    const auto model =
+        layers ? std::dynamic_pointer_cast<KPLDoc>(layers->documentModel()) : nullptr;
     platform::ObjectPtr document = model ? model->baseDocument() : nullptr;
     return dynamic_cast<VRNCommandManager *>(document.get()) ? document : nullptr;
 }

@@ -21,7 +21,7 @@ class KPLDocumentLayer : public KPLObject
     // A new layer, named uniquely after the proposal, with new containers
     // for every spread; not inserted anywhere yet.
     static KPLDocumentLayerPtr documentLayerForDocument(const std::shared_ptr<KPLDoc> &model,
-                                                       const QString &proposedName);
+                                                        const QString &proposedName);
     // The layer at the index and the containers of that layer index; null
     // for an index outside the layer manager.
     static KPLDocumentLayerPtr documentLayerWithLayerAtIndex(qint64 index,

@@ -21,8 +21,8 @@ class KPLDocumentLayerManager : public KPLObject
     KPLDocumentLayerManager() = default;
 
     KPLObjectClassLayer classLayer() const override { return KPLObjectServiceClassLayer; }
-    static KPLDocumentLayerManagerPtr documentLayerManagerForDocument(
-        const std::shared_ptr<KPLDoc> &model);
+    static KPLDocumentLayerManagerPtr
+    documentLayerManagerForDocument(const std::shared_ptr<KPLDoc> &model);
 
     QString defaultModelChangeNotificationName() const override;
     QSet<QString> observableKeyPaths() const override;

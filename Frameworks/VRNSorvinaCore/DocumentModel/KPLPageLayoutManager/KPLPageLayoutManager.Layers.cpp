@@ -13,7 +13,8 @@ KPLPageLayoutManager::pageContainerLayerRepresentationsOfLayerIndex(qint64 layer
 {
     QList<KPLPageContainerLayerRepresentationPtr> layers;
     for (const auto &spread : pageContainerRepresentations())
-        layers.append(spread->pageContainer()->containerLayerRepresentationForLayerIndex(layerIndex));
+        layers.append(
+            spread->pageContainer()->containerLayerRepresentationForLayerIndex(layerIndex));
     return layers;
 }
 
@@ -22,7 +23,8 @@ void KPLPageLayoutManager::insertPageContainerLayerRepresentations(
 {
     const auto spreads = pageContainerRepresentations();
     for (qsizetype i = 0; i < std::min(spreads.size(), layers.size()); ++i)
-        spreads.at(i)->pageContainer()->insertContainerLayerRepresentation(layers.at(i), layerIndex);
+        spreads.at(i)->pageContainer()->insertContainerLayerRepresentation(layers.at(i),
+                                                                           layerIndex);
 }
 
 void KPLPageLayoutManager::removePageContainerLayerRepresentationsByLayerIndex(qint64 layerIndex)

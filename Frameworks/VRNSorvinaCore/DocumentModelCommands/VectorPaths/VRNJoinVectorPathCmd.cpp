@@ -123,7 +123,8 @@ BezierPath elementsOf(const BezierPath &path, const Subpath &subpath)
 
 QString VRNJoinVectorPathCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("ConnectVectorPaths"), QStringLiteral("KPLVectorPathCMDs"));
+    return VRNCommandName(QStringLiteral("ConnectVectorPaths"),
+                          QStringLiteral("KPLVectorPathCMDs"));
 }
 
 std::optional<BezierPath> VRNJoinVectorPathCmd::joinPaths(const BezierPath &first,
@@ -242,7 +243,8 @@ KPLVectorShapePtr VRNJoinVectorPathCmd::joinedShape(platform::Error *error) cons
         return nullptr;
     };
     if (frames.size() == 1 && paths.size() == 1) {
-        const platform::IndexSet indexes = m_descriptor.elementIndexesOfVectorPath(paths.first().get());
+        const platform::IndexSet indexes =
+            m_descriptor.elementIndexesOfVectorPath(paths.first().get());
         const BezierPath &path = m_oldVectorShape->bezierPath();
         if (indexes.isEmpty() || VRNAppKit::isPathClosed(path))
             return refuse(QStringLiteral("it selects no two open ends"));
@@ -260,19 +262,20 @@ KPLVectorShapePtr VRNJoinVectorPathCmd::joinedShape(platform::Error *error) cons
     for (const platform::ObjectPtr &frame : frames)
         if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(frame))
             shapes.append(shape);
-    const platform::IndexSet firstIndexes = m_descriptor.elementIndexesOfVectorPath(paths.at(0).get());
+    const platform::IndexSet firstIndexes =
+        m_descriptor.elementIndexesOfVectorPath(paths.at(0).get());
     const platform::IndexSet secondIndexes =
         m_descriptor.elementIndexesOfVectorPath(paths.at(1).get());
     if (shapes.size() != 2 || firstIndexes.isEmpty() || secondIndexes.isEmpty())
         return refuse(QStringLiteral("it selects no two open ends"));
     const KPLVectorShapePtr combined =
-        KPLShapeRepresentation::resultingShapeForShapeRepresentations(shapes, KPLAreaOperationCombine);
+        KPLShapeRepresentation::resultingShapeForShapeRepresentations(shapes,
+                                                                      KPLAreaOperationCombine);
     if (!combined)
         return refuse(QStringLiteral("the outlines cannot be combined"));
     const int a = int(firstIndexes.lastIndex());
     const int b = int(secondIndexes.firstIndex()) + paths.at(0)->elementCount();
-    const auto joined =
-        joinElements(combined->bezierPath(), a, b, m_joinType, m_joinTolerance);
+    const auto joined = joinElements(combined->bezierPath(), a, b, m_joinType, m_joinTolerance);
     if (!joined)
         return refuse(QStringLiteral("it selects no two open ends"));
     combined->setBezierPath(*joined);

@@ -27,8 +27,9 @@ class VRNJoinVectorPathCmd : public VRNFollowUpCommand
 
     // False with an error naming "descriptor" when it names no frame or the
     // first frame's outline is not valid.
-    bool prepareWithElementSelectionDescriptor(
-        const KPLVectorPathElementSelectionDescriptor &descriptor, platform::Error *error);
+    bool
+    prepareWithElementSelectionDescriptor(const KPLVectorPathElementSelectionDescriptor &descriptor,
+                                          platform::Error *error);
 
     quint64 joinType() const { return m_joinType; }
     void setJoinType(quint64 type) { m_joinType = type; }
@@ -38,13 +39,13 @@ class VRNJoinVectorPathCmd : public VRNFollowUpCommand
 
     // The path with its last point joined to the first point of the other,
     // or none when either is closed or the points are no open ends.
-    static std::optional<platform::BezierPath>
-    joinPaths(const platform::BezierPath &first, const platform::BezierPath &second,
-              quint64 joinType, double tolerance);
+    static std::optional<platform::BezierPath> joinPaths(const platform::BezierPath &first,
+                                                         const platform::BezierPath &second,
+                                                         quint64 joinType, double tolerance);
     // The path with the sub-paths of elements a and b joined (the two ends
     // of one sub-path when they are in the same one), or none.
-    static std::optional<platform::BezierPath> joinElements(const platform::BezierPath &path,
-                                                            int a, int b, quint64 joinType,
+    static std::optional<platform::BezierPath> joinElements(const platform::BezierPath &path, int a,
+                                                            int b, quint64 joinType,
                                                             double tolerance);
 
     bool verifyArguments(platform::Error *error) override;

@@ -95,8 +95,8 @@ TEST(JoinCommands, JoiningTwoFramesIsOneStepAndThreeFramesFail)
     three.addElementIndex(1, first->shape(), first);
     three.addElementIndex(0, second->shape(), second);
     three.addElementIndex(0, fixture.frames.at(0)->shape(), fixture.frames.at(0));
-    EXPECT_FALSE(fixture.process<VRNJoinVectorPathCmd>(
-        [&](VRNJoinVectorPathCmd &c, platform::Error *e) {
+    EXPECT_FALSE(
+        fixture.process<VRNJoinVectorPathCmd>([&](VRNJoinVectorPathCmd &c, platform::Error *e) {
             return c.prepareWithElementSelectionDescriptor(three, e);
         }));
     EXPECT_EQ(fixture.archive(), before);

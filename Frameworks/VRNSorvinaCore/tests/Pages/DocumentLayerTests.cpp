@@ -24,7 +24,8 @@ void expectLayersInStep(const KPLDoc &model)
         if (!sequence)
             continue;
         for (const auto &spread : sequence->pageContainerRepresentations()) {
-            const auto containers = spread->pageContainer()->containerLayerRepresentationsOfDocumentLayers();
+            const auto containers =
+                spread->pageContainer()->containerLayerRepresentationsOfDocumentLayers();
             ASSERT_EQ(containers.size(), layers.size());
             for (qsizetype i = 0; i < layers.size(); ++i)
                 EXPECT_EQ(containers.at(i)->layer(), layers.at(i)) << i;
