@@ -27,12 +27,17 @@ bool VRNDeleteDocumentLayerCmd::doCommand(platform::Error *error)
     if (!verifyArguments(error))
         return false;
     doNotify();
-    return redo(error);
+    rememberActiveLayer();
+    if (!redo(error))
+        return false;
+    keepActiveLayerAfterStep();
+    return true;
 }
 
 bool VRNDeleteDocumentLayerCmd::undo(platform::Error *)
 {
     m_manager->insertDocumentLayers(itemsOfClass<KPLDocumentLayer>(), m_indexes);
+    restoreActiveLayer(false);
     return true;
 }
 
@@ -41,5 +46,7 @@ bool VRNDeleteDocumentLayerCmd::redo(platform::Error *)
     if (m_indexes.lastIndex() >= m_manager->countOfDocumentLayers())
         return false;
     m_manager->removeDocumentLayersAtIndexes(m_indexes);
+    if (commandState() == VRNCommandStateRedoing)
+        restoreActiveLayer(true);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 
+#include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+
 #include <algorithm>
 
 PLATFORM_DEFINE_CLASS(VRNDocumentLayerCmd, [](platform::Class &) {})
@@ -63,4 +65,24 @@ void VRNDocumentLayerCmd::doNotify()
     if (m_manager)
         m_manager->change(selfCommand(), {QStringLiteral("documentLayers")});
     VRNModelCommand::doNotify();
+}
+
+void VRNDocumentLayerCmd::rememberActiveLayer()
+{
+    if (const auto layers = m_model ? m_model->layerManager() : nullptr)
+        m_activeBefore = layers->selectedLayerIndex();
+}
+
+void VRNDocumentLayerCmd::keepActiveLayerAfterStep()
+{
+    if (const auto layers = m_model ? m_model->layerManager() : nullptr)
+        m_activeAfter = layers->selectedLayerIndex();
+}
+
+void VRNDocumentLayerCmd::restoreActiveLayer(bool afterStep)
+{
+    const auto layers = m_model ? m_model->layerManager() : nullptr;
+    const qint64 index = afterStep ? m_activeAfter : m_activeBefore;
+    if (layers && layers->selectedLayerIndex() != index)
+        layers->setSelectedLayerIndex(index);
 }

@@ -29,6 +29,15 @@ protected:
     bool indexesOfLayers(const QList<KPLDocumentLayerPtr> &layers, platform::IndexSet *indexes,
                          QList<KPLDocumentLayerPtr> *sorted, platform::Error *error) const;
 
+    // The active layer index of the layer manager around a step that
+    // changes the layers: taken before do and after it, and set back by
+    // undo and redo, so that undo restores the active layer as it was.
+    void rememberActiveLayer();
+    void keepActiveLayerAfterStep();
+    void restoreActiveLayer(bool afterStep);
+
     std::shared_ptr<KPLDoc> m_model;
+    qint64 m_activeBefore = 0;
+    qint64 m_activeAfter = 0;
     KPLDocumentLayerManagerPtr m_manager;
 };

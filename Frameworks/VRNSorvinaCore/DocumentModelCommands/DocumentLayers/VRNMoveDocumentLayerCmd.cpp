@@ -17,13 +17,13 @@ bool VRNMoveDocumentLayerCmd::prepareWithDocumentModel(const std::shared_ptr<KPL
         return false;
     const qint64 count = m_manager->countOfDocumentLayers();
     if (destinationIndex < 0 || destinationIndex > count)
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("destinationIndex"),
-                                        QStringLiteral("%1 lies outside 0...%2")
-                                            .arg(destinationIndex)
-                                            .arg(count));
+        return VRNRefuseCommandArgument(
+            error, className(), QStringLiteral("destinationIndex"),
+            QStringLiteral("%1 lies outside 0...%2").arg(destinationIndex).arg(count));
     m_destinationIndex = destinationIndex;
     const qint64 before = m_oldIndexes.countOfIndexesInRange({0, destinationIndex});
-    m_newIndexes = platform::IndexSet(platform::Range{destinationIndex - before, m_oldIndexes.count()});
+    m_newIndexes =
+        platform::IndexSet(platform::Range{destinationIndex - before, m_oldIndexes.count()});
     return true;
 }
 
@@ -43,16 +43,27 @@ bool VRNMoveDocumentLayerCmd::doCommand(platform::Error *error)
 {
     if (!verifyArguments(error))
         return false;
-    return redo(error);
+    rememberActiveLayer();
+    if (!redo(error))
+        return false;
+    keepActiveLayerAfterStep();
+    return true;
 }
 
 bool VRNMoveDocumentLayerCmd::undo(platform::Error *)
 {
     doNotify();
-    return move(m_newIndexes, m_oldIndexes);
+    if (!move(m_newIndexes, m_oldIndexes))
+        return false;
+    restoreActiveLayer(false);
+    return true;
 }
 
 bool VRNMoveDocumentLayerCmd::redo(platform::Error *)
 {
-    return move(m_oldIndexes, m_newIndexes);
+    if (!move(m_oldIndexes, m_newIndexes))
+        return false;
+    if (commandState() == VRNCommandStateRedoing)
+        restoreActiveLayer(true);
+    return true;
 }

@@ -23,7 +23,11 @@ bool VRNNewDocumentLayerCmd::doCommand(platform::Error *error)
         return false;
     if (m_index < 0)
         m_index = m_manager->countOfDocumentLayers();
-    return redo(error);
+    rememberActiveLayer();
+    if (!redo(error))
+        return false;
+    keepActiveLayerAfterStep();
+    return true;
 }
 
 bool VRNNewDocumentLayerCmd::undo(platform::Error *)
@@ -32,6 +36,7 @@ bool VRNNewDocumentLayerCmd::undo(platform::Error *)
         return false;
     doNotify();
     m_manager->removeDocumentLayersAtIndexes(platform::IndexSet(m_index));
+    restoreActiveLayer(false);
     return true;
 }
 
@@ -40,5 +45,7 @@ bool VRNNewDocumentLayerCmd::redo(platform::Error *)
     if (m_index > m_manager->countOfDocumentLayers())
         return false;
     m_manager->insertDocumentLayers({m_layer}, platform::IndexSet(m_index));
+    if (commandState() == VRNCommandStateRedoing)
+        restoreActiveLayer(true);
     return true;
 }

@@ -28,7 +28,8 @@ bool VRNSetActiveDocumentLayerCmd::doCommand(platform::Error *error)
         return false;
     const auto layer = firstItem<KPLDocumentLayer>();
     const auto layers = m_model->layerManager();
-    const qint64 index = layer && layer->layer() && layers ? layers->indexOfLayer(layer->layer().get()) : -1;
+    const qint64 index =
+        layer && layer->layer() && layers ? layers->indexOfLayer(layer->layer().get()) : -1;
     if (index < 0)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("documentLayer"),
                                         QStringLiteral("it is not one of the document's layers"));

@@ -16,10 +16,9 @@ bool VRNMovePageCmd::prepareWithPageLayoutManager(const KPLPageLayoutManagerPtr 
         return false;
     const qint64 count = manager->countOfPageRepresentations();
     if (destinationIndex < 0 || destinationIndex > count)
-        return VRNRefuseCommandArgument(error, className(), QStringLiteral("destinationIndex"),
-                                        QStringLiteral("%1 lies outside 0...%2")
-                                            .arg(destinationIndex)
-                                            .arg(count));
+        return VRNRefuseCommandArgument(
+            error, className(), QStringLiteral("destinationIndex"),
+            QStringLiteral("%1 lies outside 0...%2").arg(destinationIndex).arg(count));
     m_pageLayoutManager = manager;
     m_destinationIndex = destinationIndex;
     setItems({pages.cbegin(), pages.cend()});

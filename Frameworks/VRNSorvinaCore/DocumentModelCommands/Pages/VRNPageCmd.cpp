@@ -29,9 +29,9 @@ bool VRNPageCmd::verifyArguments(platform::Error *error)
 {
     if (!VRNModelCommand::verifyArguments(error))
         return false;
-    return m_pageLayoutManager && verifyObjectsBelongToTarget({m_pageLayoutManager},
-                                                              QStringLiteral("pageLayoutManager"),
-                                                              error);
+    return m_pageLayoutManager &&
+           verifyObjectsBelongToTarget({m_pageLayoutManager}, QStringLiteral("pageLayoutManager"),
+                                       error);
 }
 
 void VRNPageCmd::doNotify()

@@ -6,8 +6,9 @@
 
 namespace commandtests {
 
-CommandFixture::CommandFixture()
-    : document(scope.makeDocument()), board(KPLContent::contentWithBounds({0, 0, 600, 400}))
+CommandFixture::CommandFixture(quint64 pageCount)
+    : document(scope.makeDocument(coretests::defaultDocumentSettings(pageCount))),
+      board(KPLContent::contentWithBounds({0, 0, 600, 400}))
 {
     board->setDocumentModel(document->model());
     for (int i = 0; i < 6; ++i) {

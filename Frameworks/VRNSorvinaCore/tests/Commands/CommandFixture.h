@@ -19,7 +19,8 @@ namespace commandtests {
 class CommandFixture
 {
 public:
-    CommandFixture();
+    // A document of the page count.
+    explicit CommandFixture(quint64 pageCount = 1);
     ~CommandFixture();
 
     // Creates a command of the class, prepares it with the block and, when

@@ -92,9 +92,11 @@ TEST(PageCommands, DeletedPagesComeBackAsTheSameObjectsAndAllPagesAreKept)
     six.document->undoManager()->undo();
 
     platform::Error error;
-    EXPECT_FALSE(six.process<VRNDeletePageCmd>([&](VRNDeletePageCmd &command, platform::Error *e) {
-        return command.prepareWithPageLayoutManager(six.manager, six.pages, e);
-    }, &error));
+    EXPECT_FALSE(six.process<VRNDeletePageCmd>(
+        [&](VRNDeletePageCmd &command, platform::Error *e) {
+            return command.prepareWithPageLayoutManager(six.manager, six.pages, e);
+        },
+        &error));
     EXPECT_EQ(error.userInfo().value(VRNCommandArgumentKey), QStringLiteral("pageRepresentations"));
     EXPECT_EQ(six.manager->pageRepresentations(), six.pages);
     EXPECT_TRUE(six.document->undoManager()->canRedo());
