@@ -167,3 +167,33 @@ TEST(StackingCommands, EachCommandMovesTheRunAsABlock)
     EXPECT_EQ(fixture.board->subRepresentationAtIndex(0), fixture.frames.at(1));
     EXPECT_EQ(fixture.board->subRepresentationAtIndex(1), fixture.frames.at(0));
 }
+
+TEST(ContainerCommands, AFailedUndoIsShownByNameAndLeavesTheStacksUsable)
+{
+    CommandFixture fixture;
+    QStringList shown;
+    fixture.document->setErrorPresenter(
+        [&](const platform::Error &error) { shown << error.localizedDescription(); });
+    const auto added = CommandFixture::square(10, 10, 5);
+    ASSERT_TRUE(fixture.process<VRNAddSubRepresentationCmd>(
+        [&](VRNAddSubRepresentationCmd &c, platform::Error *e) {
+            return c.prepareWithDestination(fixture.board, added, e);
+        }));
+    // Someone takes the frame away behind the undo manager's back.
+    fixture.board->removeSubRepresentationIdenticalTo(added.get());
+    const QByteArray before = fixture.archive();
+    fixture.undo();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("undo"))) << qPrintable(shown.first());
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("Add Object"))) << qPrintable(shown.first());
+    EXPECT_EQ(fixture.archive(), before);
+    // The failed step is gone from both stacks; later commands work as ever.
+    EXPECT_FALSE(fixture.undoManager()->canUndo());
+    EXPECT_FALSE(fixture.undoManager()->canRedo());
+    ASSERT_TRUE(fixture.process<VRNRemoveSubRepresentationCmd>(
+        [&](VRNRemoveSubRepresentationCmd &c, platform::Error *e) {
+            return c.prepareWithDestination(fixture.board, 0, true, e);
+        }));
+    fixture.undo();
+    EXPECT_EQ(fixture.archive(), before);
+}

@@ -119,3 +119,33 @@ TEST(JoinCommands, JoiningTwoFramesIsOneStepAndThreeFramesFail)
     EXPECT_EQ(fixture.archive(), before);
     EXPECT_FALSE(fixture.undoManager()->canUndo());
 }
+
+TEST(JoinCommands, AFailingFollowUpTakesTheJoinBackAndRegistersNothing)
+{
+    CommandFixture fixture;
+    platform::BezierPath left;
+    left.moveTo({0, 0});
+    left.lineTo({100, 0});
+    platform::BezierPath right;
+    right.moveTo({101, 0});
+    right.lineTo({200, 0});
+    const auto first = openFrame(fixture, left);
+    // The second frame lies in no container, so it cannot be removed.
+    const auto second = KPLShapeRepresentation::shapeRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(right));
+    const auto shapeBefore = first->shape();
+    const QByteArray before = fixture.archive();
+    KPLVectorPathElementSelectionDescriptor two;
+    two.addElementIndex(1, first->shape(), first);
+    two.addElementIndex(0, second->shape(), second);
+    platform::Error error;
+    EXPECT_FALSE(fixture.process<VRNJoinVectorPathCmd>(
+        [&](VRNJoinVectorPathCmd &c, platform::Error *e) {
+            return c.prepareWithElementSelectionDescriptor(two, e);
+        },
+        &error));
+    EXPECT_FALSE(error.isNull());
+    EXPECT_EQ(first->shape(), shapeBefore);
+    EXPECT_EQ(fixture.archive(), before);
+    EXPECT_FALSE(fixture.undoManager()->canUndo());
+}
