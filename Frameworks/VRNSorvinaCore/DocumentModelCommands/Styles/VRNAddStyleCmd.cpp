@@ -31,13 +31,7 @@ bool VRNAddStyleCmd::prepareWithStyleManager(const KPLGenericStyleManagerPtr &ma
 
 bool VRNAddStyleCmd::doCommand(platform::Error *error)
 {
-    if (!verifyArguments(error))
-        return false;
-    rememberCurrentIndex();
-    if (!redo(error))
-        return false;
-    settleCurrentIndex();
-    return true;
+    return doByRedoing(error);
 }
 
 bool VRNAddStyleCmd::undo(platform::Error *)

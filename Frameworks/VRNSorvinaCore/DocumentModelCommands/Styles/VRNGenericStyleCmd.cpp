@@ -72,3 +72,14 @@ void VRNGenericStyleCmd::restoreCurrentIndex(bool afterStep)
     if (manager && manager->indexOfCurrentStyle() != index)
         manager->setIndexOfCurrentStyle(index);
 }
+
+bool VRNGenericStyleCmd::doByRedoing(platform::Error *error)
+{
+    if (!verifyArguments(error))
+        return false;
+    rememberCurrentIndex();
+    if (!redo(error))
+        return false;
+    settleCurrentIndex();
+    return true;
+}

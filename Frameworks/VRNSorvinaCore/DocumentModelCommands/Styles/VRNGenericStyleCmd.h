@@ -35,6 +35,9 @@ protected:
     // none for an empty list), and set back by undo and redo, so that the
     // index never names a style the manager does not hold.
     void rememberCurrentIndex();
+    // The do of a command whose redo makes the same change: checks the
+    // arguments, then redoes with the current index taken and settled.
+    bool doByRedoing(platform::Error *error);
     void settleCurrentIndex();
     void restoreCurrentIndex(bool afterStep);
 

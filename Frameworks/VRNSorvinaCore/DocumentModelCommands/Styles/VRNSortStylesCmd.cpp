@@ -24,13 +24,7 @@ bool VRNSortStylesCmd::prepareWithStyleManager(
 
 bool VRNSortStylesCmd::doCommand(platform::Error *error)
 {
-    if (!verifyArguments(error))
-        return false;
-    rememberCurrentIndex();
-    if (!redo(error))
-        return false;
-    settleCurrentIndex();
-    return true;
+    return doByRedoing(error);
 }
 
 bool VRNSortStylesCmd::undo(platform::Error *)

@@ -34,6 +34,18 @@ platform::BezierPath hook(double gap, bool curved)
     return path;
 }
 
+// Two horizontal lines whose facing ends lie 1 apart.
+std::pair<platform::BezierPath, platform::BezierPath> touchingLines()
+{
+    platform::BezierPath left;
+    left.moveTo({0, 0});
+    left.lineTo({100, 0});
+    platform::BezierPath right;
+    right.moveTo({101, 0});
+    right.lineTo({200, 0});
+    return {left, right};
+}
+
 bool joinEnds(CommandFixture &fixture, const KPLShapeRepresentationPtr &frame)
 {
     KPLVectorPathElementSelectionDescriptor descriptor;
@@ -80,12 +92,7 @@ TEST(JoinCommands, CloseEndsMergeFartherOnesConnectSmoothlyNextToCurves)
 TEST(JoinCommands, JoiningTwoFramesIsOneStepAndThreeFramesFail)
 {
     CommandFixture fixture;
-    platform::BezierPath left;
-    left.moveTo({0, 0});
-    left.lineTo({100, 0});
-    platform::BezierPath right;
-    right.moveTo({101, 0});
-    right.lineTo({200, 0});
+    const auto [left, right] = touchingLines();
     const auto first = openFrame(fixture, left);
     const auto second = openFrame(fixture, right);
     const QByteArray before = fixture.archive();
@@ -123,12 +130,7 @@ TEST(JoinCommands, JoiningTwoFramesIsOneStepAndThreeFramesFail)
 TEST(JoinCommands, AFailingFollowUpTakesTheJoinBackAndRegistersNothing)
 {
     CommandFixture fixture;
-    platform::BezierPath left;
-    left.moveTo({0, 0});
-    left.lineTo({100, 0});
-    platform::BezierPath right;
-    right.moveTo({101, 0});
-    right.lineTo({200, 0});
+    const auto [left, right] = touchingLines();
     const auto first = openFrame(fixture, left);
     // The second frame lies in no container, so it cannot be removed.
     const auto second = KPLShapeRepresentation::shapeRepresentationOfShape(
