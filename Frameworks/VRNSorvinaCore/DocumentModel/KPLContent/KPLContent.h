@@ -63,7 +63,7 @@ class KPLContent : public KPLData
     // An equal rectangle changes nothing; otherwise the owners, controller
     // owners and delegates hear kplContentDidChangeBounds (the handler does
     // not). No model change is announced by it.
-    void setBounds(const platform::Rect &bounds);
+    virtual void setBounds(const platform::Rect &bounds);
     std::shared_ptr<KPLContentType> contentType() const;
     // Null without type, or when the type has no loaded handler.
     KPLContentTypeHandler *contentTypeHandler() const;

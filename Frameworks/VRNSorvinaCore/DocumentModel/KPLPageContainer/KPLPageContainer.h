@@ -165,7 +165,7 @@ class KPLPageContainer : public KPLContent
 
     // ---- Bounds
     // Made symmetric about the spine; every container takes them.
-    void setBounds(const platform::Rect &bounds);
+    void setBounds(const platform::Rect &bounds) override;
     void setLayerBoundsTo(const platform::Rect &bounds);
     // From the union of the pages.
     void updateContainerBounds();

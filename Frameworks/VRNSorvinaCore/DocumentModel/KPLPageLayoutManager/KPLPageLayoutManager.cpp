@@ -183,6 +183,18 @@ void KPLPageLayoutManager::setPageIndexNumberingStyle(
         unlinkObjectForKey(KPLPageLayoutManagerPageNumberingStyleLinkName);
 }
 
+bool KPLPageLayoutManager::shouldReplaceStyle(KPLGenericStyle *, KPLGenericStyle *replacement)
+{
+    return replacement && replacement->isMemberOf(KPLNumberingStyle::staticClass());
+}
+
+void KPLPageLayoutManager::replaceStyle(KPLGenericStyle *style,
+                                        const KPLGenericStylePtr &replacement)
+{
+    if (shouldReplaceStyle(style, replacement.get()))
+        setPageIndexNumberingStyle(std::static_pointer_cast<KPLNumberingStyle>(replacement));
+}
+
 QString KPLPageLayoutManager::pageNumberStringForIndex(qint64 index)
 {
     return QString::number(index + 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLList/KPLList.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManagerDelegate.h"
@@ -55,7 +56,7 @@ private:
 // the object. The delegate is not archived. Re-pairing visits each spread
 // once and moves one page at a time between neighbours: linear in the page
 // count. Main thread only.
-class KPLPageLayoutManager : public KPLList
+class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
 {
     PLATFORM_OBJECT(KPLPageLayoutManager, KPLList)
 
@@ -92,6 +93,12 @@ class KPLPageLayoutManager : public KPLList
     static QString pageNumberStringForIndex(qint64 index);
     static QString pageNumberStringForIndexes(const platform::IndexSet &indexes,
                                               const QString &separator);
+
+    // A style manager replacing a style in its users: only a plain
+    // numbering style (not of a subclass) becomes the page numbering style.
+    bool allowSilentReplacementOfStyle(KPLGenericStyle *) override { return false; }
+    bool shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *replacement) override;
+    void replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement) override;
 
     // ---- Page transactions
     void beginPageTransaction();

@@ -169,31 +169,10 @@ void KPLPageRepresentation::setBorderInsets(const KPLPageBorderInsets &insets)
     updateBorderShape();
 }
 
-void KPLPageRepresentation::setTopBorderInset(double inset)
+void KPLPageRepresentation::setBorderInset(double KPLPageBorderInsets::*side, double inset)
 {
     KPLPageBorderInsets insets = m_borderInsets;
-    insets.top = inset;
-    setBorderInsets(insets);
-}
-
-void KPLPageRepresentation::setLeftBorderInset(double inset)
-{
-    KPLPageBorderInsets insets = m_borderInsets;
-    insets.left = inset;
-    setBorderInsets(insets);
-}
-
-void KPLPageRepresentation::setBottomBorderInset(double inset)
-{
-    KPLPageBorderInsets insets = m_borderInsets;
-    insets.bottom = inset;
-    setBorderInsets(insets);
-}
-
-void KPLPageRepresentation::setRightBorderInset(double inset)
-{
-    KPLPageBorderInsets insets = m_borderInsets;
-    insets.right = inset;
+    insets.*side = inset;
     setBorderInsets(insets);
 }
 

@@ -136,10 +136,10 @@ class KPLPageRepresentation : public KPLShapeRepresentation
     double leftBorderInset() const { return m_borderInsets.left; }
     double bottomBorderInset() const { return m_borderInsets.bottom; }
     double rightBorderInset() const { return m_borderInsets.right; }
-    void setTopBorderInset(double inset);
-    void setLeftBorderInset(double inset);
-    void setBottomBorderInset(double inset);
-    void setRightBorderInset(double inset);
+    void setTopBorderInset(double inset) { setBorderInset(&KPLPageBorderInsets::top, inset); }
+    void setLeftBorderInset(double inset) { setBorderInset(&KPLPageBorderInsets::left, inset); }
+    void setBottomBorderInset(double inset) { setBorderInset(&KPLPageBorderInsets::bottom, inset); }
+    void setRightBorderInset(double inset) { setBorderInset(&KPLPageBorderInsets::right, inset); }
     quint64 columnCount() const { return m_columnCount; }
     void setColumnCount(quint64 count);
     double columnBarWidth() const { return m_columnBarWidth; }
@@ -184,6 +184,7 @@ class KPLPageRepresentation : public KPLShapeRepresentation
     QString description() const override;
 
 private:
+    void setBorderInset(double KPLPageBorderInsets::*side, double inset);
     void announce(const std::function<void(KPLPageChangeReceiver &)> &send);
 
     qint64 m_globalPageIndex = platform::Range::NotFound;

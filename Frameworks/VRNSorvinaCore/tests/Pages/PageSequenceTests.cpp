@@ -4,6 +4,7 @@
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
@@ -103,6 +104,13 @@ public:
 };
 
 PLATFORM_DEFINE_CLASS(TransactionRecorder, [](platform::Class &) {})
+
+class RomanNumberingStyle : public KPLNumberingStyle
+{
+    PLATFORM_OBJECT(RomanNumberingStyle, KPLNumberingStyle)
+};
+
+PLATFORM_DEFINE_CLASS(RomanNumberingStyle, [](platform::Class &) {})
 
 } // namespace
 
@@ -345,4 +353,21 @@ TEST(PageSequences, APageListedByTwoSpreadsDoesNotReadBack)
     EXPECT_FALSE(read);
     EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("more than one spread")))
         << error.localizedFailureReason().toStdString();
+}
+
+TEST(PageSequences, OnlyAPlainNumberingStyleReplacesThePageNumbering)
+{
+    SequenceScene scene;
+    const auto manager = scene.sequence(2, 0);
+    auto plain = KPLObject::createForDocument<KPLNumberingStyle>(scene.model);
+    auto special = KPLObject::createForDocument<RomanNumberingStyle>(scene.model);
+    EXPECT_FALSE(manager->allowSilentReplacementOfStyle(plain.get()));
+    EXPECT_FALSE(manager->shouldReplaceStyle(plain.get(), special.get()));
+    manager->replaceStyle(plain.get(), special);
+    EXPECT_EQ(manager->pageIndexNumberingStyle(), nullptr);
+    EXPECT_TRUE(manager->shouldReplaceStyle(special.get(), plain.get()));
+    manager->replaceStyle(special.get(), plain);
+    EXPECT_EQ(manager->pageIndexNumberingStyle(), plain);
+    manager->setPageIndexOffset(5);
+    EXPECT_EQ(manager->pageIndexOffset(), 5);
 }

@@ -172,6 +172,9 @@ TEST(Spreads, BoundsLookupsAndLayers)
     EXPECT_EQ(spread->bounds(), (platform::Rect{-110, 0, 220, 50}));
     for (const auto &layer : spread->containerLayerRepresentations())
         EXPECT_EQ(layer->pathBounds(), (platform::Rect{-110, 0, 220, 50}));
+    // Set through the content it is, the spread keeps its bounds symmetric too.
+    static_cast<KPLContent &>(*spread).setBounds({20, 0, 100, 50});
+    EXPECT_EQ(spread->bounds(), (platform::Rect{-120, 0, 240, 50}));
     spread->updateContainerBounds();
     EXPECT_EQ(spread->bounds(), (platform::Rect{-400, -300, 800, 600}));
 
