@@ -4,6 +4,7 @@
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 
+#include "Commands/ApplicationCommands.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(VRNRemoveSubRepresentationCmd, [](platform::Class &) {})
@@ -71,4 +72,24 @@ void VRNRemoveSubRepresentationCmd::doNotify()
 {
     doNotifyItemsWithAffectedKeyPaths({KPLSubRepresentationsKey});
     VRNModelCommand::doNotify();
+}
+
+bool VRNRemoveSubRepresentationCmd::processRemovalOf(const KPLRepresentationPtr &representation,
+                                                     bool willBeDeleted, platform::Error *error)
+{
+    const KPLObjectPtr container =
+        representation ? VRNRepresentationContainer::enclosingContainerOf(*representation)
+                       : nullptr;
+    if (!container)
+        return VRNRefuseCommandArgument(error, staticClass().name(),
+                                        QStringLiteral("representation"),
+                                        QStringLiteral("it is in no container"));
+    const qint64 index = VRNRepresentationContainer(container).indexOf(representation.get());
+    return VRNAppKit::createAndProcessCommandOfClass(
+        staticClass(),
+        [&](const VRNCommandPtr &command, platform::Error *prepareError) {
+            return std::static_pointer_cast<VRNRemoveSubRepresentationCmd>(command)
+                ->prepareWithDestination(container, index, willBeDeleted, prepareError);
+        },
+        error);
 }

@@ -21,6 +21,12 @@ class VRNRemoveSubRepresentationCmd : public VRNModelCommand
     bool prepareWithDestination(const KPLObjectPtr &container, qint64 index, bool willBeDeleted,
                                 platform::Error *error);
 
+    // Creates and processes a command that removes the representation from
+    // the container that holds it; false with an error naming "representation"
+    // when it is in none.
+    static bool processRemovalOf(const KPLRepresentationPtr &representation, bool willBeDeleted,
+                                 platform::Error *error);
+
     KPLRepresentationPtr representation() const { return m_representation; }
     qint64 representationIndex() const { return m_index; }
     bool willBeDeleted() const { return m_willBeDeleted; }

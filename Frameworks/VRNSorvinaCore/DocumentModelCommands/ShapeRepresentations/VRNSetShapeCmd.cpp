@@ -2,6 +2,8 @@
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 
+#include "Commands/ApplicationCommands.h"
+
 PLATFORM_DEFINE_CLASS(VRNSetShapeCmd, [](platform::Class &) {})
 
 QString VRNSetShapeCmd::defaultName()
@@ -69,4 +71,17 @@ void VRNSetShapeCmd::doNotify()
 {
     doNotifyItemsWithAffectedKeyPaths({QStringLiteral("shape")});
     VRNModelCommand::doNotify();
+}
+
+bool VRNSetShapeCmd::processWithShape(const std::shared_ptr<KPLVectorShape> &shape,
+                                      const QList<KPLShapeRepresentationPtr> &frames,
+                                      platform::Error *error)
+{
+    return VRNAppKit::createAndProcessCommandOfClass(
+        staticClass(),
+        [&](const VRNCommandPtr &command, platform::Error *prepareError) {
+            return std::static_pointer_cast<VRNSetShapeCmd>(command)->prepareWithShape(
+                shape, frames, prepareError);
+        },
+        error);
 }

@@ -23,6 +23,11 @@ class VRNSetShapeCmd : public VRNModelCommand
     bool prepareWithShape(const std::shared_ptr<KPLVectorShape> &shape,
                           const QList<KPLShapeRepresentationPtr> &frames, platform::Error *error);
 
+    // Creates, prepares and processes a command.
+    static bool processWithShape(const std::shared_ptr<KPLVectorShape> &shape,
+                                 const QList<KPLShapeRepresentationPtr> &frames,
+                                 platform::Error *error);
+
     bool doCommand(platform::Error *error) override;
     bool undo(platform::Error *error) override;
     bool redo(platform::Error *error) override;

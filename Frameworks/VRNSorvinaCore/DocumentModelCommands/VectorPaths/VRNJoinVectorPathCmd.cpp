@@ -2,12 +2,10 @@
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
 
 #include "AppKitExtensions/BezierPathConstruction.h"
 #include "AppKitExtensions/BezierPathEditing.h"
-#include "Commands/ApplicationCommands.h"
 
 #include <cmath>
 
@@ -319,30 +317,12 @@ bool VRNJoinVectorPathCmd::processFollowUpCommands(platform::Error *error)
     const QList<platform::ObjectPtr> frames = items();
     if (frames.size() < 2)
         return true;
-    for (qsizetype i = 1; i < frames.size(); ++i) {
-        const auto frame = std::dynamic_pointer_cast<KPLRepresentation>(frames.at(i));
-        const KPLObjectPtr container =
-            frame ? VRNRepresentationContainer::enclosingContainerOf(*frame) : nullptr;
-        if (!container)
-            return VRNRefuseCommandArgument(error, className(), QStringLiteral("descriptor"),
-                                            QStringLiteral("a frame is in no container"));
-        const qint64 index = VRNRepresentationContainer(container).indexOf(frame.get());
-        if (!VRNAppKit::createAndProcessCommandOfClass(
-                VRNRemoveSubRepresentationCmd::staticClass(),
-                [&](const VRNCommandPtr &command, platform::Error *prepareError) {
-                    return std::static_pointer_cast<VRNRemoveSubRepresentationCmd>(command)
-                        ->prepareWithDestination(container, index, true, prepareError);
-                },
-                error))
+    for (qsizetype i = 1; i < frames.size(); ++i)
+        if (!VRNRemoveSubRepresentationCmd::processRemovalOf(
+                std::dynamic_pointer_cast<KPLRepresentation>(frames.at(i)), true, error))
             return false;
-    }
-    const auto first = std::dynamic_pointer_cast<KPLShapeRepresentation>(frames.first());
-    return VRNAppKit::createAndProcessCommandOfClass(
-        VRNSetShapeCmd::staticClass(),
-        [&](const VRNCommandPtr &command, platform::Error *prepareError) {
-            return std::static_pointer_cast<VRNSetShapeCmd>(command)->prepareWithShape(
-                m_newVectorShape, {first}, prepareError);
-        },
+    return VRNSetShapeCmd::processWithShape(
+        m_newVectorShape, {std::dynamic_pointer_cast<KPLShapeRepresentation>(frames.first())},
         error);
 }
 

@@ -1,6 +1,7 @@
 #include "CommandFixture.h"
 
 #include "DocumentModelCommands/VectorPaths/VRNJoinVectorPathCmd.h"
+#include "DocumentModelCommands/VectorPaths/VRNMakeCompoundPathCmd.h"
 
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
@@ -150,4 +151,34 @@ TEST(JoinCommands, AFailingFollowUpTakesTheJoinBackAndRegistersNothing)
     EXPECT_EQ(first->shape(), shapeBefore);
     EXPECT_EQ(fixture.archive(), before);
     EXPECT_FALSE(fixture.undoManager()->canUndo());
+}
+
+TEST(JoinCommands, ACompoundPathOfThreeFramesUndoesInOneStep)
+{
+    CommandFixture fixture;
+    const QByteArray before = fixture.archive();
+    const QList<KPLShapeRepresentationPtr> three{fixture.frames.at(1), fixture.frames.at(3),
+                                                 fixture.frames.at(4)};
+    ASSERT_TRUE(
+        fixture.process<VRNMakeCompoundPathCmd>([&](VRNMakeCompoundPathCmd &c, platform::Error *e) {
+            return c.prepareWithShapeRepresentations(three, e);
+        }));
+    EXPECT_EQ(fixture.board->subRepresentationCount(), 4);
+    int moves = 0;
+    const platform::BezierPath &combined = fixture.frames.at(1)->shape()->bezierPath();
+    for (int i = 0; i < combined.elementCount(); ++i)
+        moves += combined.elementAt(i) == platform::PathElement::MoveTo ? 1 : 0;
+    EXPECT_EQ(moves, 3);
+    EXPECT_EQ(fixture.undoManager()->undoActionName(), QStringLiteral("Make Compound Path"));
+    fixture.undo();
+    EXPECT_EQ(fixture.archive(), before);
+    EXPECT_FALSE(fixture.undoManager()->canUndo());
+
+    platform::Error error;
+    EXPECT_FALSE(fixture.process<VRNMakeCompoundPathCmd>(
+        [&](VRNMakeCompoundPathCmd &c, platform::Error *e) {
+            return c.prepareWithShapeRepresentations({fixture.frames.at(0)}, e);
+        },
+        &error));
+    EXPECT_FALSE(error.isNull());
 }
