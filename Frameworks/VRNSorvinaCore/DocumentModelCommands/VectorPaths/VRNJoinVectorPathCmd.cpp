@@ -1,8 +1,6 @@
 #include "VRNJoinVectorPathCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
-#include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
 
 #include "AppKitExtensions/BezierPathConstruction.h"
 #include "AppKitExtensions/BezierPathEditing.h"
@@ -229,7 +227,7 @@ bool VRNJoinVectorPathCmd::prepareWithElementSelectionDescriptor(
 
 bool VRNJoinVectorPathCmd::verifyArguments(platform::Error *error)
 {
-    return VRNFollowUpCommand::verifyArguments(error) && !items().isEmpty();
+    return VRNOutlineMergeCmd::verifyArguments(error) && !items().isEmpty();
 }
 
 KPLVectorShapePtr VRNJoinVectorPathCmd::joinedShape(platform::Error *error) const
@@ -288,46 +286,4 @@ bool VRNJoinVectorPathCmd::doDirectModifications(platform::Error *error)
     if (!m_newVectorShape)
         return false;
     return redoDirectModifications(error);
-}
-
-bool VRNJoinVectorPathCmd::undoDirectModifications(platform::Error *)
-{
-    const auto frame = items().isEmpty()
-                           ? nullptr
-                           : std::dynamic_pointer_cast<KPLShapeRepresentation>(items().first());
-    if (!frame || !m_oldVectorShape)
-        return false;
-    frame->setShape(m_oldVectorShape);
-    return true;
-}
-
-bool VRNJoinVectorPathCmd::redoDirectModifications(platform::Error *)
-{
-    const auto frame = items().isEmpty()
-                           ? nullptr
-                           : std::dynamic_pointer_cast<KPLShapeRepresentation>(items().first());
-    if (!frame || !m_newVectorShape)
-        return false;
-    frame->setShape(m_newVectorShape);
-    return true;
-}
-
-bool VRNJoinVectorPathCmd::processFollowUpCommands(platform::Error *error)
-{
-    const QList<platform::ObjectPtr> frames = items();
-    if (frames.size() < 2)
-        return true;
-    for (qsizetype i = 1; i < frames.size(); ++i)
-        if (!VRNRemoveSubRepresentationCmd::processRemovalOf(
-                std::dynamic_pointer_cast<KPLRepresentation>(frames.at(i)), true, error))
-            return false;
-    return VRNSetShapeCmd::processWithShape(
-        m_newVectorShape, {std::dynamic_pointer_cast<KPLShapeRepresentation>(frames.first())},
-        error);
-}
-
-void VRNJoinVectorPathCmd::doNotify()
-{
-    doNotifyItemsWithAffectedKeyPaths({QStringLiteral("shape")});
-    VRNFollowUpCommand::doNotify();
 }

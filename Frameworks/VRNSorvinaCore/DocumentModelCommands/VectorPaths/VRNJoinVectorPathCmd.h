@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DocumentModelCommands/Generic/VRNFollowUpCommand.h"
+#include "VRNOutlineMergeCmd.h"
 
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorPath/KPLVectorPathElementSelectionDescriptor.h"
@@ -16,9 +16,9 @@
 // by the first do and kept. Joining two frames removes the second frame and
 // sets the joined outline on the first through follow-up commands, undone
 // in the same step; if one of them fails, everything is taken back.
-class VRNJoinVectorPathCmd : public VRNFollowUpCommand
+class VRNJoinVectorPathCmd : public VRNOutlineMergeCmd
 {
-    PLATFORM_OBJECT(VRNJoinVectorPathCmd, VRNFollowUpCommand)
+    PLATFORM_OBJECT(VRNJoinVectorPathCmd, VRNOutlineMergeCmd)
 
     VRNJoinVectorPathCmd() = default;
 
@@ -35,7 +35,6 @@ class VRNJoinVectorPathCmd : public VRNFollowUpCommand
     void setJoinType(quint64 type) { m_joinType = type; }
     double joinTolerance() const { return m_joinTolerance; }
     void setJoinTolerance(double tolerance) { m_joinTolerance = tolerance; }
-    KPLVectorShapePtr newVectorShape() const { return m_newVectorShape; }
 
     // The path with its last point joined to the first point of the other,
     // or none when either is closed or the points are no open ends.
@@ -49,20 +48,14 @@ class VRNJoinVectorPathCmd : public VRNFollowUpCommand
                                                             double tolerance);
 
     bool verifyArguments(platform::Error *error) override;
-    void doNotify() override;
 
 protected:
     bool doDirectModifications(platform::Error *error) override;
-    bool undoDirectModifications(platform::Error *error) override;
-    bool redoDirectModifications(platform::Error *error) override;
-    bool processFollowUpCommands(platform::Error *error) override;
 
 private:
     KPLVectorShapePtr joinedShape(platform::Error *error) const;
 
     KPLVectorPathElementSelectionDescriptor m_descriptor;
-    KPLVectorShapePtr m_oldVectorShape;
-    KPLVectorShapePtr m_newVectorShape;
     quint64 m_joinType = 0;
     double m_joinTolerance = 2.0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DocumentModelCommands/Generic/VRNFollowUpCommand.h"
+#include "VRNOutlineMergeCmd.h"
 
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
@@ -10,9 +10,9 @@
 // frame's coordinates) and removes the other frames, through follow-up
 // commands undone in the same step. If one of them fails, everything is
 // taken back and nothing is registered.
-class VRNMakeCompoundPathCmd : public VRNFollowUpCommand
+class VRNMakeCompoundPathCmd : public VRNOutlineMergeCmd
 {
-    PLATFORM_OBJECT(VRNMakeCompoundPathCmd, VRNFollowUpCommand)
+    PLATFORM_OBJECT(VRNMakeCompoundPathCmd, VRNOutlineMergeCmd)
 
     VRNMakeCompoundPathCmd() = default;
 
@@ -23,20 +23,7 @@ class VRNMakeCompoundPathCmd : public VRNFollowUpCommand
     // frames or a frame without an outline.
     bool prepareWithShapeRepresentations(const QList<KPLShapeRepresentationPtr> &frames,
                                          platform::Error *error);
-    KPLVectorShapePtr vectorShape() const { return m_newVectorShape; }
-
-    void doNotify() override;
 
 protected:
     bool doDirectModifications(platform::Error *error) override;
-    bool undoDirectModifications(platform::Error *error) override;
-    bool redoDirectModifications(platform::Error *error) override;
-    bool processFollowUpCommands(platform::Error *error) override;
-
-private:
-    KPLShapeRepresentationPtr firstFrame() const;
-    QList<KPLShapeRepresentationPtr> shapeItems() const;
-
-    KPLVectorShapePtr m_oldVectorShape;
-    KPLVectorShapePtr m_newVectorShape;
 };
