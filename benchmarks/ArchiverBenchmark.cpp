@@ -1,4 +1,6 @@
 // Archiving and unarchiving 100,000 small objects, on one thread.
+#include "SteadyFigure.h"
+
 #include "Foundation/Coding.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -83,7 +85,7 @@ void BM_Archive(benchmark::State &state)
         double(ObjectCount) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes"] = double(size);
 }
-BENCHMARK(BM_Archive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Archive)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void BM_Unarchive(benchmark::State &state)
 {
@@ -100,7 +102,7 @@ void BM_Unarchive(benchmark::State &state)
     state.counters["objects/s"] = benchmark::Counter(
         double(ObjectCount) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Unarchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Unarchive)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

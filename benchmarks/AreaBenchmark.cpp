@@ -1,6 +1,8 @@
 // Boolean operations on two closed outlines of 1,000 cubic segments each: the
 // exact area engine and the polygon clipper.
 
+#include "SteadyFigure.h"
+
 #include "AppKit/Area/VRNBezierArea.h"
 #include "AppKitExtensions/BezierPathClipper.h"
 
@@ -60,7 +62,7 @@ void exactUnion(benchmark::State &state)
         benchmark::DoNotOptimize(area.bezierPath());
     }
 }
-BENCHMARK(exactUnion)->Unit(benchmark::kMillisecond);
+BENCHMARK(exactUnion)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void exactIntersection(benchmark::State &state)
 {
@@ -70,7 +72,7 @@ void exactIntersection(benchmark::State &state)
         benchmark::DoNotOptimize(area.bezierPath());
     }
 }
-BENCHMARK(exactIntersection)->Unit(benchmark::kMillisecond);
+BENCHMARK(exactIntersection)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 // The operation alone, on areas built beforehand.
 void exactUnionOfAreas(benchmark::State &state)
@@ -84,7 +86,7 @@ void exactUnionOfAreas(benchmark::State &state)
         state.counters["pieces"] = static_cast<double>(area.curves().size());
     }
 }
-BENCHMARK(exactUnionOfAreas)->Unit(benchmark::kMillisecond);
+BENCHMARK(exactUnionOfAreas)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void exactIntersectionOfAreas(benchmark::State &state)
 {
@@ -97,21 +99,21 @@ void exactIntersectionOfAreas(benchmark::State &state)
         state.counters["pieces"] = static_cast<double>(area.curves().size());
     }
 }
-BENCHMARK(exactIntersectionOfAreas)->Unit(benchmark::kMillisecond);
+BENCHMARK(exactIntersectionOfAreas)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void clipperUnion(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(VRNAppKit::bezierPathByUnionWithPath(first(), second()));
 }
-BENCHMARK(clipperUnion)->Unit(benchmark::kMillisecond);
+BENCHMARK(clipperUnion)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void clipperIntersection(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(VRNAppKit::bezierPathByIntersectingPath(first(), second()));
 }
-BENCHMARK(clipperIntersection)->Unit(benchmark::kMillisecond);
+BENCHMARK(clipperIntersection)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

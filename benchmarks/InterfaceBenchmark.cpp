@@ -1,6 +1,8 @@
 // Interaction costs the user feels while dragging: an event's way through the
 // window and the responder chain to a view's needs-display, and a full
 // repaint of a large view through Cairo into the window.
+#include "SteadyFigure.h"
+
 #include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 
@@ -113,7 +115,7 @@ void BM_DragEventToNeedsDisplay(benchmark::State &state)
     }
     QCoreApplication::processEvents();
 }
-BENCHMARK(BM_DragEventToNeedsDisplay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragEventToNeedsDisplay)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
 
 // The document view of an editor: clicks go on to the edit-mode manager
 // linked behind it.
@@ -183,7 +185,7 @@ void BM_DragEventThroughEditMode(benchmark::State &state)
     manager->inspectDocumentView(nullptr);
     QCoreApplication::processEvents();
 }
-BENCHMARK(BM_DragEventThroughEditMode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragEventThroughEditMode)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
 
 void BM_Repaint1600x1200(benchmark::State &state)
 {
@@ -196,7 +198,7 @@ void BM_Repaint1600x1200(benchmark::State &state)
     state.counters["pixels"] = double(setup.document->visibleRect().size.width *
                                       setup.document->visibleRect().size.height);
 }
-BENCHMARK(BM_Repaint1600x1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint1600x1200)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 // The cost of notifying setters: unobserved (the common case for model
 // objects), observed directly, and observed through a key path.
+#include "SteadyFigure.h"
+
 #include "Runtime/Object.h"
 
 #include <benchmark/benchmark.h>
@@ -52,7 +54,7 @@ void UnobservedSetter(benchmark::State &state)
         counter->setCount(++i);
     benchmark::DoNotOptimize(counter->count());
 }
-BENCHMARK(UnobservedSetter);
+BENCHMARK(UnobservedSetter)->Apply(steadyFigure);
 
 void ObservedSetter(benchmark::State &state)
 {
@@ -66,7 +68,7 @@ void ObservedSetter(benchmark::State &state)
         counter->setCount(++i);
     counter->removeObserver(&sink, "count");
 }
-BENCHMARK(ObservedSetter);
+BENCHMARK(ObservedSetter)->Apply(steadyFigure);
 
 void ObservedThroughKeyPath(benchmark::State &state)
 {
@@ -80,7 +82,7 @@ void ObservedThroughKeyPath(benchmark::State &state)
         leaf->setCount(++i);
     root->removeObserver(&sink, "next.count");
 }
-BENCHMARK(ObservedThroughKeyPath);
+BENCHMARK(ObservedThroughKeyPath)->Apply(steadyFigure);
 
 } // namespace
 

@@ -3,6 +3,8 @@
 // 10,000 nodes, and announcing 10,000 property changes made in one bracket.
 // Figures to reach: 500,000 objects per second each way, 20 ms for the copy,
 // 10 ms for the announcement.
+#include "SteadyFigure.h"
+
 #include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentModel/KPLList/KPLList.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
@@ -142,7 +144,7 @@ void BM_ArchiveDocument(benchmark::State &state)
         benchmark::DoNotOptimize(VRNKeyedArchiver::archivedDataWithRootObject(root, document));
     state.SetItemsProcessed(state.iterations() * ArchiveObjects);
 }
-BENCHMARK(BM_ArchiveDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveDocument)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void BM_UnarchiveDocument(benchmark::State &state)
 {
@@ -164,7 +166,7 @@ void BM_UnarchiveDocument(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * ArchiveObjects);
 }
-BENCHMARK(BM_UnarchiveDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnarchiveDocument)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void BM_DeepCopy(benchmark::State &state)
 {
@@ -179,7 +181,7 @@ void BM_DeepCopy(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK(BM_DeepCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepCopy)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 // 10,000 frames changed inside one bracket of their page's command: each
 // setter records its flag, each frame processes once when the bracket
@@ -220,7 +222,12 @@ void BM_AnnounceChangesInOneBracket(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * frames.size());
 }
 // Argument 0 measures the bracket alone, 1 with the announcement.
-BENCHMARK(BM_AnnounceChangesInOneBracket)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnnounceChangesInOneBracket)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 // The PDF writer: a 100-page PDF of paths, text and images; 500 A4 pages of
 // CMYK rectangles; and the PDF syntax reader taking a long token in pieces.
+#include "SteadyFigure.h"
+
 #include "VRNPDFCreationListener/VRNPDFSyntaxReader.h"
 
 #include "Graphics/GlyphRun.h"
@@ -119,9 +121,9 @@ void BM_HundredPagePDF(benchmark::State &state)
 }
 
 // 500 A4 pages, each of 50 rectangles filled and stroked in CMYK: what a
-// long document of simple pages costs beyond its content. One export per run
-// of the program, as a user's first export (later ones find the allocator
-// grown): run with --benchmark_filter=RectanglePages.
+// long document of simple pages costs beyond its content. Measured over
+// several exports after the warm-up: a process's first export costs more
+// (it grows the allocator), and a single one gives no steady figure.
 void BM_RectanglePages(benchmark::State &state)
 {
     constexpr int Pages = 500, Rectangles = 50;
@@ -190,7 +192,7 @@ void BM_SyntaxReaderLongToken(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_HundredPagePDF)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RectanglePages)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SyntaxReaderLongToken)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HundredPagePDF)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+BENCHMARK(BM_RectanglePages)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+BENCHMARK(BM_SyntaxReaderLongToken)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 BENCHMARK_MAIN();

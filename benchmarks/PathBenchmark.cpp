@@ -1,5 +1,7 @@
 // Arc length of a long path of cubic segments and hit-testing against it.
 
+#include "SteadyFigure.h"
+
 #include "AppKitExtensions/BezierPathHitTesting.h"
 #include "AppKitExtensions/BezierPathMeasurement.h"
 
@@ -28,7 +30,7 @@ void lengthOfTenThousandCubics(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(VRNAppKit::length(path));
 }
-BENCHMARK(lengthOfTenThousandCubics)->Unit(benchmark::kMillisecond);
+BENCHMARK(lengthOfTenThousandCubics)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void elementHitOnTenThousandCubics(benchmark::State &state)
 {
@@ -40,7 +42,7 @@ void elementHitOnTenThousandCubics(benchmark::State &state)
         benchmark::DoNotOptimize(VRNAppKit::elementHitByPoint(path, p, 4, &t));
     }
 }
-BENCHMARK(elementHitOnTenThousandCubics)->Unit(benchmark::kMillisecond);
+BENCHMARK(elementHitOnTenThousandCubics)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void partcodeHitOnTenThousandCubics(benchmark::State &state)
 {
@@ -49,7 +51,7 @@ void partcodeHitOnTenThousandCubics(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(VRNAppKit::partcodeHitByPoint(path, p, 4));
 }
-BENCHMARK(partcodeHitOnTenThousandCubics)->Unit(benchmark::kMillisecond);
+BENCHMARK(partcodeHitOnTenThousandCubics)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

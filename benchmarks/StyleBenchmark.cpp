@@ -2,6 +2,8 @@
 // 1600 x 1200 page, each filled, stroked through a stroke rasterizer group
 // and shadowed through a shadow group, into a Cairo image (screen drawing,
 // shadow images cached per frame) and into our PDF writer.
+#include "SteadyFigure.h"
+
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLView/KPLRenderingContext.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
@@ -113,7 +115,7 @@ void BM_StylesIntoCairo(benchmark::State &state)
         scene().draw(context, 0);
     }
 }
-BENCHMARK(BM_StylesIntoCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StylesIntoCairo)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void BM_StylesIntoPDF(benchmark::State &state)
 {
@@ -128,7 +130,7 @@ void BM_StylesIntoPDF(benchmark::State &state)
         benchmark::DoNotOptimize(data.size());
     }
 }
-BENCHMARK(BM_StylesIntoPDF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StylesIntoPDF)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

@@ -6,6 +6,8 @@
 // cost of layout on top of shaping is known. Peak memory is reported as the
 // counter "peakMiB", the hyphens made as "hyphenatedLines".
 
+#include "SteadyFigure.h"
+
 #include "Foundation/Bundle.h"
 #include "Runtime/Error.h"
 #include "Text/FontCache.h"
@@ -171,7 +173,7 @@ void BM_LayoutThroughLinkedContainers(benchmark::State &state)
     state.counters["hyphenatedLines"] = double(hyphenated);
     state.counters["peakMiB"] = peakMiB();
 }
-BENCHMARK(BM_LayoutThroughLinkedContainers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LayoutThroughLinkedContainers)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void BM_BareHarfBuzzShaping(benchmark::State &state)
 {
@@ -193,7 +195,7 @@ void BM_BareHarfBuzzShaping(benchmark::State &state)
     }
     hb_buffer_destroy(buffer);
 }
-BENCHMARK(BM_BareHarfBuzzShaping)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareHarfBuzzShaping)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

@@ -4,6 +4,8 @@
 // the platform path), editing their elements, and joining two overlapping
 // areas, 50 paths to a page. The model's own figures to reach are 1,000,000 objects per second
 // each way for archiving; the counters give paths per second.
+#include "SteadyFigure.h"
+
 #include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentModel/KPLVectorPath/KPLVectorPath.h"
 
@@ -41,7 +43,7 @@ void BM_MakeRectanglePaths(benchmark::State &state)
         benchmark::DoNotOptimize(makePaths());
     state.SetItemsProcessed(state.iterations() * pathCount);
 }
-BENCHMARK(BM_MakeRectanglePaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeRectanglePaths)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void BM_ArchivePaths(benchmark::State &state)
 {
@@ -50,7 +52,7 @@ void BM_ArchivePaths(benchmark::State &state)
         benchmark::DoNotOptimize(platform::KeyedArchiver::archivedData(root));
     state.SetItemsProcessed(state.iterations() * pathCount);
 }
-BENCHMARK(BM_ArchivePaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchivePaths)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void BM_UnarchivePaths(benchmark::State &state)
 {
@@ -67,7 +69,7 @@ void BM_UnarchivePaths(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * pathCount);
 }
-BENCHMARK(BM_UnarchivePaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnarchivePaths)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 // Insert and remove one element of a 200-element outline in shown
 // coordinates (each rebuilds the path).
@@ -84,7 +86,7 @@ void BM_InsertAndRemoveElement(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }
-BENCHMARK(BM_InsertAndRemoveElement)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertAndRemoveElement)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
 
 void BM_UnionOfTwoOvals(benchmark::State &state)
 {
@@ -97,7 +99,7 @@ void BM_UnionOfTwoOvals(benchmark::State &state)
         benchmark::DoNotOptimize(path->elementCount());
     }
 }
-BENCHMARK(BM_UnionOfTwoOvals)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnionOfTwoOvals)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 
 namespace documentfuzzing {
 
@@ -150,36 +151,68 @@ void registerTextClasses()
     (void)registered;
 }
 
-int decodeDocumentArchive(const uint8_t *bytes, size_t size)
+namespace {
+
+using Decoder = std::function<platform::ObjectPtr(const QByteArray &, platform::Error *)>;
+using Encoder = std::function<QByteArray(const platform::ObjectPtr &)>;
+
+// A root object or an error (aborting when decoding fails without one);
+// what was opened saves without an exception and opens again.
+int decodeAndRoundTrip(const uint8_t *bytes, size_t size, const char *path, const Decoder &decode,
+                       const Encoder &encode)
 {
     const QByteArray data(reinterpret_cast<const char *>(bytes), qsizetype(size));
-    // What the archive is read into: the document the unarchiver carries.
-    const auto document = platform::create<KPLData>();
     platform::Error error;
-    const platform::ObjectPtr root =
-        VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error);
+    const platform::ObjectPtr root = decode(data, &error);
     if (!root) {
         if (error.isNull()) {
-            std::fprintf(stderr, "decoding failed without an error\n");
+            std::fprintf(stderr, "%s: decoding failed without an error\n", path);
             std::abort();
         }
         return 0;
     }
-    // What was opened saves without an exception and opens again.
     QByteArray again;
     try {
-        again = VRNKeyedArchiver::archivedDataWithRootObject(root, document);
+        again = encode(root);
     } catch (const std::exception &exception) {
-        std::fprintf(stderr, "archiving what was decoded threw: %s\n", exception.what());
+        std::fprintf(stderr, "%s: archiving what was decoded threw: %s\n", path, exception.what());
         std::abort();
     }
     platform::Error againError;
-    if (!VRNKeyedUnarchiver::unarchiveObjectWithData(again, document, &againError)) {
-        std::fprintf(stderr, "what was decoded and archived again does not decode: %s\n",
+    if (!decode(again, &againError)) {
+        std::fprintf(stderr, "%s: what was decoded and archived again does not decode: %s\n", path,
                      qPrintable(againError.localizedFailureReason()));
         std::abort();
     }
     return 0;
+}
+
+} // namespace
+
+int decodeDocumentArchive(const uint8_t *bytes, size_t size)
+{
+    // What the archive is read into: the document the unarchiver carries.
+    const auto document = platform::create<KPLData>();
+    return decodeAndRoundTrip(
+        bytes, size, "document",
+        [&document](const QByteArray &data, platform::Error *error) {
+            return VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, error);
+        },
+        [&document](const platform::ObjectPtr &root) {
+            return VRNKeyedArchiver::archivedDataWithRootObject(root, document);
+        });
+}
+
+int decodeDefaultArchive(const uint8_t *bytes, size_t size)
+{
+    return decodeAndRoundTrip(
+        bytes, size, "default",
+        [](const QByteArray &data, platform::Error *error) {
+            return VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(data, error);
+        },
+        [](const platform::ObjectPtr &root) {
+            return VRNKeyedArchiver::archivedDefaultDataWithRootObject(root);
+        });
 }
 
 } // namespace documentfuzzing

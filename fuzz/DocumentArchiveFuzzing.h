@@ -26,6 +26,11 @@ void registerTextClasses();
 // gave again, which must not throw, and decodes that again, which must work.
 int decodeDocumentArchive(const uint8_t *bytes, size_t size);
 
+// The same through the default archive path, the one the default-styles file
+// is read by (no document): a root object or an error, and what it gave
+// archives and decodes again.
+int decodeDefaultArchive(const uint8_t *bytes, size_t size);
+
 // The name of the sample cell class and of the sample field generator.
 extern const char *const sampleCellClassName;
 extern const char *const sampleGeneratorClassName;

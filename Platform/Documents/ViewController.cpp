@@ -45,10 +45,27 @@ void ViewController::setView(const std::shared_ptr<View> &view)
         view->setViewController(std::static_pointer_cast<Responder>(self()));
 }
 
+QVariant ViewController::representedObject() const
+{
+    if (auto object = m_weakRepresentedObject.lock())
+        return toVariant(object);
+    return m_representedObject;
+}
+
 void ViewController::setRepresentedObject(const QVariant &object)
 {
     willChangeValueForKey(QStringLiteral("representedObject"));
     m_representedObject = object;
+    m_weakRepresentedObject.reset();
+    didChangeValueForKey(QStringLiteral("representedObject"));
+    representedObjectDidChange();
+}
+
+void ViewController::setWeakRepresentedObject(const ObjectPtr &object)
+{
+    willChangeValueForKey(QStringLiteral("representedObject"));
+    m_representedObject = QVariant();
+    m_weakRepresentedObject = object;
     didChangeValueForKey(QStringLiteral("representedObject"));
     representedObjectDidChange();
 }

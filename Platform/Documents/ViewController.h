@@ -27,9 +27,13 @@ class ViewController : public Responder
     bool isViewLoaded() const { return bool(m_view); }
 
     // What the view shows (an object or a value); observers of the key
-    // "representedObject" hear changes.
-    QVariant representedObject() const { return m_representedObject; }
+    // "representedObject" hear changes. setRepresentedObject keeps it;
+    // setWeakRepresentedObject links to an object weakly, for an object that
+    // owns this controller (a document owns its windows and their panes), so
+    // the represented object reads as null once that object is gone.
+    QVariant representedObject() const;
     void setRepresentedObject(const QVariant &object);
+    void setWeakRepresentedObject(const ObjectPtr &object);
 
     QString title() const { return m_title; }
     void setTitle(const QString &title) { m_title = title; }
@@ -43,6 +47,7 @@ protected:
 private:
     std::shared_ptr<View> m_view;
     QVariant m_representedObject;
+    std::weak_ptr<Object> m_weakRepresentedObject;
     QString m_title;
 };
 

@@ -29,9 +29,8 @@ constexpr int kMaximumSegmentsPerCurve = 4096;
 
 Point cubicPoint(const Point &p0, const Point &p1, const Point &p2, const Point &p3, double t)
 {
-    const double s = 1 - t;
-    const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
-    return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
+    const Point cubic[4] = {p0, p1, p2, p3};
+    return cubicPointAt(cubic, t);
 }
 
 // Parameters in (0, 1) where one coordinate of a cubic has a derivative of 0.
@@ -103,6 +102,34 @@ int windingOfLine(const Point &a, const Point &b, const Point &p)
 }
 
 } // namespace
+
+Point cubicPointAt(const Point cubic[4], double t)
+{
+    const double s = 1 - t;
+    const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
+    return {a * cubic[0].x + b * cubic[1].x + c * cubic[2].x + d * cubic[3].x,
+            a * cubic[0].y + b * cubic[1].y + c * cubic[2].y + d * cubic[3].y};
+}
+
+void splitCubicAt(const Point cubic[4], double t, Point left[4], Point right[4])
+{
+    const double s = 1 - t;
+    const Point p0 = cubic[0], p3 = cubic[3];
+    const Point l1 = cubic[0] * s + cubic[1] * t;
+    const Point r2 = cubic[2] * s + cubic[3] * t;
+    const Point m = cubic[1] * s + cubic[2] * t;
+    const Point l2 = l1 * s + m * t;
+    const Point r1 = m * s + r2 * t;
+    const Point mid = l2 * s + r1 * t;
+    left[0] = p0;
+    left[1] = l1;
+    left[2] = l2;
+    left[3] = mid;
+    right[0] = mid;
+    right[1] = r1;
+    right[2] = r2;
+    right[3] = p3;
+}
 
 double BezierPath::defaultFlatness()
 {
@@ -575,11 +602,10 @@ bool BezierPath::containsPoint(const Point &p) const
     return m_windingRule == WindingRule::EvenOdd ? (winding & 1) != 0 : winding != 0;
 }
 
-BezierPath BezierPath::bezierPathByFlatteningPath() const
+BezierPath BezierPath::bezierPathByFlatteningPath(double flatness) const
 {
     BezierPath result;
     result.copyAttributesFrom(*this);
-    const double flatness = defaultFlatness();
     Point current;
     const int n = elementCount();
     result.m_kinds.reserve(m_kinds.size());

@@ -36,9 +36,10 @@ public:
     static BezierPath withOvalInRect(const Rect &rect);
     static BezierPath withRoundedRect(const Rect &rect, double xRadius, double yRadius);
 
-    // Class-wide defaults, read when a path is created (flatness also when a
-    // path is flattened: bezierPathByFlatteningPath uses the class-wide value).
-    // Callers that change one for a single operation restore it afterwards.
+    // Class-wide defaults, read when a path is created (flatness also by
+    // bezierPathByFlatteningPath without an argument). They are settings of the
+    // program, not arguments: an operation that needs another flatness passes it
+    // to bezierPathByFlatteningPath instead of switching the class-wide one.
     static double defaultFlatness();
     static void setDefaultFlatness(double flatness);
     static double defaultLineWidth();
@@ -119,9 +120,15 @@ public:
     Rect controlPointBounds() const;
     // Inside by the path's winding rule; open subpaths count as closed.
     bool containsPoint(const Point &p) const;
-    // Curves replaced by line-tos deviating at most the class-wide default
-    // flatness from them. The attributes are kept.
-    BezierPath bezierPathByFlatteningPath() const;
+    // Curves replaced by line-tos deviating at most flatness (in the path's
+    // units; a flatness of 0 or less, or not a number, counts as the finest
+    // one) from them. The attributes are kept.
+    BezierPath bezierPathByFlatteningPath(double flatness) const;
+    // With the class-wide default flatness.
+    BezierPath bezierPathByFlatteningPath() const
+    {
+        return bezierPathByFlatteningPath(defaultFlatness());
+    }
     // The same drawing run backwards: the subpaths in reverse order, each
     // starting where it ended; closed subpaths stay closed.
     BezierPath bezierPathByReversingPath() const;
@@ -170,6 +177,14 @@ private:
     std::vector<double> m_dashPattern;
     double m_dashPhase = 0;
 };
+
+// One cubic segment: start, first control point, second control point, end.
+// The one place where cubics are evaluated and split; the path, its
+// measurement and its editing all use these.
+Point cubicPointAt(const Point cubic[4], double t);
+// Splits the cubic at parameter t by de Casteljau: left runs from the start to
+// the point at t, right from there to the end (both may alias nothing of cubic).
+void splitCubicAt(const Point cubic[4], double t, Point left[4], Point right[4]);
 
 } // namespace platform
 

@@ -1,5 +1,7 @@
 #include "Geometry/GeometryStrings.h"
 
+#include <QLocale>
+
 #include <QString>
 
 namespace platform::detail {
@@ -8,7 +10,10 @@ QString geometryNumber(double v)
 {
     if (v == 0)
         v = 0; // no "-0"
-    return QString::number(v, 'g', 12);
+    // The shortest digits that read back as the very same double, so that
+    // geometry written as a string (archives keep points, sizes and
+    // rectangles so) comes back bit for bit; "1.5" stays "1.5".
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 // The numbers of a string in order, read leniently; at most `count` of them.

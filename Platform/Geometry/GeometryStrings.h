@@ -7,7 +7,7 @@
 // Shared by the string forms of points, sizes and rectangles.
 namespace platform::detail {
 
-// The shortest form of a number, never "-0".
+// The shortest form of a number that reads back exactly, never "-0".
 QString geometryNumber(double v);
 
 // The first `count` numbers of a string in order, whatever stands between

@@ -4,6 +4,8 @@
 #include "Interface/Window.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -30,6 +32,36 @@ std::vector<CursorPtr> &stack()
 CursorPtr shape(Qt::CursorShape shape)
 {
     return std::make_shared<Cursor>(QCursor(shape));
+}
+
+// A 16-point image: a horizontal bar across the middle and an arrow away
+// from it, up or down, drawn in black with a white outline.
+QImage barArrowImage(bool up, int scale)
+{
+    QImage image(16 * scale, 16 * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    const double direction = up ? -1 : 1;
+    QPainterPath path;
+    path.addRect(QRectF(1, 7, 14, 2));
+    const double base = up ? 7 : 9;
+    QPolygonF arrow;
+    arrow << QPointF(8, base + direction * 6) << QPointF(3.5, base + direction * 2)
+          << QPointF(6.5, base + direction * 2) << QPointF(6.5, base) << QPointF(9.5, base)
+          << QPointF(9.5, base + direction * 2) << QPointF(12.5, base + direction * 2);
+    path.addPolygon(arrow);
+    path.closeSubpath();
+    path.setFillRule(Qt::WindingFill);
+    painter.strokePath(path, QPen(Qt::white, 2));
+    painter.fillPath(path, Qt::black);
+    return image;
+}
+
+CursorPtr barArrowCursor(bool up)
+{
+    return std::make_shared<Cursor>(barArrowImage(up, 1), barArrowImage(up, 2), Point(8, 8));
 }
 
 QWidget *cursorWidget()
@@ -81,6 +113,18 @@ STANDARD_CURSOR(operationNotAllowedCursor, Qt::ForbiddenCursor)
 STANDARD_CURSOR(dragCopyCursor, Qt::DragCopyCursor)
 
 #undef STANDARD_CURSOR
+
+CursorPtr Cursor::resizeUpCursor()
+{
+    static CursorPtr cursor = barArrowCursor(true);
+    return cursor;
+}
+
+CursorPtr Cursor::resizeDownCursor()
+{
+    static CursorPtr cursor = barArrowCursor(false);
+    return cursor;
+}
 
 void Cursor::set() const
 {

@@ -32,6 +32,10 @@ public:
     static CursorPtr closedHandCursor();
     static CursorPtr resizeLeftRightCursor();
     static CursorPtr resizeUpDownCursor();
+    // A bar with one arrow: what a divider shows at its lower limit (it can
+    // only go up) and at its upper limit (it can only go down).
+    static CursorPtr resizeUpCursor();
+    static CursorPtr resizeDownCursor();
     static CursorPtr operationNotAllowedCursor();
     static CursorPtr dragCopyCursor();
 

@@ -35,7 +35,10 @@ bool qtIsGone()
 
 MenuItem::~MenuItem()
 {
-    if (!qtIsGone())
+    // After Qt has gone an action still shown in a menu or a widget is left
+    // to Qt; one that stands nowhere (the item of a pop-up button, or of a
+    // menu already gone) is ours alone and freed with the item.
+    if (!qtIsGone() || (m_action && m_action->associatedObjects().isEmpty()))
         delete m_action.data();
 }
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QToolBar>
+#include <QWidget>
 #include <QWidgetAction>
 
 #include <cmath>
@@ -35,10 +36,24 @@ QAction *ToolbarItem::qAction() const
         auto *action = new QWidgetAction(nullptr);
         action->setText(m_label);
         action->setIcon(m_icon);
-        // The toolbar lays the view out at the size of its frame.
-        m_view->widget()->setFixedSize(int(std::ceil(m_view->frame().size.width)),
-                                       int(std::ceil(m_view->frame().size.height)));
-        m_view->widget()->show();
+        QWidget *widget = m_view->widget();
+        const QSize frame(int(std::ceil(m_view->frame().size.width)),
+                          int(std::ceil(m_view->frame().size.height)));
+        if (m_minSize == Size() && m_maxSize == Size()) {
+            // The toolbar lays the view out at the size of its frame.
+            widget->setFixedSize(frame);
+        } else {
+            const auto bound = [](double extent, int unbounded) {
+                return extent > 0 ? int(std::ceil(extent)) : unbounded;
+            };
+            const QSize minimum(bound(m_minSize.width, 0), bound(m_minSize.height, 0));
+            const QSize maximum(bound(m_maxSize.width, QWIDGETSIZE_MAX),
+                                bound(m_maxSize.height, QWIDGETSIZE_MAX));
+            widget->setMinimumSize(minimum);
+            widget->setMaximumSize(maximum.expandedTo(minimum));
+            widget->resize(frame.expandedTo(minimum).boundedTo(maximum.expandedTo(minimum)));
+        }
+        widget->show();
         action->setDefaultWidget(m_view->widget());
         m_action = action;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Geometry/Size.h"
 #include "Interface/Responder.h"
 
 #include <QIcon>
@@ -53,6 +54,13 @@ class ToolbarItem : public Object, public UserInterfaceItem
     // Set before the item goes into a toolbar.
     std::shared_ptr<View> view() const { return m_view; }
     void setView(const std::shared_ptr<View> &view) { m_view = view; }
+    // Bounds of the view in the toolbar, in points. While both are zero the
+    // view keeps the size of its frame; a zero width or height in the
+    // maximum leaves that dimension unbounded.
+    Size minSize() const { return m_minSize; }
+    void setMinSize(const Size &size) { m_minSize = size; }
+    Size maxSize() const { return m_maxSize; }
+    void setMaxSize(const Size &size) { m_maxSize = size; }
     // Enables or disables the item by what the action chain answers for
     // its action; an item without an action stays as it is.
     virtual void validate();
@@ -67,6 +75,8 @@ private:
     long m_tag = 0;
     QString m_toolTip;
     std::shared_ptr<View> m_view;
+    Size m_minSize;
+    Size m_maxSize;
     mutable QPointer<QAction> m_action;
 };
 

@@ -13,6 +13,7 @@
 #include "Interface/Toolbar.h"
 #include "Interface/View.h"
 #include "Interface/WindowFrameView.h"
+#include "Runtime/Log.h"
 #include "Text/TextView.h"
 
 #include <QApplication>
@@ -718,10 +719,17 @@ void Window::sendEventFromHost(Event event)
     auto *app = Application::instance();
     if (app && !app->dispatchOrQueue(event))
         return;
-    if (app)
-        app->sendEvent(*this, event);
-    else
-        sendEvent(event);
+    try {
+        if (app)
+            app->sendEvent(*this, event);
+        else
+            sendEvent(event);
+    } catch (const std::exception &exception) {
+        platform::log(
+            QStringLiteral("An exception ended the handling of event type %1 in window \"%2\": %3")
+                .arg(int(event.type()))
+                .arg(title(), QString::fromUtf8(exception.what())));
+    }
     if (app)
         app->setNeedsMenuUpdate();
 }

@@ -217,6 +217,12 @@ class Window : public Responder
     // An event from Qt (through a host widget): completes click count and
     // movement deltas, then delivers it, or queues it for a waiting tracking
     // loop (Application::nextEventMatchingMask).
+    //
+    // This is where exceptions stop: an exception that a handler of the event
+    // throws (a broken precondition, an unknown selector) is logged with the
+    // event and the event ends there, because an exception must not cross
+    // Qt's event loop and one event must never end the program. Handlers
+    // below do not catch platform::Exception themselves.
     void sendEventFromHost(Event event);
     // The mouse left the window: exits every tracking area it was in.
     void mouseLeftWindow();

@@ -11,7 +11,10 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <algorithm>
 #include <deque>
+#include <set>
+#include <vector>
 
 namespace platform {
 
@@ -43,6 +46,44 @@ QRectF rectFromArray(QPDFObjectHandle array)
                   std::abs(r.ury - r.lly));
 }
 
+// Walks the page tree before qpdf lists its pages. A page (or a node of
+// pages) reached twice would be copied once per mention, so a small file
+// naming one page a million times would cost minutes and gigabytes: refused.
+// The walk itself is bounded by the file: no more nodes than bytes.
+bool pageTreeIsSound(QPDF &qpdf, qsizetype fileSize, QString *reason)
+{
+    const qsizetype budget = std::max<qsizetype>(fileSize, 1);
+    qsizetype visitedNodes = 0;
+    std::set<QPDFObjGen> visited;
+    std::vector<QPDFObjectHandle> pending{qpdf.getRoot().getKey("/Pages")};
+    while (!pending.empty()) {
+        QPDFObjectHandle node = pending.back();
+        pending.pop_back();
+        if (!node.isDictionary())
+            continue; // qpdf reports what is not a page or a node of pages
+        if (++visitedNodes > budget) {
+            *reason = QStringLiteral("its page tree holds more entries than the file can hold");
+            return false;
+        }
+        if (node.isIndirect() && !visited.insert(node.getObjGen()).second) {
+            *reason = QStringLiteral("its page tree lists object %1 more than once")
+                          .arg(node.getObjectID());
+            return false;
+        }
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray())
+            continue;
+        const int count = kids.getArrayNItems();
+        if (count > budget - visitedNodes) {
+            *reason = QStringLiteral("its page tree holds more entries than the file can hold");
+            return false;
+        }
+        for (int i = count - 1; i >= 0; --i)
+            pending.push_back(kids.getArrayItem(i));
+    }
+    return true;
+}
+
 } // namespace
 
 PDFImportedDocument::PDFImportedDocument() : d(new Impl) {}
@@ -56,6 +97,12 @@ std::unique_ptr<PDFImportedDocument> PDFImportedDocument::open(const QByteArray 
         document->d->qpdf.setSuppressWarnings(true);
         document->d->qpdf.processMemoryFile("placed PDF", document->d->data.constData(),
                                             size_t(document->d->data.size()));
+        QString reason;
+        if (!pageTreeIsSound(document->d->qpdf, document->d->data.size(), &reason)) {
+            setError(error,
+                     importError(QStringLiteral("The PDF data cannot be placed: %1.").arg(reason)));
+            return nullptr;
+        }
         document->d->pages = QPDFPageDocumentHelper(document->d->qpdf).getAllPages();
     } catch (const std::exception &exception) {
         setError(error, importError(QStringLiteral("The PDF data cannot be read: %1")

@@ -27,6 +27,8 @@
 #include "AppKit/Network/VRNCrashReporter/VRNCrashReporter.h"
 #include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
+#include "DocumentModel/VRNStyleArrayController/VRNDuplicateStyleAlert.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInList.h"
 #include "VRNAppKit.h"
@@ -153,6 +155,10 @@ void AppDelegate::runLaunchStep(const QString &name, const std::function<void()>
 
 void AppDelegate::applicationWillFinishLaunching()
 {
+    // The interface's answers to the document model: the user's unit choices
+    // and the question about a duplicate style.
+    VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
+    KPLDuplicateStyleResolver::install(std::make_shared<VRNDuplicateStyleAlert>());
     // The document windows' edit-mode manager subclass, the base launch step
     // (template folders, the built-in edit modes, the default styles) and the
     // default stroke and shadow style providers belong to the application

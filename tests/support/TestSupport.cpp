@@ -113,6 +113,13 @@ QByteArray pdfWithObjects(const QList<QByteArray> &objects)
     return pdf;
 }
 
+QString screenshotPath(const QString &name)
+{
+    const QDir folder(QStringLiteral(SORVINA_BINARY_DIR "/screenshots"));
+    folder.mkpath(QStringLiteral("."));
+    return folder.filePath(name);
+}
+
 QImage renderPDFWithPoppler(const QString &path, const QStringList &options)
 {
     static int counter = 0;
@@ -124,6 +131,31 @@ QImage renderPDFWithPoppler(const QString &path, const QStringList &options)
     if (runProgram(QStringLiteral("pdftoppm"), arguments) != 0)
         return {};
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+}
+
+QString plistlibEval(const QString &path, const QString &expression, QString *error)
+{
+    static const QString reader = QStringLiteral(R"(
+import plistlib, sys
+with open(sys.argv[1], 'rb') as f:
+    plist = plistlib.load(f)
+objects = plist.get('$objects', []) if isinstance(plist, dict) else []
+def entry(uid): return objects[uid.data]
+def deref(value): return entry(value) if isinstance(value, plistlib.UID) else value
+def classname(o): return entry(o['$class'])['$classname']
+top = plist.get('$top', {}) if isinstance(plist, dict) else {}
+root = deref(top['root']) if 'root' in top else None
+value = eval(sys.argv[2])
+print(*value) if isinstance(value, tuple) else print(value)
+)");
+    QString out, err;
+    const int status = runProgram(QStringLiteral("python3"),
+                                  {QStringLiteral("-c"), reader, path, expression}, &out, &err);
+    if (error)
+        *error = err;
+    if (status != 0)
+        return {};
+    return out.trimmed();
 }
 
 bool qpdfCheck(const QString &path, QString *report)

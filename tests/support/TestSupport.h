@@ -39,6 +39,11 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // answers its path.
 QString saveTemporary(const QByteArray &data, const QString &name);
 
+// Where a test writes a screenshot for a person to look at: the file name in
+// the "screenshots" folder of the build tree (made as needed), never the
+// current folder, so a run from the source tree leaves nothing in it.
+QString screenshotPath(const QString &name);
+
 // A PDF file of the given objects, numbered from 1 in order, with its
 // cross-reference table; object 1 is the catalog.
 QByteArray pdfWithObjects(const QList<QByteArray> &objects);
@@ -52,6 +57,16 @@ QImage renderPDFWithPoppler(const QString &path, const QStringList &options = {}
 // True when qpdf --check finds the PDF at path clean (no errors, no warnings);
 // its output goes into report when not null.
 bool qpdfCheck(const QString &path, QString *report = nullptr);
+
+// Reads the property list at path with Python's plistlib, an independent
+// reader, and answers what the Python expression gives, as print() writes it
+// (a tuple's items separated by spaces), without the final line break. The
+// expression sees: plist (the whole list); for a keyed archive objects (its
+// "$objects"), root (the entry of the root object), entry(uid) (the entry a
+// UID refers to), deref(value) (entry(value) for a UID, else the value) and
+// classname(entry) (the class name of an archived object). Answers a null
+// string when Python fails; its error output goes into error when not null.
+QString plistlibEval(const QString &path, const QString &expression, QString *error = nullptr);
 
 // Runs the work on a new thread with a stack of the given size and waits for
 // it: for work whose depth needs a known stack, whatever the build (sanitizer

@@ -17,23 +17,6 @@ constexpr double ClipperFlatness = static_cast<double>(0.01f);
 // its range, so that its products stay exact.
 constexpr double MaximumCoordinate = 1e15;
 
-// Sets the path class's default flatness for one flattening.
-class DefaultFlatnessScope
-{
-public:
-    explicit DefaultFlatnessScope(double flatness)
-        : m_saved(platform::BezierPath::defaultFlatness())
-    {
-        platform::BezierPath::setDefaultFlatness(flatness);
-    }
-    ~DefaultFlatnessScope() { platform::BezierPath::setDefaultFlatness(m_saved); }
-    DefaultFlatnessScope(const DefaultFlatnessScope &) = delete;
-    DefaultFlatnessScope &operator=(const DefaultFlatnessScope &) = delete;
-
-private:
-    double m_saved;
-};
-
 ClipperLib::IntPoint integerPoint(const platform::Point &p)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > MaximumCoordinate ||
@@ -48,12 +31,9 @@ ClipperLib::IntPoint integerPoint(const platform::Point &p)
 
 ClipperLib::Paths getPolygonsForBezierPath(const platform::BezierPath &path, double scale)
 {
-    platform::BezierPath flattened;
-    {
-        DefaultFlatnessScope flatness(ClipperFlatness);
-        flattened = path.transformed(platform::AffineTransform::scaling(scale, scale))
-                        .bezierPathByFlatteningPath();
-    }
+    const platform::BezierPath flattened =
+        path.transformed(platform::AffineTransform::scaling(scale, scale))
+            .bezierPathByFlatteningPath(ClipperFlatness);
     // Every subpath is a polygon of its own, so that holes and separate parts
     // keep their shape; a polygon is implicitly closed.
     ClipperLib::Paths polygons;

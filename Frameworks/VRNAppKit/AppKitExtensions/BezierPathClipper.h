@@ -8,10 +8,9 @@
 // clipper: paths are flattened, scaled by 10 and rounded to integers, and the
 // clipper's integer polygons are scaled back. Results are good to about a
 // tenth of a unit; the exact, curve-preserving operations are those of
-// VRNBezierArea.
-//
-// Flattening sets the path class's default flatness for its duration, so these
-// functions must not run concurrently with other flattening.
+// VRNBezierArea. Paths are flattened with a flatness of their own (the
+// class-wide default stays as it is), so these functions may run on several
+// threads at once.
 namespace VRNAppKit {
 
 // Scale between path coordinates and the clipper's integer coordinates.

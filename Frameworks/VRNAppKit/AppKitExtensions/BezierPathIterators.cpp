@@ -58,12 +58,8 @@ std::unique_ptr<VRNBezierPathIterator> pathIteratorWithTransform(const BezierPat
                                                                  double flatness, bool reversePath)
 {
     BezierPath source = path;
-    if (flatness != 0 && std::isfinite(flatness)) {
-        const double saved = BezierPath::defaultFlatness();
-        BezierPath::setDefaultFlatness(flatness);
-        source = path.bezierPathByFlatteningPath();
-        BezierPath::setDefaultFlatness(saved);
-    }
+    if (flatness != 0 && std::isfinite(flatness))
+        source = path.bezierPathByFlatteningPath(flatness);
     if (reversePath)
         source = source.bezierPathByReversingPath();
     return std::make_unique<VRNBezierPathIterator>(source, &transform);

@@ -24,24 +24,6 @@ inline float singleDistance(const Point &a, const Point &b)
     return std::hypot(static_cast<float>(b.x - a.x), static_cast<float>(b.y - a.y));
 }
 
-inline void splitHalf(const Point b[4], Point left[4], Point right[4])
-{
-    const Point l1 = (b[0] + b[1]) * 0.5;
-    const Point m = (b[1] + b[2]) * 0.5;
-    const Point r2 = (b[2] + b[3]) * 0.5;
-    const Point l2 = (l1 + m) * 0.5;
-    const Point r1 = (m + r2) * 0.5;
-    const Point s = (l2 + r1) * 0.5;
-    left[0] = b[0];
-    left[1] = l1;
-    left[2] = l2;
-    left[3] = s;
-    right[0] = s;
-    right[1] = r1;
-    right[2] = r2;
-    right[3] = b[3];
-}
-
 double cubicLength(const Point b[4], double error, int depth)
 {
     const float chord = singleDistance(b[0], b[3]);
@@ -49,7 +31,7 @@ double cubicLength(const Point b[4], double error, int depth)
                            singleDistance(b[2], b[3]);
     if (polygon - chord > error && depth < kMaximumDepth) {
         Point left[4], right[4];
-        splitHalf(b, left, right);
+        platform::splitCubicAt(b, 0.5, left, right);
         return cubicLength(left, error, depth + 1) + cubicLength(right, error, depth + 1);
     }
     return (polygon + chord) * 0.5;
@@ -83,27 +65,7 @@ double lengthOfBezier(const Point bezier[4], double maximumError)
 
 void splitBezierCurveTo(const Point b[4], Point left[4], Point right[4], double t)
 {
-    const double s = 1 - t;
-    const Point l1 = b[0] * s + b[1] * t;
-    const Point r2 = b[2] * s + b[3] * t;
-    const Point m = b[1] * s + b[2] * t;
-    const Point l2 = l1 * s + m * t;
-    const Point r1 = m * s + r2 * t;
-    const Point mid = l2 * s + r1 * t;
-    const Point p0 = b[0], p3 = b[3];
-    left[0] = p0;
-    left[1] = l1;
-    left[2] = l2;
-    left[3] = mid;
-    right[0] = mid;
-    right[1] = r1;
-    right[2] = r2;
-    right[3] = p3;
-}
-
-void VRNSubdivideBezierAtT(const Point bezier[4], Point left[4], Point right[4], double t)
-{
-    splitBezierCurveTo(bezier, left, right, t);
+    platform::splitCubicAt(b, t, left, right);
 }
 
 void subdivideBezierAtLength(const Point bezier[4], Point left[4], Point right[4], double length,

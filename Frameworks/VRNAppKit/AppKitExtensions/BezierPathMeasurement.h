@@ -18,11 +18,12 @@ using Cubic = platform::Point[4];
 // Arc length of a cubic. An error of 0 or less is raised to a small positive
 // value, and subdivision stops at a fixed depth.
 double lengthOfBezier(const platform::Point bezier[4], double maximumError);
-// Splits a cubic at parameter t by de Casteljau.
+// Splits a cubic at parameter t by de Casteljau (platform::splitCubicAt with
+// this framework's argument order). VRNSubdivideBezierAtT is the same function
+// under its other name.
 void splitBezierCurveTo(const platform::Point bezier[4], platform::Point left[4],
                         platform::Point right[4], double t);
-void VRNSubdivideBezierAtT(const platform::Point bezier[4], platform::Point left[4],
-                           platform::Point right[4], double t);
+inline constexpr auto VRNSubdivideBezierAtT = &splitBezierCurveTo;
 // Splits a cubic where its left part is `length` long (within the error).
 void subdivideBezierAtLength(const platform::Point bezier[4], platform::Point left[4],
                              platform::Point right[4], double length, double maximumError);

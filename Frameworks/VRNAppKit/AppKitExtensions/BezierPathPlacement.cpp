@@ -174,10 +174,7 @@ std::vector<Point> intersectingPointsWithHorizontalLineAtY(const BezierPath &pat
     if (y < bounds.minY() || y > bounds.maxY())
         return crossings;
     const Rect grown = bounds.insetBy(-1, -1);
-    const double saved = BezierPath::defaultFlatness();
-    BezierPath::setDefaultFlatness(kSectionFlatness);
-    const BezierPath flat = path.bezierPathByFlatteningPath();
-    BezierPath::setDefaultFlatness(saved);
+    const BezierPath flat = path.bezierPathByFlatteningPath(kSectionFlatness);
 
     const Point scanStart{grown.minX() - 1, y}, scanEnd{grown.maxX() + 1, y};
     auto cross = [&](const Point &a, const Point &b) {

@@ -198,10 +198,8 @@ std::optional<BezierPath> bezierPathWithRoughenedStrokeOutline(const BezierPath 
     const double count = outline->elementCount();
     const BezierPath fragmented =
         bezierPathWithFragmentedLineSegments(*outline, path.lineWidth() / 2);
-    const double saved = BezierPath::defaultFlatness();
-    BezierPath::setDefaultFlatness(total > 0 ? 4 / (total / count) : saved);
-    const BezierPath flat = fragmented.bezierPathByFlatteningPath();
-    BezierPath::setDefaultFlatness(saved);
+    const BezierPath flat = fragmented.bezierPathByFlatteningPath(
+        total > 0 ? 4 / (total / count) : BezierPath::defaultFlatness());
     return bezierPathByRandomisingPoints(flat, roughness);
 }
 

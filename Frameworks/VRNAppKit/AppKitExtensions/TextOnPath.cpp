@@ -530,11 +530,8 @@ std::optional<BezierPath> textLinePathWithMask(const BezierPath &path, int mask,
         }
         addPiece(pieceStart, startPosition + length, false);
     }
-    const double savedFlatness = BezierPath::defaultFlatness();
-    BezierPath::setDefaultFlatness(0.1);
     centre.setFlatness(0.1);
-    const BezierPath flat = centre.bezierPathByFlatteningPath();
-    BezierPath::setDefaultFlatness(savedFlatness);
+    const BezierPath flat = centre.bezierPathByFlatteningPath(0.1);
     BezierPath line = offsetOpenPolyline(flat, -offset);
     if (mask & 0x8)
         line.appendPath(offsetOpenPolyline(offsetOpenPolyline(flat, -offset), 2 * width));

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRectF>
@@ -120,23 +118,16 @@ TEST(PrintInfoTest, AnIndependentReaderSeesTheSettings)
     KeyedArchiver archiver;
     archiver.encodeValue(QVariantList{QVariant::fromValue(info)}, "root");
     archiver.finishEncoding();
-    const QString path = testsupport::temporaryFolder() + "/print.plist";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(archiver.encodedData());
-    file.close();
-    const QString script =
-        "import plistlib,sys\n"
-        "p=plistlib.load(open(sys.argv[1],'rb'))\n"
-        "o=[x for x in p['$objects'] if isinstance(x,dict) and 'PrintPaperName' in x][0]\n"
-        "n=p['$objects'][o['$class'].data]['$classname']\n"
-        "v=lambda x: p['$objects'][x.data] if isinstance(x,plistlib.UID) else x\n"
-        "print(n, v(o['PrintPaperName']), v(o['PrintTopMargin']), v(o['PrintOrientation']))\n";
-    QString out;
+    const QString path = testsupport::saveTemporary(archiver.encodedData(), "print.plist");
     QString err;
-    ASSERT_EQ(testsupport::runProgram("python3", {"-c", script, path}, &out, &err), 0)
+    EXPECT_EQ(testsupport::plistlibEval(
+                  path,
+                  "[(classname(o), deref(o['PrintPaperName']), deref(o['PrintTopMargin']), "
+                  "deref(o['PrintOrientation'])) for o in objects "
+                  "if isinstance(o, dict) and 'PrintPaperName' in o][0]",
+                  &err),
+              "PlatformPrintInfo A4 36.0 0")
         << err.toStdString();
-    EXPECT_EQ(out.trimmed(), "PlatformPrintInfo A4 36.0 0");
 }
 
 TEST(PrintInfoTest, AMalformedArchiveIsRefused)

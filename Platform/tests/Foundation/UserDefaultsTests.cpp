@@ -68,16 +68,11 @@ TEST_F(DefaultsFixture, TheFileIsAPropertyListThatOtherReadersUnderstand)
     defaults->setObject(QVariantMap{{"name", QString::fromUtf8("Caf\xC3\xA9 & <tags>")}}, "Dict");
     defaults->setDouble(0.25, "Ratio");
     ASSERT_TRUE(defaults->synchronize());
-    QString out;
-    const int code = testsupport::runProgram("python3",
-                                             {"-c",
-                                              "import plistlib,sys\n"
-                                              "d = plistlib.load(open(sys.argv[1], 'rb'))\n"
-                                              "print(d['Dict']['name'], d['Ratio'], sep='|')",
-                                              defaults->filePath()},
-                                             &out);
-    ASSERT_EQ(code, 0);
-    EXPECT_EQ(out.trimmed(), QString::fromUtf8("Caf\xC3\xA9 & <tags>|0.25"));
+    QString err;
+    EXPECT_EQ(testsupport::plistlibEval(defaults->filePath(),
+                                        "plist['Dict']['name'] + '|' + str(plist['Ratio'])", &err),
+              QString::fromUtf8("Caf\xC3\xA9 & <tags>|0.25"))
+        << err.toStdString();
 }
 
 struct TypedCase

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <numbers>
 
@@ -136,6 +138,14 @@ TEST(GeometryStrings, WrittenForms)
     EXPECT_EQ(platform::stringFromSize({3, 0}), "{3, 0}");
     EXPECT_EQ(platform::stringFromRect({1, 2, 3, 4.25}), "{{1, 2}, {3, 4.25}}");
     EXPECT_EQ(platform::stringFromPoint({-0.0, 1e-7}), "{0, 1e-07}");
+    // Read back bit for bit, whatever the number.
+    for (const platform::Point p :
+         {platform::Point(0.1 + 0.2, 1.0 / 3), platform::Point(1e300, -4e-10),
+          platform::Point(123456.789012345678, 2.0 / 7)}) {
+        const platform::Point back = platform::pointFromString(platform::stringFromPoint(p));
+        EXPECT_EQ(std::memcmp(&back.x, &p.x, sizeof p.x), 0) << p.x;
+        EXPECT_EQ(std::memcmp(&back.y, &p.y, sizeof p.y), 0) << p.y;
+    }
 }
 
 TEST(GeometryStrings, LenientParsers)

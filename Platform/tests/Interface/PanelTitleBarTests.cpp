@@ -104,9 +104,7 @@ TEST(PanelTitleBar, TheTitleBarShowsTheTitleAndDraggingItMovesThePanel)
 
     QWidget *host = panel->widget();
     const QImage shot = host->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    shot.save(dir + "/panel-title-bar.png");
+    shot.save(testsupport::screenshotPath(QStringLiteral("panel-title-bar.png")));
     const double dpr = shot.devicePixelRatio();
     auto grayAt = [&](int x, int y) { return qGray(shot.pixel(int(x * dpr), int(y * dpr))); };
     // The strip's grey at its left end, dark title pixels around the middle

@@ -238,7 +238,7 @@ TEST(Tables, ViewBasedRowsSelectWithTheMouseAndKeyboard)
     // selected row, the base colour behind the others.
     testsupport::spinEventLoop(50);
     QImage shot = window->widget()->grab().toImage();
-    shot.save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/table-row-views.png"));
+    shot.save(testsupport::screenshotPath(QStringLiteral("table-row-views.png")));
     const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
     EXPECT_EQ(centreColour(shot, *table->rowViewAtRow(0, false)), highlight);
     EXPECT_NE(centreColour(shot, *table->rowViewAtRow(1, false)), highlight);

@@ -8,6 +8,7 @@
 #include "Interface/Pasteboard.h"
 #include "Interface/ScrollView.h"
 #include "Interface/View.h"
+#include "Runtime/Exception.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -47,6 +48,22 @@ class ClickView : public View
 };
 
 PLATFORM_DEFINE_CLASS(ClickView, [](Class &) {})
+
+// A view whose mouse-down breaks a precondition.
+class ThrowingView : public View
+{
+    PLATFORM_OBJECT(ThrowingView, View)
+    using View::View;
+    void mouseDown(const Event &) override
+    {
+        ++downs;
+        throw Exception(QStringLiteral("NSInternalInconsistencyException"),
+                        QStringLiteral("a handler broke its precondition"));
+    }
+    int downs = 0;
+};
+
+PLATFORM_DEFINE_CLASS(ThrowingView, [](Class &) {})
 
 struct ClickCase
 {
@@ -131,6 +148,27 @@ TEST(ViewEvents, HitTestingPicksTheFrontMostSubviewAndCountsClicks)
     ASSERT_EQ(back->downs.size(), 1u);
     EXPECT_NEAR(back->downs[0].x, 10, 1e-9);
     EXPECT_NEAR(back->downs[0].y, 10, 1e-9);
+    window->close();
+}
+
+// Exceptions stop at the window's event dispatch: the event that raised one
+// ends there, and the window goes on taking events.
+TEST(ViewEvents, AnExceptionInAHandlerEndsOnlyThatEvent)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    auto thrower = create<ThrowingView>(Rect(10, 10, 100, 100));
+    auto clicked = create<ClickView>(Rect(150, 10, 100, 100), false);
+    window->contentView()->addSubview(thrower);
+    window->contentView()->addSubview(clicked);
+    QCoreApplication::processEvents();
+    QWidget *content = window->contentView()->widget();
+    QTest::mouseClick(window->widget()->windowHandle(), Qt::LeftButton, {},
+                      inWindow(content, QPoint(50, content->height() - 50)));
+    EXPECT_EQ(thrower->downs, 1);
+    QTest::mouseClick(window->widget()->windowHandle(), Qt::LeftButton, {},
+                      inWindow(content, QPoint(200, content->height() - 50)));
+    EXPECT_EQ(clicked->downs.size(), 1u);
+    EXPECT_EQ(clicked->ups.size(), 1u);
     window->close();
 }
 

@@ -1,10 +1,15 @@
 #include "InterfaceTestSupport.h"
 
+#include "Interface/Control.h"
+#include "Interface/Menu.h"
 #include "Interface/View.h"
+#include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +90,41 @@ TEST(WindowLifetime, TheCloseButtonFreesAPanelOwnedOnlyByTheList)
     QCoreApplication::processEvents();
     EXPECT_TRUE(weak.expired());
     EXPECT_TRUE(host.isNull());
+}
+
+namespace {
+
+// Set by the second process of the test below: a pop-up cell kept until the
+// process ends, as the cells of windows still open at quit are.
+std::shared_ptr<PopUpButtonCell> keptUntilExit;
+
+} // namespace
+
+// A pop-up button's items outlive Qt when their window is still open as the
+// process ends: their actions stand in no menu and are freed with them.
+TEST(WindowLifetime, PopUpItemsFreedAfterQtFreeTheirActions)
+{
+    QString out, err;
+    qputenv("SORVINA_POPUP_EXIT_CHILD", "1");
+    const int status = testsupport::runProgram(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=WindowLifetimeChild.KeepsAPopUpCellUntilExit")}, &out,
+        &err);
+    qunsetenv("SORVINA_POPUP_EXIT_CHILD");
+    EXPECT_EQ(status, 0) << qPrintable(err);
+    EXPECT_EQ(out.count(QStringLiteral("action freed")), 2) << qPrintable(out);
+}
+
+// Runs only as the second process of the test above.
+TEST(WindowLifetimeChild, KeepsAPopUpCellUntilExit)
+{
+    if (!qEnvironmentVariableIsSet("SORVINA_POPUP_EXIT_CHILD"))
+        GTEST_SKIP() << "runs as the second process of PopUpItemsFreedAfterQtFreeTheirActions";
+    keptUntilExit = create<PopUpButtonCell>();
+    keptUntilExit->addItemsWithTitles({QStringLiteral("Centimetres"), QStringLiteral("Points")});
+    for (const auto &item : keptUntilExit->itemArray())
+        QObject::connect(item->qAction(), &QObject::destroyed, [] {
+            std::fputs("action freed\n", stdout);
+            std::fflush(stdout);
+        });
 }

@@ -25,7 +25,9 @@ class QORCompletionListView;
 //
 // The candidate shown inline is not recorded for undo, so every ending
 // that does not take it puts the typed word back: the text then always
-// matches the undo stack. One controller serves the process.
+// matches the undo stack. One controller serves the process, and one text
+// view at a time (linked weakly with its window): deactivating that window
+// closes the list, so two windows never share it.
 class QORTextViewCompletionController : public platform::Responder
 {
     PLATFORM_OBJECT(QORTextViewCompletionController, platform::Responder)

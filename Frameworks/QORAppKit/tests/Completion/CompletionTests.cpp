@@ -4,6 +4,7 @@
 #include "Interface/Application.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
+#include "TestSupport.h"
 #include "Text/TextView.h"
 
 #include <QApplication>
@@ -94,7 +95,8 @@ TEST(TextViewCompletion, DownThenReturnIsOneUndoStepFromTheTypedWord)
     const QPoint wordOnScreen = e.text->widget()->mapToGlobal(QPoint(0, 0));
     EXPECT_GT(e.controller->completionWindow()->frame().minY(), wordOnScreen.y());
     EXPECT_EQ(e.controller->completionWindow()->frame().height(), 3 * 17);
-    e.controller->completionWindow()->widget()->grab().save(QStringLiteral("completion-list.png"));
+    e.controller->completionWindow()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("completion-list.png")));
 
     e.controller->moveDown(nullptr);
     EXPECT_EQ(e.text->string(), QStringLiteral("A cup of tea"));

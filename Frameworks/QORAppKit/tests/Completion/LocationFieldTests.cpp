@@ -3,6 +3,7 @@
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Window.h"
+#include "TestSupport.h"
 #include "Text/TextView.h"
 
 #include <QApplication>
@@ -82,7 +83,8 @@ TEST(LocationTextField, ReloadsWhenIdleAndStopsWhileLoading)
     const Rect buttonRect = field->reloadButtonRect();
     EXPECT_EQ(buttonRect, Rect(340, 0, 20, 24));
     const QPoint inButton(int(buttonRect.midX()), int(buttonRect.midY()));
-    window->widget()->grab().save(QStringLiteral("location-field-loading.png"));
+    window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("location-field-loading.png")));
     QTest::mouseClick(edit, Qt::LeftButton, {}, inButton);
     EXPECT_FALSE(field->currentEditor());
     field->setProgress(0);
@@ -99,7 +101,8 @@ TEST(LocationTextField, ReloadsWhenIdleAndStopsWhileLoading)
     EXPECT_FALSE(field->locationCell()->isButtonHighlighted());
     QTest::mouseRelease(edit, Qt::LeftButton, {}, QPoint(100, 12));
     EXPECT_EQ(browser->calls.size(), 2);
-    window->widget()->grab().save(QStringLiteral("location-field.png"));
+    window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("location-field.png")));
 
     // A click in the text area edits, with the whole URL selected, in the
     // text area.
@@ -205,7 +208,7 @@ TEST(LocationTextField, DrawsIconTextProgressAndButton)
     field->setProgress(0.5);
     QCoreApplication::processEvents();
     QImage loading = shot();
-    loading.save(QStringLiteral("location-field-half-loaded.png"));
+    loading.save(testsupport::screenshotPath(QStringLiteral("location-field-half-loaded.png")));
     EXPECT_NE(at(loading, 150, 3), at(idle, 150, 3));
     EXPECT_EQ(at(loading, 250, 3), at(idle, 250, 3));
     // The button shows another sign while loading.

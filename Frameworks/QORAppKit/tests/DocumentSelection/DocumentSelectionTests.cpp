@@ -89,8 +89,7 @@ TEST(DocumentSelection, ListsTheMostRecentDocuments)
         if (visible == 5) {
             testsupport::spinEventLoop(30);
             controller->window()->widget()->grab().save(
-                QDir(QStringLiteral(SORVINA_BINARY_DIR))
-                    .filePath("screenshots/document-selection.png"));
+                testsupport::screenshotPath(QStringLiteral("document-selection.png")));
         }
         controller->cancel(nullptr);
         ASSERT_EQ(reports.calls.size(), 1);

@@ -139,7 +139,7 @@ TEST(PDFView, RendersPagesAndFindsText)
 
     testsupport::spinEventLoop(50);
     const QImage shot = s.window->widget()->grab().toImage();
-    shot.save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/pdf-view.png"));
+    shot.save(testsupport::screenshotPath(QStringLiteral("pdf-view.png")));
     // The page shows dark text pixels where the first line is.
     const Rect line = s.view->convertRectToDocumentViewFromPage(found[0].bounds(), 0);
     const Rect visible = s.view->scrollView()->documentVisibleRect();
@@ -271,8 +271,7 @@ TEST(PDFView, SelectionRunsAcrossPagesAndCopiesTheirText)
 
     testsupport::spinEventLoop(50);
     const QImage shot = s.window->widget()->grab().toImage();
-    shot.save(QDir(QStringLiteral(SORVINA_BINARY_DIR))
-                  .filePath("screenshots/pdf-two-page-selection.png"));
+    shot.save(testsupport::screenshotPath(QStringLiteral("pdf-two-page-selection.png")));
 
     // Without a selection copy beeps and leaves the pasteboard alone.
     int beeps = 0;
@@ -328,7 +327,7 @@ TEST(PDFView, FindBarShowsInTheViewAndFindsAcrossPages)
     EXPECT_TRUE(s.view->scrollView()->documentVisibleRect().intersects(match));
     testsupport::spinEventLoop(50);
     s.window->widget()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/pdf-find-bar.png"));
+        testsupport::screenshotPath(QStringLiteral("pdf-find-bar.png")));
 
     // Escape: the bar goes, the pages take the whole view and the keyboard.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -378,8 +377,7 @@ TEST(WebView, ShowsDocumentsWithoutRunningTheirScripts)
     ASSERT_TRUE(testsupport::spinUntil([&] { return announced > 0; }, 5000));
     EXPECT_TRUE(selected.contains(QStringLiteral("Help text")));
     NotificationCenter::defaultCenter()->removeObserver(token);
-    window->widget()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/web-view.png"));
+    window->widget()->grab().save(testsupport::screenshotPath(QStringLiteral("web-view.png")));
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST(EntityOutline, ShowsTheTreeAndRenamesThroughTheView)
     EXPECT_EQ(label->title(), QStringLiteral("Renamed"));
     EXPECT_FALSE(QOREntityOutlineView::canRename(*label, QStringLiteral("x/y")));
     window->widget()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/entity-outline.png"));
+        testsupport::screenshotPath(QStringLiteral("entity-outline.png")));
 }
 
 TEST(EntityImageBrowser, PreviewsArriveAndTheSelectionFollowsMouseAndKeys)
@@ -145,7 +145,7 @@ TEST(EntityImageBrowser, PreviewsArriveAndTheSelectionFollowsMouseAndKeys)
     EXPECT_EQ(browser->selectedIndex(), 2);
     testsupport::spinEventLoop(30);
     window->widget()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/entity-browser.png"));
+        testsupport::screenshotPath(QStringLiteral("entity-browser.png")));
 }
 
 } // namespace

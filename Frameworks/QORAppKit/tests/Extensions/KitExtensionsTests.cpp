@@ -58,13 +58,6 @@ void show(const std::shared_ptr<Window> &window)
     testsupport::spinEventLoop(20);
 }
 
-QString screenshot(const QString &name)
-{
-    const QString folder = QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots");
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
-
 // --- bindings
 
 class Measure : public Object
@@ -333,7 +326,7 @@ TEST(ColorPanel, ShowingAColourIsNotTakenForTheUsersChoice)
     EXPECT_TRUE(view->taken.empty());
     EXPECT_FALSE(qor::isUpdatingColorSelection(*panel));
     EXPECT_EQ(panel->colorDialog()->currentColor(), QColor(255, 0, 0));
-    panel->colorDialog()->grab().save(screenshot("colour-panel.png"));
+    panel->colorDialog()->grab().save(testsupport::screenshotPath("colour-panel.png"));
 
     // The user types a colour into the panel's chooser: the view takes it.
     QLineEdit *html = nullptr;
@@ -413,7 +406,7 @@ TEST(ToolbarItem, AButtonItemKeepsItsTargetActionAndToolTipInTheButton)
     toolbar->validateVisibleItems();
     EXPECT_FALSE(item->isEnabled());
     EXPECT_FALSE(button->controlWidget()->isEnabled());
-    window->widget()->grab().save(screenshot("toolbar-item-disabled.png"));
+    window->widget()->grab().save(testsupport::screenshotPath("toolbar-item-disabled.png"));
 
     validator->answer = true;
     toolbar->validateVisibleItems();
@@ -421,7 +414,7 @@ TEST(ToolbarItem, AButtonItemKeepsItsTargetActionAndToolTipInTheButton)
     QTest::mouseClick(button->controlWidget(), Qt::LeftButton);
     testsupport::spinEventLoop(10);
     EXPECT_EQ(validator->performed, 1);
-    window->widget()->grab().save(screenshot("toolbar-item-enabled.png"));
+    window->widget()->grab().save(testsupport::screenshotPath("toolbar-item-enabled.png"));
 
     // Without a target of its own, the action chain's target decides: a view
     // that is first responder in the window.
@@ -483,7 +476,7 @@ TEST(InitialFirstResponder, TheWindowFocusesItWhenShownAndTabGoesOn)
     focus = QApplication::focusWidget();
     ASSERT_TRUE(focus);
     EXPECT_TRUE(fields[2]->widget()->isAncestorOf(focus) || focus == fields[2]->widget());
-    window->widget()->grab().save(screenshot("initial-first-responder.png"));
+    window->widget()->grab().save(testsupport::screenshotPath("initial-first-responder.png"));
     window->close();
 
     // The controller keeps the view only while it lives.

@@ -190,7 +190,7 @@ TEST(FindBar, EscapeHidesTheBarAndReturnsTheFocus)
     EXPECT_NE(w.window->firstResponder(), w.window->fieldEditor(false, nullptr));
     EXPECT_TRUE(w.searchEdit()->hasFocus());
 
-    w.window->widget()->grab().save(QStringLiteral("find-bar.png"));
+    w.window->widget()->grab().save(testsupport::screenshotPath(QStringLiteral("find-bar.png")));
 
     w.finder->addMatch(qlonglong(4));
     QTest::keyClick(w.searchEdit(), Qt::Key_Escape);
@@ -350,9 +350,8 @@ TEST(FindBar, StatusShowsInsideTheFieldRightOfTheText)
     EXPECT_EQ(w.editor()->frame(), text);
 
     testsupport::spinEventLoop(50);
-    const QDir shots(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots"));
-    shots.mkpath(QStringLiteral("."));
-    w.window->widget()->grab().save(shots.filePath("find-bar-status.png"));
+    w.window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("find-bar-status.png")));
     // The typed text lies left of the status, which is drawn lighter.
     const QImage typing = field->widget()->grab().toImage();
     const FindBarInk typed = findBarInkIn(typing, text);
@@ -508,7 +507,7 @@ TEST(FindBar, RecentSearchesShowInTheSearchMenu)
         if (action->text() == QStringLiteral("tea"))
             tea = action;
     ASSERT_TRUE(tea);
-    popup->grab().save(QStringLiteral("find-bar-recents.png"));
+    popup->grab().save(testsupport::screenshotPath(QStringLiteral("find-bar-recents.png")));
     QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(tea).center());
     QCoreApplication::processEvents();
     EXPECT_FALSE(QApplication::activePopupWidget());

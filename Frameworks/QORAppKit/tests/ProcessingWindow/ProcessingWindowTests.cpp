@@ -84,8 +84,7 @@ TEST(ProcessingWindow, ProgressFromAWorkerThreadUpdatesTheSheetAndEndsIt)
                controller->shownDescription() == QStringLiteral("Page 50 of 100");
     }));
     const QImage shot = controller->window()->widget()->grab().toImage();
-    shot.save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/processing-sheet.png"));
+    shot.save(testsupport::screenshotPath(QStringLiteral("processing-sheet.png")));
     EXPECT_EQ(record.calls, 0);
     go = true;
     worker.join();
@@ -188,7 +187,7 @@ TEST(ProcessingWindow, FreeStandingWindowShowsOnlyAfterTheLoopTurns)
     testsupport::spinEventLoop(20);
     EXPECT_TRUE(slow->window()->isVisible());
     slow->window()->widget()->grab().toImage().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/processing-window.png"));
+        testsupport::screenshotPath(QStringLiteral("processing-window.png")));
     slow->hideProcessingWindow();
     EXPECT_FALSE(slow->window()->isVisible());
 }

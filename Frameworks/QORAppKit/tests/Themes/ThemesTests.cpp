@@ -288,13 +288,6 @@ struct ControlSheet
     }
 };
 
-QString screenshotFolder()
-{
-    const QString folder = QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots");
-    QDir().mkpath(folder);
-    return folder;
-}
-
 const std::vector<std::string> kSheetControls = {
     "push",  "toggle", "square",   "check", "radio",   "popup",        "segments",
     "image", "tag",    "floating", "empty", "welcome", "controlWindow"};
@@ -309,7 +302,7 @@ TEST(ControlSheet, EveryControlRendersInEveryThemeAndThemesDiffer)
         sheets[key] = std::make_unique<ControlSheet>(key);
         const QImage shot = sheets[key]->grab();
         ASSERT_FALSE(shot.isNull());
-        shot.save(QDir(screenshotFolder()).filePath("themes-" + key + ".png"));
+        shot.save(testsupport::screenshotPath("themes-" + key + ".png"));
         for (const std::string &name : kSheetControls)
             EXPECT_TRUE(notBlank(shot, sheets[key]->pixelRect(name, shot)))
                 << name << " is blank in " << key.toStdString();
@@ -608,24 +601,16 @@ TEST(ThemedCellArchiving, ButtonCellKeepsThemeStateAndModesButNotTheBorderSides)
 
     // An independent reader sees the keys under their names.
     const QString path = testsupport::saveTemporary(data, QStringLiteral("button-cell.archive"));
-    QString out, err;
-    ASSERT_EQ(
-        testsupport::runProgram(
-            QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import plistlib,sys\n"
-                            "p=plistlib.load(open(sys.argv[1],'rb'))\n"
-                            "o=p['$objects']\n"
-                            "c=[e for e in o if isinstance(e,dict) and 'QORButtonType' in e][0]\n"
-                            "k=c['themeKey']\n"
-                            "k=o[k.data] if hasattr(k,'data') else k\n"
-                            "print(k, c['QORButtonType'], "
-                            "c['highlightBgMode'], c['stateBgMode'])\n"),
-             path},
-            &out, &err),
-        0)
+    QString err;
+    EXPECT_EQ(
+        testsupport::plistlibEval(
+            path,
+            QStringLiteral("[(deref(c['themeKey']), c['QORButtonType'], c['highlightBgMode'], "
+                           "c['stateBgMode']) for c in objects "
+                           "if isinstance(c, dict) and 'QORButtonType' in c][0]"),
+            &err),
+        QStringLiteral("QORGrayTheme 1 2 1"))
         << err.toStdString();
-    EXPECT_EQ(out.trimmed(), QStringLiteral("QORGrayTheme 1 2 1"));
 
     for (const auto &other : {roundTrip(cell), cell->copy()}) {
         ASSERT_TRUE(other);
@@ -648,7 +633,7 @@ TEST(ThemedCellArchiving, ButtonCellKeepsThemeStateAndModesButNotTheBorderSides)
     const QImage original = renderButtonCell(cell);
     EXPECT_EQ(renderButtonCell(roundTrip(cell)), original);
     EXPECT_EQ(renderButtonCell(cell->copy()), original);
-    original.save(QDir(screenshotFolder()).filePath("themed-cell-archived.png"));
+    original.save(testsupport::screenshotPath("themed-cell-archived.png"));
     EXPECT_NE(renderButtonCell(configuredButtonCell(QString())), original);
 
     // A cell that is not bordered changes its background when highlighted.

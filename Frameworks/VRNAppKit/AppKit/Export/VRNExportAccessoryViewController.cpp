@@ -118,11 +118,6 @@ bool VRNExportAccessoryViewController::canExportWithAlpha() const
     return value != 0 && value != 2;
 }
 
-void VRNExportAccessoryViewController::setCurrentExportSourceType(unsigned type)
-{
-    m_sourceType = type == Selection ? Selection : PageRange;
-}
-
 unsigned VRNExportAccessoryViewController::validateStartPageNumber(unsigned page) const
 {
     unsigned value = page;
@@ -244,7 +239,8 @@ QWidget *VRNExportAccessoryViewController::view()
     QObject::connect(m_separate, &QCheckBox::toggled, m_view,
                      [this](bool on) { setForceSeparateFiles(on); });
     QObject::connect(m_tabs, &QTabWidget::currentChanged, m_view, [this](int index) {
-        setCurrentExportSourceType(m_tabs->widget(index) == m_selectionTab ? Selection : PageRange);
+        setCurrentExportSourceType(m_tabs->widget(index) == m_selectionTab ? SourceType::Selection
+                                                                           : SourceType::PageRange);
     });
     QObject::connect(m_start, &QSpinBox::editingFinished, m_view,
                      [this] { setStartPageNumber(unsigned(std::max(1, m_start->value()) - 1)); });

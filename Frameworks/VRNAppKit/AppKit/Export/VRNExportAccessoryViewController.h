@@ -59,7 +59,8 @@ class VRNExportAccessoryViewController : public platform::Object
 {
     PLATFORM_OBJECT(VRNExportAccessoryViewController, platform::Object)
 
-    enum SourceType : unsigned { PageRange = 0, Selection = 1 };
+    // What is exported: the tab the user chose.
+    enum class SourceType : unsigned { PageRange = 0, Selection = 1 };
 
     VRNExportAccessoryViewController();
     ~VRNExportAccessoryViewController() override;
@@ -80,8 +81,8 @@ class VRNExportAccessoryViewController : public platform::Object
     unsigned maximumPages() const { return m_maximumPages; }
     void setMaximumPages(unsigned pages);
     bool canExportWithAlpha() const;
-    unsigned currentExportSourceType() const { return m_sourceType; }
-    void setCurrentExportSourceType(unsigned type);
+    SourceType currentExportSourceType() const { return m_sourceType; }
+    void setCurrentExportSourceType(SourceType type) { m_sourceType = type; }
     unsigned startPageNumber() const { return m_startPage; }
     unsigned endPageNumber() const { return m_endPage; }
     // Validate, then store.
@@ -110,7 +111,7 @@ private:
 
     std::vector<std::shared_ptr<VRNExportFormat>> m_formats;
     std::shared_ptr<VRNExportFormat> m_selected;
-    unsigned m_sourceType = PageRange;
+    SourceType m_sourceType = SourceType::PageRange;
     unsigned m_startPage = 0;
     unsigned m_endPage = 0;
     bool m_separateFiles = false;

@@ -66,7 +66,7 @@ VRNDocumentEditorDocumentView::createForDocument(const std::shared_ptr<Document>
 std::shared_ptr<Document> VRNDocumentEditorDocumentView::document() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_document;
+    return m_document.lock();
 }
 
 void VRNDocumentEditorDocumentView::setDocument(const std::shared_ptr<Document> &document)

@@ -184,7 +184,8 @@ private:
     int m_rebuilds = 0;
     QList<std::shared_ptr<platform::TrackingArea>> m_ownTrackingAreas;
     std::shared_ptr<platform::OperationQueue> m_processingQueue;
-    std::shared_ptr<platform::Document> m_document;
+    // The document owns the window this view is in: a weak link.
+    std::weak_ptr<platform::Document> m_document;
     mutable std::mutex m_lock;
 };
 

@@ -20,7 +20,8 @@ std::shared_ptr<Document> VRNDocumentEditorViewController::document() const
 
 void VRNDocumentEditorViewController::setDocument(const std::shared_ptr<Document> &document)
 {
-    setRepresentedObject(document ? toVariant(document) : QVariant());
+    // The document owns the window and so this pane: a weak link.
+    setWeakRepresentedObject(document);
     if (auto view = documentView())
         view->setDocument(document);
 }

@@ -10,8 +10,9 @@ namespace platform {
 class Cursor;
 }
 
-// A pane that shows a document (its represented object) through a document
-// view inside a document scroll view. Subclasses make both in loadView and
+// A pane that shows a document (its represented object, linked weakly: the
+// document owns the window that owns the pane) through a document view
+// inside a document scroll view. Subclasses make both in loadView and
 // rebuild their presentation in scheduleReloadDataWithCompletionHandler.
 class VRNDocumentEditorViewController : public VRNEditorViewController
 {

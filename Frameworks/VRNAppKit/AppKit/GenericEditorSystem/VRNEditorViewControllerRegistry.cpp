@@ -59,7 +59,12 @@ void VRNEditorViewControllerRegistry::unregisterViewControllerClass(const Class 
 {
     PLATFORM_ASSERT(cls.isSubclassOf(VRNEditorViewController::staticClass()),
                     "[aClass isSubclassOfClass:[VRNEditorViewController class]]");
-    m_classDict.remove(VRNEditorViewController::classSide(cls).identifier());
+    // Only the class's own entry goes: another class registered first under
+    // the same identifier keeps it.
+    const QString identifier = VRNEditorViewController::classSide(cls).identifier();
+    const auto it = m_classDict.find(identifier);
+    if (it != m_classDict.end() && *it == cls.name())
+        m_classDict.erase(it);
     NotificationCenter::defaultCenter()->post(VRNEditorViewControllerRegistry_ClassRemoved, self(),
                                               {{QStringLiteral("className"), cls.name()}});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppKit/Inspectors/VRNInspectedObjectsController.h"
 #include "Documents/ViewController.h"
 #include "Geometry/Size.h"
 
@@ -27,14 +28,29 @@ class VRNAbstractSubPaneViewController : public platform::ViewController
     {
         return objects;
     }
+    // The filtered objects become the array controller's content, all of
+    // them selected.
     virtual void inspectObjects(const QList<platform::ObjectPtr> &objects);
     const QList<platform::ObjectPtr> &inspectedObjects() const { return m_objects; }
+    // The controller the sub-pane's controls bind to; null until the view
+    // loads (unless set before), then one with no content.
+    std::shared_ptr<VRNInspectedObjectsController> inspectedObjectsController() const
+    {
+        return m_objectsController;
+    }
+    void
+    setInspectedObjectsController(const std::shared_ptr<VRNInspectedObjectsController> &controller);
     // A new document commits what is being typed first; anything that is
-    // not a document counts as none.
+    // not a document counts as none. The document is linked weakly (the
+    // inspector follows documents, it does not keep them open): it reads as
+    // null once the document is closed and gone.
     virtual void inspectDocument(const platform::ObjectPtr &document);
-    std::shared_ptr<platform::Document> inspectedDocument() const { return m_document; }
-    virtual void commitEditing() { ++m_commits; }
-    int commitCount() const { return m_commits; }
+    std::shared_ptr<platform::Document> inspectedDocument() const { return m_document.lock(); }
+    // Applies the text still being typed into a field of the sub-pane (its
+    // action goes to its target), then the array controller's pending edits;
+    // false when the field's formatter or the controller refuses, and the
+    // edit goes on.
+    virtual bool commitEditing();
     virtual void becomeActiveViewController() {}
     virtual void resignActiveViewController() {}
 
@@ -44,8 +60,8 @@ protected:
 private:
     platform::Size m_minSize;
     QList<platform::ObjectPtr> m_objects;
-    std::shared_ptr<platform::Document> m_document;
-    int m_commits = 0;
+    std::weak_ptr<platform::Document> m_document;
+    std::shared_ptr<VRNInspectedObjectsController> m_objectsController;
 };
 
 // The ready-made sub-panes: a line of text in the middle.

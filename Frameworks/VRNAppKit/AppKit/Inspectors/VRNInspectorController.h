@@ -56,10 +56,11 @@ class VRNInspectorController : public platform::ViewController
     {
         return m_panel.lock();
     }
+    // Removes all panes. A panel sends it before it loads the inspector's
+    // view, so an inspector that adds its panes while its view loads starts
+    // from an empty list; panes added before that are dropped.
     virtual void
-    inspectorControllerWillMoveToInspectorPanelController(VRNInspectorPanelController *)
-    {
-    }
+    inspectorControllerWillMoveToInspectorPanelController(VRNInspectorPanelController *panel);
     virtual void
     inspectorControllerDidMoveToInspectorPanelController(VRNInspectorPanelController *panel);
 

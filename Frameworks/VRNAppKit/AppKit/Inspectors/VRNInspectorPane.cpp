@@ -295,18 +295,26 @@ void VRNInspectorPaneController::unregisterDataKeys(const QStringList &keys)
 
 void VRNInspectorPaneController::updateValues()
 {
-    updateValuesForKeys(m_dataKeys);
+    // A full refresh: the content holds the registered keys only.
+    replaceValues(QVariantMap(), m_dataKeys);
 }
 
 void VRNInspectorPaneController::updateValuesForKeys(const QStringList &keys)
 {
-    QVariantMap values;
-    if (VRNInspectorPaneDataSource *source = currentDataSource())
-        for (const QString &key : keys) {
-            const QVariant value = source->getValueForKey(key, *this);
-            if (value.isValid())
-                values.insert(key, value);
-        }
+    // Only the given keys are read again; the others keep their values.
+    replaceValues(m_values, keys);
+}
+
+void VRNInspectorPaneController::replaceValues(QVariantMap values, const QStringList &keys)
+{
+    VRNInspectorPaneDataSource *source = currentDataSource();
+    for (const QString &key : keys) {
+        const QVariant value = source ? source->getValueForKey(key, *this) : QVariant();
+        if (value.isValid())
+            values.insert(key, value);
+        else
+            values.remove(key);
+    }
     willChangeValueForKey(QStringLiteral("values"));
     m_values = values;
     didChangeValueForKey(QStringLiteral("values"));
@@ -657,8 +665,8 @@ void VRNInspectorPaneDividerView::mouseUp(const Event &event)
 void VRNInspectorPaneDividerView::resetCursorRects()
 {
     auto *list = dynamic_cast<VRNInspectorPaneListView *>(superview().get());
-    if (list && list->isDividerDraggable(m_index))
-        addCursorRect(bounds(), Cursor::resizeUpDownCursor());
+    if (const CursorPtr cursor = list ? list->cursorForDividerAtIndex(m_index) : nullptr)
+        addCursorRect(bounds(), cursor);
 }
 
 // --- list -------------------------------------------------------------------
@@ -792,6 +800,23 @@ double VRNInspectorPaneListView::maximumPositionOfDividerAtIndex(int index) cons
     const double max =
         pane->isCollapsed() ? VRNInspectorPaneView::HeaderHeight : pane->maxSize().height;
     return max != 0 ? pane->frame().minY() + max : std::numeric_limits<double>::max();
+}
+
+CursorPtr VRNInspectorPaneListView::cursorForDividerAtIndex(int index) const
+{
+    if (!isDividerDraggable(index))
+        return nullptr;
+    const double position = positionOfDividerAtIndex(index);
+    // A divider that cannot move at all keeps the two-way cursor.
+    const double minimum = minimumPositionOfDividerAtIndex(index);
+    const double maximum = maximumPositionOfDividerAtIndex(index);
+    if (minimum >= maximum)
+        return Cursor::resizeUpDownCursor();
+    if (position <= minimum)
+        return Cursor::resizeDownCursor();
+    if (position >= maximum)
+        return Cursor::resizeUpCursor();
+    return Cursor::resizeUpDownCursor();
 }
 
 void VRNInspectorPaneListView::setPositionOfDividerAtIndex(double position, int index)

@@ -4,6 +4,7 @@
 #include "AppKit/Inspectors/VRNInspectedObjectsController.h"
 #include "Documents/Document.h"
 #include "Documents/ViewController.h"
+#include "Interface/Cursor.h"
 #include "Interface/View.h"
 
 #include <QList>
@@ -151,8 +152,9 @@ class VRNInspectorPaneController : public platform::ViewController,
     const QStringList &dataKeys() const { return m_dataKeys; }
     // The values read last, by key; a key without a value is absent.
     const QVariantMap &values() const { return m_values; }
+    // Reads every registered key; the content holds those keys only.
     void updateValues();
-    // Reads these keys only: the values of other keys are dropped.
+    // Reads these keys again; the values of other keys are kept.
     void updateValuesForKeys(const QStringList &keys);
     // Writes through the current data source; nothing without one.
     void setValueForKey(const QVariant &value, const QString &key, platform::Object *sender);
@@ -182,6 +184,9 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // Reads the keys into the given values (a key without value is removed)
+    // and makes the result the content.
+    void replaceValues(QVariantMap values, const QStringList &keys);
     std::weak_ptr<VRNInspectorController> m_inspector;
     QList<platform::ObjectPtr> m_inspected;
     bool m_hasInspectedList = false;
@@ -386,6 +391,10 @@ class VRNInspectorPaneListView : public platform::View
     // The pane above's limits for the divider's position.
     double minimumPositionOfDividerAtIndex(int index) const;
     double maximumPositionOfDividerAtIndex(int index) const;
+    // The cursor over a draggable divider: resize-down at its minimum (it
+    // can only go down), resize-up at its maximum, else resize-up-down; null
+    // for a divider that cannot be dragged.
+    platform::CursorPtr cursorForDividerAtIndex(int index) const;
     // Moves the divider: the pane above takes the floored difference.
     void setPositionOfDividerAtIndex(double position, int index);
     QList<std::shared_ptr<VRNInspectorPaneDividerView>> dividerViews() const { return m_dividers; }

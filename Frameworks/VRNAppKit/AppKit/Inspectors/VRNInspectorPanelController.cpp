@@ -173,6 +173,12 @@ void VRNInspectorController::removeAllPaneControllers()
         removePaneController(pane);
 }
 
+void VRNInspectorController::inspectorControllerWillMoveToInspectorPanelController(
+    VRNInspectorPanelController *)
+{
+    removeAllPaneControllers();
+}
+
 VRNInspectorPaneControllerPtr
 VRNInspectorController::inspectorPaneControllerWithIdentifier(const QString &identifier) const
 {

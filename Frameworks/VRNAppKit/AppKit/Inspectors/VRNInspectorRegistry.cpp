@@ -10,6 +10,7 @@
 #include "Interface/Window.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
+#include "Runtime/Log.h"
 
 #include <QSet>
 
@@ -202,11 +203,14 @@ void VRNInspectorRegistry::registerRestorationClass()
         [](const QString &, const QVariantMap &state) -> WindowPtr {
             auto registry = sharedRegistry();
             Error error;
-            bool failed = false;
             auto panel = registry->createInspectorPanelController(&error);
-            failed = !error.domain().isEmpty();
-            if (failed)
-                return panel->window();
+            // A provider that failed leaves the panel without its inspectors,
+            // but the window is shown all the same: it stays in the registry
+            // so that it follows the inspected window and closes with it.
+            if (!error.domain().isEmpty())
+                platform::log(QStringLiteral("VRNInspectorRegistry: an inspector provider failed "
+                                             "while restoring a panel: %1")
+                                  .arg(error.localizedDescription()));
             const QString identifier =
                 state.value(QStringLiteral("inspectorIdentifier")).toString();
             if (!identifier.isEmpty())

@@ -33,6 +33,11 @@ class VRNInspectedWindowFollower;
 // Once the panels are set up, the shared edit-mode manager follows the
 // inspected window too: its document, current editor pane and first
 // responder.
+//
+// Per-window state in a process-wide object: the registry inspects one window
+// at a time (the main window, or the one last asked for), linked weakly; the
+// inspection set is rebuilt from that window alone whenever it changes, and
+// closing it lets it go and empties the set. Other windows never add to it.
 class VRNInspectorRegistry : public platform::Object
 {
     PLATFORM_OBJECT(VRNInspectorRegistry, platform::Object)

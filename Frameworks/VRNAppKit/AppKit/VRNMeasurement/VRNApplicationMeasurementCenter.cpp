@@ -98,7 +98,10 @@ VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()
 {
     static std::shared_ptr<VRNApplicationMeasurementCenter> shared;
     static std::once_flag once;
-    std::call_once(once, [] { shared = platform::create<VRNApplicationMeasurementCenter>(); });
+    std::call_once(once, [] {
+        shared = platform::create<VRNApplicationMeasurementCenter>();
+        VRNMeasurementUnitSource::install(shared);
+    });
     return shared;
 }
 

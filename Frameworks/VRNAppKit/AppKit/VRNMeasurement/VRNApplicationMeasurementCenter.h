@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VRNMeasurementLib.h"
+#include "VRNMeasurementUnitSource.h"
 
 #include "Foundation/NotificationCenter.h"
 #include "Runtime/Object.h"
@@ -10,14 +11,6 @@
 
 #include <mutex>
 #include <optional>
-
-// The four application-wide unit choices.
-enum VRNAppUnitType : qint64 {
-    VRNAppPageUnit = 0,
-    VRNAppFontUnit = 1,
-    VRNAppLineUnit = 2,
-    VRNAppTextRulerUnit = 3,
-};
 
 extern const QString VRNAPPPageUnitMeasurementTypeKey;      // "VRNAPPPageUnitMeasurementType"
 extern const QString VRNAPPFontUnitMeasurementTypeKey;      // "VRNAPPFontUnitMeasurementType"
@@ -42,8 +35,10 @@ struct VRNRulerUnit
 
 // Keeps the user's four unit choices in the standard user defaults, announces
 // their changes and registers the length units for rulers. Queries always
-// read the user defaults; the fields only detect changes.
-class VRNApplicationMeasurementCenter : public platform::Object
+// read the user defaults; the fields only detect changes. The shared centre
+// is the process's unit source (VRNMeasurementUnitSource) from when it is
+// made: the interface makes it, the document model only reads the source.
+class VRNApplicationMeasurementCenter : public platform::Object, public VRNMeasurementUnitSource
 {
     PLATFORM_OBJECT(VRNApplicationMeasurementCenter, platform::Object)
 
@@ -51,7 +46,7 @@ class VRNApplicationMeasurementCenter : public platform::Object
     ~VRNApplicationMeasurementCenter() override;
     void init() override;
 
-    // Made once, thread-safely, on first use.
+    // Made once, thread-safely, on first use, and installed as the unit source.
     static std::shared_ptr<VRNApplicationMeasurementCenter> sharedApplicationMeasurementCenter();
 
     // The ruler units registered so far (by name), in registration order.
@@ -59,7 +54,7 @@ class VRNApplicationMeasurementCenter : public platform::Object
     static std::optional<VRNRulerUnit> rulerUnitNamed(const QString &unitName);
 
     // 0 (points) for an app unit type outside 0-3.
-    VRNUnitType measurementUnitTypeForAppUnitType(qint64 appUnitType) const;
+    VRNUnitType measurementUnitTypeForAppUnitType(qint64 appUnitType) const override;
     // Does nothing for an app unit type outside 0-3; the change notification
     // follows from the user defaults' change notification.
     void setMeasurementUnitType(VRNUnitType unitType, qint64 appUnitType);

@@ -196,13 +196,13 @@ void VRNCommand::setTarget(const platform::ObjectPtr &target)
     m_target = target;
 }
 
-quint64 VRNCommand::commandState() const
+VRNCommandState VRNCommand::commandState() const
 {
     std::lock_guard guard(m_lock);
     return m_commandState;
 }
 
-void VRNCommand::setCommandState(quint64 state)
+void VRNCommand::setCommandState(VRNCommandState state)
 {
     std::lock_guard guard(m_lock);
     if (state == m_commandState)
@@ -218,7 +218,7 @@ void VRNCommand::setCommandState(quint64 state)
     case VRNCommandStateRedone:
         didDoCommand(state);
         break;
-    default:
+    case VRNCommandStateLiveUpdated:
         break;
     }
     m_commandState = state;
@@ -271,9 +271,9 @@ bool VRNCommand::redo(platform::Error *error)
     return doCommand(error);
 }
 
-void VRNCommand::willDoCommand(quint64) {}
+void VRNCommand::willDoCommand(VRNCommandState) {}
 
-void VRNCommand::didDoCommand(quint64) {}
+void VRNCommand::didDoCommand(VRNCommandState) {}
 
 void VRNCommand::doNotify()
 {
@@ -315,5 +315,7 @@ platform::Error VRNCommand::stepFailedError(const QString &step) const
 
 QString VRNCommand::description() const
 {
-    return QStringLiteral("<%1: %2 state %3>").arg(className(), name()).arg(commandState());
+    return QStringLiteral("<%1: %2 state %3>")
+        .arg(className(), name())
+        .arg(quint64(commandState()));
 }

@@ -12,15 +12,24 @@
 #include <mutex>
 
 // The state of a command. A failed step leaves Doing, Undoing or Redoing.
-enum VRNCommandState : quint64 {
-    VRNCommandStateDoing = 0,
-    VRNCommandStateLiveUpdated = 1,
-    VRNCommandStateDone = 2,
-    VRNCommandStateUndoing = 3,
-    VRNCommandStateUndone = 4,
-    VRNCommandStateRedoing = 5,
-    VRNCommandStateRedone = 6,
+// The numbers are fixed (descriptions and logs show them); the phases are
+// ordered, so a state up to LiveUpdated means not yet done.
+enum class VRNCommandState : quint64 {
+    Doing = 0,
+    LiveUpdated = 1,
+    Done = 2,
+    Undoing = 3,
+    Undone = 4,
+    Redoing = 5,
+    Redone = 6,
 };
+inline constexpr VRNCommandState VRNCommandStateDoing = VRNCommandState::Doing;
+inline constexpr VRNCommandState VRNCommandStateLiveUpdated = VRNCommandState::LiveUpdated;
+inline constexpr VRNCommandState VRNCommandStateDone = VRNCommandState::Done;
+inline constexpr VRNCommandState VRNCommandStateUndoing = VRNCommandState::Undoing;
+inline constexpr VRNCommandState VRNCommandStateUndone = VRNCommandState::Undone;
+inline constexpr VRNCommandState VRNCommandStateRedoing = VRNCommandState::Redoing;
+inline constexpr VRNCommandState VRNCommandStateRedone = VRNCommandState::Redone;
 
 // undoability value of a command that is never recorded for undo.
 inline constexpr quint64 VRNCommandNotUndoable = 1;
@@ -85,8 +94,8 @@ class VRNCommand : public platform::Object
     // Allowed while doing or live-updated only.
     void setTarget(const platform::ObjectPtr &target);
 
-    quint64 commandState() const;
-    void setCommandState(quint64 state);
+    VRNCommandState commandState() const;
+    void setCommandState(VRNCommandState state);
 
     bool isActive() const { return m_active; }
     void setActive(bool active) { m_active = active; }
@@ -108,8 +117,8 @@ class VRNCommand : public platform::Object
     // The base calls doCommand.
     virtual bool undo(platform::Error *error);
     virtual bool redo(platform::Error *error);
-    virtual void willDoCommand(quint64 state);
-    virtual void didDoCommand(quint64 state);
+    virtual void willDoCommand(VRNCommandState state);
+    virtual void didDoCommand(VRNCommandState state);
     // Runs the callback block with the command.
     virtual void doNotify();
     virtual void setupTarget();
@@ -150,7 +159,7 @@ private:
     mutable bool m_hasName = false;
     QList<platform::ObjectPtr> m_items;
     mutable std::weak_ptr<platform::Object> m_target;
-    quint64 m_commandState = VRNCommandStateDoing;
+    VRNCommandState m_commandState = VRNCommandState::Doing;
     bool m_active = true;
     quint64 m_undoability = 0;
     mutable std::mutex m_propertyLock; // creatorIdentifier and callbackBlock

@@ -7,6 +7,11 @@
 // Carries commands to their command managers. While a command sequence is
 // open, commands are done at once and collected in the innermost sequence,
 // which becomes one command for its manager when it ends. Main thread only.
+//
+// The sequence stack is process-wide, not per document: a sequence is opened
+// and ended within one gesture in one window (a drag runs a modal loop that
+// takes no other window's events), so commands of another document never
+// land in it; a refused drag takes the sequences it opened off the stack.
 class VRNCommandProcessor : public platform::Object
 {
     PLATFORM_OBJECT(VRNCommandProcessor, platform::Object)

@@ -19,7 +19,7 @@ TestDocument::TestDocument()
 
 void TestItem::change(const std::shared_ptr<VRNCommand> &command, const QStringList &keyPaths)
 {
-    changeStates.append(command->commandState());
+    changeStates.append(quint64(command->commandState()));
     changedKeyPaths = keyPaths;
     VRNModelChangeNotification::announceChange(self(), document.lock(), command, keyPaths);
 }

@@ -88,13 +88,13 @@ class SetValueCmd : public VRNCommand
     bool undo(platform::Error *error) override;
     bool redo(platform::Error *error) override;
     void doNotify() override;
-    void willDoCommand(quint64 state) override
+    void willDoCommand(VRNCommandState state) override
     {
-        hookLog.append(QStringLiteral("will%1").arg(state));
+        hookLog.append(QStringLiteral("will%1").arg(quint64(state)));
     }
-    void didDoCommand(quint64 state) override
+    void didDoCommand(VRNCommandState state) override
     {
-        hookLog.append(QStringLiteral("did%1").arg(state));
+        hookLog.append(QStringLiteral("did%1").arg(quint64(state)));
     }
 
     std::shared_ptr<TestItem> item() const;

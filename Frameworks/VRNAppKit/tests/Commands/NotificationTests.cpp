@@ -21,7 +21,7 @@ struct Listener
     struct Heard
     {
         std::shared_ptr<VRNModelChangeNotification> note;
-        quint64 state;
+        VRNCommandState state;
         int value;
     };
     QList<Heard> heard;
@@ -40,7 +40,7 @@ struct Listener
     {
         QList<quint64> result;
         for (const Heard &h : heard)
-            result.append(h.state);
+            result.append(quint64(h.state));
         return result;
     }
 };

@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-
 using platform::Rect;
 
 namespace {
@@ -121,33 +118,25 @@ TEST(PasteboardObject, ArchiveHoldsExactlyItsKeys)
 {
     if (!testsupport::haveProgram("python3"))
         GTEST_SKIP() << "python3 is not installed";
-    const QString path =
-        QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("pasteboard.archive"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(platform::KeyedArchiver::archivedData(filled()));
-    file.close();
-    const QString script = QStringLiteral(
-        "import plistlib, sys\n"
-        "a = plistlib.load(open(sys.argv[1], 'rb'))\n"
-        "objs = a['$objects']\n"
-        "o = objs[a['$top']['root'].data]\n"
-        "print(objs[o['$class'].data]['$classname'], sorted(k for k in o if k != '$class'))\n"
-        "angles = [objs[u.data]['angle'] for u in o['_pasteArray']]\n"
-        "t = objs[o['_transformationToSuperObject'].data]\n"
-        "print(angles, o['_superObjectSize'], o['_objectUnion'])\n"
-        "print(objs[t['$class'].data]['$classname'], [t[k] for k in "
-        "('m11', 'm12', 'm21', 'm22', 'tX', 'tY')])\n");
-    QString out, err;
-    ASSERT_EQ(testsupport::runProgram(QStringLiteral("python3"),
-                                      {QStringLiteral("-c"), script, path}, &out, &err),
-              0)
-        << err.toStdString();
-    EXPECT_EQ(out.trimmed(),
+    const QString path = testsupport::saveTemporary(platform::KeyedArchiver::archivedData(filled()),
+                                                    QStringLiteral("pasteboard.archive"));
+    QString err;
+    EXPECT_EQ(testsupport::plistlibEval(
+                  path,
+                  QStringLiteral("(classname(root), sorted(k for k in root if k != '$class'))"),
+                  &err),
               QStringLiteral("VRNPasteboardObject ['_objectUnion', '_pasteArray', "
-                             "'_superObjectSize', '_transformationToSuperObject']\n"
-                             "[10.0, 20.0, 30.0] {612.5, 792} {{-10, 20}, {300.25, 40}}\n"
-                             "VRNAffineTransform [0.5, 0.25, -0.25, 2.0, 30.5, -8.0]"));
+                             "'_superObjectSize', '_transformationToSuperObject']"))
+        << err.toStdString();
+    EXPECT_EQ(testsupport::plistlibEval(
+                  path, QStringLiteral("([entry(u)['angle'] for u in root['_pasteArray']], "
+                                       "root['_superObjectSize'], root['_objectUnion'])")),
+              QStringLiteral("[10.0, 20.0, 30.0] {612.5, 792} {{-10, 20}, {300.25, 40}}"));
+    EXPECT_EQ(testsupport::plistlibEval(
+                  path, QStringLiteral("(classname(entry(root['_transformationToSuperObject'])), "
+                                       "[entry(root['_transformationToSuperObject'])[k] for k in "
+                                       "('m11', 'm12', 'm21', 'm22', 'tX', 'tY')])")),
+              QStringLiteral("VRNAffineTransform [0.5, 0.25, -0.25, 2.0, 30.5, -8.0]"));
 }
 
 TEST(PasteboardObject, TravelsThroughTheClipboard)

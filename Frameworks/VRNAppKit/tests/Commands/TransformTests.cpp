@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
+#include <cstring>
 
 #include <cmath>
 
@@ -344,22 +343,6 @@ class OlderPrefix : public VRNTransformPrefix
 };
 PLATFORM_DEFINE_CLASS(OlderPrefix, [](platform::Class &) {})
 
-QString runPython(const QString &script, const QByteArray &archive)
-{
-    const QString path = QDir(testsupport::temporaryFolder())
-                             .filePath(QStringLiteral("archive-%1").arg(qHash(script)));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("cannot write");
-    file.write(archive);
-    file.close();
-    QString out, err;
-    if (testsupport::runProgram(QStringLiteral("python3"), {QStringLiteral("-c"), script, path},
-                                &out, &err) != 0)
-        return err;
-    return out.trimmed();
-}
-
 } // namespace
 
 TEST(TransformPrefixArchive, RoundTripsAndOlderArchives)
@@ -376,6 +359,23 @@ TEST(TransformPrefixArchive, RoundTripsAndOlderArchives)
         EXPECT_TRUE(back->isEqual(*prefix)) << back->description().toStdString() << "\n"
                                             << prefix->description().toStdString();
     }
+
+    // Any translation and scale come back bit for bit, so a saved and opened
+    // prefix is equal to the one saved.
+    auto exact = VRNTransformPrefix::prefix();
+    exact->scaleXTo(1.0 / 3, 2.0 / 7, {0, 0});
+    exact->translateTo({100.0 / 3 + 4e-10, -(0.1 + 0.2)});
+    platform::Error exactError;
+    auto exactBack =
+        std::dynamic_pointer_cast<VRNTransformPrefix>(platform::KeyedUnarchiver::unarchivedObject(
+            platform::KeyedArchiver::archivedData(exact), prefixClasses, &exactError));
+    ASSERT_TRUE(exactBack) << exactError.localizedDescription().toStdString();
+    const double written[] = {exact->translation().x, exact->translation().y,
+                              exact->scaleFactors().width, exact->scaleFactors().height};
+    const double read[] = {exactBack->translation().x, exactBack->translation().y,
+                           exactBack->scaleFactors().width, exactBack->scaleFactors().height};
+    EXPECT_EQ(std::memcmp(written, read, sizeof written), 0);
+    EXPECT_TRUE(exactBack->isEqual(*exact));
 
     platform::KeyedArchiver archiver;
     archiver.setClassName(QStringLiteral("VRNTransformPrefix"), OlderPrefix::staticClass());
@@ -396,16 +396,19 @@ TEST(TransformPrefixArchive, HoldsExactlyItsSevenKeys)
     if (!testsupport::haveProgram("python3"))
         GTEST_SKIP() << "python3 is not installed";
     auto prefix = prefixIn({2, 0.5, 20, 0, 30, 10, -4, false, true});
-    const QString script = QStringLiteral(
-        "import plistlib, sys\n"
-        "a = plistlib.load(open(sys.argv[1], 'rb'))\n"
-        "o = a['$objects'][a['$top']['root'].data]\n"
-        "c = a['$objects'][o['$class'].data]\n"
-        "print(c['$classname'], sorted(k for k in o if k != '$class'))\n"
-        "print(o['scale'], o['offset'], o['hFlip'], o['vFlip'], o['angle'], o['shearAngle'], "
-        "o['shearYAngle'])\n");
-    EXPECT_EQ(runPython(script, platform::KeyedArchiver::archivedData(prefix)),
+    const QString path = testsupport::saveTemporary(platform::KeyedArchiver::archivedData(prefix),
+                                                    QStringLiteral("prefix.archive"));
+    QString err;
+    EXPECT_EQ(testsupport::plistlibEval(
+                  path,
+                  QStringLiteral("(classname(root), sorted(k for k in root if k != '$class'))"),
+                  &err),
               QStringLiteral("VRNTransformPrefix ['angle', 'hFlip', 'offset', 'scale', "
-                             "'shearAngle', 'shearYAngle', 'vFlip']\n"
-                             "{2, 0.5} {10, -4} False True 30.0 20.0 0.0"));
+                             "'shearAngle', 'shearYAngle', 'vFlip']"))
+        << err.toStdString();
+    EXPECT_EQ(
+        testsupport::plistlibEval(
+            path, QStringLiteral("(root['scale'], root['offset'], root['hFlip'], root['vFlip'], "
+                                 "root['angle'], root['shearAngle'], root['shearYAngle'])")),
+        QStringLiteral("{2, 0.5} {10, -4} False True 30.0 20.0 0.0"));
 }

@@ -110,8 +110,7 @@ TEST(DPIPopUp, FaceFollowsTheModelAndChoicesGoToIt)
     Q_EMIT combo->activated(0);
     EXPECT_EQ(item->resolution().toSizeF(), QSizeF(72, 72));
     EXPECT_EQ(popUp->markedIndex(), 0);
-    window->widget()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/dpi-popup.png"));
+    window->widget()->grab().save(testsupport::screenshotPath(QStringLiteral("dpi-popup.png")));
     popUp->unbindSelectedObject();
 }
 
@@ -152,8 +151,7 @@ TEST(NumberField, NormalisedFieldsShowTheirUnitAndStepWithinTheLimits)
     // The page unit changes: the field follows.
     centre->setMeasurementUnitType(VRNUnitInchType, 0);
     EXPECT_EQ(field->unitType(), VRNUnitInchType);
-    window->widget()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/number-field.png"));
+    window->widget()->grab().save(testsupport::screenshotPath(QStringLiteral("number-field.png")));
     centre->setMeasurementUnitType(VRNUnitMillimeterType, 0);
 }
 
@@ -219,8 +217,7 @@ TEST(ColorLabels, TablesAndThePickerWidget)
     EXPECT_FALSE(widget->objectValue().isValid());
     widget->setIntegerValue(5);
     testsupport::spinEventLoop(20);
-    window->widget()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/color-labels.png"));
+    window->widget()->grab().save(testsupport::screenshotPath(QStringLiteral("color-labels.png")));
 }
 
 TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
@@ -272,7 +269,8 @@ TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
     controller->setNumberOfSelectedItems(3);
     EXPECT_EQ(controller->sourceTabs()->count(), 2);
     controller->sourceTabs()->setCurrentIndex(1);
-    EXPECT_EQ(controller->currentExportSourceType(), 1u);
+    EXPECT_EQ(controller->currentExportSourceType(),
+              VRNExportAccessoryViewController::SourceType::Selection);
     controller->setNumberOfSelectedItems(0);
     EXPECT_EQ(controller->sourceTabs()->count(), 1);
     // The alpha box follows the colour model.
@@ -280,8 +278,7 @@ TEST(ExportAccessory, FormatsPagesAndThePanelsTypes)
     controller->setSelectedExportFormat(controller->selectedExportFormat());
     EXPECT_FALSE(controller->alphaCheckBox()->isEnabled());
     view->adjustSize();
-    view->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/export-accessory.png"));
+    view->grab().save(testsupport::screenshotPath(QStringLiteral("export-accessory.png")));
     controller->setSavePanel(nullptr);
 }
 
@@ -357,7 +354,7 @@ TEST(EncodingsPanel, CheckBoxesEditTheEnabledList)
     panel->revertToDefault(nullptr);
     EXPECT_EQ(int(manager->enabledEncodings().size()), enabledBefore);
     panel->window()->widget()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/encodings-panel.png"));
+        testsupport::screenshotPath(QStringLiteral("encodings-panel.png")));
 }
 
 TEST(BlendModeMenu, EntriesTagsAndSeparators)
@@ -383,8 +380,7 @@ TEST(BlendModeMenu, EntriesTagsAndSeparators)
     EXPECT_EQ(VRNBlendModeMenu::localizedNameKeyForBlendModeTag(16),
               QStringLiteral("VRNBlendModeMenuDontChangeBlendMode"));
     full->qMenu()->adjustSize();
-    full->qMenu()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/blend-mode-menu.png"));
+    full->qMenu()->grab().save(testsupport::screenshotPath(QStringLiteral("blend-mode-menu.png")));
 }
 
 } // namespace

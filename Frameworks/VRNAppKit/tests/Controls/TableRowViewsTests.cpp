@@ -169,7 +169,7 @@ TEST(TableRowViews, RowsCarryTheirObjectsAndCellsShowTheirOutlets)
 
     testsupport::spinEventLoop(50);
     const QImage shot = window->widget()->grab().toImage();
-    shot.save(QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/master-table.png"));
+    shot.save(testsupport::screenshotPath(QStringLiteral("master-table.png")));
     // The tag's dot and the status image show in their rows; the selection
     // lies behind the second row's views.
     auto first = std::dynamic_pointer_cast<VRNLabeledImageTextTableCellView>(

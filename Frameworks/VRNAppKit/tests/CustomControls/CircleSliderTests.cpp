@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "TestSupport.h"
 
 #include "AppKit/VRNCircleSlider/VRNCircleSlider.h"
 
@@ -175,7 +176,7 @@ TEST(CircleSlider, TheKnobIsDrawnAtTheValuesAngle)
     const Point down(38.5, 38.5 - 15), right(38.5 + 15, 38.5);
     w.slider->setDoubleValue(90);
     QImage image = grabView(*w.slider);
-    image.save(QStringLiteral("circle-slider-90.png"));
+    image.save(testsupport::screenshotPath(QStringLiteral("circle-slider-90.png")));
     EXPECT_LT(grey(image, down), 110);  // the line runs down
     EXPECT_GT(grey(image, right), 200); // not to the right
     // The knob is a light disc on the ring, lighter than the ring itself.

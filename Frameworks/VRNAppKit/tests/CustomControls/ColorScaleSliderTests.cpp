@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "TestSupport.h"
 
 #include "AppKit/VRNColorScaleSlider/VRNColorScaleSlider.h"
 
@@ -62,7 +63,7 @@ TEST(ColorScaleSlider, TheTrackShowsTheScaleOnScreen)
     slider->redisplay();
     QCoreApplication::processEvents();
     const QImage image = slider->controlWidget()->grab().toImage();
-    image.save(QStringLiteral("color-scale-slider.png"));
+    image.save(testsupport::screenshotPath(QStringLiteral("color-scale-slider.png")));
     const Rect bar = slider->scaleCell()->barRect(slider->bounds());
     const double dpr = image.devicePixelRatio();
     const auto at = [&](double x) {
@@ -97,7 +98,7 @@ TEST(ColorScaleSlider, TheHueScaleShowsTheHueCircle)
     slider->redisplay();
     QCoreApplication::processEvents();
     const QImage image = slider->controlWidget()->grab().toImage();
-    image.save(QStringLiteral("color-scale-slider-hue.png"));
+    image.save(testsupport::screenshotPath(QStringLiteral("color-scale-slider-hue.png")));
     const Rect bar = slider->scaleCell()->barRect(slider->bounds());
     const double dpr = image.devicePixelRatio();
     const auto hueAt = [&](double fraction) {

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "TestSupport.h"
 
 #include "AppKit/Dialogs/VRNDashEditor/VRNDashEditor.h"
 
@@ -127,7 +128,7 @@ TEST(DashEditor, DraggingHandlesEditsLengthsAndPhase)
     EXPECT_EQ(view->selection(), -1);
 
     const QImage image = grabView(*view);
-    image.save(QStringLiteral("dash-editor-preview.png"));
+    image.save(testsupport::screenshotPath(QStringLiteral("dash-editor-preview.png")));
 
     view->calcHandles();
     const Rect phase = view->phaseHandle();

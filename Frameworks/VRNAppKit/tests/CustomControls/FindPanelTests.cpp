@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "TestSupport.h"
 
 #include "AppKit/VRNFindPanel/VRNFindPanel.h"
 #include "Interface/Alert.h"
@@ -103,7 +104,8 @@ TEST(FindPanel, ButtonsFindAndReplaceInTheMainWindowsTextView)
     next(); // nothing left to find
     EXPECT_GE(beeps, 1);
     EXPECT_EQ(panel->statusText(), VRNTextFinder::notFoundText());
-    panel->window()->widget()->grab().save(QStringLiteral("find-panel.png"));
+    panel->window()->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("find-panel.png")));
 
     // Return in the find field finds and puts the panel away.
     panel->findField()->setStringValue(QStringLiteral("three"));

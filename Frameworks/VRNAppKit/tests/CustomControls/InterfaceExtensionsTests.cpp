@@ -469,8 +469,7 @@ TEST(WindowExtensions, ToolPanelCloseButtonDrawsItsCrossAndClosesThePanel)
     testsupport::spinEventLoop(20);
 
     const QImage shot = button->widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    shot.save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/tool-panel-close.png"));
+    shot.save(testsupport::screenshotPath(QStringLiteral("tool-panel-close.png")));
     // Dark pixels on both diagonals of the 13 x 13 image in the middle of
     // the 16-point high button, light ones away from them.
     const double dpr = shot.devicePixelRatio();

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "TestSupport.h"
 
 #include "AppKit/Views/VRNMultiHandleSlider/VRNMultiHandleSlider.h"
 
@@ -132,7 +133,7 @@ TEST(MultiHandleSlider, ANonContinuousSliderReportsOnceAtTheEnd)
     EXPECT_FLOAT_EQ(s.reports.back().value("black").toFloat(), (60 - 6.5f) / 200);
 
     const QImage image = grabView(*s.slider);
-    image.save(QStringLiteral("multi-handle-slider.png"));
+    image.save(testsupport::screenshotPath(QStringLiteral("multi-handle-slider.png")));
     EXPECT_LT(qGray(pixelAt(image, *s.slider, Point(s.centreOf("black").x, 4)).rgb()), 100);
 }
 

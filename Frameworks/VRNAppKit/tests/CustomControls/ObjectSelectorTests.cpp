@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "TestSupport.h"
 
 #include "AppKit/VRNObjectSelector/VRNObjectSelector.h"
 
@@ -103,7 +104,7 @@ TEST(ObjectSelector, TheDelegateCanRefuseAndNamesShowInTheField)
     EXPECT_EQ(n.selector->frame().height(), 19);
     EXPECT_EQ(n.selector->button(1)->frame(), Rect(19, 0, 19, 19));
     EXPECT_EQ(n.selector->textField()->frame().minX(), 76);
-    grabView(*n.selector).save(QStringLiteral("object-selector.png"));
+    grabView(*n.selector).save(testsupport::screenshotPath(QStringLiteral("object-selector.png")));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "TestSupport.h"
 
 #include "AppKit/VRNReferencePointSelector/VRNReferencePointSelector.h"
 
@@ -104,7 +105,7 @@ TEST(ReferencePointSelector, ClicksAndDragsSelectTheCellsUnderThePointer)
     w.selector->setAngle(90);
     w.selector->setReferencePoint(0);
     QImage image = grabView(*w.selector);
-    image.save(QStringLiteral("reference-point-90.png"));
+    image.save(testsupport::screenshotPath(QStringLiteral("reference-point-90.png")));
     EXPECT_TRUE(w.darkAt(image, kRightMiddle)); // the mark of point 0
     EXPECT_FALSE(w.darkAt(image, kTopMiddle));  // inside the outlined top square
     w.selector->setReferencePoint(8);

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "TestSupport.h"
 
 #include "AppKit/VRNTextRulerEditor/VRNParagraphAttributes.h"
 #include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
@@ -336,7 +337,7 @@ TEST(TextRulerEditor, TheScaleIsDrawnInTheRulersUnit)
     RulerWindow w;
     w.ruler->setTabStops({});
     QImage image = grabView(*w.ruler);
-    image.save(QStringLiteral("text-ruler-cm.png"));
+    image.save(testsupport::screenshotPath(QStringLiteral("text-ruler-cm.png")));
     const auto dark = [&](const Point &p) {
         return qGray(pixelAt(image, *w.ruler, p).rgb()) < 150;
     };

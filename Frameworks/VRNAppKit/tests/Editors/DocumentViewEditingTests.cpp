@@ -118,10 +118,9 @@ QList<double> marks(const VRNDocumentRulerView &ruler, const View &document, con
 
 void saveScreenshot(QWidget *widget, const QString &name)
 {
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    widget->grab().save(dir + "/" + name);
-    std::printf("screenshot: %s\n", qPrintable(dir + "/" + name));
+    const QString path = testsupport::screenshotPath(name);
+    widget->grab().save(path);
+    std::printf("screenshot: %s\n", qPrintable(path));
 }
 
 } // namespace

@@ -22,6 +22,13 @@
 
 using namespace platform;
 
+// A second editor class under A's identifier.
+TEST_PANE(TestPaneSharingA, 0.9, 0.6, 0.6)
+PLATFORM_DEFINE_CLASS(TestPaneSharingA, [](Class &c) {
+    c.setClassSide<VRNEditorViewControllerClassSide>(
+        std::make_shared<VRNEditorViewControllerClassSide>("A", "Editor A too", 4));
+})
+
 namespace {
 
 // Counts the notifications of one name while it lives.
@@ -83,9 +90,7 @@ QVariantMap stateWithTree(const VRNSplitViewStructureNodePtr &root)
 
 QString savedScreenshot(QWidget *widget, const QString &name)
 {
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    const QString path = dir + "/" + name;
+    const QString path = testsupport::screenshotPath(name);
     widget->grab().save(path);
     std::printf("screenshot: %s\n", qPrintable(path));
     return path;
@@ -107,9 +112,12 @@ TEST(EditorRegistry, FirstClassPerIdentifierWinsAndRemovalIsAlwaysPosted)
     registry->registerViewControllerClass(TestPaneC::staticClass());
     registry->registerViewControllerClass(TestPaneA::staticClass());
     EXPECT_EQ(added.count, 3);
-    // A second class under A's identifier: ignored, nothing posted.
     registry->registerViewControllerClass(TestPaneB::staticClass());
     EXPECT_EQ(added.count, 4);
+    // A second class under A's identifier: ignored, nothing posted.
+    registry->registerViewControllerClass(TestPaneSharingA::staticClass());
+    EXPECT_EQ(added.count, 4);
+    EXPECT_EQ(registry->classWithIdentifier("A"), &TestPaneA::staticClass());
 
     EXPECT_THROW(registry->registerViewControllerClass(VRNEditorViewController::staticClass()),
                  Exception);
@@ -143,6 +151,15 @@ TEST(EditorRegistry, FirstClassPerIdentifierWinsAndRemovalIsAlwaysPosted)
     EXPECT_FALSE(registry->classWithIdentifier("B"));
     registry->unregisterViewControllerClass(TestPaneB::staticClass());
     EXPECT_EQ(removed.count, 2);
+
+    // Unregistering the class that lost A's identifier leaves A's entry; the
+    // removal is still posted, naming the class given.
+    registry->unregisterViewControllerClass(TestPaneSharingA::staticClass());
+    EXPECT_EQ(removed.count, 3);
+    EXPECT_EQ(removed.last->userInfo().value("className").toString(), "TestPaneSharingA");
+    EXPECT_EQ(registry->classWithIdentifier("A"), &TestPaneA::staticClass());
+    registry->unregisterViewControllerClass(TestPaneA::staticClass());
+    EXPECT_FALSE(registry->classWithIdentifier("A"));
 }
 
 TEST(EditorWindow, PanesAreAddedAtTheRootRemovedLevelByLevelAndReplacedInPlace)

@@ -176,10 +176,9 @@ TEST(PaneCloseButton, ShowsTheActiveInactiveAndPressedLooks)
     testsupport::spinEventLoop(50);
     EXPECT_EQ(VRNCloseButtonCell::imageRectForBounds(Rect(0, 0, 16, 16)), Rect(2, 2, 12, 12));
     EXPECT_EQ(button->closeCell()->currentLook(), VRNCloseButtonCell::Look::Normal);
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    controller->window()->widget()->grab().save(dir + "/editor-close-button.png");
-    std::printf("screenshot: %s\n", qPrintable(dir + "/editor-close-button.png"));
+    const QString shot = testsupport::screenshotPath(QStringLiteral("editor-close-button.png"));
+    controller->window()->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
 
     // A click on the button closes its pane.
     QTest::mouseClick(button->controlWidget(), Qt::LeftButton);

@@ -7,6 +7,11 @@
 #include "Interface/Application.h"
 #include "Interface/Event.h"
 #include "Interface/Menu.h"
+#include "Interface/Toolbar.h"
+#include "Interface/View.h"
+
+#include <QWidget>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -78,13 +83,22 @@ TEST(GUIElementManager, FirstElementPerIdentifierWinsUntilThatIdentifierIsRemove
     EXPECT_EQ(manager->elementForIdentifier("copy"), first);
     EXPECT_EQ(manager->identifiers(), QStringList{"copy"});
 
-    // Removing the never-indexed duplicate takes the entry of the first away.
+    // Removing the never-indexed duplicate leaves the first one's entry.
+    manager->removeElement(second);
+    EXPECT_EQ(manager->elementForIdentifier("copy"), first);
+    EXPECT_TRUE(manager->elements().contains(first));
+    EXPECT_EQ(manager->elementsForIdentifiers({"x", "copy"}), QList<VRNGUIElementPtr>{first});
+
+    // Removing the indexed one hands the entry to the duplicate still present.
+    manager->addElement(second);
+    manager->removeElement(first);
+    EXPECT_EQ(manager->elementForIdentifier("copy"), second);
     manager->removeElement(second);
     EXPECT_EQ(manager->elementForIdentifier("copy"), nullptr);
-    EXPECT_TRUE(manager->elements().contains(first));
-    EXPECT_EQ(manager->elementsForIdentifiers({"x", "copy"}).size(), 0);
+    EXPECT_TRUE(manager->identifiers().isEmpty());
 
     // The same object added twice is listed twice.
+    manager->addElement(first);
     manager->addElement(first);
     EXPECT_EQ(manager->elements().count(first), 2);
     manager->removeAllElements();
@@ -325,6 +339,35 @@ TEST(GUIToolbar, EveryRequestGetsItsOwnItemAndStandardItemsAreReplaced)
         EXPECT_EQ(item->toolTip(), "Shows the inspector");
     }
     EXPECT_EQ(custom->minSize(), Size(32, 32));
+    EXPECT_FALSE(one->view());
+}
+
+TEST(GUIToolbar, ItemsCarryTheElementsViewWithinItsSizes)
+{
+    auto field = create<View>(Rect(0, 0, 120, 22));
+    auto search = create<VRNGUIToolbarElement>();
+    search->setIdentifier("search");
+    search->setText("Search");
+    search->setView(field);
+    search->setMinSize(Size(60, 22));
+    search->setMaxSize(Size(240, 22));
+
+    const auto item = search->toolbarItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->view(), field);
+    EXPECT_EQ(item->minSize(), Size(60, 22));
+    EXPECT_EQ(item->maxSize(), Size(240, 22));
+    EXPECT_EQ(item->label(), "Search");
+
+    // In the toolbar the view stands in place of a button, bounded by the
+    // sizes and at its own width between them.
+    auto *action = qobject_cast<QWidgetAction *>(item->qAction());
+    ASSERT_TRUE(action);
+    QWidget *widget = action->defaultWidget();
+    EXPECT_EQ(widget, field->widget());
+    EXPECT_EQ(widget->minimumSize(), QSize(60, 22));
+    EXPECT_EQ(widget->maximumSize(), QSize(240, 22));
+    EXPECT_EQ(widget->size(), QSize(120, 22));
 }
 
 TEST(GUIMenuEntries, TheDelegateHearsOfEntriesAndItemsCarryTheirSubmenus)

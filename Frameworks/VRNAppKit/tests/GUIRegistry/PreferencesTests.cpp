@@ -95,10 +95,9 @@ TEST(PreferencesChild, LoadsThePlugInAndWorksItsPanels)
     EXPECT_TRUE(defaults->boolForKey("TestPrefSnapToGuides"));
     EXPECT_FALSE(defaults->boolForKey("TestPrefShowRulers"));
 
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    window->widget()->grab().save(dir + "/preferences-window.png");
-    std::printf("screenshot: %s\n", qPrintable(dir + "/preferences-window.png"));
+    const QString shot = testsupport::screenshotPath(QStringLiteral("preferences-window.png"));
+    window->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
 
     // The panes are taken once: a panel added later is not in the window.
     VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager()->addElement(

@@ -139,6 +139,16 @@ TEST(ToolButton, SubToolsFillTheMenuAndOnlyToolsAreAccepted)
     EXPECT_EQ(button->selectedTool(), star);
     button->selectItemAtIndex(7);
     EXPECT_EQ(button->selectedTool(), star);
+
+    // A second tool replaces the menu of the first.
+    auto pen = tool("pen", 0, 2);
+    button->setTool(pen);
+    EXPECT_FALSE(button->hasSubtools());
+    EXPECT_EQ(button->numberOfItems(), 1);
+    EXPECT_EQ(button->selectedTool(), pen);
+    button->setTool(parent);
+    EXPECT_EQ(button->numberOfItems(), 3);
+    EXPECT_EQ(button->selectedTool(), oval);
 }
 
 TEST(ToolElements, ToolsBringTheirKeyEquivalentsToTheRegistry)
@@ -231,10 +241,9 @@ TEST(ToolBoxPanel, ShowsTheToolsAndMakesTheClickedOneCurrent)
     EXPECT_EQ(buttonOf(2, 0)->state(), 1);
     EXPECT_EQ(buttonOf(0, 1)->state(), 0);
 
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    window->widget()->grab().save(dir + "/toolbox-two-columns.png");
-    std::printf("screenshot: %s\n", qPrintable(dir + "/toolbox-two-columns.png"));
+    const QString shot = testsupport::screenshotPath(QStringLiteral("toolbox-two-columns.png"));
+    window->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
 
     // Escape does not close the panel.
     window->makeKeyAndOrderFront(nullptr);
@@ -270,8 +279,9 @@ TEST(ToolBoxPanel, ShowsTheToolsAndMakesTheClickedOneCurrent)
               Rect(1, 24, 22, 22));
     EXPECT_LT(window->frame().width(), before.width());
     testsupport::spinEventLoop(30);
-    window->widget()->grab().save(dir + "/toolbox-one-column.png");
-    std::printf("screenshot: %s\n", qPrintable(dir + "/toolbox-one-column.png"));
+    const QString oneColumn = testsupport::screenshotPath(QStringLiteral("toolbox-one-column.png"));
+    window->widget()->grab().save(oneColumn);
+    std::printf("screenshot: %s\n", qPrintable(oneColumn));
 
     // The switch keeps to the right edge; the close button closes the panel.
     EXPECT_EQ(change->frame().minX(), window->frame().width() - 19);

@@ -4,10 +4,7 @@ namespace geometrytest {
 
 double flattenedArea(const platform::BezierPath &path)
 {
-    const double saved = platform::BezierPath::defaultFlatness();
-    platform::BezierPath::setDefaultFlatness(0.001);
-    const platform::BezierPath flat = path.bezierPathByFlatteningPath();
-    platform::BezierPath::setDefaultFlatness(saved);
+    const platform::BezierPath flat = path.bezierPathByFlatteningPath(0.001);
     double area = 0;
     platform::Point start, current;
     bool open = false;

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QSizeF>
 
 using platform::Color;
@@ -110,24 +109,17 @@ TEST(ColorArchives, PythonReadsTheArchive)
         GTEST_SKIP() << "python3 is not installed";
     auto color = VRNSpotColor::spotColorWithColorSpace(
         VRNSpotColorSpace::colorSpaceWithName("Ink", Color::deviceRGB(1, 0, 0), false), 0.25, 1);
-    const QString path = testsupport::temporaryFolder() + "/spot.archive";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(platform::KeyedArchiver::archivedData(color));
-    file.close();
-    const QString script = R"(
-import plistlib, sys
-a = plistlib.load(open(sys.argv[1], 'rb'))
-objs = a['$objects']
-root = objs[a['$top']['root'].data]
-cls = objs[root['$class'].data]['$classname']
-space = objs[root['colorSpace'].data]
-print(cls, root['tint'], space['name'], space['allPlanes'], space['isOpaque'])
-)";
-    QString out, err;
-    ASSERT_EQ(testsupport::runProgram("python3", {"-c", script, path}, &out, &err), 0)
+    const QString path =
+        testsupport::saveTemporary(platform::KeyedArchiver::archivedData(color), "spot.archive");
+    QString err;
+    EXPECT_EQ(testsupport::plistlibEval(path,
+                                        "(classname(root), root['tint'], "
+                                        "entry(root['colorSpace'])['name'], "
+                                        "entry(root['colorSpace'])['allPlanes'], "
+                                        "entry(root['colorSpace'])['isOpaque'])",
+                                        &err),
+              "VRNSpotColor 0.25 Ink False True")
         << err.toStdString();
-    EXPECT_EQ(out.trimmed(), "VRNSpotColor 0.25 Ink False True");
 }
 
 TEST(ColorArchives, MalformedSpacesFailTheArchive)

@@ -31,9 +31,9 @@ TEST(SpotColorsInPDF, InkNamesArriveWhole)
         pdf.endPage();
         ASSERT_TRUE(pdf.close());
     }
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
     QString out, err;
-    EXPECT_EQ(testsupport::runProgram("qpdf", {"--check", path}, &out, &err), 0)
-        << out.toStdString() << err.toStdString();
     // qpdf's JSON (version 2) gives names decoded from their #xx escapes.
     ASSERT_EQ(testsupport::runProgram("qpdf", {"--json=2", "--json-key=qpdf", path}, &out, &err), 0)
         << err.toStdString();

@@ -76,9 +76,10 @@ PLATFORM_DEFINE_CLASS(SizedPane, [](Class &) {})
 class NamedInspector : public VRNInspectorController
 {
     PLATFORM_OBJECT(NamedInspector, VRNInspectorController)
+    using PaneList = QList<std::tuple<QString, double, bool>>;
     NamedInspector() = default;
-    NamedInspector(QString identifier, Size maximum = Size())
-        : m_identifier(std::move(identifier)), m_maximum(maximum)
+    NamedInspector(QString identifier, PaneList panes, Size maximum = Size())
+        : m_identifier(std::move(identifier)), m_panes(std::move(panes)), m_maximum(maximum)
     {
         setTitle(m_identifier);
     }
@@ -88,29 +89,34 @@ class NamedInspector : public VRNInspectorController
         return m_maximum == Size() ? VRNInspectorController::maximumSize() : m_maximum;
     }
 
+protected:
+    // The panes are built with the view, as the plug-in inspectors do.
+    void loadView() override
+    {
+        VRNInspectorController::loadView();
+        for (const auto &[name, height, sizable] : m_panes)
+            addPaneController(create<SizedPane>(name, height, sizable));
+    }
+
 private:
     QString m_identifier;
+    PaneList m_panes;
     Size m_maximum;
 };
 PLATFORM_DEFINE_CLASS(NamedInspector, [](Class &) {})
 
-std::shared_ptr<NamedInspector>
-namedInspector(const QString &identifier, const QList<std::tuple<QString, double, bool>> &panes,
-               Size maximum = Size())
+std::shared_ptr<NamedInspector> namedInspector(const QString &identifier,
+                                               const NamedInspector::PaneList &panes,
+                                               Size maximum = Size())
 {
-    auto inspector = create<NamedInspector>(identifier, maximum);
-    inspector->view();
-    for (const auto &[name, height, sizable] : panes)
-        inspector->addPaneController(create<SizedPane>(name, height, sizable));
-    return inspector;
+    return create<NamedInspector>(identifier, panes, maximum);
 }
 
 void saveScreenshot(QWidget *widget, const QString &name)
 {
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    widget->grab().save(dir + "/" + name);
-    std::printf("screenshot: %s\n", qPrintable(dir + "/" + name));
+    const QString path = testsupport::screenshotPath(name);
+    widget->grab().save(path);
+    std::printf("screenshot: %s\n", qPrintable(path));
 }
 
 // Lets panels fit themselves: the application has restored its windows
@@ -166,9 +172,22 @@ TEST(InspectorPaneList, DividersResizeOnlyThePaneAbove)
     // A fractional position: the floored difference.
     list->setPositionOfDividerAtIndex(list->positionOfDividerAtIndex(1) + 7.8, 1);
     EXPECT_EQ(panes[1]->frame().height(), header + 67);
-    // The content's normal height is the lower limit.
+    // Between its limits the divider shows the two-way cursor.
+    const auto cursorOf = [&list](int index) {
+        const auto rects = list->dividerViews()[index]->cursorRects();
+        return rects.empty() ? nullptr : rects.front().cursor;
+    };
+    EXPECT_EQ(cursorOf(0), Cursor::resizeUpDownCursor());
+    // The content's normal height is the lower limit: there the divider can
+    // only go down, and its cursor says so.
     list->setPositionOfDividerAtIndex(0, 0);
     EXPECT_EQ(panes[0]->frame().height(), header + 80);
+    EXPECT_EQ(list->cursorForDividerAtIndex(0), Cursor::resizeDownCursor());
+    EXPECT_EQ(cursorOf(0), Cursor::resizeDownCursor());
+    EXPECT_NE(Cursor::resizeDownCursor()->image().pixelColor(8, 12).alpha(), 0);
+    EXPECT_EQ(Cursor::resizeDownCursor()->image().pixelColor(8, 3).alpha(), 0);
+    EXPECT_NE(Cursor::resizeUpCursor()->image().pixelColor(8, 3).alpha(), 0);
+    EXPECT_FALSE(list->cursorForDividerAtIndex(2));
 
     // The fixed pane has no divider of its own; a collapsed pane's divider
     // stays put and is bounded by the header.
@@ -193,6 +212,7 @@ TEST(InspectorPaneList, CommittingStopsAtTheFirstRefusingPane)
 {
     auto inspector =
         namedInspector("Commit", {{"A", 30, false}, {"B", 30, false}, {"C", 30, false}});
+    inspector->view();
     auto panes = inspector->paneControllers();
     EXPECT_TRUE(inspector->commitEditing());
     std::static_pointer_cast<SizedPane>(panes[1])->refusesCommit = true;
@@ -201,6 +221,30 @@ TEST(InspectorPaneList, CommittingStopsAtTheFirstRefusingPane)
     for (const auto &pane : panes)
         commits.append(std::static_pointer_cast<SizedPane>(pane)->commits);
     EXPECT_EQ(commits, (QList<int>{2, 2, 1}));
+}
+
+// An inspector going into a panel starts from an empty pane list: panes are
+// built while its view loads, which the panel does after the move.
+TEST(InspectorPaneList, MovingIntoAPanelRemovesThePanesAddedBefore)
+{
+    auto early = create<SizedPane>("Early", 30, false);
+    auto inspector = namedInspector("Moving", {{"Built", 40, false}});
+    inspector->addPaneController(early);
+    ASSERT_EQ(inspector->paneControllers().size(), 2);
+    EXPECT_EQ(early->inspectorController(), inspector);
+
+    auto panel = VRNInspectorPanelController::inspectorPanel();
+    panel->addInspectorController(inspector);
+    EXPECT_TRUE(inspector->paneControllers().isEmpty());
+    EXPECT_TRUE(inspector->paneListView()->paneViews().isEmpty());
+    EXPECT_FALSE(early->inspectorController());
+
+    // One whose view loads in the panel keeps the panes it builds then.
+    auto fresh = namedInspector("Fresh", {{"Built", 40, false}});
+    panel->addInspectorController(fresh);
+    ASSERT_EQ(fresh->paneControllers().size(), 1);
+    EXPECT_EQ(fresh->paneControllers().first()->paneIdentifier(), "Built");
+    panel->close();
 }
 
 // A click on a header collapses the pane with an animation that ends with
@@ -442,10 +486,14 @@ TEST(InspectorPaneKeyPaths, PanesFollowTheInspectedWindowAndReadTheirDataSource)
     // Inspecting refreshes the values; a key without value is absent.
     pane->inspectObjects({});
     EXPECT_EQ(pane->values(), (QVariantMap{{"width", 42}}));
+    // Updating some keys keeps the values of the others.
     pane->updateValuesForKeys({"height"});
-    EXPECT_EQ(pane->values(), (QVariantMap{{"height", 7}}));
+    EXPECT_EQ(pane->values(), (QVariantMap{{"width", 42}, {"height", 7}}));
     pane->setValueForKey(99, "width", nullptr);
     EXPECT_EQ(source->stored.value("width").toInt(), 99);
+    pane->updateValuesForKeys({"width", "missing"});
+    EXPECT_EQ(pane->values(), (QVariantMap{{"width", 99}, {"height", 7}}));
+    // A full update holds the registered keys only.
     pane->updateValues();
     EXPECT_EQ(pane->values(), (QVariantMap{{"width", 99}}));
 
@@ -483,6 +531,19 @@ struct CollapsingProvider : VRNInspectorProviderProtocol
         panel.addInspectorController(
             namedInspector("Restored", {{"Upper", 70, false}, {"Lower", 50, false}}));
         return true;
+    }
+};
+
+// Adds nothing and reports an error, as a plug-in that cannot load its
+// inspectors does.
+struct FailingInspectorProvider : VRNInspectorProviderProtocol
+{
+    bool addInspectorControllersToInspectorPanel(VRNInspectorPanelController &,
+                                                 Error *error) override
+    {
+        if (error)
+            *error = Error::withDescription("TestInspectorProvider", 1, "no inspectors today");
+        return false;
     }
 };
 
@@ -533,6 +594,9 @@ TEST(InspectorPaneRestorationChild, RestoresThePanel)
     auto registry = VRNInspectorRegistry::sharedRegistry();
     auto provider = std::make_shared<CollapsingProvider>();
     registry->registerInspectorProvider(provider);
+    // A provider that fails does not keep the restored panel out of the
+    // registry.
+    registry->registerInspectorProvider(std::make_shared<FailingInspectorProvider>());
     VRNInspectorRegistry::registerRestorationClass();
     EXPECT_GE(Application::sharedApplication()->restoreWindows(), 1);
     ASSERT_EQ(registry->inspectorPanelControllers().size(), 1);

@@ -269,10 +269,10 @@ TEST(InspectorPaneValidation, PanesGetTheirClassOnlyWhenEnabled)
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text(), "square, ring");
     EXPECT_FALSE(circles->nameField->controlWidget()->isEnabled());
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    panel->window()->widget()->grab().save(dir + "/inspector-pane-validation.png");
-    std::printf("screenshot: %s\n", qPrintable(dir + "/inspector-pane-validation.png"));
+    const QString shot =
+        testsupport::screenshotPath(QStringLiteral("inspector-pane-validation.png"));
+    panel->window()->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
     panel->close();
 }
 

@@ -130,10 +130,9 @@ TEST(InspectorPanes, PanesStackShowTheirObjectsAndCollapseToTheirHeaders)
     ASSERT_TRUE(testsupport::spinUntil([&] { return !paneView->isAnimating(); }, 3000));
     EXPECT_EQ(list->calculatedHeight(), 2 * header + 60);
     EXPECT_EQ(inspector->paneViewForPaneController(*windows)->frame().minY(), header);
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    panel->window()->widget()->grab().save(dir + "/inspector-panes.png");
-    std::printf("screenshot: %s\n", qPrintable(dir + "/inspector-panes.png"));
+    const QString shot = testsupport::screenshotPath(QStringLiteral("inspector-panes.png"));
+    panel->window()->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
 
     inspector->removePaneController(all);
     EXPECT_EQ(inspector->paneControllers(), QList<VRNInspectorPaneControllerPtr>{windows});
@@ -188,10 +187,9 @@ TEST(InspectorPanel, ProvidersFillTabsThatShowTheInspectedObjects)
     auto window = panel->window();
     (void)QTest::qWaitForWindowExposed(window->widget());
     testsupport::spinEventLoop(20);
-    const QString dir = QStringLiteral(SORVINA_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    window->widget()->grab().save(dir + "/inspector-panel.png");
-    std::printf("screenshot: %s\n", qPrintable(dir + "/inspector-panel.png"));
+    const QString shot = testsupport::screenshotPath(QStringLiteral("inspector-panel.png"));
+    window->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
     QTest::keyClick(window->widget(), Qt::Key_Escape);
     window->sendEvent(
         Event::keyEvent(EventType::KeyDown, {}, 0, 0, window, "\x1b", "\x1b", false, 53));
@@ -238,20 +236,70 @@ TEST(InspectorSubPanes, SizeDocumentAndAbstractAnswers)
     EXPECT_TRUE(VRNInspectorPlaceholderSubPane::multiSelection()->supportsMultipleSelection());
     EXPECT_THROW(create<VRNAbstractSubPaneViewController>()->identifier(), Exception);
 
-    // Not a document: none. A document, then another: the pending edit is
-    // committed before the switch, not when the same one comes again.
+    // Not a document: none.
     subPane->inspectDocument(create<Object>());
     EXPECT_FALSE(subPane->inspectedDocument());
+    // The objects go to the array controller, all of them selected.
+    ASSERT_TRUE(subPane->inspectedObjectsController());
+    subPane->inspectObjects({create<Object>(), create<Object>()});
+    EXPECT_EQ(subPane->inspectedObjects().size(), 2);
+    EXPECT_EQ(subPane->inspectedObjectsController()->selectedObjects().size(), 2);
+    subPane->inspectObjects({});
+    EXPECT_TRUE(subPane->inspectedObjects().isEmpty());
+    EXPECT_TRUE(subPane->inspectedObjectsController()->content().isEmpty());
+}
+
+// A sub-pane with one field, as the style editors of the panes have them.
+class FieldSubPane : public VRNAbstractSubPaneViewController
+{
+    PLATFORM_OBJECT(FieldSubPane, VRNAbstractSubPaneViewController)
+    QString identifier() const override { return QStringLiteral("Field"); }
+    bool supportsMultipleSelection() const override { return true; }
+    std::shared_ptr<TextField> field = create<TextField>(Rect(10, 10, 160, 24));
+    QStringList taken;
+
+protected:
+    void loadView() override
+    {
+        auto view = create<View>(Rect(0, 0, 180, 44));
+        field->didEndEditing = [this](TextField &edited) { taken.append(edited.stringValue()); };
+        view->addSubview(field);
+        setView(view);
+    }
+};
+PLATFORM_DEFINE_CLASS(FieldSubPane, [](Class &) {})
+
+TEST(InspectorSubPanes, TheTypedTextIsCommittedBeforeAnotherDocumentIsInspected)
+{
+    Application::sharedApplication();
+    auto subPane = create<FieldSubPane>();
+    auto window = create<Window>(Rect(0, 0, 400, 100), TitledWindowMask);
+    window->setContentSize({400, 100});
+    window->contentView()->addSubview(subPane->view());
+    // A field of the window outside the sub-pane is not the sub-pane's edit.
+    auto outside = create<TextField>(Rect(200, 10, 160, 24));
+    window->contentView()->addSubview(outside);
+    window->makeKeyAndOrderFront(nullptr);
+    (void)QTest::qWaitForWindowExposed(window->widget());
+
     auto first = create<Document>();
     auto second = create<Document>();
     subPane->inspectDocument(first);
+    ASSERT_TRUE(outside->selectText(nullptr));
+    QTest::keyClicks(outside->currentEditor()->widget(), QStringLiteral("7"));
+    EXPECT_TRUE(subPane->commitEditing());
+    EXPECT_TRUE(outside->currentEditor());
+
+    ASSERT_TRUE(subPane->field->selectText(nullptr));
+    QTest::keyClicks(subPane->field->currentEditor()->widget(), QStringLiteral("12.5"));
+    EXPECT_TRUE(subPane->taken.isEmpty());
+    // The same document again commits nothing; another one commits first.
     subPane->inspectDocument(first);
-    EXPECT_EQ(subPane->commitCount(), 0);
+    EXPECT_TRUE(subPane->taken.isEmpty());
     subPane->inspectDocument(second);
-    EXPECT_EQ(subPane->commitCount(), 1);
+    EXPECT_EQ(subPane->taken, QStringList{"12.5"});
+    EXPECT_EQ(subPane->field->stringValue(), "12.5");
+    EXPECT_FALSE(subPane->field->currentEditor());
     EXPECT_EQ(subPane->inspectedDocument(), second);
-    subPane->inspectObjects({create<Object>(), create<Object>()});
-    EXPECT_EQ(subPane->inspectedObjects().size(), 2);
-    subPane->inspectObjects({});
-    EXPECT_TRUE(subPane->inspectedObjects().isEmpty());
+    window->close();
 }

@@ -434,7 +434,7 @@ TEST(FeedbackPanel, SendsTheFormAndReportsTheServicesAnswer)
     auto window = run.controller->window();
     ASSERT_TRUE(window->isVisible());
     window->widget()->grab().save(
-        QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/feedback-panel.png"));
+        testsupport::screenshotPath(QStringLiteral("feedback-panel.png")));
     run.controller->subjectField()->setEditText(QStringLiteral("Crash on export"));
     run.controller->emailField()->setStringValue(QString());
     // A click on the box itself turns the copy off.
@@ -644,7 +644,7 @@ TEST(CrashReporter, SendingPostsTheReportTextAndDescription)
     windowController->didSend = [&](const QByteArray &body) { sentBody = body; };
     windowController->whileShown = [](VRNCrashReporterWindowController &c) {
         c.window()->widget()->grab().save(
-            QDir(QStringLiteral(SORVINA_BINARY_DIR)).filePath("screenshots/crash-report.png"));
+            testsupport::screenshotPath(QStringLiteral("crash-report.png")));
         c.reportTextView()->appendPlainText(QStringLiteral("(edited by the user)"));
         c.describeTextView()->setPlainText(QStringLiteral("It crashed while saving."));
         c.emailField()->setStringValue(QString());

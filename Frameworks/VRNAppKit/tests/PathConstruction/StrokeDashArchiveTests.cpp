@@ -4,9 +4,6 @@
 #include "Runtime/Error.h"
 #include "TestSupport.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,24 +73,16 @@ TEST(StrokeDashArchive, ReadableByAPropertyListReader)
     auto dash = VRNStrokeDash::dashWithPattern({8, 2, 1, 2});
     dash->setScalesToLineWidth(false);
     dash->setPhase(3);
-    const QString path =
-        QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("dash.archive"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(platform::KeyedArchiver::archivedData(dash));
-    file.close();
-    const QString script = QStringLiteral(
-        "import plistlib, sys\n"
-        "a = plistlib.load(open(sys.argv[1], 'rb'))\n"
-        "o = a['$objects'][a['$top']['root'].data]\n"
-        "c = a['$objects'][o['$class'].data]\n"
-        "print(c['$classname'], o['pattern'], o['phase'], o['count'], o['scale_to_width'])\n");
-    QString out, err;
-    ASSERT_EQ(testsupport::runProgram(QStringLiteral("python3"),
-                                      {QStringLiteral("-c"), script, path}, &out, &err),
-              0)
+    const QString path = testsupport::saveTemporary(platform::KeyedArchiver::archivedData(dash),
+                                                    QStringLiteral("dash.archive"));
+    QString err;
+    EXPECT_EQ(testsupport::plistlibEval(path,
+                                        QStringLiteral("(classname(root), root['pattern'], "
+                                                       "root['phase'], root['count'], "
+                                                       "root['scale_to_width'])"),
+                                        &err),
+              QStringLiteral("VRNStrokeDash [8.0, 2.0, 1.0, 2.0] 3.0 4 False"))
         << err.toStdString();
-    EXPECT_EQ(out.trimmed(), QStringLiteral("VRNStrokeDash [8.0, 2.0, 1.0, 2.0] 3.0 4 False"));
 }
 
 TEST(StrokeDashArchive, BadArchivesFailWithAnError)

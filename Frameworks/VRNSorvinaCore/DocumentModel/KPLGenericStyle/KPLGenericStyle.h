@@ -1,32 +1,15 @@
 #pragma once
 
 #include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyleUsageProtocol.h"
 
 #include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
 
-class KPLGenericStyle;
-using KPLGenericStylePtr = std::shared_ptr<KPLGenericStyle>;
-
 // The link key of the style a style is based on.
 extern const QString KPLGenericStyleBasedOnLinkName; // "KPLGenericStyleBasedOn"
-
-// Adopted by every object that uses styles and can put one in the place of
-// another. Consent is asked up the chain of users: a style that adopts it
-// answers allowSilentReplacementOfStyle with its own allowSilentReplacement.
-class KPLGenericStyleUsageProtocol
-{
-public:
-    virtual ~KPLGenericStyleUsageProtocol() = default;
-    // Whether the style may be replaced without asking the user.
-    virtual bool allowSilentReplacementOfStyle(KPLGenericStyle *style) = 0;
-    // Whether the user holds the first style in a place where the second fits.
-    virtual bool shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *replacement) = 0;
-    // Puts the second style wherever the first one is used.
-    virtual void replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement) = 0;
-};
 
 // The base of every style of a document. Values live in the attribute
 // dictionary; parts (a colour, a drawing style ...) are other styles linked

@@ -4,6 +4,8 @@
 
 #include "Foundation/KeyedUnarchiver.h"
 
+#include <algorithm>
+
 PLATFORM_DEFINE_CLASS(KPLIndexConverter, [](platform::Class &c) { c.setVersion(1); })
 
 namespace {
@@ -54,6 +56,25 @@ void KPLIndexConverter::insertEntry(VRNTranslationTable &table, qint64 index, qi
     table.insertValueAtIndex(&stored, quint64(index));
 }
 
+void KPLIndexConverter::shiftEntries(VRNTranslationTable &table, qint64 from, qint64 by,
+                                     qint64 skip)
+{
+    for (quint64 i = 0; i < table.count(); ++i) {
+        const qint64 value = qint64(table.valueAtIndex(i));
+        if (qint64(i) != skip && value != NotFound && value >= from)
+            setEntry(table, qint64(i), value + by);
+    }
+}
+
+void KPLIndexConverter::relinkReverseEntriesFrom(qint64 from)
+{
+    for (qint64 own = std::max<qint64>(from, 0); quint64(own) < m_tlt->count(); ++own) {
+        const qint64 superIndex = entry(*m_tlt, own);
+        if (superIndex != NotFound)
+            setEntry(*m_inverstlt, superIndex, own);
+    }
+}
+
 qint64 KPLIndexConverter::indexBySuperIndex(qint64 superIndex) const
 {
     return entry(*m_inverstlt, superIndex);
@@ -66,7 +87,11 @@ qint64 KPLIndexConverter::superIndexByIndex(qint64 index) const
 
 void KPLIndexConverter::didInsertSubObjectAtIndex(qint64 index)
 {
+    if (index < 0 || quint64(index) > m_tlt->count())
+        return;
     insertEntry(*m_tlt, index, NotFound);
+    // The own entries at and after the insertion moved up by one.
+    shiftEntries(*m_inverstlt, index, 1, NotFound);
 }
 
 void KPLIndexConverter::didRemoveSubObjectAtIndex(qint64 index)
@@ -74,8 +99,11 @@ void KPLIndexConverter::didRemoveSubObjectAtIndex(qint64 index)
     const qint64 superIndex = entry(*m_tlt, index);
     if (superIndex != NotFound)
         setEntry(*m_inverstlt, superIndex, NotFound);
-    if (index >= 0 && quint64(index) < m_tlt->count())
-        m_tlt->removeValueAtIndex(quint64(index));
+    if (index < 0 || quint64(index) >= m_tlt->count())
+        return;
+    m_tlt->removeValueAtIndex(quint64(index));
+    // The own entries after the removal moved down by one.
+    shiftEntries(*m_inverstlt, index + 1, -1, NotFound);
 }
 
 void KPLIndexConverter::subObjectAtIndexExchangedWithObjectAtIndex(qint64 index, qint64 otherIndex)
@@ -84,6 +112,24 @@ void KPLIndexConverter::subObjectAtIndexExchangedWithObjectAtIndex(qint64 index,
         quint64(otherIndex) >= m_tlt->count())
         return;
     m_tlt->exchangeValueAtIndexWithValueAtIndex(quint64(index), quint64(otherIndex));
+    for (const qint64 own : {index, otherIndex}) {
+        const qint64 superIndex = entry(*m_tlt, own);
+        if (superIndex != NotFound)
+            setEntry(*m_inverstlt, superIndex, own);
+    }
+}
+
+void KPLIndexConverter::subObjectsWereReordered(const QList<qint64> &formerIndexes)
+{
+    if (quint64(formerIndexes.size()) != m_tlt->count())
+        return;
+    QList<qint64> superIndexes;
+    superIndexes.reserve(formerIndexes.size());
+    for (const qint64 former : formerIndexes)
+        superIndexes.append(entry(*m_tlt, former));
+    for (qint64 own = 0; own < superIndexes.size(); ++own)
+        setEntry(*m_tlt, own, superIndexes[own]);
+    relinkReverseEntriesFrom(0);
 }
 
 qint64 KPLIndexConverter::validValueOfTLT(const platform::Range &range, bool searchForward) const
@@ -108,19 +154,29 @@ qint64 KPLIndexConverter::validValueOfTLT(const platform::Range &range, bool sea
 
 qint64 KPLIndexConverter::superObjectInsertedSubObject(KPLObject *, qint64 superIndex)
 {
+    if (superIndex < 0 || quint64(superIndex) > m_inverstlt->count())
+        return NotFound;
     const qint64 own = validValueOfTLT(platform::Range(0, superIndex), false);
     insertEntry(*m_inverstlt, superIndex, own);
     insertEntry(*m_tlt, own, superIndex);
+    // Both lists grew: the super indexes from the insertion on and the own
+    // indexes from the new entry on moved up by one.
+    shiftEntries(*m_tlt, superIndex, 1, own);
+    shiftEntries(*m_inverstlt, own, 1, superIndex);
     return own;
 }
 
 qint64 KPLIndexConverter::superObjectRemovedSubObject(KPLObject *, qint64 superIndex)
 {
+    if (superIndex < 0 || quint64(superIndex) >= m_inverstlt->count())
+        return NotFound;
     const qint64 own = entry(*m_inverstlt, superIndex);
-    if (superIndex >= 0 && quint64(superIndex) < m_inverstlt->count())
-        m_inverstlt->removeValueAtIndex(quint64(superIndex));
-    if (own != NotFound && own >= 0 && quint64(own) < m_tlt->count())
+    m_inverstlt->removeValueAtIndex(quint64(superIndex));
+    if (own != NotFound && own >= 0 && quint64(own) < m_tlt->count()) {
         m_tlt->removeValueAtIndex(quint64(own));
+        shiftEntries(*m_inverstlt, own + 1, -1, NotFound);
+    }
+    shiftEntries(*m_tlt, superIndex + 1, -1, NotFound);
     return own;
 }
 
@@ -138,8 +194,11 @@ void KPLIndexConverter::superObjectExchangedSubObjects(KPLObject *, KPLObject *,
         quint64(superIndex2) >= m_inverstlt->count())
         return;
     m_inverstlt->exchangeValueAtIndexWithValueAtIndex(quint64(superIndex1), quint64(superIndex2));
-    if (own1 != NotFound && own2 != NotFound)
-        subObjectAtIndexExchangedWithObjectAtIndex(own1, own2);
+    // The own entries follow their super objects to the exchanged places.
+    if (own1 != NotFound)
+        setEntry(*m_tlt, own1, superIndex2);
+    if (own2 != NotFound)
+        setEntry(*m_tlt, own2, superIndex1);
 }
 
 QORCopySpec KPLIndexConverter::copySpec(QORCopySpec spec)

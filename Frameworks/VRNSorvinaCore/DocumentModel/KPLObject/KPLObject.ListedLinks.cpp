@@ -6,6 +6,8 @@
 
 #include "Runtime/Exception.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 // ---- Reading
@@ -465,6 +467,23 @@ void KPLObject::sortUsingComparator(const std::function<bool(KPLObject *, KPLObj
     if (!m_downlinks)
         return;
     constexpr auto Setting = platform::KeyValueChangeKind::Setting;
+    // The order before, for an index converter to follow (also when the
+    // comparator throws half-way: the list may be in another order then).
+    const auto converter = indexConverter();
+    const KPLObjectList before = converter ? *m_downlinks : KPLObjectList();
+    const auto followNewOrder = [&] {
+        invalidateListedLinksCaches();
+        if (!converter)
+            return;
+        QHash<const KPLObject *, qint64> former;
+        for (qint64 i = 0; i < before.size(); ++i)
+            former.insert(before[i].get(), i);
+        QList<qint64> formerIndexes;
+        formerIndexes.reserve(m_downlinks->size());
+        for (const KPLObjectPtr &object : *m_downlinks)
+            formerIndexes.append(former.value(object.get()));
+        converter->subObjectsWereReordered(formerIndexes);
+    };
     listWillChange(Setting, nullptr, -1);
     try {
         std::stable_sort(m_downlinks->begin(), m_downlinks->end(),
@@ -472,11 +491,11 @@ void KPLObject::sortUsingComparator(const std::function<bool(KPLObject *, KPLObj
                              return less(a.get(), b.get());
                          });
     } catch (...) {
-        invalidateListedLinksCaches();
+        followNewOrder();
         listDidChange(Setting, nullptr, -1);
         throw;
     }
-    invalidateListedLinksCaches();
+    followNewOrder();
     listDidChange(Setting, nullptr, -1);
 }
 

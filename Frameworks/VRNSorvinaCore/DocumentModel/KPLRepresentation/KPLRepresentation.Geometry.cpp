@@ -132,7 +132,9 @@ void KPLRepresentation::updateSubRepresentationsGeometry(const platform::Rect &n
 double KPLRepresentation::pathProportionFactor() const
 {
     const platform::Rect b = bounds();
-    return b.width() / b.height();
+    // Flat bounds (a horizontal line) have no proportion: 1 keeps the
+    // callers' products and quotients finite.
+    return b.height() != 0 ? b.width() / b.height() : 1;
 }
 
 void KPLRepresentation::setPathBoundsPoint(unsigned point, const platform::Point &position,

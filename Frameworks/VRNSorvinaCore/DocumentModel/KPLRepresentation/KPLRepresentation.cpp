@@ -1,6 +1,7 @@
 #include "KPLRepresentation.h"
 
 #include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
@@ -163,6 +164,19 @@ void KPLRepresentation::setShadowStyle(const platform::ObjectPtr &style)
         return;
     overlinkObjectForKey(KPLRepresentationLinkShadowStyle, style);
     informOwnersAboutChange();
+}
+
+bool KPLRepresentation::shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *replacement)
+{
+    const platform::Class *shadowClass = platform::Class::named(QStringLiteral("KPLShadow"));
+    return style && replacement && shadowClass && style->self() == shadowStyle() &&
+           replacement->isKindOf(*shadowClass);
+}
+
+void KPLRepresentation::replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement)
+{
+    if (style && style->self() == shadowStyle())
+        setShadowStyle(replacement);
 }
 
 void KPLRepresentation::createStylesIfNeeded()

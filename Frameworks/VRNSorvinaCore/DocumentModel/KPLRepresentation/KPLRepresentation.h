@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyleUsageProtocol.h"
 #include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
 #include "DocumentModel/KPLSimpleRepresentation/KPLSimpleRepresentation.h"
 
@@ -67,7 +68,7 @@ extern const QString KPLSubRepresentationsKey;         // "subRepresentations"
 //
 // Archived under "transform", "Flags", "_blendMode" and "_alpha" after the
 // keys of the named representation.
-class KPLRepresentation : public KPLSimpleRepresentation
+class KPLRepresentation : public KPLSimpleRepresentation, public KPLGenericStyleUsageProtocol
 {
     PLATFORM_OBJECT(KPLRepresentation, KPLSimpleRepresentation)
 
@@ -158,6 +159,13 @@ class KPLRepresentation : public KPLSimpleRepresentation
         std::function<platform::ObjectPtr(const KPLObjectPtr &documentModel)>;
     static void setShadowStyleFactory(ShadowStyleFactory factory);
 
+    // Style replacement: the style managers reach the representation among
+    // the owners of its shadow style. Only the shadow style is replaced, and
+    // only by a shadow; never silently.
+    bool allowSilentReplacementOfStyle(KPLGenericStyle *) override { return false; }
+    bool shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *replacement) override;
+    void replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement) override;
+
     // ---- Change messages
     void informOwnersAboutChange() override;
     void informOwnersAboutChangeInRect(const platform::Rect &rect);
@@ -205,6 +213,7 @@ class KPLRepresentation : public KPLSimpleRepresentation
     virtual void updateSubRepresentationsGeometry(const platform::Rect &bounds,
                                                   const platform::Rect &oldBounds,
                                                   unsigned resizeMode);
+    // Width divided by height of the bounds; 1 for bounds without height.
     double pathProportionFactor() const;
     // Drags reference point `point` (0-8) to a position in the owner's space.
     void setPathBoundsPoint(unsigned point, const platform::Point &position, unsigned resizeMode,

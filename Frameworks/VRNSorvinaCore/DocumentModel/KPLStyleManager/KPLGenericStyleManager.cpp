@@ -1,13 +1,12 @@
 #include "KPLGenericStyleManager.h"
 
-#include "VRNSorvinaCore.h"
+#include "KPLDuplicateStyleResolver.h"
 
-#include "VRNAppKit.h"
+#include "VRNSorvinaCore.h"
 
 #include "Categories/ObjectCopying.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
-#include "Interface/Alert.h"
 #include "Runtime/Exception.h"
 
 #include <QHash>
@@ -81,20 +80,7 @@ QString KPLGenericStyleManager::movedRowsPboardType() const
 
 bool KPLGenericStyleManager::showDoubletteAlertWithChooseButton(bool chooseButton)
 {
-    platform::Alert alert;
-    alert.setAlertStyle(platform::AlertStyle::Warning);
-    alert.setMessageText(
-        localized(QStringLiteral("DoubletteStyleAlertTitle"), QStringLiteral("KPLStyle")));
-    alert.setInformativeText(
-        localized(QStringLiteral("DoubletteStyleAlertText"), QStringLiteral("KPLStyle")));
-    const platform::BundlePtr kit = VRNAppKit::bundle();
-    alert.addButtonWithTitle(
-        kit ? kit->localizedStringForKey(QStringLiteral("OK"), QString(), QString())
-            : QStringLiteral("OK"));
-    if (chooseButton)
-        alert.addButtonWithTitle(
-            localized(QStringLiteral("DoubletteStyleChooseButton"), QStringLiteral("KPLStyle")));
-    return alert.runModal() == platform::FirstButtonReturn + 1;
+    return KPLDuplicateStyleResolver::current()->chooseExistingStyle(chooseButton);
 }
 
 // ---- The list

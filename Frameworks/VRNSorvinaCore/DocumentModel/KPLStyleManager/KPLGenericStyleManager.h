@@ -43,9 +43,10 @@ class KPLGenericStyleManager : public KPLObject
     // "<managed class>_MovedRows"; a managed class that is no style class
     // throws "invalid class".
     QString movedRowsPboardType() const;
-    // Tells the user, in a modal warning, that a style with the same values
-    // is listed already; with the choose button the user may take that style
-    // instead. True when the choose button was pressed.
+    // Asks the installed duplicate-style resolver (KPLDuplicateStyleResolver)
+    // what to do with a style whose values match a listed one; with the
+    // choose button the user may take that style instead. True when the
+    // listed style was chosen. The model itself shows nothing.
     static bool showDoubletteAlertWithChooseButton(bool chooseButton);
 
     // ---- The list

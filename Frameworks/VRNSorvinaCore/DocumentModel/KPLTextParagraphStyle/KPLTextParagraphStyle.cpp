@@ -5,6 +5,7 @@
 #include "Runtime/Exception.h"
 #include "Text/TextAttributes.h"
 
+#include <QHash>
 #include <QLocale>
 
 const QString KPLTextParagraphStyleAttributeName =
@@ -120,12 +121,43 @@ platform::ParagraphStyle KPLTextParagraphStyle::oldNSParagraphStyle() const
     return mutableParagraphStyle();
 }
 
+namespace {
+
+// The edit flags a setter records: the properties it may change.
+quint64 editFlagsOfProperty(const QString &property)
+{
+    using S = KPLTextParagraphStyle;
+    static const QHash<QString, quint64> flags = {
+        {QStringLiteral("paragraphAlignment"), S::AlignmentFlag},
+        {QStringLiteral("baseWritingDirection"), S::WritingDirectionFlag},
+        {QStringLiteral("firstLineHeadIndent"), S::FirstLineHeadIndentFlag},
+        {QStringLiteral("headIndent"), S::HeadIndentFlag},
+        {QStringLiteral("lineHeightMultiple"), S::LineHeightMultipleFlag},
+        {QStringLiteral("lineSpacing"), S::LineSpacingFlag},
+        {QStringLiteral("tailIndent"), S::TailIndentFlag},
+        {QStringLiteral("paragraphSpacing"), S::ParagraphSpacingFlag},
+        {QStringLiteral("paragraphSpacingBefore"), S::ParagraphSpacingBeforeFlag},
+        {QStringLiteral("maximumLineHeight"), S::MaximumLineHeightFlag},
+        // Setting the minimum can fix the maximum too, and the type sets both.
+        {QStringLiteral("minimumLineHeight"), S::MinimumLineHeightFlag | S::MaximumLineHeightFlag},
+        {QStringLiteral("lineHeightType"), S::MinimumLineHeightFlag | S::MaximumLineHeightFlag},
+        {QStringLiteral("tabStops"), S::TabStopsFlag},
+    };
+    return flags.value(property);
+}
+
+} // namespace
+
 void KPLTextParagraphStyle::modify(const char *property, bool needsValue,
                                    const std::function<void(platform::ParagraphStyle &)> &change)
 {
     std::optional<platform::ParagraphStyle> value = paragraphStyle();
     if (!value && needsValue)
         return;
+    // Recorded before the change, so that the first flag of an edit keeps
+    // the paragraph style as it was (oldNSParagraphStyle).
+    if (const quint64 flags = editFlagsOfProperty(QString::fromLatin1(property)))
+        addEditFlag(flags, staticClass());
     platform::ParagraphStyle copy = value.value_or(platform::ParagraphStyle());
     change(copy);
     const QString key = QString::fromLatin1(property);

@@ -9,8 +9,8 @@
 #include "AppKit/Fonts/VRNFontFamiliesContainer.h"
 #include "AppKit/Fonts/VRNFontFamily.h"
 #include "AppKit/Fonts/VRNFontManager.h"
-#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 #include "Categories/ObjectCopying.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -313,8 +313,7 @@ QString KPLTextStyle::fontDisplayName() const
 
 QString KPLTextStyle::styleNameForTextStyle(const KPLTextStyle &style)
 {
-    const VRNUnitType unit = VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter()
-                                 ->measurementUnitTypeForAppUnitType(1);
+    const VRNUnitType unit = VRNMeasurementUnitSource::unitForAppUnitType(VRNAppFontUnit);
     const double size = VRNConvertFloatUnit(VRNUnitPointType, unit, style.fontPointSize());
     return QStringLiteral("%1 %2%3").arg(style.fontDisplayName(), QString::number(size, 'f', 1),
                                          VRNUnitShortcutName(unit));
@@ -725,7 +724,8 @@ void KPLTextStyle::writeColorAttribute(int type)
         write = true;
         break;
     case 1:
-        write = bool(color);
+        // No background colour: no background attribute.
+        write = true;
         break;
     case 2:
         write = strikethrough();
@@ -744,7 +744,7 @@ void KPLTextStyle::writeColorAttribute(int type)
     if (color)
         setStyleAttribute(colorAttribute(type),
                           QVariant::fromValue(color->colorValue().drawingColor()));
-    else if (type != 1)
+    else
         removeStyleAttribute(colorAttribute(type));
 }
 

@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+#include "DocumentModel/Rasterisation/KPLRasterizerSources.h"
 #include "DocumentModel/VRNNaturalNumberFormatter/VRNNaturalNumberFormatter.h"
 
 #include "Text/Font.h"
@@ -32,7 +33,11 @@ using VRNFontDescriptorPtr = std::shared_ptr<VRNFontDescriptor>;
 // logarithm of the factor, obliqueness as the tangent of the slant.
 // Edit flags of the class: 1 a number formatter changed, 2 a colour link or
 // a linked colour changed.
-class KPLTextStyle : public KPLGenericStyle, public KPLGenericStyleUsageProtocol
+// The rasterizers that set text (dimension lines, text along a path) read its
+// text attributes as their text-style source.
+class KPLTextStyle : public KPLGenericStyle,
+                     public KPLGenericStyleUsageProtocol,
+                     public KPLRasterizerTextStyleSource
 {
     PLATFORM_OBJECT(KPLTextStyle, KPLGenericStyle)
 
@@ -54,7 +59,7 @@ class KPLTextStyle : public KPLGenericStyle, public KPLGenericStyleUsageProtocol
     QString attributeName() const override { return KPLTextStyleAttributeName; }
     static const QStringList &supportedTextAttributeNames();
     static void removeAllTextStyleAttributes(QVariantMap &attributes);
-    QVariantMap textAttributes() const;
+    QVariantMap textAttributes() const override;
 
     // ---- Font
     std::optional<platform::Font> font() const;

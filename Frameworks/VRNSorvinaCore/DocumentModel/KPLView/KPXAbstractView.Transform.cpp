@@ -149,7 +149,8 @@ void KPXAbstractView::concat() const
 
 double KPXAbstractView::pathProportionFactor() const
 {
-    return m_pathBounds.size.width / m_pathBounds.size.height;
+    // Flat bounds have no proportion: 1, as for representations.
+    return m_pathBounds.size.height != 0 ? m_pathBounds.size.width / m_pathBounds.size.height : 1;
 }
 
 void KPXAbstractView::setHasParentDependentGeometry(bool)

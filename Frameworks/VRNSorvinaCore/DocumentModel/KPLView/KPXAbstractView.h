@@ -20,8 +20,9 @@ class VRNContext;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 
 // What the root of a view tree (the document's view) answers to the views
-// below it; it is also the tree's system view. The document view of
-// subsystem 16 implements it.
+// below it; it is also the tree's system view. The document's own view
+// implements it, so the abstract views never depend on the view that shows
+// them on screen.
 class KPLDocumentViewRoot : public KPLSystemView
 {
 public:

@@ -1,6 +1,7 @@
 #include "KPLRasterizer.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
@@ -168,6 +169,31 @@ bool KPLRasterizer::allowSilentReplacementOfStyle(const platform::ObjectPtr &) c
     if (!style || !style->objectClass().findProperty(QStringLiteral("allowSilentReplacement")))
         return false;
     return style->valueForKey(QStringLiteral("allowSilentReplacement")).toBool();
+}
+
+bool KPLRasterizer::shouldReplaceStyle(const platform::ObjectPtr &,
+                                       const platform::ObjectPtr &) const
+{
+    return false;
+}
+
+void KPLRasterizer::replaceStyle(const platform::ObjectPtr &, const platform::ObjectPtr &) {}
+
+bool KPLRasterizer::allowSilentReplacementOfStyle(KPLGenericStyle *style)
+{
+    return allowSilentReplacementOfStyle(style ? style->self() : platform::ObjectPtr());
+}
+
+bool KPLRasterizer::shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *replacement)
+{
+    return shouldReplaceStyle(style ? style->self() : platform::ObjectPtr(),
+                              replacement ? replacement->self() : platform::ObjectPtr());
+}
+
+void KPLRasterizer::replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement)
+{
+    if (style)
+        replaceStyle(style->self(), replacement);
 }
 
 platform::Rect KPLRasterizer::boundsOversize(KPLRepresentation *, const platform::Rect &proposal,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyleUsageProtocol.h"
 #include "DocumentModel/KPLObject/KPLObject.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerSources.h"
 
@@ -40,7 +41,9 @@ inline constexpr quint64 KPLDrawingNotToScreen = 0x10000000;
 //
 // Archived under "name", "enabled" and "KPLRasterizerClipping" after the
 // tree's keys. The clipping mode is stored and shown, never read by drawing.
-class KPLRasterizer : public KPLObject, public KPLSubobjectObserver
+class KPLRasterizer : public KPLObject,
+                      public KPLSubobjectObserver,
+                      public KPLGenericStyleUsageProtocol
 {
     PLATFORM_OBJECT(KPLRasterizer, KPLObject)
 
@@ -71,6 +74,18 @@ class KPLRasterizer : public KPLObject, public KPLSubobjectObserver
     KPLObjectPtr enclosingStyle() const;
     // Whether the enclosing style allows its styles to be replaced silently.
     bool allowSilentReplacementOfStyle(const platform::ObjectPtr &style) const;
+
+    // Style replacement. A rasterizer owns the styles it links, so the style
+    // managers reach it among a style's owners when they replace or remove
+    // the style. Subclasses answer for the links they hold; the base holds
+    // none it could replace.
+    virtual bool shouldReplaceStyle(const platform::ObjectPtr &oldStyle,
+                                    const platform::ObjectPtr &newStyle) const;
+    virtual void replaceStyle(const platform::ObjectPtr &oldStyle,
+                              const platform::ObjectPtr &newStyle);
+    bool allowSilentReplacementOfStyle(KPLGenericStyle *style) override;
+    bool shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *replacement) override;
+    void replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement) override;
 
     // The rectangle covering everything drawn for the representation; it
     // always contains the proposal. The mitre flag is passed on unread.

@@ -93,24 +93,40 @@ void VRNStyleArrayController::moveObjectsInArrangedObjectsFromIndexes(
         true);
 }
 
-void VRNStyleArrayController::moveStyleFromArrangedIndex(qint64 from, qint64 to)
+namespace {
+
+// One undoable move of the manager's style at `from` to the index `to` of
+// the list after the move. The undo step holds the manager and the undo
+// manager weakly and no controller, so it outlives the list that made it;
+// with the manager gone it does nothing.
+void moveStyleInManager(const std::weak_ptr<KPLGenericStyleManager> &weakManager,
+                        const std::weak_ptr<platform::UndoManager> &weakUndo, qint64 from,
+                        qint64 to)
 {
-    const KPLGenericStyleManagerPtr manager = styleManager();
+    const KPLGenericStyleManagerPtr manager = weakManager.lock();
     if (!manager || from < 0 || from >= manager->countOfStyles() || to < 0 ||
         to >= manager->countOfStyles())
         return;
-    if (const platform::UndoManagerPtr undo = m_undoManager.lock()) {
-        undo->registerUndo(this, [this, from, to] { moveStyleFromArrangedIndex(to, from); });
+    if (const platform::UndoManagerPtr undo = weakUndo.lock()) {
+        undo->registerUndo(manager.get(), [weakManager, weakUndo, from, to] {
+            moveStyleInManager(weakManager, weakUndo, to, from);
+        });
         // The opposite step keeps the name of the step it reverses.
         const QString name = undo->isUndoing() ? undo->undoActionName() : undo->redoActionName();
         if (!name.isEmpty())
             undo->setActionName(name);
     }
-    // A move is no removal: a protected style moves like any other, and is
-    // never listed twice.
-    const KPLGenericStylePtr style = manager->styles().at(from);
-    manager->removeStylesAtIndexes(platform::IndexSet(from));
-    manager->insertStyles({style}, platform::IndexSet(to));
+    // The manager's move keeps the current style current; a protected style
+    // moves like any other and is never listed twice. The manager counts the
+    // destination in the list before the move.
+    manager->moveStyleFromIndex(from, from < to ? to + 1 : to);
+}
+
+} // namespace
+
+void VRNStyleArrayController::moveStyleFromArrangedIndex(qint64 from, qint64 to)
+{
+    moveStyleInManager(m_manager, m_undoManager, from, to);
 }
 
 platform::IndexSet VRNStyleArrayController::indexSetFromRows(const QVariantList &rows)

@@ -54,7 +54,9 @@ public:
     bool acceptDrop(bool fromSameTable, const QByteArray &rowData, int row,
                     platform::Range *selection);
     void moveObjectsInArrangedObjectsFromIndexes(const platform::IndexSet &indexes, qint64 index);
-    // One undoable move; the undo is the opposite move.
+    // One undoable move to the index `to` of the list after the move; the
+    // undo is the opposite move, which needs the manager but not this
+    // controller.
     void moveStyleFromArrangedIndex(qint64 from, qint64 to);
 
     static platform::IndexSet indexSetFromRows(const QVariantList &rows);

@@ -2,9 +2,15 @@
 
 #include "DocumentModel/KPLObject/KPLObject.h"
 
+#include "AppKitExtensions/ErrorExtensions.h"
 #include "Commands/ApplicationCommands.h"
 
+#include "Runtime/Exception.h"
+
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 PLATFORM_DEFINE_CLASS(VRNSetPropertyCmd, [](platform::Class &) {})
 
@@ -109,29 +115,104 @@ QString VRNSetPropertyCmd::localizedActionName() const
     return defaultName();
 }
 
+namespace {
+
+bool hasSettableKey(const platform::Object &object, const QString &key)
+{
+    const platform::PropertyAccessor *accessor = object.objectClass().findProperty(key);
+    return accessor && accessor->set;
+}
+
+// Whether setting the key path reaches a property: the object that holds
+// its last key must have that key. A path through a dictionary, or through
+// nothing, is left to key-value coding.
+bool keyPathIsSettable(const platform::Object &item, const QString &keyPath)
+{
+    const qsizetype dot = keyPath.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return hasSettableKey(item, keyPath);
+    const QVariant holder = item.valueForKeyPath(keyPath.left(dot));
+    if (const platform::ObjectPtr object = platform::objectFromVariant(holder))
+        return hasSettableKey(*object, keyPath.mid(dot + 1));
+    return true;
+}
+
+platform::Error propertyError(const QString &description)
+{
+    return platform::Error::withDescription(
+        VRNAppKit::VRNAppKitErrorDomain, VRNAppKit::VRNAppKitCommandStepFailedError, description);
+}
+
+} // namespace
+
+void VRNSetPropertyCmd::setValueOfItem(platform::Object &item, const QVariant &value) const
+{
+    if (m_key.isEmpty())
+        item.setValueForKeyPath(value, m_keyPath);
+    else
+        item.setValueForKey(value, m_key);
+}
+
 bool VRNSetPropertyCmd::doCommand(platform::Error *error)
 {
     if (!verifyArguments(error))
         return false;
     if (m_key.isEmpty() && m_keyPath.isEmpty())
         return false;
+    const QString &path = m_key.isEmpty() ? m_keyPath : m_key;
     // An object listed twice keeps the value it had before the first change:
     // the second visit would record the new value as the old one.
+    QList<platform::ObjectPtr> changing;
     QSet<const platform::Object *> visited;
     for (const platform::ObjectPtr &item : items()) {
         if (!item || visited.contains(item.get()))
             continue;
         visited.insert(item.get());
-        const QVariant old =
-            m_key.isEmpty() ? item->valueForKeyPath(m_keyPath) : item->valueForKey(m_key);
+        changing.append(item);
+    }
+    // A key an object does not have is refused before anything changes.
+    for (const platform::ObjectPtr &item : changing) {
+        if (!keyPathIsSettable(*item, path)) {
+            platform::setError(error, propertyError(QStringLiteral("The property \u201c%1\u201d "
+                                                                   "cannot be set on %2.")
+                                                        .arg(path, item->className())));
+            return false;
+        }
+    }
+    QHash<const platform::Object *, QVariant> oldValues;
+    for (const platform::ObjectPtr &item : changing)
+        oldValues.insert(item.get(), m_key.isEmpty() ? item->valueForKeyPath(m_keyPath)
+                                                     : item->valueForKey(m_key));
+    // A setter that refuses part-way: the objects changed so far, and the one
+    // that refused, get their old values back, and nothing is recorded.
+    qsizetype changed = 0;
+    try {
+        for (; changed < changing.size(); ++changed)
+            setValueOfItem(*changing[changed], m_newValue);
+    } catch (const std::exception &exception) {
+        for (qsizetype i = std::min(changed, changing.size() - 1); i >= 0; --i) {
+            try {
+                setValueOfItem(*changing[i], oldValues.value(changing[i].get()));
+            } catch (const std::exception &) {
+                // The object refuses its own old value: nothing more to do.
+            }
+        }
+        const auto *platformException = dynamic_cast<const platform::Exception *>(&exception);
+        platform::setError(
+            error,
+            propertyError(QStringLiteral("The property \u201c%1\u201d of %2 could not be "
+                                         "set: %3")
+                              .arg(path, changing[changed]->className(),
+                                   platformException ? platformException->reason()
+                                                     : QString::fromUtf8(exception.what()))));
+        return false;
+    }
+    for (const platform::ObjectPtr &item : changing) {
+        const QVariant old = oldValues.value(item.get());
         if (old.isValid())
             m_oldValuesByObject.insert(item.get(), old);
         else
             m_oldValuesByObject.remove(item.get());
-        if (m_key.isEmpty())
-            item->setValueForKeyPath(m_newValue, m_keyPath);
-        else
-            item->setValueForKey(m_newValue, m_key);
     }
     return true;
 }

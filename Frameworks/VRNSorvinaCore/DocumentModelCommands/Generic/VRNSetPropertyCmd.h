@@ -8,7 +8,10 @@
 // Changes one property of model objects by key-value coding: a single key or
 // a dotted key path, the same new value for every item. Undo gives each item
 // back its own old value (or no value when it had none); redo does the change
-// again and takes the old values anew.
+// again and takes the old values anew. A key that an item does not have fails
+// the command with an error before anything changes; a setter that throws
+// part-way gives the items changed so far their old values back and fails
+// the command with the reason.
 class VRNSetPropertyCmd : public VRNCommand
 {
     PLATFORM_OBJECT(VRNSetPropertyCmd, VRNCommand)
@@ -53,6 +56,8 @@ class VRNSetPropertyCmd : public VRNCommand
     QString keyPath() const { return m_keyPath; }
 
 private:
+    // Sets the value through the key or the key path.
+    void setValueOfItem(platform::Object &item, const QVariant &value) const;
     QVariant m_newValue;
     QString m_key;
     QString m_keyPath;

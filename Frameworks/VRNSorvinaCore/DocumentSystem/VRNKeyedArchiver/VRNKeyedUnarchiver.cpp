@@ -82,14 +82,7 @@ platform::ObjectPtr VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(const QBy
                                                                        platform::Error *error)
 {
     VRNKeyedUnarchiver unarchiver(data);
-    platform::ObjectPtr root = unarchiver.decodeDefaultRootObject();
-    unarchiver.finishDecoding();
-    if (unarchiver.hasFailed()) {
-        if (error)
-            *error = unarchiver.error();
-        return nullptr;
-    }
-    return root;
+    return unarchiver.finishDecodingRoot(unarchiver.decodeDefaultRootObject(), error);
 }
 
 platform::ObjectPtr VRNKeyedUnarchiver::unarchiveObjectWithData(const QByteArray &data,
@@ -98,14 +91,7 @@ platform::ObjectPtr VRNKeyedUnarchiver::unarchiveObjectWithData(const QByteArray
 {
     PLATFORM_PARAMETER_ASSERT(document != nullptr);
     VRNKeyedUnarchiver unarchiver(data);
-    platform::ObjectPtr root = unarchiver.decodeRootObjectForDocument(document);
-    unarchiver.finishDecoding();
-    if (unarchiver.hasFailed()) {
-        if (error)
-            *error = unarchiver.error();
-        return nullptr;
-    }
-    return root;
+    return unarchiver.finishDecodingRoot(unarchiver.decodeRootObjectForDocument(document), error);
 }
 
 platform::ObjectPtr VRNKeyedUnarchiver::unarchiveObjectWithData(
@@ -115,14 +101,8 @@ platform::ObjectPtr VRNKeyedUnarchiver::unarchiveObjectWithData(
     PLATFORM_PARAMETER_ASSERT(document != nullptr);
     PLATFORM_PARAMETER_ASSERT(pasteboard != nullptr);
     VRNKeyedUnarchiver unarchiver(data);
-    platform::ObjectPtr root = unarchiver.decodeRootObjectForDocument(document, pasteboard);
-    unarchiver.finishDecoding();
-    if (unarchiver.hasFailed()) {
-        if (error)
-            *error = unarchiver.error();
-        return nullptr;
-    }
-    return root;
+    return unarchiver.finishDecodingRoot(
+        unarchiver.decodeRootObjectForDocument(document, pasteboard), error);
 }
 
 platform::ObjectPtr VRNKeyedUnarchiver::unarchiveObjectWithData(const QByteArray &)
@@ -157,9 +137,9 @@ platform::ObjectPtr VRNKeyedUnarchiver::decodeDefaultRootObject()
         m_document.reset();
     }
     setAllowedClasses(documentModelClasses());
-    platform::ObjectPtr root = decodeObject(platform::KeyedArchiveRootObjectKey);
-    failWithoutRoot(root);
-    return hasFailed() ? nullptr : root;
+    // The default styles are read from a file as any document is: outside
+    // input, so a decoder that throws fails the archive as in a document.
+    return decodeRoot("decodeDefaultRootObject");
 }
 
 void VRNKeyedUnarchiver::failWithoutRoot(const platform::ObjectPtr &root)
@@ -180,13 +160,39 @@ platform::ObjectPtr VRNKeyedUnarchiver::decodeRoot(const char *what)
         platform::ObjectPtr root = decodeObject(platform::KeyedArchiveRootObjectKey);
         failWithoutRoot(root);
         return hasFailed() ? nullptr : root;
-    } catch (const platform::Exception &e) {
-        platform::log(QStringLiteral("VRNKeyedUnarchiver Exception: -%1 %2")
-                          .arg(QString::fromLatin1(what), QString::fromUtf8(e.what())));
-        if (!hasFailed())
-            failWithReason(e.reason());
+    } catch (const std::exception &e) {
+        failWithException(what, e);
+    }
+    return nullptr;
+}
+
+void VRNKeyedUnarchiver::failWithException(const char *what, const std::exception &exception)
+{
+    platform::log(QStringLiteral("VRNKeyedUnarchiver Exception: -%1 %2")
+                      .arg(QString::fromLatin1(what), QString::fromUtf8(exception.what())));
+    if (hasFailed())
+        return;
+    const auto *platformException = dynamic_cast<const platform::Exception *>(&exception);
+    failWithReason(platformException ? platformException->reason()
+                                     : QString::fromUtf8(exception.what()));
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::finishDecodingRoot(const platform::ObjectPtr &root,
+                                                           platform::Error *error)
+{
+    // The callbacks work on what the archive held: outside input, like the
+    // decoders.
+    try {
+        finishDecoding();
+    } catch (const std::exception &e) {
+        failWithException("finishDecoding", e);
+    }
+    if (hasFailed()) {
+        if (error)
+            *error = this->error();
         return nullptr;
     }
+    return root;
 }
 
 platform::ObjectPtr

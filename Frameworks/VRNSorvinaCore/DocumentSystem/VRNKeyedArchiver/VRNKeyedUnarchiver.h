@@ -2,6 +2,7 @@
 
 #include "Foundation/KeyedUnarchiver.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,8 +62,8 @@ public:
                                                 const QList<const platform::Class *> &allowed,
                                                 platform::Error *error = nullptr);
 
-    // Decoding the root. The default form lets exceptions through; the
-    // document forms log them ("VRNKeyedUnarchiver Exception: ...") and give
+    // Decoding the root. A decoder that throws is logged ("VRNKeyedUnarchiver
+    // Exception: ...") and fails the archive with its reason: the root is
     // null. Call finishDecoding afterwards.
     platform::ObjectPtr decodeDefaultRootObject();
     platform::ObjectPtr decodeRootObjectForDocument(const platform::ObjectPtr &document);
@@ -96,6 +97,11 @@ public:
 
 private:
     platform::ObjectPtr decodeRoot(const char *what);
+    // Runs the finish-decoding pass, where a callback that throws fails the
+    // archive as a decoder does; gives the root, or null with the error.
+    platform::ObjectPtr finishDecodingRoot(const platform::ObjectPtr &root, platform::Error *error);
+    // Logs an exception of a decoder or callback and fails with its reason.
+    void failWithException(const char *what, const std::exception &exception);
     void failWithoutRoot(const platform::ObjectPtr &root);
 
     mutable std::mutex m_lock;

@@ -61,6 +61,25 @@ class DecodingRoot : public TestDoc
 };
 PLATFORM_DEFINE_CLASS(DecodingRoot, [](platform::Class &) {})
 
+// A frame whose second decoding pass throws, as one can on damaged data.
+class ThrowingFrame : public TestFrame, public VRNFinishDecoding
+{
+    PLATFORM_OBJECT(ThrowingFrame, TestFrame)
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override
+    {
+        if (!TestFrame::initWithCoder(coder))
+            return false;
+        if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
+            unarchiver->registerForFinishDecodingMessage(shared_from_this());
+        return true;
+    }
+    void finishDecodingWithCoder(VRNKeyedUnarchiver &) override
+    {
+        platform::raise(platform::InvalidArgumentException, QStringLiteral("a damaged frame"));
+    }
+};
+PLATFORM_DEFINE_CLASS(ThrowingFrame, [](platform::Class &) {})
+
 // Writes what a damaged archive could hold: one frame listed twice.
 class DoubleLister : public platform::Object, public platform::Coding
 {
@@ -122,18 +141,10 @@ class EntryWriter : public platform::Object, public platform::Coding
 };
 PLATFORM_DEFINE_CLASS(EntryWriter, [](platform::Class &) {})
 
-const char *const inspectArchive = R"(
-import plistlib, sys
-archive = plistlib.load(open(sys.argv[1], 'rb'))
-objects = archive['$objects']
-counts = {}
-for entry in objects:
-    if isinstance(entry, dict) and '$class' in entry:
-        name = objects[entry['$class'].data]['$classname']
-        counts[name] = counts.get(name, 0) + 1
-print(','.join(sorted(archive['$top'].keys())))
-print(counts.get('TestColor', 0), counts.get('TestStyle', 0), counts.get('TestFrame', 0), counts.get('TestPage', 0))
-)";
+// How many entries of each of the model's classes the archive holds.
+const char *const countEntriesByClass =
+    "tuple(sum(1 for o in objects if isinstance(o, dict) and '$class' in o "
+    "and classname(o) == name) for name in ('TestColor', 'TestStyle', 'TestFrame', 'TestPage'))";
 
 } // namespace
 
@@ -147,22 +158,14 @@ TEST(DocumentArchive, AModelReadsInPlistlibAndDecodesWithSharingAndCycles)
 
     if (!testsupport::haveProgram(QStringLiteral("python3")))
         GTEST_SKIP() << "python3 is needed to read the archive independently";
-    const QString path = testsupport::temporaryFolder() + QStringLiteral("/model.archive");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-    file.close();
-    QString out, err;
-    ASSERT_EQ(testsupport::runProgram(
-                  QStringLiteral("python3"),
-                  {QStringLiteral("-c"), QString::fromLatin1(inspectArchive), path}, &out, &err),
-              0)
+    const QString path = testsupport::saveTemporary(data, QStringLiteral("model.archive"));
+    QString err;
+    ASSERT_EQ(testsupport::plistlibEval(path, QStringLiteral("','.join(sorted(top.keys()))"), &err),
+              QStringLiteral("root"))
         << err.toStdString();
-    const QStringList lines = out.trimmed().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 2) << out.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("root"));
     // Eight colours for sixteen styles: each shared colour is stored once.
-    EXPECT_EQ(lines[1], QStringLiteral("8 16 240 20"));
+    EXPECT_EQ(testsupport::plistlibEval(path, QString::fromLatin1(countEntriesByClass)),
+              QStringLiteral("8 16 240 20"));
 
     auto document = platform::create<TestBaseDocument>();
     platform::Error error;
@@ -383,6 +386,35 @@ TEST(DocumentArchive, AnArchiveWithoutARootFailsWithAnError)
         EXPECT_EQ(VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(data, &defaultError), nullptr);
         EXPECT_FALSE(defaultError.isNull()) << nullRoot;
     }
+}
+
+// A decoding pass that throws fails the archive with its reason, on the
+// default path (the default-styles file) as on the document path: nothing
+// escapes.
+TEST(DocumentArchive, ADecoderThatThrowsFailsTheArchiveWithAnError)
+{
+    VRNKeyedUnarchiver::registerDocumentModelClass(ThrowingFrame::staticClass());
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDefaultDataWithRootObject(platform::create<ThrowingFrame>());
+
+    QStringList logged;
+    const platform::LogHandler previous =
+        platform::setLogHandler([&](const QString &line) { logged << line; });
+    platform::Error defaultError;
+    platform::ObjectPtr decoded;
+    EXPECT_NO_THROW(decoded =
+                        VRNKeyedUnarchiver::unarchiveDefaultObjectWithData(data, &defaultError));
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_TRUE(defaultError.localizedFailureReason().contains(QStringLiteral("a damaged frame")) ||
+                defaultError.localizedDescription().contains(QStringLiteral("a damaged frame")))
+        << defaultError.localizedDescription().toStdString();
+    auto document = platform::create<TestBaseDocument>();
+    platform::Error error;
+    EXPECT_NO_THROW(decoded = VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error));
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_FALSE(error.isNull());
+    platform::setLogHandler(previous);
+    EXPECT_EQ(logged.size(), 2);
 }
 
 // Listed sub-objects and named links of the wrong kind fail the archive with

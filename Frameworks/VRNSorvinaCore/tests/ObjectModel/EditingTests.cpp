@@ -157,7 +157,7 @@ TEST(ChangeAnnouncement, EachCommandStepReachesTheCentresItShould)
             ++heard.lazy;
             auto change = std::dynamic_pointer_cast<VRNModelChangeNotification>(note);
             ASSERT_TRUE(change);
-            heard.states.append(change->modifier()->commandState());
+            heard.states.append(quint64(change->modifier()->commandState()));
             EXPECT_EQ(change->affectedKeyPaths(), QStringList{QStringLiteral("value")});
         });
 

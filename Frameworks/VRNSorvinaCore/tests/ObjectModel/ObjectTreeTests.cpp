@@ -353,6 +353,73 @@ TEST(ObjectTree, CachesAndSuperObjects)
     EXPECT_EQ(other->countOwners(), 0);
 }
 
+// The converter's tables stay each other's inverse through changes of the
+// own list (insertion, removal, exchange, sorting) and of the super list.
+TEST(ObjectTree, IndexConverterTablesFollowBothLists)
+{
+    const auto consistent = [](const KPLIndexConverter &converter, qint64 own, qint64 super) {
+        for (qint64 i = 0; i < own; ++i) {
+            const qint64 s = converter.superIndexByIndex(i);
+            if (s != platform::Range::NotFound && converter.indexBySuperIndex(s) != i)
+                return false;
+        }
+        for (qint64 s = 0; s < super; ++s) {
+            const qint64 i = converter.indexBySuperIndex(s);
+            if (i != platform::Range::NotFound && converter.superIndexByIndex(i) != s)
+                return false;
+        }
+        return true;
+    };
+    auto original = make<TestPage>();
+    auto copy = make<TestPage>();
+    QList<std::shared_ptr<TestFrame>> frames;
+    for (const char *label : {"c", "a", "b"}) {
+        auto frame = make<TestFrame>();
+        frame->setLabel(QString::fromLatin1(label));
+        frames.append(frame);
+        copy->addObject(frame);
+        original->addObject(make<TestFrame>());
+    }
+    copy->setSuperObject(original);
+    const auto converter = copy->indexConverter();
+    ASSERT_TRUE(converter);
+
+    // An own object of the copy at the front: the inherited ones move up.
+    copy->insertObject(make<TestFrame>(), 0);
+    EXPECT_EQ(converter->superIndexByIndex(0), platform::Range::NotFound);
+    EXPECT_EQ(converter->indexBySuperIndex(0), 1);
+    EXPECT_EQ(converter->indexBySuperIndex(2), 3);
+    EXPECT_TRUE(consistent(*converter, 4, 3));
+    copy->removeObjectAtIndex(0);
+    EXPECT_EQ(converter->indexBySuperIndex(0), 0);
+    EXPECT_EQ(converter->indexBySuperIndex(2), 2);
+
+    copy->exchangeObjectAtIndex(0, 2);
+    EXPECT_EQ(converter->indexBySuperIndex(0), 2);
+    EXPECT_EQ(converter->indexBySuperIndex(2), 0);
+    EXPECT_TRUE(consistent(*converter, 3, 3));
+
+    // Sorting by label puts "a", "b", "c": each keeps its super index.
+    copy->sortUsingComparator([](KPLObject *x, KPLObject *y) {
+        return static_cast<TestFrame *>(x)->label() < static_cast<TestFrame *>(y)->label();
+    });
+    ASSERT_EQ(copy->objectAtIndex(0), frames[1]);
+    EXPECT_EQ(converter->superIndexByIndex(0), 1);
+    EXPECT_EQ(converter->superIndexByIndex(1), 2);
+    EXPECT_EQ(converter->superIndexByIndex(2), 0);
+    EXPECT_EQ(converter->indexBySuperIndex(0), 2);
+    EXPECT_TRUE(consistent(*converter, 3, 3));
+
+    // The super list: an insertion and a removal shift the own table too.
+    const qint64 own = converter->superObjectInsertedSubObject(nullptr, 1);
+    EXPECT_EQ(converter->superIndexByIndex(own), 1);
+    EXPECT_TRUE(consistent(*converter, 4, 4));
+    EXPECT_EQ(converter->superObjectRemovedSubObject(nullptr, 1), own);
+    EXPECT_EQ(converter->superIndexByIndex(0), 1);
+    EXPECT_EQ(converter->superIndexByIndex(2), 0);
+    EXPECT_TRUE(consistent(*converter, 3, 3));
+}
+
 TEST(ObjectTree, SingleOwnerOfClassRefusesSeveral)
 {
     auto frame = make<TestFrame>();

@@ -49,7 +49,71 @@ protected:
     std::unique_ptr<CommandEntry> entry;
 };
 
+// A frame whose label is locked: its setter refuses every new label.
+class LockedFrame : public TestFrame
+{
+    PLATFORM_OBJECT(LockedFrame, TestFrame)
+    QString lockedLabel() const { return label(); }
+    void setLockedLabel(QString)
+    {
+        platform::raise(KPLOBJInvalArgException, QStringLiteral("the label is locked"));
+    }
+};
+
 } // namespace
+
+PLATFORM_DEFINE_CLASS(LockedFrame, [](platform::Class &c) {
+    c.addProperty(QStringLiteral("label"), &LockedFrame::lockedLabel, &LockedFrame::setLockedLabel);
+})
+
+// A key an object lacks fails the command before anything changes; a setter
+// that refuses part-way takes back what changed. Neither leaves an undo step.
+TEST_F(PropertyCommands, UnknownKeysAndRefusingSettersFailWithoutAChange)
+{
+    const QByteArray before = archive();
+    const QList<platform::ObjectPtr> objects{frame(0), frame(1)};
+    platform::Error error;
+    EXPECT_FALSE(entry->step([&](platform::Error *e) {
+        const bool done = VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+            3.0, QStringLiteral("noSuchKey"), objects, e);
+        if (e)
+            error = *e;
+        return done;
+    }));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("noSuchKey")))
+        << error.localizedDescription().toStdString();
+    EXPECT_FALSE(undoManager()->canUndo());
+    error = platform::Error();
+    EXPECT_FALSE(entry->step([&](platform::Error *e) {
+        const bool done = VRNSetPropertyCmd::processSetPropertyCmdWithValueForKeyPath(
+            QStringLiteral("x"), QStringLiteral("style.noSuchKey"), frame(0), e);
+        if (e)
+            error = *e;
+        return done;
+    }));
+    EXPECT_FALSE(error.isNull());
+    EXPECT_EQ(archive(), before);
+
+    auto locked = platform::create<LockedFrame>();
+    built.model.root->objectAtIndex(0)->addObject(locked);
+    const QByteArray withLocked = archive();
+    const QString first = frame(0)->label();
+    error = platform::Error();
+    EXPECT_FALSE(entry->step([&](platform::Error *e) {
+        const bool done = VRNSetPropertyCmd::processSetPropertyCmdWithValue(
+            QStringLiteral("Renamed"), QStringLiteral("label"),
+            QList<platform::ObjectPtr>{frame(0), locked, frame(1)}, e);
+        if (e)
+            error = *e;
+        return done;
+    }));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("the label is locked")))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(frame(0)->label(), first);
+    EXPECT_NE(frame(1)->label(), QStringLiteral("Renamed"));
+    EXPECT_EQ(archive(), withLocked);
+    EXPECT_FALSE(undoManager()->canUndo());
+}
 
 TEST_F(PropertyCommands, TheSameValueMakesNoCommandAnEqualDistinctObjectDoes)
 {

@@ -92,6 +92,14 @@ TEST(RepresentationGeometry, AProportionalCornerDragKeepsTheRatio)
     expectNear(made->transformPoint(QORGetPointOfRect(4, b)), anchor, "corner 4");
 }
 
+// Width over height, and 1 for flat bounds rather than a division by zero.
+TEST(RepresentationGeometry, ProportionFactorOfFlatBoundsIsOne)
+{
+    EXPECT_EQ(shape({0, 0, 100, 50})->pathProportionFactor(), 2);
+    EXPECT_EQ(shape({0, 0, 100, 0})->pathProportionFactor(), 1);
+    EXPECT_EQ(shape({0, 0, 0, 0})->pathProportionFactor(), 1);
+}
+
 TEST(RepresentationGeometry, DraggingPastTheOppositeEdgeMirrors)
 {
     auto made = shape({0, 0, 100, 50});

@@ -909,6 +909,9 @@ TEST(ViewTree, TransformOperationsEditTheViewAndRedisplayOncePerBracket)
     shown->initWithBounds({0, 0, 100, 50}, nullptr);
     tree.root->addSubview(shown);
     EXPECT_EQ(shown->pathProportionFactor(), 2);
+    auto flat = std::make_shared<KPXAbstractView>();
+    flat->initWithBounds({0, 0, 100, 0}, nullptr);
+    EXPECT_EQ(flat->pathProportionFactor(), 1);
     EXPECT_EQ(KPXAbstractView::supportedTransformations(), 0xFFFFFFFFu);
 
     // Each operation alone is one redisplay of where the view was and is.

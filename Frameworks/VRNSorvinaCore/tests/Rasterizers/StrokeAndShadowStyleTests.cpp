@@ -1,6 +1,7 @@
 #include "RasterizerTestSupport.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLLineStrokeStyle/KPLLineStrokeStyle.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLList/KPLList.h"
@@ -293,4 +294,55 @@ TEST(Shadow, DrawsSizesAndPlacesThroughItsShadowFillStyle)
     });
     EXPECT_LT(qGray(pixelAt(image, 55, 45)), 128);          // inside the moved shadow
     EXPECT_EQ(pixelAt(image, 25, 85), qRgb(255, 255, 255)); // the frame's own corner
+}
+
+// Replacing a style through a manager reaches the strokes, shadows and
+// frames that link it: they take part in the style-usage protocol as owners
+// of the styles they hold.
+TEST(StyleReplacement, ColoursAndShadowsAreReplacedInStrokesShadowsAndFrames)
+{
+    auto manager = KPLObject::createForDocument<KPLColorManager>(nullptr);
+    auto red = KPLColor::createColorWithNSColor(platform::Color::deviceRGB(1, 0, 0), nullptr);
+    auto blue = KPLColor::createColorWithNSColor(platform::Color::deviceRGB(0, 0, 1), nullptr);
+    auto shadow = KPLObject::createForDocument<KPLShadow>(nullptr);
+    auto otherShadow = KPLObject::createForDocument<KPLShadow>(nullptr);
+    ASSERT_TRUE(red && blue && shadow && otherShadow);
+
+    auto lineStyle = lineStrokeStyle();
+    lineStyle->setLineStartStyle(nullptr);
+    lineStyle->setLineEndStyle(nullptr);
+    lineStyle->setStrokeColorStyle(red);
+    auto stroke = lineStyle->stroke();
+    ASSERT_TRUE(stroke);
+    stroke->setShadow(shadow);
+    auto fill = shadowFillStyle();
+    fill->setFillColorStyle(red);
+    const Frame frame = frameWithRect({20, 20, 60, 60});
+    frame.shape->setShadowStyle(shadow);
+
+    // The colour: the stroke and the shadow take the new one.
+    KPLObjectList affected;
+    ASSERT_TRUE(manager->replaceStyle(red, blue, {}, &affected));
+    EXPECT_EQ(affected.size(), 2);
+    EXPECT_EQ(lineStyle->strokeColorStyle(), blue);
+    EXPECT_EQ(fill->fillColorStyle(), blue);
+    const QImage image = drawToImage(100, 100, [&](platform::GraphicsContext &) {
+        KPLRenderingContext context = frame.context();
+        lineStyle->renderPath(frame.shape->path, context);
+    });
+    EXPECT_LT(channelDistance(pixelAt(image, 20, 50), qRgb(0, 0, 255)), 40);
+
+    // The shadow style: the stroke and the frame take the new one.
+    ASSERT_TRUE(manager->replaceStyle(shadow, otherShadow, {}, &affected));
+    EXPECT_EQ(affected.size(), 2);
+    EXPECT_EQ(stroke->shadow(), otherShadow);
+    EXPECT_EQ(frame.shape->shadowStyle(), otherShadow);
+
+    // A colour does not stand in for a shadow, nor a shadow for a colour:
+    // refused, and nothing changes.
+    EXPECT_FALSE(manager->replaceStyle(otherShadow, red, {}, &affected));
+    EXPECT_FALSE(manager->replaceStyle(blue, otherShadow, {}, &affected));
+    EXPECT_EQ(stroke->shadow(), otherShadow);
+    EXPECT_EQ(frame.shape->shadowStyle(), otherShadow);
+    EXPECT_EQ(fill->fillColorStyle(), blue);
 }

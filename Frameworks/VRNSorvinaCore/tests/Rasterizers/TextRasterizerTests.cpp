@@ -1,5 +1,6 @@
 #include "RasterizerTestSupport.h"
 
+#include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "DocumentModel/Rasterisation/KPLRasterizerText.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLAdornmentRasterizers.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLDimensionStrokeRasterizer.h"
@@ -184,6 +185,31 @@ TEST(PathTextRasterizer, TextRunsAlongThePathAndReportsFitting)
     EXPECT_LT(grown.minY(), -10);
     t->setTextStyle(nullptr);
     EXPECT_EQ(t->textForPath(path, nullptr)->string(), QStringLiteral("no text style!"));
+}
+
+// A document's own text style sets the text of a dimension line and of text
+// along a path, in its font.
+TEST(TextRasterizers, ADocumentTextStyleSetsTheText)
+{
+    auto style = KPLObject::createForDocument<KPLTextStyle>(nullptr);
+    ASSERT_TRUE(style->font().has_value());
+    style->setFontPointSize(30);
+    const platform::BezierPath path = lineOfLength(180);
+
+    auto d = dimension();
+    d->setDimensionTextStyle(style);
+    const auto measured = d->dimensionTextForPath(lineOfLength(72), nullptr);
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->string(), QStringLiteral("72.00"));
+    EXPECT_EQ(KPLRasterizing::fontAtStart(*measured).pointSize(), 30);
+
+    auto t = KPLObject::createForDocument<KPLPathTextRasterizer>(nullptr);
+    t->setTextStyle(style);
+    t->setTextString(QStringLiteral("Route"));
+    const auto along = t->textForPath(path, nullptr);
+    ASSERT_TRUE(along);
+    EXPECT_EQ(along->string(), QStringLiteral("Route"));
+    EXPECT_EQ(KPLRasterizing::fontAtStart(*along).pointSize(), 30);
 }
 
 TEST(PathDecoratorRasterizer, RampLeadsAndAlternatingSides)

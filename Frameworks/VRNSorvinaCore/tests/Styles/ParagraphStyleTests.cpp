@@ -101,16 +101,23 @@ TEST(ParagraphStyle, MatchingHonoursTheLanguageAndReplacementLinksTextStyles)
     EXPECT_EQ(decoded->textLocaleString(), QStringLiteral("de_DE"));
 }
 
+// The setters record their own flags, so the old value is kept for the
+// length of the edit.
 TEST(ParagraphStyle, OldValueIsKeptWhileAPropertyFlagIsRecorded)
 {
     auto style = newParagraphStyle();
     style->beginEditing();
-    style->addEditFlag(KPLTextParagraphStyle::HeadIndentFlag, KPLTextParagraphStyle::staticClass());
     style->setHeadIndent(12);
+    style->setParagraphSpacing(4);
+    EXPECT_EQ(style->editFlagsForClass(KPLTextParagraphStyle::staticClass()),
+              quint64(KPLTextParagraphStyle::HeadIndentFlag |
+                      KPLTextParagraphStyle::ParagraphSpacingFlag));
     EXPECT_EQ(style->oldNSParagraphStyle().headIndent, 0);
+    EXPECT_EQ(style->oldNSParagraphStyle().paragraphSpacing, 0);
     EXPECT_EQ(style->headIndent(), 12);
     style->endEditing();
     EXPECT_EQ(style->oldNSParagraphStyle().headIndent, 12);
+    EXPECT_EQ(style->oldNSParagraphStyle().paragraphSpacing, 4);
 }
 
 } // namespace

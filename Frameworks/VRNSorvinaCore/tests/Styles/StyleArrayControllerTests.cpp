@@ -68,6 +68,36 @@ TEST(StyleArrayController, DraggedRowsMoveWithinTheTableAndUndoAsOneStep)
     }
 }
 
+// A drag keeps the current style current, and its undo still works once
+// the list that made it is gone.
+TEST(StyleArrayController, MovesKeepTheCurrentStyleAndUndoWithoutTheList)
+{
+    auto manager = lettered(QStringLiteral("ABCDE"));
+    manager->setIndexOfCurrentStyle(2);
+    const auto current = manager->currentStyle();
+    ASSERT_EQ(current->name(), QStringLiteral("C"));
+    auto undo = std::make_shared<platform::UndoManager>();
+    undo->setGroupsByEvent(false);
+    auto controller = std::make_unique<VRNStyleArrayController>(manager, undo);
+    auto pasteboard = platform::Pasteboard::pasteboardWithName(QStringLiteral("styles-current"));
+    platform::IndexSet rows(0);
+    rows.add(3);
+    ASSERT_TRUE(controller->writeRowsToPasteboard(rows, *pasteboard));
+    undo->beginUndoGrouping();
+    ASSERT_TRUE(controller->acceptDrop(true, *pasteboard, 5, nullptr));
+    undo->endUndoGrouping();
+    EXPECT_EQ(manager->arrayOfStyleNames().join(QString()), QStringLiteral("BCEAD"));
+    EXPECT_EQ(manager->currentStyle(), current);
+
+    controller.reset();
+    undo->undo();
+    EXPECT_EQ(manager->arrayOfStyleNames().join(QString()), QStringLiteral("ABCDE"));
+    EXPECT_EQ(manager->currentStyle(), current);
+    undo->redo();
+    EXPECT_EQ(manager->arrayOfStyleNames().join(QString()), QStringLiteral("BCEAD"));
+    EXPECT_EQ(manager->currentStyle(), current);
+}
+
 class RecordingUser : public KPLStyleRepresentationUser
 {
 public:

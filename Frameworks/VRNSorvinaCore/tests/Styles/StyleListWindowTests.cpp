@@ -1,6 +1,7 @@
 #include "StyleFixtures.h"
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/VRNStyleArrayController/VRNDuplicateStyleAlert.h"
 #include "DocumentModel/VRNStyleArrayController/VRNStyleArrayController.h"
 
 #include "Interface/Alert.h"
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace styletests;
 
@@ -279,6 +282,9 @@ private:
 TEST(DoubletteAlert, ShowsTheWarningAndAnswersWhichButtonWasPressed)
 {
     platform::Application::sharedApplication();
+    // The interface installs the alert; the model only asks the resolver.
+    const auto previous =
+        KPLDuplicateStyleResolver::install(std::make_shared<VRNDuplicateStyleAlert>());
     const bool showed = platform::Alert::setShowsOffscreen(true);
     const QString ok = QStringLiteral("OK");
     const QString choose = QStringLiteral("Choose Existing Style");
@@ -308,6 +314,25 @@ TEST(DoubletteAlert, ShowsTheWarningAndAnswersWhichButtonWasPressed)
             answerer.shot.save(qEnvironmentVariable("STYLES_ALERT_SHOT"));
     }
     platform::Alert::setShowsOffscreen(showed);
+    KPLDuplicateStyleResolver::install(previous);
+}
+
+// Without an interface the model asks no one: the headless resolver keeps
+// the new style apart from the listed one, shows no window and answers from
+// any thread.
+TEST(DoubletteAlert, WithoutAnInterfaceNothingIsShownFromAnyThread)
+{
+    const auto previous = KPLDuplicateStyleResolver::install(nullptr);
+    EXPECT_FALSE(previous); // nothing installed it in this program
+    bool onMain = true, onWorker = true;
+    onMain = KPLGenericStyleManager::showDoubletteAlertWithChooseButton(true);
+    std::thread worker(
+        [&] { onWorker = KPLGenericStyleManager::showDoubletteAlertWithChooseButton(true); });
+    worker.join();
+    EXPECT_FALSE(onMain);
+    EXPECT_FALSE(onWorker);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    KPLDuplicateStyleResolver::install(previous);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "AppKit/Fonts/VRNFontManager.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 #include "Categories/ObjectCopying.h"
 
 #include "Runtime/Exception.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -39,6 +41,16 @@ TEST(TextStyle, NewStyleUsesTheCurrentColourEverywhereButTheBackground)
     EXPECT_FALSE(style->textAttributes().contains(platform::UnderlineColorAttributeName));
     EXPECT_EQ(style->headlineLevel(), 0);
     EXPECT_EQ(style->attributeName(), KPLTextStyleAttributeName);
+
+    // A background colour given and taken away again: the text loses its
+    // background too.
+    style->setBackgroundColor(
+        KPLColor::createColorWithNSColor(platform::Color::deviceRGB(1, 1, 0), nullptr));
+    EXPECT_TRUE(style->textAttributes().contains(platform::BackgroundColorAttributeName));
+    style->setBackgroundColor(nullptr);
+    EXPECT_EQ(style->backgroundColor(), nullptr);
+    EXPECT_FALSE(style->textAttributes().contains(platform::BackgroundColorAttributeName));
+    EXPECT_FALSE(style->styleAttributeForName(platform::BackgroundColorAttributeName).isValid());
 }
 
 TEST(TextStyle, ExpansionAndObliquenessAreStoredAsTheTextSystemReadsThem)
@@ -230,6 +242,34 @@ TEST(TextStyle, FontDescriptorAndGeneratedName)
         EXPECT_EQ(KPLTextStyle::styleNameForTextStyle(*style), face + QLatin1Char(' ') + c.size);
     }
     centre->setMeasurementUnitType(before, 1);
+}
+
+// The model reads the unit through the installed source, never the
+// application's measurement centre: without an interface it names sizes in
+// points, and it does so on a worker thread as well.
+TEST(TextStyle, GeneratedNamesReadTheUnitThroughTheInstalledSource)
+{
+    class Millimetres : public VRNMeasurementUnitSource
+    {
+    public:
+        VRNUnitType measurementUnitTypeForAppUnitType(qint64 type) const override
+        {
+            return type == VRNAppFontUnit ? VRNUnitMillimeterType : VRNUnitPointType;
+        }
+    };
+    auto style = newTextStyle();
+    const QString face = style->fontDisplayName();
+    auto nameOnWorker = [&] {
+        QString name;
+        std::thread worker([&] { name = KPLTextStyle::styleNameForTextStyle(*style); });
+        worker.join();
+        return name;
+    };
+    const auto previous = VRNMeasurementUnitSource::install(nullptr);
+    EXPECT_EQ(nameOnWorker(), face + QStringLiteral(" 12.0pt"));
+    VRNMeasurementUnitSource::install(std::make_shared<Millimetres>());
+    EXPECT_EQ(nameOnWorker(), face + QStringLiteral(" 4.2mm"));
+    VRNMeasurementUnitSource::install(previous);
 }
 
 TEST(TextStyle, MatchingAndFreeStylesFromAttributes)

@@ -188,17 +188,8 @@ void VRNEditModeManager::mouseDown(const Event &event)
     auto mode = effectiveEditMode();
     if (!view || !view->window() || !mode)
         return;
-    try {
-        updateMouseDescriptorOfEditMode(*mode, event, view.get());
-    } catch (const platform::Exception &exception) {
-        platform::log(QStringLiteral("VRNEditModeManager: Exception -mouseDown: %1")
-                          .arg(QString::fromUtf8(exception.what())));
-        platform::log(QStringLiteral("Affected Document View: %1").arg(view->description()));
-        platform::log(QStringLiteral("Affected Edit Mode : %1").arg(mode->description()));
-    } catch (...) {
-        Responder::mouseDown(event);
-        throw;
-    }
+    // An exception here ends the event at the window's dispatch, which logs it.
+    updateMouseDescriptorOfEditMode(*mode, event, view.get());
     Responder::mouseDown(event);
 }
 

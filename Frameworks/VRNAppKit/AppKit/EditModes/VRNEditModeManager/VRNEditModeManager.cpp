@@ -550,19 +550,19 @@ void VRNEditModeManager::insertActiveEditModeIntoResponderChain()
 std::shared_ptr<platform::Document> VRNEditModeManager::currentDocument() const
 {
     std::lock_guard lock(m_propertyLock);
-    return m_currentDocument;
+    return m_currentDocument.lock();
 }
 
 platform::ObjectPtr VRNEditModeManager::currentEditorViewController() const
 {
     std::lock_guard lock(m_propertyLock);
-    return m_currentEditorViewController;
+    return m_currentEditorViewController.lock();
 }
 
 std::shared_ptr<View> VRNEditModeManager::currentDocumentView() const
 {
     std::lock_guard lock(m_propertyLock);
-    return m_currentDocumentView;
+    return m_currentDocumentView.lock();
 }
 
 void VRNEditModeManager::inspectDocument(const std::shared_ptr<platform::Document> &document)
@@ -635,13 +635,14 @@ void VRNEditModeManager::inspectDocumentView(const std::shared_ptr<View> &view)
     if (old) {
         if (auto effective = effectiveEditMode())
             effective->inspectDocumentView(nullptr);
-        if (auto window = m_observedWindow.lock())
-            center->removeObserver(this, QString(), window);
-        else
-            center->removeObserver(this);
-        m_observedWindow.reset();
         removeFromResponderChain();
     }
+    // The previous window is no longer heard, also when its view is gone.
+    if (auto window = m_observedWindow.lock())
+        center->removeObserver(this, QString(), window);
+    else
+        center->removeObserver(this);
+    m_observedWindow.reset();
     {
         std::lock_guard lock(m_propertyLock);
         m_currentDocumentView = view;

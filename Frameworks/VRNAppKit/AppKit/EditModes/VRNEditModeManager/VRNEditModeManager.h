@@ -161,6 +161,14 @@ class VRNEditModeManager : public platform::Responder
     bool acceptsFirstResponder() const override { return true; }
 
     // --- the current objects of the inspected window
+    // Per-window state in a process-wide object: these are the objects of the
+    // one inspected window (the main document window), linked weakly; they
+    // read as null once that window's document is closed. When another window
+    // becomes the inspected one, the manager leaves the previous document
+    // view's responder chain as it found it and stops hearing that window
+    // before it links behind the new one, so two document windows never share
+    // the manager's state; the document cursor reaches only the window
+    // controllers of the current document.
     std::shared_ptr<platform::Document> currentDocument() const;
     platform::ObjectPtr currentEditorViewController() const;
     std::shared_ptr<platform::View> currentDocumentView() const;
@@ -239,9 +247,11 @@ private:
     mutable std::mutex m_propertyLock;
     VRNEditModePtr m_defaultTool;
     VRNEditModePtr m_overriddenEditMode;
-    std::shared_ptr<platform::Document> m_currentDocument;
-    platform::ObjectPtr m_currentEditorViewController;
-    std::shared_ptr<platform::View> m_currentDocumentView;
+    // Weak: the document owns its windows, their panes and views; the manager
+    // only follows them and never keeps a closed one alive.
+    std::weak_ptr<platform::Document> m_currentDocument;
+    std::weak_ptr<platform::Object> m_currentEditorViewController;
+    std::weak_ptr<platform::View> m_currentDocumentView;
     mutable QRecursiveMutex m_registrationLock;
     QList<VRNEditModePtr> m_editModes;
     mutable QRecursiveMutex m_stackLock;

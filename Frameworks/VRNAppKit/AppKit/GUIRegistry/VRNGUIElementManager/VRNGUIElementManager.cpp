@@ -84,8 +84,22 @@ void VRNGUIElementManager::registerIdentifierOf(const VRNGUIElementPtr &element)
 void VRNGUIElementManager::unregisterIdentifierOf(const VRNGUIElementPtr &element)
 {
     const QString identifier = element->identifier();
-    if (!identifier.isNull())
-        m_byIdentifier.remove(identifier);
+    if (identifier.isNull())
+        return;
+    // Only the element that holds the entry gives it up; a duplicate that was
+    // never indexed leaves it alone. When the holder goes, the first element
+    // with that identifier still in the manager (in manager order) takes the
+    // entry over. Callers remove the element from the array first.
+    const auto it = m_byIdentifier.find(identifier);
+    if (it == m_byIdentifier.end() || it.value() != element)
+        return;
+    m_byIdentifier.erase(it);
+    for (const auto &other : std::as_const(m_elements)) {
+        if (other->identifier() == identifier) {
+            m_byIdentifier.insert(identifier, other);
+            break;
+        }
+    }
 }
 
 void VRNGUIElementManager::registerEditorClassesOfElement(const VRNGUIElementPtr &element)

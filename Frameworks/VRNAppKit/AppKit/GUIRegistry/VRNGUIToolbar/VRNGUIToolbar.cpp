@@ -28,6 +28,12 @@ void VRNGUIToolbarElement::setMaxSize(const Size &size)
 std::shared_ptr<ToolbarItem> VRNGUIToolbarElement::copyItem(const ToolbarItem &item)
 {
     auto copy = create<ToolbarItem>(item.itemIdentifier());
+    // The view first: the item's action is made on first use, as a button or
+    // around the view. A view is one widget: the copies share it, and it
+    // shows in the toolbar that took its item last.
+    copy->setMaxSize(item.maxSize());
+    copy->setMinSize(item.minSize());
+    copy->setView(item.view());
     copy->setLabel(item.label());
     copy->setImage(item.image());
     copy->setAction(item.action());
@@ -54,9 +60,12 @@ void VRNGUIToolbarElement::setToolbarItem(const std::shared_ptr<ToolbarItem> &it
 
 std::shared_ptr<ToolbarItem> VRNGUIToolbarElement::createToolbarItem()
 {
-    // Custom views are not carried by the platform toolbar's items; the
-    // sizes stay with the element for toolbars that host the view.
     auto item = create<ToolbarItem>(identifier());
+    if (const auto custom = view()) {
+        item->setMaxSize(m_maxSize);
+        item->setMinSize(m_minSize);
+        item->setView(custom);
+    }
     item->setAction(action());
     item->setTarget(target());
     item->setLabel(text());

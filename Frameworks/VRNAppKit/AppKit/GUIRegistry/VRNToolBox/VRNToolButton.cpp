@@ -50,6 +50,9 @@ void VRNToolButton::setTool(const VRNEditModePtr &tool)
         return;
     willChangeValueForKey(QStringLiteral("hasSubtools"));
     m_tool = tool;
+    // The menu lists the new tool only: the items of a previous tool go.
+    m_menu->removeAllItems();
+    m_selectedItem.reset();
     if (tool->hasChildren()) {
         for (const auto &child : tool->childrenArray()) {
             addToolMenuItemWithImage(child->toolImage(), child->title(), child);

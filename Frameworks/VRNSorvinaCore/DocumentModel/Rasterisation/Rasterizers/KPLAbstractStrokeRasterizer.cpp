@@ -217,7 +217,7 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &path,
                                              KPLRenderingContext &context)
 {
     if (enabled())
-        renderPath(path, Stroke, context);
+        renderPath(path, DrawingMode::Stroke, context);
 }
 
 void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &original, DrawingMode mode,
@@ -232,13 +232,10 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
         trim > 0 ? VRNAppKit::bezierPathByTrimmingFromBothEnds(original, trim) : original;
     path.copyAttributesFrom(original);
     if (m_lateralOffset != 0) {
-        const double flatness = platform::BezierPath::defaultFlatness();
-        platform::BezierPath::setDefaultFlatness(0.05);
         path.setLineJoinStyle(platform::LineJoinStyle(std::min(m_lineJoin, 2u)));
         platform::BezierPath offset = VRNAppKit::bezierPathWithOffset(path, m_lateralOffset);
         offset.copyAttributesFrom(path);
         path = offset;
-        platform::BezierPath::setDefaultFlatness(flatness);
     }
     applyAttributesToPath(path);
 
@@ -256,7 +253,7 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
                                       : source                ? source->rasterizerColor()
                                                               : KPLRasterizing::colorOf(color);
         gc->setFillAndStrokeColor(plain);
-        if (mode == Fill)
+        if (mode == DrawingMode::Fill)
             gc->fillPath(path);
         else
             gc->strokePath(path);
@@ -266,12 +263,12 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
         const platform::Rect area =
             KPLRasterizing::unite(VRNAppKit::strokedPathBounds(path), path.controlPointBounds());
         std::optional<platform::BezierPath> marks;
-        if (mode == Fill)
+        if (mode == DrawingMode::Fill)
             marks = path;
         else
             marks = VRNAppKit::strokedPath(path);
         if (marks) {
-            if (mode != Fill)
+            if (mode != DrawingMode::Fill)
                 marks->setWindingRule(platform::WindingRule::NonZero);
             gc->clipToPath(*marks);
             if (gradation)

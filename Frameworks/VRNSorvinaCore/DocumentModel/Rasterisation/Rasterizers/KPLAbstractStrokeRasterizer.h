@@ -31,7 +31,7 @@ class KPLAbstractStrokeRasterizer : public KPLRasterizer
 {
     PLATFORM_OBJECT(KPLAbstractStrokeRasterizer, KPLRasterizer)
 
-    enum DrawingMode { Stroke = 0, Fill = 1 };
+    enum class DrawingMode { Stroke = 0, Fill = 1 };
 
     KPLAbstractStrokeRasterizer() = default;
 
@@ -90,10 +90,12 @@ class KPLAbstractStrokeRasterizer : public KPLRasterizer
     platform::Rect boundsOversize(KPLRepresentation *representation, const platform::Rect &proposal,
                                   bool ignoringMitreLimit) override;
 
+    using KPLRasterizer::replaceStyle;
+    using KPLRasterizer::shouldReplaceStyle;
     bool shouldReplaceStyle(const platform::ObjectPtr &oldStyle,
-                            const platform::ObjectPtr &newStyle) const;
-    virtual void replaceStyle(const platform::ObjectPtr &oldStyle,
-                              const platform::ObjectPtr &newStyle);
+                            const platform::ObjectPtr &newStyle) const override;
+    void replaceStyle(const platform::ObjectPtr &oldStyle,
+                      const platform::ObjectPtr &newStyle) override;
 
     QSet<QString> observableKeyPaths() const override;
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;

@@ -20,11 +20,6 @@ class KPLAbstractAdornmentRasterizer : public KPLRasterizer
     void initForDocument(const KPLObjectPtr &document) override;
 
     double allowanceIgnoringMiterLimit(bool) const { return 0; }
-    virtual bool shouldReplaceStyle(const platform::ObjectPtr &, const platform::ObjectPtr &) const
-    {
-        return false;
-    }
-    virtual void replaceStyle(const platform::ObjectPtr &, const platform::ObjectPtr &) {}
 };
 
 // A text set along the path in a text style, placed on the baseline, centred
@@ -68,6 +63,8 @@ class KPLPathTextRasterizer : public KPLAbstractAdornmentRasterizer
     bool allTextWasFitted() const { return m_allTextFitted; }
     int layoutCacheSize() const { return int(m_layoutCache.size()); }
 
+    using KPLRasterizer::replaceStyle;
+    using KPLRasterizer::shouldReplaceStyle;
     bool shouldReplaceStyle(const platform::ObjectPtr &oldStyle,
                             const platform::ObjectPtr &newStyle) const override;
     void replaceStyle(const platform::ObjectPtr &oldStyle,

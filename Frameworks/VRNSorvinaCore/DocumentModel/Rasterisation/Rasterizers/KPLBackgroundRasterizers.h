@@ -48,9 +48,12 @@ class KPLAbstractBackgroundRasterizer : public KPLRasterizer
     bool isValid() const override { return colorStyle() != nullptr; }
     unsigned type() const override { return KPLRasterizerTypeBackground; }
 
+    using KPLRasterizer::replaceStyle;
+    using KPLRasterizer::shouldReplaceStyle;
     bool shouldReplaceStyle(const platform::ObjectPtr &oldStyle,
-                            const platform::ObjectPtr &newStyle) const;
-    void replaceStyle(const platform::ObjectPtr &oldStyle, const platform::ObjectPtr &newStyle);
+                            const platform::ObjectPtr &newStyle) const override;
+    void replaceStyle(const platform::ObjectPtr &oldStyle,
+                      const platform::ObjectPtr &newStyle) override;
 
     QSet<QString> observableKeyPaths() const override;
 

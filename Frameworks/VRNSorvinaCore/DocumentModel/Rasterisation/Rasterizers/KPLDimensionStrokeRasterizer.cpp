@@ -2,8 +2,8 @@
 
 #include "DocumentModel/Rasterisation/KPLRasterizerText.h"
 
-#include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
+#include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 #include "AppKitExtensions/BezierPathConstruction.h"
 #include "AppKitExtensions/BezierPathMeasurement.h"
 #include "AppKitExtensions/TextOnPath.h"
@@ -96,9 +96,7 @@ quint64 KPLDimensionStrokeRasterizer::effectiveUnit() const
 {
     if (m_unitType >= 0)
         return quint64(m_unitType);
-    if (auto center = VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter())
-        return center->measurementUnitTypeForAppUnitType(2);
-    return VRNUnitPointType;
+    return VRNMeasurementUnitSource::unitForAppUnitType(VRNAppLineUnit);
 }
 
 platform::AttributeDictionary KPLDimensionStrokeRasterizer::textAttributes() const

@@ -118,7 +118,7 @@ void KPLRoughStrokeRasterizer::renderPath(const platform::BezierPath &path,
     KPLAbstractStrokeRasterizer::applyAttributesToPath(attributed);
     attributed.setLineDash({}, 0);
     if (std::optional<platform::BezierPath> outline = roughPathFromPath(attributed))
-        Super::renderPath(*outline, Fill, context);
+        Super::renderPath(*outline, DrawingMode::Fill, context);
 }
 
 platform::Rect KPLRoughStrokeRasterizer::boundsOversize(KPLRepresentation *representation,
@@ -196,9 +196,9 @@ void KPLZigZagStrokeRasterizer::renderPath(const platform::BezierPath &path,
         platform::BezierPath wave =
             VRNAppKit::bezierPathWithWavelength(path, m_wavelength, m_amplitude, m_spread);
         wave.copyAttributesFrom(path);
-        Super::renderPath(wave, Stroke, context);
+        Super::renderPath(wave, DrawingMode::Stroke, context);
     } else {
-        Super::renderPath(path, Stroke, context);
+        Super::renderPath(path, DrawingMode::Stroke, context);
     }
 }
 

@@ -165,14 +165,14 @@ void KPLStrokeRasterizer::renderPath(const platform::BezierPath &path, KPLRender
     if (!enabled())
         return;
     if (!drawsOutlines()) {
-        Super::renderPath(path, Stroke, context);
+        Super::renderPath(path, DrawingMode::Stroke, context);
         return;
     }
     platform::BezierPath attributed = path; // the caller's path is left alone
     applyAttributesToPath(attributed);
     for (const platform::BezierPath &sub : VRNAppKit::separateAssembledBezierPaths(attributed))
         if (std::optional<platform::BezierPath> outline = arrowPathFromOriginalPath(sub, &context))
-            Super::renderPath(*outline, Fill, context);
+            Super::renderPath(*outline, DrawingMode::Fill, context);
 }
 
 platform::Rect KPLStrokeRasterizer::boundsOversize(KPLRepresentation *representation,

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+// How the style managers learn what to do when a style with the same values
+// as a listed one comes in: the document model asks this interface and never
+// shows anything itself. The interface layer installs a resolver that asks
+// the user (VRNDuplicateStyleAlert); without one, and in a program without an
+// interface or on another thread, the headless default keeps the new style's
+// values apart from the listed one (as the user's OK would) and logs the
+// duplicate.
+class KPLDuplicateStyleResolver
+{
+public:
+    virtual ~KPLDuplicateStyleResolver() = default;
+    // A style with the same values is listed already. With offerExisting the
+    // user may take the listed style instead: true when that was chosen.
+    virtual bool chooseExistingStyle(bool offerExisting) = 0;
+
+    // The installed resolver, or the headless default. Safe from any thread.
+    static std::shared_ptr<KPLDuplicateStyleResolver> current();
+    // Installs the resolver (null: the headless default again) and answers
+    // the one it replaces (null for the headless default).
+    static std::shared_ptr<KPLDuplicateStyleResolver>
+    install(std::shared_ptr<KPLDuplicateStyleResolver> resolver);
+};

@@ -1,0 +1,66 @@
+#include "Graphics/ImageRep.h"
+#include "PDF/PDFImportedDocument.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// A document whose page tree root (object 2) has the given kids; object 3 is
+// a page, object 4 a node of pages holding object 3.
+QByteArray pdfWithPageKids(const QByteArray &kids, int count)
+{
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Resources << >> >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 80 40] /Resources << >> >>",
+    };
+    return testsupport::pdfWithObjects(objects);
+}
+
+} // namespace
+
+// A page tree that names a page, or a node of pages, more than once is
+// refused with an error instead of being taken for as many pages; a sound
+// tree opens with its pages.
+TEST(PDFImportedDocument, APageTreeNamingAPageTwiceIsRefused)
+{
+    QByteArray repeated;
+    for (int i = 0; i < 100000; ++i)
+        repeated += "3 0 R ";
+    struct Case
+    {
+        const char *what;
+        QByteArray kids;
+        int count;
+    };
+    const Case refused[] = {
+        {"one page 100,000 times", repeated, 100000},
+        {"one page twice", "3 0 R 3 0 R", 2},
+        {"a node of pages twice", "4 0 R 4 0 R", 2},
+        {"a page and the node holding it", "3 0 R 4 0 R", 2},
+    };
+    for (const Case &c : refused) {
+        Error error;
+        EXPECT_FALSE(PDFImportedDocument::open(pdfWithPageKids(c.kids, c.count), &error)) << c.what;
+        EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("more than once")))
+            << c.what << ": " << error.localizedDescription().toStdString();
+    }
+
+    // Placed as an image, the same file fails with the error.
+    Error placeError;
+    EXPECT_FALSE(PDFImageRep::fromData(pdfWithPageKids(repeated, 100000), 0, &placeError));
+    EXPECT_TRUE(placeError.localizedDescription().contains(QStringLiteral("more than once")))
+        << placeError.localizedDescription().toStdString();
+
+    Error error;
+    const auto sound = PDFImportedDocument::open(pdfWithPageKids("3 0 R 5 0 R", 2), &error);
+    ASSERT_TRUE(sound) << error.localizedDescription().toStdString();
+    EXPECT_EQ(sound->pageCount(), 2);
+    EXPECT_EQ(sound->pageBox(1, PDFImportedDocument::Box::Media), QRectF(0, 0, 80, 40));
+}
