@@ -35,14 +35,14 @@ TEST(ContainerCommands, RemovalAnnouncesWhileTheFrameIsStillInPlace)
     ASSERT_TRUE(fixture.process<VRNRemoveSubRepresentationCmd>(
         [&](VRNRemoveSubRepresentationCmd &c, platform::Error *e) {
             c.setCallbackBlock([&](const VRNCommandPtr &command) {
-                log.entries.append(
-                    {command->commandState(), fixture.board->indexOfSubRepresentation(
-                                                  third.get(), &KPLRepresentation::staticClass())});
+                log.entries.append({quint64(command->commandState()),
+                                    fixture.board->indexOfSubRepresentation(
+                                        third.get(), &KPLRepresentation::staticClass())});
             });
             return c.prepareWithDestination(fixture.board, 2, true, e);
         }));
     ASSERT_EQ(log.entries.size(), 2);
-    EXPECT_EQ(log.entries.at(0), (std::pair<quint64, qint64>{VRNCommandStateDoing, 2}));
+    EXPECT_EQ(log.entries.at(0), (std::pair<quint64, qint64>{quint64(VRNCommandStateDoing), 2}));
     EXPECT_EQ(log.entries.at(1).first, quint64(VRNCommandStateDone));
     EXPECT_EQ(log.entries.at(1).second, platform::Range::NotFound);
     fixture.undo();
