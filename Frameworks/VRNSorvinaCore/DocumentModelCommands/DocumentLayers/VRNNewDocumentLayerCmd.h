@@ -1,0 +1,32 @@
+#pragma once
+
+#include "VRNDocumentLayerCmd.h"
+
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayer.h"
+
+// Creates a document layer, named uniquely after a proposed name, with a
+// container layer in every spread; inserts it at the end of the layers (or
+// at an index) and takes the very same layer out and in again on undo and
+// redo.
+class VRNNewDocumentLayerCmd : public VRNDocumentLayerCmd
+{
+    PLATFORM_OBJECT(VRNNewDocumentLayerCmd, VRNDocumentLayerCmd)
+
+    VRNNewDocumentLayerCmd() = default;
+
+    static QString defaultName() { return nameForKey(QStringLiteral("NewDocumentLayer")); }
+    QString classDefaultName() const override { return defaultName(); }
+
+    bool prepareWithDocumentModel(const std::shared_ptr<KPLDoc> &model, const QString &name,
+                                  platform::Error *error);
+    KPLDocumentLayerPtr documentLayer() const { return m_layer; }
+    qint64 documentLayerIndex() const { return m_index; }
+
+    bool doCommand(platform::Error *error) override;
+    bool undo(platform::Error *error) override;
+    bool redo(platform::Error *error) override;
+
+private:
+    KPLDocumentLayerPtr m_layer;
+    qint64 m_index = -1;
+};

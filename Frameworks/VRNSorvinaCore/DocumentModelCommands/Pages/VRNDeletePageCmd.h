@@ -1,0 +1,31 @@
+#pragma once
+
+#include "VRNPageCmd.h"
+
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+
+// Deletes pages: cuts them out in spreads, which it keeps, and puts those
+// very spreads back at their pages' former global indexes on undo. Deleting
+// every page of a manager is refused: a document keeps at least one page.
+class VRNDeletePageCmd : public VRNPageCmd
+{
+    PLATFORM_OBJECT(VRNDeletePageCmd, VRNPageCmd)
+
+    VRNDeletePageCmd() = default;
+
+    static QString defaultName() { return nameForKey(QStringLiteral("DeletePages")); }
+    QString classDefaultName() const override { return defaultName(); }
+
+    // False with an error naming "pageRepresentations" for a page of another
+    // manager, or for every page of the manager.
+    bool prepareWithPageLayoutManager(const KPLPageLayoutManagerPtr &manager,
+                                      const QList<KPLPageRepresentationPtr> &pages,
+                                      platform::Error *error);
+
+    bool doCommand(platform::Error *error) override;
+    bool undo(platform::Error *error) override;
+    bool redo(platform::Error *error) override;
+
+private:
+    bool cut(platform::Error *error);
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "VRNPageCmd.h"
+
+// Moves pages, as a block in their order, in front of the page that stood at
+// a destination index (a global page index counted before the move; the
+// page count moves them to the end). Undo puts each page back at its old
+// index.
+class VRNMovePageCmd : public VRNPageCmd
+{
+    PLATFORM_OBJECT(VRNMovePageCmd, VRNPageCmd)
+
+    VRNMovePageCmd() = default;
+
+    static QString defaultName() { return nameForKey(QStringLiteral("MovePages")); }
+    QString classDefaultName() const override { return defaultName(); }
+
+    // False with an error naming the argument for a page of another manager
+    // or a destination beyond the pages.
+    bool prepareWithPageLayoutManager(const KPLPageLayoutManagerPtr &manager,
+                                      const QList<KPLPageRepresentationPtr> &pages,
+                                      qint64 destinationIndex, platform::Error *error);
+
+    bool doCommand(platform::Error *error) override;
+    bool undo(platform::Error *error) override;
+    bool redo(platform::Error *error) override;
+
+private:
+    platform::IndexSet m_oldIndexes;
+    qint64 m_destinationIndex = -1;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "DocumentModelCommands/Generic/VRNModelCommand.h"
+
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+
+// The shape of the commands on the pages of one page layout manager: every
+// structural change runs inside a page transaction of the manager, and the
+// change is announced to the manager under "pageRepresentations".
+class VRNPageCmd : public VRNModelCommand
+{
+    PLATFORM_OBJECT(VRNPageCmd, VRNModelCommand)
+
+    VRNPageCmd() = default;
+
+    KPLPageLayoutManagerPtr pageLayoutManager() const { return m_pageLayoutManager; }
+
+    bool verifyArguments(platform::Error *error) override;
+    void doNotify() override;
+
+protected:
+    static QString nameForKey(const QString &key);
+    // False with an error naming "pageRepresentations" when the list is
+    // empty or a page is not one of the manager's.
+    bool verifyPages(const KPLPageLayoutManager &manager,
+                     const QList<KPLPageRepresentationPtr> &pages, platform::Error *error) const;
+    QList<KPLPageRepresentationPtr> pageItems() const
+    {
+        return itemsOfClass<KPLPageRepresentation>();
+    }
+
+    KPLPageLayoutManagerPtr m_pageLayoutManager;
+};

@@ -1,0 +1,103 @@
+#include "VRNRepresentationContainer.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+
+#include "Runtime/Range.h"
+
+namespace {
+
+const platform::Class *representationKind()
+{
+    return &KPLRepresentation::staticClass();
+}
+
+} // namespace
+
+VRNRepresentationContainer::VRNRepresentationContainer(const KPLObjectPtr &container)
+    : m_object(container), m_representation(dynamic_cast<KPLRepresentation *>(container.get())),
+      m_content(dynamic_cast<KPLContent *>(container.get()))
+{
+}
+
+bool VRNRepresentationContainer::isRepresentationContainer(const KPLObject *object)
+{
+    return dynamic_cast<const KPLRepresentation *>(object) ||
+           dynamic_cast<const KPLContent *>(object);
+}
+
+KPLObjectPtr
+VRNRepresentationContainer::enclosingContainerOf(const KPLRepresentation &representation)
+{
+    for (const KPLObjectPtr &owner : representation.owners()) {
+        const VRNRepresentationContainer container(owner);
+        if (!container.isNull() && container.indexOf(&representation) != platform::Range::NotFound)
+            return owner;
+    }
+    return nullptr;
+}
+
+qint64 VRNRepresentationContainer::count() const
+{
+    if (m_representation)
+        return m_representation->subRepresentationCount();
+    return m_content ? m_content->subRepresentationCount() : 0;
+}
+
+KPLRepresentationPtr VRNRepresentationContainer::at(qint64 index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    if (m_representation)
+        return m_representation->subRepresentationAtIndex(index);
+    return m_content->subRepresentationAtIndex(index, representationKind());
+}
+
+qint64 VRNRepresentationContainer::indexOf(const KPLRepresentation *representation) const
+{
+    if (m_representation)
+        return m_representation->indexOfSubRepresentation(representation, representationKind());
+    if (m_content)
+        return m_content->indexOfSubRepresentation(representation, representationKind());
+    return platform::Range::NotFound;
+}
+
+void VRNRepresentationContainer::insert(const KPLRepresentationPtr &representation,
+                                        qint64 index) const
+{
+    if (m_representation)
+        m_representation->insertSubRepresentation(representation, index, representationKind());
+    else if (m_content)
+        m_content->insertSubRepresentation(representation, index, representationKind());
+}
+
+void VRNRepresentationContainer::remove(qint64 index) const
+{
+    if (m_representation)
+        m_representation->removeObjectFromSubRepresentationsAtIndex(index);
+    else if (m_content)
+        m_content->removeSubRepresentationAtIndex(index);
+}
+
+void VRNRepresentationContainer::replace(qint64 index,
+                                         const KPLRepresentationPtr &representation) const
+{
+    if (m_representation)
+        m_representation->replaceSubRepresentationAtIndex(index, representation);
+    else if (m_content)
+        m_content->replaceSubRepresentationAtIndex(index, representation);
+}
+
+void VRNRepresentationContainer::removeAtIndexes(const platform::IndexSet &indexes) const
+{
+    const QList<qint64> list = indexes.indexes();
+    for (auto it = list.crbegin(); it != list.crend(); ++it)
+        remove(*it);
+}
+
+void VRNRepresentationContainer::insertAtIndexes(const QList<KPLRepresentationPtr> &representations,
+                                                 const platform::IndexSet &indexes) const
+{
+    const QList<qint64> list = indexes.indexes();
+    for (qsizetype i = 0; i < list.size() && i < representations.size(); ++i)
+        insert(representations.at(i), list.at(i));
+}

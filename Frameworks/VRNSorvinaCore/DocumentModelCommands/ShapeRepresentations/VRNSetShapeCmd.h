@@ -1,0 +1,40 @@
+#pragma once
+
+#include "DocumentModelCommands/Generic/VRNModelCommand.h"
+
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+
+// Gives frames a new outline, a fresh copy of one vector shape each. Every
+// frame's origin first moves to the centre of its transformed bounds (its
+// content and sub-representations along), then takes the outline. Undo gives
+// each frame its old prefix and the very shape object it had.
+class VRNSetShapeCmd : public VRNModelCommand
+{
+    PLATFORM_OBJECT(VRNSetShapeCmd, VRNModelCommand)
+
+    VRNSetShapeCmd() = default;
+
+    static QString defaultName();
+    QString classDefaultName() const override { return defaultName(); }
+
+    // False with an error naming "shapeRepresentations" when a frame has no
+    // shape, or "shape" for an invalid shape.
+    bool prepareWithShape(const std::shared_ptr<KPLVectorShape> &shape,
+                          const QList<KPLShapeRepresentationPtr> &frames, platform::Error *error);
+
+    // Creates, prepares and processes a command.
+    static bool processWithShape(const std::shared_ptr<KPLVectorShape> &shape,
+                                 const QList<KPLShapeRepresentationPtr> &frames,
+                                 platform::Error *error);
+
+    bool doCommand(platform::Error *error) override;
+    bool undo(platform::Error *error) override;
+    bool redo(platform::Error *error) override;
+    void doNotify() override;
+
+private:
+    std::shared_ptr<KPLVectorShape> m_newShape;
+    QList<std::shared_ptr<KPLVectorShape>> m_oldShapes;
+    QList<VRNTransformPrefixPtr> m_oldTransformPrefixes;
+};

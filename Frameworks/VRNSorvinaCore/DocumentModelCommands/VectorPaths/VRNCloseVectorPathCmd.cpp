@@ -1,0 +1,22 @@
+#include "VRNCloseVectorPathCmd.h"
+
+#include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+
+#include "Runtime/Log.h"
+
+PLATFORM_DEFINE_CLASS(VRNCloseVectorPathCmd, [](platform::Class &) {})
+
+QString VRNCloseVectorPathCmd::defaultName()
+{
+    return VRNCommandName(QStringLiteral("ClosePath"), QStringLiteral("KPLVectorPathCMDs"));
+}
+
+platform::BezierPath VRNCloseVectorPathCmd::apply(const platform::BezierPath &path) const
+{
+    platform::BezierPath result = path;
+    if (result.isEmpty())
+        platform::log(QStringLiteral("Cannot close an empty path."));
+    else
+        result.closePath();
+    return result;
+}

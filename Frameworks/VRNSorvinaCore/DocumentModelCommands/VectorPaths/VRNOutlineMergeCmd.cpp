@@ -1,0 +1,57 @@
+#include "VRNOutlineMergeCmd.h"
+
+#include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
+
+PLATFORM_DEFINE_CLASS(VRNOutlineMergeCmd, [](platform::Class &) {})
+
+QList<KPLShapeRepresentationPtr> VRNOutlineMergeCmd::shapeItems() const
+{
+    QList<KPLShapeRepresentationPtr> frames;
+    for (const platform::ObjectPtr &item : items())
+        if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+            frames.append(frame);
+    return frames;
+}
+
+KPLShapeRepresentationPtr VRNOutlineMergeCmd::firstFrame() const
+{
+    const QList<platform::ObjectPtr> all = items();
+    return all.isEmpty() ? nullptr : std::dynamic_pointer_cast<KPLShapeRepresentation>(all.first());
+}
+
+bool VRNOutlineMergeCmd::undoDirectModifications(platform::Error *)
+{
+    const KPLShapeRepresentationPtr frame = firstFrame();
+    if (!frame || !m_oldVectorShape)
+        return false;
+    frame->setShape(m_oldVectorShape);
+    return true;
+}
+
+bool VRNOutlineMergeCmd::redoDirectModifications(platform::Error *)
+{
+    const KPLShapeRepresentationPtr frame = firstFrame();
+    if (!frame || !m_newVectorShape)
+        return false;
+    frame->setShape(m_newVectorShape);
+    return true;
+}
+
+bool VRNOutlineMergeCmd::processFollowUpCommands(platform::Error *error)
+{
+    const QList<platform::ObjectPtr> frames = items();
+    if (frames.size() < 2)
+        return true;
+    for (qsizetype i = 1; i < frames.size(); ++i)
+        if (!VRNRemoveSubRepresentationCmd::processRemovalOf(
+                std::dynamic_pointer_cast<KPLRepresentation>(frames.at(i)), true, error))
+            return false;
+    return VRNSetShapeCmd::processWithShape(m_newVectorShape, {firstFrame()}, error);
+}
+
+void VRNOutlineMergeCmd::doNotify()
+{
+    doNotifyItemsWithAffectedKeyPaths({QStringLiteral("shape")});
+    VRNFollowUpCommand::doNotify();
+}

@@ -1,0 +1,56 @@
+#include "VRNVectorPathOperationCmd.h"
+
+PLATFORM_DEFINE_CLASS(VRNVectorPathOperationCmd, [](platform::Class &) {})
+
+bool VRNVectorPathOperationCmd::prepareWithVectorPaths(const QList<KPLVectorPathPtr> &paths,
+                                                       platform::Error *)
+{
+    QList<platform::ObjectPtr> objects;
+    m_oldPaths.clear();
+    for (const KPLVectorPathPtr &path : paths) {
+        objects.append(path);
+        m_oldPaths.append(path ? std::optional(path->bezierPath()) : std::nullopt);
+    }
+    setItems(objects);
+    return true;
+}
+
+bool VRNVectorPathOperationCmd::doCommand(platform::Error *error)
+{
+    if (!verifyArguments(error))
+        return false;
+    doNotify();
+    m_newPaths.clear();
+    for (const platform::ObjectPtr &item : items()) {
+        auto *path = dynamic_cast<KPLVectorPath *>(item.get());
+        m_newPaths.append(path ? std::optional(apply(path->bezierPath())) : std::nullopt);
+    }
+    setPaths(m_newPaths);
+    return true;
+}
+
+void VRNVectorPathOperationCmd::setPaths(const QList<std::optional<platform::BezierPath>> &paths)
+{
+    const QList<platform::ObjectPtr> all = items();
+    for (qsizetype i = 0; i < all.size() && i < paths.size(); ++i)
+        if (auto *path = dynamic_cast<KPLVectorPath *>(all.at(i).get()); path && paths.at(i))
+            path->setBezierPath(*paths.at(i));
+}
+
+bool VRNVectorPathOperationCmd::undo(platform::Error *)
+{
+    setPaths(m_oldPaths);
+    return true;
+}
+
+bool VRNVectorPathOperationCmd::redo(platform::Error *)
+{
+    setPaths(m_newPaths);
+    return true;
+}
+
+void VRNVectorPathOperationCmd::doNotify()
+{
+    doNotifyItemsWithAffectedKeyPaths({QStringLiteral("bezierPath")});
+    VRNModelCommand::doNotify();
+}
