@@ -1,34 +1,59 @@
-#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+#include "AppDelegate/AppDelegate.h"
+#include "SorvinaApplication/SorvinaApplication.h"
+
+#include "Documents/DocumentController.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/OperationQueue.h"
 #include "Interface/Application.h"
-#include "PlugInInterface/VRNPlugInInterface/VRNPlugInList.h"
 #include "Runtime/Log.h"
-#include "Shell/SorvinaShell.h"
 
 #include <QApplication>
-#include <QThread>
+#include <QFileInfo>
+#include <QUrl>
 
-// Loads the plug-ins through the plug-in list, reports what it loaded, then
-// runs the application until the user quits or closes the last window.
+// Starts the program: merges the defaults, makes the application object of
+// the principal class and its delegate with the main menu, and runs until the
+// user quits. Files named on the command line are opened once the launch has
+// finished; without any, the welcome window or an untitled document shows.
 int main(int argc, char **argv)
 {
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvina"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    QApplication::setApplicationVersion(
+        platform::Bundle::mainBundle()
+            ->objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString"))
+            .toString());
     // The application decides when the last window closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    VRNErrorTracker::addTrackerToThread(QThread::currentThread());
 
-    const auto plugIns = VRNPlugInList::sharedPlugInList();
-    QStringList loaded;
-    for (const QString &name : plugIns->classNameArraySortedBy(VRNPlugInInfo::defaultInfoKey(), 0))
-        if (plugIns->getInfoByClassName(name)->instantiated())
-            loaded.append(name);
-    platform::log(QStringLiteral("Loaded plug-ins: %1").arg(loaded.join(QStringLiteral(", "))));
+    // Before anything reads the user defaults.
+    SorvinaApplication::initialize();
+    const auto application = platform::Application::sharedApplication();
+    const auto delegate = platform::create<AppDelegate>();
+    const auto mainMenu = delegate->makeMainMenu();
+    application->setMainMenu(mainMenu);
+    if (const auto window = mainMenu->itemWithTag(AppDelegate::WindowMenuTag))
+        application->setWindowsMenu(window->submenu());
+    application->setDelegate(delegate.get());
+    application->setDelegateObject(delegate);
 
-    auto application = platform::Application::sharedApplication();
-    auto shell = platform::create<SorvinaShell>();
-    application->setDelegate(shell.get());
-    application->setDelegateObject(shell);
+    QList<QUrl> files;
+    for (const QString &argument : QApplication::arguments().mid(1))
+        if (!argument.startsWith(QLatin1Char('-')))
+            files.append(QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath()));
+    delegate->setDefaultLaunch(files.isEmpty());
+    if (!files.isEmpty())
+        platform::OperationQueue::mainQueue().addOperation([files] {
+            const auto documents = platform::DocumentController::sharedDocumentController();
+            for (const QUrl &url : files)
+                documents->openDocumentWithContentsOfURL(
+                    url, true,
+                    [documents](const platform::DocumentPtr &, bool, const platform::Error &error) {
+                        if (!error.isNull())
+                            documents->presentError(error);
+                    });
+        });
+
     const int code = application->run();
     application->setDelegate(nullptr);
     platform::log(QStringLiteral("Sorvina ended"));

@@ -1,5 +1,6 @@
 #include "Interface/Application.h"
 
+#include "Foundation/Bundle.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
@@ -91,7 +92,14 @@ Application::~Application()
 std::shared_ptr<Application> Application::sharedApplication()
 {
     static std::shared_ptr<Application> shared = [] {
-        auto app = create<Application>();
+        // The program's own application class, named as the principal class
+        // of its Info.plist, when that class is linked in; else this one.
+        std::shared_ptr<Application> app;
+        const Class *principal = Class::named(Bundle::mainBundle()->principalClassName());
+        if (principal && principal->isSubclassOf(Application::staticClass()))
+            app = std::dynamic_pointer_cast<Application>(principal->createInstance());
+        if (!app)
+            app = create<Application>();
         g_instance = app.get();
         if (auto *core = QCoreApplication::instance()) {
             app->m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
@@ -478,6 +486,11 @@ std::shared_ptr<Window> Application::modalWindow() const
 
 namespace {
 QEventLoop *g_waitLoop = nullptr;
+}
+
+void Application::sendEvent(Window &window, const Event &event)
+{
+    window.sendEvent(event);
 }
 
 bool Application::dispatchOrQueue(const Event &event)

@@ -73,7 +73,9 @@ class Application : public Responder
     Application();
     ~Application() override;
 
-    // The shared application, made on first use.
+    // The shared application, made on first use: an instance of the main
+    // bundle's principal class ("NSPrincipalClass" of its Info.plist) when
+    // that is a registered subclass, else of this class.
     static std::shared_ptr<Application> sharedApplication();
     // Null before sharedApplication() was first called.
     static Application *instance();
@@ -143,6 +145,10 @@ class Application : public Responder
     std::shared_ptr<Window> modalWindow() const;
 
     // --- events
+    // Every event a window receives from the screen passes here before the
+    // window dispatches it (not while a tracking loop takes the events); the
+    // default hands it to the window. A subclass may filter events.
+    virtual void sendEvent(Window &window, const Event &event);
     // The event being handled, else null.
     const Event *currentEvent() const { return m_currentEvent; }
     // Waits for the next event whose type is in mask, running the event loop

@@ -635,8 +635,13 @@ void TextField::updateWidgetFromCell()
     if (!edit)
         return;
     const QString text = m_cell->stringValue();
-    if (edit->text() != text)
+    if (edit->text() != text) {
         edit->setText(text);
+        // A text wider than the field shows its beginning, as a label
+        // reads; editing places its own insertion point.
+        if (!edit->hasFocus())
+            edit->setCursorPosition(0);
+    }
     edit->setReadOnly(!m_editable);
     edit->setPlaceholderText(m_placeholder);
     // The look set through the setters below; a field that never used them

@@ -165,7 +165,11 @@ Menu::Menu() : Menu(QString()) {}
 
 Menu::Menu(const QString &title) : m_menu(new QMenu(title)), m_title(title)
 {
-    QObject::connect(m_menu, &QMenu::aboutToShow, m_menu, [this] { update(false); });
+    QObject::connect(m_menu, &QMenu::aboutToShow, m_menu, [this] {
+        if (m_delegate)
+            m_delegate->menuNeedsUpdate(*this);
+        update(false);
+    });
 }
 
 Menu::~Menu()

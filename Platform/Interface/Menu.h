@@ -80,6 +80,14 @@ private:
     std::weak_ptr<Menu> m_menu;
 };
 
+// Told before a menu shows, so it can rebuild its items. Not owned.
+class MenuDelegate
+{
+public:
+    virtual ~MenuDelegate() = default;
+    virtual void menuNeedsUpdate(Menu &menu) = 0;
+};
+
 // A menu on a QMenu. Before it shows (and, for the main menu, after each
 // event) its items are validated through the action chain when
 // autoenablesItems is on: an item is enabled when a target for its action
@@ -112,6 +120,10 @@ class Menu : public Object
     bool autoenablesItems() const { return m_autoenables; }
     void setAutoenablesItems(bool on) { m_autoenables = on; }
     std::shared_ptr<MenuItem> supermenuItem() const { return m_supermenuItem.lock(); }
+    // Asked to rebuild the items each time before the menu shows, before
+    // they are validated; must outlive the menu or be reset.
+    MenuDelegate *delegate() const { return m_delegate; }
+    void setDelegate(MenuDelegate *delegate) { m_delegate = delegate; }
 
     // Validates the items (and those of submenus when deep).
     void update(bool deep = false);
@@ -128,6 +140,7 @@ private:
     std::vector<MenuItemPtr> m_items;
     bool m_autoenables = true;
     std::weak_ptr<MenuItem> m_supermenuItem;
+    MenuDelegate *m_delegate = nullptr;
 };
 
 } // namespace platform

@@ -12,6 +12,11 @@
 
 namespace platform {
 
+const QString ToolbarSeparatorItemIdentifier = QStringLiteral("ToolbarSeparatorItem");
+const QString ToolbarSpaceItemIdentifier = QStringLiteral("ToolbarSpaceItem");
+const QString ToolbarFlexibleSpaceItemIdentifier = QStringLiteral("ToolbarFlexibleSpaceItem");
+const QString ToolbarCustomizeToolbarItemIdentifier = QStringLiteral("ToolbarCustomizeToolbarItem");
+
 PLATFORM_DEFINE_CLASS(ToolbarItem, [](Class &) {})
 PLATFORM_DEFINE_CLASS(Toolbar, [](Class &) {})
 

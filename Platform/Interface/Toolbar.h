@@ -17,6 +17,12 @@ namespace platform {
 class View;
 class Window;
 
+// Identifiers of the standard toolbar items that every toolbar may hold.
+extern const QString ToolbarSeparatorItemIdentifier;        // "ToolbarSeparatorItem"
+extern const QString ToolbarSpaceItemIdentifier;            // "ToolbarSpaceItem"
+extern const QString ToolbarFlexibleSpaceItemIdentifier;    // "ToolbarFlexibleSpaceItem"
+extern const QString ToolbarCustomizeToolbarItemIdentifier; // "ToolbarCustomizeToolbarItem"
+
 // One item of a toolbar: identifier, label, image, action and target (a null
 // target goes through the action chain), validated like menu items. An item
 // with a view shows the view (a control) in the toolbar in place of a

@@ -469,11 +469,14 @@ void Window::orderFront(Object *)
     if (auto main = Application::instance() ? Application::instance()->mainMenu() : nullptr) {
         // Document windows carry the main menu in their menu bar.
         if (canBecomeMainWindow() && !m_host->menuWidget() && main->qMenu()) {
+            // The menu bar is added above the content, which keeps its size.
+            const Size content = contentSize();
             auto *bar = new QMenuBar(m_host);
             for (const MenuItemPtr &item : main->itemArray())
                 if (item->submenu())
                     bar->addMenu(item->submenu()->qMenu());
             m_host->setMenuBar(bar);
+            setContentSize(content);
         }
     }
     std::shared_ptr<TextField> initialField;
@@ -715,7 +718,10 @@ void Window::sendEventFromHost(Event event)
     auto *app = Application::instance();
     if (app && !app->dispatchOrQueue(event))
         return;
-    sendEvent(event);
+    if (app)
+        app->sendEvent(*this, event);
+    else
+        sendEvent(event);
     if (app)
         app->setNeedsMenuUpdate();
 }

@@ -13,6 +13,8 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -181,6 +183,7 @@ enum class Destination {
     FontTable,
     ColorTable,
     AttachmentName,
+    FieldInstruction, // the instruction of a field ("HYPERLINK ...")
     Skip,
 };
 
@@ -208,6 +211,7 @@ struct State
     TextTabType nextTabType = TextTabType::LeftTab;
     int spaceBetweenLines = 0; // \sl in twips
     bool lineMultiple = false; // \slmult
+    int link = -1;             // the hyperlink of a field's result: index into the links
 };
 
 class Parser
@@ -227,6 +231,10 @@ private:
     void openGroup();
     void closeGroup();
     AttributeDictionary currentAttributes() const;
+    // The link a finished HYPERLINK instruction names (index into m_links),
+    // or -1.
+    int readHyperlinkInstruction();
+    static constexpr int MaximumFieldInstruction = 4096;
     void applyLineSpacing(State &state) const;
     int codePage() const;
 
@@ -251,10 +259,15 @@ private:
     bool m_colorSet = false;
     QString m_attachmentName;
     QString m_pendingAttachment;
+    // Hyperlink fields: the instruction being read, the link it named (for
+    // the field's result that follows) and every link read.
+    QString m_fieldInstruction;
+    int m_pendingLink = -1;
+    std::vector<QUrl> m_links;
 
     // The attributes of the last formatting asked for (tables do not change
     // once text has begun).
-    mutable std::optional<std::array<int, 8>> m_cachedKey;
+    mutable std::optional<std::array<int, 9>> m_cachedKey;
     mutable AttributeDictionary m_cachedAttributes;
 
     QByteArray m_pendingBytes;
@@ -338,6 +351,24 @@ void Parser::openGroup()
     m_nextIsIgnorable = false;
 }
 
+int Parser::readHyperlinkInstruction()
+{
+    // HYPERLINK "address" (the address may also stand without quotes);
+    // switches such as \l or \o that follow are not needed here.
+    static const QRegularExpression hyperlink(
+        QStringLiteral("^\\s*HYPERLINK\\s+(?:\"([^\"]*)\"|(\\S+))"));
+    const QRegularExpressionMatch match = hyperlink.match(m_fieldInstruction);
+    m_fieldInstruction.clear();
+    if (!match.hasMatch() || int(m_links.size()) >= RTFReader::MaximumTableEntries)
+        return -1;
+    const QString address = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return -1;
+    m_links.push_back(url);
+    return int(m_links.size()) - 1;
+}
+
 void Parser::closeGroup()
 {
     if (m_skippedDepth > 0) {
@@ -348,6 +379,10 @@ void Parser::closeGroup()
         return;
     if (m_state.destination == Destination::AttachmentName)
         m_pendingAttachment = m_attachmentName.trimmed();
+    // The instruction ends with the group that began it (it may hold groups).
+    if (m_state.destination == Destination::FieldInstruction &&
+        m_stack.back().destination != Destination::FieldInstruction)
+        m_pendingLink = readHyperlinkInstruction();
     if (m_state.destination == Destination::FontTable && m_fontTableFont >= 0 &&
         !m_fontName.trimmed().isEmpty() && !m_fonts.contains(m_fontTableFont) &&
         m_fonts.size() < RTFReader::MaximumTableEntries)
@@ -509,7 +544,6 @@ void Parser::controlWord(const QByteArray &word, bool hasParameter, int paramete
         "latentstyles",
         "datastore",
         "xmlnstbl",
-        "fldinst",
         "object",
         "objdata",
         "filetbl",
@@ -545,6 +579,21 @@ void Parser::controlWord(const QByteArray &word, bool hasParameter, int paramete
     }
     if (word == "colortbl") {
         s.destination = Destination::ColorTable;
+        return;
+    }
+    if (word == "field") {
+        m_pendingLink = -1;
+        return;
+    }
+    if (word == "fldinst") {
+        s.destination = Destination::FieldInstruction;
+        m_fieldInstruction.clear();
+        return;
+    }
+    if (word == "fldrslt") {
+        // The result shows the field's text and carries its link.
+        s.link = m_pendingLink;
+        m_pendingLink = -1;
         return;
     }
     if (word == "vrnattachment") {
@@ -783,6 +832,10 @@ void Parser::appendBytes(char byte)
         if (m_attachmentName.size() < 1024)
             m_attachmentName += QChar::fromLatin1(byte);
         return;
+    case Destination::FieldInstruction:
+        if (m_fieldInstruction.size() < MaximumFieldInstruction)
+            m_fieldInstruction += QChar::fromLatin1(byte);
+        return;
     case Destination::Text:
         // Control characters carry nothing in RTF text, except a tab.
         if ((static_cast<unsigned char>(byte) < 0x20 && byte != '\t') || byte == 0x7F)
@@ -804,8 +857,9 @@ void Parser::flushBytes()
 AttributeDictionary Parser::currentAttributes() const
 {
     const State &s = m_state;
-    const std::array<int, 8> key = {s.font,      s.halfPoints,    s.bold,       s.italic,
-                                    s.underline, s.strikethrough, s.foreground, s.background};
+    const std::array<int, 9> key = {s.font,       s.halfPoints, s.bold,
+                                    s.italic,     s.underline,  s.strikethrough,
+                                    s.foreground, s.background, s.link};
     if (m_cachedKey == key)
         return m_cachedAttributes;
     AttributeDictionary attributes;
@@ -826,6 +880,8 @@ AttributeDictionary Parser::currentAttributes() const
         attributes.insert(UnderlineStyleAttributeName, s.underline);
     if (s.strikethrough != UnderlineStyleNone)
         attributes.insert(StrikethroughStyleAttributeName, s.strikethrough);
+    if (s.link >= 0 && s.link < int(m_links.size()))
+        attributes.insert(LinkAttributeName, m_links[std::size_t(s.link)]);
     m_cachedKey = key;
     m_cachedAttributes = attributes;
     return attributes;
@@ -838,6 +894,11 @@ void Parser::appendText(const QString &text)
     if (m_state.destination == Destination::AttachmentName) {
         if (m_attachmentName.size() < 1024)
             m_attachmentName += text;
+        return;
+    }
+    if (m_state.destination == Destination::FieldInstruction) {
+        if (m_fieldInstruction.size() < MaximumFieldInstruction)
+            m_fieldInstruction += text;
         return;
     }
     if (m_state.destination != Destination::Text || text.isEmpty())

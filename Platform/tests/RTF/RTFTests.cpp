@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -349,6 +350,34 @@ TEST(RTFReader, HandWrittenDocuments)
     EXPECT_EQ(text->attribute(UnderlineStyleAttributeName, twice).toInt(), UnderlineStyleDouble);
     EXPECT_FALSE(text->attribute(UnderlineStyleAttributeName, gone).isValid());
     EXPECT_EQ(text->attribute(StrikethroughStyleAttributeName, gone).toInt(), UnderlineStyleSingle);
+}
+
+// A hyperlink field shows its result text, which carries the field's
+// address as its link; text around it and a field that names no address
+// carry none.
+TEST(RTFReader, HyperlinkFieldsBecomeLinks)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0 See "
+        "{\\field{\\*\\fldinst HYPERLINK \"https://www.example.org/a b\"}"
+        "{\\fldrslt the site}} and "
+        "{\\field{\\*\\fldinst{HYPERLINK https://www.example.org/two}}{\\fldrslt two}}"
+        "{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}"
+        "{\\field{\\*\\fldinst HYPERLINK \"not a url\"}{\\fldrslt none}}.}";
+    Error error;
+    const auto text = RTFReader::read(rtf, &error);
+    ASSERT_TRUE(text) << error.localizedDescription().toStdString();
+    EXPECT_EQ(text->string(), "See the site and two3none.");
+    const auto linkAt = [&](const QString &word) {
+        return text->attribute(LinkAttributeName, text->string().indexOf(word)).toUrl();
+    };
+    EXPECT_EQ(linkAt("the site"), QUrl("https://www.example.org/a b"));
+    EXPECT_EQ(linkAt("site"), QUrl("https://www.example.org/a b"));
+    EXPECT_EQ(linkAt("two"), QUrl("https://www.example.org/two"));
+    EXPECT_TRUE(linkAt("See").isEmpty());
+    EXPECT_TRUE(linkAt(" and").isEmpty());
+    EXPECT_TRUE(linkAt("3").isEmpty());
+    EXPECT_TRUE(linkAt("none").isEmpty());
 }
 
 TEST(RTFReader, WhatIsNotRTF)

@@ -1,18 +1,8 @@
-#include "Shell/SorvinaShell.h"
 #include "TestSupport.h"
 
-#include "Interface/Application.h"
-#include "Interface/Menu.h"
-#include "Interface/Window.h"
-
-#include <QAction>
-#include <QDir>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
-#include <QTest>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -99,46 +89,4 @@ TEST(Launch, QuitsFromTheMenuBarOnARealScreen)
     ASSERT_TRUE(match.hasMatch()) << out.toStdString();
     EXPECT_GT(match.captured(2).toInt(), match.captured(1).toInt()) << out.toStdString();
     EXPECT_TRUE(out.contains("EXIT 0")) << out.toStdString();
-}
-
-// The shell's menus: File, Edit, Window and Help in the window's menu bar,
-// items validated through the action chain (nothing handles Save yet; the
-// window handles Close, the application Quit).
-TEST(Launch, MainWindowCarriesTheValidatedMenuBar)
-{
-    auto app = platform::Application::sharedApplication();
-    auto shell = platform::create<SorvinaShell>();
-    app->setDelegateObject(shell);
-    shell->applicationWillFinishLaunching();
-    shell->applicationDidFinishLaunching();
-    auto window = shell->mainWindow();
-    ASSERT_TRUE(window);
-    EXPECT_EQ(window->title(), "Sorvina");
-    auto *host = qobject_cast<QMainWindow *>(window->widget());
-    ASSERT_TRUE(host);
-    QStringList titles;
-    for (QAction *action : host->menuBar()->actions())
-        titles << action->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Window", "&Help"}));
-
-    app->updateMenus();
-    auto file = app->mainMenu()->itemAtIndex(0)->submenu();
-    auto item = [&](const char *action) {
-        return file->itemAtIndex(file->indexOfItemWithAction(action));
-    };
-    EXPECT_TRUE(item("terminate:")->isEnabled());
-    EXPECT_TRUE(item("performClose:")->isEnabled());
-    EXPECT_FALSE(item("saveDocument:")->isEnabled());
-    EXPECT_EQ(item("terminate:")->qAction()->shortcut(), QKeySequence("Ctrl+Q"));
-    auto edit = app->mainMenu()->itemAtIndex(1)->submenu();
-    EXPECT_FALSE(edit->itemAtIndex(edit->indexOfItemWithAction("undo:"))->isEnabled());
-
-    // For a person to look at: the empty main window with its menu bar.
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window->widget()));
-    const QString path = QDir::temp().filePath("sorvina-main-window.png");
-    EXPECT_TRUE(window->widget()->grab().save(path));
-    std::printf("screenshot: %s\n", qPrintable(path));
-
-    app->setDelegateObject(nullptr);
-    window->close();
 }

@@ -14,6 +14,8 @@ class VRNPreferencesViewController : public platform::ViewController
     virtual QString identifier() const { return className(); }
     virtual QIcon toolbarItemImage() const { return {}; }
     virtual QString toolbarItemLabel() const { return title(); }
+    // The tool tip of the pane's toolbar item; none by default.
+    virtual QString toolTip() const { return {}; }
     // Around showing and hiding the pane; the base does nothing.
     virtual void viewWillAppear() {}
     virtual void viewDidDisappear() {}

@@ -38,6 +38,7 @@ void VRNPreferencePanesWindowController::loadWindow()
         auto item = create<ToolbarItem>(pane->identifier());
         item->setLabel(pane->toolbarItemLabel());
         item->setImage(pane->toolbarItemImage());
+        item->setToolTip(pane->toolTip());
         item->setAction(QStringLiteral("selectPane:"));
         item->setTarget(self());
         item->setTag(long(i));

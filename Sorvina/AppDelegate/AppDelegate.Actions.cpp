@@ -1,0 +1,308 @@
+#include "AppDelegate/AppDelegate.h"
+
+#include "About/AboutPanelController.h"
+#include "About/LicenseWindowController.h"
+#include "PlugInList/PlugInListController.h"
+#include "SorvinaApplication/SorvinaApplication.h"
+#include "Welcome/SorvinaWelcomeWindowController.h"
+
+#include "AppKit/GUIRegistry/VRNPreferences/VRNPreferencesWindowController.h"
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
+#include "AppKit/GenericEditorSystem/VRNEditorViewController.h"
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKit/Inspectors/VRNInspectorPanelController.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "VRNSorvinaCore.h"
+
+#include "Documents/DocumentController.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/Alert.h"
+#include "Interface/Window.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+using namespace platform;
+
+// --- windows of the application
+
+void AppDelegate::showAboutPanel(Object *)
+{
+    AboutPanelController::sharedInstance()->showPanel();
+}
+
+void AppDelegate::showCreditsWindow(Object *)
+{
+    const auto controller = LicenseWindowController::sharedLicenseWindowController();
+    controller->window()->center();
+    controller->showWindow(nullptr);
+}
+
+void AppDelegate::checkForUpdates(Object *)
+{
+    VRNUpdateChecker::sharedUpdateChecker()->checkForUpdatesAndNotify(true);
+}
+
+void AppDelegate::showPlugInList(Object *)
+{
+    PlugInListController::sharedPlugInListController()->showWindow(nullptr);
+}
+
+void AppDelegate::showPreferences(Object *)
+{
+    VRNPreferencesWindowController::sharedPreferencesWindowController()->showWindow(nullptr);
+}
+
+void AppDelegate::showWelcomeWindow(Object *sender)
+{
+    // The sender is handed on as the sender of what the result asks for.
+    std::weak_ptr<Object> weakSender = sender ? sender->shared_from_this() : ObjectPtr();
+    SorvinaWelcomeWindowController::sharedController()->beginWithCompletionHandler(
+        [weakSender](long result, const QUrl &url) {
+            const ObjectPtr strongSender = weakSender.lock();
+            Object *senderObject = strongSender.get();
+            const auto documents = DocumentController::sharedDocumentController();
+            const auto app = Application::sharedApplication();
+            switch (result) {
+            case SorvinaWelcomeWindowController::OpenSelectionResult:
+                if (url.isValid())
+                    documents->openDocumentWithContentsOfURL(
+                        url, true, [documents](const DocumentPtr &, bool, const Error &error) {
+                            if (!error.isNull())
+                                documents->presentError(error);
+                        });
+                break;
+            case SorvinaWelcomeWindowController::OpenOtherResult:
+                documents->openDocument(senderObject);
+                break;
+            case SorvinaWelcomeWindowController::NewDocumentResult:
+                documents->newDocument(senderObject);
+                break;
+            case SorvinaWelcomeWindowController::NewFromTemplateResult:
+                app->sendAction(QStringLiteral("showNewDocumentFromTemplate:"), nullptr,
+                                senderObject);
+                break;
+            case SorvinaWelcomeWindowController::HelpResult:
+                app->sendAction(QStringLiteral("showHelp:"), nullptr, senderObject);
+                break;
+            case SorvinaWelcomeWindowController::SupportResult:
+                app->sendAction(QStringLiteral("visitSorvinaSupportOnline:"), nullptr,
+                                senderObject);
+                break;
+            default:
+                break;
+            }
+        });
+}
+
+// --- new-document defaults
+
+const QList<AppDelegate::DocumentDefaultToggle> &AppDelegate::documentDefaultToggles()
+{
+    static const QList<DocumentDefaultToggle> toggles = {
+        {"toggleHelplineGridVisibility:", "HelplineGridVisible"},
+        {"toggleHelplineGridSnapping:", "SnapToHelplineGrid"},
+        {"toggleFrameHelplineVisibility:", "FrameHelplineVisible"},
+        {"toggleSmartGuides:", "SmartGuides"},
+        {"toggleHelplineVisibility:", "KPLDefaultDocHelplineVis"},
+        {"toggleHelplineSnapping:", "KPLDefaultDocHelplineSnap"},
+        {"toggleOverprintVisibility:", "KPLDefaultDocOverprintVis"},
+        {"toggleHelplineProtecting:", "KPLDefaultProtectHelplines"},
+    };
+    return toggles;
+}
+
+QVariant AppDelegate::documentDefaultValueForKey(const QString &key) const
+{
+    return UserDefaults::standardUserDefaults()->dictionaryForKey(VRNSVDocumentDefaults).value(key);
+}
+
+void AppDelegate::setDocumentDefaultValue(const QVariant &value, const QString &key)
+{
+    // The whole dictionary is written back: the user's own copy then holds
+    // every new-document default, the changed one included.
+    const auto defaults = UserDefaults::standardUserDefaults();
+    QVariantMap documentDefaults = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+    documentDefaults.insert(key, value);
+    defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
+}
+
+void AppDelegate::toggleDocumentDefault(const QString &key)
+{
+    setDocumentDefaultValue(qlonglong(documentDefaultValueForKey(key).toBool() ? 0 : 1), key);
+}
+
+void AppDelegate::toggleHelplineGridVisibility(Object *)
+{
+    toggleDocumentDefault(QStringLiteral("HelplineGridVisible"));
+}
+void AppDelegate::toggleHelplineGridSnapping(Object *)
+{
+    toggleDocumentDefault(QStringLiteral("SnapToHelplineGrid"));
+}
+void AppDelegate::toggleFrameHelplineVisibility(Object *)
+{
+    toggleDocumentDefault(QStringLiteral("FrameHelplineVisible"));
+}
+void AppDelegate::toggleSmartGuides(Object *)
+{
+    toggleDocumentDefault(QStringLiteral("SmartGuides"));
+}
+void AppDelegate::toggleHelplineVisibility(Object *)
+{
+    toggleDocumentDefault(QStringLiteral("KPLDefaultDocHelplineVis"));
+}
+void AppDelegate::toggleHelplineSnapping(Object *)
+{
+    toggleDocumentDefault(QStringLiteral("KPLDefaultDocHelplineSnap"));
+}
+void AppDelegate::toggleOverprintVisibility(Object *)
+{
+    toggleDocumentDefault(QStringLiteral("KPLDefaultDocOverprintVis"));
+}
+void AppDelegate::toggleHelplineProtecting(Object *)
+{
+    toggleDocumentDefault(QStringLiteral("KPLDefaultProtectHelplines"));
+}
+
+// --- help and the web
+
+void AppDelegate::showHelpKeyboardShortcuts(Object *)
+{
+    vrnappkit::openHelpAnchor(QString(), QStringLiteral("appendix_keyboard.htm"), QString());
+}
+
+void AppDelegate::visitURLForKey(const QString &key)
+{
+    const QString text = localizedString(key);
+    const QUrl url(text, QUrl::StrictMode);
+    // Only web pages are opened; a key without its address opens nothing.
+    if (text == key || !url.isValid() ||
+        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return;
+    urlOpener(url);
+}
+
+void AppDelegate::visitSorvinaOnline(Object *)
+{
+    visitURLForKey(QStringLiteral("VisitSorvinaOnlineURL"));
+}
+void AppDelegate::visitSorvinaFAQOnline(Object *)
+{
+    visitURLForKey(QStringLiteral("VisitSorvinaFAQOnlineURL"));
+}
+void AppDelegate::visitSorvinaForumOnline(Object *)
+{
+    visitURLForKey(QStringLiteral("VisitSorvinaForumOnlineURL"));
+}
+void AppDelegate::visitSorvinaSupportOnline(Object *)
+{
+    visitURLForKey(QStringLiteral("VisitSorvinaSupportOnlineURL"));
+}
+void AppDelegate::visitSorvinaWhatsNewOnline(Object *)
+{
+    visitURLForKey(QStringLiteral("VisitSorvinaWhatsNewOnlineURL"));
+}
+
+// --- panels and editor windows
+
+void AppDelegate::addDocumentWindow(Object *sender)
+{
+    auto *item = dynamic_cast<MenuItem *>(sender);
+    if (!item) {
+        log(QStringLiteral("Cound not change slot view."));
+        throw Exception(QStringLiteral("Cound not change slot view"),
+                        QStringLiteral("Sender is not a menu item and for that has no class name "
+                                       "as represented object."));
+    }
+    // Editor windows are added by the application's document class, which
+    // this program does not contain yet: the item stays disabled (see the
+    // validation) and nothing is added.
+}
+
+void AppDelegate::toggleInspectorPanels(Object *)
+{
+    const auto &registry = VRNInspectorRegistry::sharedRegistry();
+    if (registry->hasVisibleInspectorPanels()) {
+        registry->hideAllInspectorPanels();
+        return;
+    }
+    Error error;
+    if (!registry->showAllInspectorPanels(&error))
+        SorvinaApplication::presentError(error);
+}
+
+void AppDelegate::addInspectorWindow(Object *)
+{
+    const auto &registry = VRNInspectorRegistry::sharedRegistry();
+    Error error;
+    const auto panel = registry->createInspectorPanelController(&error);
+    if (!panel) {
+        SorvinaApplication::presentError(error);
+        return;
+    }
+    registry->addInspectorPanelController(panel);
+    panel->showWindow(nullptr);
+}
+
+void AppDelegate::toggleToolboxPanel(Object *sender)
+{
+    VRNToolBoxPanel::toggleToolboxPanel(sender);
+}
+
+// --- validation
+
+bool AppDelegate::validateMenuItem(const MenuItem &constItem)
+{
+    auto &item = const_cast<MenuItem &>(constItem);
+    const QString action = item.action();
+    if (Application::sharedApplication()->modalWindow())
+        return false;
+    const QString toggleKey = [&] {
+        for (const auto &toggle : documentDefaultToggles())
+            if (action == QLatin1String(toggle.action))
+                return QString::fromLatin1(toggle.key);
+        return QString();
+    }();
+    if (!toggleKey.isEmpty()) {
+        const bool on = UserDefaults::standardUserDefaults()
+                            ->dictionaryForKey(VRNSVDocumentDefaults)
+                            .value(toggleKey)
+                            .toBool();
+        item.setState(on ? ControlStateValue::On : ControlStateValue::Off);
+        return true;
+    }
+    if (action == QLatin1String("addDocumentWindow:")) {
+        const auto document = DocumentController::sharedDocumentController()->currentDocument();
+        const QString identifier = item.representedObject().toString();
+        if (!document || identifier.isEmpty())
+            return false;
+        const Class *cls = VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry()
+                               ->classWithIdentifier(identifier);
+        const auto *side = cls ? cls->classSide<VRNEditorViewControllerClassSide>() : nullptr;
+        return side && side->validateForRepresentedObject(QVariant::fromValue(ObjectPtr(document)));
+    }
+    if (action == QLatin1String("toggleInspectorPanels:")) {
+        item.setTitle(
+            localizedString(VRNInspectorRegistry::sharedRegistry()->hasVisibleInspectorPanels()
+                                ? QStringLiteral("AppHideInspectorsString")
+                                : QStringLiteral("AppShowInspectorsString")));
+        return true;
+    }
+    if (action == QLatin1String("toggleToolboxPanel:")) {
+        const auto panel = VRNToolBoxPanel::sharedToolBoxPanel();
+        const bool visible = panel->isWindowLoaded() && panel->window()->isVisible();
+        item.setTitle(localizedString(visible ? QStringLiteral("AppHideToolboxPanelString")
+                                              : QStringLiteral("AppShowToolboxPanelString")));
+        return true;
+    }
+    return true;
+}
+
+bool AppDelegate::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    if (const auto *menuItem = dynamic_cast<const MenuItem *>(&item))
+        return validateMenuItem(*menuItem);
+    return !Application::sharedApplication()->modalWindow();
+}

@@ -1,0 +1,190 @@
+#include "AppDelegate/AppDelegate.h"
+
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+
+#include "Interface/Application.h"
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<Menu> addSubmenu(const std::shared_ptr<Menu> &menu, const QString &title,
+                                 long tag = 0)
+{
+    auto submenu = create<Menu>(title);
+    auto item = create<MenuItem>(title, QString());
+    item->setTag(tag);
+    item->setSubmenu(submenu);
+    menu->addItem(item);
+    return submenu;
+}
+
+MenuItemPtr addItem(const std::shared_ptr<Menu> &menu, const QString &title, const QString &action,
+                    const QString &key = {}, long tag = 0)
+{
+    auto item = menu->addItemWithTitle(title, action, key);
+    item->setTag(tag);
+    return item;
+}
+
+} // namespace
+
+std::shared_ptr<Menu> AppDelegate::makeMainMenu()
+{
+    auto mainMenu = create<Menu>(QStringLiteral("Main Menu"));
+
+    auto file = addSubmenu(mainMenu, QStringLiteral("&File"));
+    addItem(file, QStringLiteral("&New"), QStringLiteral("newDocument:"), "n");
+    addItem(file, QStringLiteral("New from &Template…"),
+            QStringLiteral("showNewDocumentFromTemplate:"), "N");
+    addItem(file, QStringLiteral("&Open…"), QStringLiteral("openDocument:"), "o");
+    addItem(file, QStringLiteral("&Welcome Window"), QStringLiteral("showWelcomeWindow:"));
+    file->addItem(MenuItem::separatorItem());
+    addItem(file, QStringLiteral("&Close"), QStringLiteral("performClose:"), "w");
+    addItem(file, QStringLiteral("&Save"), QStringLiteral("saveDocument:"), "s");
+    addItem(file, QStringLiteral("Save &As…"), QStringLiteral("saveDocumentAs:"), "S");
+    // The import and export submenus follow this item.
+    addItem(file, QStringLiteral("&Revert to Saved"), QStringLiteral("revertDocumentToSaved:"), {},
+            ImportExportAnchorTag);
+    file->addItem(MenuItem::separatorItem());
+    addItem(file, QStringLiteral("Document Set&up…"), QStringLiteral("showDocumentSetup:"), "P");
+    addItem(file, QStringLiteral("&Print…"), QStringLiteral("printDocument:"), "p");
+    file->addItem(MenuItem::separatorItem());
+    addItem(file, QStringLiteral("&Quit Sorvina"), QStringLiteral("terminate:"), "q");
+    m_fileMenu = file;
+
+    auto edit = addSubmenu(mainMenu, QStringLiteral("&Edit"));
+    addItem(edit, QStringLiteral("&Undo"), QStringLiteral("undo:"), "z");
+    addItem(edit, QStringLiteral("&Redo"), QStringLiteral("redo:"), "Z");
+    edit->addItem(MenuItem::separatorItem());
+    addItem(edit, QStringLiteral("Cu&t"), QStringLiteral("cut:"), "x");
+    addItem(edit, QStringLiteral("&Copy"), QStringLiteral("copy:"), "c");
+    addItem(edit, QStringLiteral("&Paste"), QStringLiteral("paste:"), "v");
+    addItem(edit, QStringLiteral("&Delete"), QStringLiteral("delete:"));
+    addItem(edit, QStringLiteral("Select &All"), QStringLiteral("selectAll:"), "a");
+    edit->addItem(MenuItem::separatorItem());
+    addItem(edit, QStringLiteral("Pr&eferences…"), QStringLiteral("showPreferences:"), ",");
+
+    auto view = addSubmenu(mainMenu, QStringLiteral("&View"));
+    addItem(view, QStringLiteral("&Guides"), QStringLiteral("toggleHelplineVisibility:"));
+    addItem(view, QStringLiteral("Snap to G&uides"), QStringLiteral("toggleHelplineSnapping:"));
+    addItem(view, QStringLiteral("&Lock Guides"), QStringLiteral("toggleHelplineProtecting:"));
+    addItem(view, QStringLiteral("G&rid"), QStringLiteral("toggleHelplineGridVisibility:"));
+    addItem(view, QStringLiteral("S&nap to Grid"), QStringLiteral("toggleHelplineGridSnapping:"));
+    addItem(view, QStringLiteral("&Frame Edges"), QStringLiteral("toggleFrameHelplineVisibility:"));
+    addItem(view, QStringLiteral("S&mart Guides"), QStringLiteral("toggleSmartGuides:"));
+    addItem(view, QStringLiteral("&Overprint Preview"),
+            QStringLiteral("toggleOverprintVisibility:"));
+    view->addItem(MenuItem::separatorItem());
+    addItem(view, QStringLiteral("Grid &Settings…"), QStringLiteral("showDocumentGridEditor:"));
+    addItem(view, QStringLiteral("Guide Se&ttings…"),
+            QStringLiteral("showHelplineParameterDialog:"));
+
+    auto window = addSubmenu(mainMenu, QStringLiteral("&Window"), WindowMenuTag);
+    addItem(window, QStringLiteral("&Minimize"), QStringLiteral("performMiniaturize:"), "m");
+    addItem(window, QStringLiteral("&Zoom"), QStringLiteral("performZoom:"));
+    window->addItem(MenuItem::separatorItem());
+    for (const auto &[title, tag] :
+         {std::pair{QStringLiteral("New &Editor Window"), AddDocumentWindowMenuTag},
+          std::pair{QStringLiteral("Split &Horizontally"), AddHorizontalViewMenuTag},
+          std::pair{QStringLiteral("Split &Vertically"), AddVerticalViewMenuTag}})
+        addSubmenu(window, title, tag)->setDelegate(this);
+    window->addItem(MenuItem::separatorItem());
+    addItem(window, QStringLiteral("Show &Inspectors"), QStringLiteral("toggleInspectorPanels:"),
+            "i");
+    addItem(window, QStringLiteral("&New Inspector"), QStringLiteral("addInspectorWindow:"));
+    addItem(window, QStringLiteral("Show &Tool Box"), QStringLiteral("toggleToolboxPanel:"), "t");
+    addItem(window, QStringLiteral("&Plug-ins"), QStringLiteral("showPlugInList:"));
+    window->addItem(MenuItem::separatorItem());
+    addItem(window, QStringLiteral("&Bring All to Front"), QStringLiteral("arrangeInFront:"));
+
+    auto help = addSubmenu(mainMenu, QStringLiteral("&Help"));
+    addItem(help, QStringLiteral("Sorvina &Help"), QStringLiteral("showHelp:"), "?");
+    addItem(help, QStringLiteral("&Keyboard Shortcuts"),
+            QStringLiteral("showHelpKeyboardShortcuts:"));
+    help->addItem(MenuItem::separatorItem());
+    addItem(help, QStringLiteral("Sorvina &Online"), QStringLiteral("visitSorvinaOnline:"));
+    addItem(help, QStringLiteral("&Questions and Answers"),
+            QStringLiteral("visitSorvinaFAQOnline:"));
+    addItem(help, QStringLiteral("&Forum"), QStringLiteral("visitSorvinaForumOnline:"));
+    addItem(help, QStringLiteral("&Support"), QStringLiteral("visitSorvinaSupportOnline:"));
+    addItem(help, QStringLiteral("What’s &New"), QStringLiteral("visitSorvinaWhatsNewOnline:"));
+    help->addItem(MenuItem::separatorItem());
+    addItem(help, QStringLiteral("Check for &Updates…"), QStringLiteral("checkForUpdates:"));
+    addItem(help, QStringLiteral("&Credits"), QStringLiteral("showCreditsWindow:"));
+    addItem(help, QStringLiteral("&About Sorvina"), QStringLiteral("showAboutPanel:"));
+    return mainMenu;
+}
+
+void AppDelegate::menuNeedsUpdate(Menu &menu)
+{
+    const auto mainMenu = Application::sharedApplication()->mainMenu();
+    const MenuItemPtr windowItem = mainMenu ? mainMenu->itemWithTag(WindowMenuTag) : nullptr;
+    if (!windowItem || !windowItem->submenu())
+        return;
+    const auto windowMenu = windowItem->submenu();
+    QString action;
+    for (const auto &[tag, name] :
+         {std::pair{AddDocumentWindowMenuTag, QStringLiteral("addDocumentWindow:")},
+          std::pair{AddHorizontalViewMenuTag, QStringLiteral("addHorizontalView:")},
+          std::pair{AddVerticalViewMenuTag, QStringLiteral("addVerticalView:")}}) {
+        const MenuItemPtr item = windowMenu->itemWithTag(tag);
+        if (item && item->submenu().get() == &menu)
+            action = name;
+    }
+    if (action.isEmpty())
+        return;
+    menu.removeAllItems();
+    for (const MenuItemPtr &item :
+         VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry()->menuItemsWithTarget(
+             nullptr, action))
+        menu.addItem(item);
+}
+
+MenuItemPtr AppDelegate::insertFileSubmenuItem(const QString &titleKey, int index)
+{
+    auto item = create<MenuItem>(localizedString(titleKey), QString(), QString());
+    item->setSubmenu(create<Menu>(item->title()));
+    m_fileMenu->insertItem(item, index);
+    return item;
+}
+
+void AppDelegate::menuEntrymanagerDidAddMenuEntryElement(VRNGUIMenuEntryManager &,
+                                                         const VRNGUIElementPtr &entry,
+                                                         const QString &)
+{
+    const auto element = std::dynamic_pointer_cast<VRNGUIMenuEntryElement>(entry);
+    if (!element || !m_fileMenu)
+        return;
+    const auto type = element->menuEntryType();
+    if (type != 0u && type != 1u)
+        return;
+    const MenuItemPtr anchor = m_fileMenu->itemWithTag(ImportExportAnchorTag);
+    if (!anchor)
+        return;
+    if (type == 0u) {
+        if (!m_importMenuItem) {
+            const int i = m_fileMenu->indexOfItem(anchor.get());
+            m_importMenuItem = insertFileSubmenuItem(QStringLiteral("ImportMenuTitle"), i + 1);
+            if (!m_exportMenuItem)
+                m_fileMenu->insertItem(MenuItem::separatorItem(), i + 2);
+        }
+        m_importMenuItem->submenu()->addItem(element->menuItem());
+        return;
+    }
+    if (!m_exportMenuItem) {
+        const int i =
+            m_fileMenu->indexOfItem(m_importMenuItem ? m_importMenuItem.get() : anchor.get());
+        m_exportMenuItem = insertFileSubmenuItem(QStringLiteral("ExportMenuTitle"), i + 1);
+        if (!m_importMenuItem)
+            m_fileMenu->insertItem(MenuItem::separatorItem(), i + 2);
+    }
+    m_exportMenuItem->submenu()->addItem(element->menuItem());
+}
+
+void AppDelegate::menuEntrymanagerDidRemoveMenuEntryElement(VRNGUIMenuEntryManager &,
+                                                            const VRNGUIElementPtr &,
+                                                            const QString &)
+{
+    // Items of removed entries stay in the menus.
+}

@@ -1,0 +1,324 @@
+#include "AppDelegate/AppDelegate.h"
+
+#include "AppKit/QORAppKitExtensions/WorkspaceExtensions.h"
+
+#include "About/AboutPanelController.h"
+#include "About/LicenseWindowController.h"
+#include "PlugInList/PlugInListController.h"
+#include "Preferences/GeneralPreferencePanel.h"
+#include "Preferences/MeasurementPreferencePanel.h"
+#include "Preferences/UpdatePreferencePanel.h"
+#include "SorvinaApplication/SorvinaApplication.h"
+#include "Welcome/SorvinaWelcomeWindowController.h"
+
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/Fonts/VRNFontManager.h"
+#include "AppKit/GUIRegistry/VRNGUIContextMenu/VRNGUIContextMenu.h"
+#include "AppKit/GUIRegistry/VRNGUIEditMode/VRNGUIEditMode.h"
+#include "AppKit/GUIRegistry/VRNGUIPreferencePanel/VRNGUIPreferencePanel.h"
+#include "AppKit/GUIRegistry/VRNGUIRegistry/VRNGUIRegistry.h"
+#include "AppKit/GUIRegistry/VRNGUIToolbar/VRNGUIToolbar.h"
+#include "AppKit/GUIRegistry/VRNPreferences/VRNPreferencesWindowController.h"
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
+#include "AppKit/GenericEditorSystem/VRNEditorViewController.h"
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKit/Inspectors/VRNInspectorPanelController.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/Network/VRNCrashReporter/VRNCrashReporter.h"
+#include "AppKit/Network/VRNUpdateChecker/VRNUpdateChecker.h"
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+#include "PlugInInterface/VRNPlugInInterface/VRNPlugInList.h"
+#include "VRNAppKit.h"
+#include "VRNSorvinaCore.h"
+
+#include "Documents/DocumentController.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/Alert.h"
+#include "Interface/ColorPanel.h"
+#include "Interface/Toolbar.h"
+#include "Interface/Window.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+#include <QThread>
+
+#include <exception>
+#include <mutex>
+
+using namespace platform;
+
+PLATFORM_DEFINE_CLASS(AppDelegate, [](Class &cls) {
+    cls.addAction(QStringLiteral("showAboutPanel:"), &AppDelegate::showAboutPanel);
+    cls.addAction(QStringLiteral("showCreditsWindow:"), &AppDelegate::showCreditsWindow);
+    cls.addAction(QStringLiteral("checkForUpdates:"), &AppDelegate::checkForUpdates);
+    cls.addAction(QStringLiteral("showPlugInList:"), &AppDelegate::showPlugInList);
+    cls.addAction(QStringLiteral("showPreferences:"), &AppDelegate::showPreferences);
+    cls.addAction(QStringLiteral("showWelcomeWindow:"), &AppDelegate::showWelcomeWindow);
+    cls.addAction(QStringLiteral("toggleHelplineGridVisibility:"),
+                  &AppDelegate::toggleHelplineGridVisibility);
+    cls.addAction(QStringLiteral("toggleHelplineGridSnapping:"),
+                  &AppDelegate::toggleHelplineGridSnapping);
+    cls.addAction(QStringLiteral("toggleFrameHelplineVisibility:"),
+                  &AppDelegate::toggleFrameHelplineVisibility);
+    cls.addAction(QStringLiteral("toggleSmartGuides:"), &AppDelegate::toggleSmartGuides);
+    cls.addAction(QStringLiteral("toggleHelplineVisibility:"),
+                  &AppDelegate::toggleHelplineVisibility);
+    cls.addAction(QStringLiteral("toggleHelplineSnapping:"), &AppDelegate::toggleHelplineSnapping);
+    cls.addAction(QStringLiteral("toggleOverprintVisibility:"),
+                  &AppDelegate::toggleOverprintVisibility);
+    cls.addAction(QStringLiteral("toggleHelplineProtecting:"),
+                  &AppDelegate::toggleHelplineProtecting);
+    cls.addAction(QStringLiteral("showHelpKeyboardShortcuts:"),
+                  &AppDelegate::showHelpKeyboardShortcuts);
+    cls.addAction(QStringLiteral("visitSorvinaOnline:"), &AppDelegate::visitSorvinaOnline);
+    cls.addAction(QStringLiteral("visitSorvinaFAQOnline:"), &AppDelegate::visitSorvinaFAQOnline);
+    cls.addAction(QStringLiteral("visitSorvinaForumOnline:"),
+                  &AppDelegate::visitSorvinaForumOnline);
+    cls.addAction(QStringLiteral("visitSorvinaSupportOnline:"),
+                  &AppDelegate::visitSorvinaSupportOnline);
+    cls.addAction(QStringLiteral("visitSorvinaWhatsNewOnline:"),
+                  &AppDelegate::visitSorvinaWhatsNewOnline);
+    cls.addAction(QStringLiteral("addDocumentWindow:"), &AppDelegate::addDocumentWindow);
+    cls.addAction(QStringLiteral("toggleInspectorPanels:"), &AppDelegate::toggleInspectorPanels);
+    cls.addAction(QStringLiteral("addInspectorWindow:"), &AppDelegate::addInspectorWindow);
+    cls.addAction(QStringLiteral("toggleToolboxPanel:"), &AppDelegate::toggleToolboxPanel);
+})
+
+AppDelegate::AppDelegate() : urlOpener([](const QUrl &url) { return qor::openURL(url); }) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::initialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { VRNErrorTracker::addTrackerToThread(QThread::currentThread()); });
+}
+
+void AppDelegate::init()
+{
+    initialize();
+    Object::init();
+    initGUIRegistry();
+    VRNGUIMenuEntryManager::sharedGUIMenuEntryManager()->setDelegate(
+        std::dynamic_pointer_cast<AppDelegate>(shared_from_this()));
+}
+
+void AppDelegate::initGUIRegistry()
+{
+    VRNGUIToolbarManager::sharedGUIToolbarManager()->setStandardIdentifiers(
+        {ToolbarSeparatorItemIdentifier, ToolbarSpaceItemIdentifier,
+         ToolbarFlexibleSpaceItemIdentifier, ToolbarCustomizeToolbarItemIdentifier});
+    const auto &registry = VRNGUIRegistry::sharedGUIRegistry();
+    registry->registerEntryTypeWithIdentifier(VRNDocumentToolbarItems,
+                                              VRNGUIToolbarManager::sharedGUIToolbarManager());
+    registry->registerEntryTypeWithIdentifier(
+        VRNDocumentContextMenuItems, VRNGUIContextMenuManager::sharedGUIContextMenuManager());
+    registry->registerEntryTypeWithIdentifier(VRNDocumentMenuEntrys,
+                                              VRNGUIMenuEntryManager::sharedGUIMenuEntryManager());
+    registry->registerEntryTypeWithIdentifier(VRNSorvinaEditModes,
+                                              VRNGUIEditModeManager::sharedGUIEditModeManager());
+    registry->registerEntryTypeWithIdentifier(
+        VRNSorvinaPreferencePanels,
+        VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager());
+
+    const auto &panels = VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager();
+    panels->addElement(VRNGUIPreferencePanelElement::preferenceElementWithViewController(
+        create<GeneralPreferencePanel>()));
+    panels->addElement(VRNGUIPreferencePanelElement::preferenceElementWithViewController(
+        create<UpdatePreferencePanel>()));
+    panels->addElement(VRNGUIPreferencePanelElement::preferenceElementWithViewController(
+        create<MeasurementPreferencePanel>()));
+}
+
+// --- launch
+
+void AppDelegate::runLaunchStep(const QString &name, const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &exception) {
+        m_failedLaunchSteps.append(name);
+        Error error(PlatformErrorDomain, 0,
+                    {{LocalizedDescriptionKey,
+                      QStringLiteral("Sorvina could not finish starting: %1 failed.").arg(name)},
+                     {LocalizedRecoverySuggestionKey, QString::fromUtf8(exception.what())}});
+        log(QStringLiteral("Launch step \"%1\" failed: %2")
+                .arg(name, QString::fromUtf8(exception.what())));
+        SorvinaApplication::presentError(error);
+    }
+}
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    // The document windows' edit-mode manager subclass, the base launch step
+    // (template folders, the built-in edit modes, the default styles) and the
+    // default stroke and shadow style providers belong to the application
+    // framework of the document windows, which this program does not contain
+    // yet; their steps join here, in this order, when it does.
+    // The first caller decides the class of the shared edit-mode manager:
+    // once the document windows' subclass exists, it is asked for here.
+    runLaunchStep(QStringLiteral("the edit-mode manager"),
+                  [] { VRNEditModeManager::sharedEditModeManager(); });
+    runLaunchStep(QStringLiteral("the frameworks' images"),
+                  [this] { loadPublicImagesOfFrameworks(); });
+    runLaunchStep(QStringLiteral("the crash reporter"), [] {
+        QString reason;
+        if (!VRNCrashReporter::sharedCrashReporter()->enableCrashReporter(&reason))
+            log(QStringLiteral("Crash reports are off: %1").arg(reason));
+    });
+    runLaunchStep(QStringLiteral("the plug-ins"), [] {
+        const auto plugIns = VRNPlugInList::sharedPlugInList();
+        QStringList loaded;
+        for (const QString &name :
+             plugIns->classNameArraySortedBy(VRNPlugInInfo::defaultInfoKey(), 0))
+            if (plugIns->getInfoByClassName(name)->instantiated())
+                loaded.append(name);
+        log(QStringLiteral("Loaded plug-ins: %1").arg(loaded.join(QStringLiteral(", "))));
+    });
+    runLaunchStep(QStringLiteral("the font manager"), [] { VRNFontManager::sharedFontManager(); });
+    runLaunchStep(QStringLiteral("the colour panel"),
+                  [] { ColorPanel::sharedColorPanel()->setShowsAlpha(true); });
+    runLaunchStep(QStringLiteral("the document domain"), [this] { selectDocumentDomain(); });
+    std::weak_ptr<AppDelegate> weakSelf =
+        std::dynamic_pointer_cast<AppDelegate>(shared_from_this());
+    m_restorationObserver = NotificationCenter::defaultCenter()->addObserver(
+        ApplicationDidFinishRestoringWindowsNotification, nullptr, [weakSelf](const auto &) {
+            const auto self = weakSelf.lock();
+            if (!self || !DocumentController::sharedDocumentController()->documents().empty() ||
+                !self->shouldAutomaticallyShowWelcomeWindow())
+                return;
+            OperationQueue::mainQueue().addOperation([weakSelf] {
+                if (const auto strong = weakSelf.lock())
+                    strong->showWelcomeWindow(nullptr);
+            });
+        });
+    runLaunchStep(QStringLiteral("the inspector panels"),
+                  [] { VRNInspectorRegistry::sharedRegistry()->setupInspectorPanels(); });
+}
+
+void AppDelegate::selectDocumentDomain()
+{
+    // The domain server of the document model is not part of this program
+    // yet. The selection the user made last is read back from the user
+    // defaults here, and the server selects it (else its default domain)
+    // once it exists; until then the built-in domain is the only one.
+    const QString stored =
+        UserDefaults::standardUserDefaults()->stringForKey(SorvinaSelectedDocDomainIdentifierKey);
+    if (stored != SorvinaDefaultDocumentDomainIdentifier)
+        log(QStringLiteral("Document domain %1 is not available; using the built-in domain")
+                .arg(stored));
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    const bool keepsWindows = UserDefaults::standardUserDefaults()->boolForKey(
+        QStringLiteral("NSQuitAlwaysKeepsWindows"));
+    if (m_defaultLaunch || !keepsWindows) {
+        runLaunchStep(QStringLiteral("the tool box"),
+                      [] { VRNToolBoxPanel::showToolboxPanel(nullptr); });
+        Error error;
+        if (!VRNInspectorRegistry::sharedRegistry()->showAllInspectorPanels(&error)) {
+            // Without inspectors the program cannot be worked.
+            SorvinaApplication::presentError(error);
+            Application::sharedApplication()->terminate(nullptr);
+            return;
+        }
+    }
+    runLaunchStep(QStringLiteral("the crash report offer"),
+                  [] { VRNCrashReporter::sharedCrashReporter()->checkForCrash(); });
+    if (UserDefaults::standardUserDefaults()->boolForKey(SorvinaCheckForUpdatesAutomaticallyKey))
+        runLaunchStep(QStringLiteral("the update check"), [] {
+            VRNUpdateChecker::sharedUpdateChecker()->checkForUpdatesAndNotify(false);
+        });
+    // With nothing opened or restored the program offers the welcome window
+    // or an untitled document, after the launch has finished.
+    if (m_defaultLaunch) {
+        std::weak_ptr<AppDelegate> weakSelf =
+            std::dynamic_pointer_cast<AppDelegate>(shared_from_this());
+        OperationQueue::mainQueue().addOperation([weakSelf] {
+            if (const auto self = weakSelf.lock();
+                self && self->applicationShouldOpenUntitledFile())
+                self->applicationOpenUntitledFile();
+        });
+    }
+}
+
+TerminateReply AppDelegate::applicationShouldTerminate()
+{
+    return TerminateReply::Now;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    const auto &center = NotificationCenter::defaultCenter();
+    if (m_documentDomainSelectionChangeObserver)
+        center->removeObserver(m_documentDomainSelectionChangeObserver);
+    if (m_restorationObserver)
+        center->removeObserver(m_restorationObserver);
+    m_documentDomainSelectionChangeObserver.reset();
+    m_restorationObserver.reset();
+    UserDefaults::standardUserDefaults()->synchronize();
+}
+
+bool AppDelegate::applicationShouldOpenUntitledFile()
+{
+    return DocumentController::sharedDocumentController()->documents().empty();
+}
+
+bool AppDelegate::applicationOpenUntitledFile()
+{
+    openUntitledDocument();
+    return true;
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool)
+{
+    return DocumentController::sharedDocumentController()->documents().empty();
+}
+
+bool AppDelegate::shouldAutomaticallyShowWelcomeWindow() const
+{
+    return UserDefaults::standardUserDefaults()->boolForKey(SorvinaShowWelcomeWindowKey);
+}
+
+void AppDelegate::openUntitledDocument()
+{
+    if (shouldAutomaticallyShowWelcomeWindow()) {
+        std::weak_ptr<AppDelegate> weakSelf =
+            std::dynamic_pointer_cast<AppDelegate>(shared_from_this());
+        OperationQueue::mainQueue().addOperation([weakSelf] {
+            if (const auto self = weakSelf.lock())
+                self->showWelcomeWindow(self.get());
+        });
+        return;
+    }
+    Error error;
+    if (!DocumentController::sharedDocumentController()->openUntitledDocumentAndDisplay(true,
+                                                                                        &error))
+        SorvinaApplication::presentError(error);
+}
+
+int AppDelegate::loadPublicImagesOfFrameworks()
+{
+    static bool loaded = false;
+    if (loaded)
+        return 0;
+    loaded = true;
+    int added = 0;
+    // A framework whose bundle is not found is skipped without a message;
+    // the first image registered under a name wins. The application
+    // framework of the document windows has no images of its own yet.
+    if (Bundle::bundleWithIdentifier(VRNSorvinaCore::bundleIdentifier()))
+        added += VRNSorvinaCore::registerPublicImages();
+    if (const BundlePtr bundle = Bundle::bundleWithIdentifier(VRNAppKit::bundleIdentifier()))
+        added += VRNAppKit::registerNamedImagesFromBundle(bundle);
+    return added;
+}
+
+QString AppDelegate::localizedString(const QString &key) const
+{
+    return Bundle::mainBundle()->localizedStringForKey(key, key, QStringLiteral("AppController"));
+}
