@@ -43,8 +43,8 @@ QList<std::shared_ptr<KPLShapeRepresentation>> KPLShapeRepresentation::allAliase
     QList<std::shared_ptr<KPLShapeRepresentation>> aliases;
     for (const KPLObjectPtr &object : shown) {
         auto *shownBy = static_cast<KPLContentRepresentation *>(object.get());
-        if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(
-                shownBy->shapeRepresentation()))
+        if (auto shape =
+                std::dynamic_pointer_cast<KPLShapeRepresentation>(shownBy->shapeRepresentation()))
             aliases.append(shape);
     }
     return aliases;
@@ -89,7 +89,8 @@ void KPLShapeRepresentation::replaceContentWithContent(const std::shared_ptr<KPL
         KPLContentRepresentation::staticClass(), KPLDoc::staticClass());
     for (const KPLObjectPtr &object : shownBy) {
         auto shown = std::static_pointer_cast<KPLContentRepresentation>(object);
-        auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(shown->shapeRepresentation());
+        auto shape =
+            std::dynamic_pointer_cast<KPLShapeRepresentation>(shown->shapeRepresentation());
         if (content) {
             shown->setContent(content);
             if (shape)
@@ -117,7 +118,8 @@ void KPLShapeRepresentation::adjustWithAdjustRule(unsigned adjustRule)
     const platform::Rect frame = pathBounds();
     const platform::Rect contentBounds = representation->pathBounds();
     const bool contentEmpty = contentBounds.width() == 0 || contentBounds.height() == 0;
-    const bool originalSize = handler && content && handler->isOriginalContentSizeAvailable(content.get());
+    const bool originalSize =
+        handler && content && handler->isOriginalContentSizeAvailable(content.get());
     switch (adjustRule) {
     case KPLAdjustFrameToContent:
         translateRelativeBy(contentBounds.center(), KPLTransformModeKeep);

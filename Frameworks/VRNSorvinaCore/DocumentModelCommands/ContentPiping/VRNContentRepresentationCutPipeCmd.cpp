@@ -33,8 +33,8 @@ void VRNContentRepresentationCutPipeCmd::prepare(
     m_cutIndex = contentCutIndex;
     m_isBackPiping = isBackPiping;
     QList<platform::ObjectPtr> items{representation};
-    if (auto neighbour = mode == CutAfter ? representation->nextInPipe()
-                                          : representation->prevInPipe())
+    if (auto neighbour =
+            mode == CutAfter ? representation->nextInPipe() : representation->prevInPipe())
         items.append(neighbour);
     setItems(items);
 }
@@ -100,11 +100,10 @@ bool VRNContentRepresentationCutPipeCmd::cut(platform::Error *error)
     std::shared_ptr<KPLContentPipe> predecessor, successor;
     const bool cut =
         m_mode == CutAfter
-            ? m_pipe->cutPipeAfterContentRepresentation(m_representation, m_cutIndex,
-                                                        &predecessor, &successor, error)
-            : m_pipe->cutPipeBeforeContentRepresentation(m_representation, m_cutIndex,
-                                                         &predecessor, &successor,
-                                                         m_isBackPiping, error);
+            ? m_pipe->cutPipeAfterContentRepresentation(m_representation, m_cutIndex, &predecessor,
+                                                        &successor, error)
+            : m_pipe->cutPipeBeforeContentRepresentation(m_representation, m_cutIndex, &predecessor,
+                                                         &successor, m_isBackPiping, error);
     if (!cut)
         return false;
     if (!hasLink) {

@@ -112,9 +112,8 @@ TEST(ContentPipes, CutAfterAMember)
         const auto pipe = chain[0]->contentPipe();
         KPLContentPipePtr predecessor, successor;
         platform::Error error;
-        ASSERT_TRUE(
-            pipe->cutPipeAfterContentRepresentation(chain[0], c.cutIndex, &predecessor, &successor,
-                                                    &error));
+        ASSERT_TRUE(pipe->cutPipeAfterContentRepresentation(chain[0], c.cutIndex, &predecessor,
+                                                            &successor, &error));
         EXPECT_EQ(predecessor, pipe);
         ASSERT_TRUE(successor);
         expectOneChain(pipe, {chain[0]});
@@ -147,9 +146,8 @@ TEST(ContentPipes, CutBeforeAMemberWithAndWithoutBackPiping)
         const PipeMembers chain = pipedChain(3, QStringLiteral("story"));
         const auto pipe = chain[0]->contentPipe();
         KPLContentPipePtr predecessor, successor;
-        ASSERT_TRUE(pipe->cutPipeBeforeContentRepresentation(chain[1], platform::Range::NotFound,
-                                                             &predecessor, &successor, false,
-                                                             nullptr));
+        ASSERT_TRUE(pipe->cutPipeBeforeContentRepresentation(
+            chain[1], platform::Range::NotFound, &predecessor, &successor, false, nullptr));
         EXPECT_EQ(predecessor, pipe);
         EXPECT_EQ(successor, chain[1]->contentPipe());
         expectOneChain(pipe, {chain[0]});
@@ -162,9 +160,8 @@ TEST(ContentPipes, CutBeforeAMemberWithAndWithoutBackPiping)
         const PipeMembers chain = pipedChain(3, QStringLiteral("story"));
         const auto pipe = chain[0]->contentPipe();
         KPLContentPipePtr predecessor, successor;
-        ASSERT_TRUE(pipe->cutPipeBeforeContentRepresentation(chain[1], platform::Range::NotFound,
-                                                             &predecessor, &successor, true,
-                                                             nullptr));
+        ASSERT_TRUE(pipe->cutPipeBeforeContentRepresentation(
+            chain[1], platform::Range::NotFound, &predecessor, &successor, true, nullptr));
         EXPECT_EQ(successor, pipe);
         EXPECT_EQ(predecessor, chain[0]->contentPipe());
         expectOneChain(pipe, {chain[1], chain[2]});
@@ -231,7 +228,8 @@ TEST(ContentPipes, MergeAndPipeOneChainIntoAnother)
 
     // A pipe cannot merge with itself or with a pipe of another content.
     EXPECT_FALSE(pipeA->mergeWithPipe(pipeA, nullptr, nullptr));
-    auto image = KPLContentPipe::contentPipeForContent(imageContent(QImage(4, 4, QImage::Format_RGB32)));
+    auto image =
+        KPLContentPipe::contentPipeForContent(imageContent(QImage(4, 4, QImage::Format_RGB32)));
     EXPECT_FALSE(pipeA->mergeWithPipe(image, nullptr, &error));
     expectOneChain(pipeA, {a[0], a[1], b[0], b[1], b[2]});
 }
@@ -252,8 +250,8 @@ TEST(ContentPipes, ArchivedChainThatLoopsBackFails)
     // A version-1 pipe's old layout manager attribute does not survive.
     chain[0]->contentPipe()->setAttribute(QStringLiteral("TH:layoutManager"), 1);
     auto decoded = std::dynamic_pointer_cast<KPLContentRepresentation>(
-        platform::KeyedUnarchiver::unarchivedObject(
-            platform::KeyedArchiver::archivedData(chain[0]), pipeArchiveClasses(), &error));
+        platform::KeyedUnarchiver::unarchivedObject(platform::KeyedArchiver::archivedData(chain[0]),
+                                                    pipeArchiveClasses(), &error));
     ASSERT_TRUE(decoded);
     EXPECT_FALSE(decoded->contentPipe()->attributes().contains(QStringLiteral("TH:layoutManager")));
     EXPECT_EQ(decoded->contentPipe()->pipedContentRepresentations().size(), 3);

@@ -248,8 +248,8 @@ TEST(PipingCommands, ARandomRunKeepsOneChainPerPipeAndUndoesToTheSameArchive)
 {
     TestDomainScope scope;
     const VRNDocumentPtr document = scope.makeDocument();
-    Frames frames = separateStrings({"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta",
-                                     "theta"});
+    Frames frames =
+        separateStrings({"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"});
     // No automatic piping at the start: undoing a piping leaves the two
     // flags off (so the link is not made again), and no command here
     // switches a flag on.
@@ -284,4 +284,3 @@ TEST(PipingCommands, ARandomRunKeepsOneChainPerPipeAndUndoesToTheSameArchive)
     EXPECT_EQ(chains(frames), startChains);
     EXPECT_EQ(archiveOf(frames), start);
 }
-

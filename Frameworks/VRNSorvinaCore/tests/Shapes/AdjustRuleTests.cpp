@@ -40,13 +40,16 @@ TEST(AdjustRules, ScaleTheContentOrFitTheFrame)
     struct Case
     {
         unsigned rule;
-        double sx, sy;          // expected content scale, relative to C
-        double frameW, frameH;  // expected frame size, 0: unchanged
+        double sx, sy;         // expected content scale, relative to C
+        double frameW, frameH; // expected frame size, 0: unchanged
     };
     // Content C in a 200 by 200 frame: stretched, covering, fitting, fitting
     // and then the frame to the content.
-    const QList<Case> cases = {{2, 200, 200, 0, 0}, {5, -1, -1, 0, 0}, {6, -1, -1, 0, 0},
-                               {7, -2, -2, 0, 0},   {8, -2, -2, -2, -2}};
+    const QList<Case> cases = {{2, 200, 200, 0, 0},
+                               {5, -1, -1, 0, 0},
+                               {6, -1, -1, 0, 0},
+                               {7, -2, -2, 0, 0},
+                               {8, -2, -2, -2, -2}};
     for (const Case &c : cases) {
         auto frame = adjustFrame({0, 0, 200, 200}, wideImage());
         const platform::Rect content = frame->contentRepresentation()->pathBounds();
@@ -109,8 +112,8 @@ TEST(AdjustRules, AliasesAndReplacement)
     EXPECT_TRUE(second->canReplaceContentWithContent(wideImage()));
 
     // Two frames of one pipe show one content.
-    auto member = KPLContentRepresentation::contentRepresentationOfContent(
-        stringContent({}), second.get());
+    auto member =
+        KPLContentRepresentation::contentRepresentationOfContent(stringContent({}), second.get());
     second->setContentRepresentation(member);
     first->contentRepresentation()->contentPipe()->insertContentRepresentation(member, 1);
     EXPECT_EQ(first->allAliases(), (QList<KPLShapeRepresentationPtr>{first, second}));
