@@ -5,8 +5,10 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationController.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
+#include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Range.h"
 
@@ -39,6 +41,14 @@ void KPLContentPipe::setContent(const std::shared_ptr<KPLContent> &content)
     if (content == this->content())
         return;
     setData(content);
+    if (auto *handler = pipeableHandler())
+        handler->setTypeDependentValuesToContentPipe(this);
+}
+
+KPLPipeableContentTypeProtocol *KPLContentPipe::pipeableHandler() const
+{
+    const auto c = content();
+    return c ? dynamic_cast<KPLPipeableContentTypeProtocol *>(c->contentTypeHandler()) : nullptr;
 }
 
 QList<std::shared_ptr<KPLContentRepresentation>> KPLContentPipe::pipedContentRepresentations() const
@@ -47,10 +57,17 @@ QList<std::shared_ptr<KPLContentRepresentation>> KPLContentPipe::pipedContentRep
     for (const KPLObjectPtr &owner : ownersOfKind(KPLContentRepresentation::staticClass()))
         members.append(std::static_pointer_cast<KPLContentRepresentation>(owner));
     // Chain order: a member before each of its successors. The index in the
-    // chain (its number of predecessors) orders a consistent chain totally.
-    std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) {
-        return a->predecessors().size() < b->predecessors().size();
-    });
+    // chain (its number of predecessors) orders a consistent chain totally;
+    // it is computed once per member, not once per comparison.
+    QList<std::pair<qsizetype, std::shared_ptr<KPLContentRepresentation>>> keyed;
+    keyed.reserve(members.size());
+    for (auto &member : members)
+        keyed.append({member->predecessors().size(), std::move(member)});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    members.clear();
+    for (auto &entry : keyed)
+        members.append(std::move(entry.second));
     return members;
 }
 
@@ -135,4 +152,231 @@ void KPLContentPipe::kplContentDidChangeBounds(KPLObject *changed, const platfor
     propagate([&](KPLObjectChangePropagation &receiver) {
         receiver.kplContentDidChangeBounds(changed, oldBounds, newBounds);
     });
+}
+
+// ---- Restructuring
+
+namespace {
+
+QList<qint64> indexRange(qint64 start, qint64 count)
+{
+    QList<qint64> indexes;
+    for (qint64 i = 0; i < count; ++i)
+        indexes.append(start + i);
+    return indexes;
+}
+
+void assignPipe(const QList<std::shared_ptr<KPLContentRepresentation>> &members,
+                const KPLContentPipePtr &pipe)
+{
+    for (const auto &member : members)
+        member->setContentPipe(pipe);
+}
+
+void processEditingIfNeeded(KPLContentRepresentation *member)
+{
+    if (member->shouldProcessEditing())
+        member->processEditing();
+}
+
+} // namespace
+
+void KPLContentPipe::insertContentRepresentation(
+    const std::shared_ptr<KPLContentRepresentation> &representation, qint64 index)
+{
+    if (!representation || !content() ||
+        indexOfPipedContentRepresentation(representation.get()) != platform::Range::NotFound)
+        return;
+    const auto members = pipedContentRepresentations();
+    if (index >= 0 && index < members.size()) {
+        const auto &successor = members.at(index);
+        const auto previous = successor->prevInPipe();
+        if (previous)
+            previous->setNextInPipe(representation);
+        representation->setPrevInPipe(previous);
+        representation->setNextInPipe(successor);
+        successor->setPrevInPipe(representation);
+    } else {
+        const auto last = members.isEmpty() ? nullptr : members.last();
+        if (last)
+            last->setNextInPipe(representation);
+        representation->setPrevInPipe(last);
+        representation->setNextInPipe(nullptr);
+    }
+    representation->setContentPipe(std::static_pointer_cast<KPLContentPipe>(selfObject()));
+    if (auto *handler = pipeableHandler())
+        handler->didInsertPipedContentRepresentations({representation}, this, {index});
+    informOwnersAboutChange();
+}
+
+void KPLContentPipe::removeContentRepresentation(
+    const std::shared_ptr<KPLContentRepresentation> &representation)
+{
+    if (!representation || !content())
+        return;
+    const qint64 index = indexOfPipedContentRepresentation(representation.get());
+    if (index == platform::Range::NotFound)
+        return;
+    if (auto *handler = pipeableHandler())
+        handler->willRemovePipedContentRepresentations(this, {index});
+    const auto previous = representation->prevInPipe();
+    const auto next = representation->nextInPipe();
+    if (previous)
+        previous->setNextInPipe(next);
+    if (next)
+        next->setPrevInPipe(previous);
+    representation->setContentPipe(emptyPipeOfType(content()->contentType()));
+    representation->setNextInPipe(nullptr);
+    representation->setPrevInPipe(nullptr);
+    informOwnersAboutChange();
+}
+
+bool KPLContentPipe::splitContentPipeAtContentIndex(qint64 contentIndex,
+                                                    KPLContentPipePtr *leftPipe,
+                                                    KPLContentPipePtr *rightPipe,
+                                                    unsigned preferredContentPart,
+                                                    platform::Error *error)
+{
+    auto *handler = pipeableHandler();
+    if (!handler)
+        return false;
+    return handler->splitContentPipe(std::static_pointer_cast<KPLContentPipe>(selfObject()),
+                                     contentIndex, leftPipe, rightPipe, preferredContentPart,
+                                     error);
+}
+
+bool KPLContentPipe::cutPipeAfterContentRepresentation(
+    const std::shared_ptr<KPLContentRepresentation> &member, qint64 contentCutIndex,
+    KPLContentPipePtr *predecessorPipe, KPLContentPipePtr *successorPipe, platform::Error *error)
+{
+    if (!content() || !member)
+        return false;
+    auto *handler = pipeableHandler();
+    KPLContentPipePtr rightPipe;
+    if (const auto next = member->nextInPipe()) {
+        const auto successors = member->successors();
+        if (handler)
+            handler->willRemovePipedContentRepresentations(
+                this, indexRange(member->indexInPipe() + 1, successors.size()));
+        KPLContentPipePtr leftPipe;
+        if (!splitContentPipeAtContentIndex(contentCutIndex, &leftPipe, &rightPipe, 0, error))
+            return false;
+        auto leftMembers = member->predecessors();
+        leftMembers.append(member);
+        next->setPrevInPipe(nullptr);
+        member->setNextInPipe(nullptr);
+        assignPipe(leftMembers, leftPipe);
+        assignPipe(successors, rightPipe);
+        if (handler)
+            handler->didInsertPipedContentRepresentations(successors, rightPipe.get(),
+                                                          indexRange(0, successors.size()));
+    }
+    if (successorPipe)
+        *successorPipe = rightPipe;
+    if (predecessorPipe)
+        *predecessorPipe = member->contentPipe();
+    if (rightPipe)
+        rightPipe->informOwnersAboutChange();
+    processEditingIfNeeded(member.get());
+    return true;
+}
+
+bool KPLContentPipe::cutPipeBeforeContentRepresentation(
+    const std::shared_ptr<KPLContentRepresentation> &member, qint64 contentCutIndex,
+    KPLContentPipePtr *predecessorPipe, KPLContentPipePtr *successorPipe, bool isBackPiping,
+    platform::Error *error)
+{
+    if (!content() || !member)
+        return false;
+    const auto self = std::static_pointer_cast<KPLContentPipe>(selfObject());
+    auto *handler = pipeableHandler();
+    const auto previous = member->prevInPipe();
+    KPLContentPipePtr successorResult = self;
+    KPLContentPipePtr predecessorResult = isBackPiping ? nullptr : self;
+    if (previous) {
+        const auto predecessors = member->predecessors();
+        auto tail = member->successors();
+        tail.prepend(member);
+        if (handler)
+            handler->willRemovePipedContentRepresentations(
+                this, isBackPiping ? indexRange(0, predecessors.size())
+                                   : indexRange(member->indexInPipe(), tail.size()));
+        KPLContentPipePtr leftPipe, rightPipe;
+        if (!splitContentPipeAtContentIndex(contentCutIndex, &leftPipe, &rightPipe,
+                                            isBackPiping ? 1 : 0, error))
+            return false;
+        previous->setNextInPipe(nullptr);
+        member->setPrevInPipe(nullptr);
+        assignPipe(predecessors, leftPipe);
+        assignPipe(tail, rightPipe);
+        if (handler) {
+            if (isBackPiping)
+                handler->didInsertPipedContentRepresentations(predecessors, leftPipe.get(),
+                                                              indexRange(0, predecessors.size()));
+            else
+                handler->didInsertPipedContentRepresentations(tail, rightPipe.get(),
+                                                              indexRange(0, tail.size()));
+        }
+        // The pipes the two ends hold now: with a content index the given
+        // pipe stays on the left whatever the preferred part.
+        successorResult = member->contentPipe();
+        predecessorResult = previous->contentPipe();
+    }
+    if (successorPipe)
+        *successorPipe = successorResult;
+    if (predecessorPipe)
+        *predecessorPipe = predecessorResult;
+    informOwnersAboutChange();
+    processEditingIfNeeded(member.get());
+    return true;
+}
+
+bool KPLContentPipe::mergeWithPipe(const KPLContentPipePtr &other, qint64 *contentCutIndex,
+                                   platform::Error *error)
+{
+    auto *handler = pipeableHandler();
+    if (!content() || !other || !handler || other.get() == this)
+        return false;
+    const auto self = std::static_pointer_cast<KPLContentPipe>(selfObject());
+    const auto otherMembers = other->pipedContentRepresentations();
+    handler->willRemovePipedContentRepresentations(other.get(), indexRange(0, otherMembers.size()));
+    const auto ownMembers = pipedContentRepresentations();
+    const auto newIndexes = indexRange(ownMembers.size(), otherMembers.size());
+    const auto last = ownMembers.isEmpty() ? nullptr : ownMembers.last();
+    const auto first = otherMembers.isEmpty() ? nullptr : otherMembers.first();
+    const auto merged = handler->mergeContentPipe(self, other, contentCutIndex, error);
+    if (!merged)
+        return false;
+    assignPipe(ownMembers, merged);
+    assignPipe(otherMembers, merged);
+    if (last && first) {
+        last->setNextInPipe(first);
+        first->setPrevInPipe(last);
+    }
+    handler->didInsertPipedContentRepresentations(otherMembers, this, newIndexes);
+    return true;
+}
+
+// ---- Coding and copying
+
+bool KPLContentPipe::initWithCoder(platform::KeyedUnarchiver &coder)
+{
+    PLATFORM_ASSERT(coder.allowsKeyedCoding(), QStringLiteral("[coder allowsKeyedCoding] == YES"));
+    if (!Super::initWithCoder(coder))
+        return false;
+    if (auto *handler = pipeableHandler())
+        handler->contentPipeHasBeenInitedWithCoder(this, coder);
+    if (attributes().contains(QStringLiteral("TH:layoutManager")))
+        removeAttribute(QStringLiteral("TH:layoutManager"));
+    return true;
+}
+
+platform::ObjectPtr KPLContentPipe::copyWithZone(void *zone, QORReferenceTable &refTable,
+                                                 QORCopySpec copySpec, QORCopySpec subCopySpec)
+{
+    platform::ObjectPtr copy = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
+    auto *pipeCopy = dynamic_cast<KPLContentPipe *>(copy.get());
+    if (auto *handler = pipeableHandler(); handler && pipeCopy)
+        handler->contentPipeHasBeenCopied(this, copySpec, pipeCopy);
+    return copy;
 }

@@ -2,11 +2,14 @@
 
 #include "DocumentModel/KPLData/KPLData.h"
 
+#include "Runtime/Error.h"
+
 class KPLContent;
 class KPLDocumentViewRoot;
 class KPLContentType;
 class KPLContentRepresentation;
 class KPLContentPipe;
+class KPLPipeableContentTypeProtocol;
 using KPLContentPipePtr = std::shared_ptr<KPLContentPipe>;
 
 // The content of a chain of frames: the content representations of a
@@ -20,8 +23,9 @@ using KPLContentPipePtr = std::shared_ptr<KPLContentPipe>;
 // representations, in chain order when sorted by succession. The content's
 // change messages pass through the pipe unchanged to its owners.
 //
-// Restructuring chains (inserting and removing members, cutting, merging
-// and splitting) belongs with the piping commands and is not here yet.
+// The pipe restructures chains (inserting and removing members, cutting,
+// merging and splitting) and leaves the content work to the content type
+// handler's pipeable protocol. It does no undo: the piping commands do.
 //
 // Archived with the object keys only (class version 2).
 class KPLContentPipe : public KPLData
@@ -51,6 +55,41 @@ class KPLContentPipe : public KPLData
     firstContentRepresentationViewForDocumentView(const KPLDocumentViewRoot *documentView) const;
     void invalidateAllCaches();
 
+    // ---- Restructuring (content cut index platform::Range::NotFound: the
+    // chain is cut and the content stays whole)
+    // Links the representation in front of the member at the index, or
+    // appends it at or beyond the count. Nothing for a member or a pipe
+    // without content.
+    void
+    insertContentRepresentation(const std::shared_ptr<KPLContentRepresentation> &representation,
+                                qint64 index);
+    // Closes the chain over the member, which gets a new empty pipe of the
+    // same content type.
+    void
+    removeContentRepresentation(const std::shared_ptr<KPLContentRepresentation> &representation);
+    // The member's successors move to a new pipe (with the content from the
+    // cut index on, or an empty one). False without content or when the
+    // handler cannot split; then no member has moved.
+    bool cutPipeAfterContentRepresentation(const std::shared_ptr<KPLContentRepresentation> &member,
+                                           qint64 contentCutIndex,
+                                           KPLContentPipePtr *predecessorPipe,
+                                           KPLContentPipePtr *successorPipe,
+                                           platform::Error *error);
+    // The member and its successors move to a new pipe; with back piping
+    // its predecessors do, and the content stays with the member.
+    bool cutPipeBeforeContentRepresentation(const std::shared_ptr<KPLContentRepresentation> &member,
+                                            qint64 contentCutIndex,
+                                            KPLContentPipePtr *predecessorPipe,
+                                            KPLContentPipePtr *successorPipe, bool isBackPiping,
+                                            platform::Error *error);
+    bool splitContentPipeAtContentIndex(qint64 contentIndex, KPLContentPipePtr *leftPipe,
+                                        KPLContentPipePtr *rightPipe, unsigned preferredContentPart,
+                                        platform::Error *error);
+    // Appends the other pipe's chain and content to this one; the cut index
+    // receives where the other content begins.
+    bool mergeWithPipe(const KPLContentPipePtr &other, qint64 *contentCutIndex,
+                       platform::Error *error);
+
     // Relays of the content's messages.
     void kplContentDidChange(KPLObject *content) override;
     void kplContentDidInsertSubRepresentation(KPLObject *content, KPLObject *representation,
@@ -62,5 +101,12 @@ class KPLContentPipe : public KPLData
     void kplContentDidChangeBounds(KPLObject *content, const platform::Rect &oldBounds,
                                    const platform::Rect &newBounds) override;
 
+    // ---- Coding and copying: the handler finishes both
+    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    platform::ObjectPtr copyWithZone(void *zone, QORReferenceTable &refTable, QORCopySpec copySpec,
+                                     QORCopySpec subCopySpec) override;
     QORCopySpec copySpec(QORCopySpec spec) override { return spec == 4 ? 3 : spec; }
+
+private:
+    KPLPipeableContentTypeProtocol *pipeableHandler() const;
 };

@@ -251,10 +251,8 @@ bool KPLContentRepresentation::isPipeable() const
 
 KPLContentRepresentation *KPLContentRepresentation::firstOfPipe()
 {
-    KPLContentRepresentation *first = this;
-    while (auto previous = first->prevInPipe())
-        first = previous.get();
-    return first;
+    const auto previous = predecessors();
+    return previous.isEmpty() ? this : previous.first().get();
 }
 
 KPLContentRepresentation *KPLContentRepresentation::lastOfPipe()
@@ -267,9 +265,15 @@ KPLContentRepresentation *KPLContentRepresentation::lastOfPipe()
 
 QList<KPLContentRepresentationPtr> KPLContentRepresentation::predecessors() const
 {
+    // The back links are weak and never claimed while decoding: a damaged
+    // document can make them circle, so the walk stops where it comes back.
     QList<KPLContentRepresentationPtr> result;
-    for (auto previous = prevInPipe(); previous; previous = previous->prevInPipe())
+    for (auto previous = prevInPipe(); previous && previous.get() != this;
+         previous = previous->prevInPipe()) {
+        if (result.contains(previous))
+            break;
         result.prepend(previous);
+    }
     return result;
 }
 
@@ -307,6 +311,45 @@ bool KPLContentRepresentation::allowsBeingPipedTo(const KPLContentRepresentation
 {
     return destination && destination != this &&
            destination->contentPipe().get() != contentPipe().get();
+}
+
+bool KPLContentRepresentation::pipeTo(const KPLContentRepresentationPtr &destination,
+                                      std::shared_ptr<KPLContentPipe> *successorPipe,
+                                      std::shared_ptr<KPLContentPipe> *dstPredecessorPipe,
+                                      qint64 *contentCutIndex, platform::Error *error)
+{
+    const auto source = contentPipe();
+    const auto c = content();
+    PLATFORM_ASSERT(c && dynamic_cast<KPLPipeableContentTypeProtocol *>(c->contentTypeHandler()),
+                    QStringLiteral("[typeHandler conformsToProtocol:@protocol("
+                                   "KPLPipeableContentTypeProtocol)]"));
+    if (!allowsBeingPipedTo(destination.get()) || !source) {
+        VRN_REPORT_ERROR(selfObject(), &objectClass(),
+                         QStringLiteral("Piping impossible. Cannot handle backpiping or ring "
+                                        "piping!"));
+        return false;
+    }
+    // Checked before any cut, so that a refused destination changes nothing.
+    const auto target = destination->contentPipe();
+    if (!target || !sameContentType(c.get(), target->content().get())) {
+        platform::setError(error, platform::Error::withDescription(
+                                      platform::PlatformErrorDomain, 0,
+                                      QStringLiteral("Only frames of one kind of content can be "
+                                                     "linked.")));
+        return false;
+    }
+    const auto self = std::static_pointer_cast<KPLContentRepresentation>(selfObject());
+    if (!source->cutPipeAfterContentRepresentation(self, platform::Range::NotFound, nullptr,
+                                                   successorPipe, error))
+        return false;
+    if (!target->cutPipeBeforeContentRepresentation(destination, platform::Range::NotFound,
+                                                    dstPredecessorPipe, nullptr, false, error))
+        return false;
+    if (!contentPipe()->mergeWithPipe(destination->contentPipe(), contentCutIndex, error))
+        return false;
+    if (shouldProcessEditing())
+        processEditing();
+    return true;
 }
 
 // ---- Geometry
@@ -575,10 +618,23 @@ bool KPLContentRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
 {
     if (!Super::initWithCoder(coder))
         return false;
-    m_nextInPipe =
-        coder.decodeObjectOfClass<KPLContentRepresentation>(QStringLiteral("nextInPipe"));
-    m_prevInPipe =
+    // The successor link owns: a chain that comes back to one of its
+    // members fails the archive here rather than leaking or looping.
+    auto next = coder.decodeObjectOfClass<KPLContentRepresentation>(QStringLiteral("nextInPipe"));
+    if (next.get() == this || !coder.claimOwnership(next)) {
+        coder.failWithReason(
+            QStringLiteral("A content pipe of the document loops back on itself."));
+        return false;
+    }
+    m_nextInPipe = std::move(next);
+    auto previous =
         coder.decodeObjectOfClass<KPLContentRepresentation>(QStringLiteral("prevInPipe"));
+    if (previous.get() == this) {
+        coder.failWithReason(
+            QStringLiteral("A content pipe of the document loops back on itself."));
+        return false;
+    }
+    m_prevInPipe = previous;
     m_autoPipeSupply = coder.decodeBool(QStringLiteral("autoPipeSupply"));
     m_autoPipeDischarge = coder.decodeBool(QStringLiteral("autoPipeDischarge"));
     return true;

@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 
+#include "Runtime/Error.h"
+
 class KPLContent;
 class KPLContentPipe;
 class KPLContentType;
@@ -92,6 +94,18 @@ class KPLContentRepresentation : public KPLRepresentation
     bool isPipedPredecessorOf(const KPLContentRepresentation *other) const;
     // Different objects with different pipes.
     bool allowsBeingPipedTo(const KPLContentRepresentation *destination) const;
+    // Links the destination and its successors after this representation:
+    // this chain is cut after this representation (its successors go to
+    // successorPipe), the destination's chain before the destination (its
+    // predecessors keep their pipe and content, dstPredecessorPipe), and the
+    // two pipes merge; contentCutIndex receives where the destination's
+    // content begins. A refused piping (same pipe or representation) is
+    // reported through the error tracker; a destination of another content
+    // type fails with the error before anything changes.
+    bool pipeTo(const KPLContentRepresentationPtr &destination,
+                std::shared_ptr<KPLContentPipe> *successorPipe,
+                std::shared_ptr<KPLContentPipe> *dstPredecessorPipe, qint64 *contentCutIndex,
+                platform::Error *error);
 
     // ---- Geometry (the handler's)
     platform::Rect bounds() const override;

@@ -41,6 +41,18 @@ enum : quint64 {
 // Drawing flag: overprint colours are shown.
 inline constexpr quint64 KPXDrawingShowsOverprint = 0x80;
 
+// How a frame and its content are fitted to each other.
+enum KPLAdjustRule : unsigned {
+    KPLAdjustFrameToContent = 1,          // frame to content size
+    KPLAdjustContentStretchedToFrame = 2, // independent x and y factors
+    KPLAdjustOriginalSizeThenFrame = 3,   // rule 4, then rule 1
+    KPLAdjustContentToOriginalSize = 4,
+    KPLAdjustContentProportionally = 5, // as rule 6
+    KPLAdjustContentCoversFrame = 6,    // the larger factor
+    KPLAdjustContentFitsInFrame = 7,    // the smaller factor
+    KPLAdjustFitThenFrameToContent = 8, // rule 7, then rule 1
+};
+
 // A placed outline: a vector shape (the data object) with a transform,
 // stroked with a line style and filled with a fill style (named links),
 // optionally with a shadow, three overprint colours and at most one content
@@ -111,6 +123,26 @@ class KPLShapeRepresentation : public KPLRepresentation,
     KPLContentTypeHandler *contentTypeHandler() const;
     bool hasContent() const;
     bool hasValidContent() const;
+
+    // ---- Aliases, replacement and adjust rules (KPLShapeRepresentation.Adjusting.cpp)
+    // The shape representations showing this one's content (all frames of
+    // its pipes for a pipeable content), this one included; this one alone
+    // without content.
+    QList<std::shared_ptr<KPLShapeRepresentation>> allAliases();
+    bool isAlias() { return allAliases().size() > 1; }
+    bool canCreateAlias() const { return contentRepresentation() != nullptr; }
+    // Always without content, with an empty content or with a pipeable one
+    // shown by no more than one frame per pipe; otherwise only by a content
+    // of the same type. Null is an assertion failure.
+    bool canReplaceContentWithContent(const std::shared_ptr<KPLContent> &other) const;
+    // Replaces the content in every frame that shows it (null removes those
+    // content representations), adjusting each with the rule.
+    void replaceContentWithContent(const std::shared_ptr<KPLContent> &content, unsigned adjustRule);
+    void
+    replaceContentRepresentationBy(const std::shared_ptr<KPLContentRepresentation> &representation,
+                                   unsigned adjustRule);
+    // Rules 1-8 (KPLAdjustRule); any other value does nothing.
+    void adjustWithAdjustRule(unsigned adjustRule);
 
     // ---- Styles and overprint colours
     std::shared_ptr<KPLLineStyle> lineStyle() const;

@@ -1,5 +1,7 @@
 #include "ContentFixtures.h"
 
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationController.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
@@ -147,6 +149,81 @@ TestStringContentTypeHandler::contentCutIndexForContentRepresentationView(KPXAbs
     if (cutMode == KPLContentCutBefore)
         return 0;
     return platform::Range::NotFound;
+}
+
+std::shared_ptr<KPLContentPipe>
+TestStringContentTypeHandler::mergeContentPipe(const std::shared_ptr<KPLContentPipe> &first,
+                                               const std::shared_ptr<KPLContentPipe> &second,
+                                               qint64 *contentCutIndex, platform::Error *error)
+{
+    const auto firstContent = first ? first->content() : nullptr;
+    const auto secondContent = second ? second->content() : nullptr;
+    if (!firstContent || !secondContent ||
+        secondContent->contentTypeHandler() != firstContent->contentTypeHandler()) {
+        if (error)
+            *error = fixtureError(QStringLiteral("Only two strings can be joined."));
+        return nullptr;
+    }
+    const QString head = stringOfContent(firstContent.get());
+    if (contentCutIndex)
+        *contentCutIndex = head.size();
+    setStringOfContent(firstContent.get(), head + stringOfContent(secondContent.get()));
+    return first;
+}
+
+bool TestStringContentTypeHandler::splitContentPipe(const std::shared_ptr<KPLContentPipe> &pipe,
+                                                    qint64 contentIndex,
+                                                    std::shared_ptr<KPLContentPipe> *leftPipe,
+                                                    std::shared_ptr<KPLContentPipe> *rightPipe,
+                                                    unsigned preferredContentPart,
+                                                    platform::Error *error)
+{
+    const auto content = pipe ? pipe->content() : nullptr;
+    if (!content)
+        return false;
+    std::shared_ptr<KPLContentPipe> left, right;
+    if (contentIndex == platform::Range::NotFound) {
+        auto empty = KPLContentPipe::emptyPipeOfType(content->contentType());
+        left = preferredContentPart == 1 ? empty : pipe;
+        right = preferredContentPart == 1 ? pipe : empty;
+    } else {
+        const QString string = stringOfContent(content.get());
+        if (contentIndex < 0 || contentIndex > string.size()) {
+            if (error)
+                *error = fixtureError(QStringLiteral("The cut lies beyond the string."));
+            return false;
+        }
+        auto rest = KPLContent::subContentOfContent(content.get(), string.mid(contentIndex), error);
+        if (!rest)
+            return false;
+        setStringOfContent(content.get(), string.left(contentIndex));
+        left = pipe;
+        right = KPLContentPipe::contentPipeForContent(rest);
+    }
+    if (leftPipe)
+        *leftPipe = left;
+    if (rightPipe)
+        *rightPipe = right;
+    return true;
+}
+
+void TestStringContentTypeHandler::willRemovePipedContentRepresentations(
+    KPLContentPipe *, const QList<qint64> &indexes)
+{
+    QStringList numbers;
+    for (qint64 index : indexes)
+        numbers << QString::number(index);
+    messages << QStringLiteral("willRemove %1").arg(numbers.join(u','));
+}
+
+void TestStringContentTypeHandler::didInsertPipedContentRepresentations(
+    const QList<std::shared_ptr<KPLContentRepresentation>> &, KPLContentPipe *,
+    const QList<qint64> &indexes)
+{
+    QStringList numbers;
+    for (qint64 index : indexes)
+        numbers << QString::number(index);
+    messages << QStringLiteral("didInsertPiped %1").arg(numbers.join(u','));
 }
 
 bool TestStringContentTypeHandler::hasFlowableContent(KPLShapeRepresentation *)

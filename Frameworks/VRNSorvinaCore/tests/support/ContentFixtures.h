@@ -57,6 +57,25 @@ class TestStringContentTypeHandler : public KPLContentTypeHandler,
     flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) override;
     qint64 contentCutIndexForContentRepresentationView(KPXAbstractView *view,
                                                        unsigned cutMode) override;
+    void setTypeDependentValuesToContentPipe(KPLContentPipe *) override {}
+    // Appends the second string to the first and keeps the first pipe.
+    std::shared_ptr<KPLContentPipe> mergeContentPipe(const std::shared_ptr<KPLContentPipe> &first,
+                                                     const std::shared_ptr<KPLContentPipe> &second,
+                                                     qint64 *contentCutIndex,
+                                                     platform::Error *error) override;
+    // A character index beyond the string fails.
+    bool splitContentPipe(const std::shared_ptr<KPLContentPipe> &pipe, qint64 contentIndex,
+                          std::shared_ptr<KPLContentPipe> *leftPipe,
+                          std::shared_ptr<KPLContentPipe> *rightPipe, unsigned preferredContentPart,
+                          platform::Error *error) override;
+    void contentPipeHasBeenInitedWithCoder(KPLContentPipe *, platform::KeyedUnarchiver &) override
+    {
+    }
+    void willRemovePipedContentRepresentations(KPLContentPipe *pipe,
+                                               const QList<qint64> &indexes) override;
+    void didInsertPipedContentRepresentations(
+        const QList<std::shared_ptr<KPLContentRepresentation>> &representations,
+        KPLContentPipe *pipe, const QList<qint64> &indexes) override;
 
     bool hasFlowableContent(KPLShapeRepresentation *shape) override;
     void updateContentFlowOfShapeRepresentation(

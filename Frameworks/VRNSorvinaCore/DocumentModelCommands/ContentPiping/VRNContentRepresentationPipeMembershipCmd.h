@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Commands/VRNCommand/VRNCommand.h"
+
+class KPLContentPipe;
+class KPLContentRepresentation;
+
+// What the two pipe membership commands share: the representation, its pipe
+// and its index in that pipe at preparation. The only item is the content
+// pipe manager that issues them, so they post no model change of their own:
+// the pipe informs its owners itself.
+class VRNContentRepresentationPipeMembershipCmd : public VRNCommand
+{
+    PLATFORM_OBJECT(VRNContentRepresentationPipeMembershipCmd, VRNCommand)
+
+    VRNContentRepresentationPipeMembershipCmd() = default;
+
+    // None of the arguments may be null (an assertion failure otherwise).
+    virtual bool prepareWithContentRepresentation(
+        const std::shared_ptr<KPLContentRepresentation> &representation,
+        const std::shared_ptr<KPLContentPipe> &pipe, const platform::ObjectPtr &contentPipeManager,
+        platform::Error *error);
+
+    std::shared_ptr<KPLContentRepresentation> contentRepresentation() const
+    {
+        return m_representation;
+    }
+    std::shared_ptr<KPLContentPipe> contentPipe() const { return m_pipe; }
+    // platform::Range::NotFound when the representation was no member.
+    qint64 indexIntoPipe() const { return m_index; }
+    platform::ObjectPtr contentPipeManager() const;
+
+protected:
+    void insert();
+    void remove();
+
+    std::shared_ptr<KPLContentRepresentation> m_representation;
+    std::shared_ptr<KPLContentPipe> m_pipe;
+    qint64 m_index = -1;
+};
