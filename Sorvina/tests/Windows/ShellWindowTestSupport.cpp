@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace shelltest {
@@ -27,7 +28,13 @@ bool canReachXServer()
 
 bool onXServer(const QStringList &extraEnvironment)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    // Already on the X server with the environment the test asks for: run here.
+    const bool environmentSet =
+        std::all_of(extraEnvironment.begin(), extraEnvironment.end(), [](const QString &v) {
+            return qEnvironmentVariable(qPrintable(v.section(QLatin1Char('='), 0, 0))) ==
+                   v.section(QLatin1Char('='), 1);
+        });
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && environmentSet)
         return true;
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter =
