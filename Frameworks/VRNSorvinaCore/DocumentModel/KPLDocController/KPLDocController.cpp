@@ -137,7 +137,9 @@ void setUpKPLDocControllerClass(platform::Class &c)
         {"smartGuidesOptions", &KPLSmartGuidesOptionsAttributeName, 1},
     };
     for (const Setting &setting : settings) {
-        const QString attribute = *setting.attribute;
+        // Read when the property is used: the names are globals of another
+        // file, which may not be made yet while classes register at load.
+        const QString *attribute = setting.attribute;
         const int kind = setting.kind;
         platform::PropertyAccessor accessor;
         accessor.get = [attribute, kind](const platform::Object &object) -> QVariant {
@@ -145,7 +147,7 @@ void setUpKPLDocControllerClass(platform::Class &c)
             const auto document = controller.document();
             if (!document)
                 return {};
-            const QVariant value = document->attribute(attribute);
+            const QVariant value = document->attribute(*attribute);
             if (kind == 2)
                 return double(float(value.toDouble()));
             return value;
@@ -154,11 +156,11 @@ void setUpKPLDocControllerClass(platform::Class &c)
             accessor.set = [attribute, kind](platform::Object &object, const QVariant &value) {
                 auto &controller = static_cast<KPLDocController &>(object);
                 if (kind == 0)
-                    controller.setBoolSetting(attribute, value.toBool());
+                    controller.setBoolSetting(*attribute, value.toBool());
                 else if (kind == 1)
-                    controller.setUnsignedSetting(attribute, value.toULongLong());
+                    controller.setUnsignedSetting(*attribute, value.toULongLong());
                 else
-                    controller.setDoubleSetting(attribute, value.toDouble());
+                    controller.setDoubleSetting(*attribute, value.toDouble());
             };
         c.addProperty(QLatin1String(setting.property), std::move(accessor));
         // An observation does not pass into the dictionary: it hears the

@@ -64,7 +64,6 @@ enum KPLAdjustRule : unsigned {
 //
 // Archived with the keys of the object tree and the representation only.
 class KPLShapeRepresentation : public KPLRepresentation,
-                               public KPLGenericStyleUsageProtocol,
                                public KPLVectorPathObserver,
                                public KPLRasterizerShape
 {

@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyleUsageProtocol.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
@@ -267,4 +268,14 @@ TEST(ShapeRepresentations, UndoableOverprintColoursAndGeometry)
     EXPECT_EQ(shape->pathBounds(), platform::Rect(0, 0, 100, 50));
     EXPECT_EQ(shape->currentPosition(), platform::Point(0, 0));
     EXPECT_EQ(content->currentPosition(), platform::Point(0, 0));
+}
+
+// Style managers find the users of a style through the object tree, so a
+// shape representation must be reachable as one from the object it is.
+TEST(ShapeRepresentations, StyleManagersFindThemAsStyleUsers)
+{
+    const auto shape = square({0, 0, 40, 20});
+    platform::Object *object = shape.get();
+    EXPECT_EQ(dynamic_cast<KPLGenericStyleUsageProtocol *>(object),
+              static_cast<KPLGenericStyleUsageProtocol *>(shape.get()));
 }
