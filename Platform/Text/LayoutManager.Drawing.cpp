@@ -5,8 +5,8 @@
 #include "FontCache.h"
 #include "GlyphOutline.h"
 #include "Graphics/GraphicsContext.h"
-#include "Shadow.h"
 #include "TextAttachment.h"
+#include "TextShadow.h"
 #include "TextStorage.h"
 
 #include <hb.h>
@@ -134,10 +134,10 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                                 attributes.value(SuperscriptAttributeName).toInt() *
                                     m_fonts[m_glyphs[g].font].font.pointSize() / 3.0;
             const Color color = colorOf(attributes, ForegroundColorAttributeName, black());
-            const bool hasShadow = attributes.value(ShadowAttributeName).canConvert<Shadow>();
+            const bool hasShadow = attributes.value(ShadowAttributeName).canConvert<TextShadow>();
             context.saveGState();
             if (hasShadow) {
-                const Shadow shadow = attributes.value(ShadowAttributeName).value<Shadow>();
+                const TextShadow shadow = attributes.value(ShadowAttributeName).value<TextShadow>();
                 context.setShadow(shadow.shadowOffset, shadow.shadowBlurRadius,
                                   shadow.shadowColor.isValid() ? shadow.shadowColor
                                                                : Color::deviceGray(0, 1.0 / 3));

@@ -7,7 +7,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "ParagraphStyle.h"
-#include "Shadow.h"
+#include "TextShadow.h"
 #include "TextTab.h"
 
 #include <cmath>
@@ -102,10 +102,10 @@ const bool textTabRegistered = [] {
 
 const bool shadowRegistered = [] {
     ValueCoding coding;
-    coding.metaType = qMetaTypeId<Shadow>();
+    coding.metaType = qMetaTypeId<TextShadow>();
     coding.name = QStringLiteral("PlatformShadow");
     coding.encode = [](const QVariant &value, KeyedArchiver &coder) {
-        const Shadow shadow = value.value<Shadow>();
+        const TextShadow shadow = value.value<TextShadow>();
         coder.encodeDouble(shadow.shadowOffset.width, QStringLiteral("offsetWidth"));
         coder.encodeDouble(shadow.shadowOffset.height, QStringLiteral("offsetHeight"));
         coder.encodeDouble(shadow.shadowBlurRadius, QStringLiteral("blurRadius"));
@@ -113,7 +113,7 @@ const bool shadowRegistered = [] {
             coder.encodeValue(QVariant::fromValue(shadow.shadowColor), QStringLiteral("color"));
     };
     coding.decode = [](KeyedUnarchiver &coder) -> QVariant {
-        Shadow shadow;
+        TextShadow shadow;
         shadow.shadowOffset.width = coder.decodeDouble(QStringLiteral("offsetWidth"));
         shadow.shadowOffset.height = coder.decodeDouble(QStringLiteral("offsetHeight"));
         shadow.shadowBlurRadius = coder.decodeDouble(QStringLiteral("blurRadius"));

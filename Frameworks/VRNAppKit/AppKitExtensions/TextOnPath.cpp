@@ -10,8 +10,8 @@
 #include "Text/GlyphOutline.h"
 #include "Text/LayoutManager.h"
 #include "Text/ParagraphStyle.h"
-#include "Text/Shadow.h"
 #include "Text/TextContainer.h"
+#include "Text/TextShadow.h"
 #include "Text/TextStorage.h"
 
 #include <cmath>
@@ -83,8 +83,8 @@ void strokeDecoration(const BezierPath &line, const AttributedString &text, qint
         return;
     context->saveGState();
     const QVariant shadow = text.attribute(ShadowAttributeName, index);
-    if (shadow.canConvert<Shadow>()) {
-        const Shadow value = shadow.value<Shadow>();
+    if (shadow.canConvert<TextShadow>()) {
+        const TextShadow value = shadow.value<TextShadow>();
         context->setShadow(value.shadowOffset, value.shadowBlurRadius,
                            value.shadowColor.isValid() ? value.shadowColor
                                                        : Color::deviceGray(0, 1.0 / 3));

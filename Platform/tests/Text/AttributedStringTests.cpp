@@ -6,8 +6,8 @@
 #include "Text/FontCache.h"
 #include "Text/MutableAttributedString.h"
 #include "Text/ParagraphStyle.h"
-#include "Text/Shadow.h"
 #include "Text/TextAttachment.h"
+#include "Text/TextShadow.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +170,7 @@ TEST(AttributedString, ArchiveRoundTripKeepsRunsAndValues)
     style.tabStops = {TextTab(TextTabType::DecimalTab, 72.5), TextTab(TextTabType::RightTab, 200)};
     style.lineHeightMultiple = 1.2;
     style.baseWritingDirection = WritingDirection::RightToLeft;
-    Shadow shadow;
+    TextShadow shadow;
     shadow.shadowOffset = Size(3, -4);
     shadow.shadowBlurRadius = 5;
     auto attachment = create<TextAttachment>(

@@ -12,7 +12,7 @@
 using platform::Color;
 using platform::Font;
 using platform::ParagraphStyle;
-using platform::Shadow;
+using platform::TextShadow;
 
 const QString VRNFontSubAttributeName = QStringLiteral("Font");
 const QString VRNFontSizeSubAttributeName = QStringLiteral("Size");
@@ -134,9 +134,9 @@ void VRNAttributeRunDescriptor::initWithAttributes(const platform::AttributeDict
     m_layoutManager.reset();
 }
 
-Shadow VRNAttributeRunDescriptor::defaultShadow() const
+TextShadow VRNAttributeRunDescriptor::defaultShadow() const
 {
-    Shadow shadow;
+    TextShadow shadow;
     shadow.shadowBlurRadius = 1.5;
     shadow.shadowOffset = platform::Size(2.0, -2.0);
     return shadow;
@@ -490,12 +490,12 @@ void VRNAttributeRunDescriptor::setStrokeColor(const Color &color)
 
 // Shadows
 
-std::optional<Shadow> VRNAttributeRunDescriptor::shadow() const
+std::optional<TextShadow> VRNAttributeRunDescriptor::shadow() const
 {
     const QVariant stored = value(platform::ShadowAttributeName);
-    if (!stored.canConvert<Shadow>())
+    if (!stored.canConvert<TextShadow>())
         return std::nullopt;
-    return stored.value<Shadow>();
+    return stored.value<TextShadow>();
 }
 
 bool VRNAttributeRunDescriptor::hasShadow() const
@@ -505,7 +505,7 @@ bool VRNAttributeRunDescriptor::hasShadow() const
 
 void VRNAttributeRunDescriptor::setHasShadow(bool hasShadow)
 {
-    const Shadow standard = defaultShadow();
+    const TextShadow standard = defaultShadow();
     edit("hasShadow", platform::ShadowAttributeName, VRNShadowStateSubAttributeName, [&] {
         if (hasShadow)
             m_attributes.insert(platform::ShadowAttributeName, QVariant::fromValue(standard));
@@ -516,13 +516,13 @@ void VRNAttributeRunDescriptor::setHasShadow(bool hasShadow)
 }
 
 void VRNAttributeRunDescriptor::editShadow(const QString &key, const QString &hint,
-                                           const std::function<void(Shadow &)> &change)
+                                           const std::function<void(TextShadow &)> &change)
 {
     // Parts of a shadow that is not there are not set.
     if (!shadow())
         return;
     edit(key, platform::ShadowAttributeName, hint, [&] {
-        Shadow copy = m_attributes.value(platform::ShadowAttributeName).value<Shadow>();
+        TextShadow copy = m_attributes.value(platform::ShadowAttributeName).value<TextShadow>();
         change(copy);
         m_attributes.insert(platform::ShadowAttributeName, QVariant::fromValue(copy));
         return true;
@@ -538,7 +538,7 @@ double VRNAttributeRunDescriptor::shadowXOffset() const
 void VRNAttributeRunDescriptor::setShadowXOffset(double offset)
 {
     editShadow("shadowXOffset", VRNShadowOffsetSubAttributeName,
-               [&](Shadow &s) { s.shadowOffset.width = offset; });
+               [&](TextShadow &s) { s.shadowOffset.width = offset; });
 }
 
 double VRNAttributeRunDescriptor::shadowYOffset() const
@@ -550,7 +550,7 @@ double VRNAttributeRunDescriptor::shadowYOffset() const
 void VRNAttributeRunDescriptor::setShadowYOffset(double offset)
 {
     editShadow("shadowYOffset", VRNShadowOffsetSubAttributeName,
-               [&](Shadow &s) { s.shadowOffset.height = -offset; });
+               [&](TextShadow &s) { s.shadowOffset.height = -offset; });
 }
 
 double VRNAttributeRunDescriptor::shadowBlurRadius() const
@@ -562,7 +562,7 @@ double VRNAttributeRunDescriptor::shadowBlurRadius() const
 void VRNAttributeRunDescriptor::setShadowBlurRadius(double radius)
 {
     editShadow("shadowBlurRadius", VRNShadowBlurRadiusSubAttributeName,
-               [&](Shadow &s) { s.shadowBlurRadius = radius; });
+               [&](TextShadow &s) { s.shadowBlurRadius = radius; });
 }
 
 Color VRNAttributeRunDescriptor::shadowColor() const
@@ -581,7 +581,7 @@ void VRNAttributeRunDescriptor::setShadowColor(const Color &color)
         return;
     }
     editShadow("shadowColor", VRNShadowColorSubAttributeName,
-               [&](Shadow &s) { s.shadowColor = color; });
+               [&](TextShadow &s) { s.shadowColor = color; });
 }
 
 // Superscript, baseline, expansion, obliqueness

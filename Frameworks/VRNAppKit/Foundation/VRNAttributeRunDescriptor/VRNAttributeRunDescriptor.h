@@ -7,7 +7,7 @@
 #include "Text/AttributedString.h"
 #include "Text/Font.h"
 #include "Text/ParagraphStyle.h"
-#include "Text/Shadow.h"
+#include "Text/TextShadow.h"
 
 #include <QList>
 #include <QString>
@@ -76,7 +76,7 @@ class VRNAttributeRunDescriptor : public platform::Object
     // Hooks.
     // Used when the shadow is switched on: blur radius 1.5, offset (2, -2),
     // no colour.
-    virtual platform::Shadow defaultShadow() const;
+    virtual platform::TextShadow defaultShadow() const;
     virtual platform::ParagraphStyle defaultParagraphStyle() const;
     // Called after each change with the platform attribute's name and, for a
     // part of a compound attribute, a hint (empty for none). Does nothing here.
@@ -201,9 +201,9 @@ private:
     QVariant value(const QString &attributeName) const;
     void setColor(const QString &key, const QString &attributeName, const platform::Color &color);
     platform::Color color(const QString &attributeName) const;
-    std::optional<platform::Shadow> shadow() const;
+    std::optional<platform::TextShadow> shadow() const;
     void editShadow(const QString &key, const QString &hint,
-                    const std::function<void(platform::Shadow &)> &change);
+                    const std::function<void(platform::TextShadow &)> &change);
 
     mutable std::recursive_mutex m_mutex;
     platform::AttributeDictionary m_attributes;

@@ -132,7 +132,7 @@ TEST(AttributeRunDescriptor, StrokesAndShadows)
     EXPECT_EQ(d->shadowXOffset(), 2.0);
     EXPECT_EQ(d->shadowBlurRadius(), 1.5);
     d->setShadowYOffset(4);
-    EXPECT_EQ(d->attributeForKey(ShadowAttributeName).value<Shadow>().shadowOffset.height, -4);
+    EXPECT_EQ(d->attributeForKey(ShadowAttributeName).value<TextShadow>().shadowOffset.height, -4);
     d->setShadowColor(Color::deviceRGB(0, 0, 1));
     EXPECT_EQ(d->shadowColor(), Color::deviceRGB(0, 0, 1));
     d->setShadowColor(Color());

@@ -4,7 +4,7 @@
 
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Foundation/KeyedUnarchiver.h"
-#include "Text/Shadow.h"
+#include "Text/TextShadow.h"
 
 bool KPLShadow::initWithCoder(platform::KeyedUnarchiver &coder)
 {
@@ -19,8 +19,8 @@ bool KPLShadow::initWithCoder(platform::KeyedUnarchiver &coder)
     if (const platform::ObjectPtr color = linkedObjectForKey(KPLShadowLinkColor))
         fill->setValueForKey(platform::toVariant(color), QStringLiteral("color"));
     const QVariant shadow = coder.decodeValue(QStringLiteral("shadowObject"));
-    if (shadow.canConvert<platform::Shadow>()) {
-        const platform::Shadow value = shadow.value<platform::Shadow>();
+    if (shadow.canConvert<platform::TextShadow>()) {
+        const platform::TextShadow value = shadow.value<platform::TextShadow>();
         fill->setValueForKey(value.shadowBlurRadius, QStringLiteral("blurRadius"));
         fill->setValueForKey(value.shadowOffset.width, QStringLiteral("shadowOffsetX"));
         fill->setValueForKey(value.shadowOffset.height, QStringLiteral("shadowOffsetY"));

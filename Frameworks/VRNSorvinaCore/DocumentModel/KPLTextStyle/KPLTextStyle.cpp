@@ -15,8 +15,8 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
-#include "Text/Shadow.h"
 #include "Text/TextAttributes.h"
+#include "Text/TextShadow.h"
 
 #include <cmath>
 
@@ -588,7 +588,7 @@ void KPLTextStyle::writeShadowAttribute()
     const KPLShadow *shadow = linkedShadow();
     if (!shadow)
         return;
-    platform::Shadow value;
+    platform::TextShadow value;
     value.shadowOffset = {shadow->shadowOffsetX(), shadow->shadowOffsetY()};
     value.shadowBlurRadius = shadow->blurRadius();
     if (const KPLColorPtr color = shadow->color())

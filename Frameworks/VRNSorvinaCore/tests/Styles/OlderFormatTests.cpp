@@ -7,7 +7,7 @@
 
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Foundation/KeyedArchiver.h"
-#include "Text/Shadow.h"
+#include "Text/TextShadow.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ TEST(OlderFormat, LineStylesAndShadowsGetTheirDrawingStyles)
     shadow->color = red;
     shadow->colorLink = QStringLiteral("Color");
     shadow->values = [](platform::KeyedArchiver &coder) {
-        platform::Shadow value;
+        platform::TextShadow value;
         value.shadowOffset = {3, -4};
         value.shadowBlurRadius = 5;
         coder.encodeValue(QVariant::fromValue(value), QStringLiteral("shadowObject"));

@@ -14,8 +14,8 @@
 #include "Categories/ObjectCopying.h"
 
 #include "Runtime/Exception.h"
-#include "Text/Shadow.h"
 #include "Text/TextAttributes.h"
+#include "Text/TextShadow.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ TEST(TextStyle, DecorationsWriteTheirColoursOnlyWhileOn)
     style->setHasShadow(true);
     EXPECT_TRUE(style->textAttributes()
                     .value(platform::ShadowAttributeName)
-                    .canConvert<platform::Shadow>());
+                    .canConvert<platform::TextShadow>());
     style->setHasShadow(false);
     EXPECT_FALSE(style->textAttributes().contains(platform::ShadowAttributeName));
     EXPECT_NE(style->shadowStyle(), nullptr) << "the link stays";
@@ -187,7 +187,7 @@ TEST(TextStyle, ShadowValuesGoThroughTheLinkedShadowStyle)
     EXPECT_EQ(style->shadowBlurRadius(), 3);
     EXPECT_EQ(style->shadowColor(), red);
     const auto written =
-        style->styleAttributeForName(platform::ShadowAttributeName).value<platform::Shadow>();
+        style->styleAttributeForName(platform::ShadowAttributeName).value<platform::TextShadow>();
     EXPECT_EQ(written.shadowOffset, platform::Size(4, -6));
     EXPECT_EQ(written.shadowBlurRadius, 3);
     EXPECT_EQ(written.shadowColor, red->colorValue().drawingColor());

@@ -9,13 +9,13 @@ namespace platform {
 
 // The shadow that text casts: offset in points (y up), blur radius in points,
 // and colour (an invalid colour means black at one third opacity). A value.
-struct Shadow
+struct TextShadow
 {
     Size shadowOffset;
     double shadowBlurRadius = 0;
     Color shadowColor;
 
-    friend bool operator==(const Shadow &a, const Shadow &b)
+    friend bool operator==(const TextShadow &a, const TextShadow &b)
     {
         return a.shadowOffset.width == b.shadowOffset.width &&
                a.shadowOffset.height == b.shadowOffset.height &&
@@ -25,4 +25,4 @@ struct Shadow
 
 } // namespace platform
 
-Q_DECLARE_METATYPE(platform::Shadow)
+Q_DECLARE_METATYPE(platform::TextShadow)
