@@ -18,8 +18,8 @@
 
 PLATFORM_DEFINE_CLASS(KPLTableFrameTypeHandler, [](platform::Class &c) {
     c.setVersion(1);
-    c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(
-        KPLObjectTypeHandlerClassSide{QStringLiteral("KPLTableContentType"), &KPLContentType::staticClass()}));
+    c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(KPLObjectTypeHandlerClassSide{
+        QStringLiteral("KPLTableContentType"), &KPLContentType::staticClass()}));
 })
 
 const QString KPLTableRowCountAttribute = QStringLiteral("TabH:rowCount");
@@ -145,19 +145,19 @@ void KPLTableFrameTypeHandler::initTableContentRepresentation(
 
 // ---- Pipes
 
-unsigned KPLTableFrameTypeHandler::flowStateOfPipeableContentRepresentationView(
-    KPXAbstractView *view)
+unsigned
+KPLTableFrameTypeHandler::flowStateOfPipeableContentRepresentationView(KPXAbstractView *view)
 {
     const KPLContentRepresentation *representation = tableRepresentationOfView(view);
     const platform::Rect r =
         representation ? cellRectOfContentRepresentation(*representation) : platform::Rect{};
     const double notFound = double(platform::Range::NotFound);
-    if (r.size.width == 0 || r.size.height == 0 || r.origin.x == notFound ||
-        r.origin.y == notFound)
+    if (r.size.width == 0 || r.size.height == 0 || r.origin.x == notFound || r.origin.y == notFound)
         return KPLContentFlowStateEmpty;
     const auto pipe = representation->contentPipe();
-    if (pipe && pipe->indexOfPipedContentRepresentation(representation) ==
-                    pipe->countOfPipedContentRepresentations() - 1 &&
+    if (pipe &&
+        pipe->indexOfPipedContentRepresentation(representation) ==
+            pipe->countOfPipedContentRepresentations() - 1 &&
         cellRectOfContentPipe(*pipe).size.height > r.origin.y + r.size.height)
         return KPLContentFlowStateOverflow;
     return KPLContentFlowStateShowsContent;
@@ -209,8 +209,9 @@ void KPLTableFrameTypeHandler::setSelectedRectArray(const std::shared_ptr<VRNRec
                                                     KPLContentRepresentationViewSharing *sharing)
 {
     if (sharing)
-        sharing->setAttribute(KPLTableSelectedRectsAttribute,
-                              platform::toVariant(rects ? rects : VRNRectArray::integerRectArray()));
+        sharing->setAttribute(
+            KPLTableSelectedRectsAttribute,
+            platform::toVariant(rects ? rects : VRNRectArray::integerRectArray()));
 }
 
 platform::Rect
@@ -280,9 +281,10 @@ KPLTableFrameTypeHandler::indexOfSelectedRectAtPoint(const platform::Point &poin
     return rects ? rects->indexOfRectAtPoint(point) : platform::Range::NotFound;
 }
 
-platform::Point KPLTableFrameTypeHandler::pointForMouseLocation(
-    const platform::Point &location, KPLContentRepresentationViewSharing *,
-    KPLContentRepresentationView *view)
+platform::Point
+KPLTableFrameTypeHandler::pointForMouseLocation(const platform::Point &location,
+                                                KPLContentRepresentationViewSharing *,
+                                                KPLContentRepresentationView *view)
 {
     if (!view)
         return {};
@@ -327,8 +329,7 @@ void KPLTableFrameTypeHandler::extendRowSelectionToIndex(
     const auto rects = selectedRectArrayOfSharing(sharing);
     if (!rects || rects->count() != 1)
         return;
-    rects->extendRectAtIndexToPoint(
-        0, {wholeTableOfSharing(sharing).size.width - 1, double(row)});
+    rects->extendRectAtIndexToPoint(0, {wholeTableOfSharing(sharing).size.width - 1, double(row)});
 }
 
 void KPLTableFrameTypeHandler::selectColumn(qint64 column,
@@ -354,8 +355,8 @@ void KPLTableFrameTypeHandler::extendColumnSelectionToIndex(
     const auto rects = selectedRectArrayOfSharing(sharing);
     if (!rects || rects->count() != 1)
         return;
-    rects->extendRectAtIndexToPoint(
-        0, {double(column), wholeTableOfSharing(sharing).size.height - 1});
+    rects->extendRectAtIndexToPoint(0,
+                                    {double(column), wholeTableOfSharing(sharing).size.height - 1});
 }
 
 platform::Rect KPLTableFrameTypeHandler::cooRectForSelectedRect(const platform::Rect &indexRect,
@@ -372,8 +373,8 @@ platform::Rect KPLTableFrameTypeHandler::cooRectForSelectedRect(const platform::
     const platform::Rect first = rectOfCell(y, x);
     if (indexRect.size.width < 2 && indexRect.size.height < 2)
         return first;
-    return first.united(rectOfCell(y + qint64(indexRect.size.height) - 1,
-                                   x + qint64(indexRect.size.width) - 1));
+    return first.united(
+        rectOfCell(y + qint64(indexRect.size.height) - 1, x + qint64(indexRect.size.width) - 1));
 }
 
 // ---- Other operations

@@ -15,9 +15,9 @@ extern const QString KPLTableRowCountAttribute;    // "TabH:rowCount", on the co
 extern const QString KPLTableColumnCountAttribute; // "TabH:colCount", on the content
 // On each table representation (the part of the table it shows) and on the
 // pipe (the whole table): an index rectangle as a rectangle string.
-extern const QString KPLTableCellRectAttribute;    // "TabH:cellRect"
-extern const QString KPLTableFlagsAttribute;       // "TabH:flags", on each representation
-extern const QString KPLTableLayoutHolesAttribute; // "TabH:layoutHoles", on the pipe
+extern const QString KPLTableCellRectAttribute;      // "TabH:cellRect"
+extern const QString KPLTableFlagsAttribute;         // "TabH:flags", on each representation
+extern const QString KPLTableLayoutHolesAttribute;   // "TabH:layoutHoles", on the pipe
 extern const QString KPLTableSelectedRectsAttribute; // "TabH:selRects", on the view sharing
 
 // The content type handler of tables whose rows and columns may run through
@@ -59,10 +59,7 @@ class KPLTableFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
     void hasBeenAddedToObject(KPLObject *object) override;
     void initContent(KPLContent &content);
     bool isContentValid(KPLContent *) override { return true; }
-    bool allowsEditingOfContentRepresentation(KPLContentRepresentation *) override
-    {
-        return false;
-    }
+    bool allowsEditingOfContentRepresentation(KPLContentRepresentation *) override { return false; }
     void processEditingOfSuperRepresentation(KPLRepresentation *,
                                              KPLContentRepresentation *) override
     {
@@ -119,7 +116,8 @@ class KPLTableFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
     }
 
     // ---- Selection of cells (index rectangles of the whole table)
-    std::shared_ptr<VRNRectArray> selectedRectArrayOfSharing(KPLContentRepresentationViewSharing *s);
+    std::shared_ptr<VRNRectArray>
+    selectedRectArrayOfSharing(KPLContentRepresentationViewSharing *s);
     // Null stores a new empty array.
     void setSelectedRectArray(const std::shared_ptr<VRNRectArray> &rects,
                               KPLContentRepresentationViewSharing *sharing);
@@ -161,7 +159,8 @@ class KPLTableFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
     // The rectangles that meet the frame's index rectangle, cut to it and
     // made relative to its origin.
     std::shared_ptr<VRNRectArray>
-    makeCellRectArray(const VRNRectArray &rects, const KPLRepresentation &tableRepresentation) const;
+    makeCellRectArray(const VRNRectArray &rects,
+                      const KPLRepresentation &tableRepresentation) const;
     // One column at the index in every frame of every pipe of the content;
     // the frames from the first one changed become layout holes.
     void insertNumberOfColumns(quint64 count, double columnWidth, qint64 columnIndex,

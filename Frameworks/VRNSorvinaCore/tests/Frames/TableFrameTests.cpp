@@ -36,7 +36,8 @@ struct TableChain
         handler = dynamic_cast<KPLTableFrameTypeHandler *>(content->contentTypeHandler());
         for (qsizetype i = 0; i < frames; ++i) {
             auto shape = KPLShapeRepresentation::shapeRepresentationOfShape(
-                KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-50, -30, 100, 60})));
+                KPLVectorShape::shapeWithBezierPath(
+                    platform::BezierPath::withRect({-50, -30, 100, 60})));
             auto member = KPLContentRepresentation::contentRepresentationOfContent(
                 i == 0 ? content : KPLContent::contentOfContentType(type), shape.get());
             shape->setContentRepresentation(member);
@@ -183,7 +184,8 @@ TEST(TableFrames, RectanglesRelativeToEachFrame)
     EXPECT_TRUE(chain.handler->makeCellRectArray(*rects, *chain.member(0))->rects().isEmpty());
 
     rects->addRect({0, 1, 1, 2}); // spans both frames
-    const auto descriptor = VRNTableCellRectDescriptor::descriptorWithCellRectArray(*rects, chain.pipe);
+    const auto descriptor =
+        VRNTableCellRectDescriptor::descriptorWithCellRectArray(*rects, chain.pipe);
     EXPECT_EQ(descriptor->contentPipe(), chain.pipe);
     EXPECT_EQ(descriptor->typeHandler().get(), chain.handler);
     const auto perFrame = descriptor->coreTableCellRectDescriptors();
@@ -232,8 +234,8 @@ TEST(TableFrames, CellsUnderThePointerAndTheGridDrawn)
               (platform::Point{1, 1}));
     // Two cells wide: from the first cell to the last.
     const Rect both = chain.handler->cooRectForSelectedRect({0, 1, 2, 1}, view.get());
-    EXPECT_EQ(both, chain.handler->cooRectForSelectedRect({0, 1, 1, 1}, view.get())
-                        .united(lowerRight));
+    EXPECT_EQ(both,
+              chain.handler->cooRectForSelectedRect({0, 1, 1, 1}, view.get()).united(lowerRight));
 
     // The grid as help lines: rows' top edges and the cells' left edges.
     QImage image(int(table.width()) + 20, int(table.height()) + 20,
