@@ -22,47 +22,14 @@
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
-#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainProtocol.h"
-#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+
+#include "BenchmarkDocumentDomain.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class WrapBenchmarkDomain : public platform::Object, public VRNDocumentDomainProtocol
-{
-    PLATFORM_OBJECT(WrapBenchmarkDomain, platform::Object)
-
-public:
-    QString docDomainIdentifier() const override
-    {
-        return QStringLiteral("org.vrn.Sorvina.WrapRegistryBenchmark");
-    }
-    QString docDomainName() const override { return QStringLiteral("Benchmark"); }
-    QIcon docDomainIcon() const override { return {}; }
-    std::shared_ptr<KPLDoc> defaultDocument(platform::Error *) override { return nullptr; }
-    std::shared_ptr<platform::Document> makeUntitledDocumentOfType(const QString &,
-                                                                   platform::Error *) override
-    {
-        return nullptr;
-    }
-    bool prepareDocument(KPLDoc &, platform::Error *) override { return true; }
-    quint64 docDomainConstrainNumberOfPages(quint64 requested, KPLDoc &, platform::Error *) override
-    {
-        return requested;
-    }
-    double objectImagePrintOutputScaleFactor() const override { return 1; }
-    platform::ObjectPtr createDocumentViewForPrintingDocument(KPLDoc &,
-                                                              const platform::PrintInfo &) override
-    {
-        return nullptr;
-    }
-};
-
-PLATFORM_DEFINE_CLASS(WrapBenchmarkDomain, [](platform::Class &) {})
 
 // Text that flows: counts the layouts it is asked for.
 class CountingTextHandler : public KPLContentTypeHandler, public KPLFlowableContentTypeProtocol
@@ -116,12 +83,11 @@ const Book &book()
 {
     static const Book made = [] {
         Book book;
-        auto domain = platform::create<WrapBenchmarkDomain>();
-        VRNDocumentDomainServer::sharedDocumentDomainServer().setDefaultDomain(domain);
+        const auto domain = BenchmarkDocumentDomain::installed(
+            QStringLiteral("org.vrn.Sorvina.WrapRegistryBenchmark"));
         book.model = KPLDoc::createForDocumentDomain(
             domain->docDomainIdentifier(), 500, KPLPageFormat::pageFormatWithStandardFormat(4),
-            {{KPLDoublePageAttributeName, true}, {KPLRightFirstPageAttributeName, false}},
-            nullptr);
+            {{KPLDoublePageAttributeName, true}, {KPLRightFirstPageAttributeName, false}}, nullptr);
         const auto type = std::static_pointer_cast<KPLContentType>(
             KPLObjectTypeHandler::createType(CountingTextHandler::staticClass()));
         book.model->contentTypeRegistry()->registerContentType(type);
@@ -160,8 +126,8 @@ void BM_MoveFrameWithoutNeighbour(benchmark::State &state)
         registry->updateContentFlow();
         step = -step;
     }
-    state.counters["layouts"] =
-        benchmark::Counter(double(CountingTextHandler::layouts), benchmark::Counter::kAvgIterations);
+    state.counters["layouts"] = benchmark::Counter(double(CountingTextHandler::layouts),
+                                                   benchmark::Counter::kAvgIterations);
     state.counters["frames"] = double(b.texts.size() + b.pictures.size());
 }
 BENCHMARK(BM_MoveFrameWithoutNeighbour)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
@@ -184,8 +150,8 @@ void BM_ResizeTextFrame(benchmark::State &state)
     qint64 pending = 0;
     for (const auto &spread : b.spreads)
         pending += spread->contentFlowRegistry()->needsContentFlowUpdate() ? 1 : 0;
-    state.counters["layouts"] =
-        benchmark::Counter(double(CountingTextHandler::layouts), benchmark::Counter::kAvgIterations);
+    state.counters["layouts"] = benchmark::Counter(double(CountingTextHandler::layouts),
+                                                   benchmark::Counter::kAvgIterations);
     state.counters["otherSpreadsPending"] = double(pending);
 }
 BENCHMARK(BM_ResizeTextFrame)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
