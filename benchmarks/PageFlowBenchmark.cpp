@@ -3,11 +3,11 @@
 // Compare the 2,000-page figure with the 500-page one: it must stay within
 // 4.2 times (linear, not quadratic, in the page count).
 
+#include "DocumentTestSupport.h"
+
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
-
-#include "BenchmarkDocumentDomain.h"
 
 #include <QApplication>
 
@@ -17,13 +17,10 @@ namespace {
 
 KPLDocPtr benchmarkModel()
 {
-    static const KPLDocPtr model = [] {
-        const auto domain =
-            BenchmarkDocumentDomain::installed(QStringLiteral("org.vrn.Sorvina.PageFlowBenchmark"));
-        return KPLDoc::createForDocumentDomain(
-            domain->docDomainIdentifier(), 1, KPLPageFormat::pageFormatWithStandardFormat(4),
-            {{KPLDoublePageAttributeName, true}, {KPLRightFirstPageAttributeName, true}}, nullptr);
-    }();
+    static coretests::TestDomainScope scope;
+    static const KPLDocPtr model = KPLDoc::createForDocumentDomain(
+        scope.domain()->docDomainIdentifier(), 1, KPLPageFormat::pageFormatWithStandardFormat(4),
+        {{KPLDoublePageAttributeName, true}, {KPLRightFirstPageAttributeName, true}}, nullptr);
     return model;
 }
 

@@ -23,7 +23,7 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
-#include "BenchmarkDocumentDomain.h"
+#include "DocumentTestSupport.h"
 
 #include <QApplication>
 
@@ -83,10 +83,10 @@ const Book &book()
 {
     static const Book made = [] {
         Book book;
-        const auto domain = BenchmarkDocumentDomain::installed(
-            QStringLiteral("org.vrn.Sorvina.WrapRegistryBenchmark"));
+        static coretests::TestDomainScope scope;
         book.model = KPLDoc::createForDocumentDomain(
-            domain->docDomainIdentifier(), 500, KPLPageFormat::pageFormatWithStandardFormat(4),
+            scope.domain()->docDomainIdentifier(), 500,
+            KPLPageFormat::pageFormatWithStandardFormat(4),
             {{KPLDoublePageAttributeName, true}, {KPLRightFirstPageAttributeName, false}}, nullptr);
         const auto type = std::static_pointer_cast<KPLContentType>(
             KPLObjectTypeHandler::createType(CountingTextHandler::staticClass()));
