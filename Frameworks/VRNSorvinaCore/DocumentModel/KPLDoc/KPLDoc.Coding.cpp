@@ -85,8 +85,7 @@ QStringList stringsOf(const QVariantList &list)
 
 void KPLDoc::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
-    PLATFORM_ASSERT(coder.allowsKeyedCoding(),
-                    QStringLiteral("[coder allowsKeyedCoding] == YES"));
+    PLATFORM_ASSERT(coder.allowsKeyedCoding(), QStringLiteral("[coder allowsKeyedCoding] == YES"));
     Super::encodeWithCoder(coder);
     // The words the user told the spell checker to ignore in this document
     // (the document's list: the spell checker keeps it up to date).
@@ -102,8 +101,7 @@ void KPLDoc::encodeWithCoder(platform::KeyedArchiver &coder) const
 
 bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
 {
-    PLATFORM_ASSERT(coder.allowsKeyedCoding(),
-                    QStringLiteral("[coder allowsKeyedCoding] == YES"));
+    PLATFORM_ASSERT(coder.allowsKeyedCoding(), QStringLiteral("[coder allowsKeyedCoding] == YES"));
     if (!Super::initWithCoder(coder))
         return false;
     m_ignoredWords = stringsOf(coder.decodeArray(IgnoredWordsKey));

@@ -18,7 +18,8 @@ const QString MergeErrorDomain = QStringLiteral("KPLDocMergeErrorDomain");
 void fail(platform::Error *error, const QString &description)
 {
     if (error)
-        *error = platform::Error(MergeErrorDomain, 1, {{platform::LocalizedDescriptionKey, description}});
+        *error = platform::Error(MergeErrorDomain, 1,
+                                 {{platform::LocalizedDescriptionKey, description}});
 }
 
 bool mergeTree(KPLDoc &model, const platform::ObjectPtr &object,

@@ -96,8 +96,11 @@ TEST(ModelRootArchive, AModelReadsBackToTheSameArchiveAndPlistlibFindsTheRoot)
     EXPECT_NE(read->documentTag(), model->documentTag());
     const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(read->layoutPageManager());
     ASSERT_EQ(layout->pageContainerRepresentations().size(), 3);
-    EXPECT_EQ(layout->pageContainerRepresentations().first()->pageContainer()
-                  ->helplineShapeRepresentations().size(),
+    EXPECT_EQ(layout->pageContainerRepresentations()
+                  .first()
+                  ->pageContainer()
+                  ->helplineShapeRepresentations()
+                  .size(),
               1);
     // Once read, the model archives to the same bytes again and again.
     const QByteArray once = VRNKeyedArchiver::archivedDataWithRootObject(read, document);
@@ -110,8 +113,9 @@ TEST(ModelRootArchive, AModelReadsBackToTheSameArchiveAndPlistlibFindsTheRoot)
     const QString path = testsupport::saveTemporary(data, QStringLiteral("model.archive"));
     QString err;
     EXPECT_EQ(testsupport::plistlibEval(
-                  path, QStringLiteral("(','.join(sorted(plist['$top'].keys())), classname(root), "
-                                       "root['version'], ','.join(deref(root['_ignoredWords'])))"),
+                  path,
+                  QStringLiteral("(','.join(sorted(plist['$top'].keys())), classname(root), "
+                                 "root['version'], ','.join(deref(root['_ignoredWords'])))"),
                   &err),
               QStringLiteral("root KPLDoc 2 Sorvina,kerning"))
         << err.toStdString();
@@ -223,11 +227,12 @@ TEST(ModelRootMerge, MatchingStylesAreReplacedAndNewOnesAddedInOneUndoStep)
     // A new style is added by one undoable step.
     auto other = platform::create<KPLShapeRepresentation>();
     other->initWithBounds({0, 0, 50, 50}, nullptr, model);
-    auto fresh = std::dynamic_pointer_cast<KPLFillStyle>(QORFoundation::copyWithCopySpec(listed, 3));
+    auto fresh =
+        std::dynamic_pointer_cast<KPLFillStyle>(QORFoundation::copyWithCopySpec(listed, 3));
     fresh->setStyleType(1);
     fresh->setName(QStringLiteral("Sea green"));
-    fresh->setColor(KPLColor::createColorWithNSColor(platform::Color::deviceRGB(0.1, 0.6, 0.4),
-                                                     model));
+    fresh->setColor(
+        KPLColor::createColorWithNSColor(platform::Color::deviceRGB(0.1, 0.6, 0.4), model));
     other->setFillStyle(fresh);
     ASSERT_TRUE(TestDomainScope::step(document, [&](platform::Error *e) {
         return KPLDocUndoables::mergeObject(*model, other, e);
@@ -277,11 +282,12 @@ TEST(ModelRootMerge, TheDirectMergeReplacesAndAddsWithoutUndo)
     pasted->setFillStyle(same);
     auto other = platform::create<KPLShapeRepresentation>();
     other->initWithBounds({0, 0, 50, 50}, nullptr, model);
-    auto fresh = std::dynamic_pointer_cast<KPLFillStyle>(QORFoundation::copyWithCopySpec(listed, 3));
+    auto fresh =
+        std::dynamic_pointer_cast<KPLFillStyle>(QORFoundation::copyWithCopySpec(listed, 3));
     fresh->setStyleType(1);
     fresh->setName(QStringLiteral("Dune"));
-    fresh->setColor(KPLColor::createColorWithNSColor(platform::Color::deviceRGB(0.8, 0.7, 0.3),
-                                                     model));
+    fresh->setColor(
+        KPLColor::createColorWithNSColor(platform::Color::deviceRGB(0.8, 0.7, 0.3), model));
     other->setFillStyle(fresh);
     auto group = KPLContent::contentWithBounds({0, 0, 100, 100});
     group->addSubRepresentation(pasted);
