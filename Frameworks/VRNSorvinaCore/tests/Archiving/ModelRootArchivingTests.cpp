@@ -96,12 +96,14 @@ TEST(ModelRootArchive, AModelReadsBackToTheSameArchiveAndPlistlibFindsTheRoot)
     EXPECT_NE(read->documentTag(), model->documentTag());
     const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(read->layoutPageManager());
     ASSERT_EQ(layout->pageContainerRepresentations().size(), 3);
-    EXPECT_EQ(layout->pageContainerRepresentations()
-                  .first()
-                  ->pageContainer()
-                  ->helplineShapeRepresentations()
-                  .size(),
-              1);
+    const auto guides = layout->pageContainerRepresentations()
+                            .first()
+                            ->pageContainer()
+                            ->helplineShapeRepresentations();
+    ASSERT_EQ(guides.size(), 1);
+    // A guide is a line and stays one.
+    EXPECT_EQ(guides.first()->pathBounds(), platform::Rect(-100, 0, 200, 0));
+    EXPECT_EQ(guides.first()->transformPoint({0, 0}), platform::Point(0, 40));
     // Once read, the model archives to the same bytes again and again.
     const QByteArray once = VRNKeyedArchiver::archivedDataWithRootObject(read, document);
     const auto twice = readBack(once, document);

@@ -34,7 +34,8 @@ TEST(PageCutAndLayers, UndoingAPageCutAndALayerChangeGivesTheModelBack)
     for (const bool deleteLayer : {false, true}) {
         CommandFixture fixture(6);
         const auto model = fixture.document->model();
-        const auto pages = std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+        const auto pages =
+            std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
         ASSERT_TRUE(fixture.process<VRNNewDocumentLayerCmd>([&](auto &c, auto *e) {
             return c.prepareWithDocumentModel(model, QStringLiteral("Text"), e);
         }));
