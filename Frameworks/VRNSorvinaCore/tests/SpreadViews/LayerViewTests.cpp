@@ -77,8 +77,8 @@ TEST(SpreadLayerViews, ABlendedLayerDrawsAsOneGroupAndAProtectedOneIsNotHit)
     EXPECT_EQ(layerView->hitableSubviews().size(), 2);
     layer->setProtected(true);
     EXPECT_TRUE(layerView->hitableSubviews().isEmpty());
-    EXPECT_EQ(scene.view->subviewsInFocus(), QList<KPXAbstractViewPtr>{
-                                                 scene.view->documentLayerViewForLayerIndex(0)});
+    EXPECT_EQ(scene.view->subviewsInFocus(),
+              QList<KPXAbstractViewPtr>{scene.view->documentLayerViewForLayerIndex(0)});
 }
 
 TEST(SpreadLayerViews, ANewLayerViewGoesAfterThePageAndGuideLayerViews)
