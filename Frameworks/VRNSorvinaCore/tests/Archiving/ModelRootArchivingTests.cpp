@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace coretests;
 
 namespace {
@@ -76,6 +78,26 @@ std::shared_ptr<KPLFillStyle> listedFillStyle(const std::shared_ptr<KPLDoc> &mod
     style->setStyleType(1);
     model->fillStyleManager()->addStyle(style);
     return style;
+}
+
+// A pasted shape whose fill style is a managed copy of the style; with a
+// name and colour given, the copy is another style.
+KPLShapeRepresentationPtr pastedShape(const std::shared_ptr<KPLDoc> &model,
+                                      const std::shared_ptr<KPLFillStyle> &style,
+                                      const QString &name = {},
+                                      std::optional<platform::Color> color = std::nullopt)
+{
+    auto shape = platform::create<KPLShapeRepresentation>();
+    shape->initWithBounds({0, 0, 50, 50}, nullptr, model);
+    auto copy = std::dynamic_pointer_cast<KPLFillStyle>(QORFoundation::copyWithCopySpec(style, 3));
+    // Pasted styles keep their managed state (they come from an archive).
+    copy->setStyleType(1);
+    if (!name.isEmpty())
+        copy->setName(name);
+    if (color)
+        copy->setColor(KPLColor::createColorWithNSColor(*color, model));
+    shape->setFillStyle(copy);
+    return shape;
 }
 
 } // namespace
@@ -211,13 +233,8 @@ TEST(ModelRootMerge, MatchingStylesAreReplacedAndNewOnesAddedInOneUndoStep)
     const qint64 before = fills->countOfStyles();
 
     // A pasted shape whose fill style equals one of the document's.
-    auto pasted = platform::create<KPLShapeRepresentation>();
-    pasted->initWithBounds({0, 0, 50, 50}, nullptr, model);
-    auto same = std::dynamic_pointer_cast<KPLFillStyle>(QORFoundation::copyWithCopySpec(listed, 3));
-    ASSERT_TRUE(same && same != listed);
-    // Pasted styles keep their managed state (they come from an archive).
-    same->setStyleType(1);
-    pasted->setFillStyle(same);
+    const auto pasted = pastedShape(model, listed);
+    ASSERT_NE(pasted->fillStyle(), listed);
     ASSERT_TRUE(TestDomainScope::step(document, [&](platform::Error *e) {
         return KPLDocUndoables::mergeObject(*model, pasted, e);
     }));
@@ -227,15 +244,9 @@ TEST(ModelRootMerge, MatchingStylesAreReplacedAndNewOnesAddedInOneUndoStep)
     EXPECT_EQ(KPLDocUndoables::mergeStyle(*model, listed, nullptr), listed);
 
     // A new style is added by one undoable step.
-    auto other = platform::create<KPLShapeRepresentation>();
-    other->initWithBounds({0, 0, 50, 50}, nullptr, model);
-    auto fresh =
-        std::dynamic_pointer_cast<KPLFillStyle>(QORFoundation::copyWithCopySpec(listed, 3));
-    fresh->setStyleType(1);
-    fresh->setName(QStringLiteral("Sea green"));
-    fresh->setColor(
-        KPLColor::createColorWithNSColor(platform::Color::deviceRGB(0.1, 0.6, 0.4), model));
-    other->setFillStyle(fresh);
+    const auto other = pastedShape(model, listed, QStringLiteral("Sea green"),
+                                   platform::Color::deviceRGB(0.1, 0.6, 0.4));
+    const auto fresh = other->fillStyle();
     ASSERT_TRUE(TestDomainScope::step(document, [&](platform::Error *e) {
         return KPLDocUndoables::mergeObject(*model, other, e);
     }));
@@ -277,20 +288,9 @@ TEST(ModelRootMerge, TheDirectMergeReplacesAndAddsWithoutUndo)
     const auto fills = model->fillStyleManager();
     const auto listed = listedFillStyle(model);
     const qint64 before = fills->countOfStyles();
-    auto pasted = platform::create<KPLShapeRepresentation>();
-    pasted->initWithBounds({0, 0, 50, 50}, nullptr, model);
-    auto same = std::dynamic_pointer_cast<KPLFillStyle>(QORFoundation::copyWithCopySpec(listed, 3));
-    same->setStyleType(1);
-    pasted->setFillStyle(same);
-    auto other = platform::create<KPLShapeRepresentation>();
-    other->initWithBounds({0, 0, 50, 50}, nullptr, model);
-    auto fresh =
-        std::dynamic_pointer_cast<KPLFillStyle>(QORFoundation::copyWithCopySpec(listed, 3));
-    fresh->setStyleType(1);
-    fresh->setName(QStringLiteral("Dune"));
-    fresh->setColor(
-        KPLColor::createColorWithNSColor(platform::Color::deviceRGB(0.8, 0.7, 0.3), model));
-    other->setFillStyle(fresh);
+    const auto pasted = pastedShape(model, listed);
+    const auto other = pastedShape(model, listed, QStringLiteral("Dune"),
+                                   platform::Color::deviceRGB(0.8, 0.7, 0.3));
     auto group = KPLContent::contentWithBounds({0, 0, 100, 100});
     group->addSubRepresentation(pasted);
     group->addSubRepresentation(other);
