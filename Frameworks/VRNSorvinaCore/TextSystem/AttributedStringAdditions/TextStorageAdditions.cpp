@@ -42,8 +42,8 @@ platform::MutableAttributedStringPtr
 attributedStringWithHandledAttachment(const VRNTextAttachmentPtr &attachment)
 {
     return platform::create<platform::MutableAttributedString>(
-        VRNAttachmentCharString,
-        platform::AttributeDictionary{{VRNAttachmentAttributeName, platform::toVariant(attachment)}});
+        VRNAttachmentCharString, platform::AttributeDictionary{{VRNAttachmentAttributeName,
+                                                                platform::toVariant(attachment)}});
 }
 
 bool hasAttachmentCharacterAtIndex(const platform::AttributedString &text, qint64 index)
@@ -91,8 +91,7 @@ qint64 previousAttachmentCharacter(const platform::AttributedString &text, qint6
 {
     if (index <= 0)
         return NotFound;
-    const qint64 found =
-        text.string().lastIndexOf(QChar(platform::AttachmentCharacter), index - 1);
+    const qint64 found = text.string().lastIndexOf(QChar(platform::AttachmentCharacter), index - 1);
     return found < 0 ? NotFound : found;
 }
 
@@ -101,8 +100,8 @@ Range rangeForTextFieldAtIndex(const platform::AttributedString &text, qint64 in
     if (index < 0 || index >= text.length())
         return {NotFound, 0};
     if (hasAttachmentCharacterAtIndex(text, index)) {
-        if (auto field =
-                std::dynamic_pointer_cast<VRNTextFieldAttachment>(handledAttachmentAtIndex(text, index)))
+        if (auto field = std::dynamic_pointer_cast<VRNTextFieldAttachment>(
+                handledAttachmentAtIndex(text, index)))
             return {index, field->length()};
     }
     qint64 current = index;
@@ -266,9 +265,8 @@ QList<VRNTextAttachmentPtr> handledAttachmentsInRanges(const platform::Attribute
 {
     QList<VRNTextAttachmentPtr> all = attachmentsOfHandler(text, nullptr, NotFound, ranges);
     if (editablesOnly)
-        all.removeIf([](const VRNTextAttachmentPtr &attachment) {
-            return !attachment->isEditable();
-        });
+        all.removeIf(
+            [](const VRNTextAttachmentPtr &attachment) { return !attachment->isEditable(); });
     return all;
 }
 
@@ -285,20 +283,20 @@ styleRepresentationsInRange(const platform::AttributedString &text, const Range 
     const Range limit = range.intersection(Range(0, text.length()));
     if (limit.length <= 0)
         return result;
-    text.enumerateAttributes(limit, platform::AttributedStringEnumerationLongestEffectiveRangeNotRequired,
-                             [&](const platform::AttributeDictionary &attributes, const Range &,
-                                 bool *) {
-                                 for (const QVariant &value : attributes) {
-                                     if (auto representation = platform::objectFromVariant<
-                                             KPLGenericStyleRepresentation>(value))
-                                         result.append(representation);
-                                 }
-                             });
+    text.enumerateAttributes(
+        limit, platform::AttributedStringEnumerationLongestEffectiveRangeNotRequired,
+        [&](const platform::AttributeDictionary &attributes, const Range &, bool *) {
+            for (const QVariant &value : attributes) {
+                if (auto representation =
+                        platform::objectFromVariant<KPLGenericStyleRepresentation>(value))
+                    result.append(representation);
+            }
+        });
     return result;
 }
 
-void fixUsersOfHandledAttachmentsInRange(const platform::AttributedString &text,
-                                         const Range &range, platform::Object *user)
+void fixUsersOfHandledAttachmentsInRange(const platform::AttributedString &text, const Range &range,
+                                         platform::Object *user)
 {
     for (const VRNTextAttachmentPtr &attachment : handledAttachmentsInRange(text, range, false))
         attachment->setUser(user);
@@ -349,36 +347,32 @@ void fixAsCopyForUser(platform::MutableAttributedString &text, VRNTextStorage *u
         KPLGenericStyleRepresentationPtr replacement; // null: remove the key
     };
     std::vector<Change> changes;
-    text.enumerateAttributes(Range(0, length), 0,
-                             [&](const platform::AttributeDictionary &attributes,
-                                 const Range &run, bool *) {
-                                 for (auto it = attributes.cbegin(); it != attributes.cend();
-                                      ++it) {
-                                     auto representation = platform::objectFromVariant<
-                                         KPLGenericStyleRepresentation>(it.value());
-                                     if (!representation)
-                                         continue;
-                                     const KPLGenericStylePtr style = representation->style();
-                                     if (!style) {
-                                         changes.push_back({run, it.key(), nullptr});
-                                     } else if (representation->user()) {
-                                         auto fresh = std::dynamic_pointer_cast<
-                                             KPLGenericStyleRepresentation>(
-                                             representation->objectClass().createInstance());
-                                         if (!fresh)
-                                             fresh = platform::create<
-                                                 KPLGenericStyleRepresentation>();
-                                         fresh->initWithStyle(style, nullptr);
-                                         if (keepOverrideHints)
-                                             fresh->setOverrideHints(
-                                                 representation->overrideHints());
-                                         fresh->setUser(user);
-                                         changes.push_back({run, it.key(), fresh});
-                                     } else {
-                                         representation->setUser(user);
-                                     }
-                                 }
-                             });
+    text.enumerateAttributes(
+        Range(0, length), 0,
+        [&](const platform::AttributeDictionary &attributes, const Range &run, bool *) {
+            for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+                auto representation =
+                    platform::objectFromVariant<KPLGenericStyleRepresentation>(it.value());
+                if (!representation)
+                    continue;
+                const KPLGenericStylePtr style = representation->style();
+                if (!style) {
+                    changes.push_back({run, it.key(), nullptr});
+                } else if (representation->user()) {
+                    auto fresh = std::dynamic_pointer_cast<KPLGenericStyleRepresentation>(
+                        representation->objectClass().createInstance());
+                    if (!fresh)
+                        fresh = platform::create<KPLGenericStyleRepresentation>();
+                    fresh->initWithStyle(style, nullptr);
+                    if (keepOverrideHints)
+                        fresh->setOverrideHints(representation->overrideHints());
+                    fresh->setUser(user);
+                    changes.push_back({run, it.key(), fresh});
+                } else {
+                    representation->setUser(user);
+                }
+            }
+        });
     for (const Change &change : changes) {
         if (change.replacement)
             text.addAttribute(change.key, platform::toVariant(change.replacement), change.range);
@@ -387,12 +381,12 @@ void fixAsCopyForUser(platform::MutableAttributedString &text, VRNTextStorage *u
     }
     // Attachments: each becomes a copy of itself for the new user.
     std::vector<std::pair<qint64, VRNTextAttachmentPtr>> attachments;
-    enumerateTextAttachmentsInRange(text, Range(0, length), 0,
-                                    [&](const VRNTextAttachmentPtr &attachment,
-                                        const Range &piece, bool *) {
-                                        for (qint64 i = piece.location; i < piece.max(); ++i)
-                                            attachments.emplace_back(i, attachment);
-                                    });
+    enumerateTextAttachmentsInRange(
+        text, Range(0, length), 0,
+        [&](const VRNTextAttachmentPtr &attachment, const Range &piece, bool *) {
+            for (qint64 i = piece.location; i < piece.max(); ++i)
+                attachments.emplace_back(i, attachment);
+        });
     for (const auto &[index, attachment] : attachments) {
         VRNTextAttachmentPtr copy = attachment->copyAttachment();
         copy->setUser(user);

@@ -26,8 +26,7 @@ platform::MutableAttributedStringPtr
 attributedStringWithHandledAttachment(const VRNTextAttachmentPtr &attachment);
 bool hasAttachmentCharacterAtIndex(const platform::AttributedString &text, qint64 index);
 // The handled attachment on the character at index, or null.
-VRNTextAttachmentPtr handledAttachmentAtIndex(const platform::AttributedString &text,
-                                              qint64 index);
+VRNTextAttachmentPtr handledAttachmentAtIndex(const platform::AttributedString &text, qint64 index);
 bool containsHandledAttachments(const platform::AttributedString &text);
 qint64 characterIndexOfHandledAttachment(const platform::AttributedString &text,
                                          const VRNTextAttachment *attachment);
@@ -53,10 +52,10 @@ void enumerateTextAttachmentsOfHandler(const platform::AttributedString &text,
                                        const VRNTextAttachmentHandlerProtocol *handler,
                                        qint64 subType, const platform::Range &range,
                                        unsigned options, const TextAttachmentBlock &block);
-QList<VRNTextAttachmentPtr>
-attachmentsOfHandler(const platform::AttributedString &text,
-                     const VRNTextAttachmentHandlerProtocol *handler, qint64 subType,
-                     const QList<platform::Range> &ranges);
+QList<VRNTextAttachmentPtr> attachmentsOfHandler(const platform::AttributedString &text,
+                                                 const VRNTextAttachmentHandlerProtocol *handler,
+                                                 qint64 subType,
+                                                 const QList<platform::Range> &ranges);
 QList<VRNTextAttachmentPtr> attachmentsOfHandler(const platform::AttributedString &text,
                                                  const VRNTextAttachmentHandlerProtocol *handler,
                                                  qint64 subType, const platform::Range &range);

@@ -124,19 +124,19 @@ qint64 VRNTextAttachment::cachedCharIndex()
 void VRNTextAttachment::updateCachedCharIndex()
 {
     VRNTextStorage *storage = textStorage();
-    m_cachedCharIndex = storage ? VRNSorvinaCore::characterIndexOfHandledAttachment(
-                                      storage->contents(), this)
-                                : platform::Range::NotFound;
+    m_cachedCharIndex =
+        storage ? VRNSorvinaCore::characterIndexOfHandledAttachment(storage->contents(), this)
+                : platform::Range::NotFound;
 }
 
 bool VRNTextAttachment::isCachedIndexValid() const
 {
     VRNTextStorage *storage = textStorage();
-    if (m_cachedCharIndex == platform::Range::NotFound || !storage ||
-        m_cachedCharIndex < 0 || m_cachedCharIndex >= storage->length())
+    if (m_cachedCharIndex == platform::Range::NotFound || !storage || m_cachedCharIndex < 0 ||
+        m_cachedCharIndex >= storage->length())
         return false;
-    return platform::objectFromVariant(storage->realAttribute(VRNAttachmentAttributeName,
-                                                              m_cachedCharIndex))
+    return platform::objectFromVariant(
+               storage->realAttribute(VRNAttachmentAttributeName, m_cachedCharIndex))
                .get() == this;
 }
 
@@ -187,7 +187,8 @@ void VRNTextAttachment::restyleForDocument(const KPLObjectPtr &) {}
 
 void VRNTextAttachment::styleRepresentationChanged(KPLGenericStyleRepresentation *representation)
 {
-    if (representation && std::dynamic_pointer_cast<KPLTextAttachmentStyle>(representation->style()))
+    if (representation &&
+        std::dynamic_pointer_cast<KPLTextAttachmentStyle>(representation->style()))
         restyleForDocument(documentModel());
 }
 
@@ -253,7 +254,8 @@ bool VRNTextAttachment::initWithCoder(platform::KeyedUnarchiver &coder)
     QMap<QString, KPLGenericStyleRepresentationPtr> styledData;
     const QVariantMap styledMap = styled.toMap();
     for (auto it = styledMap.cbegin(); it != styledMap.cend(); ++it) {
-        auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(it.value());
+        auto representation =
+            platform::objectFromVariant<KPLGenericStyleRepresentation>(it.value());
         if (!representation) {
             coder.failWithReason(
                 QStringLiteral("A text attachment of the archive holds styled data of no style."));

@@ -11,8 +11,8 @@
 PLATFORM_DEFINE_CLASS(VRNTextFieldAttachment, [](platform::Class &c) { c.setVersion(1); })
 
 std::shared_ptr<VRNTextFieldAttachment> VRNTextFieldAttachment::attachmentWithReplacementStyle(
-    const KPLGenericStylePtr &style, qint64 subType, VRNTextStorage *storage,
-    qint64 characterIndex, const KPLObjectPtr &documentModel, platform::Error *error)
+    const KPLGenericStylePtr &style, qint64 subType, VRNTextStorage *storage, qint64 characterIndex,
+    const KPLObjectPtr &documentModel, platform::Error *error)
 {
     return VRNTextAttachment::attachmentWithStyle<VRNTextFieldAttachment>(
         style, subType, documentModel, storage, characterIndex, error);
@@ -32,12 +32,12 @@ VRNTextFieldAttachment::attachmentWithCurrentReplacementStyleOfGenerator(
 }
 
 platform::MutableAttributedStringPtr VRNTextFieldAttachment::textFieldWithReplacementStyle(
-    const KPLGenericStylePtr &style, qint64 subType, VRNTextStorage *storage,
-    qint64 characterIndex, const KPLObjectPtr &documentModel,
-    const platform::AttributeDictionary &defaultAttributes, platform::Error *error)
+    const KPLGenericStylePtr &style, qint64 subType, VRNTextStorage *storage, qint64 characterIndex,
+    const KPLObjectPtr &documentModel, const platform::AttributeDictionary &defaultAttributes,
+    platform::Error *error)
 {
-    const auto attachment = attachmentWithReplacementStyle(style, subType, storage,
-                                                           characterIndex, documentModel, error);
+    const auto attachment = attachmentWithReplacementStyle(style, subType, storage, characterIndex,
+                                                           documentModel, error);
     if (!attachment)
         return nullptr;
     std::shared_ptr<platform::AttributedString> generated;
@@ -103,8 +103,8 @@ void VRNTextFieldAttachment::restyleForDocument(const KPLObjectPtr &documentMode
     const auto self = shared_from_this();
     const auto generated = style->generateTextForTextFieldAttachment(
         self, storage->shared_from_this(), index, documentModel);
-    storage->replaceContentsOfTextFieldAt(index, generated ? platform::toVariant(generated)
-                                                           : QVariant());
+    storage->replaceContentsOfTextFieldAt(index,
+                                          generated ? platform::toVariant(generated) : QVariant());
     const platform::Range range = style->rangeForAdditionalTextAttributes(self, index);
     if (range.location != platform::Range::NotFound) {
         const QVariantMap additional = style->additionalTextAttributes(self, index);

@@ -15,17 +15,14 @@ class VRNTextFieldAttachment : public VRNTextAttachment
 
     VRNTextFieldAttachment() = default;
 
-    static std::shared_ptr<VRNTextFieldAttachment>
-    attachmentWithReplacementStyle(const KPLGenericStylePtr &style, qint64 subType,
-                                   VRNTextStorage *storage, qint64 characterIndex,
-                                   const KPLObjectPtr &documentModel,
-                                   platform::Error *error = nullptr);
+    static std::shared_ptr<VRNTextFieldAttachment> attachmentWithReplacementStyle(
+        const KPLGenericStylePtr &style, qint64 subType, VRNTextStorage *storage,
+        qint64 characterIndex, const KPLObjectPtr &documentModel, platform::Error *error = nullptr);
     // With a new style of the document for the generator class (null when
     // the class is no generator).
     static std::shared_ptr<VRNTextFieldAttachment> attachmentWithCurrentReplacementStyleOfGenerator(
         const QString &generatorClassName, qint64 subType, VRNTextStorage *storage,
-        qint64 characterIndex, const KPLObjectPtr &documentModel,
-        platform::Error *error = nullptr);
+        qint64 characterIndex, const KPLObjectPtr &documentModel, platform::Error *error = nullptr);
 
     // A whole field ready to insert: the attachment character and the
     // generated text, the default attributes over all of it when the

@@ -89,9 +89,8 @@ void replaceCharacterValues(AttributeDictionary &attributes, const AttributeDict
 
 KPLTextParagraphStyle *paragraphStyleOf(const KPLGenericStyleRepresentation *representation)
 {
-    return representation
-               ? dynamic_cast<KPLTextParagraphStyle *>(representation->style().get())
-               : nullptr;
+    return representation ? dynamic_cast<KPLTextParagraphStyle *>(representation->style().get())
+                          : nullptr;
 }
 
 // The hints of a representation recomputed over the compared keys: keys of
@@ -169,21 +168,19 @@ void VRNTextStorage::addAttribute(const QString &name, const QVariant &value, co
         const KPLGenericStylePtr style = representation->style();
         setCharacterStyle(representation, range);
         // Paragraphs whose style names another character style now deviate.
-        addHintToRepresentationsOver(KPLTextParagraphStyleAttributeName, KPLTextStyleAttributeName,
-                                     range, [&](KPLGenericStyleRepresentation &paragraph) {
-                                         const KPLTextParagraphStyle *own =
-                                             paragraphStyleOf(&paragraph);
-                                         return own && own->textStyle() &&
-                                                own->textStyle() != style;
-                                     });
+        addHintToRepresentationsOver(
+            KPLTextParagraphStyleAttributeName, KPLTextStyleAttributeName, range,
+            [&](KPLGenericStyleRepresentation &paragraph) {
+                const KPLTextParagraphStyle *own = paragraphStyleOf(&paragraph);
+                return own && own->textStyle() && own->textStyle() != style;
+            });
     } else if (name == KPLTextParagraphStyleAttributeName &&
                representationIn<KPLGenericStyleRepresentation>(value)) {
         const auto representation = representationIn<KPLGenericStyleRepresentation>(value);
         const AttributeDictionary values = styleValues(representation->style().get());
         std::vector<std::pair<Range, AttributeDictionary>> runs;
         m_contents->enumerateAttributes(range, 0,
-                                        [&](const AttributeDictionary &attributes,
-                                            const Range &run,
+                                        [&](const AttributeDictionary &attributes, const Range &run,
                                             bool *) { runs.emplace_back(run, attributes); });
         for (auto &[run, attributes] : runs) {
             attributes.remove(platform::ParagraphStyleAttributeName);
@@ -193,9 +190,8 @@ void VRNTextStorage::addAttribute(const QString &name, const QVariant &value, co
         }
         if (const KPLTextParagraphStyle *paragraph = paragraphStyleOf(representation.get())) {
             if (const KPLGenericStylePtr textStyle = paragraph->textStyle())
-                setCharacterStyle(KPLTextStyleRepresentation::representationWithStyle(textStyle,
-                                                                                      this),
-                                  range);
+                setCharacterStyle(
+                    KPLTextStyleRepresentation::representationWithStyle(textStyle, this), range);
         }
     } else if (name == platform::ParagraphStyleAttributeName) {
         m_contents->removeAttribute(KPLTextParagraphStyleAttributeName, range);
@@ -265,7 +261,8 @@ void VRNTextStorage::updateOverrideHintsForAttributes(const AttributeDictionary 
 {
     if (auto paragraph = representationIn<KPLGenericStyleRepresentation>(
             attributes.value(KPLTextParagraphStyleAttributeName)))
-        recomputeHints(*paragraph, attributes, KPLTextParagraphStyle::supportedTextAttributeNames());
+        recomputeHints(*paragraph, attributes,
+                       KPLTextParagraphStyle::supportedTextAttributeNames());
     if (auto text = representationIn<KPLGenericStyleRepresentation>(
             attributes.value(KPLTextStyleAttributeName)))
         recomputeHints(*text, attributes, characterAttributeNames());
@@ -284,9 +281,10 @@ void VRNTextStorage::setTextStyle(const KPLGenericStylePtr &style, const Range &
 {
     if (!style)
         platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
-    addAttribute(KPLTextStyleAttributeName,
-                 platform::toVariant(KPLTextStyleRepresentation::representationWithStyle(style, this)),
-                 range);
+    addAttribute(
+        KPLTextStyleAttributeName,
+        platform::toVariant(KPLTextStyleRepresentation::representationWithStyle(style, this)),
+        range);
 }
 
 void VRNTextStorage::setParagraphStyle(const KPLGenericStylePtr &style, const Range &range)
@@ -364,8 +362,9 @@ void VRNTextStorage::applyChangeOfStyle(const KPLGenericStylePtr &style, const R
     if (const auto *text = dynamic_cast<const KPLTextStyle *>(style.get())) {
         const AttributeDictionary values = text->textAttributes();
         std::vector<Range> runs;
-        m_contents->enumerateAttributes(limit, 0, [&](const AttributeDictionary &, const Range &run,
-                                                      bool *) { runs.push_back(run); });
+        m_contents->enumerateAttributes(
+            limit, 0,
+            [&](const AttributeDictionary &, const Range &run, bool *) { runs.push_back(run); });
         for (const Range &piece : runs) {
             Range whole;
             AttributeDictionary attributes = m_contents->attributesAtIndex(piece.location, &whole);
@@ -468,10 +467,11 @@ void VRNTextStorage::addAttributeToAttributeDictionary(const QString &name, cons
         const KPLTextParagraphStyle *own = paragraphStyleOf(paragraph.get());
         if (paragraph && own && own->textStyle() &&
             !paragraph->shouldOverrideForHint(KPLTextStyleAttributeName))
-            attributes.insert(KPLTextParagraphStyleAttributeName,
-                              platform::toVariant(representationLike(
-                                  *paragraph, nullptr,
-                                  withHint(paragraph->overrideHints(), KPLTextStyleAttributeName))));
+            attributes.insert(
+                KPLTextParagraphStyleAttributeName,
+                platform::toVariant(representationLike(
+                    *paragraph, nullptr,
+                    withHint(paragraph->overrideHints(), KPLTextStyleAttributeName))));
     } else if (name == KPLTextParagraphStyleAttributeName &&
                representationIn<KPLGenericStyleRepresentation>(value)) {
         const auto representation = representationIn<KPLGenericStyleRepresentation>(value);
@@ -481,10 +481,10 @@ void VRNTextStorage::addAttributeToAttributeDictionary(const QString &name, cons
         if (const KPLTextParagraphStyle *paragraph = paragraphStyleOf(representation.get())) {
             if (const KPLGenericStylePtr textStyle = paragraph->textStyle()) {
                 replaceCharacterValues(attributes, styleValues(textStyle.get()));
-                attributes.insert(KPLTextStyleAttributeName,
-                                  platform::toVariant(
-                                      KPLTextStyleRepresentation::representationWithStyle(
-                                          textStyle, nullptr)));
+                attributes.insert(
+                    KPLTextStyleAttributeName,
+                    platform::toVariant(
+                        KPLTextStyleRepresentation::representationWithStyle(textStyle, nullptr)));
             }
         }
     } else if (name == platform::ParagraphStyleAttributeName) {

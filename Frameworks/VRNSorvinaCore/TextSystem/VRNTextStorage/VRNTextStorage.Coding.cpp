@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/FileWrapper.h"
@@ -88,12 +89,12 @@ void VRNTextStorage::convertStyleSystem()
         return;
     for (const QString &name : {KPLTextStyleAttributeName, KPLTextParagraphStyleAttributeName}) {
         std::vector<std::pair<Range, KPLGenericStyleRepresentationPtr>> runs;
-        m_contents->enumerateAttribute(name, Range(0, total), 0,
-                                       [&](const QVariant &value, const Range &run, bool *) {
-                                           if (auto representation = platform::objectFromVariant<
-                                                   KPLGenericStyleRepresentation>(value))
-                                               runs.emplace_back(run, representation);
-                                       });
+        m_contents->enumerateAttribute(
+            name, Range(0, total), 0, [&](const QVariant &value, const Range &run, bool *) {
+                if (auto representation =
+                        platform::objectFromVariant<KPLGenericStyleRepresentation>(value))
+                    runs.emplace_back(run, representation);
+            });
         for (const auto &[run, representation] : runs) {
             const KPLGenericStylePtr style = representation->style();
             if (!style)
@@ -105,7 +106,8 @@ void VRNTextStorage::convertStyleSystem()
                     m_contents->addAttributes(text->textAttributes(), run);
             } else {
                 m_contents->removeAttribute(platform::ParagraphStyleAttributeName, run);
-                if (const auto *paragraph = dynamic_cast<const KPLTextParagraphStyle *>(style.get()))
+                if (const auto *paragraph =
+                        dynamic_cast<const KPLTextParagraphStyle *>(style.get()))
                     if (const auto value = paragraph->paragraphStyle())
                         m_contents->addAttribute(platform::ParagraphStyleAttributeName,
                                                  QVariant::fromValue(*value), run);
@@ -119,6 +121,14 @@ void VRNTextStorage::finishDecodingWithCoder(VRNKeyedUnarchiver &coder)
     KPLObjectPtr model = documentModel();
     if (!model)
         model = std::dynamic_pointer_cast<KPLObject>(coder.decodedDocumentModel());
+    if (!model) {
+        // Text read for a document (pasted, say) takes that document's styles.
+        const platform::ObjectPtr document = coder.document();
+        if (const auto base = std::dynamic_pointer_cast<VRNDocument>(document))
+            model = base->model();
+        else
+            model = std::dynamic_pointer_cast<KPLDoc>(document);
+    }
     fixPageNumbering(model);
 }
 
@@ -197,7 +207,12 @@ void VRNTextStorage::fixPageNumbering(const KPLObjectPtr &model)
             platform::log(QStringLiteral("--> Placeholder found. Should be a page number!"));
             markPlaceholder(index + 1, QStringLiteral("    Attachment placeholder is missing "
                                                       "attribute VRNTextFieldAttributeName"));
-            attachment->setLength(std::max<qint64>(attachment->length(), 2));
+            // The placeholder is every "?" after the attachment character.
+            qint64 placeholderLength = 0;
+            while (index + 1 + placeholderLength < length() && placeholderLength < 4 &&
+                   string().at(index + 1 + placeholderLength) == question)
+                ++placeholderLength;
+            attachment->setLength(std::max<qint64>(attachment->length(), 1 + placeholderLength));
             KPLGenericStylePtr style;
             if (const auto doc = std::dynamic_pointer_cast<KPLDoc>(model);
                 doc && doc->textReplacementStyleManager())
@@ -224,7 +239,8 @@ void VRNTextStorage::fixPageNumbering(const KPLObjectPtr &model)
             }
             attachment->setAttachmentHandlerClassName(PageNumberGeneratorClassName);
             attachment->setStyle(style);
-            platform::log(QStringLiteral("    ...attachment handler and text attachment style set"));
+            platform::log(
+                QStringLiteral("    ...attachment handler and text attachment style set"));
         }
         // 3. A page number is "????" after its attachment character.
         if (attachment->attachmentHandlerClassName() == PageNumberGeneratorClassName &&
@@ -275,14 +291,16 @@ std::shared_ptr<VRNTextStorage> VRNTextStorage::textStorageWithContentsOfURL(con
     if (QFileInfo(path).isDir()) {
         if (ignoreRichText)
             return fail(QStringLiteral("\"%1\" is a folder, not a text file.").arg(path));
-        const platform::FileWrapperPtr folder = platform::FileWrapper::readFromPath(path, &readError);
+        const platform::FileWrapperPtr folder =
+            platform::FileWrapper::readFromPath(path, &readError);
         if (folder)
             text = platform::RTFReader::readRTFD(folder, &readError);
         reported = VRNTextStorageRTFDEncoding;
     } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("\"%1\" could not be read: %2").arg(path, file.errorString()));
+            return fail(
+                QStringLiteral("\"%1\" could not be read: %2").arg(path, file.errorString()));
         const QByteArray data = file.readAll();
         if (!ignoreRichText && data.startsWith("{\\rtf")) {
             text = platform::RTFReader::read(data, &readError);
@@ -293,12 +311,12 @@ std::shared_ptr<VRNTextStorage> VRNTextStorage::textStorageWithContentsOfURL(con
                 const QString name = platform::StringEncodings::converterName(quint32(encoding));
                 QStringDecoder decoder(name.toLatin1().constData());
                 if (name.isEmpty() || !decoder.isValid())
-                    return fail(QStringLiteral("The text encoding %1 is not available.")
-                                    .arg(encoding));
+                    return fail(
+                        QStringLiteral("The text encoding %1 is not available.").arg(encoding));
                 decoded = decoder.decode(data);
                 if (decoder.hasError())
-                    return fail(QStringLiteral("\"%1\" is not text in the chosen encoding.")
-                                    .arg(path));
+                    return fail(
+                        QStringLiteral("\"%1\" is not text in the chosen encoding.").arg(path));
                 reported = encoding;
             } else if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
                 QStringDecoder decoder(QStringDecoder::Utf16);
@@ -316,18 +334,16 @@ std::shared_ptr<VRNTextStorage> VRNTextStorage::textStorageWithContentsOfURL(con
             if (decoded.startsWith(QChar(0xFEFF)))
                 decoded.remove(0, 1);
             text = platform::create<platform::MutableAttributedString>(
-                decoded,
-                AttributeDictionary{{platform::ParagraphStyleAttributeName,
-                                     QVariant::fromValue(platform::ParagraphStyle())}});
+                decoded, AttributeDictionary{{platform::ParagraphStyleAttributeName,
+                                              QVariant::fromValue(platform::ParagraphStyle())}});
         }
     }
     if (!text || !readError.isNull()) {
         if (error)
-            *error = readError.isNull()
-                         ? platform::Error::withDescription(
-                               VRNSorvinaCoreErrorDomain, 1,
-                               QStringLiteral("\"%1\" could not be read.").arg(path))
-                         : readError;
+            *error = readError.isNull() ? platform::Error::withDescription(
+                                              VRNSorvinaCoreErrorDomain, 1,
+                                              QStringLiteral("\"%1\" could not be read.").arg(path))
+                                        : readError;
         return nullptr;
     }
     auto storage = textStorageWithAttributedString(*text);

@@ -12,7 +12,8 @@ using platform::Range;
 
 namespace {
 
-const QString NoAttachmentCharacter = QStringLiteral("No Attachment char at specified character index");
+const QString NoAttachmentCharacter =
+    QStringLiteral("No Attachment char at specified character index");
 const QString CorruptedField =
     QStringLiteral("Text field corrupted. No leading text attachment character found!");
 
@@ -61,8 +62,10 @@ void VRNTextStorage::informAttachmentHandlersAboutInsertion(const Range &range)
     KPLObjectPtr document;
     std::vector<std::pair<qint64, VRNTextAttachmentPtr>> found;
     VRNSorvinaCore::enumerateTextAttachmentsInRange(
-        *m_contents, limit, 0, [&](const VRNTextAttachmentPtr &attachment, const Range &piece,
-                                   bool *) { found.emplace_back(piece.location, attachment); });
+        *m_contents, limit, 0,
+        [&](const VRNTextAttachmentPtr &attachment, const Range &piece, bool *) {
+            found.emplace_back(piece.location, attachment);
+        });
     for (const auto &[index, attachment] : found) {
         if (!fetched) {
             document = documentModel();
@@ -253,8 +256,8 @@ void VRNTextStorage::convertTextFieldAttachmentToText(const VRNTextAttachmentPtr
     endEditing();
 }
 
-VRNTextFieldAttachmentPtr VRNTextStorage::leadingTextFieldAttachmentForCharIndex(
-    qint64 index, Range *effectiveRange) const
+VRNTextFieldAttachmentPtr
+VRNTextStorage::leadingTextFieldAttachmentForCharIndex(qint64 index, Range *effectiveRange) const
 {
     auto candidate = std::dynamic_pointer_cast<VRNTextFieldAttachment>(
         VRNSorvinaCore::handledAttachmentAtIndex(*m_contents, index));

@@ -284,8 +284,7 @@ void VRNTextStorage::realReplaceCharactersInRange(const Range &range,
     const qint64 before = length();
     const qint64 newLength = incoming->length();
     QVariant carried;
-    if (newLength == 0 ||
-        !incoming->attribute(KPLTextParagraphStyleAttributeName, 0).isValid())
+    if (newLength == 0 || !incoming->attribute(KPLTextParagraphStyleAttributeName, 0).isValid())
         carried = realAttribute(KPLTextParagraphStyleAttributeName, range.location);
     const auto attachments = VRNSorvinaCore::handledAttachmentsInRange(*m_contents, range, false);
     willRemoveAttachments(attachments, range);
@@ -307,8 +306,7 @@ void VRNTextStorage::insertAttributedString(const platform::AttributedString &te
         platform::raise(platform::RangeException,
                         QStringLiteral("insertAttributedString: index out of bounds"));
     QVariant carried;
-    if (newLength == 0 ||
-        !incoming->attribute(KPLTextParagraphStyleAttributeName, 0).isValid())
+    if (newLength == 0 || !incoming->attribute(KPLTextParagraphStyleAttributeName, 0).isValid())
         carried = realAttribute(KPLTextParagraphStyleAttributeName, index);
     m_contents->insertAttributedString(*incoming, index);
     if (carried.isValid() && newLength > 0)
@@ -515,8 +513,7 @@ Range VRNTextStorage::rangeForAttributeOfClass(const QString &name, const platfo
     return searchAttribute(name, Lookup::Class, nullptr, &cls, startIndex, backward);
 }
 
-Range VRNTextStorage::rangeForAttribute(const QString &name, qint64 startIndex,
-                                        bool backward) const
+Range VRNTextStorage::rangeForAttribute(const QString &name, qint64 startIndex, bool backward) const
 {
     return searchAttribute(name, Lookup::Any, nullptr, nullptr, startIndex, backward);
 }

@@ -161,11 +161,11 @@ class VRNTextStorage : public platform::TextStorage,
                                                   platform::AttributeDictionary &attributes);
     static void removeAttributeFromAttributeDictionary(const QString &name,
                                                        platform::AttributeDictionary &attributes);
-    QList<KPLGenericStyleRepresentationPtr> styleRepresentationsInRange(
-        const platform::Range &range) const;
+    QList<KPLGenericStyleRepresentationPtr>
+    styleRepresentationsInRange(const platform::Range &range) const;
     void convertKPLTextStylesToFreeTextStyleAttributesInRange(const platform::Range &range);
-    void convertKPLTextParagraphStylesToFreeParagraphAttributesInRange(
-        const platform::Range &range);
+    void
+    convertKPLTextParagraphStylesToFreeParagraphAttributesInRange(const platform::Range &range);
     // Recomputes the hints of the representations in attributes (in place)
     // from the values that differ from their styles'.
     static void updateOverrideHintsForAttributes(const platform::AttributeDictionary &attributes);
@@ -259,10 +259,9 @@ private:
     // The style-engine writes to the backing string.
     void setCharacterStyle(const std::shared_ptr<KPLGenericStyleRepresentation> &representation,
                            const platform::Range &range);
-    void addHintToRepresentationsOver(const QString &attributeName, const QString &hint,
-                                      const platform::Range &range,
-                                      const std::function<bool(KPLGenericStyleRepresentation &)>
-                                          &shouldAdd);
+    void addHintToRepresentationsOver(
+        const QString &attributeName, const QString &hint, const platform::Range &range,
+        const std::function<bool(KPLGenericStyleRepresentation &)> &shouldAdd);
     void convertStyleSystem();
     void notifyObservers(unsigned mask, const platform::Range &range, qint64 changeInLength);
 

@@ -164,8 +164,8 @@ void setParagraphStyle(VRNDocument &document, const VRNTextStoragePtr &storage,
                  range);
 }
 
-void replaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage,
-                       const Range &range, const platform::AttributedString &text)
+void replaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range,
+                       const platform::AttributedString &text)
 {
     registerReplacement(document, storage, range, text.length(), false);
     storage->beginEditing();
@@ -173,8 +173,8 @@ void replaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage,
     storage->endEditing();
 }
 
-void replaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage,
-                       const Range &range, const QString &text)
+void replaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range,
+                       const QString &text)
 {
     registerReplacement(document, storage, range, text.size(), false);
     storage->beginEditing();
@@ -247,8 +247,8 @@ void convertTextStylesToFreeAttributes(VRNDocument &document, const VRNTextStora
     storage->convertKPLTextStylesToFreeTextStyleAttributesInRange(range);
 }
 
-void convertParagraphStylesToFreeAttributes(VRNDocument &document,
-                                            const VRNTextStoragePtr &storage, const Range &range)
+void convertParagraphStylesToFreeAttributes(VRNDocument &document, const VRNTextStoragePtr &storage,
+                                            const Range &range)
 {
     if (storage->rangeForAttribute(KPLTextParagraphStyleAttributeName, range).location ==
         Range::NotFound)

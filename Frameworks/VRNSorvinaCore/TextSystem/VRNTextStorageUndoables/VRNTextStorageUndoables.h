@@ -51,8 +51,7 @@ void updateTextField(VRNDocument &document, const VRNTextStoragePtr &storage, qi
 // Nothing when the range holds no representation of the kind.
 void convertTextStylesToFreeAttributes(VRNDocument &document, const VRNTextStoragePtr &storage,
                                        const platform::Range &range);
-void convertParagraphStylesToFreeAttributes(VRNDocument &document,
-                                            const VRNTextStoragePtr &storage,
+void convertParagraphStylesToFreeAttributes(VRNDocument &document, const VRNTextStoragePtr &storage,
                                             const platform::Range &range);
 
 } // namespace VRNTextStorageUndoables
