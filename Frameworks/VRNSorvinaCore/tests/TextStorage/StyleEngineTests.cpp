@@ -22,7 +22,7 @@ KPLTextStylePtr textStyle(const KPLObjectPtr &model, double size)
 }
 
 std::shared_ptr<KPLGenericStyleRepresentation> representationAt(const VRNTextStorage &storage,
-                                                                 const QString &name, qint64 index)
+                                                                const QString &name, qint64 index)
 {
     return platform::objectFromVariant<KPLGenericStyleRepresentation>(
         storage.realAttribute(name, index));
@@ -77,8 +77,9 @@ TEST(StyleEngine, CharacterStyleInsideAParagraphStyleOfAnotherSurvivesParagraphC
 
     // Its own character style adds no hint; another one marks the paragraph.
     storage->setTextStyle(own, Range(4, 3));
-    EXPECT_TRUE(
-        representationAt(*storage, KPLTextParagraphStyleAttributeName, 0)->overrideHints().isEmpty());
+    EXPECT_TRUE(representationAt(*storage, KPLTextParagraphStyleAttributeName, 0)
+                    ->overrideHints()
+                    .isEmpty());
     storage->setTextStyle(other, Range(4, 3));
     EXPECT_EQ(representationAt(*storage, KPLTextParagraphStyleAttributeName, 0)->overrideHints(),
               QStringList{KPLTextStyleAttributeName});
@@ -146,12 +147,14 @@ TEST(StyleEngine, SetAttributesHintsExactlyTheKeysThatDiffer)
               QStringList{platform::FontAttributeName});
 }
 
-TEST(StyleEngine, FreedTextKeepsTheStyleValuesAsFreeAttributes)
+TEST(StyleEngine, StylesLeaveStoragesOutsideDocumentsAndFreedTextTakesTheirValues)
 {
     auto storage = VRNTextStorage::textStorageWithAttributedString(
         platform::AttributedString(QStringLiteral("free text\n")));
     const auto style = textStyle(nullptr, 12);
     storage->setTextStyle(style, Range(0, 4));
+    style->setFontPointSize(50);
+    EXPECT_EQ(fontSizeAt(*storage, 0), 12);
 
     auto paragraph = KPLObject::createForDocument<KPLTextParagraphStyle>(nullptr);
     storage->setParagraphStyle(paragraph, Range(0, storage->length()));
@@ -160,8 +163,9 @@ TEST(StyleEngine, FreedTextKeepsTheStyleValuesAsFreeAttributes)
     EXPECT_TRUE(storage->realAttribute(platform::ParagraphStyleAttributeName, 0).isValid());
 
     storage->convertKPLTextStylesToFreeTextStyleAttributesInRange(Range(0, storage->length()));
+    // Freed text keeps the style's current values.
     EXPECT_FALSE(storage->realAttribute(KPLTextStyleAttributeName, 0).isValid());
-    EXPECT_EQ(fontSizeAt(*storage, 0), 12);
+    EXPECT_EQ(fontSizeAt(*storage, 0), 50);
     // Removing an attribute from text without a character style makes none.
     storage->removeAttribute(platform::UnderlineStyleAttributeName, Range(0, 4));
     EXPECT_TRUE(storage->styleRepresentationsInRange(Range(0, storage->length())).isEmpty());

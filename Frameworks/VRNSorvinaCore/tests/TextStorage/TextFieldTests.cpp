@@ -98,11 +98,11 @@ TEST(TextFields, SelectionsKeepFieldsWhole)
         Range proposed, old, expected;
     };
     const Case cases[] = {
-        {{2, 1}, {2, 0}, {2, 5}},  // extending right from before the field
-        {{3, 0}, {2, 2}, {7, 0}},  // moving right from a selection at its start
-        {{3, 0}, {2, 0}, {2, 5}},  // moving right from the caret at its start
-        {{6, 0}, {7, 0}, {2, 5}},  // moving left from just after it
-        {{1, 0}, {1, 0}, {1, 0}},  // outside fields nothing changes
+        {{2, 1}, {2, 0}, {2, 5}}, // extending right from before the field
+        {{3, 0}, {2, 2}, {7, 0}}, // moving right from a selection at its start
+        {{3, 0}, {2, 0}, {2, 5}}, // moving right from the caret at its start
+        {{6, 0}, {7, 0}, {2, 5}}, // moving left from just after it
+        {{1, 0}, {1, 0}, {1, 0}}, // outside fields nothing changes
     };
     for (const Case &c : cases)
         EXPECT_EQ(storage.selectionRangeForProposedRange(c.proposed, c.old), c.expected)
@@ -133,11 +133,11 @@ TEST(TextFields, AdditionsFindFieldsAndAttachments)
     EXPECT_EQ(VRNSorvinaCore::rangeForTextFieldAtIndex(text, 0).location, Range::NotFound);
     EXPECT_FALSE(VRNSorvinaCore::hasAttachmentCharacterAtIndex(text, text.length()));
     EXPECT_FALSE(VRNSorvinaCore::hasAttachmentCharacterAtIndex(text, Range::NotFound));
-    EXPECT_EQ(VRNSorvinaCore::rangeOfAttachmentInRange(text, Range(0, 25), nullptr,
-                                                       Range::NotFound, nullptr, false),
+    EXPECT_EQ(VRNSorvinaCore::rangeOfAttachmentInRange(text, Range(0, 25), nullptr, Range::NotFound,
+                                                       nullptr, false),
               Range(15, 1));
-    EXPECT_EQ(VRNSorvinaCore::rangeOfAttachmentInRange(text, Range(0, 25), nullptr,
-                                                       Range::NotFound, nullptr, true),
+    EXPECT_EQ(VRNSorvinaCore::rangeOfAttachmentInRange(text, Range(0, 25), nullptr, Range::NotFound,
+                                                       nullptr, true),
               Range(3, 1));
 
     // Marking that runs past its field is trimmed.
@@ -150,8 +150,8 @@ TEST(TextFields, AdditionsFindFieldsAndAttachments)
 
     // Copied text owns its attachments and representations.
     const auto substring = owned.storage->attributedSubstringFromRange(Range(0, text.length()));
-    for (const auto &attachment :
-         VRNSorvinaCore::handledAttachmentsInRange(*substring, Range(0, substring->length()), false))
+    for (const auto &attachment : VRNSorvinaCore::handledAttachmentsInRange(
+             *substring, Range(0, substring->length()), false))
         EXPECT_EQ(VRNSorvinaCore::characterIndexOfHandledAttachment(text, attachment.get()),
                   Range::NotFound);
 }

@@ -91,8 +91,8 @@ OwnedStorage ownedStorage(const QString &text)
     auto content = platform::create<KPLContent>();
     content->setDocumentModel(result.document->model());
     result.owner = content;
-    result.storage = VRNTextStorage::textStorageWithAttributedString(
-        platform::AttributedString(text));
+    result.storage =
+        VRNTextStorage::textStorageWithAttributedString(platform::AttributedString(text));
     result.storage->setOwner(content);
     return result;
 }

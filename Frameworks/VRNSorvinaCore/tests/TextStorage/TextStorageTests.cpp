@@ -92,7 +92,8 @@ TEST(TextStorage, DisplayReadsOverrideColoursAndScaleShadowsWithoutTouchingTheRu
     for (const QString &name :
          {platform::ForegroundColorAttributeName, platform::StrikethroughColorAttributeName,
           platform::StrokeColorAttributeName, platform::UnderlineColorAttributeName})
-        EXPECT_EQ(shown.value(name).value<platform::Color>(), red->NSColorObject()) << name.toStdString();
+        EXPECT_EQ(shown.value(name).value<platform::Color>(), red->NSColorObject())
+            << name.toStdString();
     const AttributeDictionary stored = storage->realAttributesAtIndex(1, nullptr);
     EXPECT_EQ(stored.value(platform::ForegroundColorAttributeName), black);
     EXPECT_EQ(stored.value(platform::ShadowAttributeName).value<platform::TextShadow>(), shadow);
@@ -118,8 +119,8 @@ TEST(TextStorage, EditsCarryTheParagraphStyleAndGlyphReplacementsAppend)
     auto replacement = platform::create<platform::Object>();
     storage->insertKPLGlyphReplacement(replacement, 1000);
     EXPECT_EQ(storage->string().back(), QChar(u'#'));
-    EXPECT_EQ(platform::objectFromVariant(storage->realAttribute(
-                  KPLGlyphReplacementAttributeName, storage->length() - 1)),
+    EXPECT_EQ(platform::objectFromVariant(
+                  storage->realAttribute(KPLGlyphReplacementAttributeName, storage->length() - 1)),
               replacement);
 }
 
@@ -188,8 +189,7 @@ TEST(TextStorage, CopiesAndArchivesAreIndependentOfTheStorage)
 
     const QString path = testsupport::saveTemporary(storagetests::archive(owned.storage),
                                                     QStringLiteral("storage.archive"));
-    EXPECT_EQ(testsupport::plistlibEval(
-                  path, QStringLiteral("root['version']")),
+    EXPECT_EQ(testsupport::plistlibEval(path, QStringLiteral("root['version']")),
               QStringLiteral("5"));
     const auto decoded = std::dynamic_pointer_cast<VRNTextStorage>(
         storagetests::unarchive(storagetests::archive(owned.storage), owned.document));
@@ -202,8 +202,7 @@ TEST(TextStorage, CopiesAndArchivesAreIndependentOfTheStorage)
         decoded->realAttribute(KPLTextStyleAttributeName, 0));
     ASSERT_NE(decodedRepresentation, nullptr);
     EXPECT_EQ(decodedRepresentation->user(), decoded.get());
-    EXPECT_EQ(decodedRepresentation->overrideHints(),
-              QStringList{platform::KernAttributeName});
+    EXPECT_EQ(decodedRepresentation->overrideHints(), QStringList{platform::KernAttributeName});
 }
 
 TEST(TextStorage, OlderArchivesDecodeAndTheirPageNumbersAreRepaired)
@@ -225,15 +224,16 @@ TEST(TextStorage, OlderArchivesDecodeAndTheirPageNumbersAreRepaired)
             QVariantMap{{KPLTextStyleAttributeName, platform::toVariant(representation)},
                         {platform::FontAttributeName, bigFont}},
             QVariantMap{{VRNAttachmentAttributeName, platform::toVariant(attachment)}},
-            QVariantMap{},
-            QVariantMap{}};
+            QVariantMap{}, QVariantMap{}};
         writer->version = version;
         platform::Error error;
         const auto storage = std::dynamic_pointer_cast<VRNTextStorage>(
             storagetests::unarchive(writtenAsStorage(writer), owned.document, &error));
-        ASSERT_NE(storage, nullptr) << version << " " << error.localizedFailureReason().toStdString();
-        const double size =
-            storage->realAttribute(platform::FontAttributeName, 0).value<platform::Font>().pointSize();
+        ASSERT_NE(storage, nullptr)
+            << version << " " << error.localizedFailureReason().toStdString();
+        const double size = storage->realAttribute(platform::FontAttributeName, 0)
+                                .value<platform::Font>()
+                                .pointSize();
         // Version 3 runs take their style's values; later ones keep their own.
         EXPECT_EQ(size, version == 3 ? 12 : 40) << version;
         const auto field = std::dynamic_pointer_cast<VRNTextFieldAttachment>(
