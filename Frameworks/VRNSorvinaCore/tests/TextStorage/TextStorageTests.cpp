@@ -348,3 +348,56 @@ TEST(TextStorage, DamagedArchivesFailWithAnErrorOrLoadSafely)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextStorage, ImportReadsRichTextAndPlainTextInItsEncoding)
+{
+    const QString folder = testsupport::temporaryFolder();
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        quint64 encoding;
+        bool ignoreRichText;
+        QString text;
+        quint64 reported;
+    };
+    const Case cases[] = {
+        {"rtf", "{\\rtf1\\ansi {\\b bold} plain}", VRNTextStorageNoEncoding, false,
+         QStringLiteral("bold plain"), VRNTextStorageRTFEncoding},
+        {"rtf as text", "{\\rtf1 x}", VRNTextStorageNoEncoding, true, QStringLiteral("{\\rtf1 x}"),
+         4},
+        {"utf8", "gr\xc3\xbc\xc3\x9f", VRNTextStorageNoEncoding, false, QStringLiteral("grüß"), 4},
+        {"latin1", "gr\xfc\xdf", VRNTextStorageNoEncoding, false, QStringLiteral("grüß"), 5},
+        {"utf16", QByteArray("\xff\xfeh\0i\0", 6), VRNTextStorageNoEncoding, false,
+         QStringLiteral("hi"), 10},
+        {"chosen latin1", "gr\xfc\xdf", 5, false, QStringLiteral("grüß"), 5},
+    };
+    for (const Case &c : cases) {
+        const QString path = folder + QStringLiteral("/") + QString::fromLatin1(c.name);
+        testsupport::writeFile(path, c.bytes);
+        platform::Error error;
+        const auto storage = VRNTextStorage::textStorageWithContentsOfURL(
+            QUrl::fromLocalFile(path), c.encoding, c.ignoreRichText, &error);
+        ASSERT_NE(storage, nullptr)
+            << c.name << " " << error.localizedFailureReason().toStdString();
+        EXPECT_EQ(storage->string(), c.text) << c.name;
+        EXPECT_EQ(storage->encoding(), c.reported) << c.name;
+        EXPECT_EQ(storage->owner(), nullptr);
+    }
+    const auto bold = VRNTextStorage::textStorageWithContentsOfURL(
+        QUrl::fromLocalFile(folder + QStringLiteral("/rtf")), VRNTextStorageNoEncoding, false,
+        nullptr);
+    EXPECT_NE(bold->realAttribute(platform::FontAttributeName, 0),
+              bold->realAttribute(platform::FontAttributeName, 6));
+
+    platform::Error missing;
+    EXPECT_EQ(VRNTextStorage::textStorageWithContentsOfURL(
+                  QUrl::fromLocalFile(folder + QStringLiteral("/none")), VRNTextStorageNoEncoding,
+                  false, &missing),
+              nullptr);
+    EXPECT_FALSE(missing.isNull());
+}
+
+} // namespace
