@@ -5,6 +5,9 @@
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
+#include "VRNSorvinaCore.h"
+
+#include "FoundationExtensions/AttributedStringAdditions.h"
 
 #include "Foundation/Coding.h"
 #include "Foundation/KeyedArchiver.h"
@@ -412,6 +415,17 @@ QString VRNTextStorage::stringAround(const Range &range, qint64 surroundingLengt
 bool VRNTextStorage::isEqualToTextStorage(const VRNTextStorage *other) const
 {
     return other == this || (other && m_contents->isEqualToAttributedString(*other->m_contents));
+}
+
+QString VRNTextStorage::humanReadableAttributeNameForName(const QString &name,
+                                                          const QString &subAttributeHint)
+{
+    if (const auto platformName =
+            VRNAppKit::humanReadableAttributeNameForName(name, subAttributeHint))
+        return *platformName;
+    const QString key =
+        subAttributeHint.isEmpty() ? name : QStringLiteral("%1.%2").arg(name, subAttributeHint);
+    return VRNSorvinaCore::localizedString(key, QStringLiteral("TextAttributeNames"));
 }
 
 void VRNTextStorage::registerObserver(VRNTextStorageObserver *observer)

@@ -223,6 +223,11 @@ class VRNTextStorage : public platform::TextStorage,
     QString stringAround(const platform::Range &range, qint64 surroundingLength,
                          platform::Range *relativeRange) const;
     bool isEqualToTextStorage(const VRNTextStorage *other) const;
+    // The name of an attribute as people read it: the platform's, else this
+    // framework's "TextAttributeNames" table ("name.hint" or "name"), else
+    // the key itself.
+    static QString humanReadableAttributeNameForName(const QString &name,
+                                                     const QString &subAttributeHint);
 
     void registerObserver(VRNTextStorageObserver *observer);
     void unregisterObserver(VRNTextStorageObserver *observer);

@@ -16,6 +16,8 @@
 #include "Text/TextShadow.h"
 #include "Text/TextTab.h"
 
+#include "FoundationExtensions/AttributedStringAdditions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -398,6 +400,20 @@ TEST(TextStorage, ImportReadsRichTextAndPlainTextInItsEncoding)
                   false, &missing),
               nullptr);
     EXPECT_FALSE(missing.isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextStorage, AttributeNamesReadAsPeopleReadThem)
+{
+    EXPECT_EQ(VRNTextStorage::humanReadableAttributeNameForName(VRNTextFieldAttributeName, {}),
+              QStringLiteral("Text Field"));
+    EXPECT_EQ(VRNTextStorage::humanReadableAttributeNameForName(QStringLiteral("Unknown"), {}),
+              QStringLiteral("Unknown"));
+    EXPECT_EQ(VRNTextStorage::humanReadableAttributeNameForName(platform::FontAttributeName, {}),
+              VRNAppKit::humanReadableAttributeNameForName(platform::FontAttributeName, {}));
 }
 
 } // namespace

@@ -64,8 +64,7 @@ TEST(UndoableTextEdits, UndoingAnAttributeChangeBringsBackValuesAndHints)
         storage->realAttribute(KPLTextStyleAttributeName, 2));
     ASSERT_NE(representation, nullptr);
     EXPECT_EQ(representation->user(), storage.get());
-    EXPECT_EQ(representation->overrideHints(),
-              QStringList{platform::UnderlineStyleAttributeName});
+    EXPECT_EQ(representation->overrideHints(), QStringList{platform::UnderlineStyleAttributeName});
 
     // An empty range registers nothing.
     const int steps = owned.document->undoManager()->undoCount();
@@ -88,8 +87,9 @@ TEST(UndoableTextEdits, UndoingAFieldUpdateStoresTheNullValueForKeysItLacked)
 
     storagetests::generator().text = QStringLiteral("xii");
     namedStep(owned, QStringLiteral("Format"), [&] {
-        VRNTextStorageUndoables::updateTextField(*owned.document, owned.storage, 3,
-                                                 {{QStringLiteral("format"), QStringLiteral("roman")}});
+        VRNTextStorageUndoables::updateTextField(
+            *owned.document, owned.storage, 3,
+            {{QStringLiteral("format"), QStringLiteral("roman")}});
     });
     EXPECT_EQ(owned.storage->stringFromRange(Range(4, 3)), QStringLiteral("xii"));
     owned.document->undoManager()->undo();
