@@ -13,6 +13,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
+#include "Text/LayoutManager.h"
 #include "Text/TextShadow.h"
 
 #include <QLocale>
@@ -349,7 +350,35 @@ void VRNTextStorage::insertKPLGlyphReplacement(const platform::ObjectPtr &replac
                  Range(index, 1));
 }
 
+void VRNTextStorage::insertPageNumberAtCharIndex(qint64 index)
+{
+    const platform::Class *cls =
+        platform::Class::named(QStringLiteral("VRNPagenumberGlyphReplacement"));
+    insertKPLGlyphReplacement(cls ? cls->createInstance() : nullptr, index);
+}
+
+void VRNTextStorage::insertFootnoteAtCharIndex(qint64 index)
+{
+    const platform::Class *cls =
+        platform::Class::named(QStringLiteral("VRNFootnoteGlyphReplacement"));
+    insertKPLGlyphReplacement(cls ? cls->createInstance() : nullptr, index);
+}
+
 // ---- Queries
+
+std::vector<std::shared_ptr<platform::LayoutManager>> VRNTextStorage::documentLayoutManagers() const
+{
+    std::vector<std::shared_ptr<platform::LayoutManager>> result;
+    // Found by name: the layout manager lives above the storage.
+    const platform::Class *cls = platform::Class::named(QStringLiteral("VRNLayoutManager"));
+    if (!cls)
+        return result;
+    for (const auto &manager : layoutManagers()) {
+        if (manager->isKindOf(*cls))
+            result.push_back(manager);
+    }
+    return result;
+}
 
 KPLObjectPtr VRNTextStorage::documentModel() const
 {

@@ -144,6 +144,9 @@ class VRNTextStorage : public platform::TextStorage,
     // ---- Glyph replacements: "#" carrying the object (null throws
     // KPLOBJInvalArgException); the index is clamped to the length.
     void insertKPLGlyphReplacement(const platform::ObjectPtr &replacement, qint64 index);
+    // The page-number and footnote replacements of the layout system.
+    void insertPageNumberAtCharIndex(qint64 index);
+    void insertFootnoteAtCharIndex(qint64 index);
 
     // ---- Styles (the style engine)
     void setTextStyle(const std::shared_ptr<KPLGenericStyle> &style, const platform::Range &range);
@@ -208,6 +211,8 @@ class VRNTextStorage : public platform::TextStorage,
     KPLObjectPtr owner() const { return m_owner.lock(); }
     void setOwner(const KPLObjectPtr &owner) { m_owner = owner; }
     KPLObjectPtr documentModel() const;
+    // The attached layout managers of the document's own kind, in order.
+    std::vector<std::shared_ptr<platform::LayoutManager>> documentLayoutManagers() const;
     QString localeIdentifier() const;
     void setLocaleIdentifier(const QString &identifier) { m_localeIdentifier = identifier; }
     QString localeIdentifierAtCharIndex(qint64 index) const;
