@@ -417,3 +417,77 @@ TEST(TextStorage, AttributeNamesReadAsPeopleReadThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextStorage, OlderArchivesLoseMeaninglessAttachmentsAndSplitSharedOnes)
+{
+    storagetests::generator() = {};
+    auto owned = storagetests::ownedStorage(QString());
+    auto lonely = platform::create<VRNTextAttachment>();
+    auto shared = platform::create<VRNTextAttachment>();
+    auto writer = std::make_shared<StorageWriter>();
+    writer->text = QStringLiteral("a\uFFFCb \uFFFC?? \uFFFC??");
+    writer->runLengths = {1, 1, 2, 1, 3, 1, 2};
+    writer->runAttributes = {
+        QVariantMap{}, QVariantMap{{VRNAttachmentAttributeName, platform::toVariant(lonely)}},
+        QVariantMap{}, QVariantMap{{VRNAttachmentAttributeName, platform::toVariant(shared)}},
+        QVariantMap{}, QVariantMap{{VRNAttachmentAttributeName, platform::toVariant(shared)}},
+        QVariantMap{}};
+    writer->version = 4;
+    const auto storage = std::dynamic_pointer_cast<VRNTextStorage>(
+        storagetests::unarchive(writtenAsStorage(writer), owned.document));
+    ASSERT_NE(storage, nullptr);
+    // The attachment without a placeholder is gone; the shared one became two
+    // page-number fields.
+    EXPECT_EQ(storage->string(), QStringLiteral("ab \uFFFC???? \uFFFC????"));
+    const auto first = VRNSorvinaCore::handledAttachmentAtIndex(storage->contents(), 3);
+    const auto second = VRNSorvinaCore::handledAttachmentAtIndex(storage->contents(), 9);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->length(), 5);
+    EXPECT_EQ(second->length(), 5);
+}
+
+TEST(TextStorage, AttachmentsAnswerForTheirHandlers)
+{
+    storagetests::generator() = {};
+    auto owned = storagetests::ownedStorage(QStringLiteral("x"));
+    const auto model = owned.document->model();
+    const auto style = storagetests::generatorStyle(model);
+
+    // A text-field marking among the defaults is dropped.
+    const auto field = VRNTextFieldAttachment::textFieldWithReplacementStyle(
+        style, 0, owned.storage.get(), 0, model,
+        {{VRNTextFieldAttributeName, VRNNullValue()}, {platform::KernAttributeName, 1.0}});
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->string(), QStringLiteral("\uFFFC12"));
+    EXPECT_TRUE(field->attribute(platform::KernAttributeName, 0).isValid());
+    EXPECT_FALSE(field->attribute(VRNTextFieldAttributeName, 0).isValid());
+    owned.storage->insertAttributedString(*field, 0);
+    owned.storage->fixReferencesInRange(Range(0, 3));
+
+    // One more attachment of no handler after it.
+    auto orphan = platform::create<VRNTextAttachment>();
+    auto orphanStyle = KPLObject::createForDocument<KPLTextAttachmentStyle>(model);
+    orphan->setStyle(orphanStyle);
+    owned.storage->appendAttributedString(
+        *VRNSorvinaCore::attributedStringWithHandledAttachment(orphan));
+    EXPECT_FALSE(orphan->isEditable());
+    const auto &text = owned.storage->contents();
+    const Range all(0, text.length());
+    EXPECT_EQ(VRNSorvinaCore::handledAttachmentsInRange(text, all, false).size(), 2);
+    EXPECT_EQ(VRNSorvinaCore::handledAttachmentsInRange(text, all, true).size(), 1);
+
+    const auto *handler = VRNSorvinaCore::handledAttachmentAtIndex(text, 0)->attachmentHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(VRNSorvinaCore::findNextTextAttachmentOfHandler(text, handler, 0, true), 0);
+    EXPECT_EQ(VRNSorvinaCore::findNextTextAttachmentOfHandler(text, handler, 0, false),
+              Range::NotFound);
+
+    EXPECT_TRUE(orphan->shouldReplaceStyle(orphanStyle.get(), orphanStyle.get()));
+    EXPECT_FALSE(orphan->shouldReplaceStyle(orphanStyle.get(), style.get()));
+}
+
+} // namespace
