@@ -7,6 +7,9 @@
 
 #include "Foundation/UndoManager.h"
 #include "Text/Font.h"
+#include "Text/LayoutManager.h"
+#include "Text/TextContainer.h"
+#include "Text/TextView.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +200,47 @@ TEST(StyleEngine, TypingAttributesFollowAParagraphStyleOnlyWhereTheyDidNotDeviat
                   .value<platform::ParagraphStyle>()
                   .alignment,
               platform::TextAlignment::Right);
+}
+
+class ChangeListener : public platform::TextViewDelegate
+{
+public:
+    int changes = 0;
+    void textDidChange(platform::TextView &) override { ++changes; }
+};
+
+TEST(StyleEngine, OpenEditorsTypeOnWithTheChangedParagraphStyle)
+{
+    auto owned = storagetests::ownedStorage(QStringLiteral("typed\n"));
+    const auto &storage = owned.storage;
+    auto paragraph = KPLObject::createForDocument<KPLTextParagraphStyle>(owned.document->model());
+    paragraph->setParagraphAlignment(int(platform::TextAlignment::Left));
+    storage->setParagraphStyle(paragraph, Range(0, storage->length()));
+
+    auto layoutManager = platform::create<platform::LayoutManager>();
+    storage->addLayoutManager(layoutManager);
+    auto container = platform::create<platform::TextContainer>(platform::Size(200, 200));
+    layoutManager->addTextContainer(container);
+    auto view = platform::create<platform::TextView>(platform::Rect(0, 0, 200, 200), container);
+    ChangeListener listener;
+    view->setDelegate(&listener);
+    view->setTypingAttributes(storage->realAttributesAtIndex(0, nullptr));
+
+    coretests::TestDomainScope::step(owned.document, [&](platform::Error *) {
+        paragraph->setParagraphAlignment(int(platform::TextAlignment::Center));
+        return true;
+    });
+    EXPECT_EQ(view->typingAttributes()
+                  .value(platform::ParagraphStyleAttributeName)
+                  .value<platform::ParagraphStyle>()
+                  .alignment,
+              platform::TextAlignment::Center);
+    EXPECT_EQ(storage->realAttribute(platform::ParagraphStyleAttributeName, 2)
+                  .value<platform::ParagraphStyle>()
+                  .alignment,
+              platform::TextAlignment::Center);
+    EXPECT_GE(listener.changes, 1);
+    view->setDelegate(nullptr);
 }
 
 } // namespace
