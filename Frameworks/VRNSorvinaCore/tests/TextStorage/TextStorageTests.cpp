@@ -310,7 +310,7 @@ TEST(TextStorage, DamagedArchivesFailWithAnErrorOrLoadSafely)
         storage->appendString(QStringLiteral("!"));
     }
 
-    // A NaN line height cannot be archived as a paragraph style of ours.
+    // A NaN line height is refused.
     auto nanWriter = std::make_shared<StorageWriter>();
     nanWriter->text = QStringLiteral("nan");
     nanWriter->runLengths = {3};
@@ -318,16 +318,10 @@ TEST(TextStorage, DamagedArchivesFailWithAnErrorOrLoadSafely)
         QVariantMap{{platform::ParagraphStyleAttributeName, QVariant::fromValue(nanHeight)}}};
     nanWriter->version = 5;
     platform::Error nanError;
-    QByteArray nanData;
-    try {
-        nanData = writtenAsStorage(nanWriter);
-    } catch (const platform::Exception &) {
-    }
-    if (!nanData.isEmpty()) {
-        const auto storage = std::dynamic_pointer_cast<VRNTextStorage>(
-            storagetests::unarchive(nanData, owned.document, &nanError));
-        EXPECT_TRUE(storage == nullptr ? !nanError.isNull() : storage->length() == 3);
-    }
+    const auto nanStorage = std::dynamic_pointer_cast<VRNTextStorage>(
+        storagetests::unarchive(writtenAsStorage(nanWriter), owned.document, &nanError));
+    EXPECT_EQ(nanStorage, nullptr);
+    EXPECT_FALSE(nanError.isNull());
 
     // An attachment whose values hold its own storage would own it.
     auto storage = VRNTextStorage::textStorageWithAttributedString(
@@ -337,16 +331,10 @@ TEST(TextStorage, DamagedArchivesFailWithAnErrorOrLoadSafely)
     storage->insertAttributedString(*VRNSorvinaCore::attributedStringWithHandledAttachment(owning),
                                     0);
     platform::Error cycleError;
-    QByteArray cycleData;
-    try {
-        cycleData = storagetests::archive(storage);
-    } catch (const platform::Exception &) {
-    }
+    const QByteArray cycleData = storagetests::archive(storage);
     owning->attributeDictionary().clear();
-    if (!cycleData.isEmpty()) {
-        EXPECT_EQ(storagetests::unarchive(cycleData, owned.document, &cycleError), nullptr);
-        EXPECT_FALSE(cycleError.isNull());
-    }
+    EXPECT_EQ(storagetests::unarchive(cycleData, owned.document, &cycleError), nullptr);
+    EXPECT_FALSE(cycleError.isNull());
 }
 
 } // namespace
