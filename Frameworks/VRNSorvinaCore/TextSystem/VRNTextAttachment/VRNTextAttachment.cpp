@@ -63,6 +63,14 @@ bool VRNTextAttachment::initWithStyle(const KPLGenericStylePtr &style, qint64 su
     return true;
 }
 
+QVariantMap VRNTextAttachment::currentValuesForKeysOf(const QVariantMap &values) const
+{
+    QVariantMap current;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        current.insert(it.key(), m_attributes.value(it.key(), VRNNullValue()));
+    return current;
+}
+
 KPLGenericStylePtr VRNTextAttachment::style() const
 {
     return m_styleRep ? m_styleRep->style() : nullptr;

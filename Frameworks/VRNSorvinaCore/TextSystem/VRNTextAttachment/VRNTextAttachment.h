@@ -51,6 +51,9 @@ class VRNTextAttachment : public platform::TextAttachment, public KPLStyleRepres
                        qint64 characterIndex, platform::Error *error);
 
     QVariantMap &attributeDictionary() { return m_attributes; }
+    // For each key of values, the value the attachment holds now, or the null
+    // value where it holds none (what undoing a change of them puts back).
+    QVariantMap currentValuesForKeysOf(const QVariantMap &values) const;
     const QVariantMap &attributeDictionary() const { return m_attributes; }
     bool isDynamic() const { return false; }
     void setIsDynamic(bool dynamic) { m_isDynamic = dynamic; }

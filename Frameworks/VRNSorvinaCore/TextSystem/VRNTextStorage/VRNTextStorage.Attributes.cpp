@@ -119,6 +119,22 @@ void recomputeHints(KPLGenericStyleRepresentation &representation,
     }
 }
 
+// The changed character keys that are not hinted take the style's values
+// (or leave, where the style has none).
+void followCharacterStyle(AttributeDictionary &attributes, const AttributeDictionary &values,
+                          const QStringList &overrideHints, const QStringList &changedKeys)
+{
+    for (const QString &key : changedKeys) {
+        if (overrideHints.contains(key) || !characterAttributeNames().contains(key))
+            continue;
+        const auto own = values.constFind(key);
+        if (own != values.cend())
+            attributes.insert(key, *own);
+        else
+            attributes.remove(key);
+    }
+}
+
 } // namespace
 
 // ---- Writing attributes
@@ -368,15 +384,7 @@ void VRNTextStorage::applyChangeOfStyle(const KPLGenericStylePtr &style, const R
         for (const Range &piece : runs) {
             Range whole;
             AttributeDictionary attributes = m_contents->attributesAtIndex(piece.location, &whole);
-            for (const QString &key : changedAttributeKeys) {
-                if (overrideHints.contains(key) || !characterAttributeNames().contains(key))
-                    continue;
-                const auto own = values.constFind(key);
-                if (own != values.cend())
-                    attributes.insert(key, *own);
-                else
-                    attributes.remove(key);
-            }
+            followCharacterStyle(attributes, values, overrideHints, changedAttributeKeys);
             m_contents->setAttributes(attributes, whole);
         }
     } else if (const auto *paragraph = dynamic_cast<const KPLTextParagraphStyle *>(style.get())) {
@@ -403,16 +411,7 @@ AttributeDictionary VRNTextStorage::applyChangeOfStyle(const KPLGenericStylePtr 
 {
     AttributeDictionary result = attributes;
     if (const auto *text = dynamic_cast<const KPLTextStyle *>(style.get())) {
-        const AttributeDictionary values = text->textAttributes();
-        for (const QString &key : changedAttributeKeys) {
-            if (overrideHints.contains(key) || !characterAttributeNames().contains(key))
-                continue;
-            const auto own = values.constFind(key);
-            if (own != values.cend())
-                result.insert(key, *own);
-            else
-                result.remove(key);
-        }
+        followCharacterStyle(result, text->textAttributes(), overrideHints, changedAttributeKeys);
     } else if (const auto *paragraph = dynamic_cast<const KPLTextParagraphStyle *>(style.get())) {
         const platform::ParagraphStyle now = paragraph->mutableParagraphStyle();
         const QVariant current = attributes.value(platform::ParagraphStyleAttributeName);

@@ -88,9 +88,7 @@ void VRNTextStorage::updateAttachmentAt(qint64 index, const QVariantMap &values,
         VRN_REPORT_ERROR(shared_from_this(), &staticClass(), NoAttachmentCharacter);
         return;
     }
-    QVariantMap old;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        old.insert(it.key(), attachment->attributeDictionary().value(it.key(), VRNNullValue()));
+    const QVariantMap old = attachment->currentValuesForKeysOf(values);
     attachment->attributeDictionary().insert(values);
     if (VRNTextAttachmentHandlerProtocol *handler = attachment->attachmentHandler())
         handler->textStorageAttributesOfAttachmentChanged(shared_from_this(), index, old, values,

@@ -164,40 +164,46 @@ void setParagraphStyle(VRNDocument &document, const VRNTextStoragePtr &storage,
                  range);
 }
 
+namespace {
+
+// One replacement inside an editing bracket, its inverse registered first.
+template <typename Text>
+void replaceWith(VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range,
+                 const Text &text, qint64 newLength, bool real)
+{
+    registerReplacement(document, storage, range, newLength, real);
+    storage->beginEditing();
+    if (real)
+        storage->realReplaceCharactersInRange(range, text);
+    else
+        storage->replaceCharactersInRange(range, text);
+    storage->endEditing();
+}
+
+} // namespace
+
 void replaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range,
                        const platform::AttributedString &text)
 {
-    registerReplacement(document, storage, range, text.length(), false);
-    storage->beginEditing();
-    storage->replaceCharactersInRange(range, text);
-    storage->endEditing();
+    replaceWith(document, storage, range, text, text.length(), false);
 }
 
 void replaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range,
                        const QString &text)
 {
-    registerReplacement(document, storage, range, text.size(), false);
-    storage->beginEditing();
-    storage->replaceCharactersInRange(range, text);
-    storage->endEditing();
+    replaceWith(document, storage, range, text, text.size(), false);
 }
 
 void realReplaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage,
                            const Range &range, const platform::AttributedString &text)
 {
-    registerReplacement(document, storage, range, text.length(), true);
-    storage->beginEditing();
-    storage->realReplaceCharactersInRange(range, text);
-    storage->endEditing();
+    replaceWith(document, storage, range, text, text.length(), true);
 }
 
 void realReplaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage,
                            const Range &range, const QString &text)
 {
-    registerReplacement(document, storage, range, text.size(), true);
-    storage->beginEditing();
-    storage->realReplaceCharactersInRange(range, text);
-    storage->endEditing();
+    replaceWith(document, storage, range, text, text.size(), true);
 }
 
 void restyleTextField(VRNDocument &document, const VRNTextStoragePtr &storage, qint64 index,
@@ -226,9 +232,7 @@ void updateTextField(VRNDocument &document, const VRNTextStoragePtr &storage, qi
         return;
     if (const VRNTextAttachmentPtr attachment =
             VRNSorvinaCore::handledAttachmentAtIndex(storage->contents(), index)) {
-        QVariantMap old;
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            old.insert(it.key(), attachment->attributeDictionary().value(it.key(), VRNNullValue()));
+        const QVariantMap old = attachment->currentValuesForKeysOf(values);
         registerInverse(document, [storage, index, old](VRNDocument &live) {
             updateTextField(live, storage, index, old);
         });
