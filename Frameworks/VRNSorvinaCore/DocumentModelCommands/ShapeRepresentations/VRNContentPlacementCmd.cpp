@@ -36,7 +36,8 @@ bool VRNContentPlacementCmd::verifyArguments(platform::Error *error)
         return false;
     auto *manager = dynamic_cast<VRNCommandManager *>(target().get());
     VRNCommandTargetDocument *document = manager ? manager->targetDocument() : nullptr;
-    const auto model = document ? std::dynamic_pointer_cast<KPLDoc>(document->dataModel()) : nullptr;
+    const auto model =
+        document ? std::dynamic_pointer_cast<KPLDoc>(document->dataModel()) : nullptr;
     if (!model)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("target"),
                                         QStringLiteral("its document has no document model"));

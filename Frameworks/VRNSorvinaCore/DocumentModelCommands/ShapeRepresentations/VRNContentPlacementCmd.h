@@ -63,7 +63,8 @@ protected:
     // False with the error naming the argument when a frame cannot take
     // the content.
     bool verifyFramesAccept(const QList<KPLShapeRepresentationPtr> &frames,
-                            const std::shared_ptr<KPLContent> &content, platform::Error *error) const;
+                            const std::shared_ptr<KPLContent> &content,
+                            platform::Error *error) const;
 
     QHash<const KPLShapeRepresentation *, std::shared_ptr<KPLContentRepresentation>>
         m_oldRepresentations;

@@ -60,10 +60,10 @@ bool VRNSetContentCmd::prepareWithContent(const std::shared_ptr<KPLContent> &con
         if (shown)
             m_oldContents.insert(frame.get(), shown);
         m_newRepresentations.insert(
-            frame.get(), shown && sameType(*shown, *content)
-                             ? representation
-                             : KPLContentRepresentation::contentRepresentationOfContent(
-                                   content, frame.get()));
+            frame.get(),
+            shown && sameType(*shown, *content)
+                ? representation
+                : KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
     }
     setItems(objects);
     return true;

@@ -30,15 +30,16 @@ KPLContentRepresentationPtr place(const KPLShapeRepresentationPtr &frame,
 QString stringShownBy(const KPLShapeRepresentationPtr &frame)
 {
     const auto representation = frame->contentRepresentation();
-    return representation ? TestStringContentTypeHandler::stringOfContent(
-                                representation->content().get())
-                          : QStringLiteral("<none>");
+    return representation
+               ? TestStringContentTypeHandler::stringOfContent(representation->content().get())
+               : QStringLiteral("<none>");
 }
 
 // Frames 0 and 1 of the board as one chain of "story".
 void chainFirstTwo(CommandFixture &fixture)
 {
-    const auto first = place(fixture.frames.at(0), coretests::stringContent(QStringLiteral("story")));
+    const auto first =
+        place(fixture.frames.at(0), coretests::stringContent(QStringLiteral("story")));
     const auto second = place(fixture.frames.at(1), coretests::stringContent({}));
     first->contentPipe()->insertContentRepresentation(second, 1);
 }
@@ -105,8 +106,9 @@ TEST(ContentCommands, SetContentCoversEveryFrameOfAChainAndRefusesAnotherType)
     CommandFixture fixture;
     chainFirstTwo(fixture);
     const KPLContentPtr text = coretests::stringContent(QStringLiteral("rewritten"));
-    ASSERT_TRUE(fixture.process<VRNSetContentCmd>(
-        [&](VRNSetContentCmd &c, auto *e) { return c.prepareWithContent(text, fixture.frames.at(1), e); }));
+    ASSERT_TRUE(fixture.process<VRNSetContentCmd>([&](VRNSetContentCmd &c, auto *e) {
+        return c.prepareWithContent(text, fixture.frames.at(1), e);
+    }));
     EXPECT_EQ(stringShownBy(fixture.frames.at(0)), QStringLiteral("rewritten"));
     EXPECT_EQ(stringShownBy(fixture.frames.at(1)), QStringLiteral("rewritten"));
     ASSERT_TRUE(fixture.undo());
@@ -206,7 +208,8 @@ TEST(ContentCommands, SetContentRepresentationPairsByPositionAndAlwaysSetsPropor
             return c.prepareWithContentRepresentations({newA}, {}, e);
         },
         &error));
-    EXPECT_EQ(error.userInfo().value(VRNCommandArgumentKey), QStringLiteral("shapeRepresentations"));
+    EXPECT_EQ(error.userInfo().value(VRNCommandArgumentKey),
+              QStringLiteral("shapeRepresentations"));
 }
 
 TEST(ContentCommands, AdjustRulesUndoToTheExactGeometryAndNameThemselves)
@@ -216,12 +219,9 @@ TEST(ContentCommands, AdjustRulesUndoToTheExactGeometryAndNameThemselves)
         unsigned rule;
         const char *name;
     };
-    const Case cases[] = {{0, "Apply Adjust Rule"},
-                          {1, "Fit Frame to Content"},
-                          {2, "Fit Content to Frame"},
-                          {4, "Content to Original Size"},
-                          {6, "Fit Content to Frame"},
-                          {7, "Fit Content in Shape"},
+    const Case cases[] = {{0, "Apply Adjust Rule"},    {1, "Fit Frame to Content"},
+                          {2, "Fit Content to Frame"}, {4, "Content to Original Size"},
+                          {6, "Fit Content to Frame"}, {7, "Fit Content in Shape"},
                           {8, "Apply Adjust Rule"}};
     for (const Case &c : cases) {
         CommandFixture fixture;
@@ -230,10 +230,11 @@ TEST(ContentCommands, AdjustRulesUndoToTheExactGeometryAndNameThemselves)
         frame->contentRepresentation()->translateRelativeBy({7, -3}, KPLTransformModeCarry);
         const QByteArray before = fixture.archive();
         std::shared_ptr<VRNApplyAdjustRuleCmd> command;
-        ASSERT_TRUE(fixture.process<VRNApplyAdjustRuleCmd>([&](VRNApplyAdjustRuleCmd &cmd, auto *e) {
-            command = std::static_pointer_cast<VRNApplyAdjustRuleCmd>(cmd.selfCommand());
-            return cmd.prepareWithAdjustRule(c.rule, {frame}, e);
-        }));
+        ASSERT_TRUE(
+            fixture.process<VRNApplyAdjustRuleCmd>([&](VRNApplyAdjustRuleCmd &cmd, auto *e) {
+                command = std::static_pointer_cast<VRNApplyAdjustRuleCmd>(cmd.selfCommand());
+                return cmd.prepareWithAdjustRule(c.rule, {frame}, e);
+            }));
         EXPECT_EQ(command->name(), QString::fromUtf8(c.name)) << "rule " << c.rule;
         const QByteArray adjusted = fixture.archive();
         EXPECT_EQ(adjusted == before, c.rule == 0) << "rule " << c.rule;
