@@ -71,9 +71,10 @@ bool VRNNewPageCmd::doCommand(platform::Error *error)
     if (items().isEmpty()) {
         m_pageLayoutManager->beginEditing();
         m_pageLayoutManager->ensureGlobalPageIndices();
-        const QList<KPLPageContainerRepresentationPtr> spreads = m_pageLayoutManager->createNewPages(
-            m_numberOfPages, m_pageFormat, m_masterPageContainer, m_templateLayoutPageRange,
-            m_layoutCopyFlags, m_borderInsets, m_columnCount, m_columnBarWidth);
+        const QList<KPLPageContainerRepresentationPtr> spreads =
+            m_pageLayoutManager->createNewPages(
+                m_numberOfPages, m_pageFormat, m_masterPageContainer, m_templateLayoutPageRange,
+                m_layoutCopyFlags, m_borderInsets, m_columnCount, m_columnBarWidth);
         const QList<KPLPageRepresentationPtr> pages =
             m_pageLayoutManager->insertPageContainerRepresentationsAtPageIndex(spreads,
                                                                                m_pageIndex);

@@ -26,8 +26,8 @@ class VRNNewPageCmd : public VRNPageCmd
     // False with an error naming the argument for no pages, an index beyond
     // the pages (the page count appends), no format or a master spread of
     // another document.
-    bool prepareWithPageLayoutManager(const KPLPageLayoutManagerPtr &manager,
-                                      quint64 numberOfPages, qint64 pageIndex,
+    bool prepareWithPageLayoutManager(const KPLPageLayoutManagerPtr &manager, quint64 numberOfPages,
+                                      qint64 pageIndex,
                                       const std::shared_ptr<KPLPageFormat> &format,
                                       const KPLPageContainerPtr &masterPageContainer,
                                       platform::Error *error);

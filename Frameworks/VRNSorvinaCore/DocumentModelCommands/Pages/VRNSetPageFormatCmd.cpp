@@ -50,6 +50,7 @@ bool VRNSetPageFormatCmd::redo(platform::Error *)
 void VRNSetPageFormatCmd::doNotify()
 {
     if (m_pageLayoutManager)
-        m_pageLayoutManager->change(selfCommand(), {QStringLiteral("pageRepresentations.pageFormat")});
+        m_pageLayoutManager->change(selfCommand(),
+                                    {QStringLiteral("pageRepresentations.pageFormat")});
     VRNModelCommand::doNotify();
 }

@@ -32,9 +32,9 @@ bool VRNSetPageLayoutCmd::prepareWithDocumentModel(const std::shared_ptr<KPLDoc>
 bool VRNSetPageLayoutCmd::apply(bool newFlags, platform::Error *error)
 {
     const auto model = firstItem<KPLDoc>();
-    const auto layout = model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(
-                                    model->layoutPageManager())
-                              : nullptr;
+    const auto layout =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager())
+              : nullptr;
     if (!layout)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("documentModel"),
                                         QStringLiteral("it has no layout pages"));

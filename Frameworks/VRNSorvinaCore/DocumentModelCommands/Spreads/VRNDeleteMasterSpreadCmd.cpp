@@ -21,8 +21,8 @@ bool VRNDeleteMasterSpreadCmd::prepareWithDocumentModel(
         return refuseWithoutMasters(error);
     QList<platform::ObjectPtr> objects;
     for (const KPLPageContainerRepresentationPtr &spread : spreads) {
-        if (!spread || masters->indexOfPageContainerRepresentation(spread.get()) ==
-                           platform::Range::NotFound)
+        if (!spread ||
+            masters->indexOfPageContainerRepresentation(spread.get()) == platform::Range::NotFound)
             return VRNRefuseCommandArgument(
                 error, className(), QStringLiteral("pageContainerRepresentations"),
                 QStringLiteral("a spread is not one of the document's master spreads"));

@@ -11,17 +11,17 @@ QString VRNMasterSpreadCmd::nameForKey(const QString &key)
 
 KPLPageLayoutManagerPtr VRNMasterSpreadCmd::masterPageManager() const
 {
-    return m_documentModel
-               ? std::dynamic_pointer_cast<KPLPageLayoutManager>(m_documentModel->masterPageManager())
-               : nullptr;
+    return m_documentModel ? std::dynamic_pointer_cast<KPLPageLayoutManager>(
+                                 m_documentModel->masterPageManager())
+                           : nullptr;
 }
 
 bool VRNMasterSpreadCmd::verifyArguments(platform::Error *error)
 {
     if (!VRNModelCommand::verifyArguments(error))
         return false;
-    return m_documentModel && verifyObjectsBelongToTarget({m_documentModel},
-                                                          QStringLiteral("documentModel"), error);
+    return m_documentModel &&
+           verifyObjectsBelongToTarget({m_documentModel}, QStringLiteral("documentModel"), error);
 }
 
 bool VRNMasterSpreadCmd::refuseWithoutMasters(platform::Error *error) const

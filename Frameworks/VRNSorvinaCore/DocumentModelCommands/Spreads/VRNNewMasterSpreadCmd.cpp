@@ -49,9 +49,9 @@ bool VRNNewMasterSpreadCmd::doCommand(platform::Error *error)
         return refuseWithoutMasters(error);
     masters->beginPageTransaction();
     const KPLPageContainerRepresentationPtr spread =
-        masters->insertNewPageContainerRepresentationAtIndex(
-            m_destinationIndex, m_numberOfPages, m_pageFormat, nullptr, m_borderInsets,
-            m_numberOfColumns, m_columnBarWidth);
+        masters->insertNewPageContainerRepresentationAtIndex(m_destinationIndex, m_numberOfPages,
+                                                             m_pageFormat, nullptr, m_borderInsets,
+                                                             m_numberOfColumns, m_columnBarWidth);
     if (!spread) {
         masters->abortPageTransaction();
         platform::setError(error, stepFailedError(QStringLiteral("do")));

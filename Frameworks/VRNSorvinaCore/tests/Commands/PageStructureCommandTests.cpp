@@ -118,8 +118,8 @@ TEST(PageStructureCommands, PageFormatsAndMastersGoBackPageByPage)
     }));
     EXPECT_EQ(pages.at(0)->pageFormat(), wide);
     EXPECT_EQ(pages.at(1)->pageFormat(), formats.at(1));
-    ASSERT_TRUE(paged.process<VRNSetMasterPageContainerCmd>(
-        [&](VRNSetMasterPageContainerCmd &c, auto *e) {
+    ASSERT_TRUE(
+        paged.process<VRNSetMasterPageContainerCmd>([&](VRNSetMasterPageContainerCmd &c, auto *e) {
             return c.prepareWithPageLayoutManager(paged.layout, pages, nullptr, e);
         }));
     for (const KPLPageRepresentationPtr &page : pages)
