@@ -35,11 +35,10 @@ firstCandidateOnPage(const KPLPageContainerLayer &layer, const KPLPageRepresenta
 
 // The page itself first, then the pages before it (or after it, forwards)
 // on their spreads' containers of the same document layer.
-std::shared_ptr<KPLContentRepresentation>
-searchAlongPages(const KPLPageLayoutManager &manager, const KPLContentRepresentation &representation,
-                 const KPLPageRepresentationPtr &page, const KPLPageContainerPtr &spread,
-                 const KPLPageContainerLayerPtr &layer, bool forwards,
-                 ContentRepresentationMatch matches)
+std::shared_ptr<KPLContentRepresentation> searchAlongPages(
+    const KPLPageLayoutManager &manager, const KPLContentRepresentation &representation,
+    const KPLPageRepresentationPtr &page, const KPLPageContainerPtr &spread,
+    const KPLPageContainerLayerPtr &layer, bool forwards, ContentRepresentationMatch matches)
 {
     if (!page || !spread || !layer)
         return nullptr;
@@ -53,7 +52,8 @@ searchAlongPages(const KPLPageLayoutManager &manager, const KPLContentRepresenta
     };
     KPLPageContainerRepresentationPtr spreadOfPage;
     for (auto other = step(*page, &spreadOfPage); other; other = step(*other, &spreadOfPage)) {
-        const KPLPageContainerPtr container = spreadOfPage ? spreadOfPage->pageContainer() : nullptr;
+        const KPLPageContainerPtr container =
+            spreadOfPage ? spreadOfPage->pageContainer() : nullptr;
         const auto layerRepresentation =
             container ? container->containerLayerRepresentationForLayer(documentLayer, nullptr)
                       : nullptr;
@@ -75,9 +75,8 @@ KPLPageLayoutManager::contentRepresentationsOnPage(const KPLPageContainerLayer &
 {
     const platform::Class *masterElement = KPLPageContainerLayer::masterElementClass();
     QList<std::shared_ptr<KPLContentRepresentation>> result;
-    for (const KPLRepresentationPtr &item :
-         layer.subRepresentationsOfClass(nullptr, QList<platform::Rect>{page.transformedBounds()},
-                                         0)) {
+    for (const KPLRepresentationPtr &item : layer.subRepresentationsOfClass(
+             nullptr, QList<platform::Rect>{page.transformedBounds()}, 0)) {
         if (masterElement && item->isKindOf(*masterElement))
             continue;
         if (auto content = std::dynamic_pointer_cast<KPLContentRepresentation>(item))
@@ -96,20 +95,19 @@ std::shared_ptr<KPLContentRepresentation> KPLPageLayoutManager::autoPipeSourceOn
     return firstCandidateOnPage(layer, page, representation, dischargesAtTheEnd);
 }
 
-std::shared_ptr<KPLContentRepresentation>
-KPLPageLayoutManager::autoPipeDestinationOnPageContainer(
+std::shared_ptr<KPLContentRepresentation> KPLPageLayoutManager::autoPipeDestinationOnPageContainer(
     const KPLPageContainer &, const KPLPageContainerLayer &layer, const KPLPageRepresentation &page,
     const KPLContentRepresentation &representation)
 {
     return firstCandidateOnPage(layer, page, representation, isSuppliedAtTheStart);
 }
 
-std::shared_ptr<KPLContentRepresentation> KPLPageLayoutManager::getAutoPipeSourceForContentRepresentation(
+std::shared_ptr<KPLContentRepresentation>
+KPLPageLayoutManager::getAutoPipeSourceForContentRepresentation(
     const KPLContentRepresentation &representation, const KPLPageRepresentationPtr &page,
     const KPLPageContainerPtr &spread, const KPLPageContainerLayerPtr &layer) const
 {
-    return searchAlongPages(*this, representation, page, spread, layer, false,
-                            dischargesAtTheEnd);
+    return searchAlongPages(*this, representation, page, spread, layer, false, dischargesAtTheEnd);
 }
 
 std::shared_ptr<KPLContentRepresentation>
@@ -117,6 +115,5 @@ KPLPageLayoutManager::getAutoPipeDestinationForContentRepresentation(
     const KPLContentRepresentation &representation, const KPLPageRepresentationPtr &page,
     const KPLPageContainerPtr &spread, const KPLPageContainerLayerPtr &layer) const
 {
-    return searchAlongPages(*this, representation, page, spread, layer, true,
-                            isSuppliedAtTheStart);
+    return searchAlongPages(*this, representation, page, spread, layer, true, isSuppliedAtTheStart);
 }

@@ -24,12 +24,11 @@ bool VRNContentRepresentationAutoPipingCmd::processSteps(platform::Error *error)
             !VRNProcessCommandForTarget<VRNContentRepresentationCutPipeCmd>(
                 document,
                 [&](VRNContentRepresentationCutPipeCmd &cut, platform::Error *e) {
-                    return cutBefore ? cut.prepareToCutBefore(representation,
-                                                              platform::Range::NotFound, nullptr,
-                                                              nullptr, false, e)
-                                     : cut.prepareToCutAfter(representation,
-                                                             platform::Range::NotFound, nullptr,
-                                                             nullptr, e);
+                    return cutBefore
+                               ? cut.prepareToCutBefore(representation, platform::Range::NotFound,
+                                                        nullptr, nullptr, false, e)
+                               : cut.prepareToCutAfter(representation, platform::Range::NotFound,
+                                                       nullptr, nullptr, e);
                 },
                 error))
             return false;

@@ -10,8 +10,7 @@
 // others back.
 class VRNContentRepresentationAutoPipingCmd : public VRNContentRepresentationAutoPipingSubCmd
 {
-    PLATFORM_OBJECT(VRNContentRepresentationAutoPipingCmd,
-                    VRNContentRepresentationAutoPipingSubCmd)
+    PLATFORM_OBJECT(VRNContentRepresentationAutoPipingCmd, VRNContentRepresentationAutoPipingSubCmd)
 
     VRNContentRepresentationAutoPipingCmd() = default;
 

@@ -17,9 +17,9 @@ QString VRNContentRepresentationAutoPipingSubCmd::defaultName()
 void VRNContentRepresentationAutoPipingSubCmd::prepare(
     const std::shared_ptr<KPLContentRepresentation> &representation, unsigned mode, bool flag)
 {
-    const auto model =
-        representation ? std::dynamic_pointer_cast<KPLDoc>(representation->documentModel())
-                       : nullptr;
+    const auto model = representation
+                           ? std::dynamic_pointer_cast<KPLDoc>(representation->documentModel())
+                           : nullptr;
     PLATFORM_ASSERT(representation && model,
                     QStringLiteral("Invalid parameter not satisfying: aContentRep != nil && "
                                    "documentModel != nil"));

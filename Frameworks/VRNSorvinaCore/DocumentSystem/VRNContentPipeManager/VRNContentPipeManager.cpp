@@ -34,7 +34,7 @@ PLATFORM_DEFINE_CLASS(VRNContentPipeManager, [](platform::Class &) {})
 
 namespace {
 
-bool isMasterElement(const platform::Object &object)
+bool isMasterElementItem(const platform::Object &object)
 {
     const platform::Class *masterElement = KPLPageContainerLayer::masterElementClass();
     return masterElement && object.isKindOf(*masterElement);
@@ -169,12 +169,12 @@ QList<std::shared_ptr<KPLContentRepresentation>>
 VRNContentPipeManager::pipeableContentRepresentationsIn(const std::shared_ptr<KPLObject> &object)
 {
     QList<std::shared_ptr<KPLContentRepresentation>> result;
-    if (!object || isMasterElement(*object))
+    if (!object || isMasterElementItem(*object))
         return result;
     if (isPipeableContentRepresentation(object))
         result.append(std::static_pointer_cast<KPLContentRepresentation>(object));
     object->enumerateObjectsInSubtree([&](const platform::ObjectPtr &sub, bool &skip, bool &) {
-        if (isMasterElement(*sub)) {
+        if (isMasterElementItem(*sub)) {
             skip = true;
             return;
         }

@@ -11,6 +11,8 @@
 #include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationCutPipeCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationsPipingCmd.h"
 #include "DocumentSystem/VRNContentPipeManager/VRNContentPipeManager.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 
@@ -45,7 +47,9 @@ struct PipedDocument
     KPLPageContainerLayerPtr layerOf(const KPLPageRepresentationPtr &onPage) const
     {
         const auto spread = KPLPageContainer::pageContainerOfObject(*onPage);
-        return spread->containerLayerRepresentationsOfDocumentLayers().first()->pageContainerLayer();
+        return spread->containerLayerRepresentationsOfDocumentLayers()
+            .first()
+            ->pageContainerLayer();
     }
     // A frame in the middle of the page showing the text, not yet placed.
     KPLShapeRepresentationPtr textFrame(qint64 pageIndex, const QString &text, double dy = 0) const
@@ -54,9 +58,8 @@ struct PipedDocument
         auto frame = platform::create<KPLShapeRepresentation>();
         frame->initWithBounds({-20, -20, 40, 40}, nullptr, nullptr);
         frame->translateTo({bounds.midX(), bounds.midY() + dy}, KPLTransformModeCarry);
-        frame->setContentRepresentation(
-            KPLContentRepresentation::contentRepresentationOfContent(stringContent(text),
-                                                                     frame.get()));
+        frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
+            stringContent(text), frame.get()));
         return frame;
     }
     bool step(const std::function<bool(platform::Error *)> &work) const
@@ -119,6 +122,38 @@ QList<KPLShapeRepresentationPtr> threeLinkedFrames(PipedDocument &piped)
     contentOf(frames[1])->pipeTo(contentOf(frames[2]), nullptr, nullptr, nullptr, nullptr);
     piped.document->undoManager()->removeAllActions();
     return frames;
+}
+
+bool pipeFrames(const PipedDocument &piped, const KPLShapeRepresentationPtr &source,
+                const KPLShapeRepresentationPtr &destination, platform::Error *error = nullptr)
+{
+    return piped.step([&](platform::Error *stepError) {
+        const bool done = VRNAppKit::createAndProcessCommandOfClass(
+            VRNShapeRepresentationsPipingCmd::staticClass(),
+            [&](const VRNCommandPtr &command, platform::Error *e) {
+                return std::static_pointer_cast<VRNShapeRepresentationsPipingCmd>(command)
+                    ->prepareWithSource(source, destination, e);
+            },
+            stepError);
+        if (error && stepError)
+            *error = *stepError;
+        return done;
+    });
+}
+
+bool cutAtFrame(const PipedDocument &piped, const KPLShapeRepresentationPtr &frame, bool after,
+                bool backPiping = false)
+{
+    return piped.step([&](platform::Error *error) {
+        return VRNAppKit::createAndProcessCommandOfClass(
+            VRNShapeRepresentationCutPipeCmd::staticClass(),
+            [&](const VRNCommandPtr &command, platform::Error *e) {
+                auto cut = std::static_pointer_cast<VRNShapeRepresentationCutPipeCmd>(command);
+                return after ? cut->prepareToCutAfter(frame, e)
+                             : cut->prepareToCutBefore(frame, backPiping, e);
+            },
+            error);
+    });
 }
 
 } // namespace
@@ -229,4 +264,91 @@ TEST(PipeManager, DeletingThePageOfAChainMemberKeepsTheContentWithTheOthers)
     piped.document->undoManager()->undo();
     EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=across pages"));
     EXPECT_TRUE(piped.archive() == before);
+}
+
+TEST(FramePiping, AnEmptyFrameGetsAnEmptyContentOfTheSourceTypeAndIsFitted)
+{
+    PipedDocument piped(1);
+    const auto text = piped.textFrame(0, QStringLiteral("runs on"));
+    ASSERT_TRUE(piped.add(text, 0));
+    auto empty = platform::create<KPLShapeRepresentation>();
+    empty->initWithBounds({-30, -30, 60, 60}, nullptr, nullptr);
+    ASSERT_TRUE(piped.step([&](platform::Error *error) {
+        return VRNAppKit::createAndProcessCommandOfClass(
+            VRNAddSubRepresentationCmd::staticClass(),
+            [&](const VRNCommandPtr &command, platform::Error *e) {
+                return std::static_pointer_cast<VRNAddSubRepresentationCmd>(command)
+                    ->prepareWithDestination(piped.layerOf(piped.page(0)), empty, e);
+            },
+            error);
+    }));
+    piped.document->undoManager()->removeAllActions();
+    const QByteArray before = piped.archive();
+
+    ASSERT_TRUE(pipeFrames(piped, text, empty));
+    ASSERT_TRUE(contentOf(empty));
+    EXPECT_EQ(chainOf({text, empty}, 0), QStringLiteral("0-1=runs on"));
+    EXPECT_TRUE(empty->proportional());
+    // One undo step: the frame is empty again and the model as it was.
+    piped.document->undoManager()->undo();
+    EXPECT_FALSE(contentOf(empty));
+    EXPECT_EQ(chainOf({text}, 0), QStringLiteral("0=runs on"));
+    EXPECT_TRUE(piped.archive() == before);
+    piped.document->undoManager()->redo();
+    EXPECT_EQ(chainOf({text, empty}, 0), QStringLiteral("0-1=runs on"));
+}
+
+TEST(FramePiping, TextCannotFlowIntoAnImageNorBackIntoItsOwnChain)
+{
+    PipedDocument piped(1);
+    const auto text = piped.textFrame(0, QStringLiteral("words"));
+    const auto next = piped.textFrame(0, {}, 50);
+    auto image = piped.textFrame(0, {}, -50);
+    image->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
+        imageContent(QImage(8, 8, QImage::Format_RGB32)), image.get()));
+    for (const auto &frame : {text, next, image})
+        ASSERT_TRUE(piped.add(frame, 0));
+    ASSERT_TRUE(pipeFrames(piped, text, next));
+    piped.document->undoManager()->removeAllActions();
+    const QByteArray before = piped.archive();
+
+    platform::Error error;
+    EXPECT_FALSE(pipeFrames(piped, next, image, &error));
+    EXPECT_FALSE(error.isNull());
+    EXPECT_FALSE(pipeFrames(piped, next, text));
+    EXPECT_TRUE(piped.archive() == before);
+    EXPECT_FALSE(piped.document->undoManager()->canUndo());
+}
+
+TEST(FramePiping, CuttingAtAFrameKeepsTheContentOnTheRightSide)
+{
+    struct Case
+    {
+        int at;
+        bool after;
+        bool backPiping;
+        QString first, second; // the chains of frames 0 and 2 after the cut
+    };
+    const Case cases[] = {
+        {0, true, false, QStringLiteral("0=story"), QStringLiteral("1-2=")},
+        {1, false, false, QStringLiteral("0=story"), QStringLiteral("1-2=")},
+        {1, false, true, QStringLiteral("0="), QStringLiteral("1-2=story")},
+    };
+    for (const Case &c : cases) {
+        PipedDocument piped(1);
+        const QList<KPLShapeRepresentationPtr> frames = threeLinkedFrames(piped);
+        const QByteArray before = piped.archive();
+        ASSERT_TRUE(cutAtFrame(piped, frames[c.at], c.after, c.backPiping));
+        EXPECT_EQ(chainOf(frames, 0), c.first);
+        EXPECT_EQ(chainOf(frames, 2), c.second);
+        piped.document->undoManager()->undo();
+        EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=story"));
+        EXPECT_TRUE(piped.archive() == before);
+    }
+    // No link after the last frame or before the first: refused.
+    PipedDocument piped(1);
+    const QList<KPLShapeRepresentationPtr> frames = threeLinkedFrames(piped);
+    EXPECT_FALSE(cutAtFrame(piped, frames[2], true));
+    EXPECT_FALSE(cutAtFrame(piped, frames[0], false));
+    EXPECT_FALSE(piped.document->undoManager()->canUndo());
 }

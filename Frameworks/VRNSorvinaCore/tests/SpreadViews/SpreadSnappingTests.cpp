@@ -64,7 +64,7 @@ TEST(SpreadSnapping, GridSnapsToTheNearestLineHalvesAwayFromZero)
         double magnification, x, expected;
     };
     // Subdivisions count from the magnification at which they are drawn.
-    const Case cases[] = {{2, 14.9, 10}, {4, 14.9, 14}, {2, -15, -20}, {2, 15, 20},
+    const Case cases[] = {{2, 14.9, 10},   {4, 14.9, 14}, {2, -15, -20}, {2, 15, 20},
                           {2, -14.9, -10}, {4, -13, -14}, {2, 0.2, 0}};
     for (const Case &c : cases) {
         scene.view->adjustSpanCycleForViewScale(c.magnification);
@@ -107,8 +107,9 @@ TEST(SpreadSnapping, TheNearestCandidateWinsPerAxisAndTheEarlierOnATie)
     }
 
     // A dragged guide never snaps to itself; the page edge is left.
-    auto handle = VRNGrabpointRepresentation::createRepresentationOf<
-        VRNObjectGrabpointRepresentation>(nullptr, {}, {});
+    auto handle =
+        VRNGrabpointRepresentation::createRepresentationOf<VRNObjectGrabpointRepresentation>(
+            nullptr, {}, {});
     handle->setObject(guide);
     performer.items = {handle};
     platform::Point dragged(edge + 3, y);

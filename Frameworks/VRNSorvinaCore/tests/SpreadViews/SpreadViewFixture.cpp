@@ -139,8 +139,7 @@ SpreadScene::SpreadScene(quint64 pages, bool doublePages, double magnification,
     const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
     spreadRepresentation = layout->pageContainerRepresentations().first();
     spread = spreadRepresentation->pageContainer();
-    host = platform::create<SpreadHostView>(
-        platform::Rect(0, 0, hostSize.width, hostSize.height));
+    host = platform::create<SpreadHostView>(platform::Rect(0, 0, hostSize.width, hostSize.height));
     view = std::dynamic_pointer_cast<KPLPageContainerView>(
         spreadRepresentation->createViewTreeForDocumentView(host, {}));
     host->show(view, docController, magnification);

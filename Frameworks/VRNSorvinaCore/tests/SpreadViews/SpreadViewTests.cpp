@@ -244,8 +244,8 @@ TEST(SpreadView, TheDisplayOriginIsTheSpineOrTheSinglePageCorner)
             scene.view->fromDisplayOriginTransform().transformPoint({0, 0});
         platform::Point expected(0, 0);
         if (c.originSetting == 0)
-            expected = c.pages == 1 ? platform::Point(p.minX(), p.minY())
-                                    : platform::Point(0, p.minY());
+            expected =
+                c.pages == 1 ? platform::Point(p.minX(), p.minY()) : platform::Point(0, p.minY());
         EXPECT_NEAR(origin.x, expected.x, 1e-9) << c.pages << " " << c.originSetting;
         EXPECT_NEAR(origin.y, expected.y, 1e-9) << c.pages << " " << c.originSetting;
     }

@@ -147,8 +147,8 @@ TEST(SpreadViewWindow, DuplicatingAndDeletingAGuideAreUndoable)
     }));
     auto guides = w.scene.spread->helplineShapeRepresentations();
     ASSERT_EQ(guides.size(), 3);
-    EXPECT_NEAR(guides.last()->transformPoint({0, 0}).x,
-                w.vertical->transformPoint({0, 0}).x + 10, 1e-9);
+    EXPECT_NEAR(guides.last()->transformPoint({0, 0}).x, w.vertical->transformPoint({0, 0}).x + 10,
+                1e-9);
     EXPECT_NEAR(guides.last()->transformPoint({0, 0}).y, w.vertical->transformPoint({0, 0}).y,
                 1e-9);
     undo->undo();
