@@ -22,8 +22,7 @@ QString VRNShapeRepresentationCutPipeCmd::defaultName()
 void VRNShapeRepresentationCutPipeCmd::prepare(const KPLShapeRepresentationPtr &frame,
                                                unsigned mode, bool isBackPiping)
 {
-    const auto model =
-        frame ? std::dynamic_pointer_cast<KPLDoc>(frame->documentModel()) : nullptr;
+    const auto model = frame ? std::dynamic_pointer_cast<KPLDoc>(frame->documentModel()) : nullptr;
     PLATFORM_ASSERT(frame && model, QStringLiteral("Invalid parameter not satisfying: aShapeRep "
                                                    "!= nil && documentModel != nil"));
     m_documentModel = model;
@@ -50,10 +49,9 @@ bool VRNShapeRepresentationCutPipeCmd::verifyArguments(platform::Error *error)
 {
     if (!VRNFollowUpCommand::verifyArguments(error))
         return false;
-    const bool atTheEnd =
-        !m_contentRep || (m_mode == CutAfter && m_contentRep->isLastInPipe()) ||
-        (m_mode == CutBefore && m_contentRep->isFirstInPipe()) ||
-        (m_mode != CutAfter && m_mode != CutBefore);
+    const bool atTheEnd = !m_contentRep || (m_mode == CutAfter && m_contentRep->isLastInPipe()) ||
+                          (m_mode == CutBefore && m_contentRep->isFirstInPipe()) ||
+                          (m_mode != CutAfter && m_mode != CutBefore);
     if (atTheEnd)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("shapeRepresentation"),
                                         QStringLiteral("there is no link to cut there"));

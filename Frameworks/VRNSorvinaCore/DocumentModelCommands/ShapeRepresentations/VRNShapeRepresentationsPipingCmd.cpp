@@ -34,9 +34,9 @@ QString VRNShapeRepresentationsPipingCmd::defaultName()
                           QStringLiteral("KPLShapeRepresentationCMDs"));
 }
 
-bool VRNShapeRepresentationsPipingCmd::prepareWithSource(const KPLShapeRepresentationPtr &source,
-                                                         const KPLShapeRepresentationPtr &destination,
-                                                         platform::Error *)
+bool VRNShapeRepresentationsPipingCmd::prepareWithSource(
+    const KPLShapeRepresentationPtr &source, const KPLShapeRepresentationPtr &destination,
+    platform::Error *)
 {
     const KPLObjectPtr sourceModel = source ? source->documentModel() : nullptr;
     const KPLObjectPtr destinationModel = destination ? destination->documentModel() : nullptr;
@@ -67,9 +67,8 @@ bool VRNShapeRepresentationsPipingCmd::verifyArguments(platform::Error *error)
 {
     if (!VRNFollowUpCommand::verifyArguments(error))
         return false;
-    if (m_sourceContentRep &&
-        (!m_destinationContentRep ||
-         m_sourceContentRep->allowsBeingPipedTo(m_destinationContentRep.get())))
+    if (m_sourceContentRep && (!m_destinationContentRep || m_sourceContentRep->allowsBeingPipedTo(
+                                                               m_destinationContentRep.get())))
         return true;
     VRN_REPORT_ERROR(selfCommand(), &objectClass(),
                      QStringLiteral("Piping impossible. Cannot handle backpiping or ring piping!"));
@@ -79,7 +78,8 @@ bool VRNShapeRepresentationsPipingCmd::verifyArguments(platform::Error *error)
 
 bool VRNShapeRepresentationsPipingCmd::processFollowUpCommands(platform::Error *error)
 {
-    const platform::ObjectPtr document = m_documentModel ? m_documentModel->baseDocument() : nullptr;
+    const platform::ObjectPtr document =
+        m_documentModel ? m_documentModel->baseDocument() : nullptr;
     bool filled = false;
     if (!m_destinationContentRep) {
         const KPLContentPtr empty =

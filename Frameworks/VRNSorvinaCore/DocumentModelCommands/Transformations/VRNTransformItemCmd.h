@@ -28,6 +28,12 @@ struct VRNTransformedItemRecord
     platform::Size sizeFactors;
     qint64 pointIndex = 0;
     platform::Point positionOfPoint;
+    // The prefixes of the item's sub-representations (a frame's content)
+    // before the command and after its do: changing the item adjusts them
+    // by factors that undo and redo cannot reverse exactly, so both steps
+    // give them back the very values.
+    QList<std::pair<KPLRepresentationPtr, VRNTransformPrefixPtr>> oldSubPrefixes;
+    QList<std::pair<KPLRepresentationPtr, VRNTransformPrefixPtr>> newSubPrefixes;
 };
 
 // The shape of the commands that transform representations (move, rotate,
