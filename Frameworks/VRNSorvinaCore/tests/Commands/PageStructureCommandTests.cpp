@@ -260,3 +260,29 @@ TEST(PageStructureCommands, ARemovedGuideComesBackAtItsIndex)
     EXPECT_EQ(error.userInfo().value(VRNCommandArgumentKey),
               QStringLiteral("helplineShapeRepresentation"));
 }
+
+TEST(PageStructureCommands, UndoingNewPagesThatAreAllThePagesFailsByName)
+{
+    PagedDocument paged(1);
+    QStringList shown;
+    paged.document->setErrorPresenter(
+        [&](const platform::Error &error) { shown << error.localizedDescription(); });
+    const KPLPageRepresentationPtr first = paged.layout->pageRepresentations().first();
+    ASSERT_TRUE(paged.process<VRNNewPageCmd>([&](VRNNewPageCmd &c, auto *e) {
+        return c.prepareWithPageLayoutManager(paged.layout, 2, 1, KPLPageFormat::defaultFormat(),
+                                              nullptr, e);
+    }));
+    // The page that was there before goes behind the undo manager's back.
+    paged.layout->beginPageTransaction();
+    ASSERT_FALSE(paged.layout->cutPageRepresentations({first}, true).isEmpty());
+    paged.layout->endPageTransaction();
+    const QByteArray before = paged.archive();
+    paged.undo();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("undo"))) << qPrintable(shown.first());
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("VRNNewPageCmd")))
+        << qPrintable(shown.first());
+    EXPECT_EQ(paged.layout->countOfPageRepresentations(), 2);
+    EXPECT_TRUE(paged.archive() == before);
+    EXPECT_FALSE(paged.canUndo());
+}

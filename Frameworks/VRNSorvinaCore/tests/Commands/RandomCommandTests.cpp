@@ -442,8 +442,9 @@ TEST(RandomCommands, UndoingEverythingGivesTheStartingArchiveByteForByte)
     // run: undoing both does not give the document model back exactly (the
     // document layers keep the containers of spreads that cutting pages
     // replaced).
-    for (const auto &[seed, layerChanges] : {std::pair(1u, false), std::pair(7u, true),
-                                             std::pair(2026u, false), std::pair(42u, true)}) {
+    for (const auto &[seed, layerChanges] :
+         {std::pair(1u, false), std::pair(7u, true), std::pair(3u, false), std::pair(11u, true),
+          std::pair(2026u, false), std::pair(42u, true)}) {
         RandomRun run(seed, layerChanges);
         const QList<QByteArray> start = run.archive();
         for (int i = 0; i < 500; ++i) {
