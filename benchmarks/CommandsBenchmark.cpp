@@ -179,6 +179,9 @@ BENCHMARK(BM_TenThousandCommands)
 
 int main(int argc, char **argv)
 {
+    // The frameworks' bundles (their user defaults) in the build tree.
+    if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
+        qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
