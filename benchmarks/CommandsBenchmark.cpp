@@ -43,8 +43,9 @@ struct CommandedDocument
     {
         for (const KPLPageRepresentationPtr &page : pages->pageRepresentations()) {
             const KPLPageContainerPtr spread = KPLPageContainer::pageContainerOfObject(*page);
-            const auto layer =
-                spread->containerLayerRepresentationsOfDocumentLayers().first()->pageContainerLayer();
+            const auto layer = spread->containerLayerRepresentationsOfDocumentLayers()
+                                   .first()
+                                   ->pageContainerLayer();
             const platform::Rect bounds = page->transformedBounds();
             auto frame = platform::create<KPLShapeRepresentation>();
             frame->initWithBounds({-50, -30, 100, 60}, nullptr, document->model());
@@ -53,6 +54,7 @@ struct CommandedDocument
             frames.append(frame);
             spreads.append(spread);
         }
+        pageList = pages->pageRepresentations();
         document->undoManager()->removeAllActions();
     }
 
@@ -104,8 +106,7 @@ struct CommandedDocument
                 });
         }
         default: {
-            const KPLPageRepresentationPtr page =
-                pages->pageRepresentations().at(pick(int(pages->countOfPageRepresentations())));
+            const KPLPageRepresentationPtr page = pageList.at(pick(int(pageList.size())));
             return run<VRNSetPageFormatCmd>([&](VRNSetPageFormatCmd &c) {
                 return c.prepareWithPageLayoutManager(
                     pages, {page}, KPLPageFormat::pageFormatWithStandardFormat(pick(2) ? 4 : 5),
@@ -120,6 +121,7 @@ struct CommandedDocument
     KPLPageLayoutManagerPtr pages;
     QList<KPLShapeRepresentationPtr> frames;
     QList<KPLPageContainerPtr> spreads;
+    QList<KPLPageRepresentationPtr> pageList; // the commands change formats, not pages
 };
 
 CommandedDocument &commandedDocument()
