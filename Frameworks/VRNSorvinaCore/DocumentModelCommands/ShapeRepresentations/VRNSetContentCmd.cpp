@@ -102,20 +102,40 @@ bool VRNSetContentCmd::doDirectModifications(platform::Error *error)
 
 bool VRNSetContentCmd::redoDirectModifications(platform::Error *)
 {
-    for (const KPLShapeRepresentationPtr &frame : frames()) {
+    // What the representations show now is what undo gives back; taken
+    // before any changes, since the frames of one chain show one content.
+    const QList<KPLShapeRepresentationPtr> all = frames();
+    for (const KPLShapeRepresentationPtr &frame : all) {
+        const auto newOne = newRepresentationOf(frame.get());
+        if (newOne && newOne == oldRepresentationOf(frame.get()))
+            if (const auto shown = newOne->content())
+                m_oldContents.insert(frame.get(), shown);
+    }
+    for (const KPLShapeRepresentationPtr &frame : all) {
         const auto oldOne = oldRepresentationOf(frame.get());
         const auto newOne = newRepresentationOf(frame.get());
-        if (newOne && newOne == oldOne)
-            newOne->setContent(m_content);
-        else if (newOne != oldOne)
+        if (newOne && newOne == oldOne) {
+            newOne->setContent(m_shownContents.value(frame.get(), m_content));
+        } else if (newOne != oldOne) {
             frame->setContentRepresentation(newOne);
+        }
     }
     return true;
 }
 
 bool VRNSetContentCmd::undoDirectModifications(platform::Error *)
 {
-    for (const KPLShapeRepresentationPtr &frame : frames()) {
+    // Later commands may have merged other contents into the new content,
+    // or handed its text on to another content object: redo gives back what
+    // the representations show now.
+    const QList<KPLShapeRepresentationPtr> all = frames();
+    for (const KPLShapeRepresentationPtr &frame : all) {
+        const auto newOne = newRepresentationOf(frame.get());
+        if (newOne && newOne == oldRepresentationOf(frame.get()))
+            if (const auto shown = newOne->content())
+                m_shownContents.insert(frame.get(), shown);
+    }
+    for (const KPLShapeRepresentationPtr &frame : all) {
         const auto oldOne = oldRepresentationOf(frame.get());
         const auto newOne = newRepresentationOf(frame.get());
         if (newOne && newOne == oldOne) {

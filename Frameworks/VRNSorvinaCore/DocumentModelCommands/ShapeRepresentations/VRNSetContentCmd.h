@@ -52,5 +52,8 @@ protected:
 private:
     std::shared_ptr<KPLContent> m_content;
     QHash<const KPLShapeRepresentation *, std::shared_ptr<KPLContent>> m_oldContents;
+    // Per reused representation, what it showed when the command was last
+    // undone: the state redo gives back.
+    QHash<const KPLShapeRepresentation *, std::shared_ptr<KPLContent>> m_shownContents;
     bool m_makeProportional = false;
 };

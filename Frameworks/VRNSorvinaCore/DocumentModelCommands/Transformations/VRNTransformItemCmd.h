@@ -1,5 +1,10 @@
 #pragma once
 
+#include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
+#include "Geometry/BezierPath.h"
+
+#include <optional>
+
 #include "DocumentModelCommands/Generic/VRNModelCommand.h"
 
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
@@ -34,6 +39,11 @@ struct VRNTransformedItemRecord
     // give them back the very values.
     QList<std::pair<KPLRepresentationPtr, VRNTransformPrefixPtr>> oldSubPrefixes;
     QList<std::pair<KPLRepresentationPtr, VRNTransformPrefixPtr>> newSubPrefixes;
+    // A resized shape's outline (path and point transform) before the
+    // command, put back into the very outline object (scaling it back by
+    // the inverse factors is not exact; path commands hold the object).
+    std::optional<platform::BezierPath> oldOutlinePath;
+    VRNAffineTransformPtr oldOutlineTransform;
 };
 
 // The shape of the commands that transform representations (move, rotate,

@@ -42,6 +42,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
+#include "DocumentModel/KPLGroupFrameTypeHandler/KPLGroupFrameTypeHandler.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
@@ -93,6 +94,12 @@ public:
         }
         m_fixture.frames.at(0)->contentRepresentation()->pipeTo(
             m_fixture.frames.at(1)->contentRepresentation(), nullptr, nullptr, nullptr, nullptr);
+        // A group of the fourth and fifth frame, the fourth's text inside it.
+        m_fixture.board->groupShapeRepresentations(
+            {m_fixture.frames.at(3), m_fixture.frames.at(4)},
+            std::static_pointer_cast<KPLContentType>(
+                KPLObjectTypeHandler::createType(KPLGroupFrameTypeHandler::staticClass())),
+            KPLShapeRepresentation::staticClass(), 0, nullptr);
         m_fixture.undoManager()->removeAllActions();
     }
 
@@ -192,6 +199,17 @@ private:
             return nullptr;
         return std::dynamic_pointer_cast<KPLShapeRepresentation>(
             from->subRepresentationAtIndex(pick(int(from->subRepresentationCount()))));
+    }
+    // A frame of the board or the layer, or one inside a group there.
+    KPLShapeRepresentationPtr frameOrGroupedFrame()
+    {
+        const KPLShapeRepresentationPtr chosen = frame();
+        const auto group = chosen ? chosen->contentRepresentation() : nullptr;
+        const auto content = group ? group->content() : nullptr;
+        if (!content || content->subRepresentationCount() == 0 || pick(2))
+            return chosen;
+        return std::dynamic_pointer_cast<KPLShapeRepresentation>(
+            content->subRepresentationAtIndex(pick(int(content->subRepresentationCount()))));
     }
     template <typename T> bool run(const std::function<bool(T &, platform::Error *)> &prepare)
     {
@@ -385,18 +403,22 @@ private:
             }
         }
         case 22: { // frames piped into each other
-            const KPLShapeRepresentationPtr destination = frame();
-            return item && destination && item->documentModel() &&
-                   item->documentModel() == destination->documentModel() &&
-                   run<VRNShapeRepresentationsPipingCmd>(
-                       [&](auto &c, auto *e) { return c.prepareWithSource(item, destination, e); });
-        }
-        case 23: // a chain cut at a frame
-            return item && item->documentModel() &&
-                   run<VRNShapeRepresentationCutPipeCmd>([&](auto &c, auto *e) {
-                       return pick(2) ? c.prepareToCutAfter(item, e)
-                                      : c.prepareToCutBefore(item, pick(2), e);
+            const KPLShapeRepresentationPtr source = frameOrGroupedFrame();
+            const KPLShapeRepresentationPtr destination = frameOrGroupedFrame();
+            return source && destination && source->documentModel() &&
+                   source->documentModel() == destination->documentModel() &&
+                   run<VRNShapeRepresentationsPipingCmd>([&](auto &c, auto *e) {
+                       return c.prepareWithSource(source, destination, e);
                    });
+        }
+        case 23: { // a chain cut at a frame
+            const KPLShapeRepresentationPtr at = frameOrGroupedFrame();
+            return at && at->documentModel() &&
+                   run<VRNShapeRepresentationCutPipeCmd>([&](auto &c, auto *e) {
+                       return pick(2) ? c.prepareToCutAfter(at, e)
+                                      : c.prepareToCutBefore(at, pick(2), e);
+                   });
+        }
         case 24: // a new text
             return item && run<VRNSetContentCmd>([&](auto &c, auto *e) {
                        return c.prepareWithContent(text(QStringLiteral("set %1").arg(pick(9))),
