@@ -16,9 +16,9 @@ bool VRNDeleteMasterSpreadCmd::prepareWithDocumentModel(
     PLATFORM_ASSERT(documentModel,
                     QStringLiteral("Invalid parameter not satisfying: documentModel != nil"));
     m_documentModel = documentModel;
-    const KPLPageLayoutManagerPtr masters = masterPageManager();
+    const KPLPageLayoutManagerPtr masters = mastersOrRefuse(error);
     if (!masters)
-        return refuseWithoutMasters(error);
+        return false;
     QList<platform::ObjectPtr> objects;
     for (const KPLPageContainerRepresentationPtr &spread : spreads) {
         if (!spread ||
@@ -43,9 +43,9 @@ bool VRNDeleteMasterSpreadCmd::doCommand(platform::Error *error)
 {
     if (!verifyArguments(error))
         return false;
-    const KPLPageLayoutManagerPtr masters = masterPageManager();
+    const KPLPageLayoutManagerPtr masters = mastersOrRefuse(error);
     if (!masters)
-        return refuseWithoutMasters(error);
+        return false;
     doNotify();
     QList<KPLPageContainerRepresentationPtr> spreads = spreadItems();
     if (spreads.size() >= masters->countPageContainerRepresentations())

@@ -24,10 +24,13 @@ bool VRNMasterSpreadCmd::verifyArguments(platform::Error *error)
            verifyObjectsBelongToTarget({m_documentModel}, QStringLiteral("documentModel"), error);
 }
 
-bool VRNMasterSpreadCmd::refuseWithoutMasters(platform::Error *error) const
+KPLPageLayoutManagerPtr VRNMasterSpreadCmd::mastersOrRefuse(platform::Error *error) const
 {
-    return VRNRefuseCommandArgument(error, className(), QStringLiteral("documentModel"),
-                                    QStringLiteral("it has no master pages"));
+    if (KPLPageLayoutManagerPtr masters = masterPageManager())
+        return masters;
+    VRNRefuseCommandArgument(error, className(), QStringLiteral("documentModel"),
+                             QStringLiteral("it has no master pages"));
+    return nullptr;
 }
 
 bool VRNMasterSpreadCmd::refuseRemovingEverySpread(platform::Error *error) const
@@ -39,9 +42,9 @@ bool VRNMasterSpreadCmd::refuseRemovingEverySpread(platform::Error *error) const
 
 bool VRNMasterSpreadCmd::removeSpreads(platform::Error *error)
 {
-    const KPLPageLayoutManagerPtr masters = masterPageManager();
+    const KPLPageLayoutManagerPtr masters = mastersOrRefuse(error);
     if (!masters)
-        return refuseWithoutMasters(error);
+        return false;
     masters->beginPageTransaction();
     masters->removePageContainerRepresentations(spreadItems());
     masters->reformatPageContainers();
@@ -51,9 +54,9 @@ bool VRNMasterSpreadCmd::removeSpreads(platform::Error *error)
 
 bool VRNMasterSpreadCmd::insertSpreads(const platform::IndexSet &indexes, platform::Error *error)
 {
-    const KPLPageLayoutManagerPtr masters = masterPageManager();
+    const KPLPageLayoutManagerPtr masters = mastersOrRefuse(error);
     if (!masters)
-        return refuseWithoutMasters(error);
+        return false;
     masters->beginPageTransaction();
     masters->insertPageContainerRepresentations(spreadItems(), indexes);
     masters->reformatPageContainers();

@@ -28,8 +28,9 @@ protected:
     {
         return itemsOfClass<KPLPageContainerRepresentation>();
     }
-    // The error of a missing master page sequence.
-    bool refuseWithoutMasters(platform::Error *error) const;
+    // The master page sequence, or null with the error naming the document
+    // model when it has none.
+    KPLPageLayoutManagerPtr mastersOrRefuse(platform::Error *error) const;
     // Removing the spreads would leave no master spread: refused.
     bool refuseRemovingEverySpread(platform::Error *error) const;
     // Removes, or inserts at the indexes, the item spreads in one

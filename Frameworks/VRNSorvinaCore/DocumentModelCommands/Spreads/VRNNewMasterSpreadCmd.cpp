@@ -15,9 +15,9 @@ bool VRNNewMasterSpreadCmd::prepareWithDocumentModel(const std::shared_ptr<KPLDo
     PLATFORM_ASSERT(documentModel,
                     QStringLiteral("Invalid parameter not satisfying: documentModel != nil"));
     m_documentModel = documentModel;
-    const KPLPageLayoutManagerPtr masters = masterPageManager();
+    const KPLPageLayoutManagerPtr masters = mastersOrRefuse(error);
     if (!masters)
-        return refuseWithoutMasters(error);
+        return false;
     if (numberOfPages == 0)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("numberOfPages"),
                                         QStringLiteral("no page is to be made"));
@@ -44,9 +44,9 @@ bool VRNNewMasterSpreadCmd::doCommand(platform::Error *error)
 {
     if (!verifyArguments(error))
         return false;
-    const KPLPageLayoutManagerPtr masters = masterPageManager();
+    const KPLPageLayoutManagerPtr masters = mastersOrRefuse(error);
     if (!masters)
-        return refuseWithoutMasters(error);
+        return false;
     masters->beginPageTransaction();
     const KPLPageContainerRepresentationPtr spread =
         masters->insertNewPageContainerRepresentationAtIndex(m_destinationIndex, m_numberOfPages,
@@ -65,9 +65,9 @@ bool VRNNewMasterSpreadCmd::doCommand(platform::Error *error)
 bool VRNNewMasterSpreadCmd::undo(platform::Error *error)
 {
     doNotify();
-    const KPLPageLayoutManagerPtr masters = masterPageManager();
+    const KPLPageLayoutManagerPtr masters = mastersOrRefuse(error);
     if (!masters)
-        return refuseWithoutMasters(error);
+        return false;
     if (masters->countPageContainerRepresentations() <= spreadItems().size())
         return refuseRemovingEverySpread(error);
     return removeSpreads(error);
