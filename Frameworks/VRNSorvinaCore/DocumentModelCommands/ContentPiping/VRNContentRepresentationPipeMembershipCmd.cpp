@@ -53,6 +53,18 @@ void VRNContentRepresentationPipeMembershipCmd::insert()
 
 void VRNContentRepresentationPipeMembershipCmd::remove()
 {
-    if (const auto pipe = m_representation->contentPipe())
-        pipe->removeContentRepresentation(m_representation);
+    const auto pipe = m_representation->contentPipe();
+    if (!pipe)
+        return;
+    // Where it stands now is where it goes back: the pipe it leaves keeps
+    // the content as it is now, and its neighbours may hold another pipe
+    // object than at preparation.
+    if (const qint64 index = pipe->indexOfPipedContentRepresentation(m_representation.get());
+        index != platform::Range::NotFound) {
+        m_pipe = pipe;
+        m_index = index;
+        m_next = m_representation->nextInPipe();
+        m_previous = m_representation->prevInPipe();
+    }
+    pipe->removeContentRepresentation(m_representation);
 }

@@ -6,11 +6,11 @@ class KPLContentPipe;
 class KPLContentRepresentation;
 
 // What the two pipe membership commands share: the representation, its pipe,
-// its index in that pipe and its neighbours at preparation. Putting it back
-// links it in between its neighbours, in whatever pipe they hold then
-// (undoing and redoing other commands may hand a chain a new pipe object);
-// only a representation that had no neighbour goes back into the recorded
-// pipe at its index. The only item is the content
+// its index in that pipe and its neighbours, at preparation and again each
+// time it is taken out. Putting it back links it in between its neighbours,
+// in whatever pipe they hold then (undoing and redoing other commands may
+// hand a chain a new pipe object); a representation that had no neighbour
+// goes back into the pipe it left, which kept the content as it was. The only item is the content
 // pipe manager that issues them, so they post no model change of their own:
 // the pipe informs its owners itself.
 class VRNContentRepresentationPipeMembershipCmd : public VRNCommand
@@ -36,7 +36,7 @@ class VRNContentRepresentationPipeMembershipCmd : public VRNCommand
 
 protected:
     void insert();
-    // Takes it out of the pipe it holds.
+    // Takes it out of the pipe it holds, noting where it stood.
     void remove();
 
     std::shared_ptr<KPLContentRepresentation> m_representation;
