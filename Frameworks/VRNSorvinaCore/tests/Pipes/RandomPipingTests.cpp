@@ -108,8 +108,8 @@ public:
         switch (pick(8)) {
         case 0: { // a new text frame on a page
             const auto page = pages.at(pick(int(pages.size())));
-            const auto frame = textFrameOn(page, pick(2) ? QStringLiteral("new %1").arg(pick(9))
-                                                         : QString());
+            const auto frame =
+                textFrameOn(page, pick(2) ? QStringLiteral("new %1").arg(pick(9)) : QString());
             return process<VRNAddSubRepresentationCmd>([&](auto &c, auto *e) {
                 return c.prepareWithDestination(layerOf(page), frame, e);
             });
@@ -118,12 +118,11 @@ public:
             const auto frame = anyFrame();
             return frame && process<VRNRemoveSubRepresentationCmd>([&](auto &c, auto *e) {
                        const auto layer = KPLPageContainerLayer::pageContainerLayerOfObject(*frame);
-                       return layer &&
-                              c.prepareWithDestination(
-                                  layer,
-                                  layer->indexOfSubRepresentation(
-                                      frame.get(), &KPLRepresentation::staticClass()),
-                                  true, e);
+                       return layer && c.prepareWithDestination(
+                                           layer,
+                                           layer->indexOfSubRepresentation(
+                                               frame.get(), &KPLRepresentation::staticClass()),
+                                           true, e);
                    });
         }
         case 2:
@@ -206,7 +205,9 @@ private:
     KPLPageContainerLayerPtr layerOf(const KPLPageRepresentationPtr &page) const
     {
         const auto spread = KPLPageContainer::pageContainerOfObject(*page);
-        return spread->containerLayerRepresentationsOfDocumentLayers().first()->pageContainerLayer();
+        return spread->containerLayerRepresentationsOfDocumentLayers()
+            .first()
+            ->pageContainerLayer();
     }
 
     // A frame on the page (at a spot of its own) showing the text, not placed.
