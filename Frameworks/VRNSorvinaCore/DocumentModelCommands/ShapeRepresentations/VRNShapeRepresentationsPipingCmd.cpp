@@ -67,6 +67,11 @@ bool VRNShapeRepresentationsPipingCmd::verifyArguments(platform::Error *error)
 {
     if (!VRNFollowUpCommand::verifyArguments(error))
         return false;
+    // Only contents that flow through chains can be piped (an image frame
+    // or a master element cannot).
+    if (m_sourceContentRep && !m_sourceContentRep->isPipeable())
+        return VRNRefuseCommandArgument(error, className(), QStringLiteral("srcShapeRep"),
+                                        QStringLiteral("its content cannot flow on"));
     if (m_sourceContentRep && (!m_destinationContentRep || m_sourceContentRep->allowsBeingPipedTo(
                                                                m_destinationContentRep.get())))
         return true;

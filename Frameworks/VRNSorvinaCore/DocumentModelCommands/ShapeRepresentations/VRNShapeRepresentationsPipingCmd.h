@@ -28,9 +28,9 @@ class VRNShapeRepresentationsPipingCmd : public VRNFollowUpCommand
     bool prepareWithSource(const KPLShapeRepresentationPtr &source,
                            const KPLShapeRepresentationPtr &destination, platform::Error *error);
 
-    // The source must have a content representation that allows being
-    // piped to the destination's; a refusal is reported through the error
-    // tracker.
+    // The source must have a content representation of a pipeable content
+    // that allows being piped to the destination's; a refusal of the latter
+    // is reported through the error tracker too.
     bool verifyArguments(platform::Error *error) override;
     void doNotify() override;
 

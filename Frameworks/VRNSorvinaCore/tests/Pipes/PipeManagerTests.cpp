@@ -316,6 +316,8 @@ TEST(FramePiping, TextCannotFlowIntoAnImageNorBackIntoItsOwnChain)
     EXPECT_FALSE(pipeFrames(piped, next, image, &error));
     EXPECT_FALSE(error.isNull());
     EXPECT_FALSE(pipeFrames(piped, next, text));
+    // An image does not flow on either.
+    EXPECT_FALSE(pipeFrames(piped, image, text));
     EXPECT_TRUE(piped.archive() == before);
     EXPECT_FALSE(piped.document->undoManager()->canUndo());
 }

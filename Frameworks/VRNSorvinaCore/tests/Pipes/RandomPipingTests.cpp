@@ -30,6 +30,12 @@ using namespace coretests;
 
 namespace {
 
+bool isMasterElementOnLayer(const KPLShapeRepresentation &frame)
+{
+    const platform::Class *masterElement = KPLPageContainerLayer::masterElementClass();
+    return masterElement && frame.isKindOf(*masterElement);
+}
+
 // Random frame, pipe, cut, page and layer commands on the text frames of a
 // document's pages, each one undo step.
 class RandomPipingRun
@@ -64,7 +70,8 @@ public:
                  spread->pageContainer()->containerLayerRepresentationsOfDocumentLayers())
                 if (const auto container = layer->pageContainerLayer())
                     for (const KPLRepresentationPtr &item : container->subRepresentations())
-                        if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+                        if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
+                            frame && !isMasterElementOnLayer(*frame))
                             result.append(frame);
         return result;
     }
