@@ -1,0 +1,242 @@
+#include "KPLDocViewSelectionDescriptor.h"
+
+#include "DocumentModel/KPLController/KPLController.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+
+#include "Categories/GeometryExtensions.h"
+
+PLATFORM_DEFINE_CLASS(KPLDocViewSelectionDescriptor, [](platform::Class &c) { c.setVersion(1); })
+
+namespace {
+
+const QString SelectionKey = QStringLiteral("selection");
+
+const platform::Class *frameViewClass()
+{
+    return platform::Class::named(QStringLiteral("KPLFrameView"));
+}
+
+bool isObjectGrab(const VRNGrabpointRepresentation &handle)
+{
+    return handle.checkFlag(VRNGrabpointFlag::Area);
+}
+
+} // namespace
+
+std::shared_ptr<KPLDocViewSelectionDescriptor>
+KPLDocViewSelectionDescriptor::createForDocView(const std::shared_ptr<KPLDocView> &view,
+                                                quint64 searchFlags)
+{
+    auto descriptor = platform::create<KPLDocViewSelectionDescriptor>();
+    descriptor->m_docView = view;
+    descriptor->updateWithSearchFlags(searchFlags);
+    return descriptor;
+}
+
+void KPLDocViewSelectionDescriptor::updateWithSearchFlags(quint64 searchFlags)
+{
+    willChangeValueForKey(SelectionKey);
+    m_views.clear();
+    m_grabpoints.reset();
+    m_operations.reset();
+    m_searchFlags = searchFlags;
+    if (const std::shared_ptr<KPLDocView> view = docView())
+        m_views = view->selectedItemsWithSearchFlags(searchFlags);
+    didChangeValueForKey(SelectionKey);
+}
+
+std::shared_ptr<KPLSheetView> KPLDocViewSelectionDescriptor::currentSheetView() const
+{
+    const std::shared_ptr<KPLDocView> view = docView();
+    return view ? view->currentSheet() : nullptr;
+}
+
+QList<KPXAbstractViewPtr> KPLDocViewSelectionDescriptor::selectedViewsPassingTest(
+    const std::function<bool(const KPXAbstractViewPtr &)> &test) const
+{
+    QList<KPXAbstractViewPtr> result;
+    for (const KPXAbstractViewPtr &view : m_views)
+        if (test(view))
+            result.append(view);
+    return result;
+}
+
+QList<KPXAbstractViewPtr>
+KPLDocViewSelectionDescriptor::selectedViewsOfClass(const platform::Class &cls) const
+{
+    return selectedViewsPassingTest(
+        [&cls](const KPXAbstractViewPtr &view) { return view->isKindOf(cls); });
+}
+
+QList<KPXAbstractViewPtr> KPLDocViewSelectionDescriptor::selectedFrameViews() const
+{
+    const platform::Class *frame = frameViewClass();
+    if (!frame)
+        return {};
+    return selectedViewsPassingTest([frame](const KPXAbstractViewPtr &view) {
+        if (!view->isKindOf(*frame))
+            return false;
+        // An open group with a selected frame inside is not itself selected.
+        return !(view->editStateOptions() & 8) ||
+               view->subviewsOfKind(frame, KPLSearchFlagsSelectedFrames).isEmpty();
+    });
+}
+
+QList<KPXAbstractViewPtr>
+KPLDocViewSelectionDescriptor::selectedFrameViewsWithEditState(quint64 editState) const
+{
+    QList<KPXAbstractViewPtr> result = selectedFrameViews();
+    result.removeIf([editState](const KPXAbstractViewPtr &view) {
+        return view->editState() != editState;
+    });
+    return result;
+}
+
+QList<VRNGrabpointRepresentationPtr> KPLDocViewSelectionDescriptor::selectedGrabpoints()
+{
+    if (!m_grabpoints) {
+        QList<VRNGrabpointRepresentationPtr> handles;
+        for (const KPXAbstractViewPtr &view : std::as_const(m_views))
+            for (const VRNGrabpointRepresentationPtr &handle : view->allGrabpoints())
+                if (handle->isSelectable() && handle->isSelected() && handle->operationMask())
+                    handles.append(handle);
+        m_grabpoints = handles;
+    }
+    return *m_grabpoints;
+}
+
+QList<VRNGrabpointRepresentationPtr>
+KPLDocViewSelectionDescriptor::selectedGrabpointsForOperationMask(quint64 mask, bool ignoreFixed)
+{
+    QList<VRNGrabpointRepresentationPtr> result;
+    for (const VRNGrabpointRepresentationPtr &handle : selectedGrabpoints())
+        if ((handle->operationMask() & mask) &&
+            !(ignoreFixed && handle->checkFlag(VRNGrabpointFlag::Fixed)))
+            result.append(handle);
+    return result;
+}
+
+platform::Rect
+KPLDocViewSelectionDescriptor::unionRectOfSelectedGrabsForOperationTypeMask(quint64 mask,
+                                                                            bool ignoreFixed)
+{
+    return VRNGrabpointRepresentation::unionRectOfTransformedGrabpointPositionsOf(
+        selectedGrabpointsForOperationMask(mask, ignoreFixed), mask);
+}
+
+quint64 KPLDocViewSelectionDescriptor::possibleGrabpointOperations()
+{
+    if (!m_operations) {
+        quint64 operations = 0;
+        for (const VRNGrabpointRepresentationPtr &handle : selectedGrabpoints())
+            operations |= handle->operationMask();
+        m_operations = operations;
+    }
+    return *m_operations;
+}
+
+QList<VRNGrabpointRepresentationPtr> KPLDocViewSelectionDescriptor::collectGrabpointsWithMasterGrab(
+    const VRNGrabpointRepresentationPtr &master, const KPXAbstractViewPtr &view)
+{
+    QList<KPXAbstractViewPtr> views = m_views;
+    const KPLController *controller = view ? view->controller() : nullptr;
+    const KPLObjectPtr object = controller ? controller->controlledObject() : nullptr;
+    if (view && !views.contains(view) && object) {
+        views.removeIf([&object](const KPXAbstractViewPtr &other) {
+            const KPLController *c = other->controller();
+            return c && c->controlledObject() == object;
+        });
+        views.append(view);
+    }
+    const platform::Object *owner = master->grabpointOwner().get();
+    QList<VRNGrabpointRepresentationPtr> result;
+    for (const KPXAbstractViewPtr &each : std::as_const(views)) {
+        if (master->isSelectable())
+            result += each->selectedGrabpoints();
+        else if (master->style() != quint64(VRNGrabpointStyle::Control))
+            result += each->grabpointsWithIdentifier(master->identifier(), owner);
+        if (master->identifier() == 101)
+            result += each->grabpointsWithIdentifier(100, owner);
+    }
+    if (!result.contains(master))
+        result.append(master);
+    return result;
+}
+
+KPXAbstractViewPtr KPLDocViewSelectionDescriptor::loneObjectView(quint64 mask, bool ignoreFixed)
+{
+    const QList<VRNGrabpointRepresentationPtr> handles =
+        selectedGrabpointsForOperationMask(mask, ignoreFixed);
+    if (handles.size() != 1 || !isObjectGrab(*handles.first()))
+        return nullptr;
+    return KPXAbstractView::viewOfGrabpoint(*handles.first());
+}
+
+double KPLDocViewSelectionDescriptor::angleOfSelectedGrabsIgnoreFixed(bool ignoreFixed)
+{
+    const KPXAbstractViewPtr view = loneObjectView(KPLSelectionRotate, ignoreFixed);
+    return view ? view->rotationAngle() : 0.0;
+}
+
+platform::Size KPLDocViewSelectionDescriptor::scalingOfSelectedGrabsIgnoreFixed(bool ignoreFixed)
+{
+    const KPXAbstractViewPtr view = loneObjectView(KPLSelectionScale, ignoreFixed);
+    return view ? platform::Size{view->xScale(), view->yScale()} : platform::Size{1, 1};
+}
+
+platform::Size KPLDocViewSelectionDescriptor::sizeOfSelectedGrabsIgnoreFixed(bool ignoreFixed)
+{
+    const QList<VRNGrabpointRepresentationPtr> handles =
+        selectedGrabpointsForOperationMask(KPLSelectionSize, ignoreFixed);
+    if (handles.size() == 1) {
+        if (!isObjectGrab(*handles.first()))
+            return {1, 1};
+        const KPXAbstractViewPtr view = KPXAbstractView::viewOfGrabpoint(*handles.first());
+        return view ? view->pathBounds().size : platform::Size{0, 0};
+    }
+    return unionRectOfSelectedGrabsForOperationTypeMask(KPLSelectionSize, ignoreFixed).size;
+}
+
+bool KPLDocViewSelectionDescriptor::proportionalStateOfSelectedGrabsIgnoreFixed(bool ignoreFixed)
+{
+    for (const VRNGrabpointRepresentationPtr &handle :
+         selectedGrabpointsForOperationMask(KPLSelectionSwitches, ignoreFixed)) {
+        const KPXAbstractViewPtr view =
+            isObjectGrab(*handle) ? KPXAbstractView::viewOfGrabpoint(*handle) : nullptr;
+        if (!view || !view->checkViewFlag(KPXViewProportional))
+            return false;
+    }
+    return true;
+}
+
+bool KPLDocViewSelectionDescriptor::protectedStateOfSelectedGrabs()
+{
+    for (const VRNGrabpointRepresentationPtr &handle :
+         selectedGrabpointsForOperationMask(KPLSelectionSwitches, false)) {
+        const KPXAbstractViewPtr view =
+            isObjectGrab(*handle) ? KPXAbstractView::viewOfGrabpoint(*handle) : nullptr;
+        if (!view || !view->checkViewFlag(KPXViewProtected))
+            return false;
+    }
+    return true;
+}
+
+platform::Point KPLDocViewSelectionDescriptor::centerPointOfSelectedGrabs(unsigned referencePoint,
+                                                                          quint64 mask,
+                                                                          bool ignoreFixed)
+{
+    const QList<VRNGrabpointRepresentationPtr> handles =
+        selectedGrabpointsForOperationMask(mask, ignoreFixed);
+    if (handles.size() == 1) {
+        const VRNGrabpointRepresentationPtr &handle = handles.first();
+        if (!isObjectGrab(*handle))
+            return handle->transformedPosition();
+        return handle->toDocTransform()->transformStruct().transformPoint(
+            QORGetPointOfRect(referencePoint, handle->userBounds()));
+    }
+    if (handles.size() > 1)
+        return QORGetPointOfRect(referencePoint,
+                                 unionRectOfSelectedGrabsForOperationTypeMask(mask, ignoreFixed));
+    // None: the origin of the display coordinates, which are the document's.
+    return {0, 0};
+}
