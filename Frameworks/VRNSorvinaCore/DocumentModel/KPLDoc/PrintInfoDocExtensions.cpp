@@ -46,11 +46,14 @@ void setPrintNumber(platform::PrintInfo &printInfo, const QString &key, double v
     printInfo.setValue(float(value), key);
 }
 
-#define KPL_PRINT_NUMBER(getter, setter, key)                                                     \
-    double getter(const platform::PrintInfo &printInfo) { return printNumber(printInfo, key); }  \
-    void setter(platform::PrintInfo &printInfo, double value)                                    \
-    {                                                                                             \
-        setPrintNumber(printInfo, key, value);                                                    \
+#define KPL_PRINT_NUMBER(getter, setter, key)                                                      \
+    double getter(const platform::PrintInfo &printInfo)                                            \
+    {                                                                                              \
+        return printNumber(printInfo, key);                                                        \
+    }                                                                                              \
+    void setter(platform::PrintInfo &printInfo, double value)                                      \
+    {                                                                                              \
+        setPrintNumber(printInfo, key, value);                                                     \
     }
 
 KPL_PRINT_NUMBER(printMarksLineWidth, setPrintMarksLineWidth, VRNPrintMarksLineWidthAttributeName)
@@ -128,14 +131,29 @@ QString printInfoLineStringForDocument(const platform::PrintInfo &printInfo, con
         if (!token)
             continue;
         switch (token->tokenType()) {
-        case VRNPrintInfoLineDocumentName: result += displayName; break;
-        case VRNPrintInfoLineCreationDate: result += date(created); break;
-        case VRNPrintInfoLineModificationDate: result += date(modified); break;
-        case VRNPrintInfoLineCreationTime: result += time(created); break;
-        case VRNPrintInfoLineModificationTime: result += time(modified); break;
-        case VRNPrintInfoLinePageNumber: result += QString::number(page.currentPage); break;
-        case VRNPrintInfoLineNumberOfPages: result += QString::number(page.pageCount); break;
-        default: break;
+        case VRNPrintInfoLineDocumentName:
+            result += displayName;
+            break;
+        case VRNPrintInfoLineCreationDate:
+            result += date(created);
+            break;
+        case VRNPrintInfoLineModificationDate:
+            result += date(modified);
+            break;
+        case VRNPrintInfoLineCreationTime:
+            result += time(created);
+            break;
+        case VRNPrintInfoLineModificationTime:
+            result += time(modified);
+            break;
+        case VRNPrintInfoLinePageNumber:
+            result += QString::number(page.currentPage);
+            break;
+        case VRNPrintInfoLineNumberOfPages:
+            result += QString::number(page.pageCount);
+            break;
+        default:
+            break;
         }
     }
     return result;

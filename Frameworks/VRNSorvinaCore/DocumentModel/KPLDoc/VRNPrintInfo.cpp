@@ -69,8 +69,8 @@ QVariantMap VRNPrintInfo::dictionary() const
 }
 
 bool VRNPrintInfo::writePDFOfDocumentView(const std::shared_ptr<KPLDocView> &view,
-                                          const platform::PrintInfo &printInfo,
-                                          const QString &path, platform::Error *error)
+                                          const platform::PrintInfo &printInfo, const QString &path,
+                                          platform::Error *error)
 {
     const QList<std::shared_ptr<KPLSheetView>> sheets =
         view ? view->sheetViews() : QList<std::shared_ptr<KPLSheetView>>();
@@ -103,8 +103,8 @@ bool VRNPrintInfo::writePDFOfDocumentView(const std::shared_ptr<KPLDocView> &vie
                                   paper.height - (r.maxY() - bounds.minY() + margins.minY()),
                                   r.width(), r.height()};
         };
-        pdf.beginPage({{0, 0, paper.width, paper.height}, toPage(sheet->bleedBox()),
-                       toPage(bounds)});
+        pdf.beginPage(
+            {{0, 0, paper.width, paper.height}, toPage(sheet->bleedBox()), toPage(bounds)});
         pdf.saveGState();
         pdf.translateCTM(0, paper.height);
         pdf.scaleCTM(1, -1);

@@ -3,7 +3,9 @@
 #include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLDocView/VRNImposeConstraint.h"
 #include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
+#include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
@@ -108,9 +110,14 @@ void KPLDocView::setDocumentViewModel(const std::shared_ptr<KPLDocController> &v
     m_viewModel = viewModel;
 }
 
+std::shared_ptr<KPLController> KPLDocView::documentViewModel() const
+{
+    return viewModel();
+}
+
 std::shared_ptr<KPLDoc> KPLDocView::documentModel() const
 {
-    const auto model = documentViewModel();
+    const auto model = viewModel();
     return model ? model->document() : nullptr;
 }
 
@@ -131,7 +138,7 @@ KPLSheetViewPtr KPLDocView::currentSheet() const
         return nullptr;
     const QList<KPLSheetViewPtr> sheets = sheetViews();
     return m_currentSheetIndex < quint64(sheets.size()) ? sheets[qsizetype(m_currentSheetIndex)]
-                                                       : nullptr;
+                                                        : nullptr;
 }
 
 void KPLDocView::setCurrentSheet(const KPLSheetView *sheet)
@@ -178,6 +185,33 @@ void KPLDocView::replaceSheets(const QList<KPLSheetViewPtr> &sheets)
     resetSelectionDescriptor();
 }
 
+bool KPLDocView::impose()
+{
+    const platform::ObjectPtr hostObject = m_host.lock();
+    auto *system = dynamic_cast<VRNKPLDocViewProtocol *>(hostObject.get());
+    auto *imposing = dynamic_cast<VRNKPLDocViewImposingProtocol *>(hostObject.get());
+    const std::shared_ptr<VRNImposingController> controller =
+        system ? system->imposingController() : nullptr;
+    VRNImposeConstraint *constraint =
+        controller ? controller->imposeConstraintForDocView(*system) : nullptr;
+    if (!imposing || !constraint || imposing->numberOfViewsToImpose() == 0)
+        return false;
+    QVariantMap attributes = imposing->imposingAttributes();
+    if (attributes.isEmpty())
+        attributes = controller->imposingAttributesForDocView(*system);
+    if (attributes.isEmpty())
+        attributes = VRNPrintImposingController::defaultImposingAttributes();
+    const VRNSheetViewEnumerator next = constraint->sheetViewEnumeratorForDocumentView(
+        hostObject, std::static_pointer_cast<KPLDocView>(self()), attributes);
+    QList<KPLSheetViewPtr> sheets;
+    while (KPLSheetViewPtr sheet = next())
+        sheets.append(sheet);
+    if (sheets.isEmpty())
+        return false;
+    replaceSheets(sheets);
+    return true;
+}
+
 void KPLDocView::tileSheets()
 {
     double y = 0;
@@ -187,13 +221,12 @@ void KPLDocView::tileSheets()
         const platform::Rect bounds = sheet->pathBounds();
         const platform::Rect margins = sheet->workArea();
         y += margins.minY();
-        sheet->setTransformPrefix(translationPrefix(
-            {-bounds.midX(), y - bounds.minY()}));
+        sheet->setTransformPrefix(translationPrefix({-bounds.midX(), y - bounds.minY()}));
         y += bounds.height() + margins.height();
         width = std::max(width, 2 * std::max(bounds.width() / 2 + margins.minX(),
                                              bounds.width() / 2 + margins.width()));
     }
-    setDocumentBounds({0, 0, width, y});
+    setDocumentSize({width, y});
     for (const KPLSheetViewPtr &sheet : sheets)
         sheet->recalcToDocTransform();
 }
@@ -367,18 +400,18 @@ void KPLDocView::invalidateGrabpointCache()
 std::shared_ptr<KPLDocViewPosDescriptor>
 KPLDocView::createPosDescriptorForPoint(const platform::Point &point, quint64 searchFlags)
 {
-    return KPLDocViewPosDescriptor::createForDocView(
-        std::static_pointer_cast<KPLDocView>(self()), point, searchFlags);
+    return KPLDocViewPosDescriptor::createForDocView(std::static_pointer_cast<KPLDocView>(self()),
+                                                     point, searchFlags);
 }
 
 // ---- Geometry and display
 
-void KPLDocView::setDocumentBounds(const platform::Rect &bounds)
+void KPLDocView::setDocumentSize(const platform::Size &size)
 {
-    setPathBounds(bounds);
+    setPathBounds({-size.width / 2, 0, size.width, size.height});
     if (VRNKPLDocViewProtocol *system = host(); system && system->isDocumentEditor())
-        system->documentSizeChanged(bounds.size);
-    setTransformPrefix(translationPrefix({bounds.width() / 2, 0}));
+        system->documentSizeChanged(size);
+    setTransformPrefix(translationPrefix({size.width / 2, 0}));
 }
 
 platform::Point KPLDocView::convertPointFromHost(const platform::Point &point) const
@@ -428,7 +461,7 @@ void KPLDocView::removeSmartGuides()
 
 double KPLDocView::currentCatchPadding() const
 {
-    const auto model = documentViewModel();
+    const auto model = viewModel();
     const double radius =
         model ? model->documentAttributes().value(KPLCatchRadiusAttributeName).toDouble() : 0.0;
     const double zoom = effectiveMagnification();
@@ -437,7 +470,7 @@ double KPLDocView::currentCatchPadding() const
 
 quint64 KPLDocView::snappingFlags() const
 {
-    const auto model = documentViewModel();
+    const auto model = viewModel();
     if (!model)
         return 0;
     quint64 flags = model->boolSetting(KPLSnapToHelplinesAttributeName) ? 0xEF : 0;
@@ -452,7 +485,7 @@ quint64 KPLDocView::snappingFlags() const
 
 quint64 KPLDocView::smartGuideOptions() const
 {
-    const auto model = documentViewModel();
+    const auto model = viewModel();
     return model ? model->unsignedSetting(KPLSmartGuidesOptionsAttributeName) : 0;
 }
 
@@ -466,14 +499,14 @@ void KPLDocView::setGrabpointsEditable(bool editable)
 
 void KPLDocView::setToContext(VRNContext &context)
 {
-    if (const auto model = documentViewModel())
+    if (const auto model = viewModel())
         context.setObjectToStateForKey(platform::toVariant(model), DocumentViewModelStateKey);
 }
 
 void KPLDocView::drawInHostRect(const platform::Rect &hostRect, quint64 flags)
 {
-    const auto context = VRNKPLViewDrawingContext::contextWithDocumentViewModel(
-        platform::toVariant(documentViewModel()));
+    const auto context =
+        VRNKPLViewDrawingContext::contextWithDocumentViewModel(platform::toVariant(viewModel()));
     VRNContext::setCurrentContext(context);
     displayRect(kplview::mapRect(transform().inverted(), hostRect), flags);
     VRNContext::restoreContextStateOfCurrent();
@@ -481,8 +514,8 @@ void KPLDocView::drawInHostRect(const platform::Rect &hostRect, quint64 flags)
 
 void KPLDocView::displaySheetForPrinting(KPLSheetView &sheet)
 {
-    const auto context = VRNKPLViewDrawingContext::contextWithDocumentViewModel(
-        platform::toVariant(documentViewModel()));
+    const auto context =
+        VRNKPLViewDrawingContext::contextWithDocumentViewModel(platform::toVariant(viewModel()));
     VRNContext::setCurrentContext(context);
     platform::Rect area = sheet.boundsWithWorkArea();
     sheet.displayRect(area, KPLDrawingPrinting);

@@ -53,7 +53,8 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
     // ---- Host and model
     VRNKPLDocViewProtocol *host() const;
     void setSystemView(const platform::ObjectPtr &host);
-    std::shared_ptr<KPLDocController> documentViewModel() const { return m_viewModel.lock(); }
+    std::shared_ptr<KPLDocController> viewModel() const { return m_viewModel.lock(); }
+    std::shared_ptr<KPLController> documentViewModel() const override;
     // Runs under the view's lock.
     void setDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel);
     std::shared_ptr<KPLDoc> documentModel() const;
@@ -77,6 +78,11 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
     // restores the current sheet index (the first sheet when it no longer
     // names one) and resets the selection descriptor.
     void replaceSheets(const QList<KPLSheetViewPtr> &sheets);
+    // The host's imposing step: the sheets that the host's imposing
+    // controller's constraint yields with the host's attributes (the
+    // controller's, else stacked pages) replace the current ones. False,
+    // changing nothing, when the host does not impose or yields no sheet.
+    bool impose();
 
     // Copy of the visible sheets, taken under the view's lock.
     QList<KPLSheetViewPtr> visibleSheetViews();
@@ -95,7 +101,10 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
     void setEditStateOfSelectedFrameViewsTo(quint64 editState);
 
     // ---- Selection
-    std::shared_ptr<KPLDocViewSelectionDescriptor> selectionDescriptor() const { return m_selDescr; }
+    std::shared_ptr<KPLDocViewSelectionDescriptor> selectionDescriptor() const
+    {
+        return m_selDescr;
+    }
     void resetSelectionDescriptor();
     QList<KPXAbstractViewPtr> selectedItemsWithSearchFlags(quint64 searchFlags) const;
     void selectAllItemsOnCurrentSheetWithSearchFlags(quint64 searchFlags);
@@ -112,11 +121,11 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
     createPosDescriptorForPoint(const platform::Point &point, quint64 searchFlags);
 
     // ---- Geometry and display
-    // Sets the bounds, places the x origin at their middle and tells the
-    // host the new size.
-    void setDocumentBounds(const platform::Rect &bounds);
+    // Bounds of the size whose x origin lies at their middle ({-w/2, 0, w,
+    // h}, placed by a translation of w/2); the host hears of the new size.
+    void setDocumentSize(const platform::Size &size);
     double magnification() const;
-    double effectiveMagnification() const;
+    double effectiveMagnification() const override;
     void magnificationDidChange();
     void clearHelplineGridPathCaches();
     void removeSmartGuides();

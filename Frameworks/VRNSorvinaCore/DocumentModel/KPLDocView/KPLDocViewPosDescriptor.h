@@ -42,8 +42,7 @@ public:
     // Searching down from just below the start view for a kind of the
     // class, wrapping to the top; a start view at the bottom counts as
     // none; a start view not among the hit views gives null.
-    KPXAbstractViewPtr previousViewOfClass(const platform::Class &cls,
-                                           const KPXAbstractView *start,
+    KPXAbstractViewPtr previousViewOfClass(const platform::Class &cls, const KPXAbstractView *start,
                                            platform::Point *relPos = nullptr) const;
     KPXAbstractViewPtr previousViewOf(const KPXAbstractView *view,
                                       platform::Point *relPos = nullptr) const;
@@ -60,8 +59,8 @@ public:
     // From the top, the first kind of the class (null: representation
     // views) that is selected, or selected and closed. A cached answer is
     // reused only when it also meets the closed-only condition.
-    KPXAbstractViewPtr topSelectedViewOfClass(const platform::Class *cls,
-                                              platform::Point *relPos, bool closedViewsOnly);
+    KPXAbstractViewPtr topSelectedViewOfClass(const platform::Class *cls, platform::Point *relPos,
+                                              bool closedViewsOnly);
     // From the top, the first kind of the class (null: any) open for
     // content editing.
     KPXAbstractViewPtr topmostViewInContentEditStateOfClass(const platform::Class *cls,

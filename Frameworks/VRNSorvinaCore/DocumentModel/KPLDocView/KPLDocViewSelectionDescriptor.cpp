@@ -86,9 +86,8 @@ QList<KPXAbstractViewPtr>
 KPLDocViewSelectionDescriptor::selectedFrameViewsWithEditState(quint64 editState) const
 {
     QList<KPXAbstractViewPtr> result = selectedFrameViews();
-    result.removeIf([editState](const KPXAbstractViewPtr &view) {
-        return view->editState() != editState;
-    });
+    result.removeIf(
+        [editState](const KPXAbstractViewPtr &view) { return view->editState() != editState; });
     return result;
 }
 

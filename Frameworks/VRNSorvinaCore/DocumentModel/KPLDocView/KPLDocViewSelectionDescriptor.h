@@ -59,7 +59,7 @@ class KPLDocViewSelectionDescriptor : public platform::Object
     // Selectable and selected handles with operations, views in order.
     QList<VRNGrabpointRepresentationPtr> selectedGrabpoints();
     QList<VRNGrabpointRepresentationPtr> selectedGrabpointsForOperationMask(quint64 mask,
-                                                                           bool ignoreFixed);
+                                                                            bool ignoreFixed);
     platform::Rect unionRectOfSelectedGrabsForOperationTypeMask(quint64 mask, bool ignoreFixed);
     quint64 possibleGrabpointOperations();
     bool isGrabpointOperationPossible(quint64 operations)

@@ -3,8 +3,8 @@
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDoc/VRNPrintInfo.h"
 #include "DocumentModel/KPLDocController/KPLDocController.h"
-#include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
@@ -126,7 +126,8 @@ void KPLSheetView::updateBleedBoxShape()
 {
     m_bleedBoxShape.reset();
     if (m_printMarksInfo)
-        m_bleedBoxShape = KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(bleedBox()));
+        m_bleedBoxShape =
+            KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(bleedBox()));
 }
 
 // ---- Smart guides
@@ -204,8 +205,7 @@ void KPLSheetView::drawRect(const platform::Rect &rect, quint64 flags, int phase
             }
             if (!m_smartGuidePaths.isEmpty()) {
                 const std::shared_ptr<KPLDocController> model = KPLDocControllerOfCurrentDrawing();
-                const int type =
-                    model ? int(model->unsignedSetting(SmartGuidesColorAttribute)) : 0;
+                const int type = model ? int(model->unsignedSetting(SmartGuidesColorAttribute)) : 0;
                 gc->saveGState();
                 gc->setStrokeColor(VRNGUIColor::colorForGUIColorType(type));
                 for (const platform::BezierPath &guide : std::as_const(m_smartGuidePaths))
@@ -235,7 +235,8 @@ void KPLSheetView::drawMarks(const platform::Rect &, quint64)
     const std::shared_ptr<KPLDocController> model = KPLDocControllerOfCurrentDrawing();
     const std::shared_ptr<KPLColor> registration = model ? model->registrationColor() : nullptr;
     if (!registration) {
-        platform::log(QStringLiteral("Could not draw marks of sheet. No Registration color found."));
+        platform::log(
+            QStringLiteral("Could not draw marks of sheet. No Registration color found."));
         return;
     }
     const platform::Color color = registration->NSColorObject();
@@ -309,12 +310,15 @@ void KPLSheetView::drawColorBars(const platform::Rect &t, const platform::Color 
     };
     gc->saveGState();
     gc->translateCTM(t.minX(), t.minY() - 2 * (L + D));
-    const platform::Color colors[] = {
-        platform::Color::deviceCMYK(1, 0, 0, 0, 1), platform::Color::deviceCMYK(0, 1, 0, 0, 1),
-        platform::Color::deviceCMYK(0, 0, 1, 0, 1), platform::Color::deviceCMYK(0, 0, 0, 1, 1),
-        platform::Color::deviceCMYK(0, 1, 1, 0, 1), platform::Color::deviceCMYK(1, 0, 1, 0, 1),
-        platform::Color::deviceCMYK(1, 1, 0, 0, 1), platform::Color::deviceCMYK(0, 0, 0, 0, 1),
-        registration};
+    const platform::Color colors[] = {platform::Color::deviceCMYK(1, 0, 0, 0, 1),
+                                      platform::Color::deviceCMYK(0, 1, 0, 0, 1),
+                                      platform::Color::deviceCMYK(0, 0, 1, 0, 1),
+                                      platform::Color::deviceCMYK(0, 0, 0, 1, 1),
+                                      platform::Color::deviceCMYK(0, 1, 1, 0, 1),
+                                      platform::Color::deviceCMYK(1, 0, 1, 0, 1),
+                                      platform::Color::deviceCMYK(1, 1, 0, 0, 1),
+                                      platform::Color::deviceCMYK(0, 0, 0, 0, 1),
+                                      registration};
     for (const platform::Color &color : colors) {
         paint(color);
         gc->translateCTM(L, 0);

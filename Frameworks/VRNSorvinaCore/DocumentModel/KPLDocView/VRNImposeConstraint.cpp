@@ -2,10 +2,8 @@
 
 PLATFORM_DEFINE_CLASS(VRNImposeConstraint, [](platform::Class &c) { c.setVersion(1); })
 
-std::shared_ptr<VRNImposeConstraint>
-VRNImposeConstraint::imposeConstraint(quint64 identifier,
-                                      const std::shared_ptr<VRNImposeConstraintDelegate> &delegate,
-                                      quint64 flags)
+std::shared_ptr<VRNImposeConstraint> VRNImposeConstraint::imposeConstraint(
+    quint64 identifier, const std::shared_ptr<VRNImposeConstraintDelegate> &delegate, quint64 flags)
 {
     auto constraint = platform::create<VRNImposeConstraint>();
     constraint->m_identifier = identifier;

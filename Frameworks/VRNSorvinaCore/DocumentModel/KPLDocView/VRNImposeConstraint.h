@@ -20,11 +20,9 @@ public:
     virtual ~VRNImposeConstraintDelegate() = default;
     // The host is the platform view that shows the document view (it
     // conforms to the hosting and imposing protocols).
-    virtual VRNSheetViewEnumerator
-    sheetViewEnumeratorForDocumentView(const platform::ObjectPtr &host,
-                                       const std::shared_ptr<KPLDocView> &viewToImpose,
-                                       quint64 imposingIdentifier,
-                                       const QVariantMap &attributes) = 0;
+    virtual VRNSheetViewEnumerator sheetViewEnumeratorForDocumentView(
+        const platform::ObjectPtr &host, const std::shared_ptr<KPLDocView> &viewToImpose,
+        quint64 imposingIdentifier, const QVariantMap &attributes) = 0;
     virtual QString nameOfImposeConstraintIdentifier(quint64 identifier) = 0;
 };
 
@@ -42,8 +40,8 @@ class VRNImposeConstraint : public platform::Object
 
     VRNImposeConstraint() = default;
     static std::shared_ptr<VRNImposeConstraint>
-    imposeConstraint(quint64 identifier, const std::shared_ptr<VRNImposeConstraintDelegate> &delegate,
-                     quint64 flags);
+    imposeConstraint(quint64 identifier,
+                     const std::shared_ptr<VRNImposeConstraintDelegate> &delegate, quint64 flags);
 
     quint64 constraintIdentifier() const { return m_identifier; }
     std::shared_ptr<VRNImposeConstraintDelegate> delegate() const { return m_delegate.lock(); }

@@ -26,10 +26,9 @@ class VRNImposeConstraintServer : public platform::Object, public VRNImposeConst
     QList<std::shared_ptr<VRNImposeConstraint>> displayConstraints() const;
 
     // A layout page list enumerator for identifier 0; none for any other.
-    VRNSheetViewEnumerator sheetViewEnumeratorForDocumentView(const platform::ObjectPtr &host,
-                                                              const std::shared_ptr<KPLDocView> &view,
-                                                              quint64 imposingIdentifier,
-                                                              const QVariantMap &attributes) override;
+    VRNSheetViewEnumerator sheetViewEnumeratorForDocumentView(
+        const platform::ObjectPtr &host, const std::shared_ptr<KPLDocView> &view,
+        quint64 imposingIdentifier, const QVariantMap &attributes) override;
     QString nameOfImposeConstraintIdentifier(quint64) override
     {
         return QStringLiteral("no name impose constraint");

@@ -18,7 +18,7 @@ class VRNImposeConstraint;
 class VRNKPLDocViewProtocol;
 
 // Keys of imposing attributes.
-extern const QString VRNImposingRange;      // platform::Range: the views to impose
+extern const QString VRNImposingRange;            // platform::Range: the views to impose
 extern const QString VRNSheetBorderAttributeName; // QRectF as margins {left, top, right, bottom}
 extern const QString VRNSheetBorderIsPercentageValue;          // bool
 extern const QString VRNSheetBorderHeightForFirstAndLastSheet; // double

@@ -62,10 +62,9 @@ std::shared_ptr<KPLSheetView> VRNLayoutPageListSheetViewEnumerator::nextObject()
             top = top * bounds.height() / 100;
             bottom = bottom * bounds.height() / 100;
         }
-        const platform::Rect workArea{std::max(left, markArea.minX()),
-                                      std::max(top, markArea.minY()),
-                                      std::max(right, markArea.width()),
-                                      std::max(bottom, markArea.height())};
+        const platform::Rect workArea{
+            std::max(left, markArea.minX()), std::max(top, markArea.minY()),
+            std::max(right, markArea.width()), std::max(bottom, markArea.height())};
         imposed->setWorkArea(workArea);
         sheet->setWorkArea(workArea);
     }

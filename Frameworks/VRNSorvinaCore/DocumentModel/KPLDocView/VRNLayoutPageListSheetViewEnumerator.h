@@ -21,8 +21,7 @@ class VRNLayoutPageListSheetViewEnumerator
 {
 public:
     VRNLayoutPageListSheetViewEnumerator(const platform::ObjectPtr &host,
-                                         std::shared_ptr<KPLDocView> view,
-                                         QVariantMap attributes);
+                                         std::shared_ptr<KPLDocView> view, QVariantMap attributes);
 
     // The next sheet; null after the last view of the range, or when the
     // host gives no view for an index (the enumeration ends there).

@@ -17,8 +17,8 @@ double clampedMarkValue(double value, double maximum, const char *what)
 {
     if (std::isfinite(value) && value >= 0 && value <= maximum)
         return value;
-    const double clamped = !std::isfinite(value) ? (value > 0 ? maximum : 0.0)
-                                                  : std::clamp(value, 0.0, maximum);
+    const double clamped =
+        !std::isfinite(value) ? (value > 0 ? maximum : 0.0) : std::clamp(value, 0.0, maximum);
     platform::log(QStringLiteral("Print marks: %1 of %2 is out of range; %3 is used instead.")
                       .arg(QLatin1String(what))
                       .arg(value)
@@ -34,7 +34,8 @@ double storedNumber(const platform::PrintInfo &printInfo, const QString &key)
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok || value.typeId() == QMetaType::QString) {
-        platform::log(QStringLiteral("Print marks: the setting %1 is no number; 0 is used.").arg(key));
+        platform::log(
+            QStringLiteral("Print marks: the setting %1 is no number; 0 is used.").arg(key));
         return 0;
     }
     return number;
@@ -115,6 +116,6 @@ platform::Rect VRNPrintMarksInfo::growRect(const platform::Rect &rect,
 size_t qHash(const VRNPrintMarksInfo &info, size_t seed)
 {
     return qHashMulti(seed, info.leftBleed(), info.topBleed(), info.rightBleed(),
-                      info.bottomBleed(), info.marksMask(), info.marksVisible(),
-                      info.marksLength(), info.marksOffset(), info.marksLineWidth());
+                      info.bottomBleed(), info.marksMask(), info.marksVisible(), info.marksLength(),
+                      info.marksOffset(), info.marksLineWidth());
 }
