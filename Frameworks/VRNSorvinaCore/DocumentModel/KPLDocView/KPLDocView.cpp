@@ -6,12 +6,15 @@
 #include "DocumentModel/KPLDocView/VRNImposeConstraint.h"
 #include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
+#include "VRNSorvinaCore.h"
 
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 
+#include "Foundation/UserDefaults.h"
 #include "Graphics/GraphicsContext.h"
 #include "Runtime/Exception.h"
 
@@ -22,6 +25,51 @@ PLATFORM_DEFINE_CLASS(KPLDocView, [](platform::Class &c) { c.setVersion(1); })
 namespace {
 
 const QString DocumentViewModelStateKey = QStringLiteral("DocumentViewModel");
+
+// The identity of the view model observations of document views.
+char ViewModelObservationContext[] = "KPLDocView.ViewModelObservationContext";
+
+// Settings of the view model whose change redraws the host.
+const QStringList &displayKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("displayFrameHelplines"),     QStringLiteral("helplineGUIColorType"),
+        QStringLiteral("snapToHelplines"),           QStringLiteral("pageHelplinesGUIColorType"),
+        QStringLiteral("columnHelplinesGUIColorType"), QStringLiteral("displayOverprint"),
+        QStringLiteral("protectHelplines")};
+    return keys;
+}
+
+// Settings whose change drops the cached guide and grid paths.
+const QStringList &gridKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("displayDocumentGrid"),     QStringLiteral("displayDocumentGridInFront"),
+        QStringLiteral("documentGridGUIColorType"), QStringLiteral("documentGridRectHeight"),
+        QStringLiteral("documentGridRectWidth"),   QStringLiteral("documentGridHorSubRects"),
+        QStringLiteral("documentGridVerSubRects"), QStringLiteral("snapToDocumentGrid")};
+    return keys;
+}
+
+// Settings that move the rulers' origin.
+const QStringList &rulerOriginKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("displayHelplines"),       QStringLiteral("displayHelplinesInFront"),
+        QStringLiteral("hasDoublePages"),         QStringLiteral("hasRightFirstPage"),
+        QStringLiteral("numberOfDocumentColumns"), QStringLiteral("documentColumnSpacing"),
+        QStringLiteral("documentTopBorder"),      QStringLiteral("documentLeftBorder"),
+        QStringLiteral("documentRightBorder"),    QStringLiteral("documentBottomBorder")};
+    return keys;
+}
+
+// Settings that decide whether guides can be edited.
+const QStringList &guideEditabilityKeys()
+{
+    static const QStringList keys = {QStringLiteral("displayHelplines"),
+                                     QStringLiteral("protectHelplines")};
+    return keys;
+}
 
 VRNTransformPrefixPtr translationPrefix(const platform::Point &offset)
 {
@@ -67,6 +115,8 @@ bool quadrilateralMeetsRect(const std::array<platform::Point, 4> &quad, const pl
 
 KPLDocView::~KPLDocView()
 {
+    if (const auto model = m_viewModel.lock())
+        observeViewModel(model.get(), false);
     m_currentSheetIndex = NotFound;
     m_selDescr.reset();
 }
@@ -107,7 +157,58 @@ void KPLDocView::setSystemView(const platform::ObjectPtr &host)
 void KPLDocView::setDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel)
 {
     QMutexLocker locker(&m_lock);
+    if (const auto old = m_viewModel.lock())
+        observeViewModel(old.get(), false);
     m_viewModel = viewModel;
+    if (viewModel)
+        observeViewModel(viewModel.get(), true);
+}
+
+void KPLDocView::observeViewModel(KPLDocController *viewModel, bool observe)
+{
+    QStringList keys = displayKeys() + gridKeys() + rulerOriginKeys();
+    keys.removeDuplicates();
+    for (const QString &key : std::as_const(keys)) {
+        // Settings the view model does not offer are not observed.
+        if (!viewModel->objectClass().findProperty(key))
+            continue;
+        if (observe)
+            viewModel->addObserver(this, key, platform::KeyValueObservingOptionNew,
+                                   ViewModelObservationContext);
+        else
+            viewModel->removeObserver(this, key, ViewModelObservationContext);
+    }
+}
+
+void KPLDocView::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                        const platform::KeyValueChange &change, void *context)
+{
+    if (context != ViewModelObservationContext) {
+        Super::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    const std::shared_ptr<KPLDocController> model = viewModel();
+    if (!model || object != model.get())
+        return;
+    VRNKPLDocViewProtocol *system = host();
+    if (displayKeys().contains(keyPath) && system)
+        system->setNeedsDisplay();
+    if (gridKeys().contains(keyPath))
+        clearHelplineGridPathCaches();
+    if (rulerOriginKeys().contains(keyPath)) {
+        if (system)
+            system->rulerOriginDidChange();
+    }
+    if (guideEditabilityKeys().contains(keyPath)) {
+        const bool editable = model->boolSetting(KPLDisplayHelplinesAttributeName) &&
+                              !model->boolSetting(KPLProtectHelplinesAttributeName);
+        for (const KPLSheetViewPtr &sheet : sheetViews())
+            for (const KPXAbstractViewPtr &spread : sheet->pageContainerViews())
+                std::static_pointer_cast<KPLPageContainerView>(spread)->setHelplinesEditableState(
+                    editable);
+        if (system)
+            system->setNeedsDisplay();
+    }
 }
 
 std::shared_ptr<KPLController> KPLDocView::documentViewModel() const
@@ -424,6 +525,46 @@ platform::Rect KPLDocView::convertRectToHost(const platform::Rect &rect) const
     return transformRect(rect);
 }
 
+std::optional<platform::AffineTransform> KPLDocView::toCurrentDisplayOriginTransform() const
+{
+    const auto defaults = platform::UserDefaults::standardUserDefaults();
+    const QVariantMap documentDefaults =
+        defaults ? defaults->dictionaryForKey(VRNSVDocumentDefaults) : QVariantMap();
+    if (documentDefaults.value(KPLDefaultDocOrigin).toLongLong() != 0)
+        return std::nullopt;
+    KPLSheetViewPtr sheet = currentSheet();
+    if (!sheet && countOfSheetViews() > 0)
+        sheet = sheetViews().first();
+    const QList<KPXAbstractViewPtr> spreads =
+        sheet ? sheet->pageContainerViews() : QList<KPXAbstractViewPtr>();
+    if (spreads.isEmpty())
+        return platform::AffineTransform();
+    const auto spread = std::static_pointer_cast<KPLPageContainerView>(spreads.last());
+    // Document coordinates into the spread's, then into its display origin's.
+    platform::AffineTransform result = spread->fromDocTransform();
+    result.append(spread->toDisplayOriginTransform());
+    return result;
+}
+
+std::optional<platform::AffineTransform> KPLDocView::fromCurrentDisplayOriginTransform() const
+{
+    std::optional<platform::AffineTransform> to = toCurrentDisplayOriginTransform();
+    if (to)
+        to = to->inverted();
+    return to;
+}
+
+platform::Point KPLDocView::patternPhase() const
+{
+    platform::Point phase = transformPoint({0, 0});
+    if (const std::optional<platform::AffineTransform> from = fromCurrentDisplayOriginTransform())
+        phase = from->transformPoint(phase);
+    else
+        phase = {0, 0};
+    const VRNKPLDocViewProtocol *system = host();
+    return system ? system->convertPointToWindow(phase) : phase;
+}
+
 double KPLDocView::magnification() const
 {
     const VRNKPLDocViewProtocol *system = host();
@@ -448,7 +589,7 @@ void KPLDocView::clearHelplineGridPathCaches()
 {
     for (const KPLSheetViewPtr &sheet : sheetViews())
         for (const KPXAbstractViewPtr &spread : sheet->pageContainerViews())
-            spread->tryToPerform(QStringLiteral("clearHelplineGridPathCaches"), nullptr);
+            std::static_pointer_cast<KPLPageContainerView>(spread)->clearHelplineGridPathCaches();
     if (VRNKPLDocViewProtocol *system = host())
         system->setNeedsDisplay();
 }

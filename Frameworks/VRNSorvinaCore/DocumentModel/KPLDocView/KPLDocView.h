@@ -55,8 +55,12 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
     void setSystemView(const platform::ObjectPtr &host);
     std::shared_ptr<KPLDocController> viewModel() const { return m_viewModel.lock(); }
     std::shared_ptr<KPLController> documentViewModel() const override;
-    // Runs under the view's lock.
+    // Runs under the view's lock: observation of the old view model's
+    // display, grid, ruler-origin and guide settings ends, the new one's
+    // begins.
     void setDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel);
+    void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
+                                const platform::KeyValueChange &change, void *context) override;
     std::shared_ptr<KPLDoc> documentModel() const;
 
     // ---- Sheets
@@ -124,6 +128,15 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
     // Bounds of the size whose x origin lies at their middle ({-w/2, 0, w,
     // h}, placed by a translation of w/2); the host hears of the new size.
     void setDocumentSize(const platform::Size &size);
+    // From document coordinates to the display origin of the current (or
+    // first) sheet's last spread: the identity without a spread; none when
+    // the "DefaultOrigin" document default says display coordinates are
+    // document coordinates.
+    std::optional<platform::AffineTransform> toCurrentDisplayOriginTransform() const;
+    std::optional<platform::AffineTransform> fromCurrentDisplayOriginTransform() const;
+    // The window position of the display origin (of the host's origin when
+    // display coordinates are document coordinates).
+    platform::Point patternPhase() const;
     double magnification() const;
     double effectiveMagnification() const override;
     void magnificationDidChange();
@@ -168,6 +181,7 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
 
 private:
     void tileSheets();
+    void observeViewModel(KPLDocController *viewModel, bool observe);
 
     std::weak_ptr<platform::Object> m_host;
     std::weak_ptr<KPLDocController> m_viewModel;

@@ -2,11 +2,16 @@
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerView.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 std::shared_ptr<KPLDocViewPosDescriptor>
 KPLDocViewPosDescriptor::createForDocView(const std::shared_ptr<KPLDocView> &view,
@@ -153,14 +158,41 @@ std::shared_ptr<KPLSheetView> KPLDocViewPosDescriptor::sheetViewWithRelPos(platf
 
 KPXAbstractViewPtr KPLDocViewPosDescriptor::pageContainerViewWithRelPos(platform::Point *relPos)
 {
-    if (!m_pageContainer) {
-        const platform::Class *spread =
-            platform::Class::named(QStringLiteral("KPLPageContainerView"));
-        m_pageContainer = spread ? firstViewOfClass(*spread) : nullptr;
-    }
+    if (!m_pageContainer)
+        m_pageContainer = firstViewOfClass(KPLPageContainerView::staticClass());
     if (*m_pageContainer && relPos)
         *relPos = relPosAt(indexOfView(m_pageContainer->get()));
     return *m_pageContainer;
+}
+
+QList<KPXAbstractViewPtr> KPLDocViewPosDescriptor::pageContainerLayerViews() const
+{
+    return viewsOfClass(KPLPageContainerLayerView::staticClass());
+}
+
+KPXAbstractViewPtr
+KPLDocViewPosDescriptor::selectedPageContainerLayerViewWithRelPos(platform::Point *relPos)
+{
+    const auto spread =
+        std::static_pointer_cast<KPLPageContainerView>(pageContainerViewWithRelPos());
+    const std::shared_ptr<KPLDocView> view = docView();
+    const std::shared_ptr<KPLDoc> model = view ? view->documentModel() : nullptr;
+    const std::shared_ptr<KPLLayerManager> layers = model ? model->layerManager() : nullptr;
+    if (!spread || !layers)
+        return nullptr;
+    const KPXAbstractViewPtr layer =
+        spread->documentLayerViewForLayerIndex(quint64(layers->selectedLayerIndex()));
+    if (!layer || layer->checkViewFlag(KPXViewHidden) || layer->checkViewFlag(KPXViewProtected))
+        return nullptr;
+    const qint64 index = indexOfView(layer.get());
+    if (index < 0) {
+        VRN_REPORT_ERROR(nullptr, nullptr,
+                         QStringLiteral("Could not find a container layer view for layer."));
+        return nullptr;
+    }
+    if (relPos)
+        *relPos = relPosAt(index);
+    return layer;
 }
 
 QList<KPXAbstractViewPtr> KPLDocViewPosDescriptor::selectedViews()

@@ -49,8 +49,14 @@ public:
 
     // The last hit sheet view.
     std::shared_ptr<KPLSheetView> sheetViewWithRelPos(platform::Point *relPos = nullptr);
-    // The first hit spread view (the class named "KPLPageContainerView").
+    // The first hit spread view.
     KPXAbstractViewPtr pageContainerViewWithRelPos(platform::Point *relPos = nullptr);
+    // Every hit layer view of a spread.
+    QList<KPXAbstractViewPtr> pageContainerLayerViews() const;
+    // The view of the document's selected layer in the spread under the
+    // point; null when it is hidden or protected, and null with an entry in
+    // the thread's error tracker when it was not hit.
+    KPXAbstractViewPtr selectedPageContainerLayerViewWithRelPos(platform::Point *relPos = nullptr);
     // The selected items of the sheet under the point (search flags 27).
     QList<KPXAbstractViewPtr> selectedViews();
     // The selected views without the other views of the given view's

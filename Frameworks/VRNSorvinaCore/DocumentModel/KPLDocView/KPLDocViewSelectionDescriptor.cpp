@@ -236,6 +236,9 @@ platform::Point KPLDocViewSelectionDescriptor::centerPointOfSelectedGrabs(unsign
     if (handles.size() > 1)
         return QORGetPointOfRect(referencePoint,
                                  unionRectOfSelectedGrabsForOperationTypeMask(mask, ignoreFixed));
-    // None: the origin of the display coordinates, which are the document's.
-    return {0, 0};
+    // None: the origin of the display coordinates in document coordinates.
+    const std::shared_ptr<KPLDocView> view = docView();
+    const std::optional<platform::AffineTransform> from =
+        view ? view->fromCurrentDisplayOriginTransform() : std::nullopt;
+    return from ? from->transformPoint({0, 0}) : platform::Point{0, 0};
 }

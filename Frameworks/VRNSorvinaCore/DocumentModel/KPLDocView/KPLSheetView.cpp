@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDoc/VRNPrintInfo.h"
 #include "DocumentModel/KPLDocController/KPLDocController.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
@@ -63,10 +64,7 @@ void KPLSheetView::init()
 
 QList<KPXAbstractViewPtr> KPLSheetView::pageContainerViews() const
 {
-    const platform::Class *spreadClass = classNamed("KPLPageContainerView");
-    if (!spreadClass)
-        return {};
-    return subviewsOfKind(spreadClass);
+    return subviewsOfKind(&KPLPageContainerView::staticClass());
 }
 
 QList<KPXAbstractViewPtr> KPLSheetView::pageContainerLayerViewsInFocus() const
@@ -93,7 +91,7 @@ void KPLSheetView::setEditStateOfSelectedFrameViewsTo(quint64 editState)
 bool KPLSheetView::isCoverSheetView() const
 {
     for (const KPXAbstractViewPtr &spread : pageContainerViews())
-        if (spread->valueForKey(QStringLiteral("isCoverPageContainerView")).toBool())
+        if (std::static_pointer_cast<KPLPageContainerView>(spread)->isCoverPageContainerView())
             return true;
     return false;
 }

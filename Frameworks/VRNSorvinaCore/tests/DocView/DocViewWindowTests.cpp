@@ -24,6 +24,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -258,17 +259,46 @@ TEST(DocumentView, PDFPagesGrowByTheMarkAreaWithMarksOnEveryPlate)
         << error.localizedDescription().toStdString();
     QString report;
     EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
-    QString out;
-    ASSERT_EQ(testsupport::runProgram(
-                  QStringLiteral("qpdf"),
-                  {QStringLiteral("--json"), QStringLiteral("--json-key=pages"), path}, &out),
+    // The page's trim box is the sheet, its bleed box the sheet grown by the
+    // bleeds of 9 points (page space: y upwards from the lower left).
+    QString qdf;
+    ASSERT_EQ(testsupport::runProgram(QStringLiteral("qpdf"),
+                                      {QStringLiteral("--qdf"),
+                                       QStringLiteral("--object-streams=disable"), path,
+                                       QStringLiteral("-")},
+                                      &qdf),
               0);
+    const auto box = [&qdf](const QString &name) {
+        const QRegularExpression pattern(QStringLiteral("/%1\\s*\\[([-0-9.\\s]+?)\\]").arg(name));
+        return pattern.match(qdf).captured(1).simplified();
+    };
+    EXPECT_EQ(box(QStringLiteral("TrimBox")), QStringLiteral("24 34 619 876"));
+    EXPECT_EQ(box(QStringLiteral("BleedBox")), QStringLiteral("15 25 628 885"));
     // 595 + 24 + 24 by 842 + 24 + 34, three pages.
     const QImage page =
         testsupport::renderPDFWithPoppler(path, {QStringLiteral("-f"), QStringLiteral("3"),
                                                  QStringLiteral("-l"), QStringLiteral("3")});
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(page.size(), QSize(643, 900));
+    // Each sheet's info line names the document and its page of three.
+    const QString name = shown->document->displayName();
+    for (int number = 1; number <= 3; ++number) {
+        QString text;
+        ASSERT_EQ(testsupport::runProgram(QStringLiteral("pdftotext"),
+                                          {QStringLiteral("-f"), QString::number(number),
+                                           QStringLiteral("-l"), QString::number(number), path,
+                                           QStringLiteral("-")},
+                                          &text),
+                  0);
+        EXPECT_TRUE(text.contains(QStringLiteral("%1-%2/3").arg(name).arg(number)))
+            << text.toStdString();
+    }
+    // Outside a running job, and for a job sent to a printer, the paper is
+    // the one chosen.
+    VRNPrintInfo spooled(shown->document->model()->printInfo());
+    spooled.setDocumentView(shown->host->docView);
+    EXPECT_EQ(spooled.paperSize(), shown->document->model()->printInfo().paperSize());
+
     // The marks are in the "All" separation: Ghostscript's separations show
     // them on each process plate.
     const QString folder = testsupport::temporaryFolder();
