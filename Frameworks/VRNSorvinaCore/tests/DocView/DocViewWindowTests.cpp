@@ -49,6 +49,7 @@ public:
     std::shared_ptr<VRNImposingController> imposing;
     int selectionChanges = 0;
     int sheetChanges = 0;
+    int rulerChanges = 0;
     std::shared_ptr<platform::ScrollView> scroller;
     double zoom = 1.0;
 
@@ -56,7 +57,7 @@ public:
     void invalidateTrackingAreas() override {}
     double magnification() const override { return zoom; }
     double effectiveMagnification() const override { return zoom; }
-    void rulerOriginDidChange() override {}
+    void rulerOriginDidChange() override { ++rulerChanges; }
     void textSelectionDidChange(platform::Object *) override {}
     void selectionDidChange() override { ++selectionChanges; }
     void currentTransformDidChange() override {}
@@ -212,6 +213,16 @@ TEST(DocumentView, ShowsStackedSheetsAndTracksThem)
     EXPECT_EQ(view->visibleSheetViews(), QList<KPLSheetViewPtr>{sheets[1]});
     EXPECT_EQ(view->visibleSheetViewAtPoint({second.midX(), second.midY()}), sheets[1]);
     EXPECT_EQ(view->visibleSheetViewAtPoint({first.midX(), first.midY()}), nullptr);
+
+    // A setting that moves the rulers' origin reaches the host.
+    const std::shared_ptr<KPLDocController> model = shown->host->model.lock();
+    const int rulerChanges = shown->host->rulerChanges;
+    EXPECT_TRUE(TestDomainScope::step(shown->document, [&model](platform::Error *) {
+        model->setBoolSetting(KPLDisplayHelplinesAttributeName,
+                              !model->boolSetting(KPLDisplayHelplinesAttributeName));
+        return true;
+    }));
+    EXPECT_GT(shown->host->rulerChanges, rulerChanges);
 
     // Looked at: the first sheet with paper, red bleed line and marks.
     view->documentVisibleRectChanged({-595, 0, 1190, 1000});

@@ -1,6 +1,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLDocView/VRNImposeConstraintServer.h"
 #include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
@@ -290,4 +291,42 @@ TEST(Imposition, ConstraintRegistry)
     const auto orphan = VRNImposeConstraint::imposeConstraint(0, nullptr, 2);
     EXPECT_EQ(orphan->name(), QStringLiteral("undefined impose constraint name!"));
     EXPECT_EQ(orphan->sheetViewEnumeratorForDocumentView(nullptr, nullptr, {})(), nullptr);
+}
+
+TEST(PositionDescriptor, GrazedSheetsLeaveTheHitViews)
+{
+    // Two sheets side by side: the left one's work area reaches over the
+    // right one.
+    const KPLDocViewPtr view = KPLDocView::createForSystemView(nullptr, nullptr);
+    QList<KPLSheetViewPtr> sheets;
+    QList<KPXAbstractViewPtr> contents;
+    for (int i = 0; i < 2; ++i) {
+        auto sheet = KPLSheetView::sheetViewWithBounds({0, 0, 100, 100}, nullptr);
+        sheet->setPrintMarksInfo(std::nullopt);
+        sheet->setWorkArea({0, 0, i == 0 ? 50.0 : 0.0, 0});
+        auto content = KPXAbstractView::viewWithBounds({0, 0, 140, 100}, nullptr);
+        sheet->addSubview(content);
+        sheets.append(sheet);
+        contents.append(content);
+    }
+    view->replaceSheets(sheets);
+    view->setDocumentSize({1000, 1000});
+    for (int i = 0; i < 2; ++i) {
+        platform::AffineTransform place;
+        place.translate(120.0 * i, 0);
+        sheets[i]->setTransform(place);
+        sheets[i]->recalcToDocTransform();
+    }
+    // Inside the left sheet's work area and the right sheet, outside the
+    // left paper: the left sheet and its content are dropped.
+    auto descriptor = view->createPosDescriptorForPoint({130, 50}, KPLSearchFlagsSelection);
+    EXPECT_EQ(descriptor->viewArray(), (QList<KPXAbstractViewPtr>{view, sheets[1], contents[1]}));
+    ASSERT_EQ(descriptor->relPosArray().size(), 3);
+    EXPECT_EQ(descriptor->relPosArray()[2], platform::Point(10, 50));
+    EXPECT_EQ(descriptor->sheetViewWithRelPos(), sheets[1]);
+    // On the left paper, both sheets' views stay where they are hit.
+    descriptor->updateForPoint({90, 50}, KPLSearchFlagsSelection);
+    EXPECT_EQ(descriptor->sheetViewWithRelPos(), sheets[0]);
+    EXPECT_EQ(descriptor->previousViewOf(sheets[0].get()), view);
+    EXPECT_EQ(descriptor->previousViewOf(view.get()), descriptor->viewArray().last());
 }
