@@ -11,7 +11,7 @@ namespace {
 
 const QString SelectionKey = QStringLiteral("selection");
 
-const platform::Class *frameViewClass()
+const platform::Class *selectionFrameViewClass()
 {
     return platform::Class::named(QStringLiteral("KPLFrameView"));
 }
@@ -70,7 +70,7 @@ KPLDocViewSelectionDescriptor::selectedViewsOfClass(const platform::Class &cls) 
 
 QList<KPXAbstractViewPtr> KPLDocViewSelectionDescriptor::selectedFrameViews() const
 {
-    const platform::Class *frame = frameViewClass();
+    const platform::Class *frame = selectionFrameViewClass();
     if (!frame)
         return {};
     return selectedViewsPassingTest([frame](const KPXAbstractViewPtr &view) {
