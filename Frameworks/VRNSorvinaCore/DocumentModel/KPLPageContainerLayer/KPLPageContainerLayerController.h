@@ -23,6 +23,5 @@ class KPLPageContainerLayerController : public KPLContentRepresentationControlle
     bool belongsToEditableLayer() const;
     bool belongsToUnprotectedLayer() const;
 
-    void kplLayerFlagChanged(KPLObject *layer, quint64 mask, bool oldState,
-                             bool newState) override;
+    void kplLayerFlagChanged(KPLObject *layer, quint64 mask, bool oldState, bool newState) override;
 };

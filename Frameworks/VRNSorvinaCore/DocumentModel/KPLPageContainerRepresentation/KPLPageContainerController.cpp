@@ -38,22 +38,22 @@ void KPLPageContainerController::deselectAll()
 }
 
 void KPLPageContainerController::kplPageContainerDidInsertHelplineShapeRepresentation(KPLObject *,
-                                                                                     KPLObject *,
-                                                                                     qint64)
+                                                                                      KPLObject *,
+                                                                                      qint64)
 {
     if (const auto shown = view())
         shown->setNeedsGrabpointRecreation(true);
 }
 
 void KPLPageContainerController::kplPageContainerDidRemoveHelplineShapeRepresentation(KPLObject *,
-                                                                                     KPLObject *)
+                                                                                      KPLObject *)
 {
     if (const auto shown = view())
         shown->setNeedsGrabpointRecreation(true);
 }
 
 void KPLPageContainerController::kplPageContainerHelplineShapeRepresentationEdited(KPLObject *,
-                                                                                  KPLObject *)
+                                                                                   KPLObject *)
 {
     if (const auto shown = view()) {
         shown->updateGrabpoints();

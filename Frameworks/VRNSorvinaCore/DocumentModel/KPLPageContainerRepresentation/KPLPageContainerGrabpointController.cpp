@@ -15,9 +15,9 @@
 #include "AppKit/Cursors/VRNCursors.h"
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
+#include "Categories/ObjectCopying.h"
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
-#include "Categories/ObjectCopying.h"
 
 #include "Documents/Document.h"
 #include "Interface/Event.h"
@@ -47,10 +47,10 @@ std::shared_ptr<KPLPageContainerView> spreadViewOfHandle(const VRNGrabpointRepre
 KPLPageContainerPtr spreadOfView(const KPLPageContainerView &view)
 {
     const auto *controller = view.representationController();
-    const auto representation =
-        controller ? std::dynamic_pointer_cast<KPLPageContainerRepresentation>(
-                         controller->representation())
-                   : nullptr;
+    const auto representation = controller
+                                    ? std::dynamic_pointer_cast<KPLPageContainerRepresentation>(
+                                          controller->representation())
+                                    : nullptr;
     return representation ? representation->pageContainer() : nullptr;
 }
 
@@ -122,7 +122,8 @@ void KPLPageContainerGrabpointController::initializeGrabpoints()
     }
 }
 
-VRNGrabpointPtr KPLPageContainerGrabpointController::grabpointForIdentifier(quint64 identifier) const
+VRNGrabpointPtr
+KPLPageContainerGrabpointController::grabpointForIdentifier(quint64 identifier) const
 {
     return m_kinds.value(identifier);
 }
@@ -178,8 +179,9 @@ void KPLPageContainerGrabpointController::addContentGrabpointsToView(KPXAbstract
         } else {
             continue;
         }
-        auto handle = VRNGrabpointRepresentation::createRepresentationOf<
-            VRNObjectGrabpointRepresentation>(kind, guide->transformPoint({0, 0}), bounds);
+        auto handle =
+            VRNGrabpointRepresentation::createRepresentationOf<VRNObjectGrabpointRepresentation>(
+                kind, guide->transformPoint({0, 0}), bounds);
         handle->setObject(guide);
         handle->setDelegate(delegate);
         handle->setUser(view.self());
@@ -195,8 +197,7 @@ void KPLPageContainerGrabpointController::updateGrabpointOfOwner(Handle &handle,
     handle.setPosition(guideOfHandle(handle)->transformPoint({0, 0}));
 }
 
-bool KPLPageContainerGrabpointController::prepareGrabpointForOperation(Handle &handle,
-                                                                       Operation &,
+bool KPLPageContainerGrabpointController::prepareGrabpointForOperation(Handle &handle, Operation &,
                                                                        platform::Error *)
 {
     if (const auto guide = guideOfHandle(handle))
@@ -228,7 +229,8 @@ void KPLPageContainerGrabpointController::grabpointTranslate(Handle &handle, dou
     if (isGuideHandle(handle)) {
         const auto guide = guideOfHandle(handle);
         guide->setPathBoundsPoint(
-            8, position, 1, resizeFlagsForModifierFlags(operation ? operation->modifierFlags() : 0));
+            8, position, 1,
+            resizeFlagsForModifierFlags(operation ? operation->modifierFlags() : 0));
         guide->processEditingLiveUpdate();
         return;
     }
@@ -273,8 +275,7 @@ void KPLPageContainerGrabpointController::abortGrabpointOperationForGrabpoint(Op
         guide->abortEditing();
 }
 
-void KPLPageContainerGrabpointController::grabpointFlagChangedTo(Handle &handle, quint64 mask,
-                                                                 bool)
+void KPLPageContainerGrabpointController::grabpointFlagChangedTo(Handle &handle, quint64 mask, bool)
 {
     if (!(mask & VRNGrabpointFlag::Selected))
         return;
@@ -330,9 +331,8 @@ bool KPLPageContainerGrabpointController::grabpointDuplicate(Handle &handle,
     if (!copy)
         return true;
     const bool horizontal = handle.identifier() == KPLHorizontalHelplineGrabpointIdentifier;
-    copy->translateRelativeBy(horizontal ? platform::Point(0, offset.height)
-                                         : platform::Point(offset.width, 0),
-                              1);
+    copy->translateRelativeBy(
+        horizontal ? platform::Point(0, offset.height) : platform::Point(offset.width, 0), 1);
     const platform::ObjectPtr target = baseDocumentOfView(*view);
     return VRNAppKit::createAndProcessCommandOfClass(
         VRNAddSubRepresentationCmd::staticClass(),

@@ -18,8 +18,8 @@ inline constexpr quint64 KPLVerticalHelplineGrabpointIdentifier = 1001;
 // (undoable commands). A horizontal guide moves only vertically, a vertical
 // one only horizontally. Process-wide, made once; main thread.
 class KPLPageContainerGrabpointController : public platform::Object,
-                                           public KPXAbstractViewGrabpointController,
-                                           public VRNGrabpointComparison
+                                            public KPXAbstractViewGrabpointController,
+                                            public VRNGrabpointComparison
 {
     PLATFORM_OBJECT(KPLPageContainerGrabpointController, platform::Object)
 

@@ -113,8 +113,7 @@ void KPLPageContainerView::drawGrid()
         VRNGUIColor::colorForGUIColorType(int(model->documentGridGUIColorType()));
     const platform::Color lighter = VRNAppKit::lighterColorWithLevel(color, 0.6);
     if (!m_divsCache || !m_spanCache)
-        createGridCacheInRect(editOversize(),
-                              fromDisplayOriginTransform().transformPoint({0, 0}));
+        createGridCacheInRect(editOversize(), fromDisplayOriginTransform().transformPoint({0, 0}));
     const double b = m > 0 ? 0.3 / m : 0.3;
     gc->saveGState();
     if (m >= mDivsSupressionScale) {

@@ -42,7 +42,8 @@ QList<KPXAbstractViewPtr> masterGuideViews(const KPXAbstractView &guideLayer)
         return {};
     const QList<KPXAbstractViewPtr> layers =
         masters.last()->subviewsOfKind(&KPLPageContainerLayerView::staticClass());
-    return layers.isEmpty() ? QList<KPXAbstractViewPtr>() : guideViewsAmong(layers.last()->subviews());
+    return layers.isEmpty() ? QList<KPXAbstractViewPtr>()
+                            : guideViewsAmong(layers.last()->subviews());
 }
 
 // Grid snapping of one coordinate: the nearest multiple of the step, halves
@@ -79,7 +80,8 @@ KPLPageContainerView::guidesToSnapToWithProvider(const VRNSnapTo &performer) con
             dragged.insert(handle->object().get());
     QList<KPXAbstractViewPtr> result;
     for (const KPXAbstractViewPtr &view : guideViewsAmong(guideLayerView()->subviews())) {
-        const auto guide = static_cast<KPLHelplineShapeView *>(view.get())->helplineShapeRepresentation();
+        const auto guide =
+            static_cast<KPLHelplineShapeView *>(view.get())->helplineShapeRepresentation();
         if (!dragged.contains(static_cast<const platform::Object *>(guide.get())))
             result.append(view);
     }

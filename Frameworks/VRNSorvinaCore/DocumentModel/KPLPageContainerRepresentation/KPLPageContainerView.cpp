@@ -73,7 +73,8 @@ std::shared_ptr<KPLDocController> KPLPageContainerView::documentViewModel() cons
 {
     if (const auto context =
             std::dynamic_pointer_cast<VRNKPLViewDrawingContext>(VRNContext::currentContext()))
-        if (auto model = platform::objectFromVariant<KPLDocController>(context->documentViewModel()))
+        if (auto model =
+                platform::objectFromVariant<KPLDocController>(context->documentViewModel()))
             return model;
     const KPLDocumentViewRoot *root = documentView();
     return root ? std::dynamic_pointer_cast<KPLDocController>(root->documentViewModel()) : nullptr;
@@ -175,6 +176,7 @@ bool KPLPageContainerView::isCoverPageContainerView() const
 
 void KPLPageContainerView::setController(const std::shared_ptr<KPLController> &controller)
 {
+    registerSpreadGrabpointController();
     Super::setController(controller);
     setEditState(1);
 }
@@ -205,7 +207,8 @@ void KPLPageContainerView::setEditState(quint64 state, quint64 options)
     if (!layers)
         return;
     for (const auto &layer : layers->editableLayers())
-        if (const auto view = documentLayerViewForLayerIndex(quint64(layers->indexOfLayer(layer.get()))))
+        if (const auto view =
+                documentLayerViewForLayerIndex(quint64(layers->indexOfLayer(layer.get()))))
             view->setEditState(1);
 }
 
@@ -230,7 +233,8 @@ void KPLPageContainerView::viewDidMoveToDocumentView(KPLDocumentViewRoot *docume
 {
     Super::viewDidMoveToDocumentView(documentView);
     const auto model = documentModelRoot();
-    setHelplinesEditableState(model && !model->attribute(KPLProtectHelplinesAttributeName).toBool() &&
+    setHelplinesEditableState(model &&
+                              !model->attribute(KPLProtectHelplinesAttributeName).toBool() &&
                               model->attribute(KPLDisplayHelplinesAttributeName).toBool());
 }
 

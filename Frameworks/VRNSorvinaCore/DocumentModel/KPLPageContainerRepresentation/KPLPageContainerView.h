@@ -37,8 +37,7 @@ inline constexpr quint64 KPLDrawPageShadow = 0x100;
 // The grid lines are cached as two paths (all lines, and the main lines) in
 // view coordinates over the edit oversize; they are dropped whenever the
 // edit oversize is invalidated or the span cycle changes.
-class KPLPageContainerView : public KPLContentRepresentationView,
-                             public VRNSnapToSmartGuidesService
+class KPLPageContainerView : public KPLContentRepresentationView, public VRNSnapToSmartGuidesService
 {
     PLATFORM_OBJECT(KPLPageContainerView, KPLContentRepresentationView)
 
@@ -114,8 +113,7 @@ class KPLPageContainerView : public KPLContentRepresentationView,
     // Pages, then guides (unless smart guides are shown), then the grid;
     // per axis the nearest candidate wins, the earlier among equals.
     unsigned findSnapPoint(const VRNSnapTo &performer, platform::Point &point,
-                           const platform::Rect *rect, unsigned snapType,
-                           double padding) override;
+                           const platform::Rect *rect, unsigned snapType, double padding) override;
     // The guides alone.
     unsigned findSmartSnapPoint(const VRNSnapTo &performer, platform::Point &point,
                                 const platform::Rect *rect, unsigned snapType,
@@ -135,8 +133,8 @@ private:
     void createGridCacheInRect(const platform::Rect &rect, const platform::Point &origin);
     void drawGrid();
     double documentViewMagnification() const;
-    void weighGuides(VRNSnapCandidates &candidates, const VRNSnapTo &performer,
-                     unsigned snapType, double padding);
+    void weighGuides(VRNSnapCandidates &candidates, const VRNSnapTo &performer, unsigned snapType,
+                     double padding);
 
     std::optional<platform::BezierPath> m_divsCache;
     std::optional<platform::BezierPath> m_spanCache;

@@ -32,8 +32,7 @@ class KPLPageView : public KPLShapeRepresentationView, public VRNSnapToSmartGuid
     KPXAbstractView *associatedView() override { return this; }
     bool shouldSnap(const VRNSnapTo *performer, quint64 snappingFlags) const override;
     unsigned findSnapPoint(const VRNSnapTo &performer, platform::Point &point,
-                           const platform::Rect *rect, unsigned snapType,
-                           double padding) override;
+                           const platform::Rect *rect, unsigned snapType, double padding) override;
     unsigned findSmartSnapPoint(const VRNSnapTo &performer, platform::Point &point,
                                 const platform::Rect *rect, unsigned snapType,
                                 double padding) override;

@@ -77,8 +77,14 @@ public:
             weighAxis(candidate.y, m_requested.y, m_best.y, m_distanceY, VRNSnapY);
     }
     // One axis with a distance of its own (a distance measured elsewhere).
-    void weighX(double x, double distance) { weighDistance(x, distance, m_best.x, m_distanceX, VRNSnapX); }
-    void weighY(double y, double distance) { weighDistance(y, distance, m_best.y, m_distanceY, VRNSnapY); }
+    void weighX(double x, double distance)
+    {
+        weighDistance(x, distance, m_best.x, m_distanceX, VRNSnapX);
+    }
+    void weighY(double y, double distance)
+    {
+        weighDistance(y, distance, m_best.y, m_distanceY, VRNSnapY);
+    }
     unsigned mask() const { return m_mask; }
     // The requested point with the snapped axes replaced.
     platform::Point point() const
