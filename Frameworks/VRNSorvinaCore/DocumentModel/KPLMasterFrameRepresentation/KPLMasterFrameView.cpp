@@ -71,7 +71,8 @@ void KPLMasterFrameView::addClip()
         return;
     const VRNPrintMarksInfo marks(model->printInfo());
     if (const auto clip =
-            clipRectWithBleeds(marks.bleedLeft, marks.bleedTop, marks.bleedRight, marks.bleedBottom))
+            clipRectWithBleeds(marks.leftBleed(), marks.topBleed(), marks.rightBleed(),
+                               marks.bottomBleed()))
         if (platform::GraphicsContext *gc = platform::GraphicsContext::current())
             gc->clipToRect(*clip);
 }
