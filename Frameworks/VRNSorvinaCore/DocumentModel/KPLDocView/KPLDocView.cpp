@@ -32,11 +32,13 @@ char ViewModelObservationContext[] = "KPLDocView.ViewModelObservationContext";
 // Settings of the view model whose change redraws the host.
 const QStringList &displayKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("displayFrameHelplines"),     QStringLiteral("helplineGUIColorType"),
-        QStringLiteral("snapToHelplines"),           QStringLiteral("pageHelplinesGUIColorType"),
-        QStringLiteral("columnHelplinesGUIColorType"), QStringLiteral("displayOverprint"),
-        QStringLiteral("protectHelplines")};
+    static const QStringList keys = {QStringLiteral("displayFrameHelplines"),
+                                     QStringLiteral("helplineGUIColorType"),
+                                     QStringLiteral("snapToHelplines"),
+                                     QStringLiteral("pageHelplinesGUIColorType"),
+                                     QStringLiteral("columnHelplinesGUIColorType"),
+                                     QStringLiteral("displayOverprint"),
+                                     QStringLiteral("protectHelplines")};
     return keys;
 }
 
@@ -44,10 +46,10 @@ const QStringList &displayKeys()
 const QStringList &gridKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("displayDocumentGrid"),     QStringLiteral("displayDocumentGridInFront"),
+        QStringLiteral("displayDocumentGrid"),      QStringLiteral("displayDocumentGridInFront"),
         QStringLiteral("documentGridGUIColorType"), QStringLiteral("documentGridRectHeight"),
-        QStringLiteral("documentGridRectWidth"),   QStringLiteral("documentGridHorSubRects"),
-        QStringLiteral("documentGridVerSubRects"), QStringLiteral("snapToDocumentGrid")};
+        QStringLiteral("documentGridRectWidth"),    QStringLiteral("documentGridHorSubRects"),
+        QStringLiteral("documentGridVerSubRects"),  QStringLiteral("snapToDocumentGrid")};
     return keys;
 }
 
@@ -55,11 +57,11 @@ const QStringList &gridKeys()
 const QStringList &rulerOriginKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("displayHelplines"),       QStringLiteral("displayHelplinesInFront"),
-        QStringLiteral("hasDoublePages"),         QStringLiteral("hasRightFirstPage"),
+        QStringLiteral("displayHelplines"),        QStringLiteral("displayHelplinesInFront"),
+        QStringLiteral("hasDoublePages"),          QStringLiteral("hasRightFirstPage"),
         QStringLiteral("numberOfDocumentColumns"), QStringLiteral("documentColumnSpacing"),
-        QStringLiteral("documentTopBorder"),      QStringLiteral("documentLeftBorder"),
-        QStringLiteral("documentRightBorder"),    QStringLiteral("documentBottomBorder")};
+        QStringLiteral("documentTopBorder"),       QStringLiteral("documentLeftBorder"),
+        QStringLiteral("documentRightBorder"),     QStringLiteral("documentBottomBorder")};
     return keys;
 }
 

@@ -1,12 +1,16 @@
 #include "KPLDocViewPosDescriptor.h"
 
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
-#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerView.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
 
@@ -260,6 +264,68 @@ KPLDocViewPosDescriptor::topmostViewInContentEditStateOfClass(const platform::Cl
                 *relPos = relPosAt(i);
             return m_views[i];
         }
+    return nullptr;
+}
+
+namespace {
+
+// The content type of a frame view's frame, or null.
+const KPLContentType *contentTypeOfFrameView(const KPXAbstractView &view)
+{
+    const auto *controller =
+        dynamic_cast<const KPLShapeRepresentationController *>(view.controller());
+    const auto shape = controller ? controller->shapeRepresentation() : nullptr;
+    return shape ? shape->contentType().get() : nullptr;
+}
+
+} // namespace
+
+KPXAbstractViewPtr KPLDocViewPosDescriptor::topmostFrameViewOfType(const KPLContentType *type,
+                                                                   platform::Point *relPos) const
+{
+    for (qint64 i = m_views.size() - 1; i >= 0; --i) {
+        const KPXAbstractViewPtr &view = m_views[i];
+        if (view->isKindOf(KPLFrameView::staticClass()) &&
+            !view->isKindOf(KPLMasterFrameView::staticClass()) &&
+            contentTypeOfFrameView(*view) == type) {
+            if (relPos)
+                *relPos = relPosAt(i);
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+QList<KPXAbstractViewPtr>
+KPLDocViewPosDescriptor::frameViewsOfType(const KPLContentType *type) const
+{
+    QList<KPXAbstractViewPtr> result;
+    for (qint64 i = m_views.size() - 1; i >= 0; --i)
+        if (m_views[i]->isKindOf(KPLFrameView::staticClass()) &&
+            contentTypeOfFrameView(*m_views[i]) == type)
+            result.append(m_views[i]);
+    return result;
+}
+
+KPXAbstractViewPtr KPLDocViewPosDescriptor::frameViewWithPreferredType(const KPLContentType *type,
+                                                                       platform::Point *relPos)
+{
+    if (KPXAbstractViewPtr selected =
+            topSelectedViewOfClass(&KPLFrameView::staticClass(), relPos, false))
+        return selected;
+    if (KPXAbstractViewPtr preferred = topmostFrameViewOfType(type, relPos))
+        return preferred;
+    return topmostFrameViewOfType(nullptr, relPos);
+}
+
+KPXAbstractViewPtr KPLDocViewPosDescriptor::shapeRepresentationViewToUseForPathEditing() const
+{
+    const QVariantMap strokeOnly = {{QStringLiteral("StrokeHitTest"), true},
+                                    {QStringLiteral("StrokeHitTestPadding"), 3.0f}};
+    for (qint64 i = 0; i < m_views.size(); ++i)
+        if (const auto *shape = dynamic_cast<const KPLShapeRepresentationView *>(m_views[i].get()))
+            if (shape->hitTestWithOptions(relPosAt(i), strokeOnly))
+                return m_views[i];
     return nullptr;
 }
 

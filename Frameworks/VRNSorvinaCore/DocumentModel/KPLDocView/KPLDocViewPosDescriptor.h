@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class KPLContentType;
 class KPLDocView;
 class KPLSheetView;
 
@@ -71,6 +72,20 @@ public:
     // content editing.
     KPXAbstractViewPtr topmostViewInContentEditStateOfClass(const platform::Class *cls,
                                                             platform::Point *relPos = nullptr);
+
+    // Frame views by the content type of their frame (null: without
+    // content, compared by identity): the topmost one that is no master
+    // frame view; all of them, master frames included, top to bottom; the
+    // topmost selected frame view, else the topmost of the preferred type,
+    // else the topmost one without content.
+    KPXAbstractViewPtr topmostFrameViewOfType(const KPLContentType *type,
+                                              platform::Point *relPos = nullptr) const;
+    QList<KPXAbstractViewPtr> frameViewsOfType(const KPLContentType *type) const;
+    KPXAbstractViewPtr frameViewWithPreferredType(const KPLContentType *type,
+                                                  platform::Point *relPos = nullptr);
+    // From the bottom, the first shape view whose stroke (within 3 units)
+    // lies under the point.
+    KPXAbstractViewPtr shapeRepresentationViewToUseForPathEditing() const;
 
     // The handle under the point: from the top selected representation view
     // (or the given start view) down through the views below, wrapping, as

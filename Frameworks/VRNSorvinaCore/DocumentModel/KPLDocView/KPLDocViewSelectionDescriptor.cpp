@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 
 #include "Categories/GeometryExtensions.h"
 
@@ -13,7 +15,7 @@ const QString SelectionKey = QStringLiteral("selection");
 
 const platform::Class *selectionFrameViewClass()
 {
-    return platform::Class::named(QStringLiteral("KPLFrameView"));
+    return &KPLFrameView::staticClass();
 }
 
 bool isObjectGrab(const VRNGrabpointRepresentation &handle)
@@ -89,6 +91,50 @@ KPLDocViewSelectionDescriptor::selectedFrameViewsWithEditState(quint64 editState
     result.removeIf(
         [editState](const KPXAbstractViewPtr &view) { return view->editState() != editState; });
     return result;
+}
+
+QList<KPXAbstractViewPtr>
+KPLDocViewSelectionDescriptor::selectedFrameViewsWithEditStateOptions(quint64 options) const
+{
+    QList<KPXAbstractViewPtr> result = selectedFrameViews();
+    result.removeIf(
+        [options](const KPXAbstractViewPtr &view) { return view->editStateOptions() != options; });
+    return result;
+}
+
+QList<KPXAbstractViewPtr>
+KPLDocViewSelectionDescriptor::selectedFrameViewsWithIdenticalSuperview() const
+{
+    QList<KPXAbstractViewPtr> result = selectedFrameViews();
+    if (result.isEmpty())
+        return result;
+    const KPXAbstractViewPtr parent = result.first()->superview();
+    result.removeIf(
+        [&parent](const KPXAbstractViewPtr &view) { return view->superview() != parent; });
+    return result;
+}
+
+QList<KPXAbstractViewPtr>
+KPLDocViewSelectionDescriptor::selectedFrameViewsThatAllowToBeOpenedForContentEditing() const
+{
+    QList<KPXAbstractViewPtr> result = selectedFrameViewsWithEditState(0);
+    result.removeIf([](const KPXAbstractViewPtr &view) {
+        const auto *controller =
+            dynamic_cast<const KPLRepresentationController *>(view->controller());
+        return !controller || !controller->allowOpenForContentEditing();
+    });
+    return result;
+}
+
+QList<KPXAbstractViewPtr> KPLDocViewSelectionDescriptor::inspectableViews() const
+{
+    const platform::Class *frame = selectionFrameViewClass();
+    return selectedViewsPassingTest([frame](const KPXAbstractViewPtr &view) {
+        if (view->isKindOf(*frame))
+            return true;
+        const KPXAbstractViewPtr parent = view->superview();
+        return parent && parent->isKindOf(*frame) && (parent->editStateOptions() & 8);
+    });
 }
 
 QList<VRNGrabpointRepresentationPtr> KPLDocViewSelectionDescriptor::selectedGrabpoints()
@@ -175,6 +221,30 @@ double KPLDocViewSelectionDescriptor::angleOfSelectedGrabsIgnoreFixed(bool ignor
 {
     const KPXAbstractViewPtr view = loneObjectView(KPLSelectionRotate, ignoreFixed);
     return view ? view->rotationAngle() : 0.0;
+}
+
+double KPLDocViewSelectionDescriptor::shearXAngleOfSelectedGrabsIgnoreFixed(bool ignoreFixed)
+{
+    const KPXAbstractViewPtr view = loneObjectView(KPLSelectionShearX, ignoreFixed);
+    return view ? view->xShearAngle() : 0.0;
+}
+
+double KPLDocViewSelectionDescriptor::shearYAngleOfSelectedGrabsIgnoreFixed(bool ignoreFixed)
+{
+    const KPXAbstractViewPtr view = loneObjectView(KPLSelectionShearY, ignoreFixed);
+    return view ? view->yShearAngle() : 0.0;
+}
+
+bool KPLDocViewSelectionDescriptor::hFlipStateOfSelectedGrabsIgnoreFixed(bool ignoreFixed)
+{
+    const KPXAbstractViewPtr view = loneObjectView(KPLSelectionFlip, ignoreFixed);
+    return view && view->isFlippedHorizontally();
+}
+
+bool KPLDocViewSelectionDescriptor::vFlipStateOfSelectedGrabsIgnoreFixed(bool ignoreFixed)
+{
+    const KPXAbstractViewPtr view = loneObjectView(KPLSelectionFlip, ignoreFixed);
+    return view && view->isFlippedVertically();
 }
 
 platform::Size KPLDocViewSelectionDescriptor::scalingOfSelectedGrabsIgnoreFixed(bool ignoreFixed)

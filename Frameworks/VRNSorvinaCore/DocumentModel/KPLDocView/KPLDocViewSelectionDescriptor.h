@@ -54,6 +54,14 @@ class KPLDocViewSelectionDescriptor : public platform::Object
     // frame below it is selected or edited.
     QList<KPXAbstractViewPtr> selectedFrameViews() const;
     QList<KPXAbstractViewPtr> selectedFrameViewsWithEditState(quint64 editState) const;
+    QList<KPXAbstractViewPtr> selectedFrameViewsWithEditStateOptions(quint64 options) const;
+    // Those whose superview is the first selected frame view's.
+    QList<KPXAbstractViewPtr> selectedFrameViewsWithIdenticalSuperview() const;
+    // Closed frames whose controller allows opening them.
+    QList<KPXAbstractViewPtr> selectedFrameViewsThatAllowToBeOpenedForContentEditing() const;
+    // The selected frame views, and selected views inside a frame open for
+    // content editing.
+    QList<KPXAbstractViewPtr> inspectableViews() const;
 
     // ---- Handles
     // Selectable and selected handles with operations, views in order.
@@ -74,6 +82,10 @@ class KPLDocViewSelectionDescriptor : public platform::Object
     // ---- Values of a lone selected object (one handle of the operation
     // that stands for a whole object)
     double angleOfSelectedGrabsIgnoreFixed(bool ignoreFixed);
+    double shearXAngleOfSelectedGrabsIgnoreFixed(bool ignoreFixed);
+    double shearYAngleOfSelectedGrabsIgnoreFixed(bool ignoreFixed);
+    bool hFlipStateOfSelectedGrabsIgnoreFixed(bool ignoreFixed);
+    bool vFlipStateOfSelectedGrabsIgnoreFixed(bool ignoreFixed);
     platform::Size scalingOfSelectedGrabsIgnoreFixed(bool ignoreFixed);
     platform::Size sizeOfSelectedGrabsIgnoreFixed(bool ignoreFixed);
     bool proportionalStateOfSelectedGrabsIgnoreFixed(bool ignoreFixed);

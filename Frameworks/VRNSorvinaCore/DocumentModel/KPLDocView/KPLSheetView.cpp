@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDoc/VRNPrintInfo.h"
 #include "DocumentModel/KPLDocController/KPLDocController.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
@@ -26,11 +27,6 @@ const QString SheetViewStateKey = QStringLiteral("SheetView");
 const QString DocumentViewModelKey = QStringLiteral("DocumentViewModel");
 
 const QString &SmartGuidesColorAttribute = KPLSmartGuidesGUIColorTypeAttributeName;
-
-const platform::Class *classNamed(const char *name)
-{
-    return platform::Class::named(QLatin1String(name));
-}
 
 } // namespace
 
@@ -79,12 +75,9 @@ QList<KPXAbstractViewPtr> KPLSheetView::pageContainerLayerViewsInFocus() const
 
 void KPLSheetView::setEditStateOfSelectedFrameViewsTo(quint64 editState)
 {
-    const platform::Class *frameClass = classNamed("KPLFrameView");
-    if (!frameClass)
-        return;
     for (const KPXAbstractViewPtr &layer : pageContainerLayerViewsInFocus())
         for (const KPXAbstractViewPtr &frame :
-             layer->subviewsOfKind(frameClass, KPXSearchSelectedOnly))
+             layer->subviewsOfKind(&KPLFrameView::staticClass(), KPXSearchSelectedOnly))
             frame->setEditState(editState);
 }
 

@@ -44,7 +44,9 @@ void VRNPrintImposingController::setPrintInfo(const std::optional<platform::Prin
 
 VRNImposeConstraint *VRNPrintImposingController::imposeConstraintForDocView(VRNKPLDocViewProtocol &)
 {
-    return VRNImposeConstraintServer::sharedImposeConstraintServer()->defaultImposeConstraint().get();
+    return VRNImposeConstraintServer::sharedImposeConstraintServer()
+        ->defaultImposeConstraint()
+        .get();
 }
 
 quint64 VRNPrintImposingController::numberOfViewsToImposeForDocView(VRNKPLDocViewProtocol &host)
@@ -53,10 +55,8 @@ quint64 VRNPrintImposingController::numberOfViewsToImposeForDocView(VRNKPLDocVie
     return pages ? quint64(pages->countOfPageRepresentations()) : 0;
 }
 
-std::shared_ptr<KPXAbstractView>
-VRNPrintImposingController::viewToBeImposedForIndex(quint64 index,
-                                                    const std::shared_ptr<KPLDocView> &rootView,
-                                                    VRNKPLDocViewProtocol &host)
+std::shared_ptr<KPXAbstractView> VRNPrintImposingController::viewToBeImposedForIndex(
+    quint64 index, const std::shared_ptr<KPLDocView> &rootView, VRNKPLDocViewProtocol &host)
 {
     const auto pages = layoutPagesOf(host);
     if (!pages)

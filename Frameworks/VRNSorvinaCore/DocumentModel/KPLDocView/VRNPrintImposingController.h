@@ -30,7 +30,8 @@ class VRNPrintImposingController : public platform::Object, public VRNImposingCo
                                    const std::shared_ptr<KPLSheetView> &sheet,
                                    quint64 index) override;
     QVariantMap imposingAttributesForDocView(VRNKPLDocViewProtocol &host) override;
-    std::optional<platform::PrintInfo> imposingPrintInfoForDocView(VRNKPLDocViewProtocol &host) override;
+    std::optional<platform::PrintInfo>
+    imposingPrintInfoForDocView(VRNKPLDocViewProtocol &host) override;
 
     // The stacked-pages attributes (also the host's when a controller gives
     // none).

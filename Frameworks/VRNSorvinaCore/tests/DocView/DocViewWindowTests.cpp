@@ -9,6 +9,14 @@
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
 #include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
@@ -122,10 +130,16 @@ PLATFORM_DEFINE_CLASS(SheetHost, [](platform::Class &) {})
 
 struct ShownDocument
 {
+    ~ShownDocument()
+    {
+        if (host && host->docView)
+            host->docView->setDocumentViewModel(nullptr);
+    }
     TestDomainScope domains;
     VRNDocumentPtr document;
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<SheetHost> host;
+    KPLFrameRepresentationPtr frame;
 };
 
 // A document of three pages with every print mark and a bleed of 9 points,
@@ -145,6 +159,20 @@ std::unique_ptr<ShownDocument> showDocument()
           KPLDocExtensions::setPrintBleedLeftOffset, KPLDocExtensions::setPrintBleedRightOffset})
         setter(printInfo, 9);
     model->setPrintInfo(printInfo);
+    // A frame of 200 x 150 points, 100 points into the first page.
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+    const KPLPageRepresentationPtr firstPage = layout->pageRepresentations().first();
+    const platform::Rect paper = firstPage->transformedBounds();
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateRelativeBy({paper.minX() + 200, paper.minY() + 175});
+    shown->frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-100, -75, 200, 150})),
+        prefix, model);
+    layout->pageContainerRepresentations()
+        .first()
+        ->pageContainer()
+        ->containerLayerRepresentationForLayerIndex(0)
+        ->addSubRepresentation(shown->frame);
 
     shown->window =
         platform::create<platform::Window>(platform::Rect(40, 40, 1260, 1000), 1u | 2u | 8u);
@@ -435,4 +463,51 @@ TEST(DocumentView, HitTestingAndSelection)
     EXPECT_EQ(descend->topSelectedViewOfClass(&KPXAbstractView::staticClass(), nullptr, true),
               nullptr);
     stacked[2]->setEditState(0);
+}
+
+TEST(DocumentView, FramesUnderThePointAndOpenFrames)
+{
+    const std::unique_ptr<ShownDocument> shown = showDocument();
+    ASSERT_NE(shown, nullptr);
+    const KPLDocViewPtr view = shown->host->docView;
+    const KPLSheetViewPtr sheet = view->sheetViews()[0];
+    const platform::Rect page = sheet->transformedBounds();
+
+    // The document's frame: found under its middle, no master frame, no
+    // content; its outline is the stroke to edit, its inside is not.
+    auto descriptor = view->createPosDescriptorForPoint({page.minX() + 200, page.minY() + 175},
+                                                        KPLSearchFlagsSelection);
+    const KPXAbstractViewPtr frame = descriptor->topmostFrameViewOfType(nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->controller()->controlledObject(), shown->frame);
+    EXPECT_EQ(descriptor->frameViewsOfType(nullptr), QList<KPXAbstractViewPtr>{frame});
+    EXPECT_EQ(descriptor->frameViewWithPreferredType(nullptr), frame);
+    EXPECT_EQ(descriptor->shapeRepresentationViewToUseForPathEditing(), nullptr);
+    descriptor->updateForPoint({page.minX() + 101, page.minY() + 175}, KPLSearchFlagsSelection);
+    EXPECT_EQ(descriptor->shapeRepresentationViewToUseForPathEditing(), frame);
+    EXPECT_NE(descriptor->selectedPageContainerLayerViewWithRelPos(), nullptr);
+
+    // An open frame (a group) with a selected frame inside: the inner frame
+    // is a selected frame view, the open one is not.
+    const KPXAbstractViewPtr outer = frame;
+    auto innerFrame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-20, -20, 40, 40})),
+        VRNTransformPrefix::prefix(), shown->document->model());
+    const KPXAbstractViewPtr inner = innerFrame->createViewTreeForDocumentView(view);
+    ASSERT_NE(inner, nullptr);
+    outer->addSubview(inner);
+    outer->setSelected(true);
+    inner->setSelected(true);
+    outer->setEditState(1);
+    view->setCurrentSheetIndex(0);
+    view->selectionDescriptor()->update();
+    const QList<KPXAbstractViewPtr> frames = view->selectionDescriptor()->selectedFrameViews();
+    EXPECT_TRUE(frames.contains(inner));
+    EXPECT_FALSE(frames.contains(outer));
+    EXPECT_TRUE(view->selectionDescriptor()->inspectableViews().contains(inner));
+    // Closed again, the group is the selection and its inside is not listed.
+    outer->setEditState(0);
+    view->selectionDescriptor()->update();
+    EXPECT_TRUE(view->selectionDescriptor()->selectedFrameViews().contains(outer));
+    EXPECT_FALSE(view->selectionDescriptor()->selectedFrameViews().contains(inner));
 }
