@@ -626,6 +626,30 @@ quint64 KPLDocView::snappingFlags() const
     return flags;
 }
 
+unsigned KPLDocView::snapPoint(platform::Point &point, platform::Rect *rect, unsigned snapType)
+{
+    const KPLSheetViewPtr sheet = visibleSheetViewAtPoint(point);
+    if (!sheet)
+        return 0;
+    sheet->setSnappingFlags(snappingFlags());
+    sheet->setSnapType(snapType);
+    const quint64 options = smartGuideOptions();
+    sheet->setEdgeSmartGuidesEnabled(options & 0x2);
+    sheet->setCenterSmartGuidesEnabled(options & 0x1);
+    platform::Point inSheet = sheet->inverseTransformPoint(point);
+    std::optional<platform::Rect> rectInSheet;
+    if (rect)
+        rectInSheet = sheet->inverseTransformRect(*rect);
+    const unsigned bits =
+        sheet->performSnapWithPoint(inSheet, rectInSheet ? &*rectInSheet : nullptr, snapType);
+    if (bits == 0)
+        return 0;
+    point = sheet->transformPoint(inSheet);
+    if (rect)
+        *rect = sheet->transformRect(*rectInSheet);
+    return bits;
+}
+
 quint64 KPLDocView::smartGuideOptions() const
 {
     const auto model = viewModel();

@@ -148,6 +148,10 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
     // with the grid, 0x80 with smart guides.
     quint64 snappingFlags() const;
     quint64 smartGuideOptions() const;
+    // Snaps a point (and the rectangle when given), in document coordinates,
+    // on the visible sheet under it; answers the axes moved (bit 0 x, bit
+    // 1 y), leaving both unchanged when nothing snapped.
+    unsigned snapPoint(platform::Point &point, platform::Rect *rect, unsigned snapType);
 
     bool grabpointsEditable() const { return m_grabpointsEditable; }
     void setGrabpointsEditable(bool editable);

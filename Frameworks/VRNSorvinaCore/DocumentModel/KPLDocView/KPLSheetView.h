@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLDocView/VRNPrintMarksInfo.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentModel/KPLView/VRNSnapTo.h"
 
 #include "Geometry/BezierPath.h"
 
@@ -23,7 +24,13 @@ inline constexpr quint64 KPLDrawingPrinting = KPXDrawingOffScreen;
 // bleed and crop marks, colour bars, the info line) in the document's
 // registration colour, and clips its content to the paper or the bleed
 // when printing.
-class KPLSheetView : public KPXAbstractView
+//
+// Snapping (KPLSheetView.Snapping.cpp): every snap of a document view runs
+// on the sheet under the pointer, which offers the point to its snap
+// services (itself, its spreads and their pages, and in smart-guide mode the
+// frames near the point), keeps per axis the nearest answer within the
+// catch tolerance and records the smart guides to draw.
+class KPLSheetView : public KPXAbstractView, public VRNSnapTo, public VRNSnapToSmartGuidesService
 {
     PLATFORM_OBJECT(KPLSheetView, KPXAbstractView)
 
@@ -65,19 +72,52 @@ class KPLSheetView : public KPXAbstractView
     void removeAllSmartGuides();
 
     // ---- Snapping state, set by the document view before each snap.
-    quint64 snappingFlags() const { return m_snappingFlags; }
+    quint64 snappingFlags() const override { return m_snappingFlags; }
     void setSnappingFlags(quint64 flags) { m_snappingFlags = flags; }
     quint64 snapType() const { return m_snapType; }
     void setSnapType(quint64 type) { m_snapType = type; }
-    bool centerSmartGuidesEnabled() const { return m_centerSmartGuides; }
+    bool centerSmartGuidesEnabled() const override { return m_centerSmartGuides; }
     void setCenterSmartGuidesEnabled(bool on) { m_centerSmartGuides = on; }
     bool edgeSmartGuidesEnabled() const { return m_edgeSmartGuides; }
     void setEdgeSmartGuidesEnabled(bool on) { m_edgeSmartGuides = on; }
-    QList<VRNGrabpointRepresentationPtr> itemsToSnap() const { return m_itemsToSnap; }
+    QList<VRNGrabpointRepresentationPtr> itemsToSnap() const override { return m_itemsToSnap; }
     void setItemsToSnap(const QList<VRNGrabpointRepresentationPtr> &items)
     {
         m_itemsToSnap = items;
     }
+    platform::Point initialSnapPoint() const { return m_initialSnapPoint; }
+    // Smart guides are on: the flags ask for them and one kind is enabled.
+    bool shouldShowSmartGuides() const override;
+    // Whether the service may be used while the items are dragged: never a
+    // view of a dragged handle's representation.
+    bool shouldSnapUsingSnapToService(VRNSnapToService &service) const;
+
+    // A free point (creation, rectangle drags), in the sheet's coordinates:
+    // the basic snap, then with a rectangle and in smart-guide mode the
+    // smart guides (nearer or equal answers win). Answers the axes moved.
+    unsigned performSnapWithPoint(platform::Point &point, const platform::Rect *rect,
+                                  unsigned snapType);
+    // A dragged handle: a whole object snaps its outline's points and
+    // centre (and in smart-guide mode its bounds' centre and side middles);
+    // any other handle snaps its point.
+    unsigned performSnapOfGrabpointRepresentation(const VRNGrabpointRepresentationPtr &grabpoint,
+                                                  platform::Point &point, unsigned snapType);
+    // The basic snap: the sheet's edges, then each spread; per axis a later
+    // answer wins only when strictly nearer.
+    unsigned performSnapToPointWithPoint(platform::Point &point, unsigned snapType, double padding);
+    // The catch tolerance of the document view holding the sheet.
+    double catchPadding() const;
+
+    // ---- The sheet as a snap service: its paper edges (0x01) and bleed
+    // box (0x20).
+    static quint64 supportedSnappingFlags() { return 0x21; }
+    KPXAbstractView *associatedView() override { return this; }
+    bool shouldSnap(const VRNSnapTo *performer, quint64 snappingFlags) const override;
+    unsigned findSnapPoint(const VRNSnapTo &performer, platform::Point &point,
+                           const platform::Rect *rect, unsigned snapType, double padding) override;
+    unsigned findSmartSnapPoint(const VRNSnapTo &performer, platform::Point &point,
+                                const platform::Rect *rect, unsigned snapType,
+                                double padding) override;
 
     // ---- Drawing
     void setToContext(VRNContext &context) override;
@@ -95,6 +135,13 @@ private:
     void drawInfoLine(const platform::Rect &trim, const platform::Color &registration,
                       KPLDocController *viewModel) const;
     void strokeMark(const platform::BezierPath &path) const;
+    unsigned snapToSheetEdges(platform::Point &point, unsigned snapType, double padding) const;
+    unsigned snapToSmartGuides(platform::Point &point, const platform::Rect *rect,
+                               unsigned snapType, double padding, double &bestX, double &bestY);
+    QList<VRNSnapToSmartGuidesService *>
+    smartGuidesServicesForPoint(const platform::Point &point, unsigned snapType, double padding);
+    void addSmartGuideForPoint(const platform::Point &point, unsigned type,
+                               const platform::Rect &bounds);
 
     QList<platform::BezierPath> m_smartGuidePaths;
     std::optional<VRNPrintMarksInfo> m_printMarksInfo;

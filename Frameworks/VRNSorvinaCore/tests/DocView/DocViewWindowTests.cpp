@@ -511,3 +511,84 @@ TEST(DocumentView, FramesUnderThePointAndOpenFrames)
     EXPECT_TRUE(view->selectionDescriptor()->selectedFrameViews().contains(outer));
     EXPECT_FALSE(view->selectionDescriptor()->selectedFrameViews().contains(inner));
 }
+
+TEST(DocumentView, SnapsToSheetPageAndFrames)
+{
+    const std::unique_ptr<ShownDocument> shown = showDocument();
+    ASSERT_NE(shown, nullptr);
+    const KPLDocViewPtr view = shown->host->docView;
+    const KPLSheetViewPtr sheet = view->sheetViews()[0];
+    const platform::Rect page = sheet->transformedBounds();
+    const std::shared_ptr<KPLDocController> model = shown->host->model.lock();
+    const auto settings = [&](bool smartGuides) {
+        return TestDomainScope::step(shown->document, [&](platform::Error *) {
+            model->setBoolSetting(KPLSnapToHelplinesAttributeName, true);
+            model->setBoolSetting(KPLSnapToGridAttributeName, false);
+            model->setBoolSetting(KPLShowSmartGuidesAttributeName, smartGuides);
+            model->setUnsignedSetting(KPLSmartGuidesOptionsAttributeName, 3);
+            model->setDoubleSetting(KPLCatchRadiusAttributeName, 5);
+            return true;
+        });
+    };
+    ASSERT_TRUE(settings(false));
+    EXPECT_EQ(view->snappingFlags(), 0x6Fu);
+    EXPECT_DOUBLE_EQ(view->currentCatchPadding(), 5);
+
+    // Within the catch radius of the paper's edge, x snaps onto it; y stays.
+    platform::Point point{page.minX() + 3, page.midY() + 0.5};
+    EXPECT_EQ(view->snapPoint(point, nullptr, 3) & 1, 1u);
+    EXPECT_DOUBLE_EQ(point.x, page.minX());
+    // Onto the bleed line 9 points outside the paper.
+    point = {page.minX() - 7, page.midY() + 0.5};
+    EXPECT_EQ(view->snapPoint(point, nullptr, 1), 1u);
+    EXPECT_DOUBLE_EQ(point.x, page.minX() - 9);
+    // A snap type of y alone never moves x.
+    point = {page.minX() + 3, page.minY() + 2};
+    EXPECT_EQ(view->snapPoint(point, nullptr, 2), 2u);
+    EXPECT_DOUBLE_EQ(point.x, page.minX() + 3);
+    EXPECT_DOUBLE_EQ(point.y, page.minY());
+    // Outside every sheet nothing snaps and the point stays.
+    point = {page.maxX() + 200, page.midY()};
+    EXPECT_EQ(view->snapPoint(point, nullptr, 3), 0u);
+    EXPECT_EQ(point, platform::Point(page.maxX() + 200, page.midY()));
+
+    // Smart guides: a rectangle dragged near the frame's left edge (100
+    // points into the page) aligns with it and shows a vertical guide.
+    ASSERT_TRUE(settings(true));
+    EXPECT_EQ(view->snappingFlags(), 0xEFu);
+    point = {page.minX() + 102, page.minY() + 600};
+    platform::Rect dragged{point.x, point.y, 40, 40};
+    EXPECT_EQ(view->snapPoint(point, &dragged, 1), 1u);
+    EXPECT_DOUBLE_EQ(point.x, page.minX() + 100);
+    ASSERT_EQ(sheet->smartGuides().size(), 1);
+    const platform::Rect guide = sheet->smartGuides().first().bounds();
+    EXPECT_DOUBLE_EQ(guide.minX(), sheet->pathBounds().minX() + 100);
+    EXPECT_EQ(guide.width(), 0);
+    view->removeSmartGuides();
+    EXPECT_TRUE(sheet->smartGuides().isEmpty());
+
+    // A dragged handle of the frame never snaps to that frame.
+    auto descriptor = view->createPosDescriptorForPoint({page.minX() + 200, page.minY() + 175},
+                                                        KPLSearchFlagsSelection);
+    const KPXAbstractViewPtr frame = descriptor->topmostFrameViewOfType(nullptr);
+    ASSERT_NE(frame, nullptr);
+    auto handle = VRNGrabpointRepresentation::createRepresentationOf(
+        platform::create<VRNGrabpoint>(), {0, 0}, {-3, -3, 6, 6});
+    handle->setUser(frame);
+    auto *service = dynamic_cast<VRNSnapToService *>(frame.get());
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(sheet->shouldSnapUsingSnapToService(*service));
+    const auto snapBesideFrame = [&]() {
+        sheet->setSnappingFlags(0x80);
+        sheet->setEdgeSmartGuidesEnabled(true);
+        platform::Point inSheet =
+            sheet->inverseTransformPoint({page.minX() + 102, page.minY() + 600});
+        platform::Rect rectInSheet{inSheet.x, inSheet.y, 40, 40};
+        return sheet->performSnapWithPoint(inSheet, &rectInSheet, 1);
+    };
+    EXPECT_EQ(snapBesideFrame(), 1u);
+    sheet->setItemsToSnap({handle});
+    EXPECT_FALSE(sheet->shouldSnapUsingSnapToService(*service));
+    EXPECT_EQ(snapBesideFrame(), 0u);
+    sheet->setItemsToSnap({});
+}
