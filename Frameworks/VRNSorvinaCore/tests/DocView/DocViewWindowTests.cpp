@@ -590,5 +590,21 @@ TEST(DocumentView, SnapsToSheetPageAndFrames)
     sheet->setItemsToSnap({handle});
     EXPECT_FALSE(sheet->shouldSnapUsingSnapToService(*service));
     EXPECT_EQ(snapBesideFrame(), 0u);
+
+    // The frame dragged as a whole: its left edge, 3 points from the paper's
+    // edge, snaps onto it and the frame moves by that.
+    sheet->setSnappingFlags(0x6F);
+    sheet->setEdgeSmartGuidesEnabled(false);
+    auto whole = VRNGrabpointRepresentation::createRepresentationOf(
+        platform::create<VRNGrabpoint>(), {0, 0}, {-100, -75, 200, 150});
+    whole->setUser(frame);
+    whole->setFlags(VRNGrabpointFlag::Area);
+    const platform::Point centre = frame->convertPointToView({0, 0}, sheet.get());
+    EXPECT_EQ(centre,
+              platform::Point(sheet->pathBounds().minX() + 200, sheet->pathBounds().minY() + 175));
+    platform::Point dragTo{centre.x - 97, centre.y + 0.5};
+    EXPECT_EQ(sheet->performSnapOfGrabpointRepresentation(whole, dragTo, 1), 1u);
+    EXPECT_DOUBLE_EQ(dragTo.x, centre.x - 100);
+    EXPECT_DOUBLE_EQ(dragTo.y, centre.y + 0.5);
     sheet->setItemsToSnap({});
 }
