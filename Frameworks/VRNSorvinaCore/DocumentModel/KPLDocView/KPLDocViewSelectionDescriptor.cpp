@@ -84,22 +84,26 @@ QList<KPXAbstractViewPtr> KPLDocViewSelectionDescriptor::selectedFrameViews() co
     });
 }
 
+QList<KPXAbstractViewPtr> KPLDocViewSelectionDescriptor::selectedFrameViewsPassingTest(
+    const std::function<bool(const KPXAbstractViewPtr &)> &test) const
+{
+    QList<KPXAbstractViewPtr> result = selectedFrameViews();
+    result.removeIf([&test](const KPXAbstractViewPtr &view) { return !test(view); });
+    return result;
+}
+
 QList<KPXAbstractViewPtr>
 KPLDocViewSelectionDescriptor::selectedFrameViewsWithEditState(quint64 editState) const
 {
-    QList<KPXAbstractViewPtr> result = selectedFrameViews();
-    result.removeIf(
-        [editState](const KPXAbstractViewPtr &view) { return view->editState() != editState; });
-    return result;
+    return selectedFrameViewsPassingTest(
+        [editState](const KPXAbstractViewPtr &view) { return view->editState() == editState; });
 }
 
 QList<KPXAbstractViewPtr>
 KPLDocViewSelectionDescriptor::selectedFrameViewsWithEditStateOptions(quint64 options) const
 {
-    QList<KPXAbstractViewPtr> result = selectedFrameViews();
-    result.removeIf(
-        [options](const KPXAbstractViewPtr &view) { return view->editStateOptions() != options; });
-    return result;
+    return selectedFrameViewsPassingTest(
+        [options](const KPXAbstractViewPtr &view) { return view->editStateOptions() == options; });
 }
 
 QList<KPXAbstractViewPtr>
@@ -117,13 +121,11 @@ KPLDocViewSelectionDescriptor::selectedFrameViewsWithIdenticalSuperview() const
 QList<KPXAbstractViewPtr>
 KPLDocViewSelectionDescriptor::selectedFrameViewsThatAllowToBeOpenedForContentEditing() const
 {
-    QList<KPXAbstractViewPtr> result = selectedFrameViewsWithEditState(0);
-    result.removeIf([](const KPXAbstractViewPtr &view) {
+    return selectedFrameViewsPassingTest([](const KPXAbstractViewPtr &view) {
         const auto *controller =
             dynamic_cast<const KPLRepresentationController *>(view->controller());
-        return !controller || !controller->allowOpenForContentEditing();
+        return view->editState() == 0 && controller && controller->allowOpenForContentEditing();
     });
-    return result;
 }
 
 QList<KPXAbstractViewPtr> KPLDocViewSelectionDescriptor::inspectableViews() const

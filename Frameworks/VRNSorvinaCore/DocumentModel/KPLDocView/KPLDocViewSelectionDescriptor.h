@@ -53,6 +53,8 @@ class KPLDocViewSelectionDescriptor : public platform::Object
     // Kinds of the frame view class; an open frame counts only when no
     // frame below it is selected or edited.
     QList<KPXAbstractViewPtr> selectedFrameViews() const;
+    QList<KPXAbstractViewPtr> selectedFrameViewsPassingTest(
+        const std::function<bool(const KPXAbstractViewPtr &)> &test) const;
     QList<KPXAbstractViewPtr> selectedFrameViewsWithEditState(quint64 editState) const;
     QList<KPXAbstractViewPtr> selectedFrameViewsWithEditStateOptions(quint64 options) const;
     // Those whose superview is the first selected frame view's.

@@ -361,6 +361,10 @@ TEST(DocumentView, PDFPagesGrowByTheMarkAreaWithMarksOnEveryPlate)
         EXPECT_GT(inked, 3) << plate;
         // The middle of the page carries no ink.
         EXPECT_GT(qGray(separation.pixel(320, 450)), 250) << plate;
+        // The colour bar's first square (above the trim's left corner) is
+        // process cyan: ink on the cyan plate alone.
+        const bool cyan = qstrcmp(plate, "Cyan") == 0;
+        EXPECT_EQ(qGray(separation.pixel(29, 2)) < 128, cyan) << plate;
     }
 }
 
