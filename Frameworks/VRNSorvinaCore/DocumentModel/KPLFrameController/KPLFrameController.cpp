@@ -10,11 +10,13 @@
 
 namespace {
 
-const QStringList writableFrameKeys{
-    QStringLiteral("contentFlowMode"),          QStringLiteral("invertedContentFlow"),
-    QStringLiteral("topContentFlowDistance"),   QStringLiteral("bottomContentFlowDistance"),
-    QStringLiteral("leftContentFlowDistance"),  QStringLiteral("rightContentFlowDistance"),
-    QStringLiteral("name")};
+const QStringList writableFrameKeys{QStringLiteral("contentFlowMode"),
+                                    QStringLiteral("invertedContentFlow"),
+                                    QStringLiteral("topContentFlowDistance"),
+                                    QStringLiteral("bottomContentFlowDistance"),
+                                    QStringLiteral("leftContentFlowDistance"),
+                                    QStringLiteral("rightContentFlowDistance"),
+                                    QStringLiteral("name")};
 
 const QString proportionalKey = QStringLiteral("isContentProportional");
 
@@ -32,10 +34,10 @@ PLATFORM_DEFINE_CLASS(KPLFrameController, [](platform::Class &c) {
                 static_cast<KPLFrameController &>(object).setFrameValue(value, key);
             };
         c.addProperty(key, std::move(accessor));
-        c.addKeyPathsAffecting(key, {key == proportionalKey
-                                         ? QStringLiteral(
-                                               "representation.contentRepresentation.isProportional")
-                                         : QStringLiteral("representation.") + key});
+        c.addKeyPathsAffecting(
+            key, {key == proportionalKey
+                      ? QStringLiteral("representation.contentRepresentation.isProportional")
+                      : QStringLiteral("representation.") + key});
     }
 })
 

@@ -86,8 +86,9 @@ bool isDraggedByCurrentOperation(const KPXAbstractView *view)
 platform::Color frameHelpLineColor()
 {
     if (const auto context = VRNContext::currentContext()) {
-        const auto representation = platform::objectFromVariant<KPLPageContainerLayerRepresentation>(
-            context->stateForKey(QStringLiteral("PageContainerLayerRepresentation")));
+        const auto representation =
+            platform::objectFromVariant<KPLPageContainerLayerRepresentation>(
+                context->stateForKey(QStringLiteral("PageContainerLayerRepresentation")));
         if (const auto layer = representation ? representation->layer() : nullptr)
             return layer->color();
     }
@@ -179,8 +180,7 @@ bool KPLFrameView::shouldSnap(const VRNSnapTo *, quint64 snappingFlags) const
 }
 
 unsigned KPLFrameView::findSmartSnapPoint(const VRNSnapTo &performer, platform::Point &point,
-                                          const platform::Rect *, unsigned snapType,
-                                          double padding)
+                                          const platform::Rect *, unsigned snapType, double padding)
 {
     const auto frame = frameRepresentation();
     if (!frame)
@@ -194,8 +194,7 @@ unsigned KPLFrameView::findSmartSnapPoint(const VRNSnapTo &performer, platform::
     if (performer.shouldShowSmartGuides()) {
         for (const int edge : {0, 2, 1, 3}) {
             platform::Point candidate = point;
-            const unsigned mask =
-                snapPointToEdge(candidate, edge, bounds, snapType, padding);
+            const unsigned mask = snapPointToEdge(candidate, edge, bounds, snapType, padding);
             if ((mask & VRNSnapX) && std::abs(candidate.x - point.x) < bestX) {
                 bestX = std::abs(candidate.x - point.x);
                 best.x = candidate.x;

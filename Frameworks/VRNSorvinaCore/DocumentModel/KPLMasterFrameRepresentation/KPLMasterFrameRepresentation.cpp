@@ -29,14 +29,16 @@ namespace {
 
 } // namespace
 
-KPLMasterFrameRepresentationPtr KPLMasterFrameRepresentation::masterFrameRepresentationForMasterLayer(
+KPLMasterFrameRepresentationPtr
+KPLMasterFrameRepresentation::masterFrameRepresentationForMasterLayer(
     const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
     const std::shared_ptr<KPLPageContainer> &masterContainer,
     const std::shared_ptr<KPLPageRepresentation> &page,
     const std::shared_ptr<KPLPageContainerLayer> &, const KPLObjectPtr &documentModel)
 {
     const VRNTransformPrefixPtr pagePrefix = page ? page->transformPrefix() : nullptr;
-    const VRNTransformPrefixPtr prefix = pagePrefix ? pagePrefix->copy() : VRNTransformPrefix::prefix();
+    const VRNTransformPrefixPtr prefix =
+        pagePrefix ? pagePrefix->copy() : VRNTransformPrefix::prefix();
     const platform::Rect bounds = page ? page->pathBounds() : platform::Rect{};
     auto frame = unstyledFrameRepresentationOfShape<KPLMasterFrameRepresentation>(
         KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(bounds)), prefix,
@@ -75,9 +77,8 @@ void KPLMasterFrameRepresentation::setPageRepresentation(
         removeAttribute(KPLMasterFrameRepPageRepAttributeName);
 }
 
-QList<KPLRepresentationPtr>
-KPLMasterFrameRepresentation::subRepresentationsOfClass(const platform::Class *, const platform::Rect &,
-                                                        quint64, unsigned) const
+QList<KPLRepresentationPtr> KPLMasterFrameRepresentation::subRepresentationsOfClass(
+    const platform::Class *, const platform::Rect &, quint64, unsigned) const
 {
     return {};
 }

@@ -50,9 +50,7 @@ class KPLMasterFrameRepresentation : public KPLFrameRepresentation
     subRepresentationsOfClass(const platform::Class *cls, const platform::Rect &rect = {},
                               quint64 searchFlags = 0,
                               unsigned intersectionMode = 0) const override;
-    QList<KPLRepresentationPtr>
-    subRepresentationsWithRepresentedDataType(const KPLObjectType *type,
-                                              const platform::Rect &rect = {},
-                                              quint64 searchFlags = 0,
-                                              unsigned intersectionMode = 0) const override;
+    QList<KPLRepresentationPtr> subRepresentationsWithRepresentedDataType(
+        const KPLObjectType *type, const platform::Rect &rect = {}, quint64 searchFlags = 0,
+        unsigned intersectionMode = 0) const override;
 };

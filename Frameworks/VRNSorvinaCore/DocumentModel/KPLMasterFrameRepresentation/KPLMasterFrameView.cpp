@@ -29,9 +29,8 @@ bool KPLMasterFrameView::compareByXPos(const KPXAbstractView &a, const KPXAbstra
     return a.transformedBounds().minX() < b.transformedBounds().minX();
 }
 
-std::optional<platform::Rect> KPLMasterFrameView::clipRectWithBleeds(double left, double top,
-                                                                    double right,
-                                                                    double bottom) const
+std::optional<platform::Rect>
+KPLMasterFrameView::clipRectWithBleeds(double left, double top, double right, double bottom) const
 {
     const auto parent = superview();
     if (!parent)
@@ -65,14 +64,13 @@ std::optional<platform::Rect> KPLMasterFrameView::clipRectWithBleeds(double left
 void KPLMasterFrameView::addClip()
 {
     KPLDocumentViewRoot *root = documentView();
-    const auto model = root ? std::dynamic_pointer_cast<KPLDocController>(root->documentViewModel())
-                            : nullptr;
+    const auto model =
+        root ? std::dynamic_pointer_cast<KPLDocController>(root->documentViewModel()) : nullptr;
     if (!model)
         return;
     const VRNPrintMarksInfo marks(model->printInfo());
-    if (const auto clip =
-            clipRectWithBleeds(marks.leftBleed(), marks.topBleed(), marks.rightBleed(),
-                               marks.bottomBleed()))
+    if (const auto clip = clipRectWithBleeds(marks.leftBleed(), marks.topBleed(),
+                                             marks.rightBleed(), marks.bottomBleed()))
         if (platform::GraphicsContext *gc = platform::GraphicsContext::current())
             gc->clipToRect(*clip);
 }

@@ -36,5 +36,6 @@ class KPLMasterFrameView : public KPLFrameView
     // Orders by the x origin of the transformed bounds.
     static bool compareByXPos(const KPXAbstractView &a, const KPXAbstractView &b);
     // The nearest view above the given one that is a master frame view.
-    static std::shared_ptr<KPLMasterFrameView> enclosingMasterFrameView(const KPXAbstractView &view);
+    static std::shared_ptr<KPLMasterFrameView>
+    enclosingMasterFrameView(const KPXAbstractView &view);
 };
