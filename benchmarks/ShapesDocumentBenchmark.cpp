@@ -140,6 +140,25 @@ BENCHMARK(BM_CreateShapesWithTheirOwnStyles)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
 
+// Closing: the document and its shapes let go, every shape leaving the
+// styles it shares with all the others.
+void BM_CloseShapesDocument(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        VRNDocumentPtr document = makeShapesDocument(quint64(state.range(0)));
+        document->undoManager()->removeAllActions();
+        state.ResumeTiming();
+        document.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * RectanglesPerPage);
+}
+BENCHMARK(BM_CloseShapesDocument)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
 void BM_ArchiveShapesDocument(benchmark::State &state)
 {
     const VRNDocumentPtr document = makeShapesDocument(quint64(state.range(0)));
