@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLDocView/VRNPrintMarksInfo.h"
+#include "DocumentSystem/VRNArchivedPrintInfo/VRNArchivedPrintInfo.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
 
@@ -150,6 +151,17 @@ TEST(PrintInfoSettings, RoundTripAndDefaults)
         QStringLiteral("5"))
         << failure.toStdString();
     EXPECT_EQ(KPLDocExtensions::printInfoLineStringForDocument(printInfo, nullptr, {3, 12}),
+              QStringLiteral("3 of 12"));
+
+    // The settings travel with the print settings' archive, unchanged.
+    platform::Error error;
+    const std::optional<platform::PrintInfo> reread = VRNArchivedPrintInfo::printInfoFromData(
+        VRNArchivedPrintInfo::archivedData(printInfo), &error);
+    ASSERT_TRUE(reread.has_value()) << error.localizedDescription().toStdString();
+    for (size_t i = 0; i < std::size(numbers); ++i)
+        EXPECT_EQ(numbers[i].first(*reread), 1.5 + double(i)) << "setting " << i;
+    EXPECT_EQ(VRNPrintMarksInfo(*reread), VRNPrintMarksInfo(printInfo));
+    EXPECT_EQ(KPLDocExtensions::printInfoLineStringForDocument(*reread, nullptr, {3, 12}),
               QStringLiteral("3 of 12"));
 }
 
