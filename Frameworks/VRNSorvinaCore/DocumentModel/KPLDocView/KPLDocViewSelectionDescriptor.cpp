@@ -3,7 +3,9 @@
 #include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 
 #include "Categories/GeometryExtensions.h"
 
@@ -208,6 +210,28 @@ QList<VRNGrabpointRepresentationPtr> KPLDocViewSelectionDescriptor::collectGrabp
     if (!result.contains(master))
         result.append(master);
     return result;
+}
+
+std::optional<KPLVectorPathElementSelectionDescriptor>
+KPLDocViewSelectionDescriptor::vectorPathElementDescriptor()
+{
+    KPLVectorPathElementSelectionDescriptor descriptor;
+    for (const VRNGrabpointRepresentationPtr &handle : selectedGrabpoints()) {
+        const auto *point = dynamic_cast<const VRNObjectGrabpointRepresentation *>(handle.get());
+        const auto path =
+            point ? std::dynamic_pointer_cast<KPLVectorPath>(point->object()) : nullptr;
+        const auto user = std::dynamic_pointer_cast<KPXAbstractView>(handle->user());
+        if (!path || !user || !user->isKindOf(KPLShapeRepresentationView::staticClass()))
+            continue;
+        const auto *controller =
+            dynamic_cast<const KPLRepresentationController *>(user->controller());
+        const KPLObjectPtr shape = controller ? controller->representation() : nullptr;
+        if (shape)
+            descriptor.addElementIndex(point->index(), path, shape);
+    }
+    if (descriptor.vectorPaths().isEmpty())
+        return std::nullopt;
+    return descriptor;
 }
 
 KPXAbstractViewPtr KPLDocViewSelectionDescriptor::loneObjectView(quint64 mask, bool ignoreFixed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentModel/KPLVectorPath/KPLVectorPathElementSelectionDescriptor.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include <functional>
@@ -80,6 +81,10 @@ class KPLDocViewSelectionDescriptor : public platform::Object
     QList<VRNGrabpointRepresentationPtr>
     collectGrabpointsWithMasterGrab(const VRNGrabpointRepresentationPtr &master,
                                     const KPXAbstractViewPtr &view);
+
+    // The path elements whose point handles are selected on shape views,
+    // for the commands that edit paths across shapes; none without any.
+    std::optional<KPLVectorPathElementSelectionDescriptor> vectorPathElementDescriptor();
 
     // ---- Values of a lone selected object (one handle of the operation
     // that stands for a whole object)

@@ -514,6 +514,26 @@ TEST(DocumentView, FramesUnderThePointAndOpenFrames)
     view->selectionDescriptor()->update();
     EXPECT_TRUE(view->selectionDescriptor()->selectedFrameViews().contains(outer));
     EXPECT_FALSE(view->selectionDescriptor()->selectedFrameViews().contains(inner));
+
+    // A selected point handle of the frame's outline names its element.
+    EXPECT_FALSE(view->selectionDescriptor()->vectorPathElementDescriptor().has_value());
+    auto pointHandle =
+        VRNGrabpointRepresentation::createRepresentationOf<VRNObjectGrabpointRepresentation>(
+            platform::create<VRNGrabpoint>(), {-100, -75}, {-3, -3, 6, 6});
+    pointHandle->setObject(shown->frame->shape());
+    pointHandle->setIndex(2);
+    pointHandle->setUser(outer);
+    pointHandle->setFlags(VRNGrabpointFlag::Selectable | VRNGrabpointFlag::Selected);
+    pointHandle->setOperationMask(1);
+    outer->addForegroundGrabpoint(pointHandle);
+    view->selectionDescriptor()->update();
+    const std::optional<KPLVectorPathElementSelectionDescriptor> elements =
+        view->selectionDescriptor()->vectorPathElementDescriptor();
+    ASSERT_TRUE(elements.has_value());
+    ASSERT_EQ(elements->vectorPaths().size(), 1);
+    EXPECT_EQ(elements->vectorPaths().first(), shown->frame->shape());
+    EXPECT_EQ(elements->shapeRepresentations().first(), shown->frame);
+    EXPECT_TRUE(elements->elementIndexesOfVectorPath(shown->frame->shape().get()).contains(2));
 }
 
 TEST(DocumentView, SnapsToSheetPageAndFrames)
