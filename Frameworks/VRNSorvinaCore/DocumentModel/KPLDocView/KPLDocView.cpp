@@ -15,6 +15,7 @@
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 
 #include "Foundation/UserDefaults.h"
+#include "Interface/Responder.h"
 #include "Graphics/GraphicsContext.h"
 #include "Runtime/Exception.h"
 
@@ -151,7 +152,9 @@ VRNKPLDocViewProtocol *KPLDocView::host() const
 void KPLDocView::setSystemView(const platform::ObjectPtr &host)
 {
     m_host = host;
-    setNextResponder(host);
+    // A host that is a responder (a platform view) follows in the chain.
+    if (!host || dynamic_cast<platform::Responder *>(host.get()))
+        setNextResponder(host);
     if (!Super::documentView())
         setDocumentView(self());
 }
