@@ -49,10 +49,25 @@ VRNImposeConstraint *VRNPrintImposingController::imposeConstraintForDocView(VRNK
         .get();
 }
 
+QList<KPLPageRepresentationPtr> VRNPrintImposingController::pagesOf(VRNKPLDocViewProtocol &host,
+                                                                    bool refresh)
+{
+    const auto manager = layoutPagesOf(host);
+    if (!manager) {
+        m_pages.clear();
+        m_pagesManager.reset();
+        return {};
+    }
+    if (refresh || m_pagesManager.lock() != manager) {
+        m_pages = manager->pageRepresentations();
+        m_pagesManager = manager;
+    }
+    return m_pages;
+}
+
 quint64 VRNPrintImposingController::numberOfViewsToImposeForDocView(VRNKPLDocViewProtocol &host)
 {
-    const auto pages = layoutPagesOf(host);
-    return pages ? quint64(pages->countOfPageRepresentations()) : 0;
+    return quint64(pagesOf(host, true).size());
 }
 
 std::shared_ptr<KPXAbstractView> VRNPrintImposingController::viewToBeImposedForIndex(
@@ -61,17 +76,19 @@ std::shared_ptr<KPXAbstractView> VRNPrintImposingController::viewToBeImposedForI
     const auto pages = layoutPagesOf(host);
     if (!pages)
         return nullptr;
-    const QList<KPLPageRepresentationPtr> all = pages->pageRepresentations();
+    QList<KPLPageRepresentationPtr> all = pagesOf(host, false);
+    if (index >= quint64(all.size()))
+        all = pagesOf(host, true);
     if (index >= quint64(all.size()))
         return nullptr;
     const KPLPageRepresentationPtr &page = all[qsizetype(index)];
     const platform::Rect bounds = page->transformedBounds();
-    const QList<KPLPageContainerRepresentationPtr> spreads =
-        pages->pageContainerRepresentationsForPages({page});
-    if (spreads.isEmpty())
+    const KPLPageContainerRepresentationPtr spread =
+        pages->pageContainerRepresentationOfPage(*page);
+    if (!spread)
         return nullptr;
     const std::shared_ptr<KPXAbstractView> view =
-        spreads.first()->createViewTreeForDocumentView(rootView, bounds);
+        spread->createViewTreeForDocumentView(rootView, bounds);
     if (view)
         view->setPathBounds(bounds);
     return view;

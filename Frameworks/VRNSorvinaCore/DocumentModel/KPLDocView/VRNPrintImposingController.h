@@ -4,6 +4,9 @@
 
 #include <QMutex>
 
+class KPLObject;
+class KPLPageRepresentation;
+
 // The imposing controller each document has: the default constraint, one
 // sheet per layout page (each holding the page's part of its spread's view
 // tree), the print marks of the document's domain or of the print settings,
@@ -38,6 +41,13 @@ class VRNPrintImposingController : public platform::Object, public VRNImposingCo
     static QVariantMap defaultImposingAttributes();
 
 private:
+    // The layout pages of the document being imposed, read once per pass
+    // (numberOfViewsToImposeForDocView starts each pass).
+    QList<std::shared_ptr<KPLPageRepresentation>> pagesOf(VRNKPLDocViewProtocol &host,
+                                                          bool refresh);
+
     mutable QMutex m_lock;
     std::optional<platform::PrintInfo> m_printInfo;
+    std::weak_ptr<KPLObject> m_pagesManager;
+    QList<std::shared_ptr<KPLPageRepresentation>> m_pages;
 };
