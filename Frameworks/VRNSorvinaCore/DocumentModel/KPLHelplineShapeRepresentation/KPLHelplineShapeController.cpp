@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
+#include "AppKitExtensions/BezierPathHitTesting.h"
 
 PLATFORM_DEFINE_CLASS(KPLHelplineShapeController, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(KPLHelplineShapeView, [](platform::Class &c) { c.setVersion(1); })
@@ -42,4 +43,17 @@ const platform::BezierPath *KPLHelplineShapeView::validOutline() const
     if (!shape || !shape->isValid())
         return nullptr;
     return &shape->transformedBezierPath();
+}
+
+unsigned KPLHelplineShapeView::snapPointOfView(KPXAbstractView &view, platform::Point &point,
+                                               unsigned snapType, double padding)
+{
+    const platform::BezierPath *outline = validOutline();
+    if (!outline)
+        return 0;
+    platform::Point p = view.convertPointToView(point, this);
+    const int mask = VRNAppKit::snapPoint(*outline, &p, int(snapType), padding);
+    if (mask)
+        point = convertPointToView(p, &view);
+    return unsigned(mask);
 }

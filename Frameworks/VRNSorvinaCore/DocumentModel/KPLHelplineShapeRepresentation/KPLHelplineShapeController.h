@@ -28,4 +28,9 @@ class KPLHelplineShapeView : public KPLShapeRepresentationView
     void setToContext(VRNContext &context) override;
     // The guide's outline in the view's coordinates, when its shape is valid.
     const platform::BezierPath *validOutline() const;
+    // Snaps a point of another view's coordinates to the outline; the
+    // snapped point comes back in that view's coordinates. The axes snapped
+    // (none for a guide without a valid shape).
+    unsigned snapPointOfView(KPXAbstractView &view, platform::Point &point, unsigned snapType,
+                             double padding);
 };

@@ -53,8 +53,12 @@ void KPLPageContainerLayerView::displayWillBegin(quint64 flags, int phase)
 {
     Super::displayWillBegin(flags, phase);
     m_inTransparencyLayer = false;
-    if (blendMode() != 0) {
+    if (const qint64 mode = blendMode(); mode != 0) {
         if (platform::GraphicsContext *gc = platform::GraphicsContext::current()) {
+            // The layer's items composite among themselves as usual; the
+            // group is then blended with what lies below.
+            if (mode > 0)
+                gc->setBlendMode(platform::BlendMode(mode));
             gc->beginTransparencyLayer();
             m_inTransparencyLayer = true;
         }

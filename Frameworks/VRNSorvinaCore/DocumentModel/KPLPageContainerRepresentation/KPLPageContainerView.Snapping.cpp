@@ -94,14 +94,10 @@ void KPLPageContainerView::weighGuides(VRNSnapCandidates &candidates, const VRNS
     QList<KPXAbstractViewPtr> views = guidesToSnapToWithProvider(performer);
     views += masterGuideViews(*guideLayerView());
     for (const KPXAbstractViewPtr &view : views) {
-        auto *guideView = static_cast<KPLHelplineShapeView *>(view.get());
-        const platform::BezierPath *outline = guideView->validOutline();
-        if (!outline)
-            continue;
-        platform::Point p = convertPointToView(candidates.requested(), guideView);
-        const int mask = VRNAppKit::snapPoint(*outline, &p, int(snapType), padding);
-        if (mask)
-            candidates.weigh(guideView->convertPointToView(p, this), unsigned(mask));
+        platform::Point p = candidates.requested();
+        const unsigned mask = static_cast<KPLHelplineShapeView *>(view.get())
+                                  ->snapPointOfView(*this, p, snapType, padding);
+        candidates.weigh(p, mask);
     }
     const auto model = documentModelRoot();
     const VRNDocumentDomainPtr domain =

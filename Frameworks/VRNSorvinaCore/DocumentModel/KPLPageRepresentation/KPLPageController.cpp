@@ -50,13 +50,10 @@ void KPLPageView::weighGuideSubviews(VRNSnapCandidates &candidates, unsigned sna
 {
     for (const KPXAbstractViewPtr &sub : subviews()) {
         auto *guideView = dynamic_cast<KPLHelplineShapeView *>(sub.get());
-        const platform::BezierPath *outline = guideView ? guideView->validOutline() : nullptr;
-        if (!outline)
+        if (!guideView)
             continue;
-        platform::Point p = convertPointToView(candidates.requested(), guideView);
-        const int mask = VRNAppKit::snapPoint(*outline, &p, int(snapType), padding);
-        if (mask)
-            candidates.weigh(guideView->convertPointToView(p, this), unsigned(mask));
+        platform::Point p = candidates.requested();
+        candidates.weigh(p, guideView->snapPointOfView(*this, p, snapType, padding));
     }
 }
 

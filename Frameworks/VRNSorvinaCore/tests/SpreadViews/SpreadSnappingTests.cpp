@@ -17,6 +17,8 @@ class Performer : public VRNSnapTo
 public:
     quint64 flags = 0;
     bool smart = false;
+    bool centre = false;
+    bool centerSmartGuidesEnabled() const override { return centre; }
     QList<VRNGrabpointRepresentationPtr> items;
     quint64 snappingFlags() const override { return flags; }
     bool shouldShowSmartGuides() const override { return smart; }
@@ -172,4 +174,32 @@ TEST(SpreadSnapping, PageViewsSnapToEdgesMarginsAndCentre)
     EXPECT_FALSE(pageView->shouldSnap(&performer, 0x1));
     EXPECT_FALSE(pageView->shouldSnap(&performer, 0x10));
     EXPECT_TRUE(pageView->shouldSnap(&performer, 0x8));
+}
+
+TEST(SpreadSnapping, SmartSnappingTakesThePageCentreWithinThePadding)
+{
+    PairScene scene;
+    auto *pageView = dynamic_cast<KPLPageView *>(scene.view->pageViews().first().get());
+    ASSERT_TRUE(pageView);
+    const platform::Rect b = pageView->pathBounds();
+    const platform::Point centre(b.minX() + b.width() / 2, b.minY() + b.height() / 2);
+    Performer performer;
+    performer.flags = VRNSnapToPageEdges;
+    performer.centre = true;
+    struct Case
+    {
+        double dx;
+        bool snaps;
+    };
+    for (const Case &c : {Case{4, true}, Case{5, false}, Case{-4.5, true}}) {
+        platform::Point p(centre.x + c.dx, centre.y + 40);
+        const unsigned mask = pageView->findSmartSnapPoint(performer, p, nullptr, 1, 5);
+        EXPECT_EQ(mask, c.snaps ? VRNSnapX : 0u) << c.dx;
+        EXPECT_DOUBLE_EQ(p.x, c.snaps ? centre.x : centre.x + c.dx) << c.dx;
+        EXPECT_DOUBLE_EQ(p.y, centre.y + 40) << c.dx;
+    }
+    // Without centre guides nothing is near enough.
+    performer.centre = false;
+    platform::Point p(centre.x + 4, centre.y);
+    EXPECT_EQ(pageView->findSmartSnapPoint(performer, p, nullptr, 3, 5), 0u);
 }

@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerGrabpointController.h"
 
+#include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
+
 #include "Foundation/UndoManager.h"
 #include "Interface/Application.h"
 #include "Interface/Window.h"
@@ -164,4 +166,41 @@ TEST(SpreadViewWindow, DuplicatingAndDeletingAGuideAreUndoable)
     EXPECT_EQ(w.scene.spread->helplineShapeRepresentations().size(), 2);
     (void)controller;
     (void)error;
+}
+
+TEST(SpreadViewWindow, OnlyMovesOfGuidesEndAsUndoSteps)
+{
+    GuideWindow w;
+    auto undo = w.scene.document->undoManager();
+    const auto handle = w.scene.view->backgroundGrabpoints().first(); // the horizontal guide
+    const double y = w.horizontal->transformPoint({0, 0}).y;
+    struct Case
+    {
+        quint64 type;
+        double expectedMove;
+        bool undoStep;
+    };
+    // A move with the copy-on-drag bit finishes as a move; a drag that is
+    // not a move leaves the guide where it was, with its edit closed.
+    for (const Case &c :
+         {Case{VRNGrabpointOperationType::MoveVertically | VRNGrabpointOperationType::CopyOnDrag,
+               25, true},
+          Case{VRNGrabpointOperationType::DragHorizontally, 0, false}}) {
+        auto operation = VRNGrabpointOperation::operationWithType(c.type, handle, {handle}, nullptr,
+                                                                  nullptr, false);
+        undo->beginUndoGrouping();
+        ASSERT_TRUE(operation->prepareForGrabpointOperationWithModifierFlags(0, nullptr));
+        operation->translateXBy(0, 25);
+        operation->finishOperation();
+        undo->endUndoGrouping();
+        EXPECT_DOUBLE_EQ(w.horizontal->transformPoint({0, 0}).y, y + c.expectedMove) << c.type;
+        EXPECT_EQ(undo->canUndo(), c.undoStep) << c.type;
+        if (undo->canUndo())
+            undo->undo();
+        EXPECT_DOUBLE_EQ(w.horizontal->transformPoint({0, 0}).y, y) << c.type;
+        // The guide takes edits again: its bracket was closed.
+        w.horizontal->translateRelativeBy({0, 1}, 1);
+        EXPECT_DOUBLE_EQ(w.horizontal->transformPoint({0, 0}).y, y + 1) << c.type;
+        w.horizontal->translateRelativeBy({0, -1}, 1);
+    }
 }
