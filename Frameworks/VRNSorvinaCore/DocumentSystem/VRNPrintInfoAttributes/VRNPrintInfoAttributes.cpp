@@ -1,7 +1,6 @@
 #include "VRNPrintInfoAttributes.h"
 
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
-#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "VRNSorvinaCore.h"
 
@@ -91,7 +90,9 @@ QVariantList printInfoLineTokenArray(const platform::PrintInfo &printInfo, platf
     const QVariant stored = printInfo.value(VRNPrintInfoLineDescriptorData);
     if (!stored.isValid())
         return {};
-    VRNKeyedUnarchiver unarchiver(stored.toByteArray());
+    // The line comes with documents: the plain unarchiver allows only the
+    // classes named here, not the document's model classes.
+    platform::KeyedUnarchiver unarchiver(stored.toByteArray());
     unarchiver.addAllowedClass(VRNPrintInfoLineToken::staticClass());
     QVariantList tokens = unarchiver.decodeArray(platform::KeyedArchiveRootObjectKey);
     unarchiver.finishDecoding();
