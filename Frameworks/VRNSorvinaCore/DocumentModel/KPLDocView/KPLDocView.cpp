@@ -15,8 +15,8 @@
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 
 #include "Foundation/UserDefaults.h"
-#include "Interface/Responder.h"
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Responder.h"
 #include "Runtime/Exception.h"
 
 #include <algorithm>
