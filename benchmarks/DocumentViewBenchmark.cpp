@@ -85,6 +85,10 @@ public:
     {
         return imposing->printMarksInfoForImposedObject(*this, sheet, index);
     }
+    std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64 index) override
+    {
+        return imposing->boundsOfViewToBeImposedForIndex(index, *this);
+    }
 };
 
 PLATFORM_DEFINE_CLASS(BenchmarkHost, [](platform::Class &) {})

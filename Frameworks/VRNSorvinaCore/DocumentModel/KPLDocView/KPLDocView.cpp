@@ -370,13 +370,15 @@ KPLSheetViewPtr KPLDocView::visibleSheetViewAtPoint(const platform::Point &point
 QList<KPLSheetViewPtr>
 KPLDocView::sheetViewsWithSubviewsOfControlledObject(const platform::Object *object)
 {
-    for (const KPLSheetViewPtr &sheet : sheetViews())
+    for (const KPLSheetViewPtr &sheet : sheetViews()) {
+        sheet->ensureContent();
         for (const KPXAbstractViewPtr &view :
              sheet->subviewsWithSearchFlags(KPXSearchDescend | KPXSearchAllSubviews)) {
             const KPLController *controller = view->controller();
             if (controller && controller->controlledObject().get() == object)
                 return {sheet};
         }
+    }
     return {};
 }
 

@@ -58,8 +58,48 @@ void KPLSheetView::init()
 
 // ---- Structure
 
+void KPLSheetView::setContentBuilder(ContentBuilder builder,
+                                     const std::optional<platform::Rect> &workArea)
+{
+    m_contentBuilder = std::move(builder);
+    m_contentWorkArea = workArea;
+}
+
+void KPLSheetView::ensureContent() const
+{
+    if (!m_contentBuilder)
+        return;
+    const ContentBuilder builder = std::move(m_contentBuilder);
+    m_contentBuilder = nullptr;
+    const KPXAbstractViewPtr content = builder();
+    if (!content)
+        return;
+    if (m_contentWorkArea)
+        content->setWorkArea(*m_contentWorkArea);
+    const_cast<KPLSheetView *>(this)->addSubview(content);
+}
+
+QList<KPXAbstractViewPtr> KPLSheetView::hitableSubviews() const
+{
+    ensureContent();
+    return Super::hitableSubviews();
+}
+
+QList<KPXAbstractViewPtr> KPLSheetView::subviewsToDisplayWithFlags(quint64 flags) const
+{
+    ensureContent();
+    return Super::subviewsToDisplayWithFlags(flags);
+}
+
+QList<KPXAbstractViewPtr> KPLSheetView::subviewsInFocus() const
+{
+    ensureContent();
+    return Super::subviewsInFocus();
+}
+
 QList<KPXAbstractViewPtr> KPLSheetView::pageContainerViews() const
 {
+    ensureContent();
     return subviewsOfKind(&KPLPageContainerView::staticClass());
 }
 

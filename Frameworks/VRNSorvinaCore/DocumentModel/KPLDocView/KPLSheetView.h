@@ -6,6 +6,7 @@
 
 #include "Geometry/BezierPath.h"
 
+#include <functional>
 #include <optional>
 
 class KPLDocController;
@@ -55,6 +56,17 @@ class KPLSheetView : public KPXAbstractView, public VRNSnapTo, public VRNSnapToS
     {
         return selectedSubviewsWithSearchFlags(searchFlags);
     }
+
+    // ---- Content made when first needed: the builder runs the first time
+    // the sheet's subviews are drawn, hit, focused or searched; the view it
+    // gives gets the work area and becomes the sheet's subview.
+    using ContentBuilder = std::function<KPXAbstractViewPtr()>;
+    void setContentBuilder(ContentBuilder builder, const std::optional<platform::Rect> &workArea);
+    bool hasPendingContent() const { return bool(m_contentBuilder); }
+    void ensureContent() const;
+    QList<KPXAbstractViewPtr> hitableSubviews() const override;
+    QList<KPXAbstractViewPtr> subviewsToDisplayWithFlags(quint64 flags) const override;
+    QList<KPXAbstractViewPtr> subviewsInFocus() const override;
 
     // ---- Print marks
     const std::optional<VRNPrintMarksInfo> &printMarksInfo() const { return m_printMarksInfo; }
@@ -143,6 +155,8 @@ private:
     void addSmartGuideForPoint(const platform::Point &point, unsigned type,
                                const platform::Rect &bounds);
 
+    mutable ContentBuilder m_contentBuilder;
+    std::optional<platform::Rect> m_contentWorkArea;
     QList<platform::BezierPath> m_smartGuidePaths;
     std::optional<VRNPrintMarksInfo> m_printMarksInfo;
     QList<VRNGrabpointRepresentationPtr> m_itemsToSnap;

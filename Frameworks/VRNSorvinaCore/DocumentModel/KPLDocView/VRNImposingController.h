@@ -39,4 +39,10 @@ public:
     virtual QVariantMap imposingAttributesForDocView(VRNKPLDocViewProtocol &host) = 0;
     virtual std::optional<platform::PrintInfo>
     imposingPrintInfoForDocView(VRNKPLDocViewProtocol &host) = 0;
+    // Optional: the bounds of the view for the index without making it.
+    virtual std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64,
+                                                                          VRNKPLDocViewProtocol &)
+    {
+        return std::nullopt;
+    }
 };

@@ -79,4 +79,11 @@ public:
     virtual std::optional<VRNPrintMarksInfo>
     printMarksInfoForImposedObject(const std::shared_ptr<KPLSheetView> &sheet, quint64 index) = 0;
     virtual QVariantMap imposingAttributes() { return {}; }
+    // Optional: the bounds of the view for the index, known without making
+    // it. A host that answers lets imposition make each sheet's content only
+    // when the sheet is first drawn, hit or searched.
+    virtual std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64)
+    {
+        return std::nullopt;
+    }
 };

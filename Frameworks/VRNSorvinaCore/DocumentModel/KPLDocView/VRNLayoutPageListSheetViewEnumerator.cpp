@@ -39,13 +39,19 @@ std::shared_ptr<KPLSheetView> VRNLayoutPageListSheetViewEnumerator::nextObject()
         m_attributes.value(VRNSheetBorderHeightForFirstAndLastSheet).toDouble();
 
     const quint64 index = quint64(m_nextIndex);
-    const std::shared_ptr<KPXAbstractView> imposed =
-        imposing->viewToBeImposedForIndex(index, m_view);
-    if (!imposed)
-        return nullptr;
-    const platform::Rect bounds = imposed->pathBounds();
+    // With the bounds known beforehand, the view is made when the sheet is
+    // first needed; otherwise now.
+    const std::optional<platform::Rect> known = imposing->boundsOfViewToBeImposedForIndex(index);
+    std::shared_ptr<KPXAbstractView> imposed;
+    if (!known) {
+        imposed = imposing->viewToBeImposedForIndex(index, m_view);
+        if (!imposed)
+            return nullptr;
+    }
+    const platform::Rect bounds = known ? *known : imposed->pathBounds();
     auto sheet = KPLSheetView::sheetViewWithBounds(bounds, nullptr);
-    sheet->addSubview(imposed);
+    if (imposed)
+        sheet->addSubview(imposed);
     const std::optional<VRNPrintMarksInfo> marks =
         imposing->printMarksInfoForImposedObject(sheet, index);
     sheet->setPrintMarksInfo(marks);
@@ -53,6 +59,7 @@ std::shared_ptr<KPLSheetView> VRNLayoutPageListSheetViewEnumerator::nextObject()
 
     const bool first = m_nextIndex == m_range.location;
     const bool last = m_nextIndex == end - 1;
+    std::optional<platform::Rect> workArea;
     if (border.width() > 0 && border.height() > 0) {
         double left = border.x(), top = first ? firstAndLast : border.y();
         double right = border.width(), bottom = last ? firstAndLast : border.height();
@@ -62,11 +69,25 @@ std::shared_ptr<KPLSheetView> VRNLayoutPageListSheetViewEnumerator::nextObject()
             top = top * bounds.height() / 100;
             bottom = bottom * bounds.height() / 100;
         }
-        const platform::Rect workArea{
-            std::max(left, markArea.minX()), std::max(top, markArea.minY()),
-            std::max(right, markArea.width()), std::max(bottom, markArea.height())};
-        imposed->setWorkArea(workArea);
-        sheet->setWorkArea(workArea);
+        workArea =
+            platform::Rect{std::max(left, markArea.minX()), std::max(top, markArea.minY()),
+                           std::max(right, markArea.width()), std::max(bottom, markArea.height())};
+        if (imposed)
+            imposed->setWorkArea(*workArea);
+        sheet->setWorkArea(*workArea);
+    }
+    if (known) {
+        const std::weak_ptr<platform::Object> host = m_host;
+        const std::weak_ptr<KPLDocView> view = m_view;
+        sheet->setContentBuilder(
+            [host, view, index]() -> std::shared_ptr<KPXAbstractView> {
+                auto *imposingHost =
+                    dynamic_cast<VRNKPLDocViewImposingProtocol *>(host.lock().get());
+                const std::shared_ptr<KPLDocView> root = view.lock();
+                return imposingHost && root ? imposingHost->viewToBeImposedForIndex(index, root)
+                                            : nullptr;
+            },
+            workArea);
     }
     ++m_nextIndex;
     return sheet;

@@ -111,6 +111,18 @@ std::optional<VRNPrintMarksInfo> VRNPrintImposingController::printMarksInfoForIm
     return model->printMarksInfo();
 }
 
+std::optional<platform::Rect>
+VRNPrintImposingController::boundsOfViewToBeImposedForIndex(quint64 index,
+                                                            VRNKPLDocViewProtocol &host)
+{
+    QList<KPLPageRepresentationPtr> all = pagesOf(host, false);
+    if (index >= quint64(all.size()))
+        all = pagesOf(host, true);
+    if (index >= quint64(all.size()))
+        return std::nullopt;
+    return all[qsizetype(index)]->transformedBounds();
+}
+
 QVariantMap VRNPrintImposingController::defaultImposingAttributes()
 {
     return {{VRNSheetBorderIsPercentageValue, true},

@@ -33,6 +33,9 @@ class VRNPrintImposingController : public platform::Object, public VRNImposingCo
                                    const std::shared_ptr<KPLSheetView> &sheet,
                                    quint64 index) override;
     QVariantMap imposingAttributesForDocView(VRNKPLDocViewProtocol &host) override;
+    // The layout page's bounds.
+    std::optional<platform::Rect>
+    boundsOfViewToBeImposedForIndex(quint64 index, VRNKPLDocViewProtocol &host) override;
     std::optional<platform::PrintInfo>
     imposingPrintInfoForDocView(VRNKPLDocViewProtocol &host) override;
 

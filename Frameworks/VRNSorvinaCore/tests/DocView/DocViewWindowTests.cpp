@@ -116,6 +116,10 @@ public:
     {
         return imposing->printMarksInfoForImposedObject(*this, sheet, index);
     }
+    std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64 index) override
+    {
+        return imposing->boundsOfViewToBeImposedForIndex(index, *this);
+    }
 
     void drawRect(const platform::Rect &dirty, platform::GraphicsContext &context) override
     {
@@ -207,6 +211,16 @@ TEST(DocumentView, ShowsStackedSheetsAndTracksThem)
     // origin in the middle.
     for (const KPLSheetViewPtr &sheet : sheets)
         EXPECT_EQ(sheet->pathBounds().size, platform::Size(595, 842));
+    // The first screen showed the first sheet alone: the others have not
+    // made their content yet; hitting one makes it.
+    EXPECT_FALSE(sheets[0]->hasPendingContent());
+    EXPECT_TRUE(sheets[2]->hasPendingContent());
+    const platform::Rect third = sheets[2]->transformedBounds();
+    EXPECT_NE(
+        view->createPosDescriptorForPoint({third.midX(), third.midY()}, KPLSearchFlagsSelection)
+            ->pageContainerViewWithRelPos(),
+        nullptr);
+    EXPECT_FALSE(sheets[2]->hasPendingContent());
     const platform::Rect first = sheets[0]->transformedBounds();
     const platform::Rect second = sheets[1]->transformedBounds();
     EXPECT_DOUBLE_EQ(first.minY(), 421);
