@@ -142,15 +142,14 @@ QString humanReadableShortVersionString()
 
 QString humanReadableBundleVersionString()
 {
-    const QString build =
-        VRNAppKit::bundle()
-            ? VRNAppKit::bundle()->localizedStringForKey(QStringLiteral("BuildRevision"),
-                                                         QStringLiteral("Build"))
-            : QStringLiteral("Build");
-    return QStringLiteral("(%1: %2)").arg(
-        build, platform::Bundle::mainBundle()
-                   ->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion"))
-                   .toString());
+    const QString build = VRNAppKit::bundle()
+                              ? VRNAppKit::bundle()->localizedStringForKey(
+                                    QStringLiteral("BuildRevision"), QStringLiteral("Build"))
+                              : QStringLiteral("Build");
+    return QStringLiteral("(%1: %2)")
+        .arg(build, platform::Bundle::mainBundle()
+                        ->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion"))
+                        .toString());
 }
 
 QVariantMap configuration()

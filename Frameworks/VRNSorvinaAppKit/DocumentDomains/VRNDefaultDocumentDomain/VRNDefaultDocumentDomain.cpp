@@ -10,8 +10,8 @@
 #include "VRNAppKit.h"
 #include "VRNSorvinaCore.h"
 
-#include "Foundation/UserDefaultsController.h"
 #include "Foundation/UserDefaults.h"
+#include "Foundation/UserDefaultsController.h"
 
 #include <QSet>
 
@@ -46,8 +46,8 @@ QIcon VRNDefaultDocumentDomain::docDomainIcon() const
     QString path = VRNAppKit::pathForImageNamed(VRNFeatherImage);
     if (path.isEmpty())
         if (const auto frameworkBundle = VRNSorvinaAppKit::bundle())
-            path = frameworkBundle->pathForResource(QStringLiteral("Feather"),
-                                                    QStringLiteral("svg"));
+            path =
+                frameworkBundle->pathForResource(QStringLiteral("Feather"), QStringLiteral("svg"));
     return path.isEmpty() ? QIcon() : QIcon(path);
 }
 
@@ -87,8 +87,9 @@ double VRNDefaultDocumentDomain::objectImagePrintOutputScaleFactor() const
     return VRNSorvinaCore::defaultObjectImagePrintOutputScaleFactor();
 }
 
-platform::ObjectPtr VRNDefaultDocumentDomain::createDocumentViewForPrintingDocument(
-    KPLDoc &, const platform::PrintInfo &)
+platform::ObjectPtr
+VRNDefaultDocumentDomain::createDocumentViewForPrintingDocument(KPLDoc &,
+                                                                const platform::PrintInfo &)
 {
     return nullptr;
 }

@@ -34,8 +34,7 @@ public:
     std::shared_ptr<platform::Document> makeUntitledDocumentOfType(const QString &typeName,
                                                                    platform::Error *error) override;
     bool prepareDocument(KPLDoc &, platform::Error *) override { return true; }
-    quint64 docDomainConstrainNumberOfPages(quint64 requested, KPLDoc &,
-                                            platform::Error *) override
+    quint64 docDomainConstrainNumberOfPages(quint64 requested, KPLDoc &, platform::Error *) override
     {
         return requested;
     }

@@ -10,14 +10,14 @@
 
 PLATFORM_DEFINE_CLASS(VRNSorvinaAppDocument, [](platform::Class &c) {
     c.setVersion(1);
-    c.addAction(QStringLiteral("printDocument:"), [](platform::Object &target,
-                                                      platform::Object *sender) {
-        static_cast<VRNSorvinaAppDocument &>(target).printDocument(sender);
-    });
-    c.addAction(QStringLiteral("saveDocumentAsPDFTo:"), [](platform::Object &target,
-                                                            platform::Object *sender) {
-        static_cast<VRNSorvinaAppDocument &>(target).saveDocumentAsPDFTo(sender);
-    });
+    c.addAction(QStringLiteral("printDocument:"),
+                [](platform::Object &target, platform::Object *sender) {
+                    static_cast<VRNSorvinaAppDocument &>(target).printDocument(sender);
+                });
+    c.addAction(QStringLiteral("saveDocumentAsPDFTo:"),
+                [](platform::Object &target, platform::Object *sender) {
+                    static_cast<VRNSorvinaAppDocument &>(target).saveDocumentAsPDFTo(sender);
+                });
 })
 
 VRNSorvinaAppDocument::VRNSorvinaAppDocument() = default;

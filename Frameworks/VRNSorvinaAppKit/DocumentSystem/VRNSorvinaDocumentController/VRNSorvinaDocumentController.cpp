@@ -43,8 +43,7 @@ void VRNSorvinaDocumentController::init()
 std::shared_ptr<VRNSorvinaDocumentController>
 VRNSorvinaDocumentController::sharedSorvinaDocumentController()
 {
-    return std::dynamic_pointer_cast<VRNSorvinaDocumentController>(
-        sharedDocumentController());
+    return std::dynamic_pointer_cast<VRNSorvinaDocumentController>(sharedDocumentController());
 }
 
 std::shared_ptr<VRNDocument> VRNSorvinaDocumentController::makeUntitledDocumentOfType(
@@ -59,9 +58,8 @@ std::shared_ptr<VRNDocument> VRNSorvinaDocumentController::makeUntitledDocumentO
     // Untitled documents are counted across all ways of making them.
     static int untitledCount = 0;
     ++untitledCount;
-    document->setDisplayName(untitledCount == 1
-                                 ? QStringLiteral("Untitled")
-                                 : QStringLiteral("Untitled %1").arg(untitledCount));
+    document->setDisplayName(untitledCount == 1 ? QStringLiteral("Untitled")
+                                                : QStringLiteral("Untitled %1").arg(untitledCount));
     return document;
 }
 
@@ -83,8 +81,9 @@ std::shared_ptr<VRNDocument> VRNSorvinaDocumentController::openUntitledDocumentA
     return document;
 }
 
-platform::DocumentPtr VRNSorvinaDocumentController::makeUntitledDocumentOfType(const QString &type,
-                                                                             platform::Error *error)
+platform::DocumentPtr
+VRNSorvinaDocumentController::makeUntitledDocumentOfType(const QString &type,
+                                                         platform::Error *error)
 {
     const platform::Class *cls = documentClassForType(type);
     const platform::Class *base = platform::Class::named(QStringLiteral("VRNDocument"));
@@ -103,8 +102,9 @@ void VRNSorvinaDocumentController::openDocumentWithContentsOfURL(const QUrl &url
     platform::performOnMainThread(
         [self, url, display, completion] {
             auto window = platform::create<QORProcessingWindowController>();
-            window->setTitle(VRNSorvinaAppKit::localizedString(
-                QStringLiteral("LoadHeadlineText"), QStringLiteral("VRNSorvinaDocumentController")));
+            window->setTitle(
+                VRNSorvinaAppKit::localizedString(QStringLiteral("LoadHeadlineText"),
+                                                  QStringLiteral("VRNSorvinaDocumentController")));
             auto progress = std::make_shared<QORProgress>(-1);
             progress->setCancellable(false);
             progress->setLocalizedDescription(QString());
@@ -142,8 +142,8 @@ void VRNSorvinaDocumentController::showProgressDescription(const QString &text, 
 QStringList VRNSorvinaDocumentController::defaultToolbarItemIdentifiersForDocument(
     VRNDocument &document, const platform::ObjectPtr &toolbar)
 {
-    const auto domain = std::dynamic_pointer_cast<VRNDocumentDomainUIProtocol>(
-        document.documentDomain());
+    const auto domain =
+        std::dynamic_pointer_cast<VRNDocumentDomainUIProtocol>(document.documentDomain());
     if (!domain)
         return {};
     return domain->toolbarDefaultItemIdentifiers(toolbar).value_or(QStringList());

@@ -107,7 +107,8 @@ void copyPackagesInto(const QStringList &packages, const QString &folder)
         if (present.contains(name))
             name = VRNDocumentTemplateManager::uniqueFilename(name, present);
         if (!copyTree(package, folder + QLatin1Char('/') + name))
-            platform::log(QStringLiteral("Template %1 was not carried over completely").arg(package));
+            platform::log(
+                QStringLiteral("Template %1 was not carried over completely").arg(package));
     }
 }
 
@@ -158,8 +159,8 @@ QUrl VRNDocumentTemplateManager::createLocalizedDirectory(const QUrl &url,
                                                           const QString &displayName,
                                                           platform::Error *error)
 {
-    QString plainName = url.toString(QUrl::FullyEncoded | QUrl::StripTrailingSlash)
-                            .section(QLatin1Char('/'), -1);
+    QString plainName =
+        url.toString(QUrl::FullyEncoded | QUrl::StripTrailingSlash).section(QLatin1Char('/'), -1);
     plainName.replace(QStringLiteral("%20"), QStringLiteral(" "));
     const QString folder = localPath(url) + QLatin1Char('.') + LocalizedExtension;
     if (!QDir().mkpath(folder)) {
@@ -201,9 +202,8 @@ QUrl VRNDocumentTemplateManager::templateDirectoryURL(platform::Error *error) co
     if (QFileInfo(application).isSymLink() && !QFile::remove(application))
         platform::log(QStringLiteral("ERROR: -templateDirectoryURL:%1")
                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    return createLocalizedDirectory(
-        QUrl::fromLocalFile(application + QStringLiteral("/Templates")),
-        localizedTemplateDirectoryName(), error);
+    return createLocalizedDirectory(QUrl::fromLocalFile(application + QStringLiteral("/Templates")),
+                                    localizedTemplateDirectoryName(), error);
 }
 
 QUrl VRNDocumentTemplateManager::customTemplateDirectoryURL(platform::Error *error) const
@@ -239,9 +239,8 @@ bool VRNDocumentTemplateManager::copyOldTemplates(platform::Error *error) const
     // carried over into itself.
     const QString secondVersion = legacyApplication + QStringLiteral("/Templates.localized");
     const QString currentTemplates = QFileInfo(customFolder).absolutePath();
-    if (!QFileInfo(secondVersion).isDir() ||
-        QFileInfo(secondVersion).canonicalFilePath() ==
-            QFileInfo(currentTemplates).canonicalFilePath())
+    if (!QFileInfo(secondVersion).isDir() || QFileInfo(secondVersion).canonicalFilePath() ==
+                                                 QFileInfo(currentTemplates).canonicalFilePath())
         return false;
     migrateTemplates(secondVersion, customFolder + QStringLiteral("/Sorvina 2.x"), error);
 
@@ -262,7 +261,8 @@ QString VRNDocumentTemplateManager::uniqueFilename(const QString &name, const QS
     QStringList bases;
     for (const QString &existing : names) {
         const QString suffix = QFileInfo(existing).suffix();
-        bases.append(suffix.isEmpty() ? existing : existing.left(existing.size() - suffix.size() - 1));
+        bases.append(suffix.isEmpty() ? existing
+                                      : existing.left(existing.size() - suffix.size() - 1));
     }
     if (bases.contains(base))
         base = VRNAppKit::uniqueCopyStringWithString(base, bases);

@@ -69,10 +69,10 @@ TEST(AppDelegateBase, LaunchMakesTheTemplateFoldersAndQuitSavesTheDefaultStyles)
     // What was saved reads back as the defaults.
     platform::Error error;
     EXPECT_TRUE(KPLDoc::loadDefaultStyles(&error)) << error.localizedDescription().toStdString();
-    EXPECT_EQ(KPLGenericStyleManager::existingDefaultStyleManagerOfClass(
-                  KPLColorManager::staticClass())
-                  ->countOfStyles(),
-              colorCount);
+    EXPECT_EQ(
+        KPLGenericStyleManager::existingDefaultStyleManagerOfClass(KPLColorManager::staticClass())
+            ->countOfStyles(),
+        colorCount);
 }
 
 TEST(AppDelegateBase, AFailingStepIsPresentedAndTheNextStillRuns)

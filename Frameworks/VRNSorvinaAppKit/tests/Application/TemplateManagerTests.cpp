@@ -52,8 +52,9 @@ TEST(TemplateManager, MakesLocalizedFoldersOnceAndKeepsTheirNames)
     ASSERT_FALSE(custom.isEmpty()) << error.localizedDescription().toStdString();
     EXPECT_FALSE(QFileInfo(supportFolder() + QStringLiteral("/Sorvina")).isSymLink());
     const QString customPath = QDir::cleanPath(custom.toLocalFile());
-    EXPECT_EQ(customPath, supportFolder() + QStringLiteral(
-                                                "/Sorvina/Templates.localized/Custom Templates.localized"));
+    EXPECT_EQ(customPath,
+              supportFolder() +
+                  QStringLiteral("/Sorvina/Templates.localized/Custom Templates.localized"));
     const QString language = VRNDocumentTemplateManager::localizationLanguage();
     const QString customStrings =
         customPath + QStringLiteral("/.localized/") + language + QStringLiteral(".strings");
@@ -90,7 +91,8 @@ TEST(TemplateManager, CarriesOldTemplatesOverOnce)
     platform::Error error;
     EXPECT_TRUE(manager->copyOldTemplates(&error));
     EXPECT_TRUE(error.isNull());
-    const QString custom = QDir::cleanPath(manager->customTemplateDirectoryURL(nullptr).toLocalFile());
+    const QString custom =
+        QDir::cleanPath(manager->customTemplateDirectoryURL(nullptr).toLocalFile());
     const QString carried = custom + QStringLiteral("/Sorvina 2.x");
     const QStringList names = entries(carried);
     ASSERT_EQ(names.size(), 2) << names.join(", ").toStdString();
@@ -126,7 +128,8 @@ TEST(TemplateManager, NeverCarriesTheTemplatesFolderIntoItself)
 {
     // Unless set apart, the earlier version's folder is this program's own.
     const auto manager = VRNDocumentTemplateManager::sharedInstance();
-    const QString custom = QDir::cleanPath(manager->customTemplateDirectoryURL(nullptr).toLocalFile());
+    const QString custom =
+        QDir::cleanPath(manager->customTemplateDirectoryURL(nullptr).toLocalFile());
     QDir(custom + QStringLiteral("/Sorvina 2.x")).removeRecursively();
     makeTemplate(custom + QStringLiteral("/Mine.sorvinatemplate"), "mine");
     manager->copyOldTemplates(nullptr);

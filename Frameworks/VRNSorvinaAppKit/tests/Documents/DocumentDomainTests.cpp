@@ -151,7 +151,8 @@ TEST(DefaultDocumentDomain, OffersItsOwnToolbarItemsAndStyleManagersOfTheCurrent
 
 TEST(SorvinaAppDocument, PrintsOnlyThroughADomainWithAnInterface)
 {
-    const auto document = std::dynamic_pointer_cast<VRNSorvinaAppDocument>(untitledDocumentWithPages(1));
+    const auto document =
+        std::dynamic_pointer_cast<VRNSorvinaAppDocument>(untitledDocumentWithPages(1));
     ASSERT_NE(document, nullptr);
     EXPECT_NE(document->documentDomainUI(), nullptr);
     EXPECT_TRUE(document->preparePageLayout());
