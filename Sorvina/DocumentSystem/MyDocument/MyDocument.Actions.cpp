@@ -35,18 +35,18 @@ QString MyDocument::uniqueTemplateFileName(const QUrl &directory, const QString 
 {
     const QDir folder(directory.toLocalFile());
     if (!folder.exists() || !folder.isReadable()) {
-        platform::setError(error,
-                           platform::Error(platform::POSIXErrorDomain, folder.exists() ? EACCES : ENOENT,
-                                           {{platform::LocalizedDescriptionKey,
-                                             QStringLiteral("The folder “%1” cannot be read.")
-                                                 .arg(folder.path())},
-                                            {platform::FilePathErrorKey, folder.path()}}));
+        platform::setError(
+            error,
+            platform::Error(platform::POSIXErrorDomain, folder.exists() ? EACCES : ENOENT,
+                            {{platform::LocalizedDescriptionKey,
+                              QStringLiteral("The folder “%1” cannot be read.").arg(folder.path())},
+                             {platform::FilePathErrorKey, folder.path()}}));
         return {};
     }
     // A file of the name, whatever its kind, would be replaced by the save:
     // every entry counts.
-    const QStringList taken = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                               QDir::Hidden | QDir::System);
+    const QStringList taken =
+        folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     const QString extension = QFileInfo(proposed).suffix();
     const QString base =
         extension.isEmpty() ? proposed : proposed.left(proposed.size() - extension.size() - 1);
@@ -61,8 +61,10 @@ QString MyDocument::uniqueTemplateFileName(const QUrl &directory, const QString 
 
 QUrl MyDocument::addToTemplates(platform::Error *error)
 {
-    const QUrl folder = VRNDocumentTemplateManager::sharedInstance()->customTemplateDirectoryURL(error);
-    const QString extension = platform::TypeIdentifier::preferredFilenameExtension(SorvinaTemplateType);
+    const QUrl folder =
+        VRNDocumentTemplateManager::sharedInstance()->customTemplateDirectoryURL(error);
+    const QString extension =
+        platform::TypeIdentifier::preferredFilenameExtension(SorvinaTemplateType);
     if (folder.isEmpty() || extension.isEmpty())
         return {};
     // The display name becomes a file name: a separator would name another
@@ -98,9 +100,9 @@ void MyDocument::saveDocumentAsTemplate(platform::Object *)
     alert.addButtonWithTitle(documentText(QStringLiteral("SaveAsTemplateAddButtonTitle")));
     alert.addButtonWithTitle(documentText(QStringLiteral("SaveAsTemplateSaveButtonTitle")));
     const auto kit = VRNAppKit::bundle();
-    alert.addButtonWithTitle(kit ? kit->localizedStringForKey(QStringLiteral("Cancel"),
-                                                               QStringLiteral("Cancel"))
-                                 : QStringLiteral("Cancel"));
+    alert.addButtonWithTitle(
+        kit ? kit->localizedStringForKey(QStringLiteral("Cancel"), QStringLiteral("Cancel"))
+            : QStringLiteral("Cancel"));
     const std::weak_ptr<MyDocument> weakSelf =
         std::static_pointer_cast<MyDocument>(shared_from_this());
     const auto answer = [weakSelf](int response) {

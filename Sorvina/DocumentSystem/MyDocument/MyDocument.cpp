@@ -31,15 +31,15 @@ bool MyDocument::readFromURL(const QUrl &url, const QString &typeName, platform:
         return false;
     }
     if (!VRNDocument::fileWrapperForPackageDirectory(VRNDocumentContentsDirectory, package)) {
-        platform::setError(error, platform::Error(
-                                      platform::PlatformErrorDomain,
-                                      platform::FileReadCorruptFileError,
-                                      {{platform::LocalizedDescriptionKey,
-                                        QStringLiteral("The document “%1” could not be opened "
-                                                       "because it is damaged.")
-                                            .arg(QFileInfo(url.toLocalFile()).fileName())},
-                                       {platform::LocalizedFailureReasonKey,
-                                        QStringLiteral("The package has no Contents folder.")}}));
+        platform::setError(
+            error,
+            platform::Error(platform::PlatformErrorDomain, platform::FileReadCorruptFileError,
+                            {{platform::LocalizedDescriptionKey,
+                              QStringLiteral("The document “%1” could not be opened "
+                                             "because it is damaged.")
+                                  .arg(QFileInfo(url.toLocalFile()).fileName())},
+                             {platform::LocalizedFailureReasonKey,
+                              QStringLiteral("The package has no Contents folder.")}}));
         return false;
     }
     return readFromFileWrapper(package, typeName, error);
@@ -56,10 +56,10 @@ bool MyDocument::readFromFileWrapper(const platform::FileWrapperPtr &wrapper,
     } catch (const std::exception &exception) {
         // Outside input never ends the program: what a model class refused
         // while it was read fails the read.
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::PlatformErrorDomain,
-                                      platform::FileReadCorruptFileError,
-                                      QString::fromUtf8(exception.what())));
+        platform::setError(error,
+                           platform::Error::withDescription(platform::PlatformErrorDomain,
+                                                            platform::FileReadCorruptFileError,
+                                                            QString::fromUtf8(exception.what())));
         read = false;
     }
     enableUndoRegistration();

@@ -98,11 +98,10 @@ bool MyDocumentLoader::readFromFileWrapper(const platform::FileWrapperPtr &packa
                                            const QString &type, platform::Error *error)
 {
     if (!isPackageType(type)) {
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::PlatformErrorDomain,
-                                      platform::FileReadUnknownError,
-                                      QStringLiteral("Sorvina cannot read files of the type %1.")
-                                          .arg(type)));
+        platform::setError(
+            error, platform::Error::withDescription(
+                       platform::PlatformErrorDomain, platform::FileReadUnknownError,
+                       QStringLiteral("Sorvina cannot read files of the type %1.").arg(type)));
         return false;
     }
     showText(QStringLiteral("PreparingInfoText"), true);
@@ -115,8 +114,8 @@ bool MyDocumentLoader::readFromFileWrapper(const platform::FileWrapperPtr &packa
     }
     const platform::FileWrapperPtr archive = resources->childNamed(ArchiveName);
     if (!archive || !archive->isRegularFile()) {
-        platform::setError(error,
-                           corruptFileError(QStringLiteral("The package has no document archive.")));
+        platform::setError(
+            error, corruptFileError(QStringLiteral("The package has no document archive.")));
         return false;
     }
     // The media folders an older package may lack, in memory only: nothing
@@ -134,9 +133,9 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
     platform::Error readError;
     const QByteArray data = archive->regularFileContents(&readError);
     if (data.isEmpty()) {
-        platform::setError(error, corruptFileError(
-                                      readError.isNull() ? QStringLiteral("The archive is empty.")
-                                                         : readError.localizedDescription()));
+        platform::setError(error, corruptFileError(readError.isNull()
+                                                       ? QStringLiteral("The archive is empty.")
+                                                       : readError.localizedDescription()));
         return false;
     }
     std::shared_ptr<KPLDoc> model;
@@ -148,10 +147,10 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
         model = std::dynamic_pointer_cast<KPLDoc>(root);
         if (!model) {
             const platform::Error &archiveError = unarchiver.error();
-            platform::setError(error,
-                               corruptFileError(archiveError.isNull()
-                                                    ? QStringLiteral("The archive holds no document.")
-                                                    : archiveError.localizedDescription()));
+            platform::setError(
+                error, corruptFileError(archiveError.isNull()
+                                            ? QStringLiteral("The archive holds no document.")
+                                            : archiveError.localizedDescription()));
             return false;
         }
     }
@@ -163,11 +162,11 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
         domain = server.domainWithIdentifier(named);
         if (!domain) {
             platform::setError(
-                error,
-                platform::Error::withDescription(
-                    SorvinaDocumentErrorDomain, 0,
-                    QStringLiteral("Document domain (%1) could not be found. A PlugIn may be missing")
-                        .arg(named)));
+                error, platform::Error::withDescription(
+                           SorvinaDocumentErrorDomain, 0,
+                           QStringLiteral(
+                               "Document domain (%1) could not be found. A PlugIn may be missing")
+                               .arg(named)));
             return false;
         }
     } else {
@@ -181,7 +180,9 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
     // leaves the user's selection as it was.
     if (domain)
         platform::performOnMainThread(
-            [domain] { VRNDocumentDomainServer::sharedDocumentDomainServer().setSelectedDomain(domain); },
+            [domain] {
+                VRNDocumentDomainServer::sharedDocumentDomainServer().setSelectedDomain(domain);
+            },
             true);
     (void)type;
     return true;
@@ -211,11 +212,10 @@ platform::FileWrapperPtr MyDocumentLoader::fileWrapperOfType(const QString &type
                                                              platform::Error *error)
 {
     if (!isPackageType(type)) {
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::PlatformErrorDomain,
-                                      platform::FileWriteUnknownError,
-                                      QStringLiteral("Sorvina cannot write files of the type %1.")
-                                          .arg(type)));
+        platform::setError(
+            error, platform::Error::withDescription(
+                       platform::PlatformErrorDomain, platform::FileWriteUnknownError,
+                       QStringLiteral("Sorvina cannot write files of the type %1.").arg(type)));
         return nullptr;
     }
     platform::FileWrapperPtr package = m_document->documentFileWrapper();
@@ -298,10 +298,10 @@ QByteArray MyDocumentLoader::structureData(platform::Error *error)
         }
     }
     if (data.isEmpty())
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::PlatformErrorDomain,
-                                      platform::FileWriteUnknownError,
-                                      QStringLiteral("The document could not be saved because its "
-                                                     "contents could not be written.")));
+        platform::setError(error,
+                           platform::Error::withDescription(
+                               platform::PlatformErrorDomain, platform::FileWriteUnknownError,
+                               QStringLiteral("The document could not be saved because its "
+                                              "contents could not be written.")));
     return data;
 }

@@ -5,13 +5,13 @@
 #include "TestSupport.h"
 
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
-#include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLLayer/KPLLayer.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 
@@ -131,14 +131,16 @@ TEST(DocumentPackage, ANewDocumentIsSavedAsThePackageAndReadBackAsItWas)
     EXPECT_EQ(names, expected);
     EXPECT_EQ(fileContents(path + "/Contents/PkgInfo"), QByteArray("BNDLSvDK"));
     // Independent readers: the property lists and the archive.
-    EXPECT_EQ(testsupport::plistlibEval(path + "/Contents/Info.plist",
-                                        "plist['CFBundleVersion'], plist['CFBundleShortVersionString']"),
-              QStringLiteral("2 2.0.0"));
-    EXPECT_EQ(testsupport::plistlibEval(path + "/Contents/Resources/metadata.plist",
-                                        "plist['org.vrn.sorvina.DocDomainIdentifier'], "
-                                        "repr(plist['kMDItemTextContent']), plist['kMDItemCreator'], "
-                                        "'kMDItemContentModificationDate' in plist"),
-              QStringLiteral("vrn.org/Sorvina/DefaultDocumentDomain '' Sorvina True"));
+    EXPECT_EQ(
+        testsupport::plistlibEval(path + "/Contents/Info.plist",
+                                  "plist['CFBundleVersion'], plist['CFBundleShortVersionString']"),
+        QStringLiteral("2 2.0.0"));
+    EXPECT_EQ(
+        testsupport::plistlibEval(path + "/Contents/Resources/metadata.plist",
+                                  "plist['org.vrn.sorvina.DocDomainIdentifier'], "
+                                  "repr(plist['kMDItemTextContent']), plist['kMDItemCreator'], "
+                                  "'kMDItemContentModificationDate' in plist"),
+        QStringLiteral("vrn.org/Sorvina/DefaultDocumentDomain '' Sorvina True"));
     EXPECT_EQ(testsupport::plistlibEval(path + "/Contents/Resources/content.qdk",
                                         "plist['$top']['root'] is not None, classname(root)"),
               QStringLiteral("True KPLDoc"));
@@ -153,11 +155,13 @@ TEST(DocumentPackage, ANewDocumentIsSavedAsThePackageAndReadBackAsItWas)
     ASSERT_NE(again, nullptr) << error.localizedDescription().toStdString();
     EXPECT_EQ(modelArchive(again), modelArchive(reopened));
     EXPECT_EQ(reopened->model()->attributes(), document->model()->attributes());
-    EXPECT_EQ(reopened->model()->layerManager()->layerAtIndex(0)->name(), QStringLiteral("Pictures"));
+    EXPECT_EQ(reopened->model()->layerManager()->layerAtIndex(0)->name(),
+              QStringLiteral("Pictures"));
     EXPECT_EQ(std::static_pointer_cast<KPLPageLayoutManager>(reopened->model()->layoutPageManager())
                   ->countOfPageRepresentations(),
               3);
-    EXPECT_EQ(reopened->model()->documentDomainIdentifier(), VRNDefaultDocumentDomain::identifier());
+    EXPECT_EQ(reopened->model()->documentDomainIdentifier(),
+              VRNDefaultDocumentDomain::identifier());
     EXPECT_FALSE(reopened->isDocumentEdited());
 }
 
@@ -178,7 +182,8 @@ TEST(DocumentPackage, ASecondSaveRenewsTheArchiveAndKeepsWhatItDoesNotKnow)
                                     platform::SaveOperationType::Save, &error))
         << error.localizedDescription().toStdString();
     EXPECT_EQ(fileContents(path + "/Contents/Foreign.txt"), QByteArray("foreign"));
-    EXPECT_EQ(fileContents(path + "/Contents/Resources/Images/photo.jpg"), QByteArray("jpeg bytes"));
+    EXPECT_EQ(fileContents(path + "/Contents/Resources/Images/photo.jpg"),
+              QByteArray("jpeg bytes"));
     EXPECT_EQ(fileContents(path + "/Contents/Resources/extra.bin"), QByteArray("extra"));
     EXPECT_EQ(fileContents(path + "/Contents/PkgInfo"), pkgInfo);
     EXPECT_EQ(fileContents(path + "/Contents/Info.plist"), info);
@@ -230,13 +235,16 @@ TEST(DocumentPackage, DamagedAndHostilePackagesFailWithTheCorruptFileError)
         {"no Contents", [](const QString &p) { QDir(p + "/Contents").removeRecursively(); }},
         {"no Resources",
          [](const QString &p) { QDir(p + "/Contents/Resources").removeRecursively(); }},
-        {"no archive", [](const QString &p) { QFile::remove(p + "/Contents/Resources/content.qdk"); }},
+        {"no archive",
+         [](const QString &p) { QFile::remove(p + "/Contents/Resources/content.qdk"); }},
         {"an archive that is no property list",
          [](const QString &p) {
              testsupport::writeFile(p + "/Contents/Resources/content.qdk", "not a property list");
          }},
         {"an empty archive",
-         [](const QString &p) { testsupport::writeFile(p + "/Contents/Resources/content.qdk", ""); }},
+         [](const QString &p) {
+             testsupport::writeFile(p + "/Contents/Resources/content.qdk", "");
+         }},
         {"a root that is no document",
          [&](const QString &p) {
              QFile::remove(p + "/Contents/Resources/content.qdk");
@@ -250,7 +258,8 @@ TEST(DocumentPackage, DamagedAndHostilePackagesFailWithTheCorruptFileError)
     };
     int index = 0;
     for (const Case &c : cases) {
-        const QString path = testsupport::temporaryFolder() + QStringLiteral("/Bad%1.sorvina").arg(++index);
+        const QString path =
+            testsupport::temporaryFolder() + QStringLiteral("/Bad%1.sorvina").arg(++index);
         QDir().mkpath(path);
         testsupport::runProgram("cp", {"-R", good + "/.", path});
         c.damage(path);
@@ -310,8 +319,9 @@ TEST(DocumentPackage, TemplatesTakeFreeNamesInTheUsersTemplatesFolder)
     const auto document = newDocument();
     ASSERT_NE(document, nullptr);
     const QString own = savedPackage(document, QStringLiteral("Flyer.sorvina"));
-    const QString folder = QDir::cleanPath(
-        VRNDocumentTemplateManager::sharedInstance()->customTemplateDirectoryURL(nullptr).toLocalFile());
+    const QString folder = QDir::cleanPath(VRNDocumentTemplateManager::sharedInstance()
+                                               ->customTemplateDirectoryURL(nullptr)
+                                               .toLocalFile());
     ASSERT_FALSE(folder.isEmpty());
     for (const QString &name : QDir(folder).entryList({"Flyer*", "Poster*"}))
         QDir(folder + "/" + name).removeRecursively();
@@ -329,8 +339,8 @@ TEST(DocumentPackage, TemplatesTakeFreeNamesInTheUsersTemplatesFolder)
     EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(own));
     EXPECT_TRUE(document->documentFileWrapper()->matchesContentsOfPath(own));
     platform::Error error;
-    const auto opened = std::dynamic_pointer_cast<MyDocument>(
-        packageController()->makeDocumentWithContentsOfURL(
+    const auto opened =
+        std::dynamic_pointer_cast<MyDocument>(packageController()->makeDocumentWithContentsOfURL(
             QUrl::fromLocalFile(folder + "/Flyer 2.sorvinatemplate"), SorvinaTemplateType, &error));
     ASSERT_NE(opened, nullptr) << error.localizedDescription().toStdString();
     const auto ownReopened = openPackage(own, &error);

@@ -53,9 +53,14 @@ QIcon VRNDefaultDocumentDomain::docDomainIcon() const
 
 QVariantMap VRNDefaultDocumentDomain::documentDefaults()
 {
-    return platform::UserDefaultsController::sharedUserDefaultsController()
-        ->defaults()
-        ->dictionaryForKey(VRNSVDocumentDefaults);
+    QVariantMap defaults = platform::UserDefaultsController::sharedUserDefaultsController()
+                               ->defaults()
+                               ->dictionaryForKey(VRNSVDocumentDefaults);
+    // The page count is the new-document assistant's choice; defaults that
+    // never went through it start with one page.
+    if (!defaults.contains(KPLDefaultDocPageNumber))
+        defaults.insert(KPLDefaultDocPageNumber, 1);
+    return defaults;
 }
 
 std::shared_ptr<KPLDoc> VRNDefaultDocumentDomain::defaultDocument(platform::Error *error)

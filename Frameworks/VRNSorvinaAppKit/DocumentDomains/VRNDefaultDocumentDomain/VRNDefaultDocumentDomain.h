@@ -59,7 +59,8 @@ public:
     bool allowRemovingPageRangeFromDocument(VRNDocument &document) override;
     bool allowUserToChangePrintMarksOfDocument(VRNDocument &) override { return true; }
 
-    // The user's new-document defaults (a copy).
+    // The user's new-document defaults (a copy); without a page count, one
+    // page.
     static QVariantMap documentDefaults();
     // The number of layout pages of a document's model (0 without one).
     static qint64 layoutPageCount(VRNDocument &document);

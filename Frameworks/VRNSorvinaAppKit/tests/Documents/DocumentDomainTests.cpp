@@ -90,6 +90,18 @@ TEST(DefaultDocumentDomain, MakesUntitledDocumentsFromTheUsersDefaults)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(layoutPages(*second, 100).size(), 5);
     EXPECT_NE(first->displayName(), second->displayName());
+
+    // Defaults that never went through the new-document assistant hold no
+    // page count: such a document starts with one page.
+    const auto defaults = platform::UserDefaults::standardUserDefaults();
+    QVariantMap documentDefaults = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+    documentDefaults.remove(KPLDefaultDocPageNumber);
+    defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
+    platform::Error error;
+    const auto plain = std::dynamic_pointer_cast<VRNDocument>(
+        documentController()->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
+    ASSERT_NE(plain, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_EQ(layoutPages(*plain, 100).size(), 1);
     EXPECT_TRUE(second->displayName().startsWith(QStringLiteral("Untitled")));
 }
 
