@@ -38,13 +38,14 @@ std::shared_ptr<VRNSorvinaDocumentController> documentController()
 // New documents of the built-in domain with a page count in the defaults.
 std::shared_ptr<VRNDocument> untitledDocumentWithPages(quint64 pages)
 {
+    const auto controller = documentController(); // registers the defaults
     const auto defaults = platform::UserDefaults::standardUserDefaults();
     QVariantMap documentDefaults = defaults->dictionaryForKey(VRNSVDocumentDefaults);
     documentDefaults.insert(KPLDefaultDocPageNumber, pages);
     defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
     platform::Error error;
     const auto document = std::dynamic_pointer_cast<VRNDocument>(
-        documentController()->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
+        controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
     EXPECT_NE(document, nullptr) << error.localizedDescription().toStdString();
     return document;
 }
