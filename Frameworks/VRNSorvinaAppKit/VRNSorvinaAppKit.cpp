@@ -20,6 +20,9 @@ const QString SorvinaTextStyleListType = QStringLiteral("org.vrn.sorvina.list.st
 const QString SorvinaTextParagraphStyleListType =
     QStringLiteral("org.vrn.sorvina.list.style.textparagraph");
 
+const QString VRNDocumentMetadataDomainIdentifierKey =
+    QStringLiteral("org.vrn.sorvina.DocDomainIdentifier");
+
 const QString VRNSVDrawPageShadowKey = QStringLiteral("VRNSVDrawPageShadow");
 const QString VRNSVZoomInOutGradationKey = QStringLiteral("VRNSVZoomInOutGradation");
 

@@ -26,6 +26,10 @@ extern const QString SorvinaColorStyleListType;         // "org.vrn.sorvina.list
 extern const QString SorvinaTextStyleListType;          // "org.vrn.sorvina.list.style.text"
 extern const QString SorvinaTextParagraphStyleListType; // "...sorvina.list.style.textparagraph"
 
+// The key of a document package's metadata that names its document domain.
+extern const QString
+    VRNDocumentMetadataDomainIdentifierKey; // "org.vrn.sorvina.DocDomainIdentifier"
+
 // User-defaults keys; both may be reset by the user.
 extern const QString VRNSVDrawPageShadowKey;     // "VRNSVDrawPageShadow"
 extern const QString VRNSVZoomInOutGradationKey; // "VRNSVZoomInOutGradation"

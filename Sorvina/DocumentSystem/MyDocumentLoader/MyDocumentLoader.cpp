@@ -18,8 +18,6 @@
 
 #include <QDateTime>
 
-const QString SorvinaMetadataDocDomainIdentifierKey =
-    QStringLiteral("org.vrn.sorvina.DocDomainIdentifier");
 const QString SorvinaDocumentErrorDomain = QStringLiteral("SorvinaDocumentErrorDomain");
 
 namespace {
@@ -269,7 +267,7 @@ platform::FileWrapperPtr MyDocumentLoader::metadataFileWrapper(platform::Error *
     // The text of the document's text storages comes with the text system;
     // a document without text has none.
     metadata.insert(QStringLiteral("kMDItemTextContent"), QString());
-    metadata.insert(SorvinaMetadataDocDomainIdentifierKey, model->documentDomainIdentifier());
+    metadata.insert(VRNDocumentMetadataDomainIdentifierKey, model->documentDomainIdentifier());
     model->setDocumentMetadataAttributes(metadata);
     platform::Error writeError;
     const QByteArray data =

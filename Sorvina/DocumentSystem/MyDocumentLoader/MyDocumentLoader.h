@@ -12,8 +12,6 @@
 
 class MyDocument;
 
-// The metadata key of the document's domain identifier.
-extern const QString SorvinaMetadataDocDomainIdentifierKey; // "org.vrn.sorvina.DocDomainIdentifier"
 // The application's error domain of documents; code 0: the document's
 // domain is not registered.
 extern const QString SorvinaDocumentErrorDomain; // "SorvinaDocumentErrorDomain"
