@@ -66,18 +66,20 @@ bool comesBefore(const QString &a, const QString &b)
 
 bool VRNTemplateLibrary::reload(platform::Error *error)
 {
-    const QUrl folder = VRNDocumentTemplateManager::sharedInstance()->customTemplateDirectoryURL(error);
+    const QUrl folder =
+        VRNDocumentTemplateManager::sharedInstance()->customTemplateDirectoryURL(error);
     if (folder.isEmpty())
         return false;
     const QString root = QDir::cleanPath(folder.toLocalFile());
     if (!QFileInfo(root).isReadable()) {
-        platform::setError(error, fileError(QStringLiteral("The folder “%1” cannot be read."), root));
+        platform::setError(error,
+                           fileError(QStringLiteral("The folder “%1” cannot be read."), root));
         return false;
     }
     m_folderURL = QUrl::fromLocalFile(root);
     VRNTemplateCategory all{QStringLiteral("All"), AllIdentifier, {}, {}};
-    VRNTemplateCategory uncategorized{QStringLiteral("Uncategorized"), UncategorizedIdentifier,
-                                      m_folderURL, {}};
+    VRNTemplateCategory uncategorized{
+        QStringLiteral("Uncategorized"), UncategorizedIdentifier, m_folderURL, {}};
     QList<VRNTemplateCategory> user;
     // Folders by path, to find an item's category.
     QHash<QString, VRNTemplateCategory *> folders;
@@ -101,9 +103,8 @@ bool VRNTemplateLibrary::reload(platform::Error *error)
             }
         }
     }
-    std::sort(user.begin(), user.end(), [](const auto &a, const auto &b) {
-        return comesBefore(a.title, b.title);
-    });
+    std::sort(user.begin(), user.end(),
+              [](const auto &a, const auto &b) { return comesBefore(a.title, b.title); });
     m_categories = {all, uncategorized};
     m_categories += user;
     for (VRNTemplateCategory &category : m_categories)
@@ -179,7 +180,8 @@ int VRNTemplateLibrary::createCategory(const QString &name, platform::Error *err
         return -1;
     }
     if (!QDir().mkdir(path)) {
-        platform::setError(error, fileError(QStringLiteral("The folder “%1” could not be made."), path));
+        platform::setError(error,
+                           fileError(QStringLiteral("The folder “%1” could not be made."), path));
         return -1;
     }
     m_categories.append({name, {}, QUrl::fromLocalFile(path), {}});
@@ -205,8 +207,8 @@ bool VRNTemplateLibrary::deleteCategories(const QList<int> &indexes, platform::E
             folders.append(QDir::cleanPath(m_categories[index].folderURL.toLocalFile()));
     for (const QString &folder : folders) {
         if (!QFile::moveToTrash(folder)) {
-            platform::setError(error,
-                               fileError(QStringLiteral("“%1” could not be moved to the trash."), folder));
+            platform::setError(
+                error, fileError(QStringLiteral("“%1” could not be moved to the trash."), folder));
             return false;
         }
         m_categories.erase(std::remove_if(m_categories.begin(), m_categories.end(),
@@ -221,7 +223,8 @@ bool VRNTemplateLibrary::deleteCategories(const QList<int> &indexes, platform::E
         auto &all = m_categories[0].templates;
         all.erase(std::remove_if(all.begin(), all.end(),
                                  [&](const QORFileURLEntityPtr &entity) {
-                                     return entity->filePath().startsWith(folder + QLatin1Char('/'));
+                                     return entity->filePath().startsWith(folder +
+                                                                          QLatin1Char('/'));
                                  }),
                   all.end());
     }
@@ -242,9 +245,9 @@ bool VRNTemplateLibrary::renameTemplate(const QORFileURLEntityPtr &entity, const
                                           QStringLiteral("“%1” is not a valid name.").arg(name)));
         } else {
             const QString extension = QFileInfo(oldPath).suffix();
-            platform::setError(error,
-                               fileExistsError(QFileInfo(oldPath).dir().filePath(
-                                   extension.isEmpty() ? name : name + QLatin1Char('.') + extension)));
+            platform::setError(
+                error, fileExistsError(QFileInfo(oldPath).dir().filePath(
+                           extension.isEmpty() ? name : name + QLatin1Char('.') + extension)));
         }
         return false;
     }
@@ -261,7 +264,8 @@ bool VRNTemplateLibrary::renameTemplate(const QORFileURLEntityPtr &entity, const
 void VRNTemplateLibrary::removeTemplateEverywhere(const QString &path)
 {
     for (VRNTemplateCategory &category : m_categories)
-        category.templates.erase(std::remove_if(category.templates.begin(), category.templates.end(),
+        category.templates.erase(std::remove_if(category.templates.begin(),
+                                                category.templates.end(),
                                                 [&](const QORFileURLEntityPtr &entity) {
                                                     return entity->filePath() == path;
                                                 }),
@@ -274,8 +278,8 @@ bool VRNTemplateLibrary::deleteTemplates(const QList<QORFileURLEntityPtr> &entit
     for (const QORFileURLEntityPtr &entity : entities) {
         const QString path = entity->filePath();
         if (!QFile::moveToTrash(path)) {
-            platform::setError(error,
-                               fileError(QStringLiteral("“%1” could not be moved to the trash."), path));
+            platform::setError(
+                error, fileError(QStringLiteral("“%1” could not be moved to the trash."), path));
             return false;
         }
         removeTemplateEverywhere(path);

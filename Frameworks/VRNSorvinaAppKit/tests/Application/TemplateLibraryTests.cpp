@@ -19,8 +19,9 @@ const QString PhotoDomain = QStringLiteral("org.example.PhotoBook");
 
 QString customFolder()
 {
-    return QDir::cleanPath(
-        VRNDocumentTemplateManager::sharedInstance()->customTemplateDirectoryURL(nullptr).toLocalFile());
+    return QDir::cleanPath(VRNDocumentTemplateManager::sharedInstance()
+                               ->customTemplateDirectoryURL(nullptr)
+                               .toLocalFile());
 }
 
 // A template package naming its domain in its metadata (none: no metadata).
