@@ -135,7 +135,6 @@ class AppDelegate : public VRNSorvinaAppDelegate,
     // presented and the next step ran).
     QStringList failedLaunchSteps() const { return m_failedLaunchSteps; }
 
-private:
     // Selects the document domain: the partner plug-in's preferred one, else
     // the one stored from the last run when it is registered, else the
     // server's default domain.
