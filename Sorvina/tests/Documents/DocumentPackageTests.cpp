@@ -19,12 +19,18 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -365,4 +371,68 @@ TEST(DocumentPackage, TemplatesTakeFreeNamesInTheUsersTemplatesFolder)
                                                    QStringLiteral("A.sorvinatemplate"), &error)
                     .isEmpty());
     EXPECT_FALSE(error.isNull());
+}
+
+// The child of the next test: saves one document over and over, each time
+// under a new first-layer name, until it is killed.
+TEST(DocumentPackage, SavesUntilKilledWhenAskedByTheKillTest)
+{
+    const QString path = qEnvironmentVariable("SORVINA_SAVE_LOOP_PACKAGE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the kill test";
+    const auto document = newDocument(400);
+    ASSERT_NE(document, nullptr);
+    const auto layer = document->model()->layerManager()->layerAtIndex(0);
+    for (int round = 1;; ++round) {
+        layer->setName(QStringLiteral("v%1").arg(round));
+        platform::Error error;
+        ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                        platform::SaveOperationType::SaveAs, &error))
+            << error.localizedDescription().toStdString();
+        std::printf("SAVED %d\n", round);
+        std::fflush(stdout);
+    }
+}
+
+// A process killed at any moment of a save leaves a package that opens as
+// the document before or after that save, never a mix.
+TEST(DocumentPackage, AKilledSaveLeavesTheOldOrTheNewDocument)
+{
+    const QString path = testsupport::temporaryFolder() + QStringLiteral("/Killed.sorvina");
+    std::mt19937 random(20261213);
+    int lastSeen = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("SORVINA_SAVE_LOOP_PACKAGE", path);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=DocumentPackage.SavesUntilKilledWhenAskedByTheKillTest"});
+        ASSERT_TRUE(child.waitForStarted());
+        // Let it finish a first save, then kill it somewhere in a later one.
+        QByteArray output;
+        while (!output.contains("SAVED") && child.state() == QProcess::Running) {
+            child.waitForReadyRead(100);
+            output += child.readAllStandardOutput();
+        }
+        QThread::msleep(std::uniform_int_distribution<int>(0, 400)(random));
+        child.kill();
+        child.waitForFinished();
+        output += child.readAllStandardOutput();
+        ASSERT_TRUE(output.contains("SAVED"))
+            << output.toStdString() << child.readAllStandardError().toStdString();
+        const int lastSaved = QString::fromUtf8(output.mid(output.lastIndexOf("SAVED ") + 6))
+                                  .section(QLatin1Char('\n'), 0, 0)
+                                  .toInt();
+        platform::Error error;
+        const auto opened = openPackage(path, &error);
+        ASSERT_NE(opened, nullptr)
+            << "after kill " << kill << ": " << error.localizedDescription().toStdString();
+        const int round = opened->model()->layerManager()->layerAtIndex(0)->name().mid(1).toInt();
+        // The last save reported, or the one after it that was under way.
+        EXPECT_TRUE(round == lastSaved || round == lastSaved + 1)
+            << "after kill " << kill << ": round " << round << ", last saved " << lastSaved;
+        lastSeen = round;
+    }
+    EXPECT_GT(lastSeen, 0);
 }

@@ -20,7 +20,10 @@ class SelectionTestDomain : public VRNDefaultDocumentDomain
 {
     PLATFORM_OBJECT(SelectionTestDomain, VRNDefaultDocumentDomain)
 public:
-    QString docDomainIdentifier() const override { return QStringLiteral("org.vrn.SelectionTests"); }
+    QString docDomainIdentifier() const override
+    {
+        return QStringLiteral("org.vrn.SelectionTests");
+    }
 };
 
 } // namespace
@@ -43,7 +46,8 @@ TEST(DocumentDomainSelection, LaunchSelectsTheStoredDomainAndEverySelectionIsKep
     delegate->selectDocumentDomain();
     EXPECT_EQ(server.selectedDomain(), other);
     // A domain whose plug-in is gone: the default domain.
-    defaults->setString(QStringLiteral("org.vrn.MissingPlugIn"), SorvinaSelectedDocDomainIdentifierKey);
+    defaults->setString(QStringLiteral("org.vrn.MissingPlugIn"),
+                        SorvinaSelectedDocDomainIdentifierKey);
     delegate->selectDocumentDomain();
     EXPECT_EQ(server.selectedDomainIdentifier(), VRNDefaultDocumentDomain::identifier());
 
