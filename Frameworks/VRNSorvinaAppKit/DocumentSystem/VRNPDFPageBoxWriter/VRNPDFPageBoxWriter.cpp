@@ -38,8 +38,8 @@ VRNPDFPageBoxes VRNPDFPageBoxes::forMediaBox(double x0, double y0, double x1, do
     const VRNSheetEdges b = marks ? marks->bleedArea : VRNSheetEdges();
     VRNPDFPageBoxes boxes;
     boxes.trimBox = corners(x0 + m.left, y0 + m.bottom, x1 - m.right, y1 - m.top);
-    boxes.bleedBox = corners(x0 + m.left - b.left, y0 + m.bottom - b.bottom,
-                             x1 - m.right + b.right, y1 - m.top + b.top);
+    boxes.bleedBox = corners(x0 + m.left - b.left, y0 + m.bottom - b.bottom, x1 - m.right + b.right,
+                             y1 - m.top + b.top);
     boxes.cropBox = corners(x0, y0, x1, y1);
     boxes.artBox = boxes.trimBox;
     return boxes;
@@ -64,8 +64,9 @@ void VRNPDFPageBoxWriter::fail(const QString &reason)
     m_failure = platform::Error::withDescription(VRNSorvinaAppKitErrorDomain, 2, reason);
 }
 
-VRNPDFObject::ObjectPtr VRNPDFPageBoxWriter::creationListenerRenderedObject(
-    VRNPDFCreationListener &, const ObjectPtr &object)
+VRNPDFObject::ObjectPtr
+VRNPDFPageBoxWriter::creationListenerRenderedObject(VRNPDFCreationListener &,
+                                                    const ObjectPtr &object)
 {
     if (!object || object->type() != VRNObjectTypeIndirectObject)
         return nullptr;
@@ -90,9 +91,9 @@ void VRNPDFPageBoxWriter::creationListenerWillBeginPageWithMediaBox(VRNPDFCreati
     const std::optional<VRNSheetPrintMarks> marks = m_sheets ? m_sheets(index) : std::nullopt;
     if (!marks || !mediaBox)
         return;
-    mediaBox->size = platform::Size(marks->bounds.width + marks->markArea.left + marks->markArea.right,
-                                    marks->bounds.height + marks->markArea.top +
-                                        marks->markArea.bottom);
+    mediaBox->size =
+        platform::Size(marks->bounds.width + marks->markArea.left + marks->markArea.right,
+                       marks->bounds.height + marks->markArea.top + marks->markArea.bottom);
 }
 
 std::vector<VRNPDFObject::ObjectPtr> VRNPDFPageBoxWriter::resolvePageTree()
@@ -144,8 +145,8 @@ std::vector<VRNPDFObject::ObjectPtr> VRNPDFPageBoxWriter::resolvePageTree()
     return resolved.value(roots.first());
 }
 
-void VRNPDFPageBoxWriter::creationListenerWillRenderReplacements(VRNPDFCreationListener &,
-                                                                 std::vector<ObjectPtr> &replacements)
+void VRNPDFPageBoxWriter::creationListenerWillRenderReplacements(
+    VRNPDFCreationListener &, std::vector<ObjectPtr> &replacements)
 {
     std::lock_guard guard(m_lock);
     if (m_pages.isEmpty())
@@ -173,8 +174,9 @@ void VRNPDFPageBoxWriter::creationListenerWillRenderReplacements(VRNPDFCreationL
             fail(QStringLiteral("VRNDocument.Print: Cannot analyse media box."));
             return;
         }
-        const VRNPDFPageBoxes boxes = VRNPDFPageBoxes::forMediaBox(
-            numbers[0], numbers[1], numbers[2], numbers[3], m_sheets ? m_sheets(index) : std::nullopt);
+        const VRNPDFPageBoxes boxes =
+            VRNPDFPageBoxes::forMediaBox(numbers[0], numbers[1], numbers[2], numbers[3],
+                                         m_sheets ? m_sheets(index) : std::nullopt);
         ObjectPtr copy = page->deepCopy();
         const ObjectPtr dictionary = copy->firstDictionaryObject();
         dictionary->setObject(boxArray(boxes.bleedBox),

@@ -18,12 +18,12 @@ namespace {
 QMap<QString, QString> boxesOnPage(const QString &path, int page)
 {
     QString out;
-    testsupport::runProgram("pdfinfo", {"-box", "-f", QString::number(page), "-l",
-                                        QString::number(page), path},
-                            &out);
+    testsupport::runProgram(
+        "pdfinfo", {"-box", "-f", QString::number(page), "-l", QString::number(page), path}, &out);
     QMap<QString, QString> boxes;
     const QRegularExpression line(
-        QStringLiteral("Page\\s+%1\\s+(\\w+Box):\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)")
+        QStringLiteral(
+            "Page\\s+%1\\s+(\\w+Box):\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)")
             .arg(page));
     for (auto it = line.globalMatch(out); it.hasNext();) {
         const auto match = it.next();
@@ -46,7 +46,8 @@ std::optional<VRNSheetPrintMarks> firstSheetMarked(qsizetype index)
 
 // Runs a finished PDF through a listener of its own with the writer as
 // delegate; answers what the listener wrote.
-QByteArray throughListener(const QByteArray &pdf, const std::shared_ptr<VRNPDFPageBoxWriter> &writer)
+QByteArray throughListener(const QByteArray &pdf,
+                           const std::shared_ptr<VRNPDFPageBoxWriter> &writer)
 {
     QByteArray out;
     auto listener = platform::create<VRNPDFCreationListener>();
