@@ -8,10 +8,45 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 const QString programPath = QStringLiteral(SORVINA_TREE_DIR "/bin/Sorvina");
+
+struct ScriptRun
+{
+    int code = -1;
+    QString out;        // what the script printed
+    std::string report; // its output, errors and the program's error output
+};
+
+// Runs a bash script that drives the program on an X server: $0 is the
+// program, $1 the file its error output goes to, then the given arguments.
+// Run by CTest, this test program has an X server of its own; run by hand
+// without one, the script gets one of its own. Nothing when neither can be.
+std::optional<ScriptRun> runOnXServer(const QString &script, const QStringList &extra,
+                                      int timeoutMs)
+{
+    const QString log = testsupport::temporaryFolder() + "/stderr.txt";
+    QStringList arguments = QStringList{"-c", script, programPath, log} + extra;
+    QString shell = "bash";
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
+        if (!testsupport::haveProgram("xvfb-run"))
+            return std::nullopt;
+        arguments.prepend("bash");
+        arguments = QStringList{"-a", "-s", "-screen 0 1280x1024x24"} + arguments;
+        shell = "xvfb-run";
+    }
+    ScriptRun run;
+    QString err;
+    run.code = testsupport::runProgram(shell, arguments, &run.out, &err, timeoutMs);
+    QFile stderrLog(log);
+    const QString programLog =
+        stderrLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(stderrLog.readAll()) : QString();
+    run.report = (run.out + err + "\nprogram:\n" + programLog).toStdString();
+    return run;
+}
 
 } // namespace
 
@@ -115,26 +150,13 @@ TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
         wait $pid
         echo "EXIT $?"
     )SH");
-    const QString log = testsupport::temporaryFolder() + "/stderr.txt";
-    QStringList arguments{"-c", script, programPath, log};
-    QString shell = "bash";
-    // Run by CTest, this program has an X server of its own; run by hand
-    // without one, the script gets one of its own.
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
-        if (!testsupport::haveProgram("xvfb-run"))
-            GTEST_SKIP() << "needs an X server or xvfb-run";
-        arguments.prepend("bash");
-        arguments = QStringList{"-a", "-s", "-screen 0 1280x1024x24"} + arguments;
-        shell = "xvfb-run";
-    }
-    QString out, err;
-    const int code = testsupport::runProgram(shell, arguments, &out, &err, 180000);
-    QFile stderrLog(log);
-    const QString programLog =
-        stderrLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(stderrLog.readAll()) : QString();
-    const std::string report = (out + err + "\nprogram:\n" + programLog).toStdString();
+    const auto run = runOnXServer(script, {}, 180000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    const QString &out = run->out;
+    const std::string &report = run->report;
     std::printf("%s", qPrintable(out));
-    EXPECT_EQ(code, 0) << report;
+    EXPECT_EQ(run->code, 0) << report;
     EXPECT_TRUE(out.contains("WINDOW Sorvina")) << report;
     EXPECT_TRUE(out.contains("MENU OPEN")) << report;
     EXPECT_TRUE(out.contains("ABOUT SHOWN")) << report;
@@ -222,23 +244,12 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         trap - EXIT
         echo "DONE"
     )SH");
-    const QString log = folder + "/stderr.txt";
-    QStringList arguments{"-c", script, programPath, log, document, screenshot};
-    QString shell = "bash";
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
-        if (!testsupport::haveProgram("xvfb-run"))
-            GTEST_SKIP() << "needs an X server or xvfb-run";
-        arguments.prepend("bash");
-        arguments = QStringList{"-a", "-s", "-screen 0 1280x1024x24"} + arguments;
-        shell = "xvfb-run";
-    }
-    QString out, err;
-    const int code = testsupport::runProgram(shell, arguments, &out, &err, 240000);
-    QFile stderrLog(log);
-    const QString programLog =
-        stderrLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(stderrLog.readAll()) : QString();
-    const std::string report = (out + err + "\nprogram:\n" + programLog).toStdString();
-    EXPECT_EQ(code, 0) << report;
+    const auto run = runOnXServer(script, {document, screenshot}, 240000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    const QString &out = run->out;
+    const std::string &report = run->report;
+    EXPECT_EQ(run->code, 0) << report;
     for (const char *step : {"UNTITLED SHOWN", "SAVED", "QUIT", "RESTORED", "REOPENED", "DONE"})
         EXPECT_TRUE(out.contains(step)) << step << "\n" << report;
     // The package holds the document the program made, in the current layout.

@@ -46,6 +46,19 @@ platform::Error fileError(const QString &description, const QString &path)
                             {platform::FilePathErrorKey, path}});
 }
 
+// A name that stays a name in its folder: not empty, no separator, not "."
+// or ".."; false with the error otherwise.
+bool checkPlainName(const QString &name, platform::Error *error)
+{
+    if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+        name != QLatin1String(".."))
+        return true;
+    platform::setError(error, platform::Error::withDescription(
+                                  platform::POSIXErrorDomain, EINVAL,
+                                  QStringLiteral("“%1” is not a valid name.").arg(name)));
+    return false;
+}
+
 QORFileURLEntityPtr entityForPath(const QString &path)
 {
     return platform::create<QORFileURLEntity>(QUrl::fromLocalFile(path));
@@ -168,13 +181,8 @@ VRNTemplateLibrary::templatesOfCategory(int index, const QString &domainIdentifi
 int VRNTemplateLibrary::createCategory(const QString &name, platform::Error *error)
 {
     const QString path = QDir(m_folderURL.toLocalFile()).filePath(name);
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
-        name == QLatin1String("..")) {
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::POSIXErrorDomain, EINVAL,
-                                      QStringLiteral("“%1” is not a valid name.").arg(name)));
+    if (!checkPlainName(name, error))
         return -1;
-    }
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         platform::setError(error, fileExistsError(path));
         return -1;
@@ -237,18 +245,13 @@ bool VRNTemplateLibrary::renameTemplate(const QORFileURLEntityPtr &entity, const
     if (!entity)
         return false;
     const QString oldPath = entity->filePath();
+    if (!checkPlainName(name, error))
+        return false;
     if (!entity->canRenameWithName(name)) {
-        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
-            name == QLatin1String("..")) {
-            platform::setError(error, platform::Error::withDescription(
-                                          platform::POSIXErrorDomain, EINVAL,
-                                          QStringLiteral("“%1” is not a valid name.").arg(name)));
-        } else {
-            const QString extension = QFileInfo(oldPath).suffix();
-            platform::setError(
-                error, fileExistsError(QFileInfo(oldPath).dir().filePath(
-                           extension.isEmpty() ? name : name + QLatin1Char('.') + extension)));
-        }
+        const QString extension = QFileInfo(oldPath).suffix();
+        platform::setError(error,
+                           fileExistsError(QFileInfo(oldPath).dir().filePath(
+                               extension.isEmpty() ? name : name + QLatin1Char('.') + extension)));
         return false;
     }
     if (!entity->renameWithName(name, error))
