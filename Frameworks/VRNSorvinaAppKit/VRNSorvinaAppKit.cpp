@@ -23,6 +23,9 @@ const QString SorvinaTextParagraphStyleListType =
 const QString VRNDocumentMetadataDomainIdentifierKey =
     QStringLiteral("org.vrn.sorvina.DocDomainIdentifier");
 
+const QString VRNShortcutKeyCodeKey = QStringLiteral("keyCode");
+const QString VRNShortcutModifierFlagsKey = QStringLiteral("modifierFlags");
+
 const QString VRNSVDrawPageShadowKey = QStringLiteral("VRNSVDrawPageShadow");
 const QString VRNSVZoomInOutGradationKey = QStringLiteral("VRNSVZoomInOutGradation");
 

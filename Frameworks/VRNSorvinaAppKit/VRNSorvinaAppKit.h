@@ -30,6 +30,11 @@ extern const QString SorvinaTextParagraphStyleListType; // "...sorvina.list.styl
 extern const QString
     VRNDocumentMetadataDomainIdentifierKey; // "org.vrn.sorvina.DocDomainIdentifier"
 
+// The entries of a keyboard shortcut (a style's shortcut descriptor): the
+// key code (an unsigned 16-bit number) and the modifier flags.
+extern const QString VRNShortcutKeyCodeKey;       // "keyCode"
+extern const QString VRNShortcutModifierFlagsKey; // "modifierFlags"
+
 // User-defaults keys; both may be reset by the user.
 extern const QString VRNSVDrawPageShadowKey;     // "VRNSVDrawPageShadow"
 extern const QString VRNSVZoomInOutGradationKey; // "VRNSVZoomInOutGradation"

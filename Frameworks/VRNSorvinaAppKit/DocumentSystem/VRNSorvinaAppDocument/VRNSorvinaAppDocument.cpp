@@ -2,7 +2,12 @@
 
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 
+#include "VRNSorvinaAppKit.h"
+
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
+#include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+#include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 
 #include "Interface/Responder.h"
@@ -76,4 +81,46 @@ bool VRNSorvinaAppDocument::validateUserInterfaceItem(const platform::UserInterf
     if (action == QLatin1String("runPageLayout:"))
         return documentDomainUI() != nullptr;
     return VRNDocument::validateUserInterfaceItem(item);
+}
+
+std::optional<QString> VRNSorvinaAppDocument::styleNameWithShortcut(quint16 keyCode,
+                                                                    quint64 modifierFlags) const
+{
+    const auto model = this->model();
+    const auto registry = model ? model->styleManagerRegistry() : nullptr;
+    if (!registry)
+        return std::nullopt;
+    for (const KPLGenericStyleManagerPtr &manager : registry->registeredStyleManagers())
+        for (const KPLGenericStylePtr &style : manager->styles()) {
+            const QVariantMap shortcut = style->shortcutDescriptor();
+            if (shortcut.isEmpty())
+                continue;
+            bool haveKey = false;
+            bool haveFlags = false;
+            const auto key = shortcut.value(VRNShortcutKeyCodeKey).toULongLong(&haveKey);
+            const auto flags = shortcut.value(VRNShortcutModifierFlagsKey).toULongLong(&haveFlags);
+            if (haveKey && haveFlags && key == keyCode && flags == modifierFlags)
+                return style->name();
+        }
+    return std::nullopt;
+}
+
+bool VRNSorvinaAppDocument::isKeyCodeTaken(quint16 keyCode, quint64 modifierFlags) const
+{
+    return styleNameWithShortcut(keyCode, modifierFlags).has_value();
+}
+
+bool VRNSorvinaAppDocument::canRecordShortcut(const QVariantMap &shortcut,
+                                              platform::Error *error) const
+{
+    const quint16 keyCode = quint16(shortcut.value(VRNShortcutKeyCodeKey).toUInt());
+    const quint64 flags = shortcut.value(VRNShortcutModifierFlagsKey).toULongLong();
+    const std::optional<QString> style = styleNameWithShortcut(keyCode, flags);
+    if (!style)
+        return true;
+    platform::setError(error,
+                       platform::Error::withDescription(
+                           VRNSorvinaAppKitErrorDomain, 3,
+                           QStringLiteral("The shortcut is used by the style “%1”.").arg(*style)));
+    return false;
 }

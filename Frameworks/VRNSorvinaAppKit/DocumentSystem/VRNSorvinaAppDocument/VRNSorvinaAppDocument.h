@@ -2,6 +2,8 @@
 
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
+#include <optional>
+
 class VRNDocumentDomainUIProtocol;
 
 // The application framework's document class, between the core document
@@ -36,4 +38,14 @@ class VRNSorvinaAppDocument : public VRNDocument
     bool saveDocumentAsPDFTo(platform::Object *sender);
 
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
+
+    // Keyboard shortcuts of styles. A key code with modifier flags is taken
+    // when a style of any of the document's style managers has it. A
+    // shortcut (VRNShortcutKeyCodeKey, VRNShortcutModifierFlagsKey) that is
+    // taken cannot be recorded: false with an error naming the style.
+    bool isKeyCodeTaken(quint16 keyCode, quint64 modifierFlags) const;
+    bool canRecordShortcut(const QVariantMap &shortcut, platform::Error *error) const;
+
+private:
+    std::optional<QString> styleNameWithShortcut(quint16 keyCode, quint64 modifierFlags) const;
 };

@@ -4,7 +4,9 @@
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "VRNSorvinaCore.h"
 
@@ -174,4 +176,38 @@ TEST(SorvinaAppDocument, PrintsOnlyThroughADomainWithAnInterface)
     platform::MenuItem print(QStringLiteral("Print…"), QStringLiteral("printDocument:"));
     EXPECT_FALSE(document->validateUserInterfaceItem(print));
     EXPECT_FALSE(document->printDocument(nullptr));
+}
+
+TEST(SorvinaAppDocument, AShortcutOfAStyleIsTakenForTheWholeDocument)
+{
+    const auto document =
+        std::dynamic_pointer_cast<VRNSorvinaAppDocument>(untitledDocumentWithPages(1));
+    ASSERT_NE(document, nullptr);
+    // With no shortcut anywhere every combination is free.
+    EXPECT_FALSE(document->isKeyCodeTaken(12, 0x100000));
+    const auto manager = document->model()->styleManagerForUsedClass(QStringLiteral("KPLColor"));
+    ASSERT_NE(manager, nullptr);
+    ASSERT_FALSE(manager->styles().isEmpty());
+    const auto style = manager->styles().first();
+    style->setShortcutDescriptor(
+        {{VRNShortcutKeyCodeKey, 12}, {VRNShortcutModifierFlagsKey, 0x100000}});
+    const struct
+    {
+        quint16 keyCode;
+        quint64 flags;
+        bool taken;
+    } cases[] = {
+        {12, 0x100000, true}, {12, 0x120000, false}, {13, 0x100000, false}, {12, 0, false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(document->isKeyCodeTaken(c.keyCode, c.flags), c.taken)
+            << c.keyCode << " " << c.flags;
+        platform::Error error;
+        EXPECT_EQ(document->canRecordShortcut(
+                      {{VRNShortcutKeyCodeKey, c.keyCode}, {VRNShortcutModifierFlagsKey, c.flags}},
+                      &error),
+                  !c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(error.localizedDescription().contains(style->name()));
+        }
+    }
 }
