@@ -436,3 +436,61 @@ TEST(DocumentPackage, AKilledSaveLeavesTheOldOrTheNewDocument)
     }
     EXPECT_GT(lastSeen, 0);
 }
+
+// Opening shows its progress: the last page text carries the number of pages
+// read, and the progress ends with the open, whatever its outcome.
+TEST(DocumentPackage, OpeningReportsThePagesReadAndEndsItsProgressInEveryOutcome)
+{
+    const auto made = newDocument(40);
+    ASSERT_NE(made, nullptr);
+    qint64 pages = 0;
+    for (const auto &sequence :
+         {made->model()->layoutPageManager(), made->model()->masterPageManager()})
+        pages +=
+            std::static_pointer_cast<KPLPageLayoutManager>(sequence)->countOfPageRepresentations();
+    const QString path = savedPackage(made, QStringLiteral("Forty.sorvina"));
+    const QString broken = testsupport::temporaryFolder() + QStringLiteral("/Broken.sorvina");
+    QDir().mkpath(broken + "/Contents");
+
+    const auto controller = packageController();
+    for (const QString &file : {path, path, broken}) {
+        QORProgressPtr progress;
+        bool finished = false;
+        platform::DocumentPtr opened;
+        bool wasOpen = false;
+        controller->openDocumentWithContentsOfURL(
+            QUrl::fromLocalFile(file), false,
+            [&](const platform::DocumentPtr &document, bool alreadyOpen, const platform::Error &) {
+                // The progress has ended before the caller hears of the outcome.
+                EXPECT_EQ(VRNSorvinaDocumentController::currentProgress(), nullptr);
+                opened = document;
+                wasOpen = alreadyOpen;
+                finished = true;
+            });
+        // The progress is made when the open begins, on the main thread.
+        progress = VRNSorvinaDocumentController::currentProgress();
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] {
+                if (!progress)
+                    progress = VRNSorvinaDocumentController::currentProgress();
+                return finished;
+            },
+            20000));
+        EXPECT_EQ(VRNSorvinaDocumentController::currentProgress(), nullptr);
+        if (file == broken) {
+            EXPECT_EQ(opened, nullptr);
+        } else if (!wasOpen) {
+            ASSERT_NE(opened, nullptr);
+            EXPECT_EQ(opened->fileURL(), QUrl::fromLocalFile(path));
+            ASSERT_NE(progress, nullptr);
+            EXPECT_TRUE(progress->isIndeterminate());
+            EXPECT_FALSE(progress->isCancellable());
+            // The last text names every page read.
+            EXPECT_EQ(progress->localizedDescription(),
+                      QStringLiteral("Reading page %1…").arg(pages));
+        } else {
+            EXPECT_NE(opened, nullptr); // the second time: the open document
+        }
+    }
+    controller->removeDocument(controller->documentForURL(QUrl::fromLocalFile(path)));
+}
