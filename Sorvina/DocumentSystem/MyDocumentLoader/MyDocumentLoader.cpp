@@ -33,9 +33,18 @@ QString loaderText(const QString &key)
     return text == key ? QString() : text;
 }
 
-void showText(const QString &key, bool wait)
+// Shows the text in the progress on the main thread (waiting for it when
+// asked); nothing once the progress has ended.
+void showText(const std::weak_ptr<QORProgress> &progress, const QString &text, bool wait)
 {
-    VRNSorvinaDocumentController::showProgressDescription(loaderText(key), wait);
+    if (progress.expired())
+        return;
+    platform::performOnMainThread(
+        [progress, text] {
+            if (const QORProgressPtr shown = progress.lock())
+                shown->setLocalizedDescription(text);
+        },
+        wait);
 }
 
 platform::Error corruptFileError(const QString &reason)
@@ -102,7 +111,11 @@ bool MyDocumentLoader::readFromFileWrapper(const platform::FileWrapperPtr &packa
                        QStringLiteral("Sorvina cannot read files of the type %1.").arg(type)));
         return false;
     }
-    showText(QStringLiteral("PreparingInfoText"), true);
+    // The texts of this read go to the progress of the open under way, and
+    // to no later one.
+    platform::performOnMainThread(
+        [this] { m_progress = VRNSorvinaDocumentController::currentProgress(); }, true);
+    showText(m_progress, loaderText(QStringLiteral("PreparingInfoText")), true);
     const platform::FileWrapperPtr resources =
         VRNDocument::fileWrapperForPackageDirectory(VRNDocumentResourceDirectory, package);
     if (!resources || !resources->isDirectory()) {
@@ -127,7 +140,7 @@ bool MyDocumentLoader::readFromFileWrapper(const platform::FileWrapperPtr &packa
 bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, const QString &type,
                                      platform::Error *error)
 {
-    showText(QStringLiteral("LoadDocumentStuctureInfoText"), false);
+    showText(m_progress, loaderText(QStringLiteral("LoadDocumentStuctureInfoText")), false);
     platform::Error readError;
     const QByteArray data = archive->regularFileContents(&readError);
     if (data.isEmpty()) {
@@ -190,14 +203,14 @@ platform::ObjectPtr MyDocumentLoader::didDecodeObject(platform::KeyedUnarchiver 
                                                       const platform::ObjectPtr &object)
 {
     if (std::dynamic_pointer_cast<KPLPageRepresentation>(object)) {
-        ++m_pageCounter;
-        // The text shows the count when the main thread gets to it.
+        const quint64 count = ++m_pageCounter;
         const QString format = loaderText(QStringLiteral("LoadPageInfoText"));
-        if (!format.isEmpty()) {
-            const quint64 count = m_pageCounter;
-            platform::OperationQueue::mainQueue().addOperation([format, count] {
-                VRNSorvinaDocumentController::showProgressDescription(
-                    QString(format).replace(QStringLiteral("%lu"), QString::number(count)), false);
+        if (!format.isEmpty() && !m_progress.expired()) {
+            const std::weak_ptr<QORProgress> progress = m_progress;
+            platform::OperationQueue::mainQueue().addOperation([progress, format, count] {
+                showText(progress,
+                         QString(format).replace(QStringLiteral("%lu"), QString::number(count)),
+                         false);
             });
         }
     }
@@ -260,7 +273,7 @@ platform::FileWrapperPtr MyDocumentLoader::fileWrapperOfType(const QString &type
 
 platform::FileWrapperPtr MyDocumentLoader::metadataFileWrapper(platform::Error *error)
 {
-    showText(QStringLiteral("SaveMetadataInfoText"), false);
+    showText(m_progress, loaderText(QStringLiteral("SaveMetadataInfoText")), false);
     const std::shared_ptr<KPLDoc> model = m_document->model();
     QVariantMap metadata = model->documentMetadataAttributes();
     metadata.insert(KPLMetadataModificationDateKey, QDateTime::currentDateTime());
@@ -283,7 +296,7 @@ platform::FileWrapperPtr MyDocumentLoader::metadataFileWrapper(platform::Error *
 
 QByteArray MyDocumentLoader::structureData(platform::Error *error)
 {
-    showText(QStringLiteral("SaveDocumentStructureInfoText"), false);
+    showText(m_progress, loaderText(QStringLiteral("SaveDocumentStructureInfoText")), false);
     const std::shared_ptr<KPLDoc> model = m_document->model();
     QByteArray data;
     if (model) {

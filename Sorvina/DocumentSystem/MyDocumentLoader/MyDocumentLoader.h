@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppKit/QORProcessingWindow/QORProgress.h"
 #include "Foundation/FileWrapper.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Error.h"
@@ -70,5 +71,7 @@ private:
     QByteArray structureData(platform::Error *error);
 
     std::shared_ptr<MyDocument> m_document;
+    // The progress of the open this read belongs to (none for a write).
+    std::weak_ptr<QORProgress> m_progress;
     std::atomic<quint64> m_pageCounter{0};
 };

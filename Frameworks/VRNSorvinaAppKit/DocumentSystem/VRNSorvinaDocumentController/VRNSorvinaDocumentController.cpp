@@ -129,16 +129,6 @@ QORProgressPtr VRNSorvinaDocumentController::currentProgress()
     return platform::isMainThread() ? openingProgress() : nullptr;
 }
 
-void VRNSorvinaDocumentController::showProgressDescription(const QString &text, bool wait)
-{
-    platform::performOnMainThread(
-        [text] {
-            if (const QORProgressPtr progress = openingProgress())
-                progress->setLocalizedDescription(text);
-        },
-        wait);
-}
-
 QStringList VRNSorvinaDocumentController::defaultToolbarItemIdentifiersForDocument(
     VRNDocument &document, const platform::ObjectPtr &toolbar)
 {

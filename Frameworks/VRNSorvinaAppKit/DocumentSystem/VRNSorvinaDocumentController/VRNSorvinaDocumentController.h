@@ -53,9 +53,6 @@ class VRNSorvinaDocumentController : public platform::DocumentController
     // The progress of the document being opened (main thread), or null:
     // readers set its description to say what they do.
     static QORProgressPtr currentProgress();
-    // Sets the current progress's description from any thread (on the main
-    // thread; waits for it when wait is true). Nothing without a progress.
-    static void showProgressDescription(const QString &text, bool wait);
 
     // The document's domain's own default toolbar items, or none.
     QStringList defaultToolbarItemIdentifiersForDocument(VRNDocument &document,
