@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <mutex>
 
 const QString SorvinaDocumentType = QStringLiteral("org.vrn.sorvina.document");
@@ -198,6 +200,13 @@ std::shared_ptr<VRNOEMPlugIn> OEMPlugIn()
         return nullptr;
     return std::dynamic_pointer_cast<VRNOEMPlugIn>(
         VRNPlugInList::sharedPlugInList()->plugInWithBundleIdentifier(identifier));
+}
+
+platform::Error fileSystemError(const QString &description, const QString &path)
+{
+    return platform::Error(platform::POSIXErrorDomain, errno ? errno : EIO,
+                           {{platform::LocalizedDescriptionKey, description.arg(path)},
+                            {platform::FilePathErrorKey, path}});
 }
 
 void validateToggleItem(platform::MenuItem &item, bool flag, const QString &setTitle,

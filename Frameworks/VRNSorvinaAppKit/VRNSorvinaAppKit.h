@@ -6,6 +6,7 @@
 // the partner configuration of the program's bundle.
 
 #include "Foundation/Bundle.h"
+#include "Runtime/Error.h"
 #include "Runtime/Object.h"
 
 #include <QSet>
@@ -115,6 +116,11 @@ QVariantMap OEMConfiguration();
 // The loaded partner plug-in the configuration names, when it answers the
 // partner hooks; null otherwise.
 std::shared_ptr<VRNOEMPlugIn> OEMPlugIn();
+
+// The error of a failed file-system call: errno (EIO when it is not set) in
+// the POSIX domain, the description with the path for its placeholder, and
+// the path.
+platform::Error fileSystemError(const QString &description, const QString &path);
 
 // Titles a show/hide menu item after a flag. The tag remembers the title
 // shown (42 the set title, 43 the clear one), so the title is set only when

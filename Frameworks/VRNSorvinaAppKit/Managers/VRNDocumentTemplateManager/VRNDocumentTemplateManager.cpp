@@ -26,13 +26,6 @@ namespace {
 const QString ApplicationFolderName = QStringLiteral("Sorvina");
 const QString LocalizedExtension = QStringLiteral("localized");
 
-platform::Error fileError(const QString &description, const QString &path)
-{
-    return platform::Error(platform::POSIXErrorDomain, errno ? errno : EIO,
-                           {{platform::LocalizedDescriptionKey, description.arg(path)},
-                            {platform::FilePathErrorKey, path}});
-}
-
 QString localPath(const QUrl &url)
 {
     return QDir::cleanPath(url.toLocalFile());
@@ -122,7 +115,8 @@ void migrateTemplates(const QString &legacyFolder, const QString &destination,
         return;
     if (!QDir().mkpath(destination)) {
         if (error)
-            *error = fileError(QStringLiteral("The folder %1 could not be made."), destination);
+            *error = VRNSorvinaAppKit::fileSystemError(
+                QStringLiteral("The folder %1 could not be made."), destination);
         return;
     }
     copyPackagesInto(packages, destination);
@@ -165,13 +159,15 @@ QUrl VRNDocumentTemplateManager::createLocalizedDirectory(const QUrl &url,
     const QString folder = localPath(url) + QLatin1Char('.') + LocalizedExtension;
     if (!QDir().mkpath(folder)) {
         if (error)
-            *error = fileError(QStringLiteral("The folder %1 could not be made."), folder);
+            *error = VRNSorvinaAppKit::fileSystemError(
+                QStringLiteral("The folder %1 could not be made."), folder);
         return {};
     }
     const QString hidden = folder + QStringLiteral("/.localized");
     if (!QDir().mkpath(hidden)) {
         if (error)
-            *error = fileError(QStringLiteral("The folder %1 could not be made."), hidden);
+            *error = VRNSorvinaAppKit::fileSystemError(
+                QStringLiteral("The folder %1 could not be made."), hidden);
         return {};
     }
     const QString stringsFile =

@@ -39,13 +39,6 @@ platform::Error fileExistsError(const QString &path)
          {platform::FilePathErrorKey, path}});
 }
 
-platform::Error fileError(const QString &description, const QString &path)
-{
-    return platform::Error(platform::POSIXErrorDomain, errno ? errno : EIO,
-                           {{platform::LocalizedDescriptionKey, description.arg(path)},
-                            {platform::FilePathErrorKey, path}});
-}
-
 // A name that stays a name in its folder: not empty, no separator, not "."
 // or ".."; false with the error otherwise.
 bool checkPlainName(const QString &name, platform::Error *error)
@@ -85,8 +78,8 @@ bool VRNTemplateLibrary::reload(platform::Error *error)
         return false;
     const QString root = QDir::cleanPath(folder.toLocalFile());
     if (!QFileInfo(root).isReadable()) {
-        platform::setError(error,
-                           fileError(QStringLiteral("The folder “%1” cannot be read."), root));
+        platform::setError(error, VRNSorvinaAppKit::fileSystemError(
+                                      QStringLiteral("The folder “%1” cannot be read."), root));
         return false;
     }
     m_folderURL = QUrl::fromLocalFile(root);
@@ -188,8 +181,8 @@ int VRNTemplateLibrary::createCategory(const QString &name, platform::Error *err
         return -1;
     }
     if (!QDir().mkdir(path)) {
-        platform::setError(error,
-                           fileError(QStringLiteral("The folder “%1” could not be made."), path));
+        platform::setError(error, VRNSorvinaAppKit::fileSystemError(
+                                      QStringLiteral("The folder “%1” could not be made."), path));
         return -1;
     }
     m_categories.append({name, {}, QUrl::fromLocalFile(path), {}});
@@ -216,7 +209,8 @@ bool VRNTemplateLibrary::deleteCategories(const QList<int> &indexes, platform::E
     for (const QString &folder : folders) {
         if (!QFile::moveToTrash(folder)) {
             platform::setError(
-                error, fileError(QStringLiteral("“%1” could not be moved to the trash."), folder));
+                error, VRNSorvinaAppKit::fileSystemError(
+                           QStringLiteral("“%1” could not be moved to the trash."), folder));
             return false;
         }
         m_categories.erase(std::remove_if(m_categories.begin(), m_categories.end(),
@@ -281,8 +275,9 @@ bool VRNTemplateLibrary::deleteTemplates(const QList<QORFileURLEntityPtr> &entit
     for (const QORFileURLEntityPtr &entity : entities) {
         const QString path = entity->filePath();
         if (!QFile::moveToTrash(path)) {
-            platform::setError(
-                error, fileError(QStringLiteral("“%1” could not be moved to the trash."), path));
+            platform::setError(error,
+                               VRNSorvinaAppKit::fileSystemError(
+                                   QStringLiteral("“%1” could not be moved to the trash."), path));
             return false;
         }
         removeTemplateEverywhere(path);
@@ -305,7 +300,8 @@ bool VRNTemplateLibrary::moveTemplates(const QList<QORFileURLEntityPtr> &entitie
             return false;
         }
         if (!QDir().rename(from, to)) {
-            platform::setError(error, fileError(QStringLiteral("“%1” could not be moved."), from));
+            platform::setError(error, VRNSorvinaAppKit::fileSystemError(
+                                          QStringLiteral("“%1” could not be moved."), from));
             return false;
         }
         removeTemplateEverywhere(from);
