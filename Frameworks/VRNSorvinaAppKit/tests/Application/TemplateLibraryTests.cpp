@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 const QString LayoutDomain = QStringLiteral("vrn.org/Sorvina/DefaultDocumentDomain");
@@ -56,6 +58,8 @@ std::shared_ptr<VRNTemplateLibrary> sampleLibrary()
     auto library = platform::create<VRNTemplateLibrary>();
     platform::Error error;
     EXPECT_TRUE(library->reload(&error)) << error.localizedDescription().toStdString();
+    QFile::setPermissions(folder + "/Locked",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return library;
 }
 
@@ -86,11 +90,11 @@ int category(const VRNTemplateLibrary &library, const QString &title)
 TEST(TemplateLibrary, ListsCategoriesFlatAndTemplatesOfTheSelectedDomain)
 {
     const auto library = sampleLibrary();
-    const bool root = QFileInfo(customFolder() + "/Locked").isReadable() &&
-                      !QDir(customFolder() + "/Locked").entryList().isEmpty();
+    // The superuser reads every folder, also one without read permission.
+    const bool root = geteuid() == 0;
     QStringList expected{"All", "Uncategorized", "Flyers", "Summer"};
     if (root)
-        expected.insert(3, "Locked"); // the superuser reads every folder
+        expected.insert(3, "Locked");
     EXPECT_EQ(titles(library->categories()), expected);
     EXPECT_EQ(names(library->templatesOfCategory(category(*library, "Flyers"), LayoutDomain,
                                                  LayoutDomain)),
@@ -107,8 +111,6 @@ TEST(TemplateLibrary, ListsCategoriesFlatAndTemplatesOfTheSelectedDomain)
     if (root)
         all.append("Secret.sorvinatemplate");
     EXPECT_EQ(names(library->templatesOfCategory(0, LayoutDomain, LayoutDomain)), all);
-    QFile::setPermissions(customFolder() + "/Locked",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(TemplateLibrary, RenamesKeepTheExtensionAndRefuseSeparatorsAndTakenNames)
