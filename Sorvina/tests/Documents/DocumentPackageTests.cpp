@@ -494,3 +494,20 @@ TEST(DocumentPackage, OpeningReportsThePagesReadAndEndsItsProgressInEveryOutcome
     }
     controller->removeDocument(controller->documentForURL(QUrl::fromLocalFile(path)));
 }
+
+// What the program never reads cannot hurt it: a huge Info.plist and a
+// PkgInfo with a NUL byte are only looked at for being there.
+TEST(DocumentPackage, OddPackageEntriesItDoesNotReadLeaveTheDocumentOpening)
+{
+    const QString path = savedPackage(newDocument(), QStringLiteral("Odd.sorvina"));
+    {
+        QFile info(path + "/Contents/Info.plist");
+        ASSERT_TRUE(info.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(info.resize(100 * 1024 * 1024)); // sparse: no time spent writing
+    }
+    testsupport::writeFile(path + "/Contents/PkgInfo", QByteArray("BNDL\0SvD", 8));
+    const QStringList before = packageListing(path);
+    platform::Error error;
+    EXPECT_NE(openPackage(path, &error), nullptr) << error.localizedDescription().toStdString();
+    EXPECT_EQ(packageListing(path), before);
+}
