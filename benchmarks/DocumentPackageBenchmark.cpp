@@ -77,8 +77,8 @@ void BM_OpenDocumentPackage(benchmark::State &state)
 {
     const auto made = makeDocument();
     const QUrl url = QUrl::fromLocalFile(packagePath());
-    if (!made || !made->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::SaveAs,
-                                  nullptr)) {
+    if (!made ||
+        !made->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::SaveAs, nullptr)) {
         state.SkipWithError("no package");
         return;
     }
