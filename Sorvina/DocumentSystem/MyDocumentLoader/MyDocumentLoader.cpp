@@ -250,13 +250,14 @@ platform::FileWrapperPtr MyDocumentLoader::fileWrapperOfType(const QString &type
     ensureDirectory(resources, kVRNDocumentImageDirectoryName);
     ensureDirectory(resources, kVRNDocumentPDFDirectoryName);
 
-    // The archive first, while the old one is still in place: archiving puts
+    // The metadata goes into the model, so the archive carries it too. The
+    // archive is made while the old one is still in place: archiving puts
     // the media into the media folders, and a model that yields no archive
     // fails the save without touching what the package held.
+    const platform::FileWrapperPtr metadata = metadataFileWrapper(error);
     const QByteArray structure = structureData(error);
     if (structure.isEmpty())
         return nullptr;
-    const platform::FileWrapperPtr metadata = metadataFileWrapper(error);
 
     removeChild(resources, ArchiveName);
     removeChild(resources, MetadataName);
@@ -275,6 +276,8 @@ platform::FileWrapperPtr MyDocumentLoader::metadataFileWrapper(platform::Error *
 {
     showText(m_progress, loaderText(QStringLiteral("SaveMetadataInfoText")), false);
     const std::shared_ptr<KPLDoc> model = m_document->model();
+    if (!model)
+        return nullptr; // the archive fails the save
     QVariantMap metadata = model->documentMetadataAttributes();
     metadata.insert(KPLMetadataModificationDateKey, QDateTime::currentDateTime());
     // The text of the document's text storages comes with the text system;

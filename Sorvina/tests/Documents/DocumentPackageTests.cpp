@@ -351,6 +351,9 @@ TEST(DocumentPackage, TemplatesTakeFreeNamesInTheUsersTemplatesFolder)
     ASSERT_NE(opened, nullptr) << error.localizedDescription().toStdString();
     const auto ownReopened = openPackage(own, &error);
     ASSERT_NE(ownReopened, nullptr);
+    // The same model, but for the search metadata of the save that wrote it.
+    for (const auto &read : {opened, ownReopened})
+        read->model()->setDocumentMetadataAttributes({});
     EXPECT_EQ(modelArchive(opened), modelArchive(ownReopened));
 
     // Any entry of the name is taken, also a plain file; a name with a
