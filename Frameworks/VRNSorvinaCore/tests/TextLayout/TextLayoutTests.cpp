@@ -1,0 +1,552 @@
+// Text containers with flow-around, the typesetter's word test and
+// hyphenation, and the layout manager, on real fonts, with the hyphenation
+// plug-in loaded from the build tree and libhyphen itself as the truth.
+
+#include "TextSystem/VRNATSTypesetter/VRNATSTypesetter.h"
+#include "TextSystem/VRNFlowAroundShapeDescriptor/VRNFlowAroundShapeDescriptor.h"
+#include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNSubtractRect/VRNSubtractRect.h"
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+
+#include "Foundation/Bundle.h"
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
+#include "Runtime/Error.h"
+#include "Text/Hyphenation.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttributes.h"
+#include "Text/TextStorage.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace platform;
+
+namespace {
+
+Font layoutFont(double size)
+{
+    auto found = Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), size);
+    EXPECT_TRUE(found);
+    return found ? *found : Font();
+}
+
+bool hyphenatorLoaded()
+{
+    static const bool loaded = [] {
+        auto bundle = Bundle::bundleWithPath(QStringLiteral(SORVINA_TREE_DIR) +
+                                             QStringLiteral("/PlugIns/VRNHyphenator.plugin"));
+        Error error;
+        return bundle && bundle->load(&error) && hyphenatorPlugIn() &&
+               !hyphenatorPlugIn()
+                    ->hyphenate(QStringLiteral("hyphenation"), QStringLiteral("en_US"), 2, 2, 4)
+                    .isEmpty();
+    }();
+    return loaded;
+}
+
+// A layout manager whose lines can be read back, hyphens included.
+class InspectedLayoutManager : public VRNLayoutManager
+{
+public:
+    struct Line
+    {
+        Rect rect;
+        Range glyphs;
+        bool hyphenated = false;
+    };
+    std::vector<Line> lines()
+    {
+        ensureLayoutForAll();
+        std::vector<Line> result;
+        for (const LineEntry &line : m_lines)
+            result.push_back(
+                {line.rect, Range(line.firstGlyph, line.glyphCount), line.hyphenGlyph != 0});
+        return result;
+    }
+};
+
+struct FlowSetup
+{
+    std::shared_ptr<TextStorage> storage;
+    std::shared_ptr<InspectedLayoutManager> layoutManager;
+    std::vector<VRNTextContainerPtr> containers;
+};
+
+FlowSetup flowText(const QString &text, const ParagraphStyle &style,
+                   const std::vector<VRNFlowAroundShapeSourcePtr> &sources, double fontSize = 12,
+                   float hyphenationFactor = 0.9f)
+{
+    FlowSetup setup;
+    setup.storage = create<TextStorage>(
+        text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(layoutFont(fontSize))},
+                                  {ParagraphStyleAttributeName, QVariant::fromValue(style)},
+                                  {LanguageAttributeName, QStringLiteral("en_US")}});
+    setup.layoutManager = create<InspectedLayoutManager>();
+    setup.layoutManager->setBackgroundLayoutEnabled(false);
+    setup.layoutManager->setHyphenationFactor(hyphenationFactor);
+    setup.storage->addLayoutManager(setup.layoutManager);
+    for (const auto &source : sources) {
+        auto container = VRNTextContainer::containerWithSource(source);
+        setup.layoutManager->addTextContainer(container);
+        setup.containers.push_back(container);
+    }
+    return setup;
+}
+
+// A container of the size whose text flows inside its own rectangle and
+// around the given areas.
+VRNFlowAroundShapeSourcePtr frameSource(const Size &size,
+                                        QList<VRNFlowAroundShapeDescriptorPtr> around = {})
+{
+    const Rect bounds(0, 0, size.width, size.height);
+    around.prepend(
+        VRNFlowAroundShapeDescriptor::descriptorForTextFrameOutline(BezierPath::withRect(bounds)));
+    return std::make_shared<VRNFlowAroundShapeSource>(bounds, around);
+}
+
+VRNFlowAroundShapeDescriptorPtr wrapRect(const Rect &rect, bool inverse = false)
+{
+    return VRNFlowAroundShapeDescriptor::descriptorWithArea(BezierPath::withRect(rect), inverse);
+}
+
+// Common short words: every one fits beside the wrap area.
+QString shortWordText(int words, unsigned seed)
+{
+    static const QStringList vocabulary =
+        QStringLiteral("the of and to in a is that for it as was with be by on not he this are or "
+                       "his from at which but have an they you were her she there would their we")
+            .split(QLatin1Char(' '));
+    std::mt19937 random(seed);
+    QStringList out;
+    for (int i = 0; i < words; ++i)
+        out << vocabulary[random() % vocabulary.size()];
+    return out.join(QLatin1Char(' '));
+}
+
+QString loremText(int words, unsigned seed)
+{
+    static const QStringList vocabulary =
+        QStringLiteral("the layout of justified text flows around pictures and columns while "
+                       "typography keeps its composition readable through careful hyphenation "
+                       "international publication magazine newspaper responsibility "
+                       "characteristically environmental extraordinary understanding")
+            .split(QLatin1Char(' '));
+    std::mt19937 random(seed);
+    QStringList out;
+    for (int i = 0; i < words; ++i)
+        out << vocabulary[random() % vocabulary.size()];
+    return out.join(QLatin1Char(' '));
+}
+
+constexpr double PageMargin = 20;
+
+struct WordBox
+{
+    double xMin, yMin, xMax, yMax;
+    QString word;
+};
+
+// The word boxes pdftotext finds, in container coordinates (y down). The
+// container is drawn with a margin, so no glyph touches the page's edge.
+std::vector<WordBox> pdfWordBoxes(LayoutManager &lm, TextContainer *container, const Size &page)
+{
+    QByteArray data;
+    PDFContext::Options options;
+    options.writer.deterministic = true;
+    {
+        PDFContext pdf(PDFDataConsumer::forData(&data), options);
+        pdf.beginPage(Rect(0, 0, page.width + 2 * PageMargin, page.height + 2 * PageMargin));
+        const Range glyphs = lm.glyphRangeForTextContainer(container);
+        lm.drawGlyphsForGlyphRange(glyphs, Point(PageMargin, page.height + PageMargin), pdf);
+        EXPECT_TRUE(pdf.close());
+    }
+    const QString folder = testsupport::temporaryFolder();
+    const QString path = QDir(folder).filePath(QStringLiteral("flow.pdf"));
+    testsupport::writeFile(path, data);
+    QString html;
+    EXPECT_EQ(testsupport::runProgram(QStringLiteral("pdftotext"),
+                                      {QStringLiteral("-bbox"), path, QStringLiteral("-")}, &html),
+              0);
+    std::vector<WordBox> boxes;
+    static const QRegularExpression wordPattern(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = wordPattern.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        boxes.push_back({match.captured(1).toDouble() - PageMargin,
+                         match.captured(2).toDouble() - PageMargin,
+                         match.captured(3).toDouble() - PageMargin,
+                         match.captured(4).toDouble() - PageMargin, match.captured(5)});
+    }
+    return boxes;
+}
+
+TEST(TextLayoutFlowAround, JustifiedTextDrawnToPDFKeepsOutOfTheWrapArea)
+{
+    ASSERT_TRUE(testsupport::haveProgram(QStringLiteral("pdftotext")));
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    const Rect wrap(50, 50, 100, 100);
+    FlowSetup setup =
+        flowText(shortWordText(400, 7), style, {frameSource(Size(200, 200), {wrapRect(wrap)})});
+    const std::vector<WordBox> boxes =
+        pdfWordBoxes(*setup.layoutManager, setup.containers[0].get(), Size(200, 200));
+    ASSERT_GT(boxes.size(), 40u);
+    const double tolerance = 0.25;
+    std::map<int, std::pair<double, double>> lineExtents; // by baseline row: min x, max x
+    for (const WordBox &box : boxes) {
+        const bool meets = box.xMin < wrap.maxX() - tolerance &&
+                           box.xMax > wrap.minX() + tolerance &&
+                           box.yMin < wrap.maxY() - tolerance && box.yMax > wrap.minY() + tolerance;
+        EXPECT_FALSE(meets) << box.word.toStdString() << " at " << box.xMin << "," << box.yMin
+                            << " - " << box.xMax << "," << box.yMax;
+        auto &extent = lineExtents.try_emplace(int(std::lround(box.yMax)), 1e9, -1e9).first->second;
+        extent.first = std::min(extent.first, box.xMin);
+        extent.second = std::max(extent.second, box.xMax);
+    }
+    int bandLines = 0, otherLines = 0;
+    for (const auto &[bottom, extent] : lineExtents) {
+        const double lineTop = bottom - 12;
+        const bool inBand = bottom > wrap.minY() && lineTop < wrap.maxY();
+        if (inBand) {
+            ++bandLines;
+            EXPECT_LT(extent.first, wrap.minX()) << "line at " << bottom;
+            EXPECT_GT(extent.second, wrap.maxX()) << "line at " << bottom;
+        } else if (bottom < 195) {
+            ++otherLines;
+            EXPECT_GT(extent.second, wrap.maxX()) << "line at " << bottom;
+        }
+    }
+    EXPECT_GE(bandLines, 6);
+    EXPECT_GE(otherLines, 4);
+}
+
+TEST(TextLayoutFlowAround, WordTooWideBesideAHoleContinuesBehindIt)
+{
+    // The piece left of the hole is 30 points: too narrow for the first word,
+    // which goes right of the hole on the same line.
+    FlowSetup setup =
+        flowText(QStringLiteral("Zyxwvutsrqponm fits here"), ParagraphStyle(),
+                 {frameSource(Size(300, 100), {wrapRect(Rect(30, 0, 70, 100))})}, 12, 0);
+    LayoutManager &lm = *setup.layoutManager;
+    const Rect fragment = lm.lineFragmentRectForGlyphAtIndex(0);
+    EXPECT_EQ(fragment.minY(), 0);
+    EXPECT_GE(fragment.minX(), 100);
+    // A short first word takes the piece left of the hole.
+    FlowSetup shortWord =
+        flowText(QStringLiteral("Ab cd efghijklmnopq"), ParagraphStyle(),
+                 {frameSource(Size(300, 100), {wrapRect(Rect(30, 0, 70, 100))})}, 12, 0);
+    EXPECT_EQ(shortWord.layoutManager->lineFragmentRectForGlyphAtIndex(0),
+              Rect(0, 0, 30, shortWord.layoutManager->lineFragmentRectForGlyphAtIndex(0).height()));
+}
+
+TEST(TextLayoutFlowAround, LinesMoveDownPastBandsClosedByAreas)
+{
+    struct Case
+    {
+        const char *name;
+        QList<VRNFlowAroundShapeDescriptorPtr> areas;
+        double firstLineTop; // at least
+    };
+    const std::vector<Case> cases = {
+        // Text flows inside an area that misses the top of the container: the
+        // lines above it move down to it.
+        {"inverted area below the band", {wrapRect(Rect(0, 100, 200, 100), true)}, 100},
+        // A full-width band wrapped with mode 3 halfway down.
+        {"band of a wrapped frame",
+         {VRNFlowAroundShapeDescriptor::descriptorForFrame(
+             nullptr, BezierPath::withRect(Rect(60, 0, 20, 80)), 3, false, Rect(0, 0, 200, 200))},
+         80},
+    };
+    for (const Case &c : cases) {
+        FlowSetup setup = flowText(loremText(30, 3), ParagraphStyle(),
+                                   {frameSource(Size(200, 200), c.areas)}, 12, 0);
+        const Rect first = setup.layoutManager->lineFragmentRectForGlyphAtIndex(0);
+        EXPECT_GE(first.minY(), c.firstLineTop - 1e-9) << c.name;
+        EXPECT_EQ(first.width(), 200) << c.name;
+    }
+}
+
+TEST(TextLayoutFlowAround, ThousandsOfWrapAreasDoNotExhaustTheStack)
+{
+    // 3,000 full-width strips a point high with gaps too small for a line:
+    // every request moves past one strip; a search that recursed once per
+    // strip would overflow this thread's small stack.
+    QList<VRNFlowAroundShapeDescriptorPtr> strips;
+    for (int i = 0; i < 3000; ++i)
+        strips << wrapRect(Rect(0, i * 1.2, 200, 1.0));
+    auto source = frameSource(Size(200, 4000), strips);
+    Rect first;
+    testsupport::runWithStack(256 * 1024, [&] {
+        FlowSetup setup =
+            flowText(QStringLiteral("After the strips."), ParagraphStyle(), {source}, 12, 0);
+        first = setup.layoutManager->lineFragmentRectForGlyphAtIndex(0);
+    });
+    EXPECT_GE(first.minY(), 2999 * 1.2 + 1.0 - 1e-6);
+    EXPECT_EQ(first.width(), 200);
+}
+
+TEST(TextLayoutFlowAround, HolesCutFragmentsAlongTheSweep)
+{
+    auto container = create<VRNTextContainer>(Size(200, 100));
+    const auto right = LineSweepDirection::Right;
+    const auto down = LineMovementDirection::MovesDown;
+    struct Case
+    {
+        const char *name;
+        Rect hole;
+        Rect answer;
+        Rect remaining;
+    };
+    const std::vector<Case> cases = {
+        {"hole inside", Rect(50, 0, 20, 100), Rect(0, 10, 50, 12), Rect(70, 10, 130, 12)},
+        // 0.3 from the edge counts as the edge: no sliver is left of it.
+        {"hole near the left edge", Rect(0.3, 0, 20, 100), Rect(20.3, 10, 179.7, 12), Rect()},
+        {"hole at the end", Rect(150, 0, 60, 100), Rect(0, 10, 150, 12), Rect()},
+        {"hole across the line moves it down", Rect(0, 5, 200, 20), Rect(0, 25, 200, 12), Rect()},
+        {"hole missing the line", Rect(0, 40, 200, 20), Rect(0, 10, 200, 12), Rect()},
+    };
+    for (const Case &c : cases) {
+        Rect remaining(1, 1, 1, 1);
+        const Rect answer = container->lineFragmentRectForProposedRect(
+            Rect(0, 10, 200, 12), {c.hole}, right, down, &remaining);
+        EXPECT_EQ(answer, c.answer) << c.name;
+        EXPECT_EQ(remaining, c.remaining) << c.name;
+    }
+}
+
+TEST(TextLayoutFlowAround, SubtractRect)
+{
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(0, 0, 0, 5)), Rect(0, 0, 10, 10));
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(0, 0, 10, 10)), Rect(0, 0, 0, 0));
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(0, 0, 10, 4)), Rect(0, 4, 10, 6));
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(-1, 6, 12, 10)), Rect(0, 0, 10, 6));
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(3, -1, 4, 12)), Rect(0, 0, 10, 10));
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(4, 4, 2, 2)), Rect(0, 0, 10, 10));
+}
+
+TEST(TextLayoutFlowAround, SimpleRectangularContainersAndDescriptorArchives)
+{
+    auto plain = create<VRNTextContainer>(Size(100, 100));
+    EXPECT_TRUE(plain->isSimpleRectangularTextContainer());
+    auto own = VRNTextContainer::containerWithSource(frameSource(Size(100, 100)));
+    EXPECT_TRUE(own->isSimpleRectangularTextContainer());
+    auto wrapped = VRNTextContainer::containerWithSource(
+        frameSource(Size(100, 100), {wrapRect(Rect(10, 10, 20, 20))}));
+    EXPECT_FALSE(wrapped->isSimpleRectangularTextContainer());
+    auto bare = VRNTextContainer::containerWithSource(
+        std::make_shared<VRNFlowAroundShapeSource>(Rect(0, 0, 100, 100)));
+    EXPECT_FALSE(bare->isSimpleRectangularTextContainer());
+
+    // Round trip, and an empty area that reads back as none.
+    for (const BezierPath &path : {BezierPath::withOvalInRect(Rect(5, 5, 40, 30)), BezierPath()}) {
+        auto descriptor = VRNFlowAroundShapeDescriptor::descriptorWithArea(path, true);
+        const QByteArray data = KeyedArchiver::archivedData(descriptor);
+        Error error;
+        auto decoded = std::dynamic_pointer_cast<VRNFlowAroundShapeDescriptor>(
+            KeyedUnarchiver::unarchivedObject(data, {&VRNFlowAroundShapeDescriptor::staticClass()},
+                                              &error));
+        ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+        EXPECT_TRUE(decoded->inverseFlow());
+        EXPECT_EQ(decoded->hasArea(), !path.isEmpty());
+        if (!path.isEmpty())
+            EXPECT_EQ(decoded->bezierArea().bounds(), path.bounds());
+        EXPECT_FALSE(decoded->frameRepresentation());
+    }
+    // Text flowing inside no area is set nowhere in that container.
+    auto noArea = std::make_shared<VRNFlowAroundShapeSource>(
+        Rect(0, 0, 100, 100),
+        QList<VRNFlowAroundShapeDescriptorPtr>{
+            VRNFlowAroundShapeDescriptor::descriptorWithArea(BezierPath(), true)});
+    FlowSetup setup = flowText(QStringLiteral("Nowhere to go."), ParagraphStyle(), {noArea}, 12, 0);
+    EXPECT_EQ(setup.layoutManager->glyphRangeForTextContainer(setup.containers[0].get()).length, 0);
+}
+
+// ---- hyphenation
+
+// Break positions libhyphen gives each word on the dictionary, through a small
+// C program built here: one line per word, the positions after which it may
+// be broken.
+std::map<QString, std::set<int>> libhyphenBreaks(const QString &dictionary,
+                                                 const QStringList &words)
+{
+    const QString folder = testsupport::temporaryFolder();
+    const QString source = QDir(folder).filePath(QStringLiteral("breaks.c"));
+    const QString program = QDir(folder).filePath(QStringLiteral("breaks"));
+    testsupport::writeFile(source, R"(#include <hyphen.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+int main(int argc, char **argv) {
+    HyphenDict *dict = hnj_hyphen_load(argv[1]);
+    if (!dict) return 1;
+    char word[512];
+    while (fgets(word, sizeof word, stdin)) {
+        int n = (int)strcspn(word, "\n");
+        word[n] = 0;
+        char hyphens[520];
+        char **rep = NULL; int *pos = NULL, *cut = NULL;
+        hnj_hyphen_hyphenate2(dict, word, n, hyphens, NULL, &rep, &pos, &cut);
+        for (int i = 0; i < n - 1; i++) if (hyphens[i] & 1) printf("%d ", i + 1);
+        printf("\n");
+        free(rep); free(pos); free(cut);
+    }
+    hnj_hyphen_free(dict);
+    return 0;
+})");
+    EXPECT_EQ(testsupport::runProgram(QStringLiteral("cc"), {source, QStringLiteral("-o"), program,
+                                                             QStringLiteral("-lhyphen")}),
+              0);
+    const QString input = QDir(folder).filePath(QStringLiteral("words.txt"));
+    testsupport::writeFile(input, (words.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    QString out;
+    EXPECT_EQ(testsupport::runProgram(
+                  QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("'%1' '%2' < '%3'").arg(program, dictionary, input)},
+                  &out),
+              0);
+    std::map<QString, std::set<int>> result;
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    for (int i = 0; i < words.size() && i < lines.size(); ++i)
+        for (const QString &position : lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            result[words[i]].insert(position.toInt());
+    return result;
+}
+
+TEST(TextLayoutHyphenation, NarrowJustifiedColumnBreaksOnlyWhereLibhyphenDoes)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    const QString dictionary = QStringLiteral("/usr/share/hyphen/hyph_en_US.dic");
+    ASSERT_TRUE(QFile::exists(dictionary));
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    const QString text = loremText(600, 11) + QStringLiteral(" with many tiny bits");
+    FlowSetup setup = flowText(text, style, {frameSource(Size(90, 5000))}, 11);
+    InspectedLayoutManager &lm = *setup.layoutManager;
+    const auto lines = lm.lines();
+    struct Break
+    {
+        QString word;
+        int position;
+    };
+    std::vector<Break> breaks;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].hyphenated)
+            continue;
+        const qint64 at = lm.characterIndexForGlyphAtIndex(lines[i + 1].glyphs.location);
+        qint64 start = at, end = at;
+        while (start > 0 && text.at(start - 1).isLetter())
+            --start;
+        while (end < text.size() && text.at(end).isLetter())
+            ++end;
+        breaks.push_back({text.mid(start, end - start).toLower(), int(at - start)});
+    }
+    ASSERT_GE(breaks.size(), 10u);
+    QStringList words;
+    for (const Break &b : breaks)
+        words << b.word;
+    const auto truth = libhyphenBreaks(dictionary, words);
+    for (const Break &b : breaks) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2").arg(b.word).arg(b.position).toStdString());
+        EXPECT_GT(b.word.size(), 4);
+        EXPECT_GE(b.position, 2);
+        EXPECT_GE(b.word.size() - b.position, 2);
+        const auto found = truth.find(b.word);
+        ASSERT_NE(found, truth.end());
+        EXPECT_TRUE(found->second.count(b.position));
+    }
+}
+
+TEST(TextLayoutHyphenation, WordTestMeasuresWholeWordsAndHyphenatedParts)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    FlowSetup setup = flowText(QStringLiteral("responsibility is  ours"), ParagraphStyle(),
+                               {frameSource(Size(500, 100))}, 12);
+    setup.layoutManager->ensureLayoutForAll();
+    auto *typesetter = dynamic_cast<VRNATSTypesetter *>(setup.layoutManager->typesetter().get());
+    ASSERT_TRUE(typesetter);
+    hyphenatorPlugIn()->setCurrentLocaleIdentifier(QStringLiteral("en_US"));
+    const double whole = typesetter->measuredWidthOfCandidate(Range(0, 14), 0);
+    const double firstTwoSyllables = typesetter->measuredWidthOfCandidate(Range(0, 6), 0);
+    ASSERT_GT(whole, firstTwoSyllables);
+    struct Case
+    {
+        qint64 index;
+        Rect fragment;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {0, Rect(0, 0, 1.5, 20), false},                    // too narrow for anything
+        {0, Rect(0, 0, whole + 0.5, 20), true},             // the whole word
+        {0, Rect(0, 0, firstTwoSyllables + 0.5, 20), true}, // "respon-"
+        {0, Rect(0, 0, 12, 20), false},                     // not even "re-"... a break needs 2+2
+        {23, Rect(0, 0, 5, 20), true},                      // the end: no word there
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(typesetter->doesWordAtCharacterIndexFitIntoLineFragmentRect(c.index, c.fragment),
+                  c.fits)
+            << c.index << " in " << c.fragment.width();
+    EXPECT_FALSE(typesetter->doesCurrentWordFitIntoLineFragmentRect(Rect(0, 0, 500, 20)));
+}
+
+// ---- the layout manager
+
+TEST(TextLayoutManager, HoldsOnlyItsOwnContainers)
+{
+    auto tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread());
+    auto lm = create<VRNLayoutManager>();
+    EXPECT_FLOAT_EQ(lm->hyphenationFactor(), 0.9f);
+    EXPECT_TRUE(dynamic_cast<VRNATSTypesetter *>(lm->typesetter().get()));
+    lm->setShowsInvisibleCharacters(true);
+    EXPECT_EQ(lm->layoutOptions() & 3u, 0u);
+    lm->addTextContainer(create<TextContainer>(Size(100, 100)));
+    EXPECT_TRUE(lm->textContainers().empty());
+    ASSERT_EQ(tracker->errors().size(), 1);
+    auto own = create<VRNTextContainer>(Size(100, 100));
+    lm->addTextContainer(own);
+    ASSERT_EQ(lm->textContainers().size(), 1u);
+    EXPECT_EQ(own->lineFragmentPadding(), 0);
+    lm->removeTextContainerAtIndex(0);
+    EXPECT_TRUE(lm->textContainers().empty());
+    EXPECT_EQ(tracker->errors().size(), 1);
+}
+
+TEST(TextLayoutBadInput, ParagraphOfFiftyMegabytesWithoutASpace)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    // 25 million UTF-16 units: 50 MB of text in one word, justified and
+    // hyphenated, through three containers, one of them with a hole.
+    QString text(25 * 1000 * 1000, Qt::Uninitialized);
+    std::mt19937 random(5);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(u'a' + char16_t(random() % 26));
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    FlowSetup setup = flowText(text, style,
+                               {frameSource(Size(200, 200)),
+                                frameSource(Size(200, 200), {wrapRect(Rect(20, 20, 100, 100))}),
+                                frameSource(Size(200, 200))},
+                               12);
+    const auto lines = setup.layoutManager->lines();
+    ASSERT_GT(lines.size(), 30u);
+    for (const auto &line : lines)
+        EXPECT_GT(line.glyphs.length, 0);
+    EXPECT_GT(setup.layoutManager->firstUnlaidCharacterIndex(), 1000);
+    EXPECT_LT(setup.layoutManager->firstUnlaidCharacterIndex(), text.size());
+}
+
+} // namespace
