@@ -1,0 +1,227 @@
+// The headline text job: the text of HeadlineText.h (1,500,550 characters of
+// English in 1,925 paragraphs) set justified and hyphenated in English at
+// 14/16.8 points through a chain of 500 two-column A4 text frames, that is
+// 1,000 of the document's text containers (250 x 770 points each, each
+// flowing inside its frame's outline), with the document's layout manager
+// and typesetter and the hyphenation plug-in loaded from the build's plug-in
+// tree. Beside it, a bare HarfBuzz shaping of the same paragraphs with the
+// same face, so the cost of layout over shaping is known in the same run.
+// Typing one character on the first page is measured until the first
+// container is right again, and until the whole chain has settled.
+// Counters: peak memory ("peakMiB"), characters laid out, hyphenated lines,
+// pages filled.
+
+#include "HeadlineText.h"
+#include "SteadyFigure.h"
+
+#include "TextSystem/VRNFlowAroundShapeDescriptor/VRNFlowAroundShapeDescriptor.h"
+#include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+
+#include "Foundation/Bundle.h"
+#include "Runtime/Error.h"
+#include "Text/FontCache.h"
+#include "Text/Hyphenation.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttributes.h"
+#include "Text/TextStorage.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <hb.h>
+#include <sys/resource.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr int FrameCount = 500;
+constexpr int ColumnsPerFrame = 2;
+const Size ColumnSize(250, 770);
+
+const QString &chainText()
+{
+    static const QString text = headline::text();
+    return text;
+}
+
+Font chainFont()
+{
+    static const Font font = *Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), 14);
+    return font;
+}
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+bool loadHyphenator()
+{
+    static const bool loaded = [] {
+        QString tree = qEnvironmentVariable("SORVINA_TREE");
+        if (tree.isEmpty())
+            tree = QStringLiteral(SORVINA_TREE_DIR);
+        auto bundle =
+            Bundle::bundleWithPath(tree + QStringLiteral("/PlugIns/VRNHyphenator.plugin"));
+        Error error;
+        if (!bundle || !bundle->load(&error) || !hyphenatorPlugIn())
+            return false;
+        // The dictionaries load on the first call; that is not layout time.
+        return !hyphenatorPlugIn()
+                    ->hyphenate(QStringLiteral("hyphenation"), QStringLiteral("en_US"), 2, 2, 4)
+                    .isEmpty();
+    }();
+    return loaded;
+}
+
+class ChainLayoutManager : public VRNLayoutManager
+{
+public:
+    qint64 hyphenatedLines() const
+    {
+        qint64 count = 0;
+        for (const LineEntry &line : m_lines)
+            count += line.hyphenGlyph != 0;
+        return count;
+    }
+};
+
+struct Chain
+{
+    std::shared_ptr<TextStorage> storage;
+    std::shared_ptr<ChainLayoutManager> layoutManager;
+};
+
+Chain makeChain()
+{
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    style.minimumLineHeight = 16.8;
+    style.maximumLineHeight = 16.8;
+    Chain chain;
+    chain.storage = create<TextStorage>(
+        chainText(), AttributeDictionary{{FontAttributeName, QVariant::fromValue(chainFont())},
+                                         {ParagraphStyleAttributeName, QVariant::fromValue(style)},
+                                         {LanguageAttributeName, QStringLiteral("en_US")}});
+    chain.layoutManager = create<ChainLayoutManager>();
+    chain.layoutManager->setBackgroundLayoutEnabled(false);
+    chain.storage->addLayoutManager(chain.layoutManager);
+    const Rect bounds(0, 0, ColumnSize.width, ColumnSize.height);
+    for (int i = 0; i < FrameCount * ColumnsPerFrame; ++i) {
+        auto source = std::make_shared<VRNFlowAroundShapeSource>(
+            bounds, QList<VRNFlowAroundShapeDescriptorPtr>{
+                        VRNFlowAroundShapeDescriptor::descriptorForTextFrameOutline(
+                            BezierPath::withRect(bounds))});
+        chain.layoutManager->addTextContainer(VRNTextContainer::containerWithSource(source));
+    }
+    return chain;
+}
+
+void BM_LayoutHeadlineChain(benchmark::State &state)
+{
+    if (!loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    qint64 laidOut = 0, hyphenated = 0, pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Chain chain = makeChain();
+        state.ResumeTiming();
+        chain.layoutManager->ensureLayoutForAll();
+        state.PauseTiming();
+        laidOut = chain.layoutManager->firstUnlaidCharacterIndex();
+        hyphenated = chain.layoutManager->hyphenatedLines();
+        TextContainer *last = chain.layoutManager->textContainerForGlyphAtIndex(
+            chain.layoutManager->numberOfGlyphs() - 1);
+        const auto &containers = chain.layoutManager->textContainers();
+        for (std::size_t i = 0; i < containers.size(); ++i)
+            if (containers[i].get() == last)
+                pages = qint64(i) / ColumnsPerFrame + 1;
+        chain = Chain();
+        state.ResumeTiming();
+    }
+    state.counters["charactersLaidOut"] = double(laidOut);
+    state.counters["hyphenatedLines"] = double(hyphenated);
+    state.counters["pagesFilled"] = double(pages);
+    state.counters["peakMiB"] = peakMiB();
+}
+BENCHMARK(BM_LayoutHeadlineChain)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+// Typing one character into the first paragraph of the laid-out chain. The
+// first line measures until the first container is laid out again, the
+// second until the whole chain has settled.
+void typeIntoChain(benchmark::State &state, bool settleAll)
+{
+    if (!loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    Chain chain = makeChain();
+    chain.layoutManager->ensureLayoutForAll();
+    TextContainer *first = chain.layoutManager->textContainers().front().get();
+    bool insert = true;
+    for (auto _ : state) {
+        if (insert)
+            chain.storage->replaceCharactersInRange(Range(10, 0), QStringLiteral("x"));
+        else
+            chain.storage->replaceCharactersInRange(Range(10, 1), QString());
+        insert = !insert;
+        if (settleAll)
+            chain.layoutManager->ensureLayoutForAll();
+        else
+            chain.layoutManager->ensureLayoutForTextContainer(first);
+    }
+    state.counters["peakMiB"] = peakMiB();
+}
+void BM_TypeOneCharacterFirstContainer(benchmark::State &state)
+{
+    typeIntoChain(state, false);
+}
+void BM_TypeOneCharacterWholeChainSettles(benchmark::State &state)
+{
+    typeIntoChain(state, true);
+}
+BENCHMARK(BM_TypeOneCharacterFirstContainer)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+BENCHMARK(BM_TypeOneCharacterWholeChainSettles)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+void BM_BareHarfBuzzShapingOfHeadlineText(benchmark::State &state)
+{
+    hb_font_t *font = FontCache::shared().hbFont(chainFont());
+    const QStringList paragraphs = chainText().split(QLatin1Char('\n'));
+    hb_buffer_t *buffer = hb_buffer_create();
+    for (auto _ : state) {
+        unsigned glyphs = 0;
+        for (const QString &paragraph : paragraphs) {
+            hb_buffer_clear_contents(buffer);
+            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(paragraph.utf16()),
+                                int(paragraph.size()), 0, int(paragraph.size()));
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(font, buffer, nullptr, 0);
+            glyphs += hb_buffer_get_length(buffer);
+        }
+        benchmark::DoNotOptimize(glyphs);
+    }
+    hb_buffer_destroy(buffer);
+}
+BENCHMARK(BM_BareHarfBuzzShapingOfHeadlineText)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
