@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Geometry/BezierPath.h"
 #include "Text/LayoutManager.h"
+
+#include <QList>
 
 class VRNLayoutManager;
 using VRNLayoutManagerPtr = std::shared_ptr<VRNLayoutManager>;
@@ -10,8 +13,10 @@ using VRNLayoutManagerPtr = std::shared_ptr<VRNLayoutManager>;
 // only VRNTextContainers, in pipe order. Hyphenation starts at a factor of
 // 0.9; background layout runs only for layout managers made on the main
 // thread. The platform's marks for control and invisible characters are
-// switched off (the text views draw their own while editing). Layout
-// managers are never archived.
+// switched off: with invisible characters shown, the layout manager draws
+// its own marks (blue outlines of 15 mark glyphs, see marksForCharacter),
+// and only on the screen while its text is being edited. Layout managers are
+// never archived.
 class VRNLayoutManager : public platform::LayoutManager
 {
     PLATFORM_OBJECT(VRNLayoutManager, platform::LayoutManager)
@@ -27,4 +32,32 @@ class VRNLayoutManager : public platform::LayoutManager
     // The base options without the two lowest bits (control and invisible
     // glyphs).
     unsigned layoutOptions() const override;
+
+    // Whether the pipe's text is being edited in a view; the views that edit
+    // the text set it.
+    bool isTextBeingEdited() const { return m_textBeingEdited; }
+    void setTextBeingEdited(bool editing) { m_textBeingEdited = editing; }
+
+    void drawGlyphsForGlyphRange(const platform::Range &glyphRange, const platform::Point &origin,
+                                 platform::GraphicsContext &context) override;
+
+    // --- marks of invisible characters
+    // The marks (indexes of replacementGlyph) of the character at index,
+    // with text drawn up to drawnEnd: empty for a character without a mark.
+    // centred: whether they centre on the character's box, else they stand
+    // at its origin.
+    static QList<int> marksForCharacter(const QString &text, qint64 index, qint64 drawnEnd,
+                                        bool *centred);
+    // The mark characters, by index (0 to 14), and their glyphs in the mark
+    // face (looked up once).
+    static char16_t replacementCharacterForRepIndex(int index);
+    static quint32 replacementGlyphForRepIndex(int index);
+    // The outline of the marks of one character, in container coordinates
+    // (y down), at the text's size: the end-of-text mark when
+    // characterIndex is the text's length.
+    platform::BezierPath invisibleMarkPath(const QList<int> &marks, qint64 characterIndex,
+                                           bool centred);
+
+private:
+    bool m_textBeingEdited = false;
 };

@@ -5,6 +5,7 @@
 #include "TextSystem/VRNATSTypesetter/VRNATSTypesetter.h"
 #include "TextSystem/VRNFlowAroundShapeDescriptor/VRNFlowAroundShapeDescriptor.h"
 #include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
+#include "TextSystem/VRNFootnoteGlyphReplacement/VRNFootnoteGlyphReplacement.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNSubtractRect/VRNSubtractRect.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
@@ -14,6 +15,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Graphics/CairoContext.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 #include "Runtime/Error.h"
@@ -26,6 +28,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -523,6 +526,107 @@ TEST(TextLayoutManager, HoldsOnlyItsOwnContainers)
     lm->removeTextContainerAtIndex(0);
     EXPECT_TRUE(lm->textContainers().empty());
     EXPECT_EQ(tracker->errors().size(), 1);
+}
+
+TEST(TextLayoutManager, MarksOfInvisibleCharacters)
+{
+    const QString text = QStringLiteral("a b\u00A0c \uFEFFd\ne");
+    struct Case
+    {
+        qint64 index;
+        QList<int> marks;
+        bool centred;
+    };
+    const std::vector<Case> cases = {
+        {1, {0}, true},    // space: middle dot
+        {3, {0, 1}, true}, // no-break space: dot and circumflex
+        {5, {13}, true},   // space before U+FEFF: two asterisks
+        {8, {10}, false},  // paragraph end: pilcrow at the origin
+        {10, {12}, false}, // end of the text: number sign
+        {0, {}, true},     // a letter
+    };
+    for (const Case &c : cases) {
+        bool centred = !c.centred;
+        EXPECT_EQ(VRNLayoutManager::marksForCharacter(text, c.index, text.size(), &centred),
+                  c.marks)
+            << c.index;
+        if (!c.marks.isEmpty())
+            EXPECT_EQ(centred, c.centred) << c.index;
+    }
+    bool centred = false;
+    EXPECT_EQ(VRNLayoutManager::marksForCharacter(QStringLiteral("\u2009"), 0, 1, &centred),
+              QList<int>());
+    EXPECT_EQ(VRNLayoutManager::replacementCharacterForRepIndex(10), u'\u00B6');
+    EXPECT_NE(VRNLayoutManager::replacementGlyphForRepIndex(0), 0u);
+}
+
+// Blue pixels in the image: the marks are the only blue there.
+int bluePixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.alpha() > 0 && c.blue() > 150 && c.red() < 100 && c.green() < 100;
+        }
+    return count;
+}
+
+TEST(TextLayoutManager, InvisibleMarksOnlyOnScreenWhileEditing)
+{
+    FlowSetup setup =
+        flowText(QStringLiteral("a b"), ParagraphStyle(), {frameSource(Size(200, 60))}, 30, 0);
+    VRNLayoutManager &lm = *setup.layoutManager;
+    lm.setShowsInvisibleCharacters(true);
+    auto draw = [&](bool editing, bool screen) {
+        lm.setTextBeingEdited(editing);
+        QImage image(400, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        CairoContext context(image, 2.0, false, screen);
+        lm.drawGlyphsForGlyphRange(Range(0, lm.numberOfGlyphs()), Point(0, 60), context);
+        return image;
+    };
+    const QImage editing = draw(true, true);
+    editing.save(testsupport::screenshotPath(QStringLiteral("textlayout-invisible-marks.png")));
+    // The dot sits between the letters' boxes, centred on the space.
+    const double spaceStart = lm.locationForGlyphAtIndex(1).x;
+    const double spaceEnd = lm.locationForGlyphAtIndex(2).x;
+    const QRect spaceArea(int(spaceStart * 2), 0, int((spaceEnd - spaceStart) * 2), 120);
+    EXPECT_GT(bluePixels(editing, spaceArea), 4);
+    // The end-of-text mark stands after the last letter.
+    EXPECT_GT(bluePixels(editing, QRect(int(spaceEnd * 2) + 20, 0, 380 - int(spaceEnd * 2), 120)),
+              4);
+    EXPECT_EQ(bluePixels(draw(false, true), editing.rect()), 0);
+    EXPECT_EQ(bluePixels(draw(true, false), editing.rect()), 0);
+}
+
+TEST(TextLayoutManager, FootnoteReplacementsArchiveAndCopy)
+{
+    auto footnote = VRNFootnoteGlyphReplacement::footnoteGlyphReplacement();
+    EXPECT_EQ(footnote->footnoteNumber(), 1u);
+    EXPECT_EQ(footnote->textStorage()->length(), 0);
+    footnote->textStorage()->replaceCharactersInRange(Range(0, 0), QStringLiteral("See page 4."));
+    footnote->setFootnoteNumber(7);
+    auto container = create<VRNTextContainer>(Size(100, 100));
+    footnote->setTextContainer(container.get());
+
+    auto copy = std::dynamic_pointer_cast<VRNFootnoteGlyphReplacement>(footnote->copy());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->textStorage(), footnote->textStorage());
+    EXPECT_EQ(copy->textStorage()->string(), QStringLiteral("See page 4."));
+    EXPECT_EQ(copy->textContainer(), container.get());
+    EXPECT_EQ(copy->footnoteNumber(), 7u);
+
+    const QByteArray data = KeyedArchiver::archivedData(footnote);
+    Error error;
+    auto decoded =
+        std::dynamic_pointer_cast<VRNFootnoteGlyphReplacement>(KeyedUnarchiver::unarchivedObject(
+            data, {&VRNFootnoteGlyphReplacement::staticClass(), &TextStorage::staticClass()},
+            &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_EQ(decoded->textStorage()->string(), QStringLiteral("See page 4."));
+    EXPECT_EQ(decoded->footnoteNumber(), 7u);
+    EXPECT_EQ(decoded->textContainer(), nullptr);
 }
 
 TEST(TextLayoutBadInput, ParagraphOfFiftyMegabytesWithoutASpace)
