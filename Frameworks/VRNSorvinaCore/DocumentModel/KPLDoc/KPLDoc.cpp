@@ -19,6 +19,7 @@
 #include "DocumentSystem/VRNArchivedPrintInfo/VRNArchivedPrintInfo.h"
 #include "DocumentSystem/VRNDocument/VRNSorvinaDocument.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "KPLDocAttributeTable.h"
 #include "VRNSorvinaCore.h"
 
@@ -558,6 +559,9 @@ bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
     adoptPageSequence(layoutPageManager());
     adoptPageSequence(masterPageManager());
     adoptPageSequence(coverPageManager());
+    // Objects finishing their decoding ask the unarchiver for their model.
+    if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
+        unarchiver->setDecodedDocumentModel(selfObject());
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPLRenderingContext.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
 #include "AppKitExtensions/BezierPathStroking.h"
@@ -78,6 +79,11 @@ const QString KPLShapeRepresentationHitTestStroke = QStringLiteral("StrokeHitTes
 const QString KPLShapeRepresentationHitTestStrokePadding = QStringLiteral("StrokeHitTestPadding");
 
 namespace {
+
+[[maybe_unused]] const bool shapeRepresentationsRegisteredForDocuments = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLShapeRepresentation::staticClass());
+    return true;
+}();
 
 std::shared_ptr<KPXAbstractView> viewPointer(KPXAbstractView *view)
 {

@@ -113,7 +113,8 @@ class KPLShapeRepresentation : public KPLRepresentation,
     // (error tracker) and give null.
     std::shared_ptr<KPLContentRepresentation> contentRepresentation() const;
     // Null removes it.
-    void setContentRepresentation(const std::shared_ptr<KPLContentRepresentation> &representation);
+    virtual void
+    setContentRepresentation(const std::shared_ptr<KPLContentRepresentation> &representation);
     std::shared_ptr<KPLContentRepresentation>
     getContentInfo(std::shared_ptr<KPLContent> *content, KPLContentTypeHandler **handler,
                    bool *isPipeable, std::shared_ptr<KPLContentPipe> *pipe) const;
@@ -145,7 +146,7 @@ class KPLShapeRepresentation : public KPLRepresentation,
 
     // ---- Styles and overprint colours
     std::shared_ptr<KPLLineStyle> lineStyle() const;
-    void setLineStyle(const std::shared_ptr<KPLLineStyle> &style);
+    virtual void setLineStyle(const std::shared_ptr<KPLLineStyle> &style);
     std::shared_ptr<KPLFillStyle> fillStyle() const;
     void setFillStyle(const std::shared_ptr<KPLFillStyle> &style);
     std::shared_ptr<KPLColor> lineOverprintColor() const;
