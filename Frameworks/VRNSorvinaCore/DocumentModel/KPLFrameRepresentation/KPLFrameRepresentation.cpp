@@ -89,10 +89,10 @@ int frameLineWidthContext = 0;
 // paths; a pure translation (prefix flags exactly 1) does not.
 bool isReshapingRepresentationEdit(quint64 representationFlags)
 {
-    const quint64 geometry = representationFlags &
-                             (KPLRepresentationEditTransform | KPLRepresentationEditPathBounds);
-    return geometry != 0 &&
-           (representationFlags & KPLRepresentationEditTransform) != KPLRepresentationEditTranslation;
+    const quint64 geometry =
+        representationFlags & (KPLRepresentationEditTransform | KPLRepresentationEditPathBounds);
+    return geometry != 0 && (representationFlags & KPLRepresentationEditTransform) !=
+                                KPLRepresentationEditTranslation;
 }
 
 bool isFlowableHandler(KPLContentTypeHandler *handler)
@@ -164,9 +164,9 @@ KPLFrameRepresentationPtr KPLFrameRepresentation::frameRepresentationWithDefault
     assertShape(shape.get());
     const auto model = std::dynamic_pointer_cast<KPLDoc>(documentModel);
     const auto manager = model ? model->frameStyleManager() : nullptr;
-    const KPLFrameStylePtr style = manager ? (text ? manager->defaultTextFrameStyle()
-                                                   : manager->defaultGraphicsFrameStyle())
-                                           : nullptr;
+    const KPLFrameStylePtr style =
+        manager ? (text ? manager->defaultTextFrameStyle() : manager->defaultGraphicsFrameStyle())
+                : nullptr;
     PLATFORM_ASSERT(style != nullptr,
                     QStringLiteral("Could not apply frame style. No frame style found."));
     return styledFrameRepresentationOfShape(shape, style, prefix, documentModel);
@@ -179,9 +179,10 @@ KPLFrameRepresentationPtr KPLFrameRepresentation::graphicsFrameRepresentationOfS
     return frameRepresentationWithDefaultStyle(shape, prefix, documentModel, false);
 }
 
-KPLFrameRepresentationPtr KPLFrameRepresentation::textFrameRepresentationOfShape(
-    const std::shared_ptr<KPLVectorShape> &shape, const VRNTransformPrefixPtr &prefix,
-    const KPLObjectPtr &documentModel)
+KPLFrameRepresentationPtr
+KPLFrameRepresentation::textFrameRepresentationOfShape(const std::shared_ptr<KPLVectorShape> &shape,
+                                                       const VRNTransformPrefixPtr &prefix,
+                                                       const KPLObjectPtr &documentModel)
 {
     return frameRepresentationWithDefaultStyle(shape, prefix, documentModel, true);
 }
@@ -195,9 +196,9 @@ KPLFrameRepresentationPtr KPLFrameRepresentation::frameRepresentationWithTemplat
         QORFoundation::copyWithCopySpec(templateRep, 4));
     if (!copy)
         return nullptr;
-    const auto templateContent =
-        templateRep->contentRepresentation() ? templateRep->contentRepresentation()->content()
-                                             : nullptr;
+    const auto templateContent = templateRep->contentRepresentation()
+                                     ? templateRep->contentRepresentation()->content()
+                                     : nullptr;
     if (templateContent && templateContent->contentType())
         if (const auto content = KPLContent::contentOfContentType(templateContent->contentType()))
             copy->setContentRepresentation(
@@ -644,8 +645,8 @@ QList<KPLFrameRepresentationPtr> KPLFrameRepresentation::subFrameRepresentations
     const auto content = representation ? representation->content() : nullptr;
     if (!content)
         return frames;
-    for (const auto &sub :
-         content->subRepresentationsOfClass(&KPLFrameRepresentation::staticClass(), platform::Rect{}, 1))
+    for (const auto &sub : content->subRepresentationsOfClass(
+             &KPLFrameRepresentation::staticClass(), platform::Rect{}, 1))
         if (auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(sub))
             frames.append(frame);
     return frames;
@@ -755,10 +756,9 @@ void KPLFrameRepresentation::performLiveUpdate()
     const quint64 representationFlags = editFlagsForClass(KPLRepresentation::staticClass());
     const bool reshaped = isReshapingRepresentationEdit(representationFlags);
     // The line width counts only while the outline is shown.
-    const bool outlineToggled =
-        (representationFlags & KPLRepresentationEditFlags) &&
-        ((oldRepresentationFlags() ^ this->representationFlags()) &
-         KPLRepresentationOutlineVisible);
+    const bool outlineToggled = (representationFlags & KPLRepresentationEditFlags) &&
+                                ((oldRepresentationFlags() ^ this->representationFlags()) &
+                                 KPLRepresentationOutlineVisible);
     if (frameFlags & (KPLFrameRepresentationEditContentFlowMode |
                       KPLFrameRepresentationEditContentFlowDistances) ||
         shapeFlags || reshaped || outlineToggled)
@@ -779,8 +779,7 @@ void KPLFrameRepresentation::encodeWithCoder(platform::KeyedArchiver &coder) con
     KPLShapeRepresentation::encodeWithCoder(coder);
     coder.encodeInt64(qint64(m_contentFlowMode), frameFlowModeKey);
     coder.encodeString(platform::stringFromRect(m_contentFlowDistances), frameFlowDistancesKey);
-    coder.encodeString(platform::stringFromRect(m_contentInflowDistances),
-                       frameInflowDistancesKey);
+    coder.encodeString(platform::stringFromRect(m_contentInflowDistances), frameInflowDistancesKey);
     coder.encodeInt64(qint64(m_frameRepFlags), frameFlagsKey);
 }
 

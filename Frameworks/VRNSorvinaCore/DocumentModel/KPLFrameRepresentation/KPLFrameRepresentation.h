@@ -9,8 +9,8 @@ class KPLFrameStyle;
 using KPLFrameRepresentationPtr = std::shared_ptr<KPLFrameRepresentation>;
 
 // Named links of a frame (part of the document format).
-extern const QString KPLFrameRepresentationFrameStyleLinkName;       // "frameStyle"
-extern const QString KPLFrameRepresentationLinkContentFlowPath;      // "contentFlowPath"
+extern const QString KPLFrameRepresentationFrameStyleLinkName;        // "frameStyle"
+extern const QString KPLFrameRepresentationLinkContentFlowPath;       // "contentFlowPath"
 extern const QString KPLFrameRepresentationLinkContentInflowFlowPath; // "contentInflowPath"
 
 // Text-wrap modes: how text of other frames flows around this one.
@@ -115,11 +115,9 @@ class KPLFrameRepresentation : public KPLShapeRepresentation, public VRNFinishDe
     // A copy of the template (its own frame, spec 4) holding a new empty
     // content of the template content's type, resized to the bounds, placed
     // by the prefix when one is given.
-    static KPLFrameRepresentationPtr
-    frameRepresentationWithTemplate(const KPLFrameRepresentationPtr &templateRep,
-                                    const platform::Rect &bounds,
-                                    const VRNTransformPrefixPtr &prefix,
-                                    const KPLObjectPtr &documentModel);
+    static KPLFrameRepresentationPtr frameRepresentationWithTemplate(
+        const KPLFrameRepresentationPtr &templateRep, const platform::Rect &bounds,
+        const VRNTransformPrefixPtr &prefix, const KPLObjectPtr &documentModel);
 
     QString controllerClassName() const override;
 
@@ -130,7 +128,8 @@ class KPLFrameRepresentation : public KPLShapeRepresentation, public VRNFinishDe
     bool isFlowAroundActive() const { return m_contentFlowMode != KPLContentFlowNone; }
     bool isRectangularFlowMode() const
     {
-        return m_contentFlowMode != KPLContentFlowNone && m_contentFlowMode != KPLContentFlowContour;
+        return m_contentFlowMode != KPLContentFlowNone &&
+               m_contentFlowMode != KPLContentFlowContour;
     }
     bool invertedContentFlow() const
     {
@@ -254,8 +253,8 @@ private:
     quint64 m_contentFlowMode = KPLContentFlowNone;
     platform::Rect m_contentFlowDistances;
     platform::Rect m_contentInflowDistances;
-    quint64 m_frameRepFlags = KPLFrameFlagMaintainContentFlowPath |
-                              KPLFrameFlagMaintainContentInflowPath;
+    quint64 m_frameRepFlags =
+        KPLFrameFlagMaintainContentFlowPath | KPLFrameFlagMaintainContentInflowPath;
     std::weak_ptr<KPLLineStyle> m_observedLineStyle;
     KPLLineStyle *m_observedLineStyleRaw = nullptr;
     double m_observedLineWidth = 0; // of the observed style, when last seen

@@ -1,12 +1,15 @@
 #include "VRNFlowAroundShapeDescriptor.h"
 
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorPath/KPLVectorPath.h"
 
 #include "AppKitExtensions/BezierPathClipper.h"
 #include "AppKitExtensions/BezierPathConstruction.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
 #include <algorithm>
@@ -19,6 +22,34 @@ void VRNFlowAroundShapeDescriptor::setArea(const BezierPath &area)
 {
     m_bezierArea = area;
     m_rectangular = !area.isEmpty() && VRNAppKit::isRectangular(area);
+}
+
+VRNFlowAroundShapeDescriptorPtr VRNFlowAroundShapeDescriptor::descriptorForFrameRepresentation(
+    const std::shared_ptr<KPLFrameRepresentation> &frame, KPLRepresentation &containerRep,
+    const KPLFrameRepresentation &textFrame)
+{
+    PLATFORM_ASSERT(frame != nullptr, QStringLiteral("Invalid parameter not satisfying: frame"));
+    const Rect bounds = containerRep.bounds();
+    AffineTransform toContainer = frame->toRepresentationTransform(&containerRep);
+    AffineTransform fromBoundsOrigin;
+    fromBoundsOrigin.translate(-bounds.minX(), -bounds.minY());
+    toContainer.append(fromBoundsOrigin);
+    const Rect containerBounds(0, 0, bounds.width(), bounds.height());
+    const bool ownFrame = frame.get() == &textFrame;
+    const std::shared_ptr<KPLVectorPath> flowPath =
+        ownFrame ? frame->contentInflowPath() : frame->contentFlowPath();
+    BezierPath mapped;
+    if (flowPath) {
+        mapped = flowPath->transformedBezierPath();
+        mapped.transformUsingAffineTransform(toContainer);
+    }
+    if (ownFrame) {
+        // Without an inflow path the text fills the container.
+        return descriptorForTextFrameOutline(
+            mapped.isEmpty() ? BezierPath::withRect(containerBounds) : mapped);
+    }
+    return descriptorForFrame(frame, mapped, int(frame->contentFlowMode()),
+                              frame->invertedContentFlow(), containerBounds);
 }
 
 VRNFlowAroundShapeDescriptorPtr

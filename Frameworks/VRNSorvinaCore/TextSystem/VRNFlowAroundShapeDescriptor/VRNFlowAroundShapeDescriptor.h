@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class KPLFrameRepresentation;
+class KPLRepresentation;
 class KPLShapeRepresentation;
 class VRNFlowAroundShapeDescriptor;
 using VRNFlowAroundShapeDescriptorPtr = std::shared_ptr<VRNFlowAroundShapeDescriptor>;
@@ -24,6 +26,15 @@ class VRNFlowAroundShapeDescriptor : public platform::Object, public platform::C
 
     VRNFlowAroundShapeDescriptor() = default;
 
+    // The area of a frame as the text container representation sees it
+    // (its coordinates, moved so that the top left of its bounds is the
+    // origin): the text frame's own inflow path (text flows inside it; its
+    // outline when it has none), or another frame's wrap path by its wrap
+    // mode, clipped to the container.
+    static VRNFlowAroundShapeDescriptorPtr
+    descriptorForFrameRepresentation(const std::shared_ptr<KPLFrameRepresentation> &frame,
+                                     KPLRepresentation &textContainerRepresentation,
+                                     const KPLFrameRepresentation &textFrame);
     // The descriptor of a text frame's own outline: text flows inside the
     // path, which is taken as it is (not clipped).
     static VRNFlowAroundShapeDescriptorPtr

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class KPLFrameRepresentation;
 class VRNFlowAroundShapeSource;
 using VRNFlowAroundShapeSourcePtr = std::shared_ptr<VRNFlowAroundShapeSource>;
 
@@ -34,6 +35,14 @@ public:
     {
         return m_descriptors;
     }
+
+    // The source of a text frame filled by one container: the frame's bounds
+    // (from {0, 0}), its own inflow area and the areas of the frames of its
+    // spread's text-wrap registry that meet it, in the registry's order.
+    static VRNFlowAroundShapeSourcePtr
+    sourceOfTextFrame(const std::shared_ptr<KPLFrameRepresentation> &textFrame);
+    // Reads the areas again, after frames moved or changed their wrap.
+    void updateFromTextFrame(const std::shared_ptr<KPLFrameRepresentation> &textFrame);
 
     void setBounds(const platform::Rect &bounds) { m_bounds = bounds; }
     void setFlowAroundShapeDescriptors(QList<VRNFlowAroundShapeDescriptorPtr> descriptors)

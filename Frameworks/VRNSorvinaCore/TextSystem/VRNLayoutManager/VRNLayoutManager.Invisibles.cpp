@@ -84,7 +84,8 @@ QList<int> VRNLayoutManager::marksForCharacter(const QString &text, qint64 index
     }
     switch (text.at(index).unicode()) {
     case 0x0020:
-        if (index + 1 < drawnEnd && index + 1 < text.size() && text.at(index + 1).unicode() == 0xFEFF)
+        if (index + 1 < drawnEnd && index + 1 < text.size() &&
+            text.at(index + 1).unicode() == 0xFEFF)
             return {13};
         return {0};
     case 0x00A0:
@@ -154,8 +155,8 @@ BezierPath VRNLayoutManager::invisibleMarkPath(const QList<int> &marks, qint64 c
         size = font.pointSize();
         if (!extraLineFragmentRect().isEmpty()) {
             const Rect extra = extraLineFragmentRect();
-            origin = Point(extraLineFragmentUsedRect().minX(),
-                           extra.maxY() + font.metrics().descender);
+            origin =
+                Point(extraLineFragmentUsedRect().minX(), extra.maxY() + font.metrics().descender);
         } else if (numberOfGlyphs() > 0) {
             const qint64 last = numberOfGlyphs() - 1;
             const Rect line = lineFragmentRectForGlyphAtIndex(last);

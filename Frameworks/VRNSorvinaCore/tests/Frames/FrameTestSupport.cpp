@@ -13,8 +13,7 @@
 namespace frametests {
 
 FrameScene::FrameScene()
-    : document(scope.makeDocument(coretests::defaultDocumentSettings(3))),
-      model(document->model())
+    : document(scope.makeDocument(coretests::defaultDocumentSettings(3))), model(document->model())
 {
     coretests::registerTestContentTypes(*model->contentTypeRegistry());
     const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());

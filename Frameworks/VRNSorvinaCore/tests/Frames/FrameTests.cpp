@@ -68,9 +68,9 @@ TEST(Frames, ANewUnstyledFrameWrapsNothing)
     EXPECT_EQ(frame->contentInflowPath(), nullptr);
     EXPECT_EQ(frame->frameStyle(), nullptr);
     EXPECT_EQ(frame->controllerClassName(), QStringLiteral("KPLFrameController"));
-    EXPECT_THROW(KPLFrameRepresentation::unstyledFrameRepresentationOfShape(nullptr, nullptr,
-                                                                            scene.model),
-                 platform::AssertionFailure);
+    EXPECT_THROW(
+        KPLFrameRepresentation::unstyledFrameRepresentationOfShape(nullptr, nullptr, scene.model),
+        platform::AssertionFailure);
 }
 
 TEST(Frames, WrapModesAnswerTheirKind)
@@ -82,10 +82,8 @@ TEST(Frames, WrapModesAnswerTheirKind)
         quint64 mode;
         bool active, rectangular;
     };
-    for (const Case &c : QList<Case>{{0, false, false},
-                                     {1, true, true},
-                                     {2, true, false},
-                                     {3, true, true}}) {
+    for (const Case &c :
+         QList<Case>{{0, false, false}, {1, true, true}, {2, true, false}, {3, true, true}}) {
         frame->setContentFlowMode(c.mode);
         EXPECT_EQ(frame->isFlowAroundActive(), c.active) << c.mode;
         EXPECT_EQ(frame->isRectangularFlowMode(), c.rectangular) << c.mode;
@@ -209,11 +207,11 @@ TEST(Frames, AFrameStyleGivesItsSettingsAndOwnCopiesOfItsStyles)
         KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 50, 50})),
         nullptr, scene.model);
     EXPECT_EQ(text->frameStyle(), scene.model->frameStyleManager()->defaultTextFrameStyle());
-    EXPECT_THROW(KPLFrameRepresentation::styledFrameRepresentationOfShape(
-                     KPLVectorShape::shapeWithBezierPath(
-                         platform::BezierPath::withRect({0, 0, 5, 5})),
-                     nullptr, nullptr, scene.model),
-                 platform::AssertionFailure);
+    EXPECT_THROW(
+        KPLFrameRepresentation::styledFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 5, 5})),
+            nullptr, nullptr, scene.model),
+        platform::AssertionFailure);
 }
 
 TEST(Frames, CopiesTakeTheWrapSettings)
@@ -224,8 +222,8 @@ TEST(Frames, CopiesTakeTheWrapSettings)
     frame->setContentFlowDistances({1, 2, 3, 4});
     frame->setContentInflowDistances({5, 6, 7, 8});
     frame->changeFrameRepresentationFlag(KPLFrameFlagInvertedContentFlow, true);
-    const auto copy =
-        std::dynamic_pointer_cast<KPLFrameRepresentation>(QORFoundation::copyWithCopySpec(frame, 3));
+    const auto copy = std::dynamic_pointer_cast<KPLFrameRepresentation>(
+        QORFoundation::copyWithCopySpec(frame, 3));
     ASSERT_TRUE(copy);
     ASSERT_NE(copy, frame);
     EXPECT_EQ(copy->contentFlowMode(), KPLContentFlowRectangular);
@@ -236,16 +234,14 @@ TEST(Frames, CopiesTakeTheWrapSettings)
     // A template copy is a frame of its own with an empty content.
     frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
         coretests::stringContent(QStringLiteral("template text"))));
-    const auto made =
-        KPLFrameRepresentation::frameRepresentationWithTemplate(frame, {0, 0, 90, 30}, nullptr,
-                                                                scene.model);
+    const auto made = KPLFrameRepresentation::frameRepresentationWithTemplate(frame, {0, 0, 90, 30},
+                                                                              nullptr, scene.model);
     ASSERT_TRUE(made);
     EXPECT_NE(made, frame);
     EXPECT_EQ(made->contentFlowMode(), KPLContentFlowRectangular);
     EXPECT_EQ(made->pathBounds().size, (platform::Size{90, 30}));
     ASSERT_TRUE(made->contentRepresentation());
-    EXPECT_NE(made->contentRepresentation()->content(),
-              frame->contentRepresentation()->content());
+    EXPECT_NE(made->contentRepresentation()->content(), frame->contentRepresentation()->content());
     EXPECT_EQ(made->contentType(), frame->contentType());
 }
 
@@ -293,8 +289,8 @@ TEST(Frames, ArchivedFramesReadBackWithTheirWrapSettings)
     wrap->setName(QStringLiteral("Picture box"));
     scene.textFrame({0, 0, 100, 100});
 
-    const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(scene.model,
-                                                                          scene.document);
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
     const QString path = testsupport::saveTemporary(data, QStringLiteral("frames.archive"));
     // An independent reader finds the four keys of the wrapping frame.
     const QString found = testsupport::plistlibEval(
