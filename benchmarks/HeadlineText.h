@@ -116,8 +116,8 @@ inline QString text()
                 result += QLatin1Char(',');
             else if (mark[std::size_t(w)] == 2)
                 result += QLatin1Char('.');
-            result += k + 1 == paragraphWords[std::size_t(p)] ? QLatin1Char('\n')
-                                                              : QLatin1Char(' ');
+            result +=
+                k + 1 == paragraphWords[std::size_t(p)] ? QLatin1Char('\n') : QLatin1Char(' ');
         }
     }
     return result;
