@@ -188,9 +188,7 @@ void BM_TypeOneCharacterWholeChainSettles(benchmark::State &state)
     typeIntoChain(state, true);
 }
 BENCHMARK(BM_TypeOneCharacterFirstContainer)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
-BENCHMARK(BM_TypeOneCharacterWholeChainSettles)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(steadyFigure);
+BENCHMARK(BM_TypeOneCharacterWholeChainSettles)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void BM_BareHarfBuzzShapingOfHeadlineText(benchmark::State &state)
 {
@@ -211,9 +209,7 @@ void BM_BareHarfBuzzShapingOfHeadlineText(benchmark::State &state)
     }
     hb_buffer_destroy(buffer);
 }
-BENCHMARK(BM_BareHarfBuzzShapingOfHeadlineText)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(steadyFigure);
+BENCHMARK(BM_BareHarfBuzzShapingOfHeadlineText)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

@@ -232,7 +232,8 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
             showGlyphRun(context, run, attributes);
             context.restoreGState();
         }
-        // Marks for invisible characters.
+        // Marks for invisible characters, when the layout options ask for them
+        // (a subclass may draw its own instead).
         if (layoutOptions() & 2u) {
             for (qint64 q = start; q < end; ++q) {
                 const GlyphEntry &glyph = m_glyphs[q];

@@ -78,8 +78,7 @@ class LayoutManager : public Object
     // The face used where the text names none (the default sans-serif face at
     // 12 points).
     static Font defaultFont();
-    // Layout option bits: 1 show control glyphs, 2 show invisibles. Drawing
-    // shows the marks of invisible characters when bit 2 is set.
+    // Layout option bits: 1 show control glyphs, 2 show invisibles.
     virtual unsigned layoutOptions() const { return m_showsInvisibles ? 2u : 0u; }
 
     // --- invalidation (called by the storage; callable directly)

@@ -5,8 +5,8 @@
 
 using namespace platform;
 
-VRNFlowAroundShapeSourcePtr
-VRNFlowAroundShapeSource::sourceOfTextFrame(const std::shared_ptr<KPLFrameRepresentation> &textFrame)
+VRNFlowAroundShapeSourcePtr VRNFlowAroundShapeSource::sourceOfTextFrame(
+    const std::shared_ptr<KPLFrameRepresentation> &textFrame)
 {
     auto source = std::make_shared<VRNFlowAroundShapeSource>();
     source->updateFromTextFrame(textFrame);

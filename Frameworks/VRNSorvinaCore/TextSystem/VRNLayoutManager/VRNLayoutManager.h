@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Categories/QORDeepObjectCopyingProtocol.h"
 #include "Geometry/BezierPath.h"
 #include "Text/LayoutManager.h"
 
@@ -17,7 +18,7 @@ using VRNLayoutManagerPtr = std::shared_ptr<VRNLayoutManager>;
 // its own marks (blue outlines of 15 mark glyphs, see marksForCharacter),
 // and only on the screen while its text is being edited. Layout managers are
 // never archived.
-class VRNLayoutManager : public platform::LayoutManager
+class VRNLayoutManager : public platform::LayoutManager, public QORDeepObjectCopyingProtocol
 {
     PLATFORM_OBJECT(VRNLayoutManager, platform::LayoutManager)
 
@@ -32,6 +33,24 @@ class VRNLayoutManager : public platform::LayoutManager
     // The base options without the two lowest bits (control and invisible
     // glyphs).
     unsigned layoutOptions() const override;
+
+    // Deep copy: with copy specification 1 or 4 the layout manager itself;
+    // otherwise a new one with the same hyphenation factor, attached to the
+    // table's copy of the text storage (copied here unless the sub-copy
+    // specification is 1 or 4), or to the receiver's own storage.
+    platform::ObjectPtr copyWithZone(void *zone, QORReferenceTable &refTable, QORCopySpec copySpec,
+                                     QORCopySpec subCopySpec) override;
+    // 3.
+    QORCopySpec copySpec(QORCopySpec spec) override;
+
+    // The container that shows the insertion point at the character index:
+    // with upstream affinity the character before the index decides (the end
+    // of a container's last line rather than the start of the next one). At
+    // the end of the text, the container of the extra line, else of the last
+    // character. Null when the position is not laid out and
+    // avoidAdditionalLayout is set.
+    platform::TextContainer *textContainerAtCharacterIndex(qint64 characterIndex, bool upstream,
+                                                           bool avoidAdditionalLayout);
 
     // Whether the pipe's text is being edited in a view; the views that edit
     // the text set it.

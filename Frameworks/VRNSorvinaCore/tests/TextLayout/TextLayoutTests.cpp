@@ -12,6 +12,8 @@
 
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
+#include "Categories/ObjectCopying.h"
+
 #include "Foundation/Bundle.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -526,6 +528,48 @@ TEST(TextLayoutManager, HoldsOnlyItsOwnContainers)
     lm->removeTextContainerAtIndex(0);
     EXPECT_TRUE(lm->textContainers().empty());
     EXPECT_EQ(tracker->errors().size(), 1);
+}
+
+TEST(TextLayoutManager, ContainerOfAPositionFollowsTheAffinity)
+{
+    FlowSetup setup = flowText(loremText(60, 5), ParagraphStyle(),
+                               {frameSource(Size(150, 60)), frameSource(Size(150, 600))}, 12, 0);
+    VRNLayoutManager &lm = *setup.layoutManager;
+    TextContainer *first = setup.containers[0].get();
+    TextContainer *second = setup.containers[1].get();
+    const Range inFirst = lm.glyphRangeForTextContainer(first);
+    ASSERT_GT(inFirst.length, 0);
+    const qint64 start = lm.characterIndexForGlyphAtIndex(inFirst.max());
+    EXPECT_EQ(lm.textContainerAtCharacterIndex(start, true, false), first);
+    EXPECT_EQ(lm.textContainerAtCharacterIndex(start, false, false), second);
+    EXPECT_EQ(lm.textContainerAtCharacterIndex(0, true, false), first);
+    EXPECT_EQ(lm.textContainerAtCharacterIndex(setup.storage->length(), false, false), second);
+}
+
+TEST(TextLayoutManager, DeepCopiesFollowTheCopySpecification)
+{
+    auto storage = create<TextStorage>(QStringLiteral("Copied text"));
+    auto lm = create<VRNLayoutManager>();
+    lm->setHyphenationFactor(0.4f);
+    storage->addLayoutManager(lm);
+    EXPECT_EQ(QORFoundation::copyWithZone(lm, nullptr, 1), lm);
+    // The storage owns its layout managers: its copy lives in the table (and
+    // in whatever else the copy is made for).
+    QORReferenceTable table;
+    auto copy = std::dynamic_pointer_cast<VRNLayoutManager>(lm->copyWithZone(nullptr, table, 0, 0));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(table.count(storage), 1u);
+    EXPECT_NE(copy, lm);
+    EXPECT_FLOAT_EQ(copy->hyphenationFactor(), 0.4f);
+    ASSERT_TRUE(copy->textStorage());
+    EXPECT_NE(copy->textStorage(), storage.get());
+    EXPECT_EQ(copy->textStorage()->string(), QStringLiteral("Copied text"));
+    // With the storage left to itself, the copy lays out the same storage.
+    QORReferenceTable sharingTable;
+    auto shared =
+        std::dynamic_pointer_cast<VRNLayoutManager>(lm->copyWithZone(nullptr, sharingTable, 0, 1));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->textStorage(), storage.get());
 }
 
 TEST(TextLayoutManager, MarksOfInvisibleCharacters)
