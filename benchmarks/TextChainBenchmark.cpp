@@ -8,19 +8,19 @@
 // same face, so the cost of layout over shaping is known in the same run.
 // Typing one character on the first page is measured until the first
 // container is right again, and until the whole chain has settled.
-// Counters: peak memory ("peakMiB"), characters laid out, hyphenated lines,
+// The same job with four times the text through 2,000 frames shows how the
+// figures grow. Counters: peak memory ("peakMiB"), characters laid out, hyphenated lines,
 // pages filled.
 
 #include "HeadlineText.h"
 #include "SteadyFigure.h"
+#include "TextBenchmarkSupport.h"
 
 #include "TextSystem/VRNFlowAroundShapeDescriptor/VRNFlowAroundShapeDescriptor.h"
 #include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 
-#include "Foundation/Bundle.h"
-#include "Runtime/Error.h"
 #include "Text/FontCache.h"
 #include "Text/Hyphenation.h"
 #include "Text/ParagraphStyle.h"
@@ -31,7 +31,6 @@
 
 #include <benchmark/benchmark.h>
 #include <hb.h>
-#include <sys/resource.h>
 
 using namespace platform;
 
@@ -47,36 +46,19 @@ const QString &chainText()
     return text;
 }
 
+// The text four times over, for the chain of 2,000 frames.
+const QString &longChainText()
+{
+    static const QString text = chainText().repeated(4);
+    return text;
+}
+
+using textbenchmarks::loadHyphenator;
+using textbenchmarks::peakMiB;
+
 Font chainFont()
 {
-    static const Font font = *Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), 14);
-    return font;
-}
-
-double peakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-bool loadHyphenator()
-{
-    static const bool loaded = [] {
-        QString tree = qEnvironmentVariable("SORVINA_TREE");
-        if (tree.isEmpty())
-            tree = QStringLiteral(SORVINA_TREE_DIR);
-        auto bundle =
-            Bundle::bundleWithPath(tree + QStringLiteral("/PlugIns/VRNHyphenator.plugin"));
-        Error error;
-        if (!bundle || !bundle->load(&error) || !hyphenatorPlugIn())
-            return false;
-        // The dictionaries load on the first call; that is not layout time.
-        return !hyphenatorPlugIn()
-                    ->hyphenate(QStringLiteral("hyphenation"), QStringLiteral("en_US"), 2, 2, 4)
-                    .isEmpty();
-    }();
-    return loaded;
+    return textbenchmarks::bodyFont();
 }
 
 class ChainLayoutManager : public VRNLayoutManager
@@ -97,7 +79,9 @@ struct Chain
     std::shared_ptr<ChainLayoutManager> layoutManager;
 };
 
-Chain makeChain()
+// scale 1: the headline text through 500 frames; 4: four times the text
+// through 2,000 frames.
+Chain makeChain(int scale = 1)
 {
     ParagraphStyle style;
     style.alignment = TextAlignment::Justified;
@@ -105,14 +89,15 @@ Chain makeChain()
     style.maximumLineHeight = 16.8;
     Chain chain;
     chain.storage = create<TextStorage>(
-        chainText(), AttributeDictionary{{FontAttributeName, QVariant::fromValue(chainFont())},
-                                         {ParagraphStyleAttributeName, QVariant::fromValue(style)},
-                                         {LanguageAttributeName, QStringLiteral("en_US")}});
+        scale == 4 ? longChainText() : chainText(),
+        AttributeDictionary{{FontAttributeName, QVariant::fromValue(chainFont())},
+                            {ParagraphStyleAttributeName, QVariant::fromValue(style)},
+                            {LanguageAttributeName, QStringLiteral("en_US")}});
     chain.layoutManager = create<ChainLayoutManager>();
     chain.layoutManager->setBackgroundLayoutEnabled(false);
     chain.storage->addLayoutManager(chain.layoutManager);
     const Rect bounds(0, 0, ColumnSize.width, ColumnSize.height);
-    for (int i = 0; i < FrameCount * ColumnsPerFrame; ++i) {
+    for (int i = 0; i < scale * FrameCount * ColumnsPerFrame; ++i) {
         auto source = std::make_shared<VRNFlowAroundShapeSource>(
             bounds, QList<VRNFlowAroundShapeDescriptorPtr>{
                         VRNFlowAroundShapeDescriptor::descriptorForTextFrameOutline(
@@ -131,7 +116,7 @@ void BM_LayoutHeadlineChain(benchmark::State &state)
     qint64 laidOut = 0, hyphenated = 0, pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Chain chain = makeChain();
+        Chain chain = makeChain(int(state.range(0)));
         state.ResumeTiming();
         chain.layoutManager->ensureLayoutForAll();
         state.PauseTiming();
@@ -151,7 +136,12 @@ void BM_LayoutHeadlineChain(benchmark::State &state)
     state.counters["pagesFilled"] = double(pages);
     state.counters["peakMiB"] = peakMiB();
 }
-BENCHMARK(BM_LayoutHeadlineChain)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+// Argument 1: the headline job; 4: four times the text through 2,000 frames.
+BENCHMARK(BM_LayoutHeadlineChain)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
 
 // Typing one character into the first paragraph of the laid-out chain. The
 // first line measures until the first container is laid out again, the

@@ -20,8 +20,9 @@ using namespace platform;
 
 namespace {
 
-constexpr char16_t ObjectReplacementCharacter = 0xFFFC;
-constexpr char16_t PunctuationSpace = 0x2008;
+// U+2008 PUNCTUATION SPACE: room for the hyphen a break would add.
+// U+2008 PUNCTUATION SPACE: room for the hyphen a break would add.
+constexpr char16_t HyphenRoomCharacter = 0x2008;
 
 icu::BreakIterator *typesetterWordIterator()
 {
@@ -188,7 +189,7 @@ double VRNATSTypesetter::measuredWidthOfCandidate(const Range &range, double ind
     style.firstLineHeadIndent = indent;
     copy->addAttribute(ParagraphStyleAttributeName, QVariant::fromValue(style),
                        Range(0, copy->length()));
-    copy->replaceCharactersInRange(Range(copy->length(), 0), QString(QChar(PunctuationSpace)));
+    copy->replaceCharactersInRange(Range(copy->length(), 0), QString(QChar(HyphenRoomCharacter)));
     m_measuringStorage->setAttributedString(*copy);
     const double width = m_measuringLayoutManager->lineFragmentUsedRectForGlyphAtIndex(0).width();
     m_measuringStorage->replaceCharactersInRange(Range(0, m_measuringStorage->length()), QString());
@@ -211,7 +212,7 @@ bool VRNATSTypesetter::shouldBreakLineByWordBeforeCharacterAtIndex(qint64 charac
     AttributedString *text = attributedString();
     if (!text || characterIndex <= 0 || characterIndex > text->length())
         return true;
-    if (text->string().at(characterIndex - 1).unicode() != ObjectReplacementCharacter)
+    if (text->string().at(characterIndex - 1).unicode() != AttachmentCharacter)
         return true;
     // A text field keeps its attachment character on the line of its text.
     const Class *field = Class::named(QStringLiteral("VRNTextFieldAttachment"));

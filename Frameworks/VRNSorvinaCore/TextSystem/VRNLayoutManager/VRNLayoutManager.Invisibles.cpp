@@ -16,11 +16,11 @@ using namespace platform;
 
 namespace {
 
-constexpr std::array<char16_t, 15> MarkCharacters = {
+constexpr std::array<char16_t, 15> InvisibleMarkCharacters = {
     0x00B7, 0x02C6, 0x2013, 0x2014, 0x007C, 0x0131, 0x02DC, 0x002E,
     0x0021, 0x00BB, 0x00B6, 0x21B5, 0x0023, 0x2051, 0x21E3,
 };
-constexpr int EndOfTextMark = 12;
+constexpr int EndOfTextMarkIndex = 12;
 
 // The face marks are drawn in, at 12 points.
 Font invisibleMarkFont()
@@ -33,20 +33,20 @@ Font invisibleMarkFont()
     return font;
 }
 
-struct MarkGlyph
+struct InvisibleMarkGlyph
 {
     Font font;
     quint32 glyph = 0;
 };
 
 // Each mark's glyph, in the mark face or the face fontconfig finds for it.
-const std::array<MarkGlyph, 15> &markGlyphs()
+const std::array<InvisibleMarkGlyph, 15> &invisibleMarkGlyphs()
 {
-    static const std::array<MarkGlyph, 15> glyphs = [] {
-        std::array<MarkGlyph, 15> result;
-        for (std::size_t i = 0; i < MarkCharacters.size(); ++i) {
+    static const std::array<InvisibleMarkGlyph, 15> glyphs = [] {
+        std::array<InvisibleMarkGlyph, 15> result;
+        for (std::size_t i = 0; i < InvisibleMarkCharacters.size(); ++i) {
             Font font = invisibleMarkFont();
-            const char32_t c = MarkCharacters[i];
+            const char32_t c = InvisibleMarkCharacters[i];
             if (!FontCache::shared().hasCharacter(font, c))
                 if (auto fallback = FontCache::shared().fallbackFont(font, c))
                     font = *fallback;
@@ -64,14 +64,16 @@ const std::array<MarkGlyph, 15> &markGlyphs()
 
 char16_t VRNLayoutManager::replacementCharacterForRepIndex(int index)
 {
-    return index >= 0 && index < int(MarkCharacters.size()) ? MarkCharacters[std::size_t(index)]
-                                                            : 0;
+    return index >= 0 && index < int(InvisibleMarkCharacters.size())
+               ? InvisibleMarkCharacters[std::size_t(index)]
+               : 0;
 }
 
 quint32 VRNLayoutManager::replacementGlyphForRepIndex(int index)
 {
-    return index >= 0 && index < int(MarkCharacters.size()) ? markGlyphs()[std::size_t(index)].glyph
-                                                            : 0;
+    return index >= 0 && index < int(InvisibleMarkCharacters.size())
+               ? invisibleMarkGlyphs()[std::size_t(index)].glyph
+               : 0;
 }
 
 QList<int> VRNLayoutManager::marksForCharacter(const QString &text, qint64 index, qint64 drawnEnd,
@@ -80,7 +82,7 @@ QList<int> VRNLayoutManager::marksForCharacter(const QString &text, qint64 index
     *centred = true;
     if (index >= text.size()) {
         *centred = false;
-        return {EndOfTextMark};
+        return {EndOfTextMarkIndex};
     }
     switch (text.at(index).unicode()) {
     case 0x0020:
@@ -167,9 +169,9 @@ BezierPath VRNLayoutManager::invisibleMarkPath(const QList<int> &marks, qint64 c
         centre = origin.x;
     }
     for (int mark : marks) {
-        if (mark < 0 || mark >= int(MarkCharacters.size()))
+        if (mark < 0 || mark >= int(InvisibleMarkCharacters.size()))
             continue;
-        const MarkGlyph &markGlyph = markGlyphs()[std::size_t(mark)];
+        const InvisibleMarkGlyph &markGlyph = invisibleMarkGlyphs()[std::size_t(mark)];
         const std::optional<Font> font = markGlyph.font.withSize(size);
         if (!font || !markGlyph.glyph)
             continue;

@@ -128,33 +128,34 @@ VRNFlowAroundShapeDescriptorPtr wrapRect(const Rect &rect, bool inverse = false)
     return VRNFlowAroundShapeDescriptor::descriptorWithArea(BezierPath::withRect(rect), inverse);
 }
 
+// n words drawn from the vocabulary with the seed, separated by spaces.
+QString wordsFrom(const QString &vocabulary, int n, unsigned seed)
+{
+    const QStringList words = vocabulary.split(QLatin1Char(' '));
+    std::mt19937 random(seed);
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << words[random() % words.size()];
+    return out.join(QLatin1Char(' '));
+}
+
 // Common short words: every one fits beside the wrap area.
 QString shortWordText(int words, unsigned seed)
 {
-    static const QStringList vocabulary =
+    return wordsFrom(
         QStringLiteral("the of and to in a is that for it as was with be by on not he this are or "
-                       "his from at which but have an they you were her she there would their we")
-            .split(QLatin1Char(' '));
-    std::mt19937 random(seed);
-    QStringList out;
-    for (int i = 0; i < words; ++i)
-        out << vocabulary[random() % vocabulary.size()];
-    return out.join(QLatin1Char(' '));
+                       "his from at which but have an they you were her she there would their we"),
+        words, seed);
 }
 
 QString loremText(int words, unsigned seed)
 {
-    static const QStringList vocabulary =
+    return wordsFrom(
         QStringLiteral("the layout of justified text flows around pictures and columns while "
                        "typography keeps its composition readable through careful hyphenation "
                        "international publication magazine newspaper responsibility "
-                       "characteristically environmental extraordinary understanding")
-            .split(QLatin1Char(' '));
-    std::mt19937 random(seed);
-    QStringList out;
-    for (int i = 0; i < words; ++i)
-        out << vocabulary[random() % vocabulary.size()];
-    return out.join(QLatin1Char(' '));
+                       "characteristically environmental extraordinary understanding"),
+        words, seed);
 }
 
 constexpr double PageMargin = 20;
