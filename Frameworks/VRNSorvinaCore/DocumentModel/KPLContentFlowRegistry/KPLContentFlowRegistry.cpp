@@ -328,8 +328,10 @@ void KPLContentFlowRegistry::updateContentFlow()
     const FrameList indirect = std::exchange(m_indirectInvalidFlowableContentFrames, {});
     const FrameList direct = std::exchange(m_invalidFlowableContentFrames, {});
     const FrameList changed = std::exchange(m_invalidFlowAroundFrames, {});
-    m_updateScheduled = false;
+    // Run early (by hand), the scheduled run has nothing left to do.
+    m_scheduledUpdate.cancel();
     m_scheduledUpdate = {};
+    m_updateScheduled = false;
     for (const auto &frame : indirect)
         if (!containsIdentical(direct, frame.get()))
             updateFlowableFrame(frame, changed);

@@ -552,17 +552,9 @@ void KPLDoc::createCoverSequence(quint64 pageCount, bool doublePages)
         attribute(KPLDocColumnsDistanceAttributeName).toDouble()));
 }
 
-bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
+qint64 KPLDoc::takeDocumentTag()
 {
-    if (!Super::initWithCoder(coder))
-        return false;
-    adoptPageSequence(layoutPageManager());
-    adoptPageSequence(masterPageManager());
-    adoptPageSequence(coverPageManager());
-    // Objects finishing their decoding ask the unarchiver for their model.
-    if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
-        unarchiver->setDecodedDocumentModel(selfObject());
-    return true;
+    return nextDocumentTag.fetch_add(1);
 }
 
 KPLObjectPtr KPLDoc::masterPageManager() const

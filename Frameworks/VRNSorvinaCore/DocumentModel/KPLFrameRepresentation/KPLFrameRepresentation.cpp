@@ -243,16 +243,22 @@ void KPLFrameRepresentation::setInvertedContentFlow(bool inverted)
     rebuildPaths(false);
 }
 
-void KPLFrameRepresentation::setContentFlowDistances(const platform::Rect &distances)
+template <typename T>
+void KPLFrameRepresentation::changeSetting(T &field, const T &value, const QString &key,
+                                           quint64 editFlag)
 {
-    if (distances == m_contentFlowDistances)
+    if (value == field)
         return;
-    addEditFlag(KPLFrameRepresentationEditContentFlowDistances,
-                KPLFrameRepresentation::staticClass());
-    platform::Object::setValueNotifying(m_contentFlowDistances, distances,
-                                        QStringLiteral("contentFlowDistances"));
+    addEditFlag(editFlag, KPLFrameRepresentation::staticClass());
+    platform::Object::setValueNotifying(field, value, key);
     if (shouldProcessEditing())
         processEditing();
+}
+
+void KPLFrameRepresentation::setContentFlowDistances(const platform::Rect &distances)
+{
+    changeSetting(m_contentFlowDistances, distances, QStringLiteral("contentFlowDistances"),
+                  KPLFrameRepresentationEditContentFlowDistances);
 }
 
 void KPLFrameRepresentation::setLeftContentFlowDistance(double distance)
@@ -285,14 +291,8 @@ void KPLFrameRepresentation::setBottomContentFlowDistance(double distance)
 
 void KPLFrameRepresentation::setContentInflowDistances(const platform::Rect &distances)
 {
-    if (distances == m_contentInflowDistances)
-        return;
-    addEditFlag(KPLFrameRepresentationEditContentInflowDistances,
-                KPLFrameRepresentation::staticClass());
-    platform::Object::setValueNotifying(m_contentInflowDistances, distances,
-                                        QStringLiteral("contentInflowDistances"));
-    if (shouldProcessEditing())
-        processEditing();
+    changeSetting(m_contentInflowDistances, distances, QStringLiteral("contentInflowDistances"),
+                  KPLFrameRepresentationEditContentInflowDistances);
 }
 
 // ---- Derived paths
@@ -456,13 +456,8 @@ void KPLFrameRepresentation::rebuildPaths(bool inflowFirst)
 
 void KPLFrameRepresentation::setFrameRepresentationFlags(quint64 flags)
 {
-    if (flags == m_frameRepFlags)
-        return;
-    addEditFlag(KPLFrameRepresentationEditFlags, KPLFrameRepresentation::staticClass());
-    platform::Object::setValueNotifying(m_frameRepFlags, flags,
-                                        QStringLiteral("frameRepresentationFlags"));
-    if (shouldProcessEditing())
-        processEditing();
+    changeSetting(m_frameRepFlags, flags, QStringLiteral("frameRepresentationFlags"),
+                  KPLFrameRepresentationEditFlags);
 }
 
 void KPLFrameRepresentation::changeFrameRepresentationFlag(quint64 mask, bool state)

@@ -237,6 +237,10 @@ protected:
 private:
     // The text-wrap path first, or the inflow path first (after a line
     // width change), each rebuilt without announcing.
+    // Stores a different value with its edit flag, announced under the key,
+    // and processes the edit when no bracket is open.
+    template <typename T>
+    void changeSetting(T &field, const T &value, const QString &key, quint64 editFlag);
     void rebuildPaths(bool inflowFirst);
     void informContentFlowRegistry();
     void rebuildContentFlowPathSilently();

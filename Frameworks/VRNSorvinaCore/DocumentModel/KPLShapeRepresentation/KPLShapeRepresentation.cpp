@@ -739,7 +739,8 @@ bool KPLShapeRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
     // No side of a decoded shape stays 0 (no content could be placed in it):
     // a collapsed outline becomes a rectangle of at least 1 by 1 there.
     const platform::Rect bounds = pathBounds();
-    if (auto outline = shape(); outline && (bounds.width() == 0 || bounds.height() == 0)) {
+    if (auto outline = shape();
+        outline && !keepsCollapsedOutline() && (bounds.width() == 0 || bounds.height() == 0)) {
         platform::BezierPath rect;
         rect.appendRect(
             platform::Rect(bounds.origin, {bounds.width() == 0 ? 1 : bounds.width(),

@@ -98,6 +98,10 @@ class KPLShapeRepresentation : public KPLRepresentation,
 
     // ---- Outline
     std::shared_ptr<KPLVectorShape> shape() const;
+    // Whether an outline without width or height is what the representation
+    // is (a guide line) and stays so when decoded; other shapes get at least
+    // 1 by 1 so that content can be placed in them.
+    virtual bool keepsCollapsedOutline() const { return false; }
     // Null fails an assertion; an invalid or the current shape is ignored.
     void setShape(const std::shared_ptr<KPLVectorShape> &shape);
     // Only vector shapes (else KPLOBJInvalArgException).
