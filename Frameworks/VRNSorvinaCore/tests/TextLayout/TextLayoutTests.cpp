@@ -9,6 +9,7 @@
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNSubtractRect/VRNSubtractRect.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
@@ -23,6 +24,7 @@
 #include "Runtime/Error.h"
 #include "Text/Hyphenation.h"
 #include "Text/ParagraphStyle.h"
+#include "Text/TextAttachment.h"
 #include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
 
@@ -507,6 +509,24 @@ TEST(TextLayoutHyphenation, WordTestMeasuresWholeWordsAndHyphenatedParts)
                   c.fits)
             << c.index << " in " << c.fragment.width();
     EXPECT_FALSE(typesetter->doesCurrentWordFitIntoLineFragmentRect(Rect(0, 0, 500, 20)));
+}
+
+TEST(TextLayoutHyphenation, NoLineBreakRightAfterATextFieldsAttachment)
+{
+    // "a", a field's attachment character, "b", another attachment, "c".
+    const QString text = QStringLiteral("a\uFFFCb \uFFFCc");
+    FlowSetup setup = flowText(text, ParagraphStyle(), {frameSource(Size(300, 100))}, 12, 0);
+    setup.storage->addAttribute(AttachmentAttributeName,
+                                toVariant(create<VRNTextFieldAttachment>()), Range(1, 1));
+    setup.storage->addAttribute(AttachmentAttributeName, toVariant(create<TextAttachment>()),
+                                Range(4, 1));
+    setup.layoutManager->ensureLayoutForAll();
+    auto *typesetter = dynamic_cast<VRNATSTypesetter *>(setup.layoutManager->typesetter().get());
+    ASSERT_TRUE(typesetter);
+    EXPECT_FALSE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(2));
+    EXPECT_TRUE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(5));
+    EXPECT_TRUE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(1));
+    EXPECT_TRUE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(0));
 }
 
 // ---- the layout manager
