@@ -6,7 +6,13 @@
 #include "Foundation/Bundle.h"
 #include "Runtime/Error.h"
 #include "Text/Font.h"
+#include "Text/FontCache.h"
 #include "Text/Hyphenation.h"
+
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+#include <hb.h>
 
 #include <sys/resource.h>
 
@@ -46,6 +52,28 @@ inline bool loadHyphenator()
                     .isEmpty();
     }();
     return loaded;
+}
+
+// The benchmark of a bare HarfBuzz shaping of the text's paragraphs in the
+// body face: what layout costs on top of shaping is measured against it.
+inline void measureBareShaping(benchmark::State &state, const QString &text)
+{
+    hb_font_t *font = platform::FontCache::shared().hbFont(bodyFont());
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    hb_buffer_t *buffer = hb_buffer_create();
+    for (auto _ : state) {
+        unsigned glyphs = 0;
+        for (const QString &paragraph : paragraphs) {
+            hb_buffer_clear_contents(buffer);
+            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(paragraph.utf16()),
+                                int(paragraph.size()), 0, int(paragraph.size()));
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(font, buffer, nullptr, 0);
+            glyphs += hb_buffer_get_length(buffer);
+        }
+        benchmark::DoNotOptimize(glyphs);
+    }
+    hb_buffer_destroy(buffer);
 }
 
 } // namespace textbenchmarks

@@ -182,22 +182,7 @@ BENCHMARK(BM_TypeOneCharacterWholeChainSettles)->Unit(benchmark::kMillisecond)->
 
 void BM_BareHarfBuzzShapingOfHeadlineText(benchmark::State &state)
 {
-    hb_font_t *font = FontCache::shared().hbFont(chainFont());
-    const QStringList paragraphs = chainText().split(QLatin1Char('\n'));
-    hb_buffer_t *buffer = hb_buffer_create();
-    for (auto _ : state) {
-        unsigned glyphs = 0;
-        for (const QString &paragraph : paragraphs) {
-            hb_buffer_clear_contents(buffer);
-            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(paragraph.utf16()),
-                                int(paragraph.size()), 0, int(paragraph.size()));
-            hb_buffer_guess_segment_properties(buffer);
-            hb_shape(font, buffer, nullptr, 0);
-            glyphs += hb_buffer_get_length(buffer);
-        }
-        benchmark::DoNotOptimize(glyphs);
-    }
-    hb_buffer_destroy(buffer);
+    textbenchmarks::measureBareShaping(state, chainText());
 }
 BENCHMARK(BM_BareHarfBuzzShapingOfHeadlineText)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 

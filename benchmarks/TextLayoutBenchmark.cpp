@@ -145,23 +145,7 @@ BENCHMARK(BM_LayoutThroughLinkedContainers)->Unit(benchmark::kMillisecond)->Appl
 
 void BM_BareHarfBuzzShaping(benchmark::State &state)
 {
-    const QString text = englishText();
-    hb_font_t *font = FontCache::shared().hbFont(bodyFont());
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    hb_buffer_t *buffer = hb_buffer_create();
-    for (auto _ : state) {
-        unsigned glyphs = 0;
-        for (const QString &paragraph : paragraphs) {
-            hb_buffer_clear_contents(buffer);
-            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(paragraph.utf16()),
-                                int(paragraph.size()), 0, int(paragraph.size()));
-            hb_buffer_guess_segment_properties(buffer);
-            hb_shape(font, buffer, nullptr, 0);
-            glyphs += hb_buffer_get_length(buffer);
-        }
-        benchmark::DoNotOptimize(glyphs);
-    }
-    hb_buffer_destroy(buffer);
+    textbenchmarks::measureBareShaping(state, englishText());
 }
 BENCHMARK(BM_BareHarfBuzzShaping)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
