@@ -44,8 +44,7 @@ quint32 swapped32(quint32 value)
 // Reads exactly size bytes at offset; false when the file holds fewer.
 bool readAt(QIODevice &device, qint64 offset, char *buffer, qint64 size)
 {
-    if (offset < 0 || size > device.size() || offset > device.size() - size ||
-        !device.seek(offset))
+    if (offset < 0 || size > device.size() || offset > device.size() - size || !device.seek(offset))
         return false;
     return device.read(buffer, size) == size;
 }

@@ -37,7 +37,8 @@ platform::FileWrapperPtr mediaFolderWrapper(VRNDocument &document, const QString
     quint64 directory = document.directoryForMediaOfType(uti);
     if (directory == VRNDocumentNoDirectory)
         directory = VRNDocumentImageDirectory;
-    const QUrl path = VRNDocument::URLForPackageDirectory(directory, QUrl::fromLocalFile(QStringLiteral("/")));
+    const QUrl path =
+        VRNDocument::URLForPackageDirectory(directory, QUrl::fromLocalFile(QStringLiteral("/")));
     platform::FileWrapperPtr folder = package;
     for (const QString &component : path.path().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         platform::FileWrapperPtr child = folder->childNamed(component);

@@ -25,8 +25,9 @@ PLATFORM_DEFINE_CLASS(VRNMediaProxy, [](platform::Class &c) {
                                                        QStringLiteral("resolvedBookmarkURL")});
     c.addKeyPathsAffecting(QStringLiteral("data"), {QStringLiteral("embeddedFileURL"),
                                                     QStringLiteral("resolvedBookmarkURL")});
-    c.addKeyPathsAffecting(QStringLiteral("hasAccessibleBookmark"),
-                           {QStringLiteral("bookmarkIsStale"), QStringLiteral("resolvedBookmarkURL")});
+    c.addKeyPathsAffecting(
+        QStringLiteral("hasAccessibleBookmark"),
+        {QStringLiteral("bookmarkIsStale"), QStringLiteral("resolvedBookmarkURL")});
     c.addProperty(QStringLiteral("dataVersion"), &VRNMediaProxy::dataVersion);
     c.addProperty(QStringLiteral("mediaState"), &VRNMediaProxy::mediaState);
     c.addProperty(QStringLiteral("mediaWarnings"), &VRNMediaProxy::mediaWarnings);
@@ -43,9 +44,9 @@ const QString VRNMediaPropertyImageProperties = QStringLiteral("CGImagePropertie
 const QString VRNMediaPropertyModificationDate = QStringLiteral("ModificationDate");
 const QString VRNMediaPropertyCreationDate = QStringLiteral("CreationDate");
 const QStringList VRNMediaProperties = {
-    VRNMediaPropertyFileName,         VRNMediaPropertyFileSize,
-    VRNMediaPropertyFileUTI,          VRNMediaPropertyOriginalFilePath,
-    VRNMediaPropertyImageProperties,  VRNMediaPropertyModificationDate,
+    VRNMediaPropertyFileName,        VRNMediaPropertyFileSize,
+    VRNMediaPropertyFileUTI,         VRNMediaPropertyOriginalFilePath,
+    VRNMediaPropertyImageProperties, VRNMediaPropertyModificationDate,
     VRNMediaPropertyCreationDate};
 const QString VRNImagePropertyPixelWidth = QStringLiteral("PixelWidth");
 const QString VRNImagePropertyPixelHeight = QStringLiteral("PixelHeight");
@@ -127,8 +128,8 @@ QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail)
                            {VRNImagePropertyPixelHeight, qint64(size.height())}};
     // The resolution comes with the decoded picture; a small one is decoded
     // (JPEG decodes scaled, the others scale after decoding).
-    reader.setScaledSize(size.scaled(ThumbnailSize, ThumbnailSize, Qt::KeepAspectRatio)
-                             .expandedTo(QSize(1, 1)));
+    reader.setScaledSize(
+        size.scaled(ThumbnailSize, ThumbnailSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage small = reader.read();
     if (!small.isNull()) {
         if (std::abs(small.dotsPerMeterX() - UnstatedDotsPerMeter) > 1 &&
@@ -159,11 +160,9 @@ QString VRNMediaProxy::safeFileName(const QString &name)
     return last;
 }
 
-std::shared_ptr<VRNMediaProxy> VRNMediaProxy::proxyWithData(const QByteArray &data,
-                                                            const QString &proposedFileName,
-                                                            const QString &fileUTI,
-                                                            const QUrl &sourceURL,
-                                                            platform::Error *error)
+std::shared_ptr<VRNMediaProxy>
+VRNMediaProxy::proxyWithData(const QByteArray &data, const QString &proposedFileName,
+                             const QString &fileUTI, const QUrl &sourceURL, platform::Error *error)
 {
     QString name = safeFileName(proposedFileName);
     if (name.isEmpty())
@@ -178,9 +177,8 @@ std::shared_ptr<VRNMediaProxy> VRNMediaProxy::proxyWithData(const QByteArray &da
 }
 
 std::shared_ptr<VRNMediaProxy>
-VRNMediaProxy::proxyWithFileWrapper(const platform::FileWrapperPtr &wrapper,
-                                    const QString &fileUTI, const QUrl &sourceURL,
-                                    platform::Error *error)
+VRNMediaProxy::proxyWithFileWrapper(const platform::FileWrapperPtr &wrapper, const QString &fileUTI,
+                                    const QUrl &sourceURL, platform::Error *error)
 {
     PLATFORM_ASSERT(wrapper != nullptr,
                     QStringLiteral("Invalid parameter not satisfying: aFileWrapper != nil"));
@@ -205,12 +203,11 @@ VRNMediaProxy::proxyWithFileWrapper(const platform::FileWrapperPtr &wrapper,
     return proxy;
 }
 
-std::shared_ptr<VRNMediaProxy> VRNMediaProxy::proxyWithURL(const QUrl &url,
-                                                           platform::Error *error)
+std::shared_ptr<VRNMediaProxy> VRNMediaProxy::proxyWithURL(const QUrl &url, platform::Error *error)
 {
     const QString path = localFilePath(url);
-    const QString type = path.isEmpty() ? QString()
-                                        : platform::TypeIdentifier::identifierForPath(path);
+    const QString type =
+        path.isEmpty() ? QString() : platform::TypeIdentifier::identifierForPath(path);
     if (type.isEmpty() || !QFileInfo(path).isFile()) {
         platform::setError(error, platform::Error::withDescription(
                                       platform::PlatformErrorDomain, platform::FileNoSuchFileError,
@@ -271,9 +268,8 @@ QString VRNMediaProxy::UUID() const
     Guard guard(m_lock);
     if (m_uuid.isEmpty()) {
         bool stale = true;
-        const QUrl resolved = m_bookmarkData.isEmpty()
-                                  ? QUrl()
-                                  : URLByResolvingBookmarkData(m_bookmarkData, &stale);
+        const QUrl resolved =
+            m_bookmarkData.isEmpty() ? QUrl() : URLByResolvingBookmarkData(m_bookmarkData, &stale);
         m_uuid = resolved.isValid() ? resolved.adjusted(QUrl::NormalizePathSegments).toString()
                                     : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     }
@@ -481,10 +477,11 @@ platform::FileWrapperPtr VRNMediaProxy::fileWrapperForBookmark(platform::Error *
     auto *self = const_cast<VRNMediaProxy *>(this);
     const QUrl url = self->resolvedBookmarkURL();
     if (!url.isValid() || m_bookmarkIsStale) {
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::PlatformErrorDomain, platform::FileNoSuchFileError,
-                                      QStringLiteral("The file of “%1” cannot be found.")
-                                          .arg(m_embeddedFileName)));
+        platform::setError(
+            error,
+            platform::Error::withDescription(
+                platform::PlatformErrorDomain, platform::FileNoSuchFileError,
+                QStringLiteral("The file of “%1” cannot be found.").arg(m_embeddedFileName)));
         return nullptr;
     }
     const platform::FileWrapperPtr wrapper =
@@ -504,9 +501,7 @@ VRNMediaProxy::fileWrapperForEmbeddedMediaFoundIn(platform::FileWrapperPtr *fold
     if (m_type != VRNMediaProxyEmbeddedType)
         return nullptr;
     const auto owner = document();
-    const auto warn = [this](const QString &message) {
-        platform::log(message.arg(description()));
-    };
+    const auto warn = [this](const QString &message) { platform::log(message.arg(description())); };
     if (!owner) {
         warn(QStringLiteral("Warning: VRNMediaProxy cannot get file wrapper for embedded media. "
                             "No document specified. Media proxy:%1)"));
@@ -567,7 +562,8 @@ QUrl VRNMediaProxy::embeddedFileURL(platform::Error *error) const
         return {};
     }
     const QUrl folder = owner->directoryURLForMediaOfType(m_mediaUTI, package);
-    const QUrl file = folder.resolved(QUrl::fromLocalFile(folder.toLocalFile() + m_embeddedFileName));
+    const QUrl file =
+        folder.resolved(QUrl::fromLocalFile(folder.toLocalFile() + m_embeddedFileName));
     return isReachableFile(file) ? file : QUrl();
 }
 
@@ -576,10 +572,10 @@ void VRNMediaProxy::setData(const QByteArray &bytes)
     {
         Guard guard(m_lock);
         if (m_type == VRNMediaProxyEmbeddedType && !unembed()) {
-            platform::log(QStringLiteral("Warning: could not set data for embedded media. "
-                                         "Error:%1, Media Proxy:%2")
-                              .arg(QStringLiteral("the package entry cannot be read"),
-                                   description()));
+            platform::log(
+                QStringLiteral("Warning: could not set data for embedded media. "
+                               "Error:%1, Media Proxy:%2")
+                    .arg(QStringLiteral("the package entry cannot be read"), description()));
             return;
         }
         if (m_type == VRNMediaProxyInMemoryType) {
@@ -605,10 +601,10 @@ void VRNMediaProxy::setFileWrapper(const platform::FileWrapperPtr &wrapper)
         Guard guard(m_lock);
         if (m_type == VRNMediaProxyEmbeddedType) {
             if (!unembed()) {
-                platform::log(QStringLiteral("Warning: could not set data for embedded media. "
-                                             "Error:%1, Media Proxy:%2")
-                                  .arg(QStringLiteral("the package entry cannot be read"),
-                                       description()));
+                platform::log(
+                    QStringLiteral("Warning: could not set data for embedded media. "
+                                   "Error:%1, Media Proxy:%2")
+                        .arg(QStringLiteral("the package entry cannot be read"), description()));
                 return;
             }
             wrapper->setPreferredFilename(m_embeddedFileName);
@@ -636,10 +632,11 @@ bool VRNMediaProxy::setFileURL(const QUrl &url, platform::Error *error)
         platform::log(QStringLiteral("VRNMediaProxy: could not set file URL. Error:%1 "
                                      "MediaProxy:%2")
                           .arg(reason, description()));
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::PlatformErrorDomain, platform::FileReadUnknownError,
-                                      QStringLiteral("“%1” cannot be used: %2")
-                                          .arg(url.toDisplayString(), reason)));
+        platform::setError(
+            error,
+            platform::Error::withDescription(
+                platform::PlatformErrorDomain, platform::FileReadUnknownError,
+                QStringLiteral("“%1” cannot be used: %2").arg(url.toDisplayString(), reason)));
         return false;
     };
     const QString path = localFilePath(url);
@@ -692,9 +689,9 @@ bool VRNMediaProxy::updateFileWrapperForBookmark(const platform::FileWrapperPtr 
         return false;
     QFile file(source.toLocalFile());
     if (!file.open(QIODevice::ReadOnly)) {
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::PlatformErrorDomain, platform::FileReadUnknownError,
-                                      file.errorString()));
+        platform::setError(error, platform::Error::withDescription(platform::PlatformErrorDomain,
+                                                                   platform::FileReadUnknownError,
+                                                                   file.errorString()));
         return false;
     }
     wrapper->setRegularFileContents(file.readAll());
@@ -1059,8 +1056,7 @@ bool VRNMediaProxy::supportsFiltering() const
 {
     const QString uti = mediaUTI();
     const QString extension = platform::TypeIdentifier::preferredFilenameExtension(uti);
-    return platform::TypeIdentifier::conformsTo(uti, platform::TypeImage) &&
-           !extension.isEmpty() &&
+    return platform::TypeIdentifier::conformsTo(uti, platform::TypeImage) && !extension.isEmpty() &&
            QImageReader::supportedImageFormats().contains(extension.toLatin1().toLower());
 }
 
@@ -1171,11 +1167,12 @@ bool VRNMediaProxy::convertToType(VRNMediaProxyType newType, platform::Error *er
                           .arg(quint64(newType))
                           .arg(description()));
     if (!converted)
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::PlatformErrorDomain, platform::FileWriteUnknownError,
-                                      QStringLiteral("The medium “%1” cannot be moved into or out "
-                                                     "of the document.")
-                                          .arg(m_embeddedFileName)));
+        platform::setError(error,
+                           platform::Error::withDescription(
+                               platform::PlatformErrorDomain, platform::FileWriteUnknownError,
+                               QStringLiteral("The medium “%1” cannot be moved into or out "
+                                              "of the document.")
+                                   .arg(m_embeddedFileName)));
     return converted;
 }
 
@@ -1195,8 +1192,7 @@ void VRNMediaProxy::presentedItemDidChange()
         m_presentedItemMarkedAsChanged = true;
     }
     const QUrl presented = presentedItemURL();
-    const QDateTime stored =
-        valueForMediaProperty(VRNMediaPropertyModificationDate).toDateTime();
+    const QDateTime stored = valueForMediaProperty(VRNMediaPropertyModificationDate).toDateTime();
     const bool newer = presented.isLocalFile() && stored.isValid() &&
                        stored < QFileInfo(presented.toLocalFile()).lastModified();
     if (newer) {

@@ -52,7 +52,8 @@ extern const QString VRNImagePropertyPixelWidth;  // "PixelWidth"
 extern const QString VRNImagePropertyPixelHeight; // "PixelHeight"
 extern const QString VRNImagePropertyDPIWidth;    // "DPIWidth"
 extern const QString VRNImagePropertyDPIHeight;   // "DPIHeight"
-extern const QString VRNImagePropertyColorModel;  // "ColorModel": "RGB" or "Gray" (the decoded picture)
+extern const QString
+    VRNImagePropertyColorModel; // "ColorModel": "RGB" or "Gray" (the decoded picture)
 // The image shown for a medium that cannot be read: a resource of the
 // framework's bundle.
 extern const QString VRNInvalidMediaImage; // "InvalidMediaImage.pdf"
@@ -99,11 +100,9 @@ class VRNMediaProxy : public VRNObservableObject,
     // The name defaults to a new UUID; a name without extension gets the
     // type's preferred one. Null with the error when the source file cannot
     // be referenced.
-    static std::shared_ptr<VRNMediaProxy> proxyWithData(const QByteArray &data,
-                                                        const QString &proposedFileName,
-                                                        const QString &fileUTI,
-                                                        const QUrl &sourceURL,
-                                                        platform::Error *error);
+    static std::shared_ptr<VRNMediaProxy>
+    proxyWithData(const QByteArray &data, const QString &proposedFileName, const QString &fileUTI,
+                  const QUrl &sourceURL, platform::Error *error);
     // The wrapper must have a preferred file name (assertion "No preferred
     // file name specified!").
     static std::shared_ptr<VRNMediaProxy>

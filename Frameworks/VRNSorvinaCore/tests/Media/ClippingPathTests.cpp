@@ -40,7 +40,9 @@ QList<Subpath> segmentsOfPath(const platform::BezierPath &path, double width, do
     for (int index = 0; index < path.elementCount(); ++index) {
         platform::Point points[3];
         const platform::PathElement kind = path.elementAt(index, points);
-        const auto scaled = [&](int i) { return QPointF(points[i].x * width, points[i].y * height); };
+        const auto scaled = [&](int i) {
+            return QPointF(points[i].x * width, points[i].y * height);
+        };
         switch (kind) {
         case platform::PathElement::MoveTo:
             subpaths.append(Subpath());
@@ -66,11 +68,11 @@ QList<Subpath> segmentsOfPath(const platform::BezierPath &path, double width, do
 QList<QList<Segment>> segmentsFromImageMagick(const QString &file, const QString &which)
 {
     QString out;
-    const int status = testsupport::runProgram(
-        QStringLiteral("convert"),
-        {file, QStringLiteral("-format"), QStringLiteral("%[8BIM:1999,2998:%1]").arg(which),
-         QStringLiteral("info:")},
-        &out);
+    const int status = testsupport::runProgram(QStringLiteral("convert"),
+                                               {file, QStringLiteral("-format"),
+                                                QStringLiteral("%[8BIM:1999,2998:%1]").arg(which),
+                                                QStringLiteral("info:")},
+                                               &out);
     EXPECT_EQ(status, 0) << out.toStdString();
     const QRegularExpressionMatch data =
         QRegularExpression(QStringLiteral("d=\"([^\"]*)\"")).match(out);
@@ -176,12 +178,10 @@ void expectMatchesImageMagick(const QString &file)
     ASSERT_EQ(proxy->numberOfClippingPaths(), 3);
     EXPECT_EQ(proxy->nameOfClippingPathAtIndex(1), QStringLiteral("Outline"));
     EXPECT_EQ(proxy->nameOfClippingPathAtIndex(2), QStringLiteral("Curves"));
-    expectSameSegments(
-        segmentsOfPath(proxy->clippingPathAtIndex(1), PictureWidth, PictureHeight),
-        segmentsFromImageMagick(file, QStringLiteral("Outline")));
-    expectSameSegments(
-        segmentsOfPath(proxy->clippingPathAtIndex(2), PictureWidth, PictureHeight),
-        segmentsFromImageMagick(file, QStringLiteral("Curves")));
+    expectSameSegments(segmentsOfPath(proxy->clippingPathAtIndex(1), PictureWidth, PictureHeight),
+                       segmentsFromImageMagick(file, QStringLiteral("Outline")));
+    expectSameSegments(segmentsOfPath(proxy->clippingPathAtIndex(2), PictureWidth, PictureHeight),
+                       segmentsFromImageMagick(file, QStringLiteral("Curves")));
 }
 
 } // namespace
@@ -245,8 +245,8 @@ TEST(ClippingPaths, ListsWorkingAndSavedPathsInFileOrder)
     const platform::BezierPath &rectangle = (*paths)[1].path;
     ASSERT_EQ(rectangle.elementCount(), 6);
     const platform::PathElement expected[] = {
-        platform::PathElement::MoveTo, platform::PathElement::LineTo,
-        platform::PathElement::LineTo, platform::PathElement::LineTo,
+        platform::PathElement::MoveTo,  platform::PathElement::LineTo,
+        platform::PathElement::LineTo,  platform::PathElement::LineTo,
         platform::PathElement::CurveTo, platform::PathElement::ClosePath};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(rectangle.elementAt(i), expected[i]) << i;
@@ -280,9 +280,9 @@ TEST(ClippingPaths, OnlySavedPathIdentifiersAreListed)
 TEST(ClippingPaths, RecordsDecodeAsThePathFormatSays)
 {
     // A control point just outside the picture: 0xFFE66666 is about -0.1.
-    QByteArray knot = pathRecord(2, fixedPoint(0.5) + QByteArray::fromHex("FFE66666") +
-                                        fixedPoint(0.5) + fixedPoint(0.5) + fixedPoint(0.5) +
-                                        fixedPoint(0.5));
+    QByteArray knot =
+        pathRecord(2, fixedPoint(0.5) + QByteArray::fromHex("FFE66666") + fixedPoint(0.5) +
+                          fixedPoint(0.5) + fixedPoint(0.5) + fixedPoint(0.5));
     const QByteArray outside = lengthRecord(true, 2) + knotRecord(true, RectangleKnots[0]) + knot;
     const platform::BezierPath path =
         VRNDecodePhotoshopPathRecords(outside.constData(), outside.size());
@@ -319,8 +319,7 @@ TEST(ClippingPaths, RecordsDecodeAsThePathFormatSays)
 TEST(ClippingPaths, LongNamesAndStringHelpers)
 {
     const QByteArray name(200, 'n');
-    const auto paths =
-        readPaths(layeredPicture(2, 2, resourceBlock(2000, name, pathData({}))));
+    const auto paths = readPaths(layeredPicture(2, 2, resourceBlock(2000, name, pathData({}))));
     ASSERT_TRUE(paths);
     ASSERT_EQ(paths->size(), 1);
     EXPECT_EQ((*paths)[0].name, QString::fromLatin1(name));
@@ -358,7 +357,8 @@ TEST(ClippingPaths, DamagedFilesGiveNoPathsAndNeverReadPastTheEnd)
     // A block whose data claims more than the file holds ends the walk.
     QByteArray longBlock = resourceBlock(2000, "a", pathData({subpath(true, RectangleKnots)}));
     longBlock.replace(4 + 2 + 2, 4, QByteArray::fromHex("7fffffff"));
-    const auto longPaths = readPaths(layeredPicture(2, 2, resourceBlock(2001, "ok", {}) + longBlock));
+    const auto longPaths =
+        readPaths(layeredPicture(2, 2, resourceBlock(2001, "ok", {}) + longBlock));
     ASSERT_TRUE(longPaths);
     EXPECT_EQ(longPaths->size(), 1);
 

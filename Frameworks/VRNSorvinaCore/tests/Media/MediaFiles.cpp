@@ -62,9 +62,8 @@ QByteArray lengthRecord(bool closed, quint16 knotCount)
 
 QByteArray knotRecord(bool closed, const PathKnot &knot)
 {
-    return pathRecord(closed ? 2 : 5,
-                      pointBytes(knot.preceding) + pointBytes(knot.anchor) +
-                          pointBytes(knot.leaving));
+    return pathRecord(closed ? 2 : 5, pointBytes(knot.preceding) + pointBytes(knot.anchor) +
+                                          pointBytes(knot.leaving));
 }
 
 QByteArray subpath(bool closed, const QList<PathKnot> &knots)
@@ -118,9 +117,15 @@ QByteArray tiffPicture(int width, int height, const QByteArray &resources)
     };
     const quint32 pixels = quint32(width * height);
     QList<Entry> entries = {
-        {256, 3, 1, quint32(width)}, {257, 3, 1, quint32(height)}, {258, 3, 1, 8},
-        {259, 3, 1, 1},              {262, 3, 1, 1},               {273, 4, 1, 0},
-        {277, 3, 1, 1},              {278, 3, 1, quint32(height)}, {279, 4, 1, pixels},
+        {256, 3, 1, quint32(width)},
+        {257, 3, 1, quint32(height)},
+        {258, 3, 1, 8},
+        {259, 3, 1, 1},
+        {262, 3, 1, 1},
+        {273, 4, 1, 0},
+        {277, 3, 1, 1},
+        {278, 3, 1, quint32(height)},
+        {279, 4, 1, pixels},
     };
     if (!resources.isEmpty())
         entries.append({34377, 7, quint32(resources.size()), 0});
@@ -134,8 +139,8 @@ QByteArray tiffPicture(int width, int height, const QByteArray &resources)
             entry.value = pixelOffset;
         if (entry.tag == 34377)
             entry.value = resourceOffset;
-        file += littleEndian16(entry.tag) + littleEndian16(entry.type) +
-                littleEndian32(entry.count);
+        file +=
+            littleEndian16(entry.tag) + littleEndian16(entry.type) + littleEndian32(entry.count);
         // A SHORT value sits in the first two bytes of the field.
         file += entry.type == 3 ? littleEndian16(quint16(entry.value)) + littleEndian16(0)
                                 : littleEndian32(entry.value);
