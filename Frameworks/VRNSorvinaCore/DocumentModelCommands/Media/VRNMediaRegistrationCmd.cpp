@@ -13,7 +13,8 @@ bool VRNMediaRegistrationCmd::prepareWithShapeRepresentation(
     const std::shared_ptr<VRNMediaProxy> &proxy, const std::shared_ptr<VRNMediaManager> &manager,
     platform::Error *)
 {
-    PLATFORM_ASSERT(frame != nullptr, QStringLiteral("Invalid parameter not satisfying: shapeRep != nil"));
+    PLATFORM_ASSERT(frame != nullptr,
+                    QStringLiteral("Invalid parameter not satisfying: shapeRep != nil"));
     PLATFORM_ASSERT(proxy != nullptr,
                     QStringLiteral("Invalid parameter not satisfying: mediaProxy != nil"));
     PLATFORM_ASSERT(manager != nullptr,

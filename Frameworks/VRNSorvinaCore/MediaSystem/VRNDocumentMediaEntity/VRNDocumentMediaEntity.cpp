@@ -80,9 +80,9 @@ QVariantList propertyNodes(const QVariantMap &properties, PropertyTree tree)
         QVariantMap node{{KeyKey, localizedKey(key, tree)}};
         if (value.metaType().id() == QMetaType::QVariantMap) {
             node.insert(ValueKey, QString());
-            node.insert(ChildrenKey, propertyNodes(value.toMap(), tree == PropertyTree::Entity
-                                                                      ? PropertyTree::Media
-                                                                      : tree));
+            node.insert(ChildrenKey,
+                        propertyNodes(value.toMap(),
+                                      tree == PropertyTree::Entity ? PropertyTree::Media : tree));
         } else if (value.metaType().id() == QMetaType::QVariantList) {
             QStringList members;
             for (const QVariant &member : value.toList())
@@ -91,9 +91,9 @@ QVariantList propertyNodes(const QVariantMap &properties, PropertyTree tree)
         } else {
             QString text = plainString(value);
             if (tree == PropertyTree::Media && key == VRNMediaPropertyFileSize)
-                text = QStringLiteral("%1 (%2)").arg(
-                    QLocale().formattedDataSize(value.toLongLong()),
-                    QLocale().toString(value.toLongLong()));
+                text =
+                    QStringLiteral("%1 (%2)").arg(QLocale().formattedDataSize(value.toLongLong()),
+                                                  QLocale().toString(value.toLongLong()));
             else if (tree == PropertyTree::Media && key == VRNMediaPropertyFileUTI)
                 text = platform::TypeIdentifier::preferredFilenameExtension(value.toString());
             else if (tree == PropertyTree::Entity && value.canConvert<QSizeF>() &&
@@ -155,7 +155,8 @@ QString VRNDocumentMediaEntity::pageString() const
     std::lock_guard guard(m_lock);
     if (!m_frame)
         return QStringLiteral("!");
-    const KPLPageLayoutManagerPtr manager = KPLPageLayoutManager::pageLayoutManagerOfObject(*m_frame);
+    const KPLPageLayoutManagerPtr manager =
+        KPLPageLayoutManager::pageLayoutManagerOfObject(*m_frame);
     if (!manager)
         return QStringLiteral("!");
     KPLPageContainerRepresentationPtr spread;

@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <optional>
+
 PLATFORM_DEFINE_CLASS(VRNMediaProxy, [](platform::Class &c) {
     c.addKeyPathsAffecting(QStringLiteral("fileName"),
                            {QStringLiteral("embeddedFileName"), QStringLiteral("embeddedFileURL"),
@@ -64,6 +66,8 @@ constexpr double PreferredPixelsPerInch = 300;
 constexpr double MetersPerInch = 0.0254;
 // What Qt's readers leave in an image whose file states no resolution.
 constexpr int UnstatedDotsPerMeter = 3780;
+// How much of a file is searched for its stated resolution.
+constexpr qint64 HeadSize = 64 * 1024;
 
 const QString BookmarkURLKey = QStringLiteral("URL");
 const QString BookmarkTypeKey = QStringLiteral("type");
@@ -116,9 +120,48 @@ QImage invalidMediaImage()
     return path.isEmpty() ? QImage() : QImage(path);
 }
 
+// The resolution a PNG (pHYs) or JPEG (JFIF density) file states in its
+// first bytes, in pixels per inch; empty when it states none. Readers give
+// the resolution of the picture they decode, which a scaled decode scales
+// and rounds, so the file's own figure is read here.
+std::optional<std::pair<double, double>> statedResolution(const QByteArray &head)
+{
+    const auto bigEndian32 = [&head](qsizetype at) {
+        return (quint32(quint8(head[at])) << 24) | (quint32(quint8(head[at + 1])) << 16) |
+               (quint32(quint8(head[at + 2])) << 8) | quint32(quint8(head[at + 3]));
+    };
+    if (head.startsWith("\x89PNG\r\n\x1a\n")) {
+        for (qsizetype at = 8; at + 8 <= head.size();) {
+            const quint32 length = bigEndian32(at);
+            const QByteArray kind = head.mid(at + 4, 4);
+            if (kind == "pHYs" && length >= 9 && at + 8 + 9 <= head.size()) {
+                if (quint8(head[at + 16]) != 1) // unit: metre
+                    return std::nullopt;
+                return std::pair{bigEndian32(at + 8) * MetersPerInch,
+                                 bigEndian32(at + 12) * MetersPerInch};
+            }
+            if (kind == "IDAT" || length > quint32(head.size()))
+                return std::nullopt;
+            at += 12 + qsizetype(length);
+        }
+        return std::nullopt;
+    }
+    if (head.startsWith("\xff\xd8") && head.size() >= 20 &&
+        head.mid(6, 5) == QByteArray("JFIF\0", 5)) {
+        const int unit = quint8(head[13]);
+        const double x = (quint8(head[14]) << 8) | quint8(head[15]);
+        const double y = (quint8(head[16]) << 8) | quint8(head[17]);
+        if (unit == 0 || x <= 0 || y <= 0)
+            return std::nullopt;
+        return unit == 1 ? std::pair{x, y} : std::pair{x * 2.54, y * 2.54};
+    }
+    return std::nullopt;
+}
+
 // Properties of image 0 and a thumbnail (when wanted) of what the reader
 // reads; empty when it reads no picture.
-QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail)
+QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail,
+                                const QByteArray *head = nullptr)
 {
     reader.setAutoTransform(true);
     const QSize size = reader.size();
@@ -132,10 +175,23 @@ QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail)
         size.scaled(ThumbnailSize, ThumbnailSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage small = reader.read();
     if (!small.isNull()) {
-        if (std::abs(small.dotsPerMeterX() - UnstatedDotsPerMeter) > 1 &&
-            small.dotsPerMeterX() > 0 && small.dotsPerMeterY() > 0) {
-            properties.insert(VRNImagePropertyDPIWidth, small.dotsPerMeterX() * MetersPerInch);
-            properties.insert(VRNImagePropertyDPIHeight, small.dotsPerMeterY() * MetersPerInch);
+        // Readers scale the resolution with the picture (and round it); the
+        // file's own figure is used when the file states one.
+        const double scaleX = double(size.width()) / small.width();
+        const double scaleY = double(size.height()) / small.height();
+        const auto stated = head ? statedResolution(*head) : std::nullopt;
+        const bool readsItsOwn =
+            head && (head->startsWith("\x89PNG") || head->startsWith("\xff\xd8"));
+        if (stated) {
+            properties.insert(VRNImagePropertyDPIWidth, stated->first);
+            properties.insert(VRNImagePropertyDPIHeight, stated->second);
+        } else if (!readsItsOwn &&
+                   std::abs(small.dotsPerMeterX() * scaleX - UnstatedDotsPerMeter) > 2 * scaleX &&
+                   small.dotsPerMeterX() > 0 && small.dotsPerMeterY() > 0) {
+            properties.insert(VRNImagePropertyDPIWidth,
+                              small.dotsPerMeterX() * scaleX * MetersPerInch);
+            properties.insert(VRNImagePropertyDPIHeight,
+                              small.dotsPerMeterY() * scaleY * MetersPerInch);
         }
         properties.insert(VRNImagePropertyColorModel,
                           small.isGrayscale() ? QStringLiteral("Gray") : QStringLiteral("RGB"));
@@ -907,7 +963,9 @@ void VRNMediaProxy::readImagePropertiesFromData(const QByteArray &bytes, bool up
         return;
     QImageReader reader(&buffer);
     QImage small;
-    const QVariantMap properties = readImageProperties(reader, updateThumbnail ? &small : nullptr);
+    const QByteArray head = bytes.left(HeadSize);
+    const QVariantMap properties =
+        readImageProperties(reader, updateThumbnail ? &small : nullptr, &head);
     if (properties.isEmpty())
         return;
     mergeMediaProperties({{VRNMediaPropertyImageProperties, properties}});
@@ -922,9 +980,16 @@ void VRNMediaProxy::updateImagePropertiesWithContentChanged(bool updateThumbnail
     const QUrl url = fileURL();
     if (!url.isLocalFile())
         return;
+    QByteArray head;
+    {
+        QFile file(url.toLocalFile());
+        if (file.open(QIODevice::ReadOnly))
+            head = file.read(HeadSize);
+    }
     QImageReader reader(url.toLocalFile());
     QImage small;
-    const QVariantMap properties = readImageProperties(reader, updateThumbnail ? &small : nullptr);
+    const QVariantMap properties =
+        readImageProperties(reader, updateThumbnail ? &small : nullptr, &head);
     if (properties.isEmpty())
         return;
     mergeMediaProperties({{VRNMediaPropertyImageProperties, properties}});
@@ -1122,14 +1187,14 @@ void VRNMediaProxy::willBeRemovedFromDocument(const std::shared_ptr<VRNDocument>
     PLATFORM_ASSERT(owner != nullptr,
                     QStringLiteral("Invalid parameter not satisfying: aDocument != nil"));
     Guard guard(m_lock);
-    PLATFORM_ASSERT(owner == document(),
-                    QStringLiteral("Invalid parameter not satisfying: aDocument == _document"));
     if (m_usageCounter == 0) {
         platform::log(QStringLiteral("Warning: VRNMediaProxy willBeRemovedFromDocument: called "
                                      "too many times. Media proxy:%1")
                           .arg(description()));
         return;
     }
+    PLATFORM_ASSERT(owner == document(),
+                    QStringLiteral("Invalid parameter not satisfying: aDocument == _document"));
     if (--m_usageCounter == 0)
         m_document.reset();
 }

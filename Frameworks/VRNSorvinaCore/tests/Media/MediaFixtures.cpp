@@ -18,6 +18,14 @@ namespace {
 
 const QString DataFileName = QStringLiteral("Data");
 
+// Frames and their content representations are model classes of the
+// document archive.
+[[maybe_unused]] const bool registeredFrameClasses = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLShapeRepresentation::staticClass());
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLContentRepresentation::staticClass());
+    return true;
+}();
+
 std::shared_ptr<KPLContentType> mediaType()
 {
     return std::static_pointer_cast<KPLContentType>(
@@ -132,11 +140,9 @@ bool PackageDocument::readFromFileWrapper(const platform::FileWrapperPtr &wrappe
 PLATFORM_DEFINE_CLASS_NAMED(TestMediaContentTypeHandler, "TestMediaContentTypeHandler",
                             [](platform::Class &c) {
                                 c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(
-                                    KPLObjectTypeHandlerClassSide{
-                                        TestMediaContentType,
-                                        &KPLContentType::staticClass()}));
+                                    KPLObjectTypeHandlerClassSide{TestMediaContentType,
+                                                                  &KPLContentType::staticClass()}));
                             })
-PLATFORM_DEFINE_CLASS_NAMED(PackageDocument, "PackageDocument",
-                            [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS_NAMED(PackageDocument, "PackageDocument", [](platform::Class &) {})
 
 } // namespace mediatests

@@ -13,8 +13,8 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
-#include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentModelCommands/Media/VRNRegisterMediaCmd.h"
+#include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
 #include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
@@ -50,7 +50,8 @@ struct MediaDocument
     {
         document = scope.makeDocument(coretests::defaultDocumentSettings(2));
         registerMediaContentType(*document->model());
-        layout = std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+        layout =
+            std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
         layer = layout->pageContainerRepresentations()
                     .first()
                     ->pageContainer()
@@ -148,7 +149,8 @@ TEST(MediaManager, OneFileIsOneMediumPerDocument)
 {
     MediaDocument fixture;
     const QString folder = testsupport::temporaryFolder();
-    const QUrl url = QUrl::fromLocalFile(writePicture(folder, QStringLiteral("logo.png"), Qt::blue));
+    const QUrl url =
+        QUrl::fromLocalFile(writePicture(folder, QStringLiteral("logo.png"), Qt::blue));
     const auto proxy = fixture.manager()->mediaProxyForURL(url, nullptr);
     ASSERT_NE(proxy, nullptr);
     ASSERT_TRUE(fixture.addFrame(frameAt(100, 100, 40, mediaContent(proxy))));
@@ -166,9 +168,9 @@ TEST(MediaManager, OneFileIsOneMediumPerDocument)
 TEST(MediaManager, UnregisteringAnotherFrameKeepsTheMedium)
 {
     MediaDocument fixture;
-    const auto proxy = VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
-                                                    QStringLiteral("green.png"), platform::TypePNG,
-                                                    {}, nullptr);
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
+                                     QStringLiteral("green.png"), platform::TypePNG, {}, nullptr);
     const auto shown = frameAt(100, 100, 40, mediaContent(proxy));
     ASSERT_TRUE(fixture.addFrame(shown));
     // A frame that never showed the medium.
@@ -183,9 +185,9 @@ TEST(MediaManager, UnregisteringAnotherFrameKeepsTheMedium)
 TEST(MediaManager, MediaCommandsChangeOnlyTheIndex)
 {
     MediaDocument fixture;
-    const auto proxy = VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
-                                                    QStringLiteral("a.png"), platform::TypePNG, {},
-                                                    nullptr);
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
+                                     QStringLiteral("a.png"), platform::TypePNG, {}, nullptr);
     const auto frame = frameAt(100, 100, 40, mediaContent(proxy));
     const qint64 heard = fixture.manager()->observedModelChanges();
     ASSERT_TRUE(fixture.process<VRNRegisterMediaCmd>([&](auto &command, platform::Error *error) {
@@ -203,9 +205,9 @@ TEST(MediaManager, MediaCommandsChangeOnlyTheIndex)
 TEST(MediaManager, DeletingAPageUnregistersTheFramesOnIt)
 {
     MediaDocument fixture;
-    const auto proxy = VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
-                                                    QStringLiteral("b.png"), platform::TypePNG, {},
-                                                    nullptr);
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
+                                     QStringLiteral("b.png"), platform::TypePNG, {}, nullptr);
     const auto frame = frameAt(100, 100, 40, mediaContent(proxy));
     ASSERT_TRUE(fixture.addFrame(frame));
     KPLPageRepresentationPtr page;
@@ -224,9 +226,9 @@ TEST(MediaManager, DeletingAPageUnregistersTheFramesOnIt)
 TEST(MediaManager, AnOpenedModelIsIndexedAtOnce)
 {
     MediaDocument fixture;
-    const auto proxy = VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
-                                                    QStringLiteral("c.png"), platform::TypePNG, {},
-                                                    nullptr);
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
+                                     QStringLiteral("c.png"), platform::TypePNG, {}, nullptr);
     const KPLContentPtr content = mediaContent(proxy);
     fixture.layer->addSubRepresentation(frameAt(100, 100, 40, content));
     fixture.layer->addSubRepresentation(frameAt(200, 100, 40, content));
@@ -272,8 +274,8 @@ TEST(MediaManager, EntitiesTellPageStateAndProperties)
     EXPECT_EQ(entity->stateIcon(), VRNMediaEntityStateIcon::PartiallyAvailable);
     EXPECT_EQ(proxy->dataVersion(), version) << "a medium in memory keeps its bytes";
     // A medium of unknown kind is missing.
-    const auto missing = VRNDocumentMediaEntity::treeNodeWithRepresentedObject(
-        platform::create<VRNMediaProxy>());
+    const auto missing =
+        VRNDocumentMediaEntity::treeNodeWithRepresentedObject(platform::create<VRNMediaProxy>());
     EXPECT_EQ(missing->warningLevel(), 2);
     const auto orphan = VRNDocumentMediaEntity::treeNodeWithRepresentedObject(nullptr);
     EXPECT_EQ(orphan->stateIcon(), VRNMediaEntityStateIcon::Caution);
