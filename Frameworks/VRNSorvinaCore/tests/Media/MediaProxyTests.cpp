@@ -129,8 +129,9 @@ TEST(MediaProxy, IdentityFollowsTheSourceFile)
                                           &error),
               nullptr);
     EXPECT_FALSE(error.isNull());
-    EXPECT_EQ(VRNMediaProxy::proxyWithURL(QUrl(QStringLiteral("https://example.org/a.png")), nullptr),
-              nullptr);
+    EXPECT_EQ(
+        VRNMediaProxy::proxyWithURL(QUrl(QStringLiteral("https://example.org/a.png")), nullptr),
+        nullptr);
 }
 
 TEST(MediaProxy, FileNamesStayInsideThePackage)
@@ -150,8 +151,8 @@ TEST(MediaProxy, FileNamesStayInsideThePackage)
         {QStringLiteral("a") + QChar(0) + QStringLiteral("b.png"), QString()},
     };
     for (const Case &c : cases) {
-        const auto proxy = VRNMediaProxy::proxyWithData("x", c.proposed, platform::TypePNG, {},
-                                                        nullptr);
+        const auto proxy =
+            VRNMediaProxy::proxyWithData("x", c.proposed, platform::TypePNG, {}, nullptr);
         const QString name = proxy->embeddedFileName();
         if (!c.expected.isEmpty())
             EXPECT_EQ(name, c.expected);
@@ -163,9 +164,9 @@ TEST(MediaProxy, FileNamesStayInsideThePackage)
 
 TEST(MediaProxy, SizesAndResolutions)
 {
-    const auto wide = VRNMediaProxy::proxyWithData(testsupport::pngOfColor(3000, 1500, Qt::gray),
-                                                   QStringLiteral("wide.png"), platform::TypePNG,
-                                                   {}, nullptr);
+    const auto wide =
+        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(3000, 1500, Qt::gray),
+                                     QStringLiteral("wide.png"), platform::TypePNG, {}, nullptr);
     EXPECT_EQ(wide->pixelWidth(), 3000);
     EXPECT_EQ(wide->pixelHeight(), 1500);
     const platform::Size size = wide->preferredSizeWithProposedSize({10, 10});
@@ -175,9 +176,8 @@ TEST(MediaProxy, SizesAndResolutions)
     EXPECT_FALSE(wide->thumbnail().isNull());
     EXPECT_LE(std::max(wide->thumbnail().width(), wide->thumbnail().height()), 128);
 
-    const auto pdf = VRNMediaProxy::proxyWithData(testsupport::pdfWithObjects({}),
-                                                  QStringLiteral("doc.pdf"), platform::TypePDF, {},
-                                                  nullptr);
+    const auto pdf = VRNMediaProxy::proxyWithData(
+        testsupport::pdfWithObjects({}), QStringLiteral("doc.pdf"), platform::TypePDF, {}, nullptr);
     EXPECT_EQ(pdf->preferredSizeWithProposedSize({10, 20}), platform::Size(10, 20));
     EXPECT_EQ(pdf->pixelWidth(), 0);
     EXPECT_EQ(pdf->DPIWidth(), 72);
@@ -212,8 +212,8 @@ TEST(MediaProxy, ArchivesInlineForThePasteboardAndOtherCoders)
     coretests::TestDomainScope scope;
     const VRNDocumentPtr document = scope.makeDocument();
     const QByteArray png = testsupport::pngOfColor(5, 5, Qt::blue);
-    const auto proxy =
-        VRNMediaProxy::proxyWithData(png, QStringLiteral("blue.png"), platform::TypePNG, {}, nullptr);
+    const auto proxy = VRNMediaProxy::proxyWithData(png, QStringLiteral("blue.png"),
+                                                    platform::TypePNG, {}, nullptr);
     // Any keyed coder other than the document's archiver gets the bytes.
     const QByteArray data = platform::KeyedArchiver::archivedData(proxy);
     const auto decoded = std::dynamic_pointer_cast<VRNMediaProxy>(
@@ -231,8 +231,8 @@ TEST(MediaProxy, AFailedEmbeddingIsWrittenInline)
     const VRNDocumentPtr document = scope.makeDocument();
     // No package wrapper and no type: the medium cannot go into a package.
     const QByteArray bytes("raw medium");
-    const auto proxy = VRNMediaProxy::proxyWithData(bytes, QStringLiteral("raw.bin"), QString(), {},
-                                                    nullptr);
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(bytes, QStringLiteral("raw.bin"), QString(), {}, nullptr);
     const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(proxy, document);
     const auto decoded = std::dynamic_pointer_cast<VRNMediaProxy>(
         VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, nullptr));
@@ -274,7 +274,8 @@ TEST(MediaProxy, AnUnreachableLinkIsMissingAndDecodingGoesOn)
     const QString folder = testsupport::temporaryFolder();
     const QString path =
         writeFileIn(folder, QStringLiteral("linked.png"), testsupport::pngOfColor(6, 3, Qt::red));
-    const QByteArray bookmark = VRNMediaProxy::bookmarkDataForURL(QUrl::fromLocalFile(path), nullptr);
+    const QByteArray bookmark =
+        VRNMediaProxy::bookmarkDataForURL(QUrl::fromLocalFile(path), nullptr);
     ASSERT_FALSE(bookmark.isEmpty());
     const QVariantMap keys{{QStringLiteral("type"), 2},
                            {QStringLiteral("mediaUTI"), platform::TypePNG},
@@ -306,9 +307,9 @@ TEST(MediaProxy, AMediumWhoseFileIsGoneLeavesThePackageAsTheInvalidPicture)
     coretests::TestDomainScope scope;
     const VRNDocumentPtr document = scope.makeDocument();
     document->setDocumentFileWrapper(platform::FileWrapper::directory());
-    const auto proxy = VRNMediaProxy::proxyWithData(testsupport::pngOfColor(3, 3, Qt::red),
-                                                    QStringLiteral("lost.png"), platform::TypePNG,
-                                                    {}, nullptr);
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(3, 3, Qt::red),
+                                     QStringLiteral("lost.png"), platform::TypePNG, {}, nullptr);
     proxy->hasBeenAddedToDocument(document);
     ASSERT_TRUE(proxy->convertToType(VRNMediaProxyEmbeddedType));
     EXPECT_EQ(proxy->type(), VRNMediaProxyEmbeddedType);
@@ -336,8 +337,8 @@ TEST(MediaPackage, SavedMediaAreEmbeddedAndReopen)
                                     testsupport::pngOfColor(300, 150, Qt::red));
     const QString blue = writeFileIn(sources + QStringLiteral("/two"), QStringLiteral("photo.png"),
                                      testsupport::pngOfColor(60, 90, Qt::blue));
-    const QString pdf = writeFileIn(sources, QStringLiteral("flyer.pdf"),
-                                    testsupport::pdfWithObjects({}));
+    const QString pdf =
+        writeFileIn(sources, QStringLiteral("flyer.pdf"), testsupport::pdfWithObjects({}));
     const QString package = testsupport::temporaryFolder() + QStringLiteral("/Media.sorvina");
     {
         coretests::TestDomainScope scope;
