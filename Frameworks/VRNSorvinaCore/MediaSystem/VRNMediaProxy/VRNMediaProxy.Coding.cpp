@@ -278,6 +278,8 @@ bool VRNMediaProxy::initWithCoder(platform::KeyedUnarchiver &coder)
         m_type = VRNMediaProxyUnknownType;
         break;
     }
+    if (!m_bookmarkData.isEmpty() && hasAccessibleBookmark())
+        registerAsFilePresenter();
     updateMediaState();
     updateMediaWarnings();
     m_document.reset();

@@ -203,7 +203,10 @@ QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail,
 
 } // namespace
 
-VRNMediaProxy::~VRNMediaProxy() = default;
+VRNMediaProxy::~VRNMediaProxy()
+{
+    unregisterAsFilePresenter();
+}
 
 // ---- Creation
 
@@ -247,6 +250,7 @@ VRNMediaProxy::proxyWithFileWrapper(const platform::FileWrapperPtr &wrapper, con
         if (bookmark.isEmpty())
             return nullptr;
         proxy->m_bookmarkData = bookmark;
+        proxy->registerAsFilePresenter();
         proxy->updateImagePropertiesWithContentChanged(true);
         proxy->updateMediaPropertiesFromURL(sourceURL);
         proxy->updateImageResourcesOfFileURL(sourceURL);

@@ -228,6 +228,12 @@ class VRNMediaProxy : public VRNObservableObject,
     bool convertToType(VRNMediaProxyType newType, platform::Error *error = nullptr);
 
     // ---- File change notices (the linked or source file)
+    // Watching the file: changes arrive as presentedItemDidChange, a file
+    // that goes as presentedItemDidMoveToURL, both on the main thread. A
+    // proxy made from a file or decoded with a valid reference presents it
+    // until it goes.
+    void registerAsFilePresenter();
+    void unregisterAsFilePresenter();
     void presentedItemDidChange();
     void presentedItemDidMoveToURL(const QUrl &url);
     QUrl presentedItemURL();
@@ -285,6 +291,7 @@ private:
     QImage m_thumbnail;
     quint64 m_mediaState = VRNMediaStateMissing;
     bool m_presentedItemMarkedAsChanged = false;
+    bool m_presenting = false;
     quint64 m_mediaWarnings = 0;
 };
 

@@ -7,11 +7,11 @@
 #include "Foundation/OperationQueue.h"
 #include "Runtime/Exception.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
 #include <QMetaObject>
-#include <QCoreApplication>
 #include <QPainter>
 
 PLATFORM_DEFINE_CLASS(VRNURLDescriptor, [](platform::Class &c) {
@@ -200,10 +200,10 @@ QImage VRNURLDescriptor::thumbnailImage()
             reader.setAutoTransform(true);
             const QSize size = reader.size();
             if (size.isValid() && !size.isEmpty())
-                reader.setScaledSize(size.boundedTo(QSize(ThumbnailSize, ThumbnailSize)) == size
-                                         ? size
-                                         : size.scaled(ThumbnailSize, ThumbnailSize,
-                                                       Qt::KeepAspectRatio));
+                reader.setScaledSize(
+                    size.boundedTo(QSize(ThumbnailSize, ThumbnailSize)) == size
+                        ? size
+                        : size.scaled(ThumbnailSize, ThumbnailSize, Qt::KeepAspectRatio));
             const QImage picture = reader.read();
             if (picture.isNull() || !QCoreApplication::instance())
                 return;

@@ -16,10 +16,10 @@ using VRNURLDescriptorPtr = std::shared_ptr<VRNURLDescriptor>;
 
 // What a comparison of two descriptors finds.
 enum VRNURLDescriptorComparison : int {
-    VRNURLDescriptorUnknown = 0,      // no fresh descriptor could be made
-    VRNURLDescriptorOtherPath = 1,    // the paths differ
-    VRNURLDescriptorUnchanged = 2,    // same path, same modification date
-    VRNURLDescriptorDateChanged = 3,  // same path, another modification date
+    VRNURLDescriptorUnknown = 0,     // no fresh descriptor could be made
+    VRNURLDescriptorOtherPath = 1,   // the paths differ
+    VRNURLDescriptorUnchanged = 2,   // same path, same modification date
+    VRNURLDescriptorDateChanged = 3, // same path, another modification date
 };
 
 // The address of a placed file with its creation and modification dates, as

@@ -18,6 +18,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/TypeIdentifier.h"
+#include "Interface/Pasteboard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -223,6 +224,50 @@ TEST(MediaProxy, ArchivesInlineForThePasteboardAndOtherCoders)
     EXPECT_EQ(decoded->data(), png);
     EXPECT_EQ(decoded->embeddedFileName(), QStringLiteral("blue.png"));
     EXPECT_EQ(decoded->pixelWidth(), 5);
+}
+
+TEST(MediaProxy, ThePasteboardGetsTheBytesOfEveryKind)
+{
+    coretests::TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument();
+    document->setDocumentFileWrapper(platform::FileWrapper::directory());
+    const QByteArray png = testsupport::pngOfColor(4, 4, Qt::red);
+    const auto proxy = VRNMediaProxy::proxyWithData(png, QStringLiteral("red.png"),
+                                                    platform::TypePNG, {}, nullptr);
+    proxy->hasBeenAddedToDocument(document);
+    ASSERT_TRUE(proxy->convertToType(VRNMediaProxyEmbeddedType));
+    const auto pasteboard = platform::Pasteboard::pasteboardWithName(QStringLiteral("media-tests"));
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDataWithRootObject(proxy, document, pasteboard);
+    const QString path = testsupport::saveTemporary(data, QStringLiteral("pasteboard.archive"));
+    EXPECT_EQ(testsupport::plistlibEval(path, QStringLiteral("root['type']")), QStringLiteral("3"));
+    const auto pasted = std::dynamic_pointer_cast<VRNMediaProxy>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, pasteboard, nullptr));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->data(), png);
+}
+
+TEST(MediaProxy, ChangesOfTheSourceFileAreHeard)
+{
+    const QString folder = testsupport::temporaryFolder();
+    const QString path =
+        writeFileIn(folder, QStringLiteral("watched.png"), testsupport::pngOfColor(4, 4, Qt::red));
+    const auto proxy = VRNMediaProxy::proxyWithURL(QUrl::fromLocalFile(path), nullptr);
+    ASSERT_NE(proxy, nullptr);
+    const QImage thumbnail = proxy->thumbnail();
+    // A notice with an unchanged date re-reads, but keeps the thumbnail.
+    proxy->presentedItemDidChange();
+    EXPECT_EQ(proxy->mediaWarnings(), 0u);
+    EXPECT_EQ(proxy->thumbnail(), thumbnail);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testsupport::pngOfColor(8, 4, Qt::blue));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(30), QFileDevice::FileModificationTime);
+    file.close();
+    EXPECT_TRUE(testsupport::spinUntil([&] { return proxy->mediaWarnings() != 0; }))
+        << "the file's change is heard by the watch";
+    EXPECT_EQ(proxy->mediaWarnings(), quint64(VRNMediaWarningSourceChanged));
 }
 
 TEST(MediaProxy, AFailedEmbeddingIsWrittenInline)

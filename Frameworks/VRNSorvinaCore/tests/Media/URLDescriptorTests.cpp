@@ -45,9 +45,9 @@ QUrl sourceAfterReading(const QUrl &described)
     coretests::TestDomainScope scope;
     const VRNDocumentPtr document = scope.makeDocument();
     registerMediaContentType(*document->model());
-    const auto proxy = VRNMediaProxy::proxyWithData(testsupport::pngOfColor(2, 2, Qt::red),
-                                                    QStringLiteral("old.png"), platform::TypePNG,
-                                                    {}, nullptr);
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(2, 2, Qt::red),
+                                     QStringLiteral("old.png"), platform::TypePNG, {}, nullptr);
     const KPLContentPtr current = mediaContent(proxy);
     auto legacy = platform::create<LegacyContent>();
     legacy->setObjectType(current->objectType());
@@ -89,8 +89,9 @@ TEST(URLDescriptor, ArchiveAndFileQuestions)
     EXPECT_EQ(descriptor->currentState(), VRNURLDescriptorUnchanged);
 
     const QByteArray data = platform::KeyedArchiver::archivedData(descriptor);
-    const auto decoded = std::dynamic_pointer_cast<VRNURLDescriptor>(
-        VRNKeyedUnarchiver::unarchiveObjectWithData(data, platform::create<VRNDocument>(), nullptr));
+    const auto decoded =
+        std::dynamic_pointer_cast<VRNURLDescriptor>(VRNKeyedUnarchiver::unarchiveObjectWithData(
+            data, platform::create<VRNDocument>(), nullptr));
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->URL(), descriptor->URL());
     EXPECT_EQ(decoded->modificationDate(), descriptor->modificationDate());
