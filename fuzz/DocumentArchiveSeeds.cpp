@@ -6,6 +6,7 @@
 //
 // Each target's seeds go to <folder>/<target>/<name>.
 #include "DocumentArchiveFuzzing.h"
+#include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
@@ -32,7 +33,6 @@
 #include "DocumentModel/Rasterisation/Rasterizers/KPLDimensionStrokeRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLRoughStrokeRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLStrokeRasterizer.h"
-#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "VRNSorvinaCore.h"
@@ -266,50 +266,16 @@ Seeds attachmentSeeds()
     return seeds;
 }
 
-// A domain for the model roots of the seeds: any page count, nothing added.
-class SeedDocumentDomain : public platform::Object, public VRNDocumentDomainProtocol
-{
-    PLATFORM_OBJECT(SeedDocumentDomain, platform::Object)
-
-public:
-    QString docDomainIdentifier() const override
-    {
-        return QStringLiteral("org.vrn.Sorvina.SeedDocumentDomain");
-    }
-    QString docDomainName() const override { return QStringLiteral("Seeds"); }
-    QIcon docDomainIcon() const override { return {}; }
-    std::shared_ptr<KPLDoc> defaultDocument(platform::Error *) override { return nullptr; }
-    std::shared_ptr<platform::Document> makeUntitledDocumentOfType(const QString &,
-                                                                   platform::Error *) override
-    {
-        return nullptr;
-    }
-    bool prepareDocument(KPLDoc &, platform::Error *) override { return true; }
-    quint64 docDomainConstrainNumberOfPages(quint64 requested, KPLDoc &, platform::Error *) override
-    {
-        return requested;
-    }
-    double objectImagePrintOutputScaleFactor() const override { return 1; }
-    platform::ObjectPtr createDocumentViewForPrintingDocument(KPLDoc &,
-                                                              const platform::PrintInfo &) override
-    {
-        return nullptr;
-    }
-};
-
-PLATFORM_DEFINE_CLASS(SeedDocumentDomain, [](platform::Class &) {})
-
 Seeds modelRootSeeds()
 {
     Seeds seeds;
-    auto domain = platform::create<SeedDocumentDomain>();
-    VRNDocumentDomainServer::sharedDocumentDomainServer().registerDomain(domain);
+    static coretests::TestDomainScope scope;
     QVariantMap settings = VRNSorvinaCore::defaultValues().value(VRNSVDocumentDefaults).toMap();
     settings.insert(KPLDefaultDocPageNumber, 4);
     settings.insert(KPLDefaultDocDoublePages, true);
     platform::Error error;
     const KPLDocPtr model =
-        KPLDoc::createForDocumentDomain(domain->docDomainIdentifier(), settings, &error);
+        KPLDoc::createForDocumentDomain(scope.domain()->docDomainIdentifier(), settings, &error);
     if (!model) {
         std::fprintf(stderr, "no model root: %s\n", qPrintable(error.localizedDescription()));
         return seeds;

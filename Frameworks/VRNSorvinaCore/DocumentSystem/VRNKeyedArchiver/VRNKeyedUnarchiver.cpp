@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLIndexConverter/KPLIndexConverter.h"
 #include "DocumentModel/KPLList/KPLList.h"
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
+#include "DocumentModel/KPLSimpleRepresentation/KPLSimpleRepresentation.h"
 
 #include "AppKit/GeometryContainers/VRNTranslationTable.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
@@ -30,6 +31,7 @@ AllowedClasses &allowedClasses()
         made->documentModel = {&KPLData::staticClass(),
                                &KPLList::staticClass(),
                                &KPLObjectType::staticClass(),
+                               &KPLSimpleRepresentation::staticClass(),
                                &KPLIndexConverter::staticClass(),
                                &KPLCacheRepository::staticClass(),
                                &VRNTransformPrefix::staticClass(),

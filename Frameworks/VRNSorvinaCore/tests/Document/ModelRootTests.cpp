@@ -2,7 +2,14 @@
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
@@ -147,6 +154,45 @@ TEST(ModelRoot, ArchivesItsSettingsStylesLayersAndContentTypes)
     EXPECT_EQ(decoded->colorManager()->countOfStyles(), model->colorManager()->countOfStyles());
     ASSERT_NE(decoded->contentTypeRegistry(), nullptr);
     EXPECT_EQ(decoded->registeredContentTypes().size(), model->registeredContentTypes().size());
+}
+
+TEST(ModelRoot, ShapesOnItsPagesComeBackWithTheirStyles)
+{
+    TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument(defaultDocumentSettings(2));
+    const KPLDocPtr model = document->model();
+    const auto manager =
+        std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+    const auto spread = manager->pageContainerRepresentations().first()->pageContainer();
+    auto shape = platform::create<KPLShapeRepresentation>();
+    shape->initWithBounds({10, 20, 100, 50}, nullptr, model);
+    spread->containerLayerRepresentationForLayerIndex(0)
+        ->pageContainerLayer()
+        ->addSubRepresentation(shape);
+    // Placed under the document, it can make its line and fill styles.
+    shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, true);
+    shape->changeRepresentationFlag(KPLRepresentationInteriorVisible, true);
+    ASSERT_NE(shape->fillStyle(), nullptr);
+
+    platform::Error error;
+    const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(model, document);
+    auto decoded = std::dynamic_pointer_cast<KPLDoc>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error));
+    ASSERT_NE(decoded, nullptr) << error.localizedDescription().toStdString();
+    const auto decodedManager =
+        std::dynamic_pointer_cast<KPLPageLayoutManager>(decoded->layoutPageManager());
+    const auto decodedLayer = decodedManager->pageContainerRepresentations()
+                                  .first()
+                                  ->pageContainer()
+                                  ->containerLayerRepresentationForLayerIndex(0)
+                                  ->pageContainerLayer();
+    ASSERT_EQ(decodedLayer->subRepresentations().size(), 1);
+    const auto decodedShape = std::dynamic_pointer_cast<KPLShapeRepresentation>(
+        decodedLayer->subRepresentations().first());
+    ASSERT_NE(decodedShape, nullptr);
+    EXPECT_EQ(decodedShape->transformedBounds(), shape->transformedBounds());
+    ASSERT_NE(decodedShape->fillStyle(), nullptr);
+    EXPECT_EQ(decodedShape->fillStyle()->name(), shape->fillStyle()->name());
 }
 
 TEST(ModelRoot, ADocumentReadFromAFileGetsItsServices)

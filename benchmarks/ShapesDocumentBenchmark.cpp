@@ -1,0 +1,165 @@
+// A book of shapes: 500 A4 pages, each with 50 rectangles in shape
+// representations that take the document's default fill and line styles
+// (25,000 shapes), made through the model's own calls with undo registration
+// on; then the model root archived and unarchived through the document
+// archiver. The same at 2,000 pages with 100,000 rectangles must stay within
+// 4.2 times the 500-page figures (linear in the page count).
+// Figures to reach: creation under 0.25 s at 500 pages; archiving and
+// unarchiving 1,000,000 objects per second or more each way; peak memory of
+// the whole run under 200 MiB (measure with /usr/bin/time -v).
+#include "SteadyFigure.h"
+
+#include "DocumentTestSupport.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
+#include "Foundation/PropertyList.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int RectanglesPerPage = 50;
+
+coretests::TestDomainScope &domainScope()
+{
+    static coretests::TestDomainScope scope;
+    return scope;
+}
+
+// The 50 rectangles of a page: a grid of 5 x 10 inside the page's bounds as
+// its spread places it.
+void fillPage(const KPLPageRepresentation &page, KPLPageContainerLayer &layer, const KPLDocPtr &model)
+{
+    const platform::Rect bounds = page.transformedBounds();
+    const double width = bounds.size.width / 5;
+    const double height = bounds.size.height / 10;
+    for (int i = 0; i < RectanglesPerPage; ++i) {
+        const platform::Rect rect{bounds.origin.x + (i % 5) * width + 4,
+                                  bounds.origin.y + (i / 5) * height + 4, width - 8, height - 8};
+        auto shape = platform::create<KPLShapeRepresentation>();
+        shape->initWithBounds(rect, nullptr, model);
+        layer.addSubRepresentation(shape);
+        // Placed under the document, it makes its line and fill styles.
+        shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, true);
+        shape->changeRepresentationFlag(KPLRepresentationInteriorVisible, true);
+    }
+}
+
+// A document of pageCount pages with their rectangles, made in one undo step.
+VRNDocumentPtr makeShapesDocument(quint64 pageCount)
+{
+    const VRNDocumentPtr document =
+        domainScope().makeDocument(coretests::defaultDocumentSettings(pageCount));
+    if (!document)
+        return nullptr;
+    const KPLDocPtr model = document->model();
+    coretests::TestDomainScope::step(document, [&](platform::Error *) {
+        const auto manager =
+            std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+        for (const auto &representation : manager->pageContainerRepresentations()) {
+            const auto spread = representation->pageContainer();
+            const auto layer =
+                spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
+            for (const auto &page : spread->pageRepresentations())
+                fillPage(*page, *layer, model);
+        }
+        return true;
+    });
+    return document;
+}
+
+// The number of objects an archive holds (its object table).
+qsizetype archivedObjectCount(const QByteArray &data)
+{
+    const QVariant plist = platform::PropertyList::read(data);
+    return plist.toMap().value(QStringLiteral("$objects")).toList().size();
+}
+
+void BM_CreateShapesDocument(benchmark::State &state)
+{
+    const quint64 pages = quint64(state.range(0));
+    for (auto _ : state) {
+        VRNDocumentPtr document = makeShapesDocument(pages);
+        if (!document)
+            state.SkipWithError("the document could not be made");
+        state.PauseTiming();
+        document->undoManager()->removeAllActions();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(pages) * RectanglesPerPage);
+}
+BENCHMARK(BM_CreateShapesDocument)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+void BM_ArchiveShapesDocument(benchmark::State &state)
+{
+    const VRNDocumentPtr document = makeShapesDocument(quint64(state.range(0)));
+    document->undoManager()->removeAllActions();
+    QByteArray data;
+    for (auto _ : state) {
+        data = VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetItemsProcessed(state.iterations() * archivedObjectCount(data));
+    state.counters["archive MiB"] = double(data.size()) / (1 << 20);
+}
+BENCHMARK(BM_ArchiveShapesDocument)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+void BM_UnarchiveShapesDocument(benchmark::State &state)
+{
+    const VRNDocumentPtr document = makeShapesDocument(quint64(state.range(0)));
+    document->undoManager()->removeAllActions();
+    const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
+    for (auto _ : state) {
+        platform::Error error;
+        platform::ObjectPtr decoded =
+            VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error);
+        if (!decoded) {
+            state.SkipWithError(qPrintable(error.localizedDescription()));
+            break;
+        }
+        state.PauseTiming();
+        decoded.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * archivedObjectCount(data));
+}
+BENCHMARK(BM_UnarchiveShapesDocument)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The frameworks' bundles (their user defaults) in the build tree.
+    if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
+        qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
