@@ -1262,8 +1262,13 @@ void VRNMediaProxy::presentedItemDidChange()
     }
     const QUrl presented = presentedItemURL();
     const QDateTime stored = valueForMediaProperty(VRNMediaPropertyModificationDate).toDateTime();
-    const bool newer = presented.isLocalFile() && stored.isValid() &&
-                       stored < QFileInfo(presented.toLocalFile()).lastModified();
+    // A file whose date or size moved has other contents (a date alone can
+    // stay within one clock tick of the last read).
+    const QFileInfo current(presented.toLocalFile());
+    const bool newer =
+        presented.isLocalFile() && stored.isValid() &&
+        (stored != current.lastModified() ||
+         valueForMediaProperty(VRNMediaPropertyFileSize).toLongLong() != current.size());
     if (newer) {
         if (m_type == VRNMediaProxyLinkType) {
             invalidateAllCaches();
