@@ -64,14 +64,6 @@ QList<FramePtr> framesInSubtree(const platform::ObjectPtr &root)
 
 } // namespace
 
-std::shared_ptr<KPLContent>
-VRNContentReplacingCommand::previousContentForFrame(const KPLShapeRepresentation *frame) const
-{
-    const auto representation = std::dynamic_pointer_cast<KPLContentRepresentation>(
-        previousContentRepresentationForFrame(frame));
-    return representation ? representation->content() : nullptr;
-}
-
 // ---- Life
 
 bool VRNMediaManager::initWithDocument(const std::shared_ptr<VRNDocument> &document,
@@ -376,30 +368,40 @@ void VRNMediaManager::modelDidChange(const platform::NotificationPtr &notificati
     const VRNCommandPtr command = change->modifier();
     if (!command)
         return;
-    if (dynamic_cast<VRNContentReplacingCommand *>(command.get())) {
-        if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(change->object()))
-            handleSetContent(command, frame);
-        return;
-    }
-    handleHierarchy(command, change->affectedKeyPaths());
+    const QStringList keyPaths = change->affectedKeyPaths();
+    if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(change->object()))
+        for (const QString &keyPath : keyPaths)
+            if (keyPath.startsWith(QStringLiteral("contentRepresentation"))) {
+                handleContentChange(command, frame);
+                return;
+            }
+    handleHierarchy(command, keyPaths);
 }
 
-void VRNMediaManager::handleSetContent(const std::shared_ptr<VRNCommand> &command,
-                                       const std::shared_ptr<KPLShapeRepresentation> &frame)
+std::shared_ptr<VRNMediaProxy>
+VRNMediaManager::registeredMediaProxyOfFrame(const KPLShapeRepresentation *frame) const
 {
-    if (command->commandState() != VRNCommandStateDoing &&
-        command->commandState() != VRNCommandStateDone)
+    for (const VRNDocumentMediaEntityPtr &entity : m_entities) {
+        if (entity->shapeRepresentation().get() == frame)
+            return entity->representedObject();
+        for (const VRNDocumentMediaEntityPtr &child : entity->childNodes())
+            if (child->shapeRepresentation().get() == frame)
+                return entity->representedObject();
+    }
+    return nullptr;
+}
+
+void VRNMediaManager::handleContentChange(const std::shared_ptr<VRNCommand> &command,
+                                          const std::shared_ptr<KPLShapeRepresentation> &frame)
+{
+    // Announced once the frame shows its new content.
+    if (command->commandState() != VRNCommandStateDone)
         return;
-    const auto *replacing = dynamic_cast<VRNContentReplacingCommand *>(command.get());
-    const auto previous = replacing->previousContentRepresentationForFrame(frame.get());
-    const ProxyPtr oldProxy =
-        previous ? mediaProxyOfContent(replacing->previousContentForFrame(frame.get()).get())
-                 : nullptr;
+    const ProxyPtr oldProxy = registeredMediaProxyOfFrame(frame.get());
     const ProxyPtr newProxy = mediaProxyOfFrame(*frame);
-    if (sameMedium(oldProxy, newProxy))
+    if (sameMedium(oldProxy, newProxy) || (!oldProxy && !newProxy))
         return;
-    if (!oldProxy && !newProxy)
-        return;
+    // Unregistering and registering undo and redo together.
     const VRNCommandSequencePtr sequence = VRNAppKit::beginCommandSequence();
     if (!sequence)
         return;

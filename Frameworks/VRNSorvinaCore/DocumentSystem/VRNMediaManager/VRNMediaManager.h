@@ -10,27 +10,11 @@
 #include <memory>
 
 class KPLContent;
-class KPLRepresentation;
 class KPLShapeRepresentation;
 class VRNCommand;
 class VRNDocumentMediaEntity;
 class VRNMediaProxy;
 using VRNDocumentMediaEntityPtr = std::shared_ptr<VRNDocumentMediaEntity>;
-
-// What a command that gives frames other contents answers the media manager
-// about a frame's earlier placement (the set-content commands adopt it).
-class VRNContentReplacingCommand
-{
-public:
-    virtual ~VRNContentReplacingCommand() = default;
-    // The frame's content representation before the command, or null.
-    virtual std::shared_ptr<KPLRepresentation>
-    previousContentRepresentationForFrame(const KPLShapeRepresentation *frame) const = 0;
-    // The content the frame showed before the command; the content of the
-    // previous representation when the command does not say otherwise.
-    virtual std::shared_ptr<KPLContent>
-    previousContentForFrame(const KPLShapeRepresentation *frame) const;
-};
 
 // The per-document index of the media (images, PDF files) the model uses:
 // the media proxies by UUID, and for each the frames that show it, as a tree
@@ -42,6 +26,9 @@ public:
 // sub-representation commands, the document layer and page commands, or a
 // set-content command) is registered or unregistered through the undoable
 // media commands, so undo and redo keep the index in step with the model.
+// A frame that gets another content (a change of its "contentRepresentation"
+// announced when the command is done) is moved from the medium it is
+// registered under to its new one in one command sequence.
 //
 // One medium is one proxy per document: mediaProxyForURL hands out the
 // proxy the document already has for a file.
@@ -110,8 +97,11 @@ private:
                         const std::shared_ptr<VRNMediaProxy> &proxy);
     void unregisterFrames(const QList<std::shared_ptr<KPLShapeRepresentation>> &frames,
                           const std::shared_ptr<VRNMediaProxy> &proxy);
-    void handleSetContent(const std::shared_ptr<VRNCommand> &command,
-                          const std::shared_ptr<KPLShapeRepresentation> &frame);
+    void handleContentChange(const std::shared_ptr<VRNCommand> &command,
+                             const std::shared_ptr<KPLShapeRepresentation> &frame);
+    // The medium the frame is registered under, or null.
+    std::shared_ptr<VRNMediaProxy>
+    registeredMediaProxyOfFrame(const KPLShapeRepresentation *frame) const;
     void handleHierarchy(const std::shared_ptr<VRNCommand> &command, const QStringList &keyPaths);
     // Registers (or unregisters) every frame with a medium in the subtree of
     // the object.

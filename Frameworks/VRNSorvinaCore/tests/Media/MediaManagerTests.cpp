@@ -7,12 +7,14 @@
 #include "TestPictures.h"
 #include "TestSupport.h"
 
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModelCommands/Generic/VRNModelCommand.h"
 #include "DocumentModelCommands/Media/VRNRegisterMediaCmd.h"
 #include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
@@ -109,7 +111,71 @@ struct MediaDocument
     KPLPageContainerLayerRepresentationPtr layer;
 };
 
+// Gives a frame a content representation of another content and announces
+// it to the frame, as the set-content commands do.
+class TestPlaceContentCmd : public VRNModelCommand
+{
+    PLATFORM_OBJECT(TestPlaceContentCmd, VRNModelCommand)
+
+public:
+    bool prepare(const KPLShapeRepresentationPtr &frame, const KPLContentPtr &content)
+    {
+        m_frame = frame;
+        m_old = frame->contentRepresentation();
+        m_new = platform::create<KPLContentRepresentation>();
+        m_new->setContent(content);
+        setItems({frame});
+        return true;
+    }
+    bool doCommand(platform::Error *error) override
+    {
+        return verifyArguments(error) && redo(error);
+    }
+    bool undo(platform::Error *) override
+    {
+        m_frame->setContentRepresentation(m_old);
+        return true;
+    }
+    bool redo(platform::Error *) override
+    {
+        m_frame->setContentRepresentation(m_new);
+        return true;
+    }
+    void doNotify() override
+    {
+        doNotifyItemsWithAffectedKeyPaths({QStringLiteral("contentRepresentation.content")});
+        VRNModelCommand::doNotify();
+    }
+
+private:
+    KPLShapeRepresentationPtr m_frame;
+    std::shared_ptr<KPLContentRepresentation> m_old, m_new;
+};
+
+PLATFORM_DEFINE_CLASS(TestPlaceContentCmd, [](platform::Class &) {})
+
 } // namespace
+
+TEST(MediaManager, AnotherContentMovesTheFrameToItsMediumInOneStep)
+{
+    MediaDocument fixture;
+    const auto picture =
+        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::red),
+                                     QStringLiteral("photo.png"), platform::TypePNG, {}, nullptr);
+    const auto pdf =
+        VRNMediaProxy::proxyWithData(testsupport::pdfWithObjects({}), QStringLiteral("flyer.pdf"),
+                                     platform::TypePDF, {}, nullptr);
+    const auto frame = frameAt(100, 100, 40, mediaContent(picture));
+    ASSERT_TRUE(fixture.addFrame(frame));
+    ASSERT_TRUE(fixture.process<TestPlaceContentCmd>([&](auto &command, platform::Error *) {
+        return command.prepare(frame, mediaContent(pdf));
+    }));
+    EXPECT_EQ(fixture.tree(), QStringList({QStringLiteral("flyer.pdf: 1")}));
+    fixture.document->undoManager()->undo();
+    EXPECT_EQ(fixture.tree(), QStringList({QStringLiteral("photo.png: 1")}));
+    fixture.document->undoManager()->redo();
+    EXPECT_EQ(fixture.tree(), QStringList({QStringLiteral("flyer.pdf: 1")}));
+}
 
 TEST(MediaManager, FramesOfOneMediumShareOneEntityThroughUndoAndRedo)
 {
