@@ -62,6 +62,15 @@ QList<FramePtr> framesInSubtree(const platform::ObjectPtr &root)
     return frames;
 }
 
+// The arguments of the public register and unregister calls.
+void assertOccurrence(const KPLShapeRepresentation *frame, const VRNMediaProxy *proxy)
+{
+    PLATFORM_ASSERT(frame != nullptr,
+                    QStringLiteral("Invalid parameter not satisfying: aShapeRep != nil"));
+    PLATFORM_ASSERT(proxy != nullptr,
+                    QStringLiteral("Invalid parameter not satisfying: mediaProxy != nil"));
+}
+
 } // namespace
 
 // ---- Life
@@ -224,10 +233,7 @@ void VRNMediaManager::registerShapeRepresentation(
     const std::shared_ptr<KPLShapeRepresentation> &frame,
     const std::shared_ptr<VRNMediaProxy> &proxy)
 {
-    PLATFORM_ASSERT(frame != nullptr,
-                    QStringLiteral("Invalid parameter not satisfying: aShapeRep != nil"));
-    PLATFORM_ASSERT(proxy != nullptr,
-                    QStringLiteral("Invalid parameter not satisfying: mediaProxy != nil"));
+    assertOccurrence(frame.get(), proxy.get());
     registerFrames({frame}, proxy);
 }
 
@@ -235,10 +241,7 @@ void VRNMediaManager::unregisterShapeRepresentation(
     const std::shared_ptr<KPLShapeRepresentation> &frame,
     const std::shared_ptr<VRNMediaProxy> &proxy)
 {
-    PLATFORM_ASSERT(frame != nullptr,
-                    QStringLiteral("Invalid parameter not satisfying: aShapeRep != nil"));
-    PLATFORM_ASSERT(proxy != nullptr,
-                    QStringLiteral("Invalid parameter not satisfying: mediaProxy != nil"));
+    assertOccurrence(frame.get(), proxy.get());
     unregisterFrames({frame}, proxy);
 }
 

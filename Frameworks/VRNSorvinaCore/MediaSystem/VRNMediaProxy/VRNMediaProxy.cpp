@@ -366,54 +366,6 @@ void VRNMediaProxy::removeMediaWarnings(quint64 warnings)
 
 // ---- Accessors
 
-QString VRNMediaProxy::mediaUTI() const
-{
-    Guard guard(m_lock);
-    return m_mediaUTI;
-}
-
-void VRNMediaProxy::setMediaUTI(const QString &uti)
-{
-    Guard guard(m_lock);
-    m_mediaUTI = uti;
-}
-
-QUrl VRNMediaProxy::sourceURL() const
-{
-    Guard guard(m_lock);
-    return m_sourceURL;
-}
-
-void VRNMediaProxy::setSourceURL(const QUrl &url)
-{
-    Guard guard(m_lock);
-    m_sourceURL = url;
-}
-
-QString VRNMediaProxy::embeddedFileName() const
-{
-    Guard guard(m_lock);
-    return m_embeddedFileName;
-}
-
-QByteArray VRNMediaProxy::bookmarkData() const
-{
-    Guard guard(m_lock);
-    return m_bookmarkData;
-}
-
-QVariantMap VRNMediaProxy::mediaProperties() const
-{
-    Guard guard(m_lock);
-    return m_mediaProperties;
-}
-
-QImage VRNMediaProxy::thumbnail() const
-{
-    Guard guard(m_lock);
-    return m_thumbnail;
-}
-
 void VRNMediaProxy::setDocument(const std::shared_ptr<VRNDocument> &document)
 {
     Guard guard(m_lock);
@@ -629,6 +581,17 @@ QUrl VRNMediaProxy::embeddedFileURL(platform::Error *error) const
 
 void VRNMediaProxy::setData(const QByteArray &bytes)
 {
+    replaceMedium(platform::FileWrapper::regularFile(bytes), QStringLiteral("data"));
+}
+
+void VRNMediaProxy::setFileWrapper(const platform::FileWrapperPtr &wrapper)
+{
+    if (wrapper)
+        replaceMedium(wrapper, QStringLiteral("file wrapper"));
+}
+
+void VRNMediaProxy::replaceMedium(const platform::FileWrapperPtr &wrapper, const QString &what)
+{
     {
         Guard guard(m_lock);
         if (m_type == VRNMediaProxyEmbeddedType && !unembed()) {
@@ -639,37 +602,7 @@ void VRNMediaProxy::setData(const QByteArray &bytes)
             return;
         }
         if (m_type == VRNMediaProxyInMemoryType) {
-            m_inMemoryWrapper = platform::FileWrapper::regularFile(bytes, m_embeddedFileName);
-            readImagePropertiesFromData(bytes, true);
-            invalidateAllCaches();
-            increaseDataVersion();
-        } else {
-            platform::log(QStringLiteral("Warning: could not set data of media proxy. Type of "
-                                         "proxy is %1, which is unsupported")
-                              .arg(quint64(m_type)));
-        }
-    }
-    updateMediaState();
-    updateMediaWarnings();
-}
-
-void VRNMediaProxy::setFileWrapper(const platform::FileWrapperPtr &wrapper)
-{
-    if (!wrapper)
-        return;
-    {
-        Guard guard(m_lock);
-        if (m_type == VRNMediaProxyEmbeddedType) {
-            if (!unembed()) {
-                platform::log(
-                    QStringLiteral("Warning: could not set data for embedded media. "
-                                   "Error:%1, Media Proxy:%2")
-                        .arg(QStringLiteral("the package entry cannot be read"), description()));
-                return;
-            }
-            wrapper->setPreferredFilename(m_embeddedFileName);
-        }
-        if (m_type == VRNMediaProxyInMemoryType) {
+            // The medium keeps its name, which embedding needs.
             if (safeFileName(wrapper->preferredFilename()).isEmpty())
                 wrapper->setPreferredFilename(m_embeddedFileName);
             m_inMemoryWrapper = wrapper;
@@ -677,8 +610,9 @@ void VRNMediaProxy::setFileWrapper(const platform::FileWrapperPtr &wrapper)
             invalidateAllCaches();
             increaseDataVersion();
         } else {
-            platform::log(QStringLiteral("Warning: could not set file wrapper of media proxy. "
-                                         "Type of proxy is %1, which is unsupported")
+            platform::log(QStringLiteral("Warning: could not set %1 of media proxy. Type of "
+                                         "proxy is %2, which is unsupported")
+                              .arg(what)
                               .arg(quint64(m_type)));
         }
     }

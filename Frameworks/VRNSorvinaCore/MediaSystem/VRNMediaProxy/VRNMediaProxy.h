@@ -131,14 +131,14 @@ class VRNMediaProxy : public VRNObservableObject,
 
     // ---- Accessors
     VRNMediaProxyType type() const { return m_type; }
-    QString mediaUTI() const;
-    void setMediaUTI(const QString &uti);
-    QUrl sourceURL() const;
-    void setSourceURL(const QUrl &url);
-    QString embeddedFileName() const;
-    QByteArray bookmarkData() const;
-    QVariantMap mediaProperties() const;
-    QImage thumbnail() const;
+    QString mediaUTI() const { return guarded(m_mediaUTI); }
+    void setMediaUTI(const QString &uti) { assignGuarded(m_mediaUTI, uti); }
+    QUrl sourceURL() const { return guarded(m_sourceURL); }
+    void setSourceURL(const QUrl &url) { assignGuarded(m_sourceURL, url); }
+    QString embeddedFileName() const { return guarded(m_embeddedFileName); }
+    QByteArray bookmarkData() const { return guarded(m_bookmarkData); }
+    QVariantMap mediaProperties() const { return guarded(m_mediaProperties); }
+    QImage thumbnail() const { return guarded(m_thumbnail); }
     std::shared_ptr<VRNDocument> document() const { return m_document.lock(); }
     void setDocument(const std::shared_ptr<VRNDocument> &document);
     quint64 usageCounter() const { return m_usageCounter; }
@@ -257,7 +257,21 @@ class VRNMediaProxy : public VRNObservableObject,
     static QString invalidMediaImageFilePath();
 
 private:
+    // A field read or written under the proxy's lock.
+    template <typename T> T guarded(const T &field) const
+    {
+        std::lock_guard guard(m_lock);
+        return field;
+    }
+    template <typename T> void assignGuarded(T &field, const T &value)
+    {
+        std::lock_guard guard(m_lock);
+        field = value;
+    }
     void initAsInMemory(const platform::FileWrapperPtr &wrapper, const QString &fileUTI);
+    // setData and setFileWrapper: an embedded medium leaves the package
+    // first; a link refuses (logged, naming what was to be set).
+    void replaceMedium(const platform::FileWrapperPtr &wrapper, const QString &what);
     bool embed();
     bool unembed();
     void updateMediaState();

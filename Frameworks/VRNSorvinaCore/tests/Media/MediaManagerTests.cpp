@@ -44,6 +44,13 @@ QString writePicture(const QString &folder, const QString &name, const QColor &c
     return path;
 }
 
+// A picture medium held in memory.
+VRNMediaProxyPtr pictureInMemory(const QString &name, const QColor &color)
+{
+    return VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, color), name,
+                                        platform::TypePNG, {}, nullptr);
+}
+
 // A document of two pages with the media content type, and its first
 // spread's first layer.
 struct MediaDocument
@@ -159,9 +166,7 @@ PLATFORM_DEFINE_CLASS(TestPlaceContentCmd, [](platform::Class &) {})
 TEST(MediaManager, AnotherContentMovesTheFrameToItsMediumInOneStep)
 {
     MediaDocument fixture;
-    const auto picture =
-        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::red),
-                                     QStringLiteral("photo.png"), platform::TypePNG, {}, nullptr);
+    const auto picture = pictureInMemory(QStringLiteral("photo.png"), Qt::red);
     const auto pdf =
         VRNMediaProxy::proxyWithData(testsupport::pdfWithObjects({}), QStringLiteral("flyer.pdf"),
                                      platform::TypePDF, {}, nullptr);
@@ -234,9 +239,7 @@ TEST(MediaManager, OneFileIsOneMediumPerDocument)
 TEST(MediaManager, UnregisteringAnotherFrameKeepsTheMedium)
 {
     MediaDocument fixture;
-    const auto proxy =
-        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
-                                     QStringLiteral("green.png"), platform::TypePNG, {}, nullptr);
+    const auto proxy = pictureInMemory(QStringLiteral("green.png"), Qt::green);
     const auto shown = frameAt(100, 100, 40, mediaContent(proxy));
     ASSERT_TRUE(fixture.addFrame(shown));
     // A frame that never showed the medium.
@@ -251,9 +254,7 @@ TEST(MediaManager, UnregisteringAnotherFrameKeepsTheMedium)
 TEST(MediaManager, MediaCommandsChangeOnlyTheIndex)
 {
     MediaDocument fixture;
-    const auto proxy =
-        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
-                                     QStringLiteral("a.png"), platform::TypePNG, {}, nullptr);
+    const auto proxy = pictureInMemory(QStringLiteral("a.png"), Qt::green);
     const auto frame = frameAt(100, 100, 40, mediaContent(proxy));
     const qint64 heard = fixture.manager()->observedModelChanges();
     ASSERT_TRUE(fixture.process<VRNRegisterMediaCmd>([&](auto &command, platform::Error *error) {
@@ -271,9 +272,7 @@ TEST(MediaManager, MediaCommandsChangeOnlyTheIndex)
 TEST(MediaManager, DeletingAPageUnregistersTheFramesOnIt)
 {
     MediaDocument fixture;
-    const auto proxy =
-        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
-                                     QStringLiteral("b.png"), platform::TypePNG, {}, nullptr);
+    const auto proxy = pictureInMemory(QStringLiteral("b.png"), Qt::green);
     const auto frame = frameAt(100, 100, 40, mediaContent(proxy));
     ASSERT_TRUE(fixture.addFrame(frame));
     KPLPageRepresentationPtr page;
@@ -292,9 +291,7 @@ TEST(MediaManager, DeletingAPageUnregistersTheFramesOnIt)
 TEST(MediaManager, AnOpenedModelIsIndexedAtOnce)
 {
     MediaDocument fixture;
-    const auto proxy =
-        VRNMediaProxy::proxyWithData(testsupport::pngOfColor(8, 8, Qt::green),
-                                     QStringLiteral("c.png"), platform::TypePNG, {}, nullptr);
+    const auto proxy = pictureInMemory(QStringLiteral("c.png"), Qt::green);
     const KPLContentPtr content = mediaContent(proxy);
     fixture.layer->addSubRepresentation(frameAt(100, 100, 40, content));
     fixture.layer->addSubRepresentation(frameAt(200, 100, 40, content));
