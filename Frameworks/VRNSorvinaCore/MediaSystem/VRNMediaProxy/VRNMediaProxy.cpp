@@ -692,8 +692,15 @@ bool VRNMediaProxy::updateFileWrapperForBookmark(const platform::FileWrapperPtr 
     if (m_type == VRNMediaProxyInMemoryType) {
         m_inMemoryWrapper = wrapper;
     } else {
-        const QUrl target = embeddedFileURL(error);
-        if (!target.isValid() || !wrapper->writeToPath(target.toLocalFile(), error))
+        // The package's entry takes the bytes (the next save writes them),
+        // and a saved package's file is brought up to date at once.
+        const platform::FileWrapperPtr entry = fileWrapperForEmbeddedMedia();
+        if (entry && entry != wrapper)
+            entry->setRegularFileContents(wrapper->regularFileContents());
+        const QUrl target = embeddedFileURL();
+        if (!entry && !target.isValid())
+            return false;
+        if (target.isValid() && !wrapper->writeToPath(target.toLocalFile(), error))
             return false;
     }
     readImagePropertiesFromData(wrapper->regularFileContents(), true);

@@ -15,6 +15,7 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
+#include "MediaSystem/VRNDocumentMediaEntity/VRNDocumentMediaEntity.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/TypeIdentifier.h"
@@ -268,6 +269,35 @@ TEST(MediaProxy, ChangesOfTheSourceFileAreHeard)
     EXPECT_TRUE(testsupport::spinUntil([&] { return proxy->mediaWarnings() != 0; }))
         << "the file's change is heard by the watch";
     EXPECT_EQ(proxy->mediaWarnings(), quint64(VRNMediaWarningSourceChanged));
+}
+
+TEST(MediaProxy, AnEmbeddedMediumIsUpdatedFromItsChangedSource)
+{
+    coretests::TestDomainScope scope;
+    const VRNDocumentPtr document = scope.makeDocument();
+    document->setDocumentFileWrapper(platform::FileWrapper::directory());
+    const QString path = writeFileIn(testsupport::temporaryFolder(), QStringLiteral("logo.png"),
+                                     testsupport::pngOfColor(4, 4, Qt::red));
+    const auto proxy = VRNMediaProxy::proxyWithURL(QUrl::fromLocalFile(path), nullptr);
+    proxy->hasBeenAddedToDocument(document);
+    ASSERT_TRUE(proxy->convertToType(VRNMediaProxyEmbeddedType));
+    const auto entity = VRNDocumentMediaEntity::treeNodeWithRepresentedObject(proxy);
+    EXPECT_TRUE(entity->canUpdateEmbeddedMediaFromSource());
+    EXPECT_EQ(entity->warningLevel(), 0);
+
+    const QByteArray changed = testsupport::pngOfColor(9, 4, Qt::blue);
+    testsupport::writeFile(path, changed);
+    const quint64 version = proxy->dataVersion();
+    proxy->presentedItemDidChange();
+    EXPECT_EQ(entity->warningLevel(), 1);
+
+    platform::Error error;
+    ASSERT_TRUE(entity->updateEmbeddedMediaFromSource(&error))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(proxy->data(), changed);
+    EXPECT_EQ(proxy->pixelWidth(), 9);
+    EXPECT_GT(proxy->dataVersion(), version);
+    EXPECT_EQ(entity->warningLevel(), 0);
 }
 
 TEST(MediaProxy, AFailedEmbeddingIsWrittenInline)
