@@ -574,9 +574,12 @@ QUrl VRNMediaProxy::embeddedFileURL(platform::Error *error) const
         return {};
     }
     const QUrl folder = owner->directoryURLForMediaOfType(m_mediaUTI, package);
-    const QUrl file =
-        folder.resolved(QUrl::fromLocalFile(folder.toLocalFile() + m_embeddedFileName));
-    return isReachableFile(file) ? file : QUrl();
+    const QUrl file = QUrl::fromLocalFile(folder.toLocalFile() + m_embeddedFileName);
+    if (!isReachableFile(file))
+        return {};
+    // A package whose folders link elsewhere never leads a medium out of it.
+    const QString inside = QFileInfo(package.toLocalFile()).canonicalFilePath() + QLatin1Char('/');
+    return QFileInfo(file.toLocalFile()).canonicalFilePath().startsWith(inside) ? file : QUrl();
 }
 
 void VRNMediaProxy::setData(const QByteArray &bytes)

@@ -340,6 +340,17 @@ TEST(MediaProxy, ArchivedNamesNeverReachOutsideThePackage)
         EXPECT_TRUE(proxy->data().isEmpty()) << name.toStdString();
         EXPECT_FALSE(proxy->fileURL().isValid()) << name.toStdString();
     }
+    // A media folder that links out of the package.
+    QDir(package + QStringLiteral("/Contents/Resources/Images")).removeRecursively();
+    ASSERT_TRUE(QFile::link(folder, package + QStringLiteral("/Contents/Resources/Images")));
+    const auto linked = decodedProxy({{QStringLiteral("type"), 1},
+                                      {QStringLiteral("mediaUTI"), platform::TypePNG},
+                                      {QStringLiteral("fileName"), QStringLiteral("secret.png")}},
+                                     document);
+    ASSERT_NE(linked, nullptr);
+    linked->hasBeenAddedToDocument(document);
+    EXPECT_FALSE(linked->fileURL().isValid());
+    EXPECT_TRUE(linked->data().isEmpty());
 }
 
 TEST(MediaProxy, AnUnreachableLinkIsMissingAndDecodingGoesOn)
