@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
-    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes),
-                                                    qsizetype(size));
+    const QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(size));
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     document->setDocumentFileWrapper(platform::FileWrapper::readFromPath(packagePath()));
     document->setFileURL(QUrl::fromLocalFile(packagePath()));
     platform::Error error;
-    const platform::ObjectPtr root = VRNKeyedUnarchiver::unarchiveObjectWithData(data, document,
-                                                                                 &error);
+    const platform::ObjectPtr root =
+        VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error);
     if (!root) {
         if (error.isNull())
             std::abort(); // a failure always says why
