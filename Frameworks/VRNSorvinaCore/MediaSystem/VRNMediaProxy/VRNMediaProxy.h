@@ -68,7 +68,9 @@ extern const QString VRNMediaProxyPathsResource; // "Paths"
 // The medium is embedded in the document package ("Contents/Resources/Images"
 // or ".../PDFs"), linked to an outside file, or held in memory until the
 // document is saved: the keyed archiver of a document embeds in-memory media
-// into the package wrapper as it encodes them.
+// into the package wrapper as it encodes them. A medium that cannot be
+// embedded is written inline (its bytes in the archive), so an archive never
+// names a file its package does not hold.
 //
 // File references: the platform has no persistent file references, so a
 // "bookmark" is the file's absolute URL with its type, kept as bytes. It
@@ -77,8 +79,11 @@ extern const QString VRNMediaProxyPathsResource; // "Paths"
 //
 // Names: the embedded file name is always one path component: a name with a
 // folder is cut to its last component, and "", ".", ".." or a name holding a
-// NUL are replaced by a new name, so a document never reads or writes
-// outside its package through a medium.
+// NUL are replaced by a new name. An archived name that is no plain file
+// name, or a file that resolves outside the package (through linked
+// folders), leaves the medium missing: a document never reads or writes
+// outside its package through a medium. A linked file that cannot be
+// reached marks the medium missing; the document still opens.
 //
 // Ownership: the proxy holds its document weakly (the document's model owns
 // the contents that own the proxy). The usage counter counts the contents of
