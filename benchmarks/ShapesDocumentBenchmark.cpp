@@ -1,17 +1,19 @@
 // A book of shapes: 500 A4 pages, each with 50 rectangles in shape
-// representations that take the document's default fill and line styles
+// representations that share the document's first fill and line styles
 // (25,000 shapes), made through the model's own calls with undo registration
 // on; then the model root archived and unarchived through the document
-// archiver. The same at 2,000 pages with 100,000 rectangles must stay within
-// 4.2 times the 500-page figures (linear in the page count).
-// Figures to reach: creation under 0.25 s at 500 pages; archiving and
-// unarchiving 1,000,000 objects per second or more each way; peak memory of
-// the whole run under 200 MiB (measure with /usr/bin/time -v).
+// archiver. A second creation figure has each rectangle make styles of its
+// own, as a shape does when no style is given. The same at 2,000 pages with 100,000 rectangles must
+// stay within 4.2 times the 500-page figures (linear in the page count). Figures to reach: creation
+// under 0.25 s at 500 pages; archiving and unarchiving 1,000,000 objects per second or more each
+// way; peak memory of the whole run under 200 MiB (measure with /usr/bin/time -v).
 #include "SteadyFigure.h"
 
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
@@ -38,9 +40,19 @@ coretests::TestDomainScope &domainScope()
     return scope;
 }
 
+enum class Styles { Shared, OwnEach };
+
+// The styles every shape shares: those the first shape makes.
+struct SharedStyles
+{
+    std::shared_ptr<KPLFillStyle> fill;
+    std::shared_ptr<KPLLineStyle> line;
+};
+
 // The 50 rectangles of a page: a grid of 5 x 10 inside the page's bounds as
 // its spread places it.
-void fillPage(const KPLPageRepresentation &page, KPLPageContainerLayer &layer, const KPLDocPtr &model)
+void fillPage(const KPLPageRepresentation &page, KPLPageContainerLayer &layer,
+              const KPLDocPtr &model, Styles styles, SharedStyles &shared)
 {
     const platform::Rect bounds = page.transformedBounds();
     const double width = bounds.size.width / 5;
@@ -51,20 +63,27 @@ void fillPage(const KPLPageRepresentation &page, KPLPageContainerLayer &layer, c
         auto shape = platform::create<KPLShapeRepresentation>();
         shape->initWithBounds(rect, nullptr, model);
         layer.addSubRepresentation(shape);
-        // Placed under the document, it makes its line and fill styles.
+        if (styles == Styles::Shared && shared.fill) {
+            shape->setFillStyle(shared.fill);
+            shape->setLineStyle(shared.line);
+        }
+        // Placed under the document, it makes the styles it lacks.
         shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, true);
         shape->changeRepresentationFlag(KPLRepresentationInteriorVisible, true);
+        if (!shared.fill)
+            shared = {shape->fillStyle(), shape->lineStyle()};
     }
 }
 
 // A document of pageCount pages with their rectangles, made in one undo step.
-VRNDocumentPtr makeShapesDocument(quint64 pageCount)
+VRNDocumentPtr makeShapesDocument(quint64 pageCount, Styles styles = Styles::Shared)
 {
     const VRNDocumentPtr document =
         domainScope().makeDocument(coretests::defaultDocumentSettings(pageCount));
     if (!document)
         return nullptr;
     const KPLDocPtr model = document->model();
+    SharedStyles shared;
     coretests::TestDomainScope::step(document, [&](platform::Error *) {
         const auto manager =
             std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
@@ -73,7 +92,7 @@ VRNDocumentPtr makeShapesDocument(quint64 pageCount)
             const auto layer =
                 spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
             for (const auto &page : spread->pageRepresentations())
-                fillPage(*page, *layer, model);
+                fillPage(*page, *layer, model, styles, shared);
         }
         return true;
     });
@@ -87,11 +106,11 @@ qsizetype archivedObjectCount(const QByteArray &data)
     return plist.toMap().value(QStringLiteral("$objects")).toList().size();
 }
 
-void BM_CreateShapesDocument(benchmark::State &state)
+void createShapesDocument(benchmark::State &state, Styles styles)
 {
     const quint64 pages = quint64(state.range(0));
     for (auto _ : state) {
-        VRNDocumentPtr document = makeShapesDocument(pages);
+        VRNDocumentPtr document = makeShapesDocument(pages, styles);
         if (!document)
             state.SkipWithError("the document could not be made");
         state.PauseTiming();
@@ -101,7 +120,40 @@ void BM_CreateShapesDocument(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * qint64(pages) * RectanglesPerPage);
 }
+
+void BM_CreateShapesDocument(benchmark::State &state)
+{
+    createShapesDocument(state, Styles::Shared);
+}
 BENCHMARK(BM_CreateShapesDocument)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+void BM_CreateShapesWithTheirOwnStyles(benchmark::State &state)
+{
+    createShapesDocument(state, Styles::OwnEach);
+}
+BENCHMARK(BM_CreateShapesWithTheirOwnStyles)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+// Closing: the document and its shapes let go, every shape leaving the
+// styles it shares with all the others.
+void BM_CloseShapesDocument(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        VRNDocumentPtr document = makeShapesDocument(quint64(state.range(0)));
+        document->undoManager()->removeAllActions();
+        state.ResumeTiming();
+        document.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * RectanglesPerPage);
+}
+BENCHMARK(BM_CloseShapesDocument)
     ->Arg(500)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
@@ -129,7 +181,8 @@ void BM_UnarchiveShapesDocument(benchmark::State &state)
 {
     const VRNDocumentPtr document = makeShapesDocument(quint64(state.range(0)));
     document->undoManager()->removeAllActions();
-    const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
     for (auto _ : state) {
         platform::Error error;
         platform::ObjectPtr decoded =

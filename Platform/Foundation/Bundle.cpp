@@ -143,19 +143,26 @@ BundlePtr Bundle::bundleWithIdentifier(const QString &identifier)
 {
     if (identifier.isEmpty())
         return nullptr;
+    const auto findKnown = [&identifier]() -> BundlePtr {
+        QList<BundlePtr> known;
+        {
+            std::lock_guard lock(registry().mutex);
+            known = registry().byPath.values();
+        }
+        for (const BundlePtr &bundle : known)
+            if (bundle->bundleIdentifier() == identifier)
+                return bundle;
+        return nullptr;
+    };
+    // Asked often (every localized string of a framework): the folder is
+    // read only for a bundle not met yet.
+    if (BundlePtr bundle = findKnown())
+        return bundle;
     // The framework bundles of the tree are known without being asked for.
     const QDir frameworks(mainBundle()->bundlePath() + QStringLiteral("/Frameworks"));
     for (const QString &name : frameworks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         bundleWithPath(frameworks.filePath(name));
-    QList<BundlePtr> known;
-    {
-        std::lock_guard lock(registry().mutex);
-        known = registry().byPath.values();
-    }
-    for (const BundlePtr &bundle : known)
-        if (bundle->bundleIdentifier() == identifier)
-            return bundle;
-    return nullptr;
+    return findKnown();
 }
 
 void Bundle::registerBundleForName(const QString &bundleName, const BundlePtr &bundle)

@@ -194,7 +194,16 @@ public:
         for (auto it = watchers.begin(); it != watchers.end(); ++it) {
             if (it->first != key)
                 continue;
-            it->second.removeOne(watcher);
+            // From the back: a watcher is most often detached soon after it
+            // was attached, and a shared object (a colour every style of a
+            // document uses) can hold tens of thousands of them.
+            QList<std::shared_ptr<Watcher>> &list = it->second;
+            for (qsizetype i = list.size() - 1; i >= 0; --i) {
+                if (list.at(i) == watcher) {
+                    list.removeAt(i);
+                    break;
+                }
+            }
             if (it->second.isEmpty())
                 watchers.erase(it);
             return;

@@ -149,8 +149,64 @@ std::optional<BezierPath> strokedPathWithStrokeWidth(const BezierPath &path, dou
     return bezierPathWithGraphicsPath(*outline);
 }
 
+namespace {
+
+// The bounds of the stroke without stroking, where they are exactly the
+// vertices' bounds grown by half the line width: every subpath closed, only
+// straight edges, no dash, and round joins, or edges that are all horizontal
+// or vertical (whose miter and bevel corners stay inside those bounds too).
+// Shapes are mostly rectangles, and a shape asks for its stroke's bounds
+// after every edit.
+std::optional<Rect> polygonStrokeBounds(const BezierPath &path)
+{
+    if (!path.lineDashPattern().empty() || !(path.lineWidth() > 0))
+        return std::nullopt;
+    const bool roundJoins = path.lineJoinStyle() == platform::LineJoinStyle::Round;
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    Point start, previous;
+    bool open = false;
+    Point points[3];
+    for (int i = 0; i < path.elementCount(); ++i) {
+        switch (path.elementAt(i, points)) {
+        case PathElement::CurveTo:
+            return std::nullopt;
+        case PathElement::MoveTo:
+            if (open)
+                return std::nullopt;
+            start = previous = points[0];
+            open = true;
+            break;
+        case PathElement::LineTo:
+            if (!roundJoins && points[0].x != previous.x && points[0].y != previous.y)
+                return std::nullopt;
+            previous = points[0];
+            break;
+        case PathElement::ClosePath:
+            if (!roundJoins && start.x != previous.x && start.y != previous.y)
+                return std::nullopt;
+            open = false;
+            previous = start;
+            break;
+        }
+        minX = std::min(minX, previous.x);
+        minY = std::min(minY, previous.y);
+        maxX = std::max(maxX, previous.x);
+        maxY = std::max(maxY, previous.y);
+    }
+    if (open || !(maxX >= minX))
+        return std::nullopt;
+    const double half = path.lineWidth() / 2;
+    return Rect{minX - half, minY - half, maxX - minX + 2 * half, maxY - minY + 2 * half};
+}
+
+} // namespace
+
 Rect strokedPathBounds(const BezierPath &path)
 {
+    if (!path.isEmpty() && path.bounds() != platform::ZeroRect) {
+        if (const auto bounds = polygonStrokeBounds(path))
+            return *bounds;
+    }
     const auto outline = strokeOutline(path, path.lineWidth());
     if (!outline)
         return path.isEmpty() ? platform::ZeroRect : path.bounds();

@@ -47,6 +47,40 @@ TEST(Stroking, OutlineOfAStraightLineEnclosesWidthTimesLength)
         platform::equalRects(VRNAppKit::strokedPathBounds(dashed), Rect(0, -1, 90, 2), 1e-6));
 }
 
+TEST(Stroking, BoundsOfClosedPolygonsMatchTheirOutline)
+{
+    // The bounds are found without stroking where that is exact; each must
+    // match the bounds of the stroked outline itself.
+    struct Case
+    {
+        const char *name;
+        BezierPath path;
+        platform::LineJoinStyle join;
+    };
+    const BezierPath rect = makePath({M(10, 20), L(110, 20), L(110, 70), L(10, 70), Z()});
+    const BezierPath ell =
+        makePath({M(0, 0), L(60, 0), L(60, 20), L(20, 20), L(20, 80), L(0, 80), Z()});
+    const BezierPath triangle = makePath({M(0, 0), L(100, 0), L(50, 30), Z()});
+    const Case cases[] = {
+        {"rectangle, miter", rect, platform::LineJoinStyle::Miter},
+        {"rectangle, bevel", rect, platform::LineJoinStyle::Bevel},
+        {"rectangle, round", rect, platform::LineJoinStyle::Round},
+        {"L shape, miter", ell, platform::LineJoinStyle::Miter},
+        {"triangle, round", triangle, platform::LineJoinStyle::Round},
+        {"triangle, miter (stroked)", triangle, platform::LineJoinStyle::Miter},
+    };
+    for (const auto &c : cases) {
+        BezierPath path = c.path;
+        path.setLineWidth(6);
+        path.setLineJoinStyle(c.join);
+        const auto outline = VRNAppKit::strokedPath(path);
+        ASSERT_TRUE(outline.has_value()) << c.name;
+        EXPECT_TRUE(
+            platform::equalRects(VRNAppKit::strokedPathBounds(path), outline->bounds(), 1e-3))
+            << c.name;
+    }
+}
+
 TEST(Stroking, NoOutlineForNothingToStroke)
 {
     BezierPath thin = makePath({M(0, 0), L(10, 10)});

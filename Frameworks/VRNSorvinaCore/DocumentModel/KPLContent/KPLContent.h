@@ -124,8 +124,9 @@ class KPLContent : public KPLData
     // drawn extent meets the rectangle (content space; empty: all), for the
     // document view (null below the root of a tree). A failure is logged and leaves the
     // remaining sub-representations without views.
-    void createAndAddSubviewsForSuperview(KPXAbstractView *superview, const platform::Rect &rect,
-                                          const platform::ObjectPtr &documentView);
+    virtual void createAndAddSubviewsForSuperview(KPXAbstractView *superview,
+                                                  const platform::Rect &rect,
+                                                  const platform::ObjectPtr &documentView);
 
     // ---- Sub-representations (KPLContent.SubRepresentations.cpp)
     // The listed sub-objects that are representations; the list may hold

@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -28,6 +29,12 @@ PLATFORM_DEFINE_CLASS(KPLContentRepresentation, [](platform::Class &c) {
 })
 
 namespace {
+
+[[maybe_unused]] const bool contentRepresentationsRegisteredForDocuments = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLContentRepresentation::staticClass());
+    return true;
+}();
+
 // Types are one object per document; types with one identifier are one
 // type wherever they come from.
 bool sameContentType(const KPLContent *a, const KPLContent *b)

@@ -233,9 +233,10 @@ class KPLCoreTableFrameTypeHandler : public KPLContentTypeHandler
     // Zero insets, then rows x columns equal cells over the bounds; the
     // table's geometry then follows its parent; then the content (when
     // given) is set.
-    void initTableContentRepresentation(KPLContentRepresentation &table,
-                                        const std::shared_ptr<KPLContent> &content,
-                                        const platform::Rect &bounds, qint64 rows, qint64 columns);
+    virtual void initTableContentRepresentation(KPLContentRepresentation &table,
+                                                const std::shared_ptr<KPLContent> &content,
+                                                const platform::Rect &bounds, qint64 rows,
+                                                qint64 columns);
 
 private:
     // For each row: the change, the row tiled, (resize mode 0) its former

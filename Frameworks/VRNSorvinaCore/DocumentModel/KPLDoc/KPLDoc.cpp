@@ -19,6 +19,7 @@
 #include "DocumentSystem/VRNArchivedPrintInfo/VRNArchivedPrintInfo.h"
 #include "DocumentSystem/VRNDocument/VRNSorvinaDocument.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "KPLDocAttributeTable.h"
 #include "VRNSorvinaCore.h"
 
@@ -551,14 +552,9 @@ void KPLDoc::createCoverSequence(quint64 pageCount, bool doublePages)
         attribute(KPLDocColumnsDistanceAttributeName).toDouble()));
 }
 
-bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
+qint64 KPLDoc::takeDocumentTag()
 {
-    if (!Super::initWithCoder(coder))
-        return false;
-    adoptPageSequence(layoutPageManager());
-    adoptPageSequence(masterPageManager());
-    adoptPageSequence(coverPageManager());
-    return true;
+    return nextDocumentTag.fetch_add(1);
 }
 
 KPLObjectPtr KPLDoc::masterPageManager() const

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QMap>
 
+#include <functional>
 #include <mutex>
 
 class KPLColorManager;
@@ -74,6 +75,26 @@ extern const QString
     KPLSmartGuidesGUIColorTypeAttributeName; // "KPLSmartGuidesGUIColorTypeAttribute"
 extern const QString KPLCatchRadiusAttributeName;
 extern const QString KPLDocDomainIdentifierAttributeName;
+
+// ---- Print settings that older archives kept as model attributes (each
+// string is its own name); decoding moves them into the print info.
+extern const QString KPLPrintMarksAttributeName;
+extern const QString KPLMarksOutputMaskAttributeName;
+extern const QString KPLMarksLineWidthAttributeName;
+extern const QString KPLMarksOffsetAttributeName;
+extern const QString KPLMarksLengthOfMarksAttributeName;
+extern const QString KPLMarksBleedTopOffsetAttributeName;
+extern const QString KPLMarksBleedBottomOffsetAttributeName;
+extern const QString KPLMarksBleedLeftOffsetAttributeName;
+extern const QString KPLMarksBleedRightOffsetAttributeName;
+extern const QString KPLCoverMarksLineWidthAttributeName;
+extern const QString KPLCoverMarksOffsetAttributeName;
+extern const QString KPLCoverMarksLengthOfMarksAttributeName;
+extern const QString KPLCoverMarksBleedTopOffsetAttributeName;
+extern const QString KPLCoverMarksBleedBottomOffsetAttributeName;
+extern const QString KPLCoverMarksBleedLeftOffsetAttributeName;
+extern const QString KPLCoverMarksBleedRightOffsetAttributeName;
+extern const QString KPLPrintCenteredAttributeName;
 
 // ---- Document settings keys (the page sizes and the print settings are
 // declared with the framework's defaults in VRNSorvinaCore.h)
@@ -324,8 +345,38 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot, public KPLPageLayout
     void pageLayoutManagerDidAbortPageTransaction(KPLObject *) override {}
     void pageLayoutManagerDidEndPageTransaction(KPLObject *) override {}
 
-    // The page sequences get the model root as their delegate again.
+    // ---- Archiving and copying (KPLDoc.Coding.cpp)
+    // After the object's keys: "_ignoredWords", "_documentMetadataAttributes"
+    // and "_printInfo" (its dictionary). Keyed coders only.
+    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
+    // Reads those keys, brings older archives up to date (print settings
+    // kept as attributes, missing preferred page size, smart-guide settings,
+    // print info line, frame style manager), makes the model root the
+    // delegate of its page sequences again and tells a document unarchiver
+    // that it is the decoded model.
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    // Copies every older print attribute the model holds into the print
+    // info under its present key; the centring keys always (NO without the
+    // attribute). The attributes stay.
+    void transferAttributesToPrintInfo();
+    // The generic copy; the copy also takes the print info unless the
+    // specification shares objects (1 and 4).
+    platform::ObjectPtr copyWithZone(void *zone, QORReferenceTable &refTable, QORCopySpec copySpec,
+                                     QORCopySpec subCopySpec) override;
+
+    // ---- Merging objects of another document, not undoable (KPLDoc.Merge.cpp)
+    // The managed styles found below the object (and in the texts it holds)
+    // become the document's: a matching style of the document replaces each
+    // in its owners, or it is added to its manager.
+    void mergeStylesFromObject(const platform::ObjectPtr &object);
+    void mergeStylesFromTextObject(const platform::ObjectPtr &text);
+    // What merges the styles a text uses (installed by the text system); a
+    // text holds no managed styles until then.
+    using TextStyleCollector =
+        std::function<QList<platform::ObjectPtr>(const platform::ObjectPtr &text)>;
+    static void setTextStyleCollector(TextStyleCollector collector);
+    static QList<platform::ObjectPtr> stylesUsedByText(const platform::ObjectPtr &text,
+                                                       bool *isText);
 
     QString defaultModelChangeNotificationName() const override;
     QSet<QString> observableKeyPaths() const override;
@@ -343,6 +394,8 @@ private:
     void announceToReceivers(const std::function<void(KPLDocChangeReceiver &)> &send);
     QVariant metadataValue(const QString &key) const;
     void setMetadataValue(const QString &key, const QVariant &value);
+    void mergeStyleWithOwner(const platform::ObjectPtr &style, const KPLObjectPtr &owner);
+    static qint64 takeDocumentTag();
 
     std::weak_ptr<platform::Object> m_baseDocument;
     // Attached to a document (also while that document is being destroyed).

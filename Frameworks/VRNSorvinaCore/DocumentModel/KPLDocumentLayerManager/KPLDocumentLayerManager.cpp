@@ -47,8 +47,10 @@ QSet<QString> KPLDocumentLayerManager::observableKeyPaths() const
 
 void KPLDocumentLayerManager::setUpDocumentLayers() const
 {
-    if (m_documentLayers)
+    if (m_documentLayers) {
+        refreshDocumentLayers();
         return;
+    }
     const auto model = m_model.lock();
     PLATFORM_ASSERT(model != nullptr,
                     QStringLiteral("Cannot update document layers. No document model available."));
@@ -61,6 +63,33 @@ void KPLDocumentLayerManager::setUpDocumentLayers() const
         if (auto documentLayer = KPLDocumentLayer::documentLayerWithLayerAtIndex(i, model))
             list.append(documentLayer);
     m_documentLayers = list;
+}
+
+void KPLDocumentLayerManager::refreshDocumentLayers() const
+{
+    // Inserting, cutting and moving pages replace spreads, and with them the
+    // containers of every layer: each document layer takes the containers
+    // the spreads hold now, so that a layer removed or moved later puts back
+    // the containers of the spreads it was taken from, not those of spreads
+    // that the page structure has left behind.
+    const auto model = m_model.lock();
+    const auto layers = model ? model->layerManager() : nullptr;
+    bool same = layers && layers->countOfLayers() == m_documentLayers->size();
+    for (qint64 i = 0; same && i < m_documentLayers->size(); ++i)
+        same = m_documentLayers->at(i)->layer() == layers->layerAtIndex(i);
+    if (!same) {
+        m_documentLayers.reset();
+        setUpDocumentLayers();
+        return;
+    }
+    for (qint64 i = 0; i < m_documentLayers->size(); ++i) {
+        const auto current = KPLDocumentLayer::documentLayerWithLayerAtIndex(i, model);
+        const KPLDocumentLayerPtr &kept = m_documentLayers->at(i);
+        kept->setMasterPageContainerLayers(current->masterPageContainerLayers());
+        kept->setLayoutPageContainerLayers(current->layoutPageContainerLayers());
+        kept->setCoverPageContainerLayers(current->coverPageContainerLayers(),
+                                          current->hasCoverPageContainerLayers());
+    }
 }
 
 QList<KPLDocumentLayerPtr> KPLDocumentLayerManager::documentLayers() const

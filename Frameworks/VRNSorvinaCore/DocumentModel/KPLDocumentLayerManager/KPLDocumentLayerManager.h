@@ -44,7 +44,10 @@ class KPLDocumentLayerManager : public KPLObject
                                         const QList<KPLDocumentLayerPtr> &layers);
 
 private:
+    // Builds the list on first use; afterwards brings each layer's
+    // containers up to date with the spreads.
     void setUpDocumentLayers() const;
+    void refreshDocumentLayers() const;
     void insertIntoModel(const KPLDocumentLayer &layer, qint64 index);
     void removeFromModel(qint64 index);
 

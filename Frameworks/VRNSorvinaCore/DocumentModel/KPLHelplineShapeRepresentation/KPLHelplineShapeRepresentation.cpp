@@ -128,9 +128,7 @@ void KPLHelplineShapeRepresentation::initForDocument(const KPLObjectPtr &documen
 
 QString KPLHelplineShapeRepresentation::controllerClassName() const
 {
-    // Guides are shown and worked as shapes; the guide controller with its
-    // drag handles comes with the spread view.
-    return QStringLiteral("KPLShapeRepresentationController");
+    return QStringLiteral("KPLHelplineShapeController");
 }
 
 std::optional<platform::Color> KPLHelplineShapeRepresentation::helplineColor() const

@@ -57,6 +57,8 @@ class KPLHelplineShapeRepresentation : public KPLShapeRepresentation
     void setHelplineFlags(quint64 flags) { m_helplineFlags = flags; }
 
     QString controllerClassName() const override;
+    // A horizontal or vertical guide is a line and reads back as one.
+    bool keepsCollapsedOutline() const override { return true; }
     // Guides have no styles.
     void createStylesIfNeeded() override {}
     // A help line is one device pixel wide whatever its shape: the drawn

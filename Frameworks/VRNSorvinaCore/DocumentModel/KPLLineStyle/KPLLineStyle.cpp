@@ -22,6 +22,9 @@ PLATFORM_DEFINE_CLASS(KPLLineStyle, [](platform::Class &c) {
     c.setVersion(1);
     c.addProperty(QStringLiteral("lineWidth"), &KPLLineStyle::lineWidth,
                   &KPLLineStyle::setLineWidth);
+    // The sub-style the dependent key paths below go through.
+    c.addProperty(QStringLiteral("lineStrokeStyle"), &KPLLineStyle::lineStrokeStyle,
+                  &KPLLineStyle::setLineStrokeStyle);
     c.addKeyPathsAffecting(QStringLiteral("lineWidth"),
                            {QStringLiteral("lineStrokeStyle.lineWidth")});
     c.addKeyPathsAffecting(QStringLiteral("strokeColorStyle"),

@@ -418,7 +418,9 @@ void KPLObject::removeOwnerLink(KPLObject *owner, bool ownerAlive)
         }
     }
     hasBeenRemovedFromOwner(owner);
-    if (list->empty()) {
+    // The hook may have let go of further owners (a frame leaving its
+    // spread's registries), emptying and dropping the list itself.
+    if (list && list->empty()) {
         list.reset();
         if (!controller)
             hasBeenRemovedFromObjectTreeWithBaseObject(owner);

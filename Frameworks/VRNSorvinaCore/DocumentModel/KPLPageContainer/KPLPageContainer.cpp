@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLList/KPLList.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/Colors/VRNColorLabels/VRNColorLabels.h"
@@ -899,4 +900,16 @@ platform::ObjectPtr KPLPageContainer::copyWithZone(void *zone, QORReferenceTable
         spread->m_colorLabelType = m_colorLabelType;
     }
     return copy;
+}
+
+void KPLPageContainer::createAndAddSubviewsForSuperview(KPXAbstractView *superview,
+                                                        const platform::Rect &rect,
+                                                        const platform::ObjectPtr &documentView)
+{
+    PLATFORM_ASSERT(superview != nullptr, QStringLiteral("superview != nil"));
+    for (const auto &layer : {pageLayerRepresentation(), guideLayerRepresentation()})
+        if (layer)
+            if (auto view = layer->createViewTreeForDocumentView(documentView, rect))
+                superview->addSubview(view);
+    Super::createAndAddSubviewsForSuperview(superview, rect, documentView);
 }

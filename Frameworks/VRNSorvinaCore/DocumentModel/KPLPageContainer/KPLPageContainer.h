@@ -108,6 +108,10 @@ class KPLPageContainer : public KPLContent
                                        KPLPageContainerLayerRepresentationPtr *guideLayer);
 
     QString defaultModelChangeNotificationName() const override;
+    // The views of the page layer and the guide layer, then those of the
+    // document layers: the spread view's subviews come in this order.
+    void createAndAddSubviewsForSuperview(KPXAbstractView *superview, const platform::Rect &rect,
+                                          const platform::ObjectPtr &documentView) override;
 
     // ---- Fields
     QString name() const { return m_name; }

@@ -427,7 +427,8 @@ void KPLRepresentationView::drawRect(const platform::Rect &rect, quint64 flags, 
             if (user.get() == this)
                 outline = true;
     }
-    if (outline) {
+    // Help paths belong to the screen, never to printed or exported output.
+    if (outline && !(flags & KPXDrawingOffScreen)) {
         platform::GraphicsContext *gc = platform::GraphicsContext::current();
         gc->saveGState();
         gc->setStrokeColor(platform::Color::deviceGray(2.0 / 3.0));

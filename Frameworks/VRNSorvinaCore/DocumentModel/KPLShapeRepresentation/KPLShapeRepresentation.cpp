@@ -13,6 +13,7 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPLRenderingContext.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/VRNContext/VRNContext.h"
 #include "AppKitExtensions/BezierPathStroking.h"
@@ -78,6 +79,11 @@ const QString KPLShapeRepresentationHitTestStroke = QStringLiteral("StrokeHitTes
 const QString KPLShapeRepresentationHitTestStrokePadding = QStringLiteral("StrokeHitTestPadding");
 
 namespace {
+
+[[maybe_unused]] const bool shapeRepresentationsRegisteredForDocuments = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(KPLShapeRepresentation::staticClass());
+    return true;
+}();
 
 std::shared_ptr<KPXAbstractView> viewPointer(KPXAbstractView *view)
 {
@@ -733,7 +739,8 @@ bool KPLShapeRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
     // No side of a decoded shape stays 0 (no content could be placed in it):
     // a collapsed outline becomes a rectangle of at least 1 by 1 there.
     const platform::Rect bounds = pathBounds();
-    if (auto outline = shape(); outline && (bounds.width() == 0 || bounds.height() == 0)) {
+    if (auto outline = shape();
+        outline && !keepsCollapsedOutline() && (bounds.width() == 0 || bounds.height() == 0)) {
         platform::BezierPath rect;
         rect.appendRect(
             platform::Rect(bounds.origin, {bounds.width() == 0 ? 1 : bounds.width(),

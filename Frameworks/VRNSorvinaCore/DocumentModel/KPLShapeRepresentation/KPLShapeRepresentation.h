@@ -98,6 +98,10 @@ class KPLShapeRepresentation : public KPLRepresentation,
 
     // ---- Outline
     std::shared_ptr<KPLVectorShape> shape() const;
+    // Whether an outline without width or height is what the representation
+    // is (a guide line) and stays so when decoded; other shapes get at least
+    // 1 by 1 so that content can be placed in them.
+    virtual bool keepsCollapsedOutline() const { return false; }
     // Null fails an assertion; an invalid or the current shape is ignored.
     void setShape(const std::shared_ptr<KPLVectorShape> &shape);
     // Only vector shapes (else KPLOBJInvalArgException).
@@ -113,7 +117,8 @@ class KPLShapeRepresentation : public KPLRepresentation,
     // (error tracker) and give null.
     std::shared_ptr<KPLContentRepresentation> contentRepresentation() const;
     // Null removes it.
-    void setContentRepresentation(const std::shared_ptr<KPLContentRepresentation> &representation);
+    virtual void
+    setContentRepresentation(const std::shared_ptr<KPLContentRepresentation> &representation);
     std::shared_ptr<KPLContentRepresentation>
     getContentInfo(std::shared_ptr<KPLContent> *content, KPLContentTypeHandler **handler,
                    bool *isPipeable, std::shared_ptr<KPLContentPipe> *pipe) const;
@@ -145,7 +150,7 @@ class KPLShapeRepresentation : public KPLRepresentation,
 
     // ---- Styles and overprint colours
     std::shared_ptr<KPLLineStyle> lineStyle() const;
-    void setLineStyle(const std::shared_ptr<KPLLineStyle> &style);
+    virtual void setLineStyle(const std::shared_ptr<KPLLineStyle> &style);
     std::shared_ptr<KPLFillStyle> fillStyle() const;
     void setFillStyle(const std::shared_ptr<KPLFillStyle> &style);
     std::shared_ptr<KPLColor> lineOverprintColor() const;

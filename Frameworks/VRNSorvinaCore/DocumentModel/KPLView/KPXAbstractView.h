@@ -34,6 +34,14 @@ public:
     virtual void currentTransformDidChange() {}
     virtual void currentGeometryDidChange() {}
     virtual void invalidateGrabpointCache() {}
+    // The document's view model (its KPLDocController), or null.
+    virtual std::shared_ptr<KPLController> documentViewModel() const { return nullptr; }
+    // Device pixels per document unit: the zoom with the screen's scale.
+    virtual double effectiveMagnification() const
+    {
+        const platform::Size pixel = screenPixelSize();
+        return pixel.width > 0 ? 1.0 / pixel.width : 1.0;
+    }
 };
 
 // Exceptions of subview changes (name, and reason; the reasons of insert and
@@ -262,7 +270,7 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     KPLController *controller() const;
     // The view owns the controller; the controller learns its view, its
     // values go to the view, then the grab points are made.
-    void setController(const std::shared_ptr<KPLController> &controller);
+    virtual void setController(const std::shared_ptr<KPLController> &controller);
     // The controller's answer; without one, what was set for testing.
     virtual bool isSelectable() const;
     // Replaces the flags as the model asks, without telling the controller.
@@ -283,7 +291,7 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     {
         setEditState(state, defaultEditStateOptionsForEditState(state));
     }
-    void setEditState(quint64 state, quint64 options);
+    virtual void setEditState(quint64 state, quint64 options);
     bool isOpen() const { return m_editStateOptions & 8; }
     // Plain store, no edit.
     void setEditStateOptions(quint64 options, bool) { m_editStateOptions = options; }
@@ -296,7 +304,7 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     platform::Rect workArea() const { return m_workArea; }
     // A different rectangle marks the work area valid, is stored and widens
     // the edit oversize; no view edit is recorded.
-    void setWorkArea(const platform::Rect &workArea);
+    virtual void setWorkArea(const platform::Rect &workArea);
     bool isWorkAreaValid() const { return m_workAreaValid; }
     // Invalid also clears the work area.
     void setWorkAreaValid(bool valid);
@@ -499,7 +507,7 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     virtual platform::Rect recalcBoundsOversize();
     platform::Rect editOversize();
     virtual platform::Rect recalcEditOversize();
-    void invalidateOversizes();
+    virtual void invalidateOversizes();
     void invalidateBoundsOversize()
     {
         m_boundsOversize.reset();

@@ -53,8 +53,8 @@ namespace {
 class RandomRun
 {
 public:
-    // With layerChanges, layers are moved and deleted and pages only moved;
-    // without, pages are deleted too and layers only added.
+    // Pages are moved and deleted; with layerChanges layers are added, moved
+    // and deleted, without they are only added.
     RandomRun(unsigned seed, bool layerChanges)
         : m_fixture(3), m_random(seed), m_layerChanges(layerChanges)
     {
@@ -308,7 +308,7 @@ private:
             for (const KPLPageRepresentationPtr &page : all)
                 if (pick(2))
                     chosen.append(page);
-            if (!m_layerChanges && pick(4) == 0)
+            if (pick(4) == 0)
                 return run<VRNDeletePageCmd>([&](auto &c, auto *e) {
                     return c.prepareWithPageLayoutManager(m_pages, chosen, e);
                 });
@@ -366,10 +366,8 @@ private:
 
 TEST(RandomCommands, UndoingEverythingGivesTheStartingArchiveByteForByte)
 {
-    // Deleting pages and then moving or deleting layers is left out of one
-    // run: undoing both does not give the document model back exactly (the
-    // document layers keep the containers of spreads that cutting pages
-    // replaced).
+    // Runs with layer changes also delete pages, so pages are cut before
+    // layers are moved or deleted, and both are undone.
     for (const auto &[seed, layerChanges] : {std::pair(1u, false), std::pair(7u, true),
                                              std::pair(2026u, false), std::pair(42u, true)}) {
         RandomRun run(seed, layerChanges);

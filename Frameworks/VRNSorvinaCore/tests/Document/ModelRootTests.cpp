@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
@@ -186,9 +187,13 @@ TEST(ModelRoot, ShapesOnItsPagesComeBackWithTheirStyles)
                                   ->pageContainer()
                                   ->containerLayerRepresentationForLayerIndex(0)
                                   ->pageContainerLayer();
-    ASSERT_EQ(decodedLayer->subRepresentations().size(), 1);
-    const auto decodedShape = std::dynamic_pointer_cast<KPLShapeRepresentation>(
-        decodedLayer->subRepresentations().first());
+    // Behind the shape, the master frame that shows the page's master.
+    QList<KPLRepresentationPtr> items;
+    for (const auto &item : decodedLayer->subRepresentations())
+        if (!std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(item))
+            items.append(item);
+    ASSERT_EQ(items.size(), 1);
+    const auto decodedShape = std::dynamic_pointer_cast<KPLShapeRepresentation>(items.first());
     ASSERT_NE(decodedShape, nullptr);
     EXPECT_EQ(decodedShape->transformedBounds(), shape->transformedBounds());
     ASSERT_NE(decodedShape->fillStyle(), nullptr);

@@ -226,16 +226,22 @@ void TestStringContentTypeHandler::didInsertPipedContentRepresentations(
     messages << QStringLiteral("didInsertPiped %1").arg(numbers.join(u','));
 }
 
-bool TestStringContentTypeHandler::hasFlowableContent(KPLShapeRepresentation *)
+bool TestStringContentTypeHandler::hasFlowableContent(KPLShapeRepresentation *shape)
 {
-    return true;
+    return !notFlowingAround.contains(shape);
 }
 
 void TestStringContentTypeHandler::updateContentFlowOfShapeRepresentation(
     KPLShapeRepresentation *shape, const QList<KPLShapeRepresentation *> &flowAround,
-    const QList<KPLShapeRepresentation *> &)
+    const QList<KPLShapeRepresentation *> &changed)
 {
     lastFlowAroundCounts.insert(shape, flowAround.size());
+    const auto pointers = [](const QList<KPLShapeRepresentation *> &shapes) {
+        return QList<const void *>(shapes.cbegin(), shapes.cend());
+    };
+    flowUpdates.append({shape, pointers(flowAround), pointers(changed)});
+    if (afterFlowUpdate)
+        afterFlowUpdate(shape);
 }
 
 void TestStringContentTypeHandler::kplContentDidChange(KPLContent *)

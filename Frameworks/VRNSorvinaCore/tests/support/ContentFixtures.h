@@ -15,6 +15,9 @@
 #include "Graphics/Color.h"
 
 #include <QImage>
+#include <QSet>
+
+#include <functional>
 
 class KPLContentTypeRegistry;
 
@@ -83,6 +86,19 @@ class TestStringContentTypeHandler : public KPLContentTypeHandler,
         const QList<KPLShapeRepresentation *> &invalidFlowAround) override;
     // The number of flow-around frames of the last flow update of a shape.
     QHash<const void *, qsizetype> lastFlowAroundCounts;
+    // Every flow update in order: the shape, the frames it flowed around and
+    // the changed flow-around frames it was given.
+    struct FlowUpdate
+    {
+        const void *shape;
+        QList<const void *> flowAround;
+        QList<const void *> changed;
+    };
+    QList<FlowUpdate> flowUpdates;
+    // Shapes whose string is set not to flow around others.
+    QSet<const void *> notFlowingAround;
+    // Runs after each flow update has been recorded.
+    std::function<void(KPLShapeRepresentation *)> afterFlowUpdate;
 
     // What the content told the handler, one line a message.
     QStringList messages;

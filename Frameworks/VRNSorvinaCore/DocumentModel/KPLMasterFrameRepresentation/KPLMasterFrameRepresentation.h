@@ -1,0 +1,56 @@
+#pragma once
+
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+
+class KPLMasterFrameRepresentation;
+class KPLPageContainer;
+class KPLPageContainerLayer;
+class KPLPageRepresentation;
+using KPLMasterFrameRepresentationPtr = std::shared_ptr<KPLMasterFrameRepresentation>;
+
+// The attribute that holds the layout page a master frame is shown on.
+extern const QString KPLMasterFrameRepPageRepAttributeName; // "KPLMasterFrameRepPageRep"
+
+// A master frame shows the master spread's container of one layer on a
+// layout page: a frame of the page's size and placement, standing behind
+// every other item of the page's spread layer, whose content is that
+// container. Each layer container of a spread holds one per page that has
+// a master spread; the spread layer makes them (this class installs the
+// factory it uses).
+//
+// A master frame takes no frame style, is never selected and is never
+// searched into: searches for sub-representations find nothing inside it.
+// Archived as a frame (class version 1); the page is an attribute.
+class KPLMasterFrameRepresentation : public KPLFrameRepresentation
+{
+    PLATFORM_OBJECT(KPLMasterFrameRepresentation, KPLFrameRepresentation)
+
+    KPLMasterFrameRepresentation() = default;
+
+    // The master frame of the layout page for the master layer container.
+    // A master spread of other than exactly one single page is shifted by
+    // minus the page's x so that its left page lines up with left pages and
+    // its right page with right ones. The page layer container is not used.
+    static KPLMasterFrameRepresentationPtr masterFrameRepresentationForMasterLayer(
+        const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
+        const std::shared_ptr<KPLPageContainer> &masterContainer,
+        const std::shared_ptr<KPLPageRepresentation> &page,
+        const std::shared_ptr<KPLPageContainerLayer> &pageLayerContainer,
+        const KPLObjectPtr &documentModel);
+
+    bool supportsFrameStyling() const override { return false; }
+    QString controllerClassName() const override;
+
+    std::shared_ptr<KPLPageRepresentation> pageRepresentation() const;
+    // Stores only a different page.
+    void setPageRepresentation(const std::shared_ptr<KPLPageRepresentation> &page);
+
+    // Nothing is ever found inside a master frame.
+    QList<KPLRepresentationPtr>
+    subRepresentationsOfClass(const platform::Class *cls, const platform::Rect &rect = {},
+                              quint64 searchFlags = 0,
+                              unsigned intersectionMode = 0) const override;
+    QList<KPLRepresentationPtr> subRepresentationsWithRepresentedDataType(
+        const KPLObjectType *type, const platform::Rect &rect = {}, quint64 searchFlags = 0,
+        unsigned intersectionMode = 0) const override;
+};

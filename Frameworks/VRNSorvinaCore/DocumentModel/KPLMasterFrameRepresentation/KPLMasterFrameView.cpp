@@ -1,0 +1,92 @@
+#include "KPLMasterFrameView.h"
+
+#include "DocumentModel/KPLDocController/KPLDocController.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerView.h"
+#include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
+
+#include "AppKit/VRNContext/VRNContext.h"
+
+#include "Graphics/GraphicsContext.h"
+
+#include <algorithm>
+
+PLATFORM_DEFINE_CLASS(KPLMasterFrameView, [](platform::Class &c) { c.setVersion(1); })
+
+void KPLMasterFrameView::drawRect(const platform::Rect &rect, quint64 flags, int phase)
+{
+    KPLFrameView::drawRect(rect, flags & ~KPXDrawingShowsFrameHelpLines, phase);
+}
+
+void KPLMasterFrameView::setToContext(VRNContext &context)
+{
+    if (const KPLController *owner = controller())
+        context.setObjectToStateForKey(platform::toVariant(owner->controlledObject()),
+                                       QStringLiteral("MasterFrameRepresentation"));
+}
+
+bool KPLMasterFrameView::compareByXPos(const KPXAbstractView &a, const KPXAbstractView &b)
+{
+    return a.transformedBounds().minX() < b.transformedBounds().minX();
+}
+
+std::optional<platform::Rect>
+KPLMasterFrameView::clipRectWithBleeds(double left, double top, double right, double bottom) const
+{
+    const auto parent = superview();
+    if (!parent)
+        return std::nullopt;
+    QList<KPXAbstractViewPtr> masters;
+    for (const KPXAbstractViewPtr &sub : parent->subviews())
+        if (dynamic_cast<KPLMasterFrameView *>(sub.get()))
+            masters.append(sub);
+    if (masters.isEmpty())
+        return std::nullopt;
+    std::stable_sort(masters.begin(), masters.end(),
+                     [](const KPXAbstractViewPtr &a, const KPXAbstractViewPtr &b) {
+                         return compareByXPos(*a, *b);
+                     });
+    const qsizetype count = masters.size();
+    qsizetype position = 0;
+    while (position < count && masters.at(position).get() != this)
+        ++position;
+    platform::Rect clip = pathBounds();
+    if (position == 0) {
+        clip.origin.x -= left;
+        clip.size.width += left;
+    }
+    if (position == count - 1)
+        clip.size.width += right;
+    clip.origin.y -= top;
+    clip.size.height += top + bottom;
+    return clip;
+}
+
+void KPLMasterFrameView::addClip()
+{
+    KPLDocumentViewRoot *root = documentView();
+    const auto model =
+        root ? std::dynamic_pointer_cast<KPLDocController>(root->documentViewModel()) : nullptr;
+    if (!model)
+        return;
+    const VRNPrintMarksInfo marks(model->printInfo());
+    if (const auto clip = clipRectWithBleeds(marks.bleedLeft, marks.bleedTop, marks.bleedRight,
+                                             marks.bleedBottom))
+        if (platform::GraphicsContext *gc = platform::GraphicsContext::current())
+            gc->clipToRect(*clip);
+}
+
+std::shared_ptr<KPLPageContainerLayerView> KPLMasterFrameView::masterPageContainerLayerView() const
+{
+    std::shared_ptr<KPLPageContainerLayerView> found;
+    for (const KPXAbstractViewPtr &sub : subviews())
+        if (auto layer = std::dynamic_pointer_cast<KPLPageContainerLayerView>(sub))
+            found = layer;
+    return found;
+}
+
+std::shared_ptr<KPLMasterFrameView>
+KPLMasterFrameView::enclosingMasterFrameView(const KPXAbstractView &view)
+{
+    return std::dynamic_pointer_cast<KPLMasterFrameView>(
+        view.enclosingViewOfKind(&KPLMasterFrameView::staticClass()));
+}

@@ -1,0 +1,53 @@
+#include "KPLPageContainerLayerController.h"
+
+#include "KPLPageContainerLayerRepresentation.h"
+#include "KPLPageContainerLayerView.h"
+
+PLATFORM_DEFINE_CLASS(KPLPageContainerLayerController, [](platform::Class &c) { c.setVersion(1); })
+
+QString KPLPageContainerLayerController::viewClassName() const
+{
+    return KPLPageContainerLayerView::staticClass().name();
+}
+
+std::shared_ptr<KPLPageContainerLayerRepresentation>
+KPLPageContainerLayerController::layerRepresentation() const
+{
+    return std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(representation());
+}
+
+std::shared_ptr<KPLLayer> KPLPageContainerLayerController::layer() const
+{
+    const auto representation = layerRepresentation();
+    return representation ? representation->layer() : nullptr;
+}
+
+bool KPLPageContainerLayerController::belongsToEditableLayer() const
+{
+    const auto l = layer();
+    return l && l->isEditable();
+}
+
+bool KPLPageContainerLayerController::belongsToUnprotectedLayer() const
+{
+    const auto l = layer();
+    return l && !l->isProtected();
+}
+
+void KPLPageContainerLayerController::kplLayerFlagChanged(KPLObject *, quint64 mask, bool,
+                                                          bool newState)
+{
+    const auto shown = view();
+    const auto l = layer();
+    if (!shown || !l)
+        return;
+    if (mask & KPLLayerEditable)
+        shown->setEditState(l->isEditable() && !l->isProtected() ? 1 : 0);
+    if (mask & KPLLayerProtected) {
+        if (const auto r = representation())
+            representationFlagsSetTo(r->representationFlags());
+        if (isSelectable())
+            shown->setEditState(newState ? 0 : (l->isEditable() ? 1 : 0));
+    }
+    shown->setNeedsDisplay();
+}

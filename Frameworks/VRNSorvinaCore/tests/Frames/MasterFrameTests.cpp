@@ -1,0 +1,217 @@
+// Master frames: the frames that show a master spread's layers on layout
+// pages, their placement, their views' bleed clip and their archive.
+
+#include "FrameTestSupport.h"
+
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameController.h"
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerView.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+
+#include <gtest/gtest.h>
+
+using namespace frametests;
+
+namespace {
+
+// A double-sided document whose first page is a right page: spreads of
+// 1, 2, 2 pages, every page showing the first (two-page) master.
+struct MasterScene
+{
+    MasterScene()
+    {
+        QVariantMap settings = coretests::defaultDocumentSettings(5);
+        settings.insert(KPLDefaultDocDoublePages, true);
+        settings.insert(KPLDefaultDocRightFirstPage, true);
+        document = scope.makeDocument(settings);
+        model = document->model();
+        layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+        masters = std::static_pointer_cast<KPLPageLayoutManager>(model->masterPageManager());
+    }
+    KPLPageContainerPtr spread(qint64 index) const
+    {
+        return layout->pageContainerRepresentationAtIndex(index)->pageContainer();
+    }
+    coretests::TestDomainScope scope;
+    VRNDocumentPtr document;
+    KPLDocPtr model;
+    std::shared_ptr<KPLPageLayoutManager> layout;
+    std::shared_ptr<KPLPageLayoutManager> masters;
+};
+
+QList<KPLMasterFrameRepresentationPtr> masterFramesOf(const KPLPageContainerLayer &layer)
+{
+    QList<KPLMasterFrameRepresentationPtr> frames;
+    for (const auto &item : layer.subRepresentations())
+        if (auto frame = std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(item))
+            frames.append(frame);
+    return frames;
+}
+
+double shiftOf(const KPLMasterFrameRepresentation &frame)
+{
+    const auto content = frame.contentRepresentation();
+    return content ? content->transformPrefix()->translation().x : 0;
+}
+
+} // namespace
+
+TEST(MasterFrames, EveryLayerShowsTheMasterBehindItsItems)
+{
+    MasterScene scene;
+    const auto master = scene.masters->pageContainerRepresentationAtIndex(0)->pageContainer();
+    for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
+        const auto spread = scene.spread(s);
+        for (const auto &layerRep : spread->containerLayerRepresentationsOfDocumentLayers()) {
+            const auto layer = layerRep->pageContainerLayer();
+            const auto frames = masterFramesOf(*layer);
+            ASSERT_EQ(frames.size(), spread->numberOfPageRepresentations()) << s;
+            // Behind everything else.
+            EXPECT_TRUE(std::dynamic_pointer_cast<KPLMasterFrameRepresentation>(
+                layer->subRepresentations().first()));
+            for (const auto &frame : frames) {
+                const auto page = frame->pageRepresentation();
+                ASSERT_TRUE(page);
+                EXPECT_EQ(frame->transformedBounds(), page->transformedBounds());
+                const auto shown = std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                    frame->contentRepresentation());
+                ASSERT_TRUE(shown);
+                EXPECT_EQ(shown->pageContainerLayer()->layer(), layer->layer());
+                EXPECT_TRUE(shown->pageContainerLayer()->isSubObjectOf(
+                    master->containerLayerRepresentationForLayer(layer->layer(), nullptr).get()));
+                // The two-page master lines up page by page: minus the
+                // page's x.
+                EXPECT_DOUBLE_EQ(shiftOf(*frame), -page->transformPrefix()->translation().x);
+                EXPECT_FALSE(frame->supportsFrameStyling());
+                EXPECT_EQ(frame->frameStyle(), nullptr);
+            }
+        }
+    }
+}
+
+TEST(MasterFrames, AOnePageMasterIsNotShifted)
+{
+    MasterScene scene;
+    const auto format = KPLPageFormat::pageFormatWithSize({400, 600});
+    const auto single = KPLPageContainer::pageContainerWithPageCount(
+        1, format, false, KPLPageTypeSingle, nullptr, true, scene.model, {}, 1, 0);
+    const auto rightPage = scene.spread(0)->firstPageRepresentation();
+    ASSERT_EQ(rightPage->pageType(), KPLPageTypeRight);
+    const auto masterLayer =
+        single->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
+    const auto frame = KPLMasterFrameRepresentation::masterFrameRepresentationForMasterLayer(
+        masterLayer, single, rightPage, nullptr, scene.model);
+    EXPECT_EQ(shiftOf(*frame), 0);
+    EXPECT_EQ(frame->pageRepresentation(), rightPage);
+    EXPECT_NE(rightPage->transformPrefix()->translation().x, 0);
+}
+
+TEST(MasterFrames, NothingIsFoundInsideAndNothingSelectsThem)
+{
+    MasterScene scene;
+    const auto spread = scene.spread(1);
+    const auto layer = spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
+    const auto frames = masterFramesOf(*layer);
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_TRUE(frames.first()->subRepresentationsOfClass(nullptr, platform::Rect{}, 1).isEmpty());
+    EXPECT_TRUE(
+        frames.first()->subRepresentationsWithRepresentedDataType(nullptr, {}, 1, 0).isEmpty());
+    EXPECT_EQ(frames.first()->controllerClassName(), QStringLiteral("KPLMasterFrameController"));
+
+    const auto spreadRep = scene.layout->pageContainerRepresentationAtIndex(1);
+    const auto tree = spreadRep->createViewTreeForDocumentView(nullptr, {});
+    ASSERT_TRUE(tree);
+    QList<std::shared_ptr<KPLMasterFrameView>> views;
+    std::function<void(const KPXAbstractViewPtr &)> walk = [&](const KPXAbstractViewPtr &view) {
+        if (auto master = std::dynamic_pointer_cast<KPLMasterFrameView>(view))
+            views.append(master);
+        for (const auto &sub : view->subviews())
+            walk(sub);
+    };
+    walk(tree);
+    // One per page and layer container (the guide layer shows the master's
+    // guides).
+    ASSERT_EQ(views.size(), 2 * spread->containerLayerRepresentations().size());
+    const auto &view = views.first();
+    EXPECT_FALSE(view->isSelectable());
+    view->changeViewFlag(KPXViewSelected, true);
+    EXPECT_FALSE(view->isSelected());
+    EXPECT_FALSE(view->allowSearchInSubviewsWithSearchFlags(1));
+    EXPECT_TRUE(view->allowSearchInSubviewsWithSearchFlags(0x801));
+
+    // The master's layer view inside knows the master frame it shows in.
+    const auto layerView = view->masterPageContainerLayerView();
+    ASSERT_TRUE(layerView);
+    EXPECT_EQ(KPLMasterFrameView::enclosingMasterFrameView(*layerView), view);
+    EXPECT_EQ(KPLMasterFrameView::enclosingMasterFrameView(*view), nullptr);
+    EXPECT_EQ(KPLMasterFrameView::enclosingMasterFrameView(*tree), nullptr);
+
+    // Bleed 3 on every side: the left frame of two grows left, the right one
+    // right, both up and down.
+    std::shared_ptr<KPLMasterFrameView> left, right;
+    for (const auto &candidate : views)
+        if (candidate->superview() == view->superview())
+            (KPLMasterFrameView::compareByXPos(*candidate, *view) ? left : right) = candidate;
+    if (!left)
+        left = view;
+    for (const auto &candidate : views)
+        if (candidate->superview() == left->superview() && candidate != left)
+            right = candidate;
+    ASSERT_TRUE(left && right);
+    ASSERT_TRUE(KPLMasterFrameView::compareByXPos(*left, *right));
+    const platform::Rect l = left->pathBounds();
+    const platform::Rect r = right->pathBounds();
+    EXPECT_EQ(left->clipRectWithBleeds(3, 3, 3, 3),
+              (platform::Rect{l.minX() - 3, l.minY() - 3, l.width() + 3, l.height() + 6}));
+    EXPECT_EQ(right->clipRectWithBleeds(3, 3, 3, 3),
+              (platform::Rect{r.minX(), r.minY() - 3, r.width() + 3, r.height() + 6}));
+}
+
+TEST(MasterFrames, ASinglePageTakesBleedOnAllSides)
+{
+    MasterScene scene;
+    const auto spreadRep = scene.layout->pageContainerRepresentationAtIndex(0);
+    const auto tree = spreadRep->createViewTreeForDocumentView(nullptr, {});
+    std::shared_ptr<KPLMasterFrameView> found;
+    std::function<void(const KPXAbstractViewPtr &)> walk = [&](const KPXAbstractViewPtr &view) {
+        if (auto master = std::dynamic_pointer_cast<KPLMasterFrameView>(view); master && !found)
+            found = master;
+        for (const auto &sub : view->subviews())
+            walk(sub);
+    };
+    walk(tree);
+    ASSERT_TRUE(found);
+    const platform::Rect b = found->pathBounds();
+    EXPECT_EQ(found->clipRectWithBleeds(3, 3, 3, 3),
+              (platform::Rect{b.minX() - 3, b.minY() - 3, b.width() + 6, b.height() + 6}));
+}
+
+TEST(MasterFrames, MasterFramesReadBackShowingTheirPages)
+{
+    MasterScene scene;
+    platform::Error error;
+    const auto read = std::dynamic_pointer_cast<KPLDoc>(VRNKeyedUnarchiver::unarchiveObjectWithData(
+        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document), scene.document,
+        &error));
+    ASSERT_TRUE(read) << error.localizedFailureReason().toStdString();
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(read->layoutPageManager());
+    const auto spread = layout->pageContainerRepresentationAtIndex(1)->pageContainer();
+    const auto layer = spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
+    const auto frames = masterFramesOf(*layer);
+    ASSERT_EQ(frames.size(), 2);
+    const auto pages = spread->pageRepresentations();
+    QList<KPLPageRepresentationPtr> shown{frames.at(0)->pageRepresentation(),
+                                          frames.at(1)->pageRepresentation()};
+    std::sort(shown.begin(), shown.end());
+    QList<KPLPageRepresentationPtr> expected = pages;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+    for (const auto &frame : frames)
+        EXPECT_EQ(frame->transformedBounds(), frame->pageRepresentation()->transformedBounds());
+    EXPECT_TRUE(frames.at(0)->contentRepresentation());
+}

@@ -1,0 +1,104 @@
+#include "SpreadViewFixture.h"
+
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLLayer/KPLLayer.h"
+#include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerView.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+
+#include "Graphics/GraphicsContext.h"
+
+#include <gtest/gtest.h>
+
+using namespace spreadviews;
+
+namespace {
+
+// A square of the side centred on the point, filled with the colour.
+KPLShapeRepresentationPtr filledSquare(const std::shared_ptr<KPLDoc> &model, platform::Point centre,
+                                       double side, platform::Color color)
+{
+    auto shape = platform::create<KPLShapeRepresentation>();
+    shape->initWithBounds({-side / 2, -side / 2, side, side}, nullptr, model);
+    auto fill = KPLObject::createForDocument<KPLFillStyle>(model);
+    fill->setColor(KPLColor::createColorWithNSColor(color, model));
+    shape->setFillStyle(fill);
+    shape->setInteriorVisiblyState(true);
+    shape->setOutlineVisiblyState(false);
+    shape->translateTo(centre, KPLTransformModeCarry);
+    return shape;
+}
+
+} // namespace
+
+TEST(SpreadLayerViews, ABlendedLayerDrawsAsOneGroupAndAProtectedOneIsNotHit)
+{
+    SpreadScene scene(1, false);
+    // Grey on the first layer; a second layer above it for the blended items.
+    scene.spread->containerLayerRepresentationForLayerIndex(0)->content()->addSubRepresentation(
+        filledSquare(scene.model, {0, 0}, 300, platform::Color::deviceRGB(0.5, 0.5, 0.5)));
+    platform::IndexSet above;
+    above.add(1);
+    scene.model->documentLayerManager()->insertDocumentLayers(
+        {KPLDocumentLayer::documentLayerForDocument(scene.model, QStringLiteral("Blended"))},
+        above);
+    const auto layer = scene.model->layerManager()->layerAtIndex(1);
+    auto container = scene.spread->containerLayerRepresentationForLayerIndex(1)->content();
+    // Red, and green over it: within the layer green covers red.
+    container->addSubRepresentation(
+        filledSquare(scene.model, {0, 0}, 100, platform::Color::deviceRGB(1, 0, 0)));
+    container->addSubRepresentation(
+        filledSquare(scene.model, {40, 0}, 100, platform::Color::deviceRGB(0, 1, 0)));
+    layer->setBlendMode(qint64(platform::BlendMode::Multiply));
+    scene.view = std::dynamic_pointer_cast<KPLPageContainerView>(
+        scene.spreadRepresentation->createViewTreeForDocumentView(scene.host, {}));
+    const auto at = [&](const QImage &image, platform::Point p) {
+        const platform::Point v = scene.host->docToView().transformPoint(p);
+        return QColor(image.pixel(int(v.x), int(v.y)));
+    };
+    const QImage image = scene.render(0x1 | 0x100);
+    // The group is multiplied onto the grey: red alone gives dark red, the
+    // overlap (green over red inside the group) dark green. Each item
+    // multiplied on its own would make the overlap black.
+    const QColor red = at(image, {-30, 0});
+    const QColor overlap = at(image, {20, 0});
+    EXPECT_NEAR(red.red(), 128, 3);
+    EXPECT_EQ(red.green(), 0);
+    EXPECT_NEAR(overlap.green(), 128, 3);
+    EXPECT_EQ(overlap.red(), 0);
+
+    // A protected layer's view offers nothing to hit testing, and the spread
+    // does not focus on it.
+    const auto layerView = std::dynamic_pointer_cast<KPLPageContainerLayerView>(
+        scene.view->documentLayerViewForLayerIndex(1));
+    ASSERT_TRUE(layerView);
+    EXPECT_EQ(layerView->hitableSubviews().size(), 2);
+    layer->setProtected(true);
+    EXPECT_TRUE(layerView->hitableSubviews().isEmpty());
+    EXPECT_EQ(scene.view->subviewsInFocus(),
+              QList<KPXAbstractViewPtr>{scene.view->documentLayerViewForLayerIndex(0)});
+}
+
+TEST(SpreadLayerViews, ANewLayerViewGoesAfterThePageAndGuideLayerViews)
+{
+    SpreadScene scene(1, false);
+    // The spread view inside a tree of the document view.
+    auto root = KPXAbstractView::viewWithRect<KPXAbstractView>(scene.view->pathBounds());
+    root->setDocumentView(scene.host);
+    root->addSubview(scene.view);
+    const auto manager = scene.model->documentLayerManager();
+    for (const QString &name : {QStringLiteral("Second"), QStringLiteral("Third")}) {
+        auto layer = KPLDocumentLayer::documentLayerForDocument(scene.model, name);
+        platform::IndexSet at;
+        at.add(manager->countOfDocumentLayers());
+        manager->insertDocumentLayers({layer}, at);
+    }
+    const QList<KPXAbstractViewPtr> subviews = scene.view->subviews();
+    ASSERT_EQ(subviews.size(), 5);
+    // The third layer's container: index 2 among the layers, 4 among the views.
+    const auto third = scene.spread->containerLayerRepresentationForLayerIndex(2);
+    EXPECT_EQ(subviews.at(4)->controller()->controlledObject(), third);
+    EXPECT_EQ(scene.view->documentLayerViews(), subviews.mid(2));
+}
