@@ -63,7 +63,8 @@ void onMainThread(const std::function<void()> &work)
 
 } // namespace
 
-VRNMediaPreviewCache::VRNMediaPreviewCache(qint64 budgetBytes) : m_shared(std::make_shared<Shared>())
+VRNMediaPreviewCache::VRNMediaPreviewCache(qint64 budgetBytes)
+    : m_shared(std::make_shared<Shared>())
 {
     m_shared->budget = budgetBytes;
 }
