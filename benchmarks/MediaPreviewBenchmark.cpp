@@ -71,8 +71,9 @@ void BM_PreviewsOfPlacedPictures(benchmark::State &state)
         VRNMediaPreviewCache cache;
         int delivered = 0;
         for (const VRNMediaProxyPtr &proxy : media)
-            if (!cache.previewForMediaProxy(proxy, PreviewSide,
-                                            [&delivered](const QImage &) { ++delivered; })
+            if (!cache
+                     .previewForMediaProxy(proxy, PreviewSide,
+                                           [&delivered](const QImage &) { ++delivered; })
                      .isNull())
                 ++delivered;
         while (delivered < PictureCount)
