@@ -5,6 +5,7 @@
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "DocumentSystem/VRNMediaManager/VRNMediaManager.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -214,6 +215,15 @@ void VRNMediaProxy::encodeWithCoder(platform::KeyedArchiver &coder) const
         coder.encodeBytes(m_bookmarkData, BookmarkDataKey);
     if (m_sourceURL.isValid())
         coder.encodeString(m_sourceURL.toString(), SourceURLKey);
+}
+
+platform::ObjectPtr VRNMediaProxy::replacementAfterDecoding(VRNKeyedUnarchiver &coder)
+{
+    const auto owner = std::dynamic_pointer_cast<VRNDocument>(coder.document());
+    if (!coder.isDecodingFromPasteboard() || !owner || !owner->mediaManager())
+        return nullptr;
+    const auto known = owner->mediaManager()->mediaProxyForUUID(UUID());
+    return known.get() == this ? nullptr : known;
 }
 
 bool VRNMediaProxy::initWithCoder(platform::KeyedUnarchiver &coder)

@@ -2,6 +2,8 @@
 
 #include "Foundation/VRNObservableObject/VRNObservableObject.h"
 
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
 #include "Categories/QORDeepObjectCopyingProtocol.h"
 
 #include "Foundation/Coding.h"
@@ -94,7 +96,8 @@ extern const QString VRNMediaProxyPathsResource; // "Paths"
 // mediaState ...) go out on the thread that makes the change.
 class VRNMediaProxy : public VRNObservableObject,
                       public platform::Coding,
-                      public QORDeepObjectCopyingProtocol
+                      public QORDeepObjectCopyingProtocol,
+                      public VRNDecodingReplacement
 {
     PLATFORM_OBJECT(VRNMediaProxy, VRNObservableObject)
 
@@ -249,6 +252,9 @@ class VRNMediaProxy : public VRNObservableObject,
     static QString presentablePropertyNameForKey(const QString &key);
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
+    // Pasted into a document that already has this medium: the document's
+    // proxy stands for the pasted one.
+    platform::ObjectPtr replacementAfterDecoding(VRNKeyedUnarchiver &coder) override;
 
     // A single path component usable as a file name inside the package, or
     // empty when the name cannot be one ("", ".", "..", a NUL).

@@ -246,6 +246,18 @@ TEST(MediaProxy, ThePasteboardGetsTheBytesOfEveryKind)
         VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, pasteboard, nullptr));
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->data(), png);
+
+    // Pasting a medium the document already shows gives the document's proxy.
+    const QString same =
+        writeFileIn(testsupport::temporaryFolder(), QStringLiteral("same.png"), png);
+    const auto placed =
+        document->mediaManager()->mediaProxyForURL(QUrl::fromLocalFile(same), nullptr);
+    ASSERT_NE(placed, nullptr);
+    document->mediaManager()->registerShapeRepresentation(frameAt(0, 0, 10), placed);
+    const QByteArray copied = VRNKeyedArchiver::archivedDataWithRootObject(
+        VRNMediaProxy::proxyWithURL(QUrl::fromLocalFile(same), nullptr), document, pasteboard);
+    EXPECT_EQ(VRNKeyedUnarchiver::unarchiveObjectWithData(copied, document, pasteboard, nullptr),
+              placed);
 }
 
 TEST(MediaProxy, ChangesOfTheSourceFileAreHeard)
