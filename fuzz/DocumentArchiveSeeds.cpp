@@ -37,6 +37,9 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
@@ -270,6 +273,52 @@ Seeds attachmentSeeds()
     return seeds;
 }
 
+Seeds textStorageSeeds()
+{
+    documentfuzzing::registerTextClasses();
+    Seeds seeds;
+    // Styled runs: a paragraph style naming a character style, a local
+    // deviation, another character style inside.
+    auto styled = VRNTextStorage::textStorageWithAttributedString(
+        platform::AttributedString(QStringLiteral("Heading\nBody with a word in it.\n")));
+    auto body = KPLObject::createForDocument<KPLTextStyle>(nullptr);
+    auto emphasis = KPLObject::createForDocument<KPLTextStyle>(nullptr);
+    emphasis->setFontPointSize(18);
+    auto paragraph = KPLObject::createForDocument<KPLTextParagraphStyle>(nullptr);
+    paragraph->setTextStyle(body);
+    styled->setParagraphStyle(paragraph, platform::Range(0, styled->length()));
+    styled->setTextStyle(emphasis, platform::Range(18, 4));
+    styled->addAttribute(platform::UnderlineStyleAttributeName, 1, platform::Range(0, 7));
+    styled->setLocaleIdentifier(QStringLiteral("en_GB"));
+    seeds.emplace_back(QStringLiteral("styled-storage"), styled);
+
+    // A field inside another field's text.
+    auto fields = VRNTextStorage::textStorageWithAttributedString(
+        platform::AttributedString(QStringLiteral("Page  of ")));
+    const auto style = KPLTextReplacementStyleManager::createStyleOfGenerator(
+        QString::fromLatin1(documentfuzzing::sampleGeneratorClassName), nullptr);
+    auto outer = VRNTextFieldAttachment::textFieldWithReplacementStyle(style, 0, fields.get(), 5,
+                                                                       nullptr, {});
+    fields->insertAttributedString(*outer, 5);
+    auto inner = VRNTextFieldAttachment::textFieldWithReplacementStyle(style, 1, fields.get(), 6,
+                                                                       nullptr, {});
+    fields->insertAttributedString(*inner, 6);
+    fields->addAttribute(VRNTextFieldAttributeName, VRNNullValue(), platform::Range(6, 3));
+    if (auto attachment = VRNSorvinaCore::handledAttachmentAtIndex(fields->contents(), 5))
+        attachment->setLength(6);
+    fields->fixReferencesInRange(platform::Range(0, fields->length()));
+    seeds.emplace_back(QStringLiteral("nested-fields"), fields);
+
+    // A page-number placeholder as older versions left it.
+    auto placeholder = VRNTextStorage::textStorageWithAttributedString(
+        platform::AttributedString(QStringLiteral("p. \xFFFC??")));
+    placeholder->addAttribute(VRNAttachmentAttributeName,
+                              platform::toVariant(platform::create<VRNTextAttachment>()),
+                              platform::Range(3, 1));
+    seeds.emplace_back(QStringLiteral("page-number-placeholder"), placeholder);
+    return seeds;
+}
+
 Seeds modelRootSeeds()
 {
     Seeds seeds;
@@ -369,6 +418,7 @@ int main(int argc, char **argv)
         writeSeeds(folder, QStringLiteral("fuzz_style_archive"), styleSeeds()) &&
         writeSeeds(folder, QStringLiteral("fuzz_rasterizer_archive"), rasterizerSeeds()) &&
         writeSeeds(folder, QStringLiteral("fuzz_text_attachment_archive"), attachmentSeeds()) &&
+        writeSeeds(folder, QStringLiteral("fuzz_text_storage_archive"), textStorageSeeds()) &&
         writeSeeds(folder, QStringLiteral("fuzz_model_root_archive"), modelRootSeeds()) &&
         writeMediaSeeds(folder);
     return ok ? 0 : 1;

@@ -146,9 +146,11 @@ KPLTextReplacementStyle::generateTextForTextFieldAttachment(const platform::Obje
                                                             const KPLObjectPtr &documentModel)
 {
     if (auto *generator = this->generator()) {
+        // A generator that answers no text makes an empty field.
         if (auto text = generator->generateTextForTextFieldAttachment(attachment, textStorage,
                                                                       index, documentModel))
             return text;
+        return platform::create<platform::AttributedString>();
     }
     return platform::create<platform::AttributedString>(QStringLiteral("!!GeneratorError!!"));
 }

@@ -27,6 +27,58 @@ public:
     virtual bool attachmentNeedsUpdate(const platform::ObjectPtr &attachment,
                                        const platform::ObjectPtr &textStorage,
                                        qint64 characterIndex, QVariantMap *attributesToChange) = 0;
+    // Whether the user may edit the attachment (editors, the editable
+    // attachments of a range).
+    virtual bool isAttachmentEditable(const platform::ObjectPtr &attachment)
+    {
+        Q_UNUSED(attachment)
+        return true;
+    }
+
+    // What a text storage tells the handler while it edits, inside the edit
+    // (the document may be null). Nothing by default.
+    virtual void textStorageWillRemoveAttachment(const platform::ObjectPtr &textStorage,
+                                                 const platform::ObjectPtr &attachment,
+                                                 const platform::Range &range,
+                                                 const KPLObjectPtr &document)
+    {
+        Q_UNUSED(textStorage)
+        Q_UNUSED(attachment)
+        Q_UNUSED(range)
+        Q_UNUSED(document)
+    }
+    virtual void textStorageHasRemovedAttachment(const platform::ObjectPtr &textStorage,
+                                                 const platform::ObjectPtr &attachment,
+                                                 const KPLObjectPtr &document)
+    {
+        Q_UNUSED(textStorage)
+        Q_UNUSED(attachment)
+        Q_UNUSED(document)
+    }
+    virtual void textStorageHasInsertedAttachment(const platform::ObjectPtr &textStorage,
+                                                  const platform::ObjectPtr &attachment,
+                                                  qint64 index,
+                                                  const platform::Range &insertionRange,
+                                                  const KPLObjectPtr &document)
+    {
+        Q_UNUSED(textStorage)
+        Q_UNUSED(attachment)
+        Q_UNUSED(index)
+        Q_UNUSED(insertionRange)
+        Q_UNUSED(document)
+    }
+    virtual void textStorageAttributesOfAttachmentChanged(const platform::ObjectPtr &textStorage,
+                                                          qint64 index,
+                                                          const QVariantMap &oldValues,
+                                                          const QVariantMap &newValues,
+                                                          const KPLObjectPtr &document)
+    {
+        Q_UNUSED(textStorage)
+        Q_UNUSED(index)
+        Q_UNUSED(oldValues)
+        Q_UNUSED(newValues)
+        Q_UNUSED(document)
+    }
 };
 
 // What a text generator's class answers in addition: the text of a field.

@@ -1,0 +1,264 @@
+#include "VRNTextStorageUndoables.h"
+
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
+#include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+
+#include "Foundation/UndoManager.h"
+#include "Runtime/Exception.h"
+
+using platform::AttributeDictionary;
+using platform::Range;
+
+namespace VRNTextStorageUndoables {
+
+namespace {
+
+// Registers an inverse that runs with the document while it lives.
+void registerInverse(VRNDocument &document, std::function<void(VRNDocument &)> inverse)
+{
+    const platform::UndoManagerPtr undoManager = document.undoManager();
+    if (!undoManager)
+        return;
+    const std::weak_ptr<VRNDocument> weak =
+        std::static_pointer_cast<VRNDocument>(document.shared_from_this());
+    undoManager->registerUndo(&document, [weak, inverse = std::move(inverse)] {
+        if (const auto live = weak.lock())
+            inverse(*live);
+    });
+}
+
+// The text of a range as it will be put back: its own characters and
+// values, fresh representations that keep their hints, attachment copies.
+std::shared_ptr<platform::MutableAttributedString> savedText(const VRNTextStorage &storage,
+                                                             const Range &range)
+{
+    auto copy = storage.attributedSubstringFromRangeWithoutStyleHandling(range);
+    VRNSorvinaCore::fixAsCopyForUser(*copy, nullptr, true);
+    return copy;
+}
+
+// The hints of the representations among attributes, to be restored with
+// them.
+std::vector<std::pair<KPLGenericStyleRepresentationPtr, QStringList>>
+hintsOf(const AttributeDictionary &attributes)
+{
+    std::vector<std::pair<KPLGenericStyleRepresentationPtr, QStringList>> hints;
+    for (const QVariant &value : attributes) {
+        if (auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(value))
+            hints.emplace_back(representation, representation->overrideHints());
+    }
+    return hints;
+}
+
+void registerReplacement(VRNDocument &document, const VRNTextStoragePtr &storage,
+                         const Range &range, qint64 newLength, bool real)
+{
+    const auto old = savedText(*storage, range);
+    const Range inverse(range.location, newLength);
+    registerInverse(document, [storage, old, inverse, real](VRNDocument &live) {
+        if (real)
+            realReplaceCharacters(live, storage, inverse, *old);
+        else
+            replaceCharacters(live, storage, inverse, *old);
+    });
+}
+
+void registerRangeRestore(VRNDocument &document, const VRNTextStoragePtr &storage,
+                          const Range &range)
+{
+    registerReplacement(document, storage, range, range.length, false);
+}
+
+bool hasAttachmentCharacter(const VRNTextStoragePtr &storage, qint64 index)
+{
+    if (VRNSorvinaCore::hasAttachmentCharacterAtIndex(storage->contents(), index))
+        return true;
+    VRN_REPORT_ERROR(storage, &VRNTextStorage::staticClass(),
+                     QStringLiteral("No Attachment char at specified character index"));
+    return false;
+}
+
+} // namespace
+
+void applyChangeOfStyle(VRNDocument &document, const VRNTextStoragePtr &storage,
+                        const KPLGenericStylePtr &style, const Range &range,
+                        const QStringList &overrideHints, const QStringList &changedAttributeKeys)
+{
+    const Range limit = range.intersection(Range(0, storage->length()));
+    qint64 index = limit.location;
+    while (index < limit.max()) {
+        Range run;
+        const AttributeDictionary attributes = storage->realAttributesAtIndex(index, &run);
+        const auto hints = hintsOf(attributes);
+        registerInverse(document, [storage, attributes, run, hints](VRNDocument &live) {
+            setAttributes(live, storage, attributes, run);
+            for (const auto &[representation, list] : hints)
+                VRNTextStorage::setOverrideHintsQuietly(*representation, list);
+        });
+        index = std::max(run.max(), index + 1);
+    }
+    storage->applyChangeOfStyle(style, range, overrideHints, changedAttributeKeys);
+}
+
+void setAttributes(VRNDocument &document, const VRNTextStoragePtr &storage,
+                   const AttributeDictionary &attributes, const Range &range)
+{
+    if (range.length <= 0)
+        return;
+    const AttributeDictionary old = storage->realAttributesAtIndex(range.location, nullptr);
+    const auto hints = hintsOf(old);
+    registerInverse(document, [storage, old, range, hints](VRNDocument &live) {
+        setAttributes(live, storage, old, range);
+        for (const auto &[representation, list] : hints)
+            VRNTextStorage::setOverrideHintsQuietly(*representation, list);
+    });
+    storage->setAttributes(attributes, range);
+}
+
+void addAttribute(VRNDocument &document, const VRNTextStoragePtr &storage, const QString &name,
+                  const QVariant &value, const Range &range)
+{
+    registerRangeRestore(document, storage, range);
+    storage->addAttribute(name, value, range);
+}
+
+void removeAttribute(VRNDocument &document, const VRNTextStoragePtr &storage, const QString &name,
+                     const Range &range)
+{
+    registerRangeRestore(document, storage, range);
+    storage->removeAttribute(name, range);
+}
+
+void removeAttributes(VRNDocument &document, const VRNTextStoragePtr &storage,
+                      const QStringList &names, const Range &range)
+{
+    registerRangeRestore(document, storage, range);
+    storage->removeAttributes(names, range);
+}
+
+void setTextStyle(VRNDocument &document, const VRNTextStoragePtr &storage,
+                  const KPLGenericStylePtr &style, const Range &range)
+{
+    if (!style)
+        platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
+    addAttribute(document, storage, KPLTextStyleAttributeName,
+                 platform::toVariant(
+                     KPLTextStyleRepresentation::representationWithStyle(style, storage.get())),
+                 range);
+}
+
+void setParagraphStyle(VRNDocument &document, const VRNTextStoragePtr &storage,
+                       const KPLGenericStylePtr &style, const Range &range)
+{
+    if (!style)
+        platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
+    addAttribute(document, storage, KPLTextParagraphStyleAttributeName,
+                 platform::toVariant(KPLTextParagraphStyleRepresentation::representationWithStyle(
+                     style, storage.get())),
+                 range);
+}
+
+namespace {
+
+// One replacement inside an editing bracket, its inverse registered first.
+template <typename Text>
+void replaceWith(VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range,
+                 const Text &text, qint64 newLength, bool real)
+{
+    registerReplacement(document, storage, range, newLength, real);
+    storage->beginEditing();
+    if (real)
+        storage->realReplaceCharactersInRange(range, text);
+    else
+        storage->replaceCharactersInRange(range, text);
+    storage->endEditing();
+}
+
+} // namespace
+
+void replaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range,
+                       const platform::AttributedString &text)
+{
+    replaceWith(document, storage, range, text, text.length(), false);
+}
+
+void replaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage, const Range &range,
+                       const QString &text)
+{
+    replaceWith(document, storage, range, text, text.size(), false);
+}
+
+void realReplaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage,
+                           const Range &range, const platform::AttributedString &text)
+{
+    replaceWith(document, storage, range, text, text.length(), true);
+}
+
+void realReplaceCharacters(VRNDocument &document, const VRNTextStoragePtr &storage,
+                           const Range &range, const QString &text)
+{
+    replaceWith(document, storage, range, text, text.size(), true);
+}
+
+void restyleTextField(VRNDocument &document, const VRNTextStoragePtr &storage, qint64 index,
+                      const KPLGenericStylePtr &style, qint64 subType)
+{
+    if (!hasAttachmentCharacter(storage, index))
+        return;
+    const VRNTextAttachmentPtr attachment =
+        VRNSorvinaCore::handledAttachmentAtIndex(storage->contents(), index);
+    if (attachment) {
+        const KPLGenericStylePtr oldStyle = attachment->style();
+        const qint64 oldSubType = attachment->attachmentHandlerSubType();
+        registerInverse(document, [storage, index, oldStyle, oldSubType](VRNDocument &live) {
+            restyleTextField(live, storage, index, oldStyle, oldSubType);
+        });
+    }
+    storage->beginEditing();
+    storage->restyleTextFieldAt(index, style, subType, document.model());
+    storage->endEditing();
+}
+
+void updateTextField(VRNDocument &document, const VRNTextStoragePtr &storage, qint64 index,
+                     const QVariantMap &values)
+{
+    if (!hasAttachmentCharacter(storage, index))
+        return;
+    if (const VRNTextAttachmentPtr attachment =
+            VRNSorvinaCore::handledAttachmentAtIndex(storage->contents(), index)) {
+        const QVariantMap old = attachment->currentValuesForKeysOf(values);
+        registerInverse(document, [storage, index, old](VRNDocument &live) {
+            updateTextField(live, storage, index, old);
+        });
+    }
+    storage->beginEditing();
+    storage->updateTextFieldAt(index, values, document.model());
+    storage->endEditing();
+}
+
+void convertTextStylesToFreeAttributes(VRNDocument &document, const VRNTextStoragePtr &storage,
+                                       const Range &range)
+{
+    if (storage->rangeForAttribute(KPLTextStyleAttributeName, range).location == Range::NotFound)
+        return;
+    registerRangeRestore(document, storage, range);
+    storage->convertKPLTextStylesToFreeTextStyleAttributesInRange(range);
+}
+
+void convertParagraphStylesToFreeAttributes(VRNDocument &document, const VRNTextStoragePtr &storage,
+                                            const Range &range)
+{
+    if (storage->rangeForAttribute(KPLTextParagraphStyleAttributeName, range).location ==
+        Range::NotFound)
+        return;
+    registerRangeRestore(document, storage, range);
+    storage->convertKPLTextParagraphStylesToFreeParagraphAttributesInRange(range);
+}
+
+} // namespace VRNTextStorageUndoables

@@ -1,0 +1,107 @@
+#include "TextStorageFixtures.h"
+
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
+#include "TextSystem/VRNTextStorageUndoables/VRNTextStorageUndoables.h"
+
+#include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+
+#include "Foundation/UndoManager.h"
+
+#include <gtest/gtest.h>
+
+using platform::Range;
+
+namespace {
+
+// Runs work as one named undo step of the document.
+void namedStep(const storagetests::OwnedStorage &owned, const QString &name,
+               const std::function<void()> &work)
+{
+    coretests::TestDomainScope::step(owned.document, [&](platform::Error *) {
+        work();
+        owned.document->undoManager()->setActionName(name);
+        return true;
+    });
+}
+
+TEST(UndoableTextEdits, ReplacementsUndoAndRedoThroughEachOtherKeepingTheirName)
+{
+    auto owned = storagetests::ownedStorage(QStringLiteral("12xy34"));
+    const auto &storage = owned.storage;
+    storage->addAttribute(platform::KernAttributeName, 4.0, Range(2, 2));
+    namedStep(owned, QStringLiteral("Typing"), [&] {
+        VRNTextStorageUndoables::replaceCharacters(*owned.document, storage, Range(2, 2),
+                                                   QStringLiteral("abcd"));
+    });
+    EXPECT_EQ(storage->string(), QStringLiteral("12abcd34"));
+
+    const auto undoManager = owned.document->undoManager();
+    undoManager->undo();
+    EXPECT_EQ(storage->string(), QStringLiteral("12xy34"));
+    EXPECT_EQ(storage->realAttribute(platform::KernAttributeName, 3).toDouble(), 4.0);
+    EXPECT_EQ(undoManager->redoActionName(), QStringLiteral("Typing"));
+    undoManager->redo();
+    EXPECT_EQ(storage->string(), QStringLiteral("12abcd34"));
+    EXPECT_EQ(undoManager->undoActionName(), QStringLiteral("Typing"));
+}
+
+TEST(UndoableTextEdits, UndoingAnAttributeChangeBringsBackValuesAndHints)
+{
+    auto owned = storagetests::ownedStorage(QStringLiteral("hinted words"));
+    const auto &storage = owned.storage;
+    const auto style = KPLObject::createForDocument<KPLTextStyle>(owned.document->model());
+    storage->setTextStyle(style, Range(0, storage->length()));
+    storage->addAttribute(platform::UnderlineStyleAttributeName, 1, Range(0, 6));
+    namedStep(owned, QStringLiteral("Kerning"), [&] {
+        VRNTextStorageUndoables::addAttribute(*owned.document, storage, platform::KernAttributeName,
+                                              3.0, Range(0, 6));
+    });
+    owned.document->undoManager()->undo();
+    EXPECT_FALSE(storage->realAttribute(platform::KernAttributeName, 2).isValid());
+    EXPECT_EQ(storage->realAttribute(platform::UnderlineStyleAttributeName, 2).toInt(), 1);
+    const auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
+        storage->realAttribute(KPLTextStyleAttributeName, 2));
+    ASSERT_NE(representation, nullptr);
+    EXPECT_EQ(representation->user(), storage.get());
+    EXPECT_EQ(representation->overrideHints(), QStringList{platform::UnderlineStyleAttributeName});
+
+    // An empty range registers nothing.
+    const int steps = owned.document->undoManager()->undoCount();
+    namedStep(owned, QStringLiteral("Nothing"), [&] {
+        VRNTextStorageUndoables::setAttributes(*owned.document, storage, {}, Range(3, 0));
+    });
+    EXPECT_EQ(owned.document->undoManager()->undoCount(), steps);
+}
+
+TEST(UndoableTextEdits, UndoingAFieldUpdateStoresTheNullValueForKeysItLacked)
+{
+    storagetests::generator() = {};
+    auto owned = storagetests::ownedStorage(QStringLiteral("p. "));
+    const auto model = owned.document->model();
+    const auto field = VRNTextFieldAttachment::textFieldWithReplacementStyle(
+        storagetests::generatorStyle(model), 0, owned.storage.get(), 3, model, {});
+    owned.storage->appendAttributedString(*field);
+    const auto attachment = VRNSorvinaCore::handledAttachmentAtIndex(owned.storage->contents(), 3);
+    ASSERT_NE(attachment, nullptr);
+
+    storagetests::generator().text = QStringLiteral("xii");
+    namedStep(owned, QStringLiteral("Format"), [&] {
+        VRNTextStorageUndoables::updateTextField(
+            *owned.document, owned.storage, 3,
+            {{QStringLiteral("format"), QStringLiteral("roman")}});
+    });
+    EXPECT_EQ(owned.storage->stringFromRange(Range(4, 3)), QStringLiteral("xii"));
+    owned.document->undoManager()->undo();
+    ASSERT_TRUE(attachment->attributeDictionary().contains(QStringLiteral("format")));
+    EXPECT_TRUE(VRNIsNullValue(attachment->attributeDictionary().value(QStringLiteral("format"))));
+
+    // Without an attachment character nothing is done or registered.
+    const int steps = owned.document->undoManager()->undoCount();
+    namedStep(owned, QStringLiteral("Nothing"), [&] {
+        VRNTextStorageUndoables::updateTextField(*owned.document, owned.storage, 0, {});
+    });
+    EXPECT_EQ(owned.document->undoManager()->undoCount(), steps);
+}
+
+} // namespace
