@@ -8,8 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-template <typename Application = QApplication>
-int runBenchmarks(int argc, char **argv)
+template <typename Application = QApplication> int runBenchmarks(int argc, char **argv)
 {
 #ifdef SORVINA_TREE_DIR
     // The frameworks' bundles (their user defaults) in the build tree.
