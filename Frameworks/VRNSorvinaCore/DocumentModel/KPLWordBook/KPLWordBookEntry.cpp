@@ -217,8 +217,7 @@ bool KPLWordBookEntry::isEqualToWordBookEntry(const KPLWordBookEntry &other) con
 void KPLWordBookEntry::sortEntries()
 {
     sortUsingComparator([](KPLObject *a, KPLObject *b) {
-        return static_cast<KPLWordBookEntry *>(a)->compare(*static_cast<KPLWordBookEntry *>(b)) <
-               0;
+        return static_cast<KPLWordBookEntry *>(a)->compare(*static_cast<KPLWordBookEntry *>(b)) < 0;
     });
     invalidateListedLinksCaches();
 }

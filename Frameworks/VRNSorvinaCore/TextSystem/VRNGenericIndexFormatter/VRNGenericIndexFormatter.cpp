@@ -12,7 +12,8 @@ VRNGenericIndexFormatter::VRNGenericIndexFormatter()
 {
 }
 
-VRNTextStoragePtr VRNGenericIndexFormatter::textStorageForIndexEntrys(const QList<platform::ObjectPtr> &) const
+VRNTextStoragePtr
+VRNGenericIndexFormatter::textStorageForIndexEntrys(const QList<platform::ObjectPtr> &) const
 {
     return nullptr;
 }

@@ -3,7 +3,6 @@
 #include "TextSystem/VRNGenericNumberFormatter/VRNGenericNumberFormatter.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
-
 // Writes the text of an index from its entries; the base of index formatters.
 // It owns its number formatter, archived under "formatter"; a copy holds a
 // copy of it.
@@ -20,7 +19,8 @@ class VRNGenericIndexFormatter : public platform::Object, public platform::Codin
     }
 
     // A new text storage with the text; null from this class.
-    virtual VRNTextStoragePtr textStorageForIndexEntrys(const QList<platform::ObjectPtr> &entries) const;
+    virtual VRNTextStoragePtr
+    textStorageForIndexEntrys(const QList<platform::ObjectPtr> &entries) const;
 
     // A new formatter of the same class with a copy of the number formatter.
     std::shared_ptr<VRNGenericIndexFormatter> copyFormatter() const;

@@ -4,7 +4,8 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 
-PLATFORM_DEFINE_CLASS(VRNGenericTableOfContentsFormatter, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(VRNGenericTableOfContentsFormatter,
+                      [](platform::Class &c) { c.setVersion(1); })
 
 VRNGenericTableOfContentsFormatter::VRNGenericTableOfContentsFormatter()
     : m_numberFormatter(VRNNaturalNumberFormatter::naturalNumberFormatterWithSeparator(
@@ -12,14 +13,17 @@ VRNGenericTableOfContentsFormatter::VRNGenericTableOfContentsFormatter()
 {
 }
 
-VRNTextStoragePtr VRNGenericTableOfContentsFormatter::textStorageForTableOfContentsEntrys(const QList<KPLTableOfContentsDataEntryPtr> &) const
+VRNTextStoragePtr VRNGenericTableOfContentsFormatter::textStorageForTableOfContentsEntrys(
+    const QList<KPLTableOfContentsDataEntryPtr> &) const
 {
     return nullptr;
 }
 
-std::shared_ptr<VRNGenericTableOfContentsFormatter> VRNGenericTableOfContentsFormatter::copyFormatter() const
+std::shared_ptr<VRNGenericTableOfContentsFormatter>
+VRNGenericTableOfContentsFormatter::copyFormatter() const
 {
-    auto copy = std::static_pointer_cast<VRNGenericTableOfContentsFormatter>(objectClass().createInstance());
+    auto copy = std::static_pointer_cast<VRNGenericTableOfContentsFormatter>(
+        objectClass().createInstance());
     copy->m_numberFormatter = m_numberFormatter ? m_numberFormatter->copyFormatter() : nullptr;
     return copy;
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "DocumentModel/KPLTableOfContents/KPLTableOfContentsDataEntry.h"
 #include "TextSystem/VRNGenericNumberFormatter/VRNGenericNumberFormatter.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
-#include "DocumentModel/KPLTableOfContents/KPLTableOfContentsDataEntry.h"
 
-// Writes the text of a table of contents from its entries; the base of table of contents formatters.
-// It owns its number formatter, archived under "formatter"; a copy holds a
-// copy of it.
+// Writes the text of a table of contents from its entries; the base of table of contents
+// formatters. It owns its number formatter, archived under "formatter"; a copy holds a copy of it.
 class VRNGenericTableOfContentsFormatter : public platform::Object, public platform::Coding
 {
     PLATFORM_OBJECT(VRNGenericTableOfContentsFormatter, platform::Object)
@@ -20,7 +19,8 @@ class VRNGenericTableOfContentsFormatter : public platform::Object, public platf
     }
 
     // A new text storage with the text; null from this class.
-    virtual VRNTextStoragePtr textStorageForTableOfContentsEntrys(const QList<KPLTableOfContentsDataEntryPtr> &entries) const;
+    virtual VRNTextStoragePtr
+    textStorageForTableOfContentsEntrys(const QList<KPLTableOfContentsDataEntryPtr> &entries) const;
 
     // A new formatter of the same class with a copy of the number formatter.
     std::shared_ptr<VRNGenericTableOfContentsFormatter> copyFormatter() const;

@@ -10,5 +10,6 @@ class VRNSimpleIndexFormatter : public VRNGenericIndexFormatter
 
     VRNSimpleIndexFormatter() = default;
 
-    VRNTextStoragePtr textStorageForIndexEntrys(const QList<platform::ObjectPtr> &entries) const override;
+    VRNTextStoragePtr
+    textStorageForIndexEntrys(const QList<platform::ObjectPtr> &entries) const override;
 };

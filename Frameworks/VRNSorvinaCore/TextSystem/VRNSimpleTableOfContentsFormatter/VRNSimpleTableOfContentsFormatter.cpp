@@ -1,6 +1,7 @@
 #include "VRNSimpleTableOfContentsFormatter.h"
 
-PLATFORM_DEFINE_CLASS(VRNSimpleTableOfContentsFormatter, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(VRNSimpleTableOfContentsFormatter,
+                      [](platform::Class &c) { c.setVersion(1); })
 
 VRNTextStoragePtr VRNSimpleTableOfContentsFormatter::textStorageForTableOfContentsEntrys(
     const QList<KPLTableOfContentsDataEntryPtr> &entries) const
@@ -10,9 +11,9 @@ VRNTextStoragePtr VRNSimpleTableOfContentsFormatter::textStorageForTableOfConten
     for (const auto &entry : entries) {
         if (!entry)
             continue;
-        const QString number =
-            numberFormatter() ? numberFormatter()->stringForNumber(qint64(entry->pageNumber()))
-                              : QString::number(entry->pageNumber());
+        const QString number = numberFormatter()
+                                   ? numberFormatter()->stringForNumber(qint64(entry->pageNumber()))
+                                   : QString::number(entry->pageNumber());
         text += entry->content() + QLatin1Char(' ') + number + QLatin1Char('\n');
     }
     if (!text.isEmpty())

@@ -37,16 +37,15 @@ TEST(NumberFormatters, NaturalNumbersWithFrontSeparatorAndEnd)
         QString expected;
     };
     const QList<Case> cases = {
-        {".", "(", ")", {7}, "(7)"},
-        {".", "", "", {1, 2, 3}, "1.2.3"},
-        {".", "", ".", {1, 2, 3}, "1.2.3."},
-        {", ", "", "", {3, 7, 12}, "3, 7, 12"},
+        {".", "(", ")", {7}, "(7)"},         {".", "", "", {1, 2, 3}, "1.2.3"},
+        {".", "", ".", {1, 2, 3}, "1.2.3."}, {", ", "", "", {3, 7, 12}, "3, 7, 12"},
         {".", "[", "]", {}, "[]"},
     };
     for (const Case &c : cases) {
-        auto formatter =
-            VRNNaturalNumberFormatter::naturalNumberFormatterWithSeparator(c.separator, c.front, c.end);
-        EXPECT_EQ(formatter->stringForNumberArray(c.numbers), c.expected) << c.expected.toStdString();
+        auto formatter = VRNNaturalNumberFormatter::naturalNumberFormatterWithSeparator(
+            c.separator, c.front, c.end);
+        EXPECT_EQ(formatter->stringForNumberArray(c.numbers), c.expected)
+            << c.expected.toStdString();
     }
     auto parenthesised = VRNNaturalNumberFormatter::naturalNumberFormatterWithSeparator(
         QStringLiteral("."), QStringLiteral("("), QStringLiteral(")"));
@@ -75,7 +74,8 @@ TEST(NumberFormatters, DecodedAndCopiedFormattersKeepTheirStrings)
 {
     auto formatter = VRNNaturalNumberFormatter::naturalNumberFormatterWithSeparator(
         QStringLiteral("/"), QStringLiteral(""), QStringLiteral(""));
-    auto decoded = std::dynamic_pointer_cast<VRNNaturalNumberFormatter>(formatterRoundTrip(formatter));
+    auto decoded =
+        std::dynamic_pointer_cast<VRNNaturalNumberFormatter>(formatterRoundTrip(formatter));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->stringForNumberArray({2, 4}), QStringLiteral("2/4"));
 
@@ -86,7 +86,8 @@ TEST(NumberFormatters, DecodedAndCopiedFormattersKeepTheirStrings)
     auto index = platform::create<VRNSimpleIndexFormatter>();
     EXPECT_EQ(index->numberFormatter()->stringForNumberArray({3, 7, 12}),
               QStringLiteral("3, 7, 12"));
-    auto decodedIndex = std::dynamic_pointer_cast<VRNSimpleIndexFormatter>(formatterRoundTrip(index));
+    auto decodedIndex =
+        std::dynamic_pointer_cast<VRNSimpleIndexFormatter>(formatterRoundTrip(index));
     ASSERT_TRUE(decodedIndex);
     EXPECT_EQ(decodedIndex->numberFormatter()->stringForNumberArray({3, 7}),
               QStringLiteral("3, 7"));
@@ -106,14 +107,16 @@ TEST(TableOfContentsFormatter, WritesOneLinePerEntry)
     EXPECT_EQ(text->string(), QStringLiteral("Intro 1\nMethods 12\n"));
     EXPECT_TRUE(text->attributesAtIndex(0, nullptr).isEmpty());
     EXPECT_EQ(formatter->textStorageForTableOfContentsEntrys({})->length(), 0);
-    EXPECT_FALSE(platform::create<VRNGenericTableOfContentsFormatter>()
-                     ->textStorageForTableOfContentsEntrys({}));
+    EXPECT_FALSE(
+        platform::create<VRNGenericTableOfContentsFormatter>()->textStorageForTableOfContentsEntrys(
+            {}));
 }
 
 TEST(TableOfContentsFormatter, ACopyOwnsItsNumberFormatter)
 {
     auto original = platform::create<VRNSimpleTableOfContentsFormatter>();
-    auto copy = std::static_pointer_cast<VRNSimpleTableOfContentsFormatter>(original->copyFormatter());
+    auto copy =
+        std::static_pointer_cast<VRNSimpleTableOfContentsFormatter>(original->copyFormatter());
     copy->numberFormatter()->setFrontText(QStringLiteral("p. "));
     EXPECT_EQ(original->numberFormatter()->stringForNumber(5), QStringLiteral("5"));
     EXPECT_EQ(copy->numberFormatter()->stringForNumber(5), QStringLiteral("p. 5"));
