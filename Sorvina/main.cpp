@@ -1,4 +1,5 @@
 #include "AppDelegate/AppDelegate.h"
+#include "DocumentSystem/DocumentController/SorvinaDocumentController.h"
 #include "SorvinaApplication/SorvinaApplication.h"
 
 #include "Documents/DocumentController.h"
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
     // Before anything reads the user defaults.
     SorvinaApplication::initialize();
     const auto application = platform::Application::sharedApplication();
+    // Before anything asks for the shared document controller.
+    SorvinaDocumentController::makeShared();
     const auto delegate = platform::create<AppDelegate>();
     const auto mainMenu = delegate->makeMainMenu();
     application->setMainMenu(mainMenu);

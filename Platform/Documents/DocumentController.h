@@ -104,7 +104,8 @@ class DocumentController : public Object
     // document (null on failure), whether it was open already, and the error.
     using OpenCompletion =
         std::function<void(const DocumentPtr &document, bool alreadyOpen, const Error &error)>;
-    void openDocumentWithContentsOfURL(const QUrl &url, bool display, OpenCompletion completion);
+    virtual void openDocumentWithContentsOfURL(const QUrl &url, bool display,
+                                               OpenCompletion completion);
 
     // File menu actions.
     void newDocument(Object *sender = nullptr);

@@ -43,6 +43,7 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(file, QStringLiteral("&Close"), QStringLiteral("performClose:"), "w");
     addItem(file, QStringLiteral("&Save"), QStringLiteral("saveDocument:"), "s");
     addItem(file, QStringLiteral("Save &As…"), QStringLiteral("saveDocumentAs:"), "S");
+    addItem(file, QStringLiteral("Save as &Template…"), QStringLiteral("saveDocumentAsTemplate:"));
     // The import and export submenus follow this item.
     addItem(file, QStringLiteral("&Revert to Saved"), QStringLiteral("revertDocumentToSaved:"), {},
             ImportExportAnchorTag);

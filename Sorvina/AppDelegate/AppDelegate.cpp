@@ -29,9 +29,11 @@
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "DocumentModel/VRNStyleArrayController/VRNDuplicateStyleAlert.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInList.h"
 #include "VRNAppKit.h"
+#include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 
 #include "Documents/DocumentController.h"
@@ -102,7 +104,7 @@ void AppDelegate::initialize()
 void AppDelegate::init()
 {
     initialize();
-    Object::init();
+    VRNSorvinaAppDelegate::init();
     initGUIRegistry();
     VRNGUIMenuEntryManager::sharedGUIMenuEntryManager()->setDelegate(
         std::dynamic_pointer_cast<AppDelegate>(shared_from_this()));
@@ -159,17 +161,18 @@ void AppDelegate::applicationWillFinishLaunching()
     // and the question about a duplicate style.
     VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
     KPLDuplicateStyleResolver::install(std::make_shared<VRNDuplicateStyleAlert>());
-    // The document windows' edit-mode manager subclass, the base launch step
-    // (template folders, the built-in edit modes, the default styles) and the
-    // default stroke and shadow style providers belong to the application
-    // framework of the document windows, which this program does not contain
-    // yet; their steps join here, in this order, when it does.
     // The first caller decides the class of the shared edit-mode manager:
-    // once the document windows' subclass exists, it is asked for here.
+    // once the document windows' subclass exists, it is asked for here. The
+    // default stroke and shadow style providers of the document windows
+    // join after the framework's step when they exist.
     runLaunchStep(QStringLiteral("the edit-mode manager"),
                   [] { VRNEditModeManager::sharedEditModeManager(); });
     runLaunchStep(QStringLiteral("the frameworks' images"),
                   [this] { loadPublicImagesOfFrameworks(); });
+    // Template folders, the framework's edit modes, the default styles: it
+    // presents its own failures and runs every step.
+    runLaunchStep(QStringLiteral("the application framework"),
+                  [this] { VRNSorvinaAppDelegate::applicationWillFinishLaunching(); });
     runLaunchStep(QStringLiteral("the crash reporter"), [] {
         QString reason;
         if (!VRNCrashReporter::sharedCrashReporter()->enableCrashReporter(&reason))
@@ -207,19 +210,27 @@ void AppDelegate::applicationWillFinishLaunching()
 
 void AppDelegate::selectDocumentDomain()
 {
-    // The domain server of the document model is not part of this program
-    // yet. The selection the user made last is read back from the user
-    // defaults here, and the server selects it (else its default domain)
-    // once it exists; until then the built-in domain is the only one.
-    const QString stored =
-        UserDefaults::standardUserDefaults()->stringForKey(SorvinaSelectedDocDomainIdentifierKey);
-    if (stored != SorvinaDefaultDocumentDomainIdentifier)
-        log(QStringLiteral("Document domain %1 is not available; using the built-in domain")
-                .arg(stored));
+    VRNDocumentDomainServer &server = VRNDocumentDomainServer::sharedDocumentDomainServer();
+    VRNDocumentDomainPtr domain;
+    if (const auto partner = VRNSorvinaAppKit::OEMPlugIn())
+        domain = server.domainWithIdentifier(partner->preferredDocumentDomainID());
+    if (!domain) {
+        const QString stored = UserDefaults::standardUserDefaults()->stringForKey(
+            SorvinaSelectedDocDomainIdentifierKey);
+        domain = server.domainWithIdentifier(stored);
+        if (!domain && !stored.isEmpty())
+            log(QStringLiteral("Document domain %1 is not available; using the default domain")
+                    .arg(stored));
+    }
+    if (!domain)
+        domain = server.defaultDomain();
+    if (domain)
+        server.setSelectedDomain(domain);
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    VRNSorvinaAppDelegate::applicationDidFinishLaunching();
     const bool keepsWindows = UserDefaults::standardUserDefaults()->boolForKey(
         QStringLiteral("NSQuitAlwaysKeepsWindows"));
     if (m_defaultLaunch || !keepsWindows) {
@@ -239,6 +250,16 @@ void AppDelegate::applicationDidFinishLaunching()
         runLaunchStep(QStringLiteral("the update check"), [] {
             VRNUpdateChecker::sharedUpdateChecker()->checkForUpdatesAndNotify(false);
         });
+    // From now on the selected domain is remembered for the next launch.
+    if (!m_documentDomainSelectionChangeObserver)
+        m_documentDomainSelectionChangeObserver = NotificationCenter::defaultCenter()->addObserver(
+            VRNDocumentDomainServerSelectionDidChangeNotification, nullptr, [](const auto &) {
+                const QString identifier = VRNDocumentDomainServer::sharedDocumentDomainServer()
+                                               .selectedDomainIdentifier();
+                if (!identifier.isEmpty())
+                    UserDefaults::standardUserDefaults()->setString(
+                        identifier, SorvinaSelectedDocDomainIdentifierKey);
+            });
     // With nothing opened or restored the program offers the welcome window
     // or an untitled document, after the launch has finished.
     if (m_defaultLaunch) {
@@ -266,7 +287,8 @@ void AppDelegate::applicationWillTerminate()
         center->removeObserver(m_restorationObserver);
     m_documentDomainSelectionChangeObserver.reset();
     m_restorationObserver.reset();
-    UserDefaults::standardUserDefaults()->synchronize();
+    // The user defaults, then the default styles.
+    VRNSorvinaAppDelegate::applicationWillTerminate();
 }
 
 bool AppDelegate::applicationShouldOpenUntitledFile()
@@ -315,12 +337,12 @@ int AppDelegate::loadPublicImagesOfFrameworks()
     loaded = true;
     int added = 0;
     // A framework whose bundle is not found is skipped without a message;
-    // the first image registered under a name wins. The application
-    // framework of the document windows has no images of its own yet.
+    // the first image registered under a name wins.
     if (Bundle::bundleWithIdentifier(VRNSorvinaCore::bundleIdentifier()))
         added += VRNSorvinaCore::registerPublicImages();
     if (const BundlePtr bundle = Bundle::bundleWithIdentifier(VRNAppKit::bundleIdentifier()))
         added += VRNAppKit::registerNamedImagesFromBundle(bundle);
+    added += VRNSorvinaAppKit::registerPublicImages();
     return added;
 }
 

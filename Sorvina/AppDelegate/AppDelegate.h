@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppKit/GUIRegistry/VRNGUIMenuEntry/VRNGUIMenuEntry.h"
+#include "Application/VRNSorvinaAppDelegate/VRNSorvinaAppDelegate.h"
 #include "Foundation/NotificationCenter.h"
 #include "Interface/Application.h"
 #include "Interface/Menu.h"
@@ -21,13 +22,12 @@
 // export entries of frameworks and plug-ins into the File menu.
 //
 // Made once by main; the menu-entry manager holds it for the process.
-class AppDelegate : public platform::Object,
-                    public platform::ApplicationDelegate,
+class AppDelegate : public VRNSorvinaAppDelegate,
                     public platform::MenuDelegate,
                     public platform::UserInterfaceValidations,
                     public VRNGUIMenuEntryManagerDelegateProtocol
 {
-    PLATFORM_OBJECT(AppDelegate, platform::Object)
+    PLATFORM_OBJECT(AppDelegate, VRNSorvinaAppDelegate)
 
     AppDelegate();
     ~AppDelegate() override;
@@ -93,11 +93,11 @@ class AppDelegate : public platform::Object,
     void toggleOverprintVisibility(platform::Object *sender);
     void toggleHelplineProtecting(platform::Object *sender);
     void showHelpKeyboardShortcuts(platform::Object *sender);
-    void visitSorvinaOnline(platform::Object *sender);
-    void visitSorvinaFAQOnline(platform::Object *sender);
-    void visitSorvinaForumOnline(platform::Object *sender);
-    void visitSorvinaSupportOnline(platform::Object *sender);
-    void visitSorvinaWhatsNewOnline(platform::Object *sender);
+    void visitSorvinaOnline(platform::Object *sender) override;
+    void visitSorvinaFAQOnline(platform::Object *sender) override;
+    void visitSorvinaForumOnline(platform::Object *sender) override;
+    void visitSorvinaSupportOnline(platform::Object *sender) override;
+    void visitSorvinaWhatsNewOnline(platform::Object *sender) override;
     void addDocumentWindow(platform::Object *sender);
     void toggleInspectorPanels(platform::Object *sender);
     void addInspectorWindow(platform::Object *sender);
@@ -135,13 +135,17 @@ class AppDelegate : public platform::Object,
     // presented and the next step ran).
     QStringList failedLaunchSteps() const { return m_failedLaunchSteps; }
 
+    // Selects the document domain: the partner plug-in's preferred one, else
+    // the one stored from the last run when it is registered, else the
+    // server's default domain.
+    void selectDocumentDomain();
+
 private:
     // Runs one launch step; an exception is presented as an error and the
     // next step runs.
     void runLaunchStep(const QString &name, const std::function<void()> &step);
     void toggleDocumentDefault(const QString &key);
     void visitURLForKey(const QString &key);
-    void selectDocumentDomain();
     QString localizedString(const QString &key) const;
     platform::MenuItemPtr insertFileSubmenuItem(const QString &titleKey, int index);
 

@@ -19,6 +19,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "VRNAppKit.h"
+#include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 
 #include <exception>
@@ -87,13 +88,12 @@ SorvinaDefaultsSource SorvinaApplication::mergeDefaults(const QList<SorvinaDefau
 
 QList<SorvinaDefaultsSource> SorvinaApplication::defaultsSources()
 {
-    // The application framework of the document windows has no defaults of
-    // its own yet; it joins the end of this list when it has.
     return {
         {defaultValues(), resetableUserDefaultsKeys()},
         {QORAppKit::defaultValues(), QORAppKit::resetableUserDefaultsKeys()},
         {VRNAppKit::defaultValues(), VRNAppKit::resetableUserDefaultsKeys()},
         {VRNSorvinaCore::defaultValues(), VRNSorvinaCore::resetableUserDefaultsKeys()},
+        {VRNSorvinaAppKit::defaultValues(), VRNSorvinaAppKit::resetableUserDefaultsKeys()},
     };
 }
 

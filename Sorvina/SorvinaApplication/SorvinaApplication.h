@@ -63,7 +63,7 @@ class SorvinaApplication : public platform::Application,
     // merged values and the resettable keys.
     static SorvinaDefaultsSource mergeDefaults(const QList<SorvinaDefaultsSource> &sources);
     // The sources in merge order: the application, QORAppKit, VRNAppKit,
-    // VRNSorvinaCore (and the application framework once it has defaults).
+    // VRNSorvinaCore and VRNSorvinaAppKit.
     static QList<SorvinaDefaultsSource> defaultsSources();
     // The application's "UserDefaults" resource, with the selected domain set
     // to the built-in one. A missing resource is an assertion failure.

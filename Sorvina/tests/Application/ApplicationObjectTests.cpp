@@ -5,6 +5,7 @@
 #include "Commands/VRNCommand/VRNCommand.h"
 #include "QORAppKit.h"
 #include "VRNAppKit.h"
+#include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
@@ -116,7 +117,8 @@ TEST(SorvinaApplicationDefaults, RevertingResetsExactlyTheResettableKeys)
     QSet<QString> expected = SorvinaApplication::resetableUserDefaultsKeys();
     expected.unite(QORAppKit::resetableUserDefaultsKeys())
         .unite(VRNAppKit::resetableUserDefaultsKeys())
-        .unite(VRNSorvinaCore::resetableUserDefaultsKeys());
+        .unite(VRNSorvinaCore::resetableUserDefaultsKeys())
+        .unite(VRNSorvinaAppKit::resetableUserDefaultsKeys());
     const QStringList keys = controller->initialValues().keys();
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()), expected);
     for (const char *key : {"SorvinaShowWelcomeWindow", "VRNAPPPageUnitMeasurementType",

@@ -8,10 +8,45 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 const QString programPath = QStringLiteral(SORVINA_TREE_DIR "/bin/Sorvina");
+
+struct ScriptRun
+{
+    int code = -1;
+    QString out;        // what the script printed
+    std::string report; // its output, errors and the program's error output
+};
+
+// Runs a bash script that drives the program on an X server: $0 is the
+// program, $1 the file its error output goes to, then the given arguments.
+// Run by CTest, this test program has an X server of its own; run by hand
+// without one, the script gets one of its own. Nothing when neither can be.
+std::optional<ScriptRun> runOnXServer(const QString &script, const QStringList &extra,
+                                      int timeoutMs)
+{
+    const QString log = testsupport::temporaryFolder() + "/stderr.txt";
+    QStringList arguments = QStringList{"-c", script, programPath, log} + extra;
+    QString shell = "bash";
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
+        if (!testsupport::haveProgram("xvfb-run"))
+            return std::nullopt;
+        arguments.prepend("bash");
+        arguments = QStringList{"-a", "-s", "-screen 0 1280x1024x24"} + arguments;
+        shell = "xvfb-run";
+    }
+    ScriptRun run;
+    QString err;
+    run.code = testsupport::runProgram(shell, arguments, &run.out, &err, timeoutMs);
+    QFile stderrLog(log);
+    const QString programLog =
+        stderrLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(stderrLog.readAll()) : QString();
+    run.report = (run.out + err + "\nprogram:\n" + programLog).toStdString();
+    return run;
+}
 
 } // namespace
 
@@ -115,29 +150,115 @@ TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
         wait $pid
         echo "EXIT $?"
     )SH");
-    const QString log = testsupport::temporaryFolder() + "/stderr.txt";
-    QStringList arguments{"-c", script, programPath, log};
-    QString shell = "bash";
-    // Run by CTest, this program has an X server of its own; run by hand
-    // without one, the script gets one of its own.
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty()) {
-        if (!testsupport::haveProgram("xvfb-run"))
-            GTEST_SKIP() << "needs an X server or xvfb-run";
-        arguments.prepend("bash");
-        arguments = QStringList{"-a", "-s", "-screen 0 1280x1024x24"} + arguments;
-        shell = "xvfb-run";
-    }
-    QString out, err;
-    const int code = testsupport::runProgram(shell, arguments, &out, &err, 180000);
-    QFile stderrLog(log);
-    const QString programLog =
-        stderrLog.open(QIODevice::ReadOnly) ? QString::fromUtf8(stderrLog.readAll()) : QString();
-    const std::string report = (out + err + "\nprogram:\n" + programLog).toStdString();
+    const auto run = runOnXServer(script, {}, 180000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    const QString &out = run->out;
+    const std::string &report = run->report;
     std::printf("%s", qPrintable(out));
-    EXPECT_EQ(code, 0) << report;
+    EXPECT_EQ(run->code, 0) << report;
     EXPECT_TRUE(out.contains("WINDOW Sorvina")) << report;
     EXPECT_TRUE(out.contains("MENU OPEN")) << report;
     EXPECT_TRUE(out.contains("ABOUT SHOWN")) << report;
     EXPECT_TRUE(out.contains("ABOUT CLOSED")) << report;
     EXPECT_TRUE(out.contains("EXIT 0")) << report;
+}
+
+// A document made in the real program on a real X server: File > New shows
+// an untitled document of the default domain, File > Save writes its
+// package through the save panel, quitting saves the default styles, the
+// next launch restores the document's window from the package, and File >
+// Open in a launch without restored windows reopens it.
+TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
+{
+    if (!testsupport::haveProgram("xdotool"))
+        GTEST_SKIP() << "needs xdotool";
+    const QString folder = testsupport::temporaryFolder();
+    const QString document = folder + "/Brochure.sorvina";
+    const QString screenshot = testsupport::screenshotPath("launch-document-reopened.png");
+    const QString script = QStringLiteral(R"SH(
+        set -u
+        export QT_QPA_PLATFORM=xcb
+        unset SORVINA_TREE
+        prog=$0; doc=$2; shot=$3
+        wait_for() {
+            local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
+            until "$@"; do
+                [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+                sleep 0.05
+            done
+        }
+        ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
+        named() {
+            for w in $(ids); do
+                [ "$(xdotool getwindowname $w 2>/dev/null)" = "$1" ] && { echo $w; return 0; }
+            done
+            return 1
+        }
+        focus() {
+            timeout 20 xdotool windowfocus --sync $1 >/dev/null 2>&1
+            wait_for 20 test "$(xdotool getwindowfocus)" = "$1"
+        }
+        ended() { ! kill -0 $pid 2>/dev/null; }
+        quit() {
+            focus $(named "$1") || return 1
+            xdotool key --clearmodifiers ctrl+q
+            wait_for 30 ended
+        }
+        "$prog" 2>>"$1" & pid=$!
+        trap 'kill $pid 2>/dev/null' EXIT
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
+        xdotool key --clearmodifiers ctrl+n
+        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        echo "UNTITLED SHOWN"
+        focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        xdotool key --clearmodifiers ctrl+s
+        wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
+        focus $(named "Save As") || { echo "NO-FOCUS-PANEL"; exit 5; }
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 "$doc"
+        xdotool key --clearmodifiers Return
+        wait_for 30 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
+        wait_for 20 named Brochure >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        echo "SAVED"
+        quit Brochure || { echo "STILL-RUNNING"; exit 7; }
+        echo "QUIT"
+        "$prog" 2>>"$1" & pid=$!
+        wait_for 60 named Brochure >/dev/null || { echo "NOT-RESTORED"; exit 8; }
+        echo "RESTORED"
+        quit Brochure || { echo "STILL-RUNNING-AGAIN"; exit 8; }
+        rm -rf "$XDG_STATE_HOME/Sorvina/SavedState"
+        "$prog" 2>>"$1" & pid=$!
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME-AGAIN"; exit 9; }
+        focus $(named Sorvina) || { echo "NO-FOCUS-AGAIN"; exit 9; }
+        xdotool key --clearmodifiers ctrl+o
+        wait_for 20 named Open >/dev/null || { echo "NO-OPEN-PANEL"; exit 10; }
+        focus $(named Open) || { echo "NO-FOCUS-OPEN"; exit 10; }
+        xdotool type --delay 10 "$doc"
+        xdotool key --clearmodifiers Return
+        wait_for 30 named Brochure >/dev/null || { echo "NOT-OPENED"; exit 11; }
+        echo "REOPENED"
+        import -window root "$shot" 2>/dev/null
+        quit Brochure || { echo "STILL-RUNNING-AT-END"; exit 12; }
+        trap - EXIT
+        echo "DONE"
+    )SH");
+    const auto run = runOnXServer(script, {document, screenshot}, 240000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    const QString &out = run->out;
+    const std::string &report = run->report;
+    EXPECT_EQ(run->code, 0) << report;
+    for (const char *step : {"UNTITLED SHOWN", "SAVED", "QUIT", "RESTORED", "REOPENED", "DONE"})
+        EXPECT_TRUE(out.contains(step)) << step << "\n" << report;
+    // The package holds the document the program made, in the current layout.
+    EXPECT_EQ(
+        testsupport::plistlibEval(document + "/Contents/Resources/content.qdk", "classname(root)"),
+        QStringLiteral("KPLDoc"));
+    EXPECT_TRUE(QFile::exists(document + "/Contents/Info.plist"));
+    // Quitting saved the default styles in the user's support folder.
+    EXPECT_TRUE(
+        QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Sorvina/DefaultStyles.data"))
+        << report;
 }

@@ -1,5 +1,6 @@
 #include "ShellWindowTestSupport.h"
 
+#include "DocumentSystem/DocumentController/SorvinaDocumentController.h"
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "TestSupport.h"
 
@@ -72,6 +73,8 @@ std::shared_ptr<AppDelegate> delegate()
     shared = [] {
         SorvinaApplication::initialize();
         const auto app = platform::Application::sharedApplication();
+        // As main does: the program's document controller comes first.
+        SorvinaDocumentController::makeShared();
         auto made = platform::create<AppDelegate>();
         const auto mainMenu = made->makeMainMenu();
         app->setMainMenu(mainMenu);

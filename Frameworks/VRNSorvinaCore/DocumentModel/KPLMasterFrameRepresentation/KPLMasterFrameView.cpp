@@ -69,8 +69,8 @@ void KPLMasterFrameView::addClip()
     if (!model)
         return;
     const VRNPrintMarksInfo marks(model->printInfo());
-    if (const auto clip = clipRectWithBleeds(marks.bleedLeft, marks.bleedTop, marks.bleedRight,
-                                             marks.bleedBottom))
+    if (const auto clip = clipRectWithBleeds(marks.leftBleed(), marks.topBleed(),
+                                             marks.rightBleed(), marks.bottomBleed()))
         if (platform::GraphicsContext *gc = platform::GraphicsContext::current())
             gc->clipToRect(*clip);
 }

@@ -22,9 +22,19 @@ void KPLPageLayoutManager::insertPageContainerLayerRepresentations(
     const QList<KPLPageContainerLayerRepresentationPtr> &layers, qint64 layerIndex)
 {
     const auto spreads = pageContainerRepresentations();
-    for (qsizetype i = 0; i < std::min(spreads.size(), layers.size()); ++i)
-        spreads.at(i)->pageContainer()->insertContainerLayerRepresentation(layers.at(i),
-                                                                           layerIndex);
+    const KPLObjectPtr model = modelRoot();
+    for (qsizetype i = 0; i < std::min(spreads.size(), layers.size()); ++i) {
+        const auto container = spreads.at(i)->pageContainer();
+        container->insertContainerLayerRepresentation(layers.at(i), layerIndex);
+        // The containers of a new layer are made before the master spreads
+        // hold theirs: each page shows the master's items on the layer once
+        // both are in place (the master elements are made anew, never added
+        // to those a container already has).
+        const auto pages = container->pageLayerContainer();
+        const auto inserted = layers.at(i) ? layers.at(i)->pageContainerLayer() : nullptr;
+        if (pages && inserted)
+            inserted->applyMasterElementsForPageLayerContainer(*pages, model);
+    }
 }
 
 void KPLPageLayoutManager::removePageContainerLayerRepresentationsByLayerIndex(qint64 layerIndex)

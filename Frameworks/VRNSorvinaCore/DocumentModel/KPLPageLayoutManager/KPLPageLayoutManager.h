@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManagerDelegate.h"
 
+class KPLContentRepresentation;
 class KPLNumberingStyle;
 class KPLPageFormat;
 class KPLPageLayoutManager;
@@ -268,6 +269,33 @@ class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
     // sequence, if any, refreshes its master elements.
     void applyMasterContainer(const KPLPageContainerPtr &master,
                               const KPLPageRepresentationPtr &page);
+
+    // ---- Automatic piping (KPLPageLayoutManager.AutoPiping.cpp)
+    // The content representation that should feed the given one: of another
+    // pipe, on the same document layer, discharging automatically and last
+    // of its pipe; searched on the representation's own page, then on the
+    // pages before it. Null when there is none.
+    std::shared_ptr<KPLContentRepresentation> getAutoPipeSourceForContentRepresentation(
+        const KPLContentRepresentation &representation, const KPLPageRepresentationPtr &page,
+        const KPLPageContainerPtr &spread, const KPLPageContainerLayerPtr &layer) const;
+    // The one it should feed: supplied automatically and first of its pipe,
+    // on its page, then on the pages after it.
+    std::shared_ptr<KPLContentRepresentation> getAutoPipeDestinationForContentRepresentation(
+        const KPLContentRepresentation &representation, const KPLPageRepresentationPtr &page,
+        const KPLPageContainerPtr &spread, const KPLPageContainerLayerPtr &layer) const;
+    // The searches of one page of one spread layer.
+    static std::shared_ptr<KPLContentRepresentation> autoPipeSourceOnPageContainer(
+        const KPLPageContainer &spread, const KPLPageContainerLayer &layer,
+        const KPLPageRepresentation &page, const KPLContentRepresentation &representation);
+    static std::shared_ptr<KPLContentRepresentation> autoPipeDestinationOnPageContainer(
+        const KPLPageContainer &spread, const KPLPageContainerLayer &layer,
+        const KPLPageRepresentation &page, const KPLContentRepresentation &representation);
+    // The content representations standing on the page of the spread layer
+    // (in the items standing there, nested ones included), master elements
+    // left out.
+    static QList<std::shared_ptr<KPLContentRepresentation>>
+    contentRepresentationsOnPage(const KPLPageContainerLayer &layer,
+                                 const KPLPageRepresentation &page);
 
     // Every page stands in exactly one spread of the sequence.
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;

@@ -1,5 +1,7 @@
 #include "VRNContentRepresentationPipeMembershipCmd.h"
 
+#include "Runtime/Range.h"
+
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 
@@ -20,6 +22,9 @@ bool VRNContentRepresentationPipeMembershipCmd::prepareWithContentRepresentation
     m_representation = representation;
     m_pipe = pipe;
     m_index = pipe->indexOfPipedContentRepresentation(representation.get());
+    const bool member = m_index != platform::Range::NotFound;
+    m_next = member ? representation->nextInPipe() : nullptr;
+    m_previous = member ? representation->prevInPipe() : nullptr;
     setItems({contentPipeManager});
     return true;
 }
@@ -32,10 +37,34 @@ platform::ObjectPtr VRNContentRepresentationPipeMembershipCmd::contentPipeManage
 
 void VRNContentRepresentationPipeMembershipCmd::insert()
 {
-    m_pipe->insertContentRepresentation(m_representation, m_index);
+    std::shared_ptr<KPLContentPipe> pipe = m_pipe;
+    qint64 index = m_index;
+    if (const auto next = m_next ? m_next->contentPipe() : nullptr) {
+        pipe = next;
+        index = next->indexOfPipedContentRepresentation(m_next.get());
+    } else if (const auto previous = m_previous ? m_previous->contentPipe() : nullptr) {
+        pipe = previous;
+        index = previous->indexOfPipedContentRepresentation(m_previous.get()) + 1;
+    }
+    if (m_representation->contentPipe() != pipe && m_representation->contentPipe())
+        m_representation->contentPipe()->removeContentRepresentation(m_representation);
+    pipe->insertContentRepresentation(m_representation, index);
 }
 
 void VRNContentRepresentationPipeMembershipCmd::remove()
 {
-    m_pipe->removeContentRepresentation(m_representation);
+    const auto pipe = m_representation->contentPipe();
+    if (!pipe)
+        return;
+    // Where it stands now is where it goes back: the pipe it leaves keeps
+    // the content as it is now, and its neighbours may hold another pipe
+    // object than at preparation.
+    if (const qint64 index = pipe->indexOfPipedContentRepresentation(m_representation.get());
+        index != platform::Range::NotFound) {
+        m_pipe = pipe;
+        m_index = index;
+        m_next = m_representation->nextInPipe();
+        m_previous = m_representation->prevInPipe();
+    }
+    pipe->removeContentRepresentation(m_representation);
 }

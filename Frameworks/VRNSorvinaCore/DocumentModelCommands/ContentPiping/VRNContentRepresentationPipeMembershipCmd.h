@@ -5,8 +5,12 @@
 class KPLContentPipe;
 class KPLContentRepresentation;
 
-// What the two pipe membership commands share: the representation, its pipe
-// and its index in that pipe at preparation. The only item is the content
+// What the two pipe membership commands share: the representation, its pipe,
+// its index in that pipe and its neighbours, at preparation and again each
+// time it is taken out. Putting it back links it in between its neighbours,
+// in whatever pipe they hold then (undoing and redoing other commands may
+// hand a chain a new pipe object); a representation that had no neighbour
+// goes back into the pipe it left, which kept the content as it was. The only item is the content
 // pipe manager that issues them, so they post no model change of their own:
 // the pipe informs its owners itself.
 class VRNContentRepresentationPipeMembershipCmd : public VRNCommand
@@ -32,9 +36,12 @@ class VRNContentRepresentationPipeMembershipCmd : public VRNCommand
 
 protected:
     void insert();
+    // Takes it out of the pipe it holds, noting where it stood.
     void remove();
 
     std::shared_ptr<KPLContentRepresentation> m_representation;
     std::shared_ptr<KPLContentPipe> m_pipe;
     qint64 m_index = -1;
+    std::shared_ptr<KPLContentRepresentation> m_next;
+    std::shared_ptr<KPLContentRepresentation> m_previous;
 };

@@ -11,19 +11,10 @@ class VRNContentRepresentationRemoveFromPipeCmd : public VRNContentRepresentatio
 
     VRNContentRepresentationRemoveFromPipeCmd() = default;
 
-    bool prepareWithContentRepresentation(
-        const std::shared_ptr<KPLContentRepresentation> &representation,
-        const std::shared_ptr<KPLContentPipe> &pipe, const platform::ObjectPtr &contentPipeManager,
-        platform::Error *error) override;
-
     bool doCommand(platform::Error *error) override;
     bool undo(platform::Error *error) override;
     bool redo(platform::Error *error) override;
 
     std::shared_ptr<KPLContentRepresentation> nextInPipe() const { return m_next; }
     std::shared_ptr<KPLContentRepresentation> prevInPipe() const { return m_previous; }
-
-private:
-    std::shared_ptr<KPLContentRepresentation> m_next;
-    std::shared_ptr<KPLContentRepresentation> m_previous;
 };

@@ -3,6 +3,10 @@
 #include "DocumentModel/KPLObject/KPLObject.h"
 #include "VRNSorvinaCore.h"
 
+#include <QHash>
+
+#include <mutex>
+
 const QString VRNCommandArgumentKey = QStringLiteral("VRNCommandArgument");
 
 bool VRNRefuseCommandArgument(platform::Error *error, const QString &commandClass,
@@ -20,7 +24,23 @@ bool VRNRefuseCommandArgument(platform::Error *error, const QString &commandClas
 
 QString VRNCommandName(const QString &key, const QString &table)
 {
-    return VRNSorvinaCore::localizedString(key, table);
+    // Every command asks for its name when it is processed; the tables do
+    // not change while the program runs, so each name is read once.
+    static std::mutex lock;
+    static QHash<QString, QString> names;
+    const QString cacheKey = table + QLatin1Char('\n') + key;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto found = names.constFind(cacheKey);
+        if (found != names.cend())
+            return found.value();
+    }
+    const QString name = VRNSorvinaCore::localizedString(key, table);
+    if (VRNSorvinaCore::bundle()) {
+        const std::lock_guard<std::mutex> guard(lock);
+        names.insert(cacheKey, name);
+    }
+    return name;
 }
 
 bool VRNBelongToSameDocument(const KPLObject *object, const KPLObject *other)

@@ -13,12 +13,11 @@ bool VRNPageCmd::verifyPages(const KPLPageLayoutManager &manager,
                              const QList<KPLPageRepresentationPtr> &pages,
                              platform::Error *error) const
 {
-    const QList<KPLPageRepresentationPtr> own = manager.pageRepresentations();
     if (pages.isEmpty())
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("pageRepresentations"),
                                         QStringLiteral("no page was given"));
     for (const KPLPageRepresentationPtr &page : pages)
-        if (!own.contains(page))
+        if (!page || !manager.pageContainerRepresentationOfPage(*page))
             return VRNRefuseCommandArgument(error, className(),
                                             QStringLiteral("pageRepresentations"),
                                             QStringLiteral("a page is not one of the manager's"));

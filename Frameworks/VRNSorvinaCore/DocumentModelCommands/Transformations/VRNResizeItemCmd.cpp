@@ -2,6 +2,9 @@
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
 
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+
 PLATFORM_DEFINE_CLASS(VRNResizeItemCmd, [](platform::Class &) {})
 
 QString VRNResizeItemCmd::defaultName()
@@ -14,8 +17,15 @@ VRNTransformedItemRecord *VRNResizeItemCmd::recordKind(const platform::ObjectPtr
 {
     const bool isNew = !recordForItem(dynamic_cast<const KPLObject *>(item.get()));
     VRNTransformedItemRecord *record = recordItem(item);
-    if (record && isNew)
+    if (record && isNew) {
         record->resizeKind = kind;
+        if (const auto *shape = dynamic_cast<const KPLShapeRepresentation *>(item.get()))
+            if (const auto outline = shape->shape()) {
+                record->oldOutlinePath = outline->bezierPath();
+                record->oldOutlineTransform =
+                    outline->pointTransform() ? outline->pointTransform()->copy() : nullptr;
+            }
+    }
     return record;
 }
 
@@ -99,5 +109,11 @@ void VRNResizeItemCmd::restore(KPLRepresentation &item, const VRNTransformedItem
     if (m_resizeMode == KPLTransformModeKeep || m_resizeMode == KPLTransformModeCarry)
         item.setTransformPrefix(record.oldTransformPrefix->copy(), m_resizeMode);
     item.setPathBounds(record.oldBounds, m_resizeMode);
+    if (auto *shape = dynamic_cast<KPLShapeRepresentation *>(&item); shape && record.oldOutlinePath)
+        if (const auto outline = shape->shape()) {
+            outline->setBezierPath(*record.oldOutlinePath);
+            if (record.oldOutlineTransform)
+                outline->setPointTransform(record.oldOutlineTransform->copy());
+        }
     item.endEditing();
 }

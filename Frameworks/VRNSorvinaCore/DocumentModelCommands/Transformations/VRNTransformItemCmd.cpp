@@ -2,6 +2,31 @@
 
 PLATFORM_DEFINE_CLASS(VRNTransformItemCmd, [](platform::Class &) {})
 
+namespace {
+
+using SubPrefixes = QList<std::pair<KPLRepresentationPtr, VRNTransformPrefixPtr>>;
+
+SubPrefixes subPrefixesOf(const KPLRepresentation &item)
+{
+    SubPrefixes prefixes;
+    for (const KPLRepresentationPtr &sub : item.subRepresentations())
+        prefixes.append({sub, sub->transformPrefix()->copy()});
+    return prefixes;
+}
+
+// Sub-representations that left the item since are left alone.
+void restoreSubPrefixes(const KPLRepresentation &item, const SubPrefixes &prefixes)
+{
+    if (prefixes.isEmpty())
+        return;
+    const QList<KPLRepresentationPtr> current = item.subRepresentations();
+    for (const auto &[sub, prefix] : prefixes)
+        if (current.contains(sub))
+            sub->setTransformPrefix(prefix->copy(), KPLTransformModeCarry);
+}
+
+} // namespace
+
 const VRNTransformedItemRecord *VRNTransformItemCmd::recordForItem(const KPLObject *item) const
 {
     const auto found = m_records.constFind(item);
@@ -26,6 +51,7 @@ VRNTransformedItemRecord *VRNTransformItemCmd::recordItem(const platform::Object
     record.oldTransformPrefix = representation->transformPrefix()->copy();
     record.oldBounds = representation->pathBounds();
     record.oldPosition = representation->currentPosition();
+    record.oldSubPrefixes = subPrefixesOf(*representation);
     return &m_records.insert(representation, record).value();
 }
 
@@ -63,6 +89,10 @@ bool VRNTransformItemCmd::doCommand(platform::Error *error)
         return false;
     doNotify();
     applyToItems(keepsNewPrefixAtDo());
+    for (const platform::ObjectPtr &item : items())
+        if (auto *representation = dynamic_cast<KPLRepresentation *>(item.get()))
+            if (VRNTransformedItemRecord *record = mutableRecord(representation))
+                record->newSubPrefixes = subPrefixesOf(*representation);
     bool unchanged = true;
     for (const platform::ObjectPtr &item : items()) {
         const auto *representation = dynamic_cast<const KPLRepresentation *>(item.get());
@@ -85,8 +115,10 @@ bool VRNTransformItemCmd::undo(platform::Error *)
 {
     for (const platform::ObjectPtr &item : items()) {
         auto *representation = dynamic_cast<KPLRepresentation *>(item.get());
-        if (const VRNTransformedItemRecord *record = recordForItem(representation))
+        if (const VRNTransformedItemRecord *record = recordForItem(representation)) {
             restore(*representation, *record);
+            restoreSubPrefixes(*representation, record->oldSubPrefixes);
+        }
     }
     return true;
 }
@@ -102,6 +134,7 @@ bool VRNTransformItemCmd::redo(platform::Error *)
             representation->setTransformPrefix(record->newTransformPrefix->copy(), m_transformMode);
         else
             apply(*representation, *record);
+        restoreSubPrefixes(*representation, record->newSubPrefixes);
     }
     return true;
 }

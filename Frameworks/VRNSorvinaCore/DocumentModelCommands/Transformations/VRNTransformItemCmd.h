@@ -1,5 +1,10 @@
 #pragma once
 
+#include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
+#include "Geometry/BezierPath.h"
+
+#include <optional>
+
 #include "DocumentModelCommands/Generic/VRNModelCommand.h"
 
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
@@ -28,6 +33,17 @@ struct VRNTransformedItemRecord
     platform::Size sizeFactors;
     qint64 pointIndex = 0;
     platform::Point positionOfPoint;
+    // The prefixes of the item's sub-representations (a frame's content)
+    // before the command and after its do: changing the item adjusts them
+    // by factors that undo and redo cannot reverse exactly, so both steps
+    // give them back the very values.
+    QList<std::pair<KPLRepresentationPtr, VRNTransformPrefixPtr>> oldSubPrefixes;
+    QList<std::pair<KPLRepresentationPtr, VRNTransformPrefixPtr>> newSubPrefixes;
+    // A resized shape's outline (path and point transform) before the
+    // command, put back into the very outline object (scaling it back by
+    // the inverse factors is not exact; path commands hold the object).
+    std::optional<platform::BezierPath> oldOutlinePath;
+    VRNAffineTransformPtr oldOutlineTransform;
 };
 
 // The shape of the commands that transform representations (move, rotate,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentModel/KPLDocView/VRNPrintMarksInfo.h"
+
 #include "Documents/PrintInfo.h"
 #include "Geometry/Rect.h"
 #include "Runtime/Error.h"
@@ -84,6 +86,13 @@ public:
                                                    quint64 /*flags*/, int /*phase*/)
     {
         return false;
+    }
+    // The print marks of an imposed sheet, overriding the print settings'
+    // marks; none by default.
+    virtual std::optional<VRNPrintMarksInfo> printMarksInfoForImposedObject(KPXAbstractView *,
+                                                                            quint64 /*index*/)
+    {
+        return std::nullopt;
     }
     // Further guide shapes of a spread that snapping takes into account.
     virtual QList<platform::ObjectPtr>

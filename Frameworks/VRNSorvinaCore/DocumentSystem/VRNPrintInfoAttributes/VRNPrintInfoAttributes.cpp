@@ -1,7 +1,8 @@
 #include "VRNPrintInfoAttributes.h"
 
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
-#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
+#include "VRNSorvinaCore.h"
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
@@ -13,12 +14,7 @@ QString key(const char *name)
     return QStringLiteral("org.vrn.Sorvina.") + QLatin1String(name);
 }
 
-double number(const platform::PrintInfo &printInfo, const QString &key)
-{
-    return printInfo.value(key).toDouble();
-}
-
-const QString TypeKey = QStringLiteral("type");
+const QString TypeKey = QStringLiteral("tokenType");
 
 } // namespace
 
@@ -40,47 +36,42 @@ const QString VRNPrintCoverBleedLeftOffsetAttributeName = key("printCoverMarksBl
 const QString VRNPrintCoverBleedRightOffsetAttributeName = key("printCoverMarksBleedRightOffset");
 const QString VRNPrintInfoLineDescriptorData = key("printInfoLineDescriptor");
 
-VRNPrintMarksInfo::VRNPrintMarksInfo(const platform::PrintInfo &printInfo)
-    : visible(printInfo.value(VRNPrintMarksAttributeName).toBool()),
-      mask(printInfo.value(VRNPrintMarksMaskAttributeName).toULongLong()),
-      lineWidth(number(printInfo, VRNPrintMarksLineWidthAttributeName)),
-      offset(number(printInfo, VRNPrintMarksOffsetAttributeName)),
-      length(number(printInfo, VRNPrintMarksLengthAttributeName)),
-      bleedTop(number(printInfo, VRNPrintBleedTopOffsetAttributeName)),
-      bleedBottom(number(printInfo, VRNPrintBleedBottomOffsetAttributeName)),
-      bleedLeft(number(printInfo, VRNPrintBleedLeftOffsetAttributeName)),
-      bleedRight(number(printInfo, VRNPrintBleedRightOffsetAttributeName)),
-      coverLineWidth(number(printInfo, VRNPrintCoverMarksLineWidthAttributeName)),
-      coverOffset(number(printInfo, VRNPrintCoverMarksOffsetAttributeName)),
-      coverLength(number(printInfo, VRNPrintCoverMarksLengthAttributeName)),
-      coverBleedTop(number(printInfo, VRNPrintCoverBleedTopOffsetAttributeName)),
-      coverBleedBottom(number(printInfo, VRNPrintCoverBleedBottomOffsetAttributeName)),
-      coverBleedLeft(number(printInfo, VRNPrintCoverBleedLeftOffsetAttributeName)),
-      coverBleedRight(number(printInfo, VRNPrintCoverBleedRightOffsetAttributeName))
-{
-}
-
 PLATFORM_DEFINE_CLASS(VRNPrintInfoLineToken, [](platform::Class &c) { c.setVersion(1); })
 
-std::shared_ptr<VRNPrintInfoLineToken> VRNPrintInfoLineToken::tokenWithType(qint64 type)
+std::shared_ptr<VRNPrintInfoLineToken> VRNPrintInfoLineToken::tokenWithType(quint64 type)
 {
     auto token = platform::create<VRNPrintInfoLineToken>();
     token->m_type = type;
     return token;
 }
 
+QString VRNPrintInfoLineToken::displayName() const
+{
+    static const char *const keys[] = {
+        "VRNPrintInfoLineTokenTypeDocumentName",     "VRNPrintInfoLineTokenTypeCreationDate",
+        "VRNPrintInfoLineTokenTypeModificationDate", "VRNPrintInfoLineTokenTypeCreationTime",
+        "VRNPrintInfoLineTokenTypeModificationTime", "VRNPrintInfoLineTokenTypePageNumber",
+        "VRNPrintInfoLineTokenTypeNumberOfPages"};
+    if (m_type > VRNPrintInfoLineNumberOfPages)
+        return {};
+    return VRNSorvinaCore::localizedString(QLatin1String(keys[m_type]),
+                                           QStringLiteral("VRNPrintInfoLineToken"));
+}
+
 void VRNPrintInfoLineToken::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
-    coder.encodeInt64(m_type, TypeKey);
+    coder.encodeInt64(qint64(m_type), TypeKey);
 }
 
 bool VRNPrintInfoLineToken::initWithCoder(platform::KeyedUnarchiver &coder)
 {
-    m_type = coder.decodeInt64(TypeKey);
-    if (m_type < VRNPrintInfoLineDocumentName || m_type > VRNPrintInfoLineNumberOfPages) {
-        coder.failWithReason(QStringLiteral("Unknown info line token type %1.").arg(m_type));
+    // Types the line does not know are kept; they print nothing.
+    const qint64 type = coder.decodeInt64(TypeKey);
+    if (type < 0) {
+        coder.failWithReason(QStringLiteral("Info line token type %1 is negative.").arg(type));
         return false;
     }
+    m_type = quint64(type);
     return !coder.hasFailed();
 }
 
@@ -99,7 +90,9 @@ QVariantList printInfoLineTokenArray(const platform::PrintInfo &printInfo, platf
     const QVariant stored = printInfo.value(VRNPrintInfoLineDescriptorData);
     if (!stored.isValid())
         return {};
-    VRNKeyedUnarchiver unarchiver(stored.toByteArray());
+    // The line comes with documents: the plain unarchiver allows only the
+    // classes named here, not the document's model classes.
+    platform::KeyedUnarchiver unarchiver(stored.toByteArray());
     unarchiver.addAllowedClass(VRNPrintInfoLineToken::staticClass());
     QVariantList tokens = unarchiver.decodeArray(platform::KeyedArchiveRootObjectKey);
     unarchiver.finishDecoding();

@@ -4,6 +4,8 @@
 // marks, bleeds, the cover's marks and bleeds, and the info line printed on
 // sheets. Every key is its name behind the prefix "org.vrn.Sorvina.".
 
+#include "DocumentModel/KPLDocView/VRNPrintMarksInfo.h"
+
 #include "Documents/PrintInfo.h"
 #include "Foundation/Coding.h"
 #include "Runtime/Error.h"
@@ -30,26 +32,8 @@ extern const QString VRNPrintCoverBleedLeftOffsetAttributeName;
 extern const QString VRNPrintCoverBleedRightOffsetAttributeName;
 extern const QString VRNPrintInfoLineDescriptorData; // "…printInfoLineDescriptor"
 
-// The print-marks settings of a print info, read once.
-struct VRNPrintMarksInfo
-{
-    VRNPrintMarksInfo() = default;
-    explicit VRNPrintMarksInfo(const platform::PrintInfo &printInfo);
-
-    bool visible = false;
-    quint64 mask = 0;
-    double lineWidth = 0;
-    double offset = 0;
-    double length = 0;
-    double bleedTop = 0, bleedBottom = 0, bleedLeft = 0, bleedRight = 0;
-    double coverLineWidth = 0, coverOffset = 0, coverLength = 0;
-    double coverBleedTop = 0, coverBleedBottom = 0, coverBleedLeft = 0, coverBleedRight = 0;
-
-    friend bool operator==(const VRNPrintMarksInfo &, const VRNPrintMarksInfo &) = default;
-};
-
 // Token types of the document info line.
-enum VRNPrintInfoLineTokenType : qint64 {
+enum VRNPrintInfoLineTokenType : quint64 {
     VRNPrintInfoLineDocumentName = 0,
     VRNPrintInfoLineCreationDate = 1,
     VRNPrintInfoLineModificationDate = 2,
@@ -60,21 +44,27 @@ enum VRNPrintInfoLineTokenType : qint64 {
 };
 
 // One placeholder of the info line; the line is an array of tokens and
-// plain strings.
+// plain strings. A type the line does not know contributes nothing and has
+// an empty display name.
 class VRNPrintInfoLineToken : public platform::Object, public platform::Coding
 {
     PLATFORM_OBJECT(VRNPrintInfoLineToken, platform::Object)
 
     VRNPrintInfoLineToken() = default;
-    static std::shared_ptr<VRNPrintInfoLineToken> tokenWithType(qint64 type);
+    static std::shared_ptr<VRNPrintInfoLineToken> tokenWithType(quint64 type);
 
-    qint64 type() const { return m_type; }
+    quint64 tokenType() const { return m_type; }
+    void setTokenType(quint64 type) { m_type = type; }
+    // The localized name of the type (string table "VRNPrintInfoLineToken").
+    QString displayName() const;
 
+    // A new token of the same type.
+    std::shared_ptr<VRNPrintInfoLineToken> copy() const { return tokenWithType(m_type); }
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
 private:
-    qint64 m_type = 0;
+    quint64 m_type = 0;
 };
 
 namespace VRNPrintInfoAttributes {

@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModelCommands/DocumentLayers/VRNDeleteDocumentLayerCmd.h"
 #include "DocumentModelCommands/DocumentLayers/VRNMoveDocumentLayerCmd.h"
@@ -41,6 +42,14 @@ TEST(PageCutAndLayers, UndoingAPageCutAndALayerChangeGivesTheModelBack)
         }));
         // An item on the new layer of the second spread.
         const auto spread = pages->pageContainerRepresentations().at(1)->pageContainer();
+        // The page shows its master's items on the new layer as on the first.
+        const auto masterElements = [&](qint64 layerIndex) {
+            return spread->containerLayerRepresentationForLayerIndex(layerIndex)
+                ->pageContainerLayer()
+                ->subRepresentationCountWithClass(KPLPageContainerLayer::masterElementClass());
+        };
+        ASSERT_GT(masterElements(0), 0);
+        EXPECT_EQ(masterElements(1), masterElements(0));
         spread->containerLayerRepresentationForLayerIndex(1)->content()->addSubRepresentation(
             CommandFixture::square(100, 100, 40));
         const QByteArray start = archivedModelRoot(fixture);

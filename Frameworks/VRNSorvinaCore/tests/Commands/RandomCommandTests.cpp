@@ -7,6 +7,7 @@
 #include "DocumentModelCommands/GradationColors/VRNRemoveColorStopCmd.h"
 #include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentModelCommands/Pages/VRNMovePageCmd.h"
+#include "DocumentModelCommands/Pages/VRNNewPageCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringForwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
@@ -15,7 +16,10 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendBackwardCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationCutPipeCmd.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNShapeRepresentationsPipingCmd.h"
 #include "DocumentModelCommands/Styles/VRNAddStyleCmd.h"
 #include "DocumentModelCommands/Styles/VRNMoveStyleCmd.h"
 #include "DocumentModelCommands/Styles/VRNRemoveStyleCmd.h"
@@ -32,13 +36,19 @@
 #include "DocumentModelCommands/VectorPaths/VRNRemoveVectorPathElementCmd.h"
 #include "DocumentModelCommands/VectorPaths/VRNReverseVectorPathCmd.h"
 
+#include "ContentFixtures.h"
+
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
+#include "DocumentModel/KPLGroupFrameTypeHandler/KPLGroupFrameTypeHandler.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 
 #include "Foundation/KeyedArchiver.h"
+#include "Foundation/TypeIdentifier.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +85,21 @@ public:
         m_styles->setIndexOfCurrentStyle(m_styles->countOfStyles() - 1);
         m_gradation = KPLObject::createForDocument<KPLGradationColor>(m_fixture.document->model());
         m_stopColor = m_gradation->colorRepresentations().at(0)->color();
+        // Texts in four of the board's frames, the first two one chain.
+        for (int i = 0; i < 4; ++i) {
+            const KPLShapeRepresentationPtr &frame = m_fixture.frames.at(i);
+            frame->setContentRepresentation(
+                KPLContentRepresentation::contentRepresentationOfContent(
+                    text(i == 1 ? QString() : QStringLiteral("text %1").arg(i)), frame.get()));
+        }
+        m_fixture.frames.at(0)->contentRepresentation()->pipeTo(
+            m_fixture.frames.at(1)->contentRepresentation(), nullptr, nullptr, nullptr, nullptr);
+        // A group of the fourth and fifth frame, the fourth's text inside it.
+        m_fixture.board->groupShapeRepresentations(
+            {m_fixture.frames.at(3), m_fixture.frames.at(4)},
+            std::static_pointer_cast<KPLContentType>(
+                KPLObjectTypeHandler::createType(KPLGroupFrameTypeHandler::staticClass())),
+            KPLShapeRepresentation::staticClass(), 0, nullptr);
         m_fixture.undoManager()->removeAllActions();
     }
 
@@ -113,6 +138,27 @@ public:
             << "step " << number;
         for (const KPLColorRepresentationPtr &stop : m_gradation->colorRepresentations())
             ASSERT_TRUE(stop->isSubObjectOf(m_gradation.get())) << "step " << number;
+        // Every pipeable content representation has a pipe whose members are
+        // one chain.
+        for (const KPLContentPtr &container : {m_fixture.board, m_layer})
+            for (const KPLRepresentationPtr &sub : container->subRepresentations()) {
+                const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(sub);
+                const auto content = frame ? frame->contentRepresentation() : nullptr;
+                if (!content || !content->isPipeable())
+                    continue;
+                const auto pipe = content->contentPipe();
+                ASSERT_TRUE(pipe) << "step " << number;
+                const auto members = pipe->pipedContentRepresentations();
+                ASSERT_TRUE(members.contains(content)) << "step " << number;
+                for (qsizetype i = 0; i < members.size(); ++i) {
+                    ASSERT_EQ(members[i]->contentPipe(), pipe) << "step " << number;
+                    ASSERT_EQ(members[i]->prevInPipe(), i > 0 ? members[i - 1] : nullptr)
+                        << "step " << number;
+                    ASSERT_EQ(members[i]->nextInPipe(),
+                              i + 1 < members.size() ? members[i + 1] : nullptr)
+                        << "step " << number;
+                }
+            }
     }
 
     int undoAll()
@@ -132,6 +178,11 @@ public:
     int doneCount() const { return m_done; }
 
 private:
+    // Texts of one content type object, as a document's registry gives them.
+    KPLContentPtr text(const QString &string) const
+    {
+        return KPLContent::contentOfContentType(m_stringType, string, platform::TypePlainText, {});
+    }
     int undoDepth() const { return m_fixture.undoManager()->canUndo() ? 1 : 0; }
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
     double between(double low, double high)
@@ -149,6 +200,17 @@ private:
         return std::dynamic_pointer_cast<KPLShapeRepresentation>(
             from->subRepresentationAtIndex(pick(int(from->subRepresentationCount()))));
     }
+    // A frame of the board or the layer, or one inside a group there.
+    KPLShapeRepresentationPtr frameOrGroupedFrame()
+    {
+        const KPLShapeRepresentationPtr chosen = frame();
+        const auto group = chosen ? chosen->contentRepresentation() : nullptr;
+        const auto content = group ? group->content() : nullptr;
+        if (!content || content->subRepresentationCount() == 0 || pick(2))
+            return chosen;
+        return std::dynamic_pointer_cast<KPLShapeRepresentation>(
+            content->subRepresentationAtIndex(pick(int(content->subRepresentationCount()))));
+    }
     template <typename T> bool run(const std::function<bool(T &, platform::Error *)> &prepare)
     {
         return m_fixture.process<T>(prepare);
@@ -158,7 +220,7 @@ private:
     {
         const KPLShapeRepresentationPtr item = frame();
         const KPLVectorPathPtr path = item ? item->shape() : nullptr;
-        switch (pick(22)) {
+        switch (pick(26)) {
         case 0: { // a drag: live updates, then do
             if (!item)
                 return false;
@@ -340,6 +402,35 @@ private:
                 });
             }
         }
+        case 22: { // frames piped into each other
+            const KPLShapeRepresentationPtr source = frameOrGroupedFrame();
+            const KPLShapeRepresentationPtr destination = frameOrGroupedFrame();
+            return source && destination && source->documentModel() &&
+                   source->documentModel() == destination->documentModel() &&
+                   run<VRNShapeRepresentationsPipingCmd>([&](auto &c, auto *e) {
+                       return c.prepareWithSource(source, destination, e);
+                   });
+        }
+        case 23: { // a chain cut at a frame
+            const KPLShapeRepresentationPtr at = frameOrGroupedFrame();
+            return at && at->documentModel() &&
+                   run<VRNShapeRepresentationCutPipeCmd>([&](auto &c, auto *e) {
+                       return pick(2) ? c.prepareToCutAfter(at, e)
+                                      : c.prepareToCutBefore(at, pick(2), e);
+                   });
+        }
+        case 24: // a new text
+            return item && run<VRNSetContentCmd>([&](auto &c, auto *e) {
+                       return c.prepareWithContent(text(QStringLiteral("set %1").arg(pick(9))),
+                                                   item, e);
+                   });
+        case 25: // new pages
+            return run<VRNNewPageCmd>([&](auto &c, auto *e) {
+                c.setReformatPages(pick(2));
+                return c.prepareWithPageLayoutManager(
+                    m_pages, 1 + pick(2), pick(int(m_pages->countOfPageRepresentations()) + 2),
+                    KPLPageFormat::defaultFormat(), nullptr, e);
+            });
         default:
             return run<VRNRemoveColorStopCmd>([&](auto &c, auto *e) {
                 return c.prepareWithDestination(
@@ -350,6 +441,7 @@ private:
     }
 
     CommandFixture m_fixture;
+    std::shared_ptr<KPLContentType> m_stringType = coretests::testStringType();
     std::mt19937 m_random;
     std::shared_ptr<KPLDoc> m_model;
     KPLPageLayoutManagerPtr m_pages;
@@ -368,8 +460,9 @@ TEST(RandomCommands, UndoingEverythingGivesTheStartingArchiveByteForByte)
 {
     // Runs with layer changes also delete pages, so pages are cut before
     // layers are moved or deleted, and both are undone.
-    for (const auto &[seed, layerChanges] : {std::pair(1u, false), std::pair(7u, true),
-                                             std::pair(2026u, false), std::pair(42u, true)}) {
+    for (const auto &[seed, layerChanges] :
+         {std::pair(1u, false), std::pair(7u, true), std::pair(3u, false), std::pair(11u, true),
+          std::pair(2026u, false), std::pair(42u, true)}) {
         RandomRun run(seed, layerChanges);
         const QList<QByteArray> start = run.archive();
         for (int i = 0; i < 500; ++i) {

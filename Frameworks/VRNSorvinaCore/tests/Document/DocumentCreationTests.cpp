@@ -91,9 +91,9 @@ TEST(DocumentCreation, FromSettingsGivesTheAttributesMetadataPrintDefaultsStyles
     // Print defaults: the settings' archived print info, with the document's
     // print marks applied when the framework made the defaults.
     const VRNPrintMarksInfo marks = model->printMarks();
-    EXPECT_FALSE(marks.visible);
-    EXPECT_EQ(marks.mask, 63u);
-    EXPECT_FLOAT_EQ(marks.lineWidth, 0.25f);
+    EXPECT_FALSE(marks.marksVisible());
+    EXPECT_EQ(marks.marksMask(), 63u);
+    EXPECT_FLOAT_EQ(marks.marksLineWidth(), 0.25f);
     EXPECT_EQ(model->printInfo().leftMargin(), 0.0);
 
     // Styles: every kind, the colours under both colour classes.

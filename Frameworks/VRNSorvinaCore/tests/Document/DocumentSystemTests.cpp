@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
@@ -308,11 +309,11 @@ TEST(PrintDefaults, OverwriteMarginsAndTurnMarksOff)
     EXPECT_EQ(printInfo.topMargin(), 0.0);
     EXPECT_TRUE(printInfo.isHorizontallyCentered());
     const VRNPrintMarksInfo marks(printInfo);
-    EXPECT_FALSE(marks.visible);
-    EXPECT_EQ(marks.mask, 63u);
-    EXPECT_EQ(marks.offset, 4.0);
-    EXPECT_EQ(marks.coverLength, 10.0);
-    EXPECT_EQ(marks.bleedTop, 0.0);
+    EXPECT_FALSE(marks.marksVisible());
+    EXPECT_EQ(marks.marksMask(), 63u);
+    EXPECT_EQ(marks.marksOffset(), 4.0);
+    EXPECT_EQ(KPLDocExtensions::printCoverMarksLength(printInfo), 10.0);
+    EXPECT_EQ(marks.topBleed(), 0.0);
 
     platform::Error error;
     const QVariantList line = VRNPrintInfoAttributes::printInfoLineTokenArray(printInfo, &error);
@@ -324,7 +325,7 @@ TEST(PrintDefaults, OverwriteMarginsAndTurnMarksOff)
             continue;
         const auto token = platform::objectFromVariant<VRNPrintInfoLineToken>(line[i]);
         ASSERT_NE(token, nullptr);
-        EXPECT_EQ(token->type(), types[i]);
+        EXPECT_EQ(qint64(token->tokenType()), types[i]);
     }
     EXPECT_EQ(line[1].toString(), QStringLiteral("-"));
     EXPECT_EQ(line[3].toString(), QStringLiteral("/"));

@@ -3,10 +3,12 @@
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLLayer/KPLLayer.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerView.h"
-#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "Graphics/GraphicsContext.h"
 
@@ -16,12 +18,14 @@ using namespace spreadviews;
 
 namespace {
 
-// A square of the side centred on the point, filled with the colour.
-KPLShapeRepresentationPtr filledSquare(const std::shared_ptr<KPLDoc> &model, platform::Point centre,
+// A frame, square of the side centred on the point, filled with the colour.
+KPLFrameRepresentationPtr filledSquare(const std::shared_ptr<KPLDoc> &model, platform::Point centre,
                                        double side, platform::Color color)
 {
-    auto shape = platform::create<KPLShapeRepresentation>();
-    shape->initWithBounds({-side / 2, -side / 2, side, side}, nullptr, model);
+    auto shape = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(
+            platform::BezierPath::withRect({-side / 2, -side / 2, side, side})),
+        VRNTransformPrefix::prefix(), model);
     auto fill = KPLObject::createForDocument<KPLFillStyle>(model);
     fill->setColor(KPLColor::createColorWithNSColor(color, model));
     shape->setFillStyle(fill);
@@ -47,10 +51,10 @@ TEST(SpreadLayerViews, ABlendedLayerDrawsAsOneGroupAndAProtectedOneIsNotHit)
     const auto layer = scene.model->layerManager()->layerAtIndex(1);
     auto container = scene.spread->containerLayerRepresentationForLayerIndex(1)->content();
     // Red, and green over it: within the layer green covers red.
-    container->addSubRepresentation(
-        filledSquare(scene.model, {0, 0}, 100, platform::Color::deviceRGB(1, 0, 0)));
-    container->addSubRepresentation(
-        filledSquare(scene.model, {40, 0}, 100, platform::Color::deviceRGB(0, 1, 0)));
+    const auto red = filledSquare(scene.model, {0, 0}, 100, platform::Color::deviceRGB(1, 0, 0));
+    const auto green = filledSquare(scene.model, {40, 0}, 100, platform::Color::deviceRGB(0, 1, 0));
+    container->addSubRepresentation(red);
+    container->addSubRepresentation(green);
     layer->setBlendMode(qint64(platform::BlendMode::Multiply));
     scene.view = std::dynamic_pointer_cast<KPLPageContainerView>(
         scene.spreadRepresentation->createViewTreeForDocumentView(scene.host, {}));
@@ -62,19 +66,24 @@ TEST(SpreadLayerViews, ABlendedLayerDrawsAsOneGroupAndAProtectedOneIsNotHit)
     // The group is multiplied onto the grey: red alone gives dark red, the
     // overlap (green over red inside the group) dark green. Each item
     // multiplied on its own would make the overlap black.
-    const QColor red = at(image, {-30, 0});
+    const QColor redAlone = at(image, {-30, 0});
     const QColor overlap = at(image, {20, 0});
-    EXPECT_NEAR(red.red(), 128, 3);
-    EXPECT_EQ(red.green(), 0);
+    EXPECT_NEAR(redAlone.red(), 128, 3);
+    EXPECT_EQ(redAlone.green(), 0);
     EXPECT_NEAR(overlap.green(), 128, 3);
     EXPECT_EQ(overlap.red(), 0);
 
-    // A protected layer's view offers nothing to hit testing, and the spread
-    // does not focus on it.
+    // An unprotected layer's view offers its frames to hit testing, beside
+    // the master frame that shows the master's items on the layer; a
+    // protected one offers nothing, and the spread does not focus on it.
     const auto layerView = std::dynamic_pointer_cast<KPLPageContainerLayerView>(
         scene.view->documentLayerViewForLayerIndex(1));
     ASSERT_TRUE(layerView);
-    EXPECT_EQ(layerView->hitableSubviews().size(), 2);
+    QList<KPLObjectPtr> offered;
+    for (const KPXAbstractViewPtr &view : layerView->hitableSubviews())
+        if (!std::dynamic_pointer_cast<KPLMasterFrameView>(view))
+            offered.append(view->controller()->controlledObject());
+    EXPECT_EQ(offered, (QList<KPLObjectPtr>{red, green}));
     layer->setProtected(true);
     EXPECT_TRUE(layerView->hitableSubviews().isEmpty());
     EXPECT_EQ(scene.view->subviewsInFocus(),

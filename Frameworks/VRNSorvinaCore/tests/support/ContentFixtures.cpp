@@ -73,8 +73,18 @@ QString TestStringContentTypeHandler::stringOfContent(const KPLContent *content)
 
 void TestStringContentTypeHandler::setStringOfContent(KPLContent *content, const QString &string)
 {
-    content->setAttribute(TestStringAttribute, string);
-    content->setBounds(stringBounds(string));
+    // An empty string is stored as a content without data holds it (no
+    // attribute, empty bounds), so emptied and new empty contents archive
+    // alike.
+    if (string.isEmpty()) {
+        content->removeAttribute(TestStringAttribute);
+        if (content->attributes().isEmpty())
+            content->removeAllAttributes();
+        content->setBounds({});
+    } else {
+        content->setAttribute(TestStringAttribute, string);
+        content->setBounds(stringBounds(string));
+    }
     content->informOwnersAboutChange();
 }
 

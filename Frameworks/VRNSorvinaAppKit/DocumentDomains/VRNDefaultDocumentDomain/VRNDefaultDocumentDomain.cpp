@@ -1,0 +1,132 @@
+#include "VRNDefaultDocumentDomain.h"
+
+#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
+#include "VRNSorvinaAppKit.h"
+
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "VRNAppKit.h"
+#include "VRNSorvinaCore.h"
+
+#include "Foundation/UserDefaults.h"
+#include "Foundation/UserDefaultsController.h"
+
+#include <QSet>
+
+#include <mutex>
+
+PLATFORM_DEFINE_CLASS(VRNDefaultDocumentDomain, [](platform::Class &c) { c.setVersion(1); })
+
+VRNDefaultDocumentDomain::VRNDefaultDocumentDomain() = default;
+VRNDefaultDocumentDomain::~VRNDefaultDocumentDomain() = default;
+
+std::shared_ptr<VRNDefaultDocumentDomain> VRNDefaultDocumentDomain::sharedDomain()
+{
+    static std::once_flag once;
+    static std::shared_ptr<VRNDefaultDocumentDomain> domain;
+    std::call_once(once, [] { domain = platform::create<VRNDefaultDocumentDomain>(); });
+    return domain;
+}
+
+QString VRNDefaultDocumentDomain::identifier()
+{
+    return QStringLiteral("vrn.org/Sorvina/DefaultDocumentDomain");
+}
+
+QString VRNDefaultDocumentDomain::docDomainName() const
+{
+    return VRNSorvinaAppKit::localizedString(QStringLiteral("VRNDefaultDocumentDomainName"),
+                                             QStringLiteral("VRNDefaultDocumentDomainAdditional"));
+}
+
+QIcon VRNDefaultDocumentDomain::docDomainIcon() const
+{
+    QString path = VRNAppKit::pathForImageNamed(VRNFeatherImage);
+    if (path.isEmpty())
+        if (const auto frameworkBundle = VRNSorvinaAppKit::bundle())
+            path =
+                frameworkBundle->pathForResource(QStringLiteral("Feather"), QStringLiteral("svg"));
+    return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QVariantMap VRNDefaultDocumentDomain::documentDefaults()
+{
+    QVariantMap defaults = platform::UserDefaultsController::sharedUserDefaultsController()
+                               ->defaults()
+                               ->dictionaryForKey(VRNSVDocumentDefaults);
+    // The page count is the new-document assistant's choice; defaults that
+    // never went through it start with one page.
+    if (!defaults.contains(KPLDefaultDocPageNumber))
+        defaults.insert(KPLDefaultDocPageNumber, 1);
+    return defaults;
+}
+
+std::shared_ptr<KPLDoc> VRNDefaultDocumentDomain::defaultDocument(platform::Error *error)
+{
+    return KPLDoc::createForDocumentDomain(identifier(), documentDefaults(), error);
+}
+
+std::shared_ptr<platform::Document>
+VRNDefaultDocumentDomain::makeUntitledDocumentOfType(const QString &typeName,
+                                                     platform::Error *error)
+{
+    const auto controller = std::dynamic_pointer_cast<VRNSorvinaDocumentController>(
+        platform::DocumentController::sharedDocumentController());
+    if (!controller) {
+        if (error)
+            *error = platform::Error(
+                VRNSorvinaAppKitErrorDomain, 1,
+                {{platform::LocalizedDescriptionKey,
+                  QStringLiteral("No document controller of the application framework makes "
+                                 "documents")}});
+        return nullptr;
+    }
+    return controller->makeUntitledDocumentOfType(typeName, identifier(), documentDefaults(),
+                                                  error);
+}
+
+double VRNDefaultDocumentDomain::objectImagePrintOutputScaleFactor() const
+{
+    return VRNSorvinaCore::defaultObjectImagePrintOutputScaleFactor();
+}
+
+platform::ObjectPtr
+VRNDefaultDocumentDomain::createDocumentViewForPrintingDocument(KPLDoc &,
+                                                                const platform::PrintInfo &)
+{
+    return nullptr;
+}
+
+QString
+VRNDefaultDocumentDomain::identifierOfPreferredEditorViewControllerForDocument(VRNDocument &)
+{
+    const platform::Class *editor = VRNEditorViewControllerRegistry::defaultViewControllerClass();
+    return editor ? VRNEditorViewController::classSide(*editor).identifier() : QString();
+}
+
+qint64 VRNDefaultDocumentDomain::layoutPageCount(VRNDocument &document)
+{
+    const auto model = document.model();
+    const auto layout =
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager())
+              : nullptr;
+    return layout ? layout->countOfPageRepresentations() : 0;
+}
+
+bool VRNDefaultDocumentDomain::allowRemovingPages(const QList<platform::ObjectPtr> &pages,
+                                                  VRNDocument &document)
+{
+    // Counted once each: a page named twice cannot hide that every page
+    // would go.
+    QSet<platform::Object *> distinct;
+    for (const auto &page : pages)
+        distinct.insert(page.get());
+    return !distinct.isEmpty() && distinct.size() < layoutPageCount(document);
+}
+
+bool VRNDefaultDocumentDomain::allowRemovingPageRangeFromDocument(VRNDocument &document)
+{
+    return layoutPageCount(document) > 1;
+}

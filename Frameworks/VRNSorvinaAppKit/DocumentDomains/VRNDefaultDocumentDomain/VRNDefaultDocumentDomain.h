@@ -1,0 +1,67 @@
+#pragma once
+
+#include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainProtocol.h"
+
+// The built-in document domain, the standard layout document: new documents
+// take the user's document defaults ("VRNSVDocumentDefaults"), every page
+// operation is offered, and the document window opens with the editor
+// registry's default editor. The document controller makes it the domain
+// server's default domain.
+//
+// One shared instance for the process (sharedDomain), kept by the domain
+// server once registered. Main thread.
+class VRNDefaultDocumentDomain : public platform::Object,
+                                 public VRNDocumentDomainProtocol,
+                                 public VRNDocumentDomainUIProtocol
+{
+    PLATFORM_OBJECT(VRNDefaultDocumentDomain, platform::Object)
+
+public:
+    VRNDefaultDocumentDomain();
+    ~VRNDefaultDocumentDomain() override;
+
+    static std::shared_ptr<VRNDefaultDocumentDomain> sharedDomain();
+    // Documents and the user defaults store it: it never changes.
+    static QString identifier(); // "vrn.org/Sorvina/DefaultDocumentDomain"
+
+    // ---- Model side
+    QString docDomainIdentifier() const override { return identifier(); }
+    QString docDomainName() const override;
+    QIcon docDomainIcon() const override;
+    std::shared_ptr<KPLDoc> defaultDocument(platform::Error *error) override;
+    std::shared_ptr<platform::Document> makeUntitledDocumentOfType(const QString &typeName,
+                                                                   platform::Error *error) override;
+    bool prepareDocument(KPLDoc &, platform::Error *) override { return true; }
+    quint64 docDomainConstrainNumberOfPages(quint64 requested, KPLDoc &, platform::Error *) override
+    {
+        return requested;
+    }
+    double objectImagePrintOutputScaleFactor() const override;
+    // The document window's canvas prints; until it exists here the domain
+    // has no view to print with and answers null.
+    platform::ObjectPtr createDocumentViewForPrintingDocument(KPLDoc &,
+                                                              const platform::PrintInfo &) override;
+
+    // ---- Interface side
+    QString identifierOfPreferredEditorViewControllerForDocument(VRNDocument &) override;
+    bool allowEditingDocumentParametersOfDocument(VRNDocument &) override { return true; }
+    bool allowEditingPages(const QList<platform::ObjectPtr> &pages, VRNDocument &) override
+    {
+        return !pages.isEmpty();
+    }
+    bool docDomainAllowChangePageCountOf(VRNDocument &) override { return true; }
+    bool allowAddingPagesToDocument(VRNDocument &) override { return true; }
+    // Never all pages: a document keeps at least one.
+    bool allowRemovingPages(const QList<platform::ObjectPtr> &pages,
+                            VRNDocument &document) override;
+    bool allowRemovingPageRangeFromDocument(VRNDocument &document) override;
+    bool allowUserToChangePrintMarksOfDocument(VRNDocument &) override { return true; }
+
+    // The user's new-document defaults (a copy); without a page count, one
+    // page.
+    static QVariantMap documentDefaults();
+    // The number of layout pages of a document's model (0 without one).
+    static qint64 layoutPageCount(VRNDocument &document);
+};

@@ -1,0 +1,126 @@
+#include "VRNSorvinaAppDocument.h"
+
+#include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+
+#include "VRNSorvinaAppKit.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
+#include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+#include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+
+#include "Interface/Responder.h"
+#include "Runtime/Log.h"
+
+PLATFORM_DEFINE_CLASS(VRNSorvinaAppDocument, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addAction(QStringLiteral("printDocument:"),
+                [](platform::Object &target, platform::Object *sender) {
+                    static_cast<VRNSorvinaAppDocument &>(target).printDocument(sender);
+                });
+    c.addAction(QStringLiteral("saveDocumentAsPDFTo:"),
+                [](platform::Object &target, platform::Object *sender) {
+                    static_cast<VRNSorvinaAppDocument &>(target).saveDocumentAsPDFTo(sender);
+                });
+})
+
+VRNSorvinaAppDocument::VRNSorvinaAppDocument() = default;
+VRNSorvinaAppDocument::~VRNSorvinaAppDocument() = default;
+
+std::shared_ptr<VRNDocumentDomainUIProtocol> VRNSorvinaAppDocument::documentDomainUI() const
+{
+    return std::dynamic_pointer_cast<VRNDocumentDomainUIProtocol>(documentDomain());
+}
+
+bool VRNSorvinaAppDocument::preparePageLayout()
+{
+    return documentDomainUI() != nullptr;
+}
+
+platform::ObjectPtr VRNSorvinaAppDocument::createDocumentViewForPrinting() const
+{
+    const auto domain = documentDomain();
+    const auto model = this->model();
+    if (!domain || !model || !documentDomainUI())
+        return nullptr;
+    return domain->createDocumentViewForPrintingDocument(*model, printInfo());
+}
+
+bool VRNSorvinaAppDocument::canPrint() const
+{
+    return printImposingController() && createDocumentViewForPrinting();
+}
+
+bool VRNSorvinaAppDocument::printDocument(platform::Object *)
+{
+    if (!documentDomainUI())
+        return false;
+    if (!printImposingController()) {
+        platform::log(QStringLiteral("Cannot print. Print imposing controller is missing."));
+        return false;
+    }
+    const platform::ObjectPtr view = createDocumentViewForPrinting();
+    if (!view)
+        return false;
+    platform::Error error;
+    return printDocumentWithView(view, printInfo(), true, &error);
+}
+
+bool VRNSorvinaAppDocument::saveDocumentAsPDFTo(platform::Object *sender)
+{
+    return printDocument(sender);
+}
+
+bool VRNSorvinaAppDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &item)
+{
+    const QString action = item.action();
+    if (action == QLatin1String("printDocument:") ||
+        action == QLatin1String("saveDocumentAsPDFTo:"))
+        return canPrint();
+    if (action == QLatin1String("runPageLayout:"))
+        return documentDomainUI() != nullptr;
+    return VRNDocument::validateUserInterfaceItem(item);
+}
+
+std::optional<QString> VRNSorvinaAppDocument::styleNameWithShortcut(quint16 keyCode,
+                                                                    quint64 modifierFlags) const
+{
+    const auto model = this->model();
+    const auto registry = model ? model->styleManagerRegistry() : nullptr;
+    if (!registry)
+        return std::nullopt;
+    for (const KPLGenericStyleManagerPtr &manager : registry->registeredStyleManagers())
+        for (const KPLGenericStylePtr &style : manager->styles()) {
+            const QVariantMap shortcut = style->shortcutDescriptor();
+            if (shortcut.isEmpty())
+                continue;
+            bool haveKey = false;
+            bool haveFlags = false;
+            const auto key = shortcut.value(VRNShortcutKeyCodeKey).toULongLong(&haveKey);
+            const auto flags = shortcut.value(VRNShortcutModifierFlagsKey).toULongLong(&haveFlags);
+            if (haveKey && haveFlags && key == keyCode && flags == modifierFlags)
+                return style->name();
+        }
+    return std::nullopt;
+}
+
+bool VRNSorvinaAppDocument::isKeyCodeTaken(quint16 keyCode, quint64 modifierFlags) const
+{
+    return styleNameWithShortcut(keyCode, modifierFlags).has_value();
+}
+
+bool VRNSorvinaAppDocument::canRecordShortcut(const QVariantMap &shortcut,
+                                              platform::Error *error) const
+{
+    const quint16 keyCode = quint16(shortcut.value(VRNShortcutKeyCodeKey).toUInt());
+    const quint64 flags = shortcut.value(VRNShortcutModifierFlagsKey).toULongLong();
+    const std::optional<QString> style = styleNameWithShortcut(keyCode, flags);
+    if (!style)
+        return true;
+    platform::setError(error,
+                       platform::Error::withDescription(
+                           VRNSorvinaAppKitErrorDomain, 3,
+                           QStringLiteral("The shortcut is used by the style “%1”.").arg(*style)));
+    return false;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "VRNHelplineShapeRepresentationCmd.h"
+
+// Adds a guide to a spread, behind its other guides; undo takes it out.
+class VRNAddHelplineShapeRepresentationCmd : public VRNHelplineShapeRepresentationCmd
+{
+    PLATFORM_OBJECT(VRNAddHelplineShapeRepresentationCmd, VRNHelplineShapeRepresentationCmd)
+
+    VRNAddHelplineShapeRepresentationCmd() = default;
+
+    static QString defaultName() { return nameForKey(QStringLiteral("AddGuide")); }
+    QString classDefaultName() const override { return defaultName(); }
+
+    // False with an error naming "helplineShapeRepresentation" for a guide
+    // that already stands in a spread.
+    bool prepareWithPageContainer(const KPLPageContainerPtr &spread,
+                                  const std::shared_ptr<KPLHelplineShapeRepresentation> &guide,
+                                  platform::Error *error);
+
+    bool doCommand(platform::Error *error) override;
+    bool undo(platform::Error *error) override;
+    bool redo(platform::Error *error) override;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "VRNPageCmd.h"
+
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+
+// Gives pages a master spread (none removes it) and refreshes the master
+// elements of their spreads; undo gives each page the master it had, or none.
+class VRNSetMasterPageContainerCmd : public VRNPageCmd
+{
+    PLATFORM_OBJECT(VRNSetMasterPageContainerCmd, VRNPageCmd)
+
+    VRNSetMasterPageContainerCmd() = default;
+
+    static QString defaultName() { return nameForKey(QStringLiteral("ChangeMasterPage")); }
+    QString classDefaultName() const override { return defaultName(); }
+
+    // False with an error naming the argument for a page of another manager
+    // or a master spread of another document.
+    bool prepareWithPageLayoutManager(const KPLPageLayoutManagerPtr &manager,
+                                      const QList<KPLPageRepresentationPtr> &pages,
+                                      const KPLPageContainerPtr &masterPageContainer,
+                                      platform::Error *error);
+
+    bool verifyArguments(platform::Error *error) override;
+    bool doCommand(platform::Error *error) override;
+    bool undo(platform::Error *error) override;
+    bool redo(platform::Error *error) override;
+    void doNotify() override;
+
+private:
+    QList<KPLPageContainerPtr> m_oldMasterPageContainers; // one per page (may be null)
+    KPLPageContainerPtr m_newMasterPageContainer;
+};

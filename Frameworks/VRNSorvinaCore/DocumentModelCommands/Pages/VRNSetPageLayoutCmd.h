@@ -1,0 +1,35 @@
+#pragma once
+
+#include "DocumentModelCommands/Generic/VRNModelCommand.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+
+// Switches double pages and right-first page of a document: the layout
+// pages take both flags, the master spreads double pages with right-first
+// page always off (the cover is left alone); both sequences re-pair their
+// spreads, and the document's attributes record the flags. A command that
+// changes neither flag fails and leaves no undo step.
+class VRNSetPageLayoutCmd : public VRNModelCommand
+{
+    PLATFORM_OBJECT(VRNSetPageLayoutCmd, VRNModelCommand)
+
+    VRNSetPageLayoutCmd() = default;
+
+    static QString defaultName();
+    QString classDefaultName() const override { return defaultName(); }
+
+    bool prepareWithDocumentModel(const std::shared_ptr<KPLDoc> &documentModel, bool doublePages,
+                                  bool rightFirstPage, platform::Error *error);
+
+    bool doCommand(platform::Error *error) override;
+    bool undo(platform::Error *error) override;
+    bool redo(platform::Error *error) override;
+    void doNotify() override;
+
+private:
+    // Applies the flags of the attributes (new or old ones).
+    bool apply(bool newFlags, platform::Error *error);
+
+    QVariantMap m_oldDocumentAttributes;
+    QVariantMap m_newDocumentAttributes;
+};

@@ -1,0 +1,154 @@
+// The document's own actions: saving it as a template and its setup.
+
+#include "MyDocument.h"
+
+#include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+#include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
+#include "VRNAppKit.h"
+#include "VRNSorvinaAppKit.h"
+
+#include "Documents/WindowController.h"
+#include "Foundation/Bundle.h"
+#include "Foundation/TypeIdentifier.h"
+#include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/SavePanel.h"
+#include "Interface/Window.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace {
+
+QString documentText(const QString &key)
+{
+    return platform::Bundle::mainBundle()->localizedStringForKey(key, key,
+                                                                 QStringLiteral("MyDocument"));
+}
+
+} // namespace
+
+QString MyDocument::uniqueTemplateFileName(const QUrl &directory, const QString &proposed,
+                                           platform::Error *error)
+{
+    const QDir folder(directory.toLocalFile());
+    if (!folder.exists() || !folder.isReadable()) {
+        platform::setError(
+            error,
+            platform::Error(platform::POSIXErrorDomain, folder.exists() ? EACCES : ENOENT,
+                            {{platform::LocalizedDescriptionKey,
+                              QStringLiteral("The folder “%1” cannot be read.").arg(folder.path())},
+                             {platform::FilePathErrorKey, folder.path()}}));
+        return {};
+    }
+    // A file of the name, whatever its kind, would be replaced by the save:
+    // every entry counts.
+    const QStringList taken =
+        folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QString extension = QFileInfo(proposed).suffix();
+    const QString base =
+        extension.isEmpty() ? proposed : proposed.left(proposed.size() - extension.size() - 1);
+    QString name = proposed;
+    for (qint64 counter = 2; taken.contains(name); ++counter) {
+        name = QStringLiteral("%1 %2").arg(base).arg(counter);
+        if (!extension.isEmpty())
+            name += QLatin1Char('.') + extension;
+    }
+    return name;
+}
+
+QUrl MyDocument::addToTemplates(platform::Error *error)
+{
+    const QUrl folder =
+        VRNDocumentTemplateManager::sharedInstance()->customTemplateDirectoryURL(error);
+    const QString extension =
+        platform::TypeIdentifier::preferredFilenameExtension(SorvinaTemplateType);
+    if (folder.isEmpty() || extension.isEmpty())
+        return {};
+    // The display name becomes a file name: a separator would name another
+    // folder.
+    QString proposed = displayName();
+    proposed.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString name =
+        uniqueTemplateFileName(folder, proposed + QLatin1Char('.') + extension, error);
+    if (name.isEmpty())
+        return {};
+    const QUrl target = QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(name));
+    if (!saveToURL(target, SorvinaTemplateType, platform::SaveOperationType::SaveTo, error))
+        return {};
+    return target;
+}
+
+bool MyDocument::saveTemplateToChosenPlace(platform::Error *error)
+{
+    platform::SavePanel panel;
+    panel.setAllowedContentTypes({SorvinaTemplateType});
+    panel.setNameFieldStringValue(displayName());
+    if (panel.runModal() != platform::ModalResponseOK)
+        return false;
+    return saveToURL(panel.url(), SorvinaTemplateType, platform::SaveOperationType::SaveTo, error);
+}
+
+void MyDocument::saveDocumentAsTemplate(platform::Object *)
+{
+    platform::Alert alert;
+    alert.setAlertStyle(platform::AlertStyle::Informational);
+    alert.setMessageText(documentText(QStringLiteral("SaveAsTemplateAlertMessage")));
+    alert.setInformativeText(documentText(QStringLiteral("SaveAsTemplateAlertInfoText")));
+    alert.addButtonWithTitle(documentText(QStringLiteral("SaveAsTemplateAddButtonTitle")));
+    alert.addButtonWithTitle(documentText(QStringLiteral("SaveAsTemplateSaveButtonTitle")));
+    const auto kit = VRNAppKit::bundle();
+    alert.addButtonWithTitle(
+        kit ? kit->localizedStringForKey(QStringLiteral("Cancel"), QStringLiteral("Cancel"))
+            : QStringLiteral("Cancel"));
+    const std::weak_ptr<MyDocument> weakSelf =
+        std::static_pointer_cast<MyDocument>(shared_from_this());
+    const auto answer = [weakSelf](int response) {
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        platform::Error error;
+        bool failed = false;
+        if (response == platform::FirstButtonReturn)
+            failed = self->addToTemplates(&error).isEmpty();
+        else if (response == platform::FirstButtonReturn + 1)
+            failed = !self->saveTemplateToChosenPlace(&error);
+        if (failed && !error.isNull())
+            self->presentError(error);
+    };
+    platform::WindowPtr window;
+    for (const auto &controller : windowControllers())
+        if ((window = controller->window()))
+            break;
+    if (window)
+        alert.beginSheetModalForWindow(window, answer);
+    else
+        answer(alert.runModal());
+}
+
+void MyDocument::showDocumentSetup(platform::Object *)
+{
+    const auto domain = documentDomainUI();
+    if (!domain || !domain->offersDocumentSetup()) {
+        platform::beep();
+        return;
+    }
+    // The domain's setup view controller is shown by the document dialogs of
+    // the application framework; a domain that offers none shows nothing.
+    if (!domain->documentSetupViewControllerForDocument(*this))
+        return;
+}
+
+bool MyDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &item)
+{
+    const QString action = item.action();
+    if (action == QLatin1String("saveDocumentAsTemplate:"))
+        return true;
+    if (action == QLatin1String("showDocumentSetup:")) {
+        const auto domain = documentDomainUI();
+        return domain && domain->offersDocumentSetup();
+    }
+    return VRNSorvinaAppDocument::validateUserInterfaceItem(item);
+}

@@ -1,0 +1,132 @@
+#include "MyDocument.h"
+
+#include "DocumentSystem/MyDocumentLoader/MyDocumentLoader.h"
+
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorWindowController.h"
+#include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+#include "VRNSorvinaAppKit.h"
+
+#include "Foundation/FileWrapper.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+#include <QFileInfo>
+
+PLATFORM_DEFINE_CLASS(MyDocument, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addAction(QStringLiteral("saveDocumentAsTemplate:"), &MyDocument::saveDocumentAsTemplate);
+    c.addAction(QStringLiteral("showDocumentSetup:"), &MyDocument::showDocumentSetup);
+})
+
+MyDocument::MyDocument() = default;
+MyDocument::~MyDocument() = default;
+
+bool MyDocument::readFromURL(const QUrl &url, const QString &typeName, platform::Error *error)
+{
+    platform::Error readError;
+    const platform::FileWrapperPtr package =
+        platform::FileWrapper::readFromPath(url.toLocalFile(), &readError);
+    if (!package) {
+        platform::setError(error, readError);
+        return false;
+    }
+    if (!VRNDocument::fileWrapperForPackageDirectory(VRNDocumentContentsDirectory, package)) {
+        platform::setError(
+            error,
+            platform::Error(platform::PlatformErrorDomain, platform::FileReadCorruptFileError,
+                            {{platform::LocalizedDescriptionKey,
+                              QStringLiteral("The document “%1” could not be opened "
+                                             "because it is damaged.")
+                                  .arg(QFileInfo(url.toLocalFile()).fileName())},
+                             {platform::LocalizedFailureReasonKey,
+                              QStringLiteral("The package has no Contents folder.")}}));
+        return false;
+    }
+    return readFromFileWrapper(package, typeName, error);
+}
+
+bool MyDocument::readFromFileWrapper(const platform::FileWrapperPtr &wrapper,
+                                     const QString &typeName, platform::Error *error)
+{
+    disableUndoRegistration();
+    bool read = false;
+    try {
+        MyDocumentLoader loader(std::static_pointer_cast<MyDocument>(shared_from_this()));
+        read = loader.readFromFileWrapper(wrapper, typeName, error);
+    } catch (const std::exception &exception) {
+        // Outside input never ends the program: what a model class refused
+        // while it was read fails the read.
+        platform::setError(error,
+                           platform::Error::withDescription(platform::PlatformErrorDomain,
+                                                            platform::FileReadCorruptFileError,
+                                                            QString::fromUtf8(exception.what())));
+        read = false;
+    }
+    enableUndoRegistration();
+    return read;
+}
+
+platform::FileWrapperPtr MyDocument::fileWrapperOfType(const QString &typeName,
+                                                       platform::Error *error)
+{
+    MyDocumentLoader loader(std::static_pointer_cast<MyDocument>(shared_from_this()));
+    return loader.fileWrapperOfType(typeName, error);
+}
+
+bool MyDocument::writeToURL(const QUrl &url, const QString &typeName,
+                            platform::SaveOperationType operation, const QUrl &originalURL,
+                            platform::Error *error)
+{
+    if (error)
+        *error = {};
+    if (const platform::FileWrapperPtr package = documentFileWrapper())
+        package->setPreferredFilename(QFileInfo(url.toLocalFile()).fileName());
+    if (!VRNSorvinaAppDocument::writeToURL(url, typeName, operation, originalURL, error))
+        return false;
+    if (operation == platform::SaveOperationType::SaveTo ||
+        operation == platform::SaveOperationType::AutosaveElsewhere)
+        return reloadDocumentPackage(error);
+    return true;
+}
+
+bool MyDocument::reloadDocumentPackage(platform::Error *error)
+{
+    const QUrl url = fileURL();
+    if (!documentFileWrapper() || url.isEmpty())
+        return true;
+    platform::Error readError;
+    const platform::FileWrapperPtr package =
+        platform::FileWrapper::readFromPath(url.toLocalFile(), &readError);
+    if (!package) {
+        platform::log(QStringLiteral("MyDocument: Could not reload document package: %1")
+                          .arg(readError.localizedDescription()));
+        platform::setError(error, readError);
+        return false;
+    }
+    setDocumentFileWrapper(package);
+    return true;
+}
+
+QStringList MyDocument::writableTypesForSaveOperation(platform::SaveOperationType) const
+{
+    return {SorvinaDocumentType, SorvinaTemplateType};
+}
+
+void MyDocument::makeWindowControllers()
+{
+    if (!windowControllers().empty())
+        return;
+    const auto domain = documentDomainUI();
+    PLATFORM_ASSERT(domain != nullptr,
+                    QStringLiteral("Domain has to conform to VRNDocumentDomainUIProtocol"));
+    addWindowControllerWithEditorViewControllerIdentifier(
+        domain->identifierOfPreferredEditorViewControllerForDocument(*this));
+}
+
+platform::WindowControllerPtr
+MyDocument::addWindowControllerWithEditorViewControllerIdentifier(const QString &identifier)
+{
+    auto controller = platform::create<VRNDocumentEditorWindowController>(identifier);
+    addWindowController(controller);
+    return controller;
+}

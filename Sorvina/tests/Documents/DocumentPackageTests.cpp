@@ -1,0 +1,516 @@
+#include "DocumentSystem/DocumentController/SorvinaDocumentController.h"
+#include "DocumentSystem/MyDocument/MyDocument.h"
+#include "DocumentSystem/MyDocumentLoader/MyDocumentLoader.h"
+#include "SorvinaApplication/SorvinaApplication.h"
+#include "TestSupport.h"
+
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLLayer/KPLLayer.h"
+#include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
+#include "VRNSorvinaAppKit.h"
+#include "VRNSorvinaCore.h"
+
+#include "Foundation/FileWrapper.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/Application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+std::shared_ptr<SorvinaDocumentController> packageController()
+{
+    static const auto controller = [] {
+        SorvinaApplication::initialize();
+        platform::Application::sharedApplication();
+        return SorvinaDocumentController::makeShared();
+    }();
+    return controller;
+}
+
+std::shared_ptr<MyDocument> newDocument(quint64 pages = 2)
+{
+    const auto controller = packageController(); // registers the defaults
+    const auto defaults = platform::UserDefaults::standardUserDefaults();
+    QVariantMap documentDefaults = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+    documentDefaults.insert(KPLDefaultDocPageNumber, pages);
+    defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
+    platform::Error error;
+    const auto document = std::dynamic_pointer_cast<MyDocument>(
+        controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
+    EXPECT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    return document;
+}
+
+QString savedPackage(const std::shared_ptr<MyDocument> &document, const QString &name)
+{
+    const QString path = testsupport::temporaryFolder() + QLatin1Char('/') + name;
+    platform::Error error;
+    EXPECT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::SaveAs, &error))
+        << error.localizedDescription().toStdString();
+    return path;
+}
+
+std::shared_ptr<MyDocument> openPackage(const QString &path, platform::Error *error)
+{
+    return std::dynamic_pointer_cast<MyDocument>(packageController()->makeDocumentWithContentsOfURL(
+        QUrl::fromLocalFile(path), SorvinaDocumentType, error));
+}
+
+// Every entry of a package, relative to it, with its size for files.
+QStringList packageListing(const QString &path)
+{
+    QStringList entries;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        entries << QDir(path).relativeFilePath(info.filePath()) +
+                       (info.isDir() ? QStringLiteral("/")
+                                     : QStringLiteral(" %1 %2")
+                                           .arg(info.size())
+                                           .arg(info.lastModified().toMSecsSinceEpoch()));
+    }
+    entries.sort();
+    return entries;
+}
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray modelArchive(const std::shared_ptr<MyDocument> &document)
+{
+    return VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
+}
+
+// A second domain, as a plug-in adds one.
+class PackageTestDomain : public VRNDefaultDocumentDomain
+{
+    PLATFORM_OBJECT(PackageTestDomain, VRNDefaultDocumentDomain)
+public:
+    QString docDomainIdentifier() const override { return QStringLiteral("org.vrn.PackageTests"); }
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(PackageTestDomain, [](platform::Class &) {})
+
+TEST(DocumentPackage, ANewDocumentIsSavedAsThePackageAndReadBackAsItWas)
+{
+    const auto document = newDocument(3);
+    ASSERT_NE(document, nullptr);
+    document->model()->layerManager()->layerAtIndex(0)->setName(QStringLiteral("Pictures"));
+    const QString path = savedPackage(document, QStringLiteral("Brochure.sorvina"));
+
+    QStringList expected{"Contents/",
+                         "Contents/Info.plist",
+                         "Contents/PkgInfo",
+                         "Contents/QuickLook/",
+                         "Contents/Resources/",
+                         "Contents/Resources/Images/",
+                         "Contents/Resources/PDFs/",
+                         "Contents/Resources/content.qdk",
+                         "Contents/Resources/metadata.plist"};
+    QStringList names;
+    for (const QString &entry : packageListing(path))
+        names << entry.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(fileContents(path + "/Contents/PkgInfo"), QByteArray("BNDLSvDK"));
+    // Independent readers: the property lists and the archive.
+    EXPECT_EQ(
+        testsupport::plistlibEval(path + "/Contents/Info.plist",
+                                  "plist['CFBundleVersion'], plist['CFBundleShortVersionString']"),
+        QStringLiteral("2 2.0.0"));
+    EXPECT_EQ(
+        testsupport::plistlibEval(path + "/Contents/Resources/metadata.plist",
+                                  "plist['org.vrn.sorvina.DocDomainIdentifier'], "
+                                  "repr(plist['kMDItemTextContent']), plist['kMDItemCreator'], "
+                                  "'kMDItemContentModificationDate' in plist"),
+        QStringLiteral("vrn.org/Sorvina/DefaultDocumentDomain '' Sorvina True"));
+    EXPECT_EQ(testsupport::plistlibEval(path + "/Contents/Resources/content.qdk",
+                                        "plist['$top']['root'] is not None, classname(root)"),
+              QStringLiteral("True KPLDoc"));
+
+    platform::Error error;
+    const auto reopened = openPackage(path, &error);
+    ASSERT_NE(reopened, nullptr) << error.localizedDescription().toStdString();
+    // Read models settle values a new one leaves open (a page layer's blend
+    // mode), so the canonical form is that of a model read back: saving and
+    // reading it again changes nothing.
+    const auto again = openPackage(savedPackage(reopened, QStringLiteral("Again.sorvina")), &error);
+    ASSERT_NE(again, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_EQ(modelArchive(again), modelArchive(reopened));
+    EXPECT_EQ(reopened->model()->attributes(), document->model()->attributes());
+    EXPECT_EQ(reopened->model()->layerManager()->layerAtIndex(0)->name(),
+              QStringLiteral("Pictures"));
+    EXPECT_EQ(std::static_pointer_cast<KPLPageLayoutManager>(reopened->model()->layoutPageManager())
+                  ->countOfPageRepresentations(),
+              3);
+    EXPECT_EQ(reopened->model()->documentDomainIdentifier(),
+              VRNDefaultDocumentDomain::identifier());
+    EXPECT_FALSE(reopened->isDocumentEdited());
+}
+
+TEST(DocumentPackage, ASecondSaveRenewsTheArchiveAndKeepsWhatItDoesNotKnow)
+{
+    const QString path = savedPackage(newDocument(), QStringLiteral("Kept.sorvina"));
+    testsupport::writeFile(path + "/Contents/Foreign.txt", "foreign");
+    testsupport::writeFile(path + "/Contents/Resources/Images/photo.jpg", "jpeg bytes");
+    testsupport::writeFile(path + "/Contents/Resources/extra.bin", "extra");
+    const QByteArray pkgInfo = fileContents(path + "/Contents/PkgInfo");
+    const QByteArray info = fileContents(path + "/Contents/Info.plist");
+
+    platform::Error error;
+    const auto document = openPackage(path, &error);
+    ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    document->model()->layerManager()->addLayer(platform::create<KPLLayer>());
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::Save, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(fileContents(path + "/Contents/Foreign.txt"), QByteArray("foreign"));
+    EXPECT_EQ(fileContents(path + "/Contents/Resources/Images/photo.jpg"),
+              QByteArray("jpeg bytes"));
+    EXPECT_EQ(fileContents(path + "/Contents/Resources/extra.bin"), QByteArray("extra"));
+    EXPECT_EQ(fileContents(path + "/Contents/PkgInfo"), pkgInfo);
+    EXPECT_EQ(fileContents(path + "/Contents/Info.plist"), info);
+    const auto reopened = openPackage(path, &error);
+    ASSERT_NE(reopened, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_EQ(reopened->model()->layerManager()->countOfLayers(),
+              document->model()->layerManager()->countOfLayers());
+}
+
+TEST(DocumentPackage, AnOlderPackageOpensWithoutBeingWrittenAndGainsTheNewLayoutWhenSaved)
+{
+    const QString path = savedPackage(newDocument(), QStringLiteral("Old.sorvina"));
+    // The older layout: no PkgInfo, no Info.plist, no media folders.
+    QFile::remove(path + "/Contents/PkgInfo");
+    QFile::remove(path + "/Contents/Info.plist");
+    QDir(path + "/Contents/Resources/Images").removeRecursively();
+    QDir(path + "/Contents/Resources/PDFs").removeRecursively();
+    const QStringList before = packageListing(path);
+
+    platform::Error error;
+    const auto document = openPackage(path, &error);
+    ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_EQ(packageListing(path), before); // reading wrote nothing
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::Save, &error));
+    for (const char *entry : {"/Contents/PkgInfo", "/Contents/Info.plist",
+                              "/Contents/Resources/Images", "/Contents/Resources/PDFs"})
+        EXPECT_TRUE(QFileInfo::exists(path + entry)) << entry;
+}
+
+TEST(DocumentPackage, DamagedAndHostilePackagesFailWithTheCorruptFileError)
+{
+    const QString good = savedPackage(newDocument(), QStringLiteral("Good.sorvina"));
+    const QString outside = testsupport::temporaryFolder() + "/outside.qdk";
+    QFile::copy(good + "/Contents/Resources/content.qdk", outside);
+    const QString layerArchive = testsupport::temporaryFolder() + "/layer.qdk";
+    {
+        const auto document = newDocument();
+        testsupport::writeFile(layerArchive,
+                               VRNKeyedArchiver::archivedDataWithRootObject(
+                                   document->model()->layerManager()->layerAtIndex(0), document));
+    }
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> damage;
+    };
+    const Case cases[] = {
+        {"no Contents", [](const QString &p) { QDir(p + "/Contents").removeRecursively(); }},
+        {"no Resources",
+         [](const QString &p) { QDir(p + "/Contents/Resources").removeRecursively(); }},
+        {"no archive",
+         [](const QString &p) { QFile::remove(p + "/Contents/Resources/content.qdk"); }},
+        {"an archive that is no property list",
+         [](const QString &p) {
+             testsupport::writeFile(p + "/Contents/Resources/content.qdk", "not a property list");
+         }},
+        {"an empty archive",
+         [](const QString &p) {
+             testsupport::writeFile(p + "/Contents/Resources/content.qdk", "");
+         }},
+        {"a root that is no document",
+         [&](const QString &p) {
+             QFile::remove(p + "/Contents/Resources/content.qdk");
+             QFile::copy(layerArchive, p + "/Contents/Resources/content.qdk");
+         }},
+        {"an archive linked from outside the package",
+         [&](const QString &p) {
+             QFile::remove(p + "/Contents/Resources/content.qdk");
+             QFile::link(outside, p + "/Contents/Resources/content.qdk");
+         }},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        const QString path =
+            testsupport::temporaryFolder() + QStringLiteral("/Bad%1.sorvina").arg(++index);
+        QDir().mkpath(path);
+        testsupport::runProgram("cp", {"-R", good + "/.", path});
+        c.damage(path);
+        const QStringList before = packageListing(path);
+        platform::Error error;
+        EXPECT_EQ(openPackage(path, &error), nullptr) << c.name;
+        EXPECT_EQ(error.domain(), platform::PlatformErrorDomain) << c.name;
+        EXPECT_EQ(error.code(), platform::FileReadCorruptFileError) << c.name;
+        EXPECT_EQ(packageListing(path), before) << c.name; // nothing written
+    }
+}
+
+TEST(DocumentPackage, TheDomainOfAReadDocumentBecomesTheSelectionAndAnUnknownOneFails)
+{
+    VRNDocumentDomainServer &server = VRNDocumentDomainServer::sharedDocumentDomainServer();
+    const auto other = platform::create<PackageTestDomain>();
+    server.registerDomain(other);
+    const auto document = newDocument();
+    ASSERT_NE(document, nullptr);
+    document->model()->setDocumentDomainIdentifier(other->docDomainIdentifier());
+    const QString path = savedPackage(document, QStringLiteral("Other.sorvina"));
+
+    server.setSelectedDomain(server.defaultDomain());
+    platform::Error error;
+    ASSERT_NE(openPackage(path, &error), nullptr) << error.localizedDescription().toStdString();
+    EXPECT_EQ(server.selectedDomainIdentifier(), other->docDomainIdentifier());
+
+    // Without the plug-in that adds the domain the document cannot open, and
+    // the user's selection stays as it was.
+    server.setSelectedDomain(server.defaultDomain());
+    server.unregisterDomain(other);
+    error = {};
+    EXPECT_EQ(openPackage(path, &error), nullptr);
+    EXPECT_EQ(error.domain(), SorvinaDocumentErrorDomain);
+    EXPECT_EQ(error.code(), 0);
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("org.vrn.PackageTests")));
+    EXPECT_EQ(server.selectedDomainIdentifier(), VRNDefaultDocumentDomain::identifier());
+}
+
+TEST(DocumentPackage, ASaveWithoutAModelFailsAndKeepsTheOldPackage)
+{
+    const auto document = newDocument();
+    ASSERT_NE(document, nullptr);
+    const QString path = savedPackage(document, QStringLiteral("Kept2.sorvina"));
+    const QByteArray archive = fileContents(path + "/Contents/Resources/content.qdk");
+    document->setModel(nullptr);
+    platform::Error error;
+    EXPECT_FALSE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                     platform::SaveOperationType::Save, &error));
+    EXPECT_FALSE(error.isNull());
+    EXPECT_EQ(fileContents(path + "/Contents/Resources/content.qdk"), archive);
+    EXPECT_NE(openPackage(path, &error), nullptr);
+}
+
+TEST(DocumentPackage, TemplatesTakeFreeNamesInTheUsersTemplatesFolder)
+{
+    const auto document = newDocument();
+    ASSERT_NE(document, nullptr);
+    const QString own = savedPackage(document, QStringLiteral("Flyer.sorvina"));
+    const QString folder = QDir::cleanPath(VRNDocumentTemplateManager::sharedInstance()
+                                               ->customTemplateDirectoryURL(nullptr)
+                                               .toLocalFile());
+    ASSERT_FALSE(folder.isEmpty());
+    for (const QString &name : QDir(folder).entryList({"Flyer*", "Poster*"}))
+        QDir(folder + "/" + name).removeRecursively();
+
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        platform::Error error;
+        const QUrl made = document->addToTemplates(&error);
+        ASSERT_FALSE(made.isEmpty()) << error.localizedDescription().toStdString();
+        names << QFileInfo(made.toLocalFile()).fileName();
+    }
+    EXPECT_EQ(names, (QStringList{"Flyer.sorvinatemplate", "Flyer 2.sorvinatemplate",
+                                  "Flyer 3.sorvinatemplate"}));
+    // The document keeps its own file, and its package in memory is its own.
+    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(own));
+    EXPECT_TRUE(document->documentFileWrapper()->matchesContentsOfPath(own));
+    platform::Error error;
+    const auto opened =
+        std::dynamic_pointer_cast<MyDocument>(packageController()->makeDocumentWithContentsOfURL(
+            QUrl::fromLocalFile(folder + "/Flyer 2.sorvinatemplate"), SorvinaTemplateType, &error));
+    ASSERT_NE(opened, nullptr) << error.localizedDescription().toStdString();
+    const auto ownReopened = openPackage(own, &error);
+    ASSERT_NE(ownReopened, nullptr);
+    // The same model, but for the search metadata of the save that wrote it.
+    for (const auto &read : {opened, ownReopened})
+        read->model()->setDocumentMetadataAttributes({});
+    EXPECT_EQ(modelArchive(opened), modelArchive(ownReopened));
+
+    // Any entry of the name is taken, also a plain file; a name with a
+    // separator stays in the folder.
+    testsupport::writeFile(folder + "/Poster.sorvinatemplate", "a plain file");
+    const auto poster = newDocument();
+    poster->setDisplayName(QStringLiteral("Poster"));
+    EXPECT_EQ(QFileInfo(poster->addToTemplates(nullptr).toLocalFile()).fileName(),
+              QStringLiteral("Poster 2.sorvinatemplate"));
+    EXPECT_EQ(fileContents(folder + "/Poster.sorvinatemplate"), QByteArray("a plain file"));
+    poster->setDisplayName(QStringLiteral("Poster/A4"));
+    const QString slashed = poster->addToTemplates(nullptr).toLocalFile();
+    EXPECT_EQ(QFileInfo(slashed).absolutePath(), folder);
+    EXPECT_EQ(QFileInfo(slashed).fileName(), QStringLiteral("Poster-A4.sorvinatemplate"));
+
+    error = {};
+    EXPECT_TRUE(MyDocument::uniqueTemplateFileName(QUrl::fromLocalFile(folder + "/missing"),
+                                                   QStringLiteral("A.sorvinatemplate"), &error)
+                    .isEmpty());
+    EXPECT_FALSE(error.isNull());
+}
+
+// The child of the next test: saves one document over and over, each time
+// under a new first-layer name, until it is killed.
+TEST(DocumentPackage, SavesUntilKilledWhenAskedByTheKillTest)
+{
+    const QString path = qEnvironmentVariable("SORVINA_SAVE_LOOP_PACKAGE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the kill test";
+    const auto document = newDocument(400);
+    ASSERT_NE(document, nullptr);
+    const auto layer = document->model()->layerManager()->layerAtIndex(0);
+    for (int round = 1;; ++round) {
+        layer->setName(QStringLiteral("v%1").arg(round));
+        platform::Error error;
+        ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                        platform::SaveOperationType::SaveAs, &error))
+            << error.localizedDescription().toStdString();
+        std::printf("SAVED %d\n", round);
+        std::fflush(stdout);
+    }
+}
+
+// A process killed at any moment of a save leaves a package that opens as
+// the document before or after that save, never a mix.
+TEST(DocumentPackage, AKilledSaveLeavesTheOldOrTheNewDocument)
+{
+    const QString path = testsupport::temporaryFolder() + QStringLiteral("/Killed.sorvina");
+    std::mt19937 random(20261213);
+    int lastSeen = 0;
+    for (int kill = 0; kill < 20; ++kill) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("SORVINA_SAVE_LOOP_PACKAGE", path);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=DocumentPackage.SavesUntilKilledWhenAskedByTheKillTest"});
+        ASSERT_TRUE(child.waitForStarted());
+        // Let it finish a first save, then kill it somewhere in a later one.
+        QByteArray output;
+        while (!output.contains("SAVED") && child.state() == QProcess::Running) {
+            child.waitForReadyRead(100);
+            output += child.readAllStandardOutput();
+        }
+        QThread::msleep(std::uniform_int_distribution<int>(0, 400)(random));
+        child.kill();
+        child.waitForFinished();
+        output += child.readAllStandardOutput();
+        ASSERT_TRUE(output.contains("SAVED"))
+            << output.toStdString() << child.readAllStandardError().toStdString();
+        const int lastSaved = QString::fromUtf8(output.mid(output.lastIndexOf("SAVED ") + 6))
+                                  .section(QLatin1Char('\n'), 0, 0)
+                                  .toInt();
+        platform::Error error;
+        const auto opened = openPackage(path, &error);
+        ASSERT_NE(opened, nullptr)
+            << "after kill " << kill << ": " << error.localizedDescription().toStdString();
+        const int round = opened->model()->layerManager()->layerAtIndex(0)->name().mid(1).toInt();
+        // The last save reported, or the one after it that was under way.
+        EXPECT_TRUE(round == lastSaved || round == lastSaved + 1)
+            << "after kill " << kill << ": round " << round << ", last saved " << lastSaved;
+        lastSeen = round;
+    }
+    EXPECT_GT(lastSeen, 0);
+}
+
+// Opening shows its progress: the last page text carries the number of pages
+// read, and the progress ends with the open, whatever its outcome.
+TEST(DocumentPackage, OpeningReportsThePagesReadAndEndsItsProgressInEveryOutcome)
+{
+    const auto made = newDocument(40);
+    ASSERT_NE(made, nullptr);
+    qint64 pages = 0;
+    for (const auto &sequence :
+         {made->model()->layoutPageManager(), made->model()->masterPageManager()})
+        pages +=
+            std::static_pointer_cast<KPLPageLayoutManager>(sequence)->countOfPageRepresentations();
+    const QString path = savedPackage(made, QStringLiteral("Forty.sorvina"));
+    const QString broken = testsupport::temporaryFolder() + QStringLiteral("/Broken.sorvina");
+    QDir().mkpath(broken + "/Contents");
+
+    const auto controller = packageController();
+    for (const QString &file : {path, path, broken}) {
+        QORProgressPtr progress;
+        bool finished = false;
+        platform::DocumentPtr opened;
+        bool wasOpen = false;
+        controller->openDocumentWithContentsOfURL(
+            QUrl::fromLocalFile(file), false,
+            [&](const platform::DocumentPtr &document, bool alreadyOpen, const platform::Error &) {
+                // The progress has ended before the caller hears of the outcome.
+                EXPECT_EQ(VRNSorvinaDocumentController::currentProgress(), nullptr);
+                opened = document;
+                wasOpen = alreadyOpen;
+                finished = true;
+            });
+        // The progress is made when the open begins, on the main thread.
+        progress = VRNSorvinaDocumentController::currentProgress();
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] {
+                if (!progress)
+                    progress = VRNSorvinaDocumentController::currentProgress();
+                return finished;
+            },
+            20000));
+        EXPECT_EQ(VRNSorvinaDocumentController::currentProgress(), nullptr);
+        if (file == broken) {
+            EXPECT_EQ(opened, nullptr);
+        } else if (!wasOpen) {
+            ASSERT_NE(opened, nullptr);
+            EXPECT_EQ(opened->fileURL(), QUrl::fromLocalFile(path));
+            ASSERT_NE(progress, nullptr);
+            EXPECT_TRUE(progress->isIndeterminate());
+            EXPECT_FALSE(progress->isCancellable());
+            // The last text names every page read.
+            EXPECT_EQ(progress->localizedDescription(),
+                      QStringLiteral("Reading page %1…").arg(pages));
+        } else {
+            EXPECT_NE(opened, nullptr); // the second time: the open document
+        }
+    }
+    controller->removeDocument(controller->documentForURL(QUrl::fromLocalFile(path)));
+}
+
+// What the program never reads cannot hurt it: a huge Info.plist and a
+// PkgInfo with a NUL byte are only looked at for being there.
+TEST(DocumentPackage, OddPackageEntriesItDoesNotReadLeaveTheDocumentOpening)
+{
+    const QString path = savedPackage(newDocument(), QStringLiteral("Odd.sorvina"));
+    {
+        QFile info(path + "/Contents/Info.plist");
+        ASSERT_TRUE(info.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(info.resize(100 * 1024 * 1024)); // sparse: no time spent writing
+    }
+    testsupport::writeFile(path + "/Contents/PkgInfo", QByteArray("BNDL\0SvD", 8));
+    const QStringList before = packageListing(path);
+    platform::Error error;
+    EXPECT_NE(openPackage(path, &error), nullptr) << error.localizedDescription().toStdString();
+    EXPECT_EQ(packageListing(path), before);
+}

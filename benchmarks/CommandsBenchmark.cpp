@@ -1,0 +1,192 @@
+// 10,000 model commands of mixed kinds (moves, rotations, flips, stacking
+// order, guides, page formats, new texts) on a 500-page document with a frame
+// on every page, each one undo step; then all of them undone, then all
+// redone. Each pass must stay under 100 ms on one core.
+
+#include "DocumentTestSupport.h"
+#include "SteadyFigure.h"
+
+#include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModelCommands/Pages/VRNAddHelplineShapeRepresentationCmd.h"
+#include "DocumentModelCommands/Pages/VRNSetPageFormatCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
+#include "DocumentModelCommands/Transformations/VRNFlipItemCmd.h"
+#include "DocumentModelCommands/Transformations/VRNMoveRelativeCmd.h"
+#include "DocumentModelCommands/Transformations/VRNRotateItemCmd.h"
+
+#include "Commands/ApplicationCommands.h"
+#include "Foundation/UndoManager.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr int commandCount = 10000;
+
+// The document, its frames (one a page) and the spreads they stand in.
+struct CommandedDocument
+{
+    CommandedDocument()
+        : document(scope.makeDocument(coretests::defaultDocumentSettings(500))),
+          pages(std::dynamic_pointer_cast<KPLPageLayoutManager>(
+              document->model()->layoutPageManager()))
+    {
+        for (const KPLPageRepresentationPtr &page : pages->pageRepresentations()) {
+            const KPLPageContainerPtr spread = KPLPageContainer::pageContainerOfObject(*page);
+            const auto layer = spread->containerLayerRepresentationsOfDocumentLayers()
+                                   .first()
+                                   ->pageContainerLayer();
+            const platform::Rect bounds = page->transformedBounds();
+            auto frame = platform::create<KPLShapeRepresentation>();
+            frame->initWithBounds({-50, -30, 100, 60}, nullptr, document->model());
+            frame->translateTo({bounds.midX(), bounds.midY()}, KPLTransformModeCarry);
+            layer->addSubRepresentation(frame);
+            frames.append(frame);
+            spreads.append(spread);
+        }
+        pageList = pages->pageRepresentations();
+        document->undoManager()->removeAllActions();
+    }
+
+    template <typename T> void run(const std::function<bool(T &)> &prepare)
+    {
+        document->undoManager()->beginUndoGrouping();
+        auto command = VRNAppKit::createCommand<T>();
+        if (prepare(*command))
+            VRNAppKit::processCommand(command, nullptr);
+        document->undoManager()->endUndoGrouping();
+    }
+
+    // One command of a kind chosen by the generator.
+    void runOne(std::mt19937 &random)
+    {
+        const auto pick = [&](int count) {
+            return std::uniform_int_distribution<int>(0, count - 1)(random);
+        };
+        const KPLShapeRepresentationPtr frame = frames.at(pick(int(frames.size())));
+        switch (pick(6)) {
+        case 0:
+            return run<VRNMoveRelativeCmd>([&](VRNMoveRelativeCmd &c) {
+                return c.prepareWithItems({frame}, {double(pick(21) - 10), double(pick(21) - 10)},
+                                          KPLTransformModeCarry, nullptr);
+            });
+        case 1:
+            return run<VRNRotateItemCmd>([&](VRNRotateItemCmd &c) {
+                c.setTransformMode(KPLTransformModeCarry);
+                return c.prepareWithItem(frame, double(pick(30) + 1), frame->currentPosition(),
+                                         nullptr);
+            });
+        case 2:
+            return run<VRNFlipItemCmd>([&](VRNFlipItemCmd &c) {
+                c.setTransformMode(KPLTransformModeCarry);
+                return c.prepareWithItem(frame, true, false, frame->currentPosition(), nullptr);
+            });
+        case 3:
+            return run<VRNBringToFrontCmd>([&](VRNBringToFrontCmd &c) {
+                return c.prepareWithSubRepresentations({frame}, nullptr);
+            });
+        case 4: {
+            const KPLPageContainerPtr spread = spreads.at(pick(int(spreads.size())));
+            auto guide = KPLHelplineShapeRepresentation::helplineShapeWithShape(
+                KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 100, 0})),
+                KPLHelplineUserType, KPLHelplineHorizontalLineFlag, nullptr, document->model());
+            return run<VRNAddHelplineShapeRepresentationCmd>(
+                [&](VRNAddHelplineShapeRepresentationCmd &c) {
+                    return c.prepareWithPageContainer(spread, guide, nullptr);
+                });
+        }
+        default: {
+            const KPLPageRepresentationPtr page = pageList.at(pick(int(pageList.size())));
+            return run<VRNSetPageFormatCmd>([&](VRNSetPageFormatCmd &c) {
+                return c.prepareWithPageLayoutManager(
+                    pages, {page}, KPLPageFormat::pageFormatWithStandardFormat(pick(2) ? 4 : 5),
+                    nullptr);
+            });
+        }
+        }
+    }
+
+    coretests::TestDomainScope scope;
+    VRNDocumentPtr document;
+    KPLPageLayoutManagerPtr pages;
+    QList<KPLShapeRepresentationPtr> frames;
+    QList<KPLPageContainerPtr> spreads;
+    QList<KPLPageRepresentationPtr> pageList; // the commands change formats, not pages
+};
+
+CommandedDocument &commandedDocument()
+{
+    static CommandedDocument document;
+    return document;
+}
+
+enum Pass { Do = 0, UndoAll = 1, RedoAll = 2 };
+
+void BM_TenThousandCommands(benchmark::State &state)
+{
+    CommandedDocument &commanded = commandedDocument();
+    const platform::UndoManagerPtr undo = commanded.document->undoManager();
+    const auto pass = Pass(state.range(0));
+    std::mt19937 random(2026);
+    const auto doAll = [&] {
+        for (int i = 0; i < commandCount; ++i)
+            commanded.runOne(random);
+    };
+    const auto undoAll = [&] {
+        while (undo->canUndo())
+            undo->undo();
+    };
+    // Every iteration starts from and returns to the same document.
+    for (auto _ : state) {
+        state.PauseTiming();
+        undo->removeAllActions();
+        if (pass != Do)
+            doAll();
+        if (pass == RedoAll)
+            undoAll();
+        state.ResumeTiming();
+        if (pass == Do)
+            doAll();
+        else if (pass == UndoAll)
+            undoAll();
+        else
+            while (undo->canRedo())
+                undo->redo();
+        state.PauseTiming();
+        if (pass != UndoAll)
+            undoAll();
+        state.ResumeTiming();
+    }
+    state.counters["commands"] = commandCount;
+}
+BENCHMARK(BM_TenThousandCommands)
+    ->ArgName("pass")
+    ->Arg(Do)
+    ->Arg(UndoAll)
+    ->Arg(RedoAll)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The frameworks' bundles (their user defaults) in the build tree.
+    if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
+        qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
