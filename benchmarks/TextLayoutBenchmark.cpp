@@ -7,9 +7,8 @@
 // counter "peakMiB", the hyphens made as "hyphenatedLines".
 
 #include "SteadyFigure.h"
+#include "TextBenchmarkSupport.h"
 
-#include "Foundation/Bundle.h"
-#include "Runtime/Error.h"
 #include "Text/FontCache.h"
 #include "Text/Hyphenation.h"
 #include "Text/LayoutManager.h"
@@ -23,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 #include <hb.h>
-#include <sys/resource.h>
 
 #include <random>
 
@@ -90,39 +88,9 @@ QString englishText()
     return text;
 }
 
-Font bodyFont()
-{
-    static const Font font = *Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), 14);
-    return font;
-}
-
-double peakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-// The hyphenation plug-in of the build tree (SORVINA_TREE overrides), loaded
-// once; false when it cannot be loaded.
-bool loadHyphenator()
-{
-    static const bool loaded = [] {
-        QString tree = qEnvironmentVariable("SORVINA_TREE");
-        if (tree.isEmpty())
-            tree = QStringLiteral(SORVINA_TREE_DIR);
-        auto bundle =
-            Bundle::bundleWithPath(tree + QStringLiteral("/PlugIns/VRNHyphenator.plugin"));
-        Error error;
-        if (!bundle || !bundle->load(&error) || !hyphenatorPlugIn())
-            return false;
-        // The dictionaries load on the first call; that is not layout time.
-        return !hyphenatorPlugIn()
-                    ->hyphenate(QStringLiteral("hyphenation"), QStringLiteral("en_US"), 2, 2, 4)
-                    .isEmpty();
-    }();
-    return loaded;
-}
+using textbenchmarks::bodyFont;
+using textbenchmarks::loadHyphenator;
+using textbenchmarks::peakMiB;
 
 // Lines of the layout that end with a hyphen the typesetter added.
 class CountingLayoutManager : public LayoutManager
@@ -177,23 +145,7 @@ BENCHMARK(BM_LayoutThroughLinkedContainers)->Unit(benchmark::kMillisecond)->Appl
 
 void BM_BareHarfBuzzShaping(benchmark::State &state)
 {
-    const QString text = englishText();
-    hb_font_t *font = FontCache::shared().hbFont(bodyFont());
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    hb_buffer_t *buffer = hb_buffer_create();
-    for (auto _ : state) {
-        unsigned glyphs = 0;
-        for (const QString &paragraph : paragraphs) {
-            hb_buffer_clear_contents(buffer);
-            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(paragraph.utf16()),
-                                int(paragraph.size()), 0, int(paragraph.size()));
-            hb_buffer_guess_segment_properties(buffer);
-            hb_shape(font, buffer, nullptr, 0);
-            glyphs += hb_buffer_get_length(buffer);
-        }
-        benchmark::DoNotOptimize(glyphs);
-    }
-    hb_buffer_destroy(buffer);
+    textbenchmarks::measureBareShaping(state, englishText());
 }
 BENCHMARK(BM_BareHarfBuzzShaping)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 

@@ -232,8 +232,9 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
             showGlyphRun(context, run, attributes);
             context.restoreGState();
         }
-        // Marks for invisible characters.
-        if (m_showsInvisibles) {
+        // Marks for invisible characters, when the layout options ask for them
+        // (a subclass may draw its own instead).
+        if (layoutOptions() & 2u) {
             for (qint64 q = start; q < end; ++q) {
                 const GlyphEntry &glyph = m_glyphs[q];
                 const char16_t c = text.at(glyph.character).unicode();
@@ -262,8 +263,9 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
         }
     }
     // After a final paragraph end the mark stands on the extra line.
-    if (m_showsInvisibles && endsWithParagraph && glyphRange.max() >= qint64(m_glyphs.size()) &&
-        !m_glyphs.empty() && extraLineFragmentTextContainer()) {
+    if ((layoutOptions() & 2u) && endsWithParagraph &&
+        glyphRange.max() >= qint64(m_glyphs.size()) && !m_glyphs.empty() &&
+        extraLineFragmentTextContainer()) {
         const Font font = m_fonts[m_glyphs.back().font].font;
         const double ascent = font.metrics().ascender;
         drawMark(font, endOfTextMark, origin.x + m_extraUsedRect.minX(),

@@ -173,10 +173,10 @@ TEST(PageStructureCommands, BleedOffsetsAreKeptInSinglePrecisionAndUndone)
         return c.prepareWithDocumentModel(paged.model, 1.1, 2.2, 3.3, 4.4, e);
     }));
     const VRNPrintMarksInfo set = paged.model->printMarks();
-    EXPECT_EQ(set.bleedLeft, double(1.1f));
-    EXPECT_EQ(set.bleedRight, double(2.2f));
-    EXPECT_EQ(set.bleedTop, double(3.3f));
-    EXPECT_EQ(set.bleedBottom, double(4.4f));
+    EXPECT_EQ(set.leftBleed(), double(1.1f));
+    EXPECT_EQ(set.rightBleed(), double(2.2f));
+    EXPECT_EQ(set.topBleed(), double(3.3f));
+    EXPECT_EQ(set.bottomBleed(), double(4.4f));
     paged.undo();
     EXPECT_EQ(paged.model->printMarks(), before);
 

@@ -1,0 +1,280 @@
+#include "VRNATSTypesetter.h"
+
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+
+#include "Runtime/Class.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+#include "Text/Hyphenation.h"
+#include "Text/LayoutManager.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttributes.h"
+#include "Text/TextStorage.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+using namespace platform;
+
+namespace {
+
+// U+2008 PUNCTUATION SPACE: room for the hyphen a break would add.
+// U+2008 PUNCTUATION SPACE: room for the hyphen a break would add.
+constexpr char16_t HyphenRoomCharacter = 0x2008;
+
+icu::BreakIterator *typesetterWordIterator()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(it) : nullptr;
+    }();
+    return iterator.get();
+}
+
+// Word boundaries in a window of the text around an index: the start of the
+// word at or before the index (searching backward) and the end of the word
+// after a position (searching forward), as the platform's word boundaries
+// give them. A boundary the window's edge cut off is reported as cut.
+class BoundedWordScan
+{
+public:
+    BoundedWordScan(const QString &text, qint64 index, qint64 reach)
+        : m_start(std::max<qint64>(0, index - reach)),
+          m_end(std::min<qint64>(text.size(), index + reach)), m_textLength(text.size()),
+          m_text(text.mid(m_start, m_end - m_start)),
+          m_alias(false, reinterpret_cast<const UChar *>(m_text.utf16()), int32_t(m_text.size()))
+    {
+        m_iterator = typesetterWordIterator();
+        if (m_iterator)
+            m_iterator->setText(m_alias);
+    }
+
+    // The start of the word at or before index; cut when it may begin before
+    // the window.
+    qint64 wordStartBefore(qint64 index, bool *cut)
+    {
+        *cut = false;
+        const int32_t local = int32_t(std::clamp<qint64>(index - m_start, 0, m_text.size()));
+        if (!m_iterator || local <= 0) {
+            *cut = m_start > 0;
+            return m_start;
+        }
+        int32_t boundary = m_iterator->preceding(local);
+        while (boundary != icu::BreakIterator::DONE && boundary > 0) {
+            const int32_t next = m_iterator->following(boundary);
+            if (next != icu::BreakIterator::DONE && m_iterator->getRuleStatus() != UBRK_WORD_NONE)
+                return m_start + boundary;
+            boundary = m_iterator->preceding(boundary);
+        }
+        *cut = m_start > 0;
+        return m_start;
+    }
+
+    // The end of the next word after index; cut when the window ends first.
+    qint64 wordEndAfter(qint64 index, bool *cut)
+    {
+        *cut = false;
+        const int32_t local = int32_t(std::clamp<qint64>(index - m_start, 0, m_text.size()));
+        if (m_iterator && local < m_text.size()) {
+            int32_t boundary = m_iterator->following(local);
+            while (boundary != icu::BreakIterator::DONE) {
+                if (m_iterator->getRuleStatus() != UBRK_WORD_NONE) {
+                    *cut = boundary == m_text.size() && m_end < m_textLength;
+                    return m_start + boundary;
+                }
+                boundary = m_iterator->next();
+            }
+        }
+        *cut = m_end < m_textLength;
+        return m_end;
+    }
+
+private:
+    qint64 m_start;
+    qint64 m_end;
+    qint64 m_textLength;
+    QString m_text;
+    icu::UnicodeString m_alias;
+    icu::BreakIterator *m_iterator = nullptr;
+};
+
+} // namespace
+
+VRNATSTypesetter::VRNATSTypesetter()
+{
+    m_measuringStorage = create<TextStorage>();
+    m_measuringLayoutManager = create<LayoutManager>();
+    m_measuringLayoutManager->setBackgroundLayoutEnabled(false);
+    auto container = create<TextContainer>(Size(10000, 10000));
+    container->setLineFragmentPadding(0);
+    m_measuringLayoutManager->addTextContainer(container);
+    m_measuringStorage->addLayoutManager(m_measuringLayoutManager);
+}
+
+VRNATSTypesetter::~VRNATSTypesetter() = default;
+
+qint64 VRNATSTypesetter::currentCharacterIndex() const
+{
+    if (m_currentGlyphIndex == Range::NotFound || !layoutManager())
+        return Range::NotFound;
+    return layoutManager()->characterIndexForGlyphAtIndex(m_currentGlyphIndex);
+}
+
+bool VRNATSTypesetter::doesCurrentWordFitIntoLineFragmentRect(const Rect &fragment)
+{
+    const qint64 index = currentCharacterIndex();
+    return index != Range::NotFound &&
+           doesWordAtCharacterIndexFitIntoLineFragmentRect(index, fragment);
+}
+
+bool VRNATSTypesetter::doesWordAtCharacterIndexFitIntoLineFragmentRect(qint64 index,
+                                                                       const Rect &fragment)
+{
+    if (fragment.width() < 2.0 || fragment.height() < 2.0)
+        return false;
+    AttributedString *text = attributedString();
+    if (!text || index < 0 || index >= text->length())
+        return true;
+    try {
+        const QString string = text->string();
+        // A word longer than the window is measured by its first part: if
+        // even that fits, so much room holds the line's start.
+        BoundedWordScan window(string, index, WordSearchReach);
+        bool cut = false;
+        const qint64 end = window.wordEndAfter(index, &cut);
+        if (end <= index)
+            return true;
+        const Range word(index, end - index);
+        const bool startsParagraph = paragraphCharacterRange().location == index;
+        const QVariant styleValue = text->attribute(ParagraphStyleAttributeName, index);
+        const ParagraphStyle style = styleValue.canConvert<ParagraphStyle>()
+                                         ? styleValue.value<ParagraphStyle>()
+                                         : ParagraphStyle::defaultParagraphStyle();
+        const double indent = startsParagraph ? style.firstLineHeadIndent : style.headIndent;
+        qint64 bound = end - 1;
+        Range candidate = word;
+        while (true) {
+            if (fragment.width() >= measuredWidthOfCandidate(candidate, indent) + indent)
+                return true;
+            if (cut)
+                return false;
+            bound = lineBreakByHyphenatingBeforeIndex(bound, word);
+            if (bound == Range::NotFound || bound <= index)
+                return false;
+            candidate = Range(index, bound - index);
+        }
+    } catch (const Exception &exception) {
+        log(QStringLiteral("Catched exception in %1 %2. Cannot check if word does fit in line "
+                           "fragment rect.")
+                .arg(QStringLiteral(__FILE__), exception.reason()));
+        return false;
+    }
+}
+
+double VRNATSTypesetter::measuredWidthOfCandidate(const Range &range, double indent)
+{
+    AttributedString *text = attributedString();
+    if (!text || range.length <= 0)
+        return 0;
+    std::lock_guard lock(m_measuringLock);
+    auto copy = text->attributedSubstringFromRange(range)->mutableCopy();
+    const QVariant styleValue = copy->attribute(ParagraphStyleAttributeName, 0);
+    ParagraphStyle style = ParagraphStyle::defaultParagraphStyle();
+    if (styleValue.canConvert<ParagraphStyle>())
+        style.tabStops = styleValue.value<ParagraphStyle>().tabStops;
+    style.firstLineHeadIndent = indent;
+    copy->addAttribute(ParagraphStyleAttributeName, QVariant::fromValue(style),
+                       Range(0, copy->length()));
+    copy->replaceCharactersInRange(Range(copy->length(), 0), QString(QChar(HyphenRoomCharacter)));
+    m_measuringStorage->setAttributedString(*copy);
+    const double width = m_measuringLayoutManager->lineFragmentUsedRectForGlyphAtIndex(0).width();
+    m_measuringStorage->replaceCharactersInRange(Range(0, m_measuringStorage->length()), QString());
+    return width;
+}
+
+void VRNATSTypesetter::layoutParagraphAtPoint(Point *point)
+{
+    if (HyphenatorPlugInInterface *hyphenator = hyphenatorPlugIn()) {
+        const QString locale = localeIdentifierAtIndex(paragraphCharacterRange().location);
+        if (!locale.isEmpty())
+            hyphenator->setCurrentLocaleIdentifier(locale);
+    }
+    Typesetter::layoutParagraphAtPoint(point);
+    endOpenLineFragmentCalculation();
+}
+
+bool VRNATSTypesetter::shouldBreakLineByWordBeforeCharacterAtIndex(qint64 characterIndex)
+{
+    AttributedString *text = attributedString();
+    if (!text || characterIndex <= 0 || characterIndex > text->length())
+        return true;
+    if (text->string().at(characterIndex - 1).unicode() != AttachmentCharacter)
+        return true;
+    // A text field keeps its attachment character on the line of its text.
+    const Class *field = Class::named(QStringLiteral("VRNTextFieldAttachment"));
+    if (!field)
+        return true;
+    const ObjectPtr attachment =
+        objectFromVariant(text->attribute(AttachmentAttributeName, characterIndex - 1));
+    return !(attachment && attachment->isKindOf(*field));
+}
+
+qint64 VRNATSTypesetter::lineBreakByHyphenatingBeforeIndex(qint64 index, const Range &withinRange)
+{
+    HyphenatorPlugInInterface *hyphenator = hyphenatorPlugIn();
+    if (!hyphenator)
+        return Typesetter::lineBreakByHyphenatingBeforeIndex(index, withinRange);
+    AttributedString *text = attributedString();
+    if (!text)
+        return Range::NotFound;
+    const QString string = text->string();
+    BoundedWordScan window(string, index, WordSearchReach);
+    bool cutStart = false, cutEnd = false;
+    const qint64 start = window.wordStartBefore(index, &cutStart);
+    const qint64 end = window.wordEndAfter(start, &cutEnd);
+    if (cutStart || cutEnd || end <= start || index <= start)
+        return Range::NotFound;
+    // The paragraph's language is the plug-in's current one.
+    const IndexSet positions =
+        hyphenator->hyphenate(string.mid(start, end - start), QString(), 2, 2, 4);
+    const qint64 d = positions.indexLessThan(index - start);
+    if (d == Range::NotFound || d <= 0)
+        return Range::NotFound;
+    const qint64 answer = start + d;
+    return withinRange.contains(answer) ? answer : Range::NotFound;
+}
+
+void VRNATSTypesetter::getLineFragmentRect(Rect *lineFragmentRect, Rect *usedRect,
+                                           Rect *remainingRect, qint64 startingGlyphIndex,
+                                           const Rect &proposedRect, double lineSpacing,
+                                           double paragraphSpacingBefore,
+                                           double paragraphSpacingAfter)
+{
+    m_currentGlyphIndex = startingGlyphIndex;
+    try {
+        Typesetter::getLineFragmentRect(lineFragmentRect, usedRect, remainingRect,
+                                        startingGlyphIndex, proposedRect, lineSpacing,
+                                        paragraphSpacingBefore, paragraphSpacingAfter);
+    } catch (...) {
+        m_currentGlyphIndex = Range::NotFound;
+        throw;
+    }
+    m_currentGlyphIndex = Range::NotFound;
+}
+
+void VRNATSTypesetter::endLineWithGlyphRange(const Range &lineGlyphRange)
+{
+    Typesetter::endLineWithGlyphRange(lineGlyphRange);
+    endOpenLineFragmentCalculation();
+}
+
+void VRNATSTypesetter::endOpenLineFragmentCalculation()
+{
+    if (auto *container = dynamic_cast<VRNTextContainer *>(currentTextContainer()))
+        if (container->hasStartedLineFragmentCalculation())
+            container->endLineFragmentCalculation();
+}

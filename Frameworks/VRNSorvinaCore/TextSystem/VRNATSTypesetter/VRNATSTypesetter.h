@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Runtime/Range.h"
+#include "Text/Typesetter.h"
+
+#include <memory>
+#include <mutex>
+
+namespace platform {
+class LayoutManager;
+class TextContainer;
+class TextStorage;
+} // namespace platform
+
+// The typesetter of every VRNLayoutManager. It keeps the platform's line
+// breaking and adds:
+// - the test whether the first word of a line, or a hyphenated part of it,
+//   fits into a line fragment beside a hole, which VRNTextContainer asks
+//   before it takes the fragment; words are measured in a private text
+//   system (one per typesetter);
+// - the hyphenation language of each paragraph, handed to the hyphenation
+//   plug-in before the paragraph is laid out; hyphenation then asks the
+//   plug-in in that language with at least 2 characters on each side of a
+//   break and no breaks in words of 4 characters or fewer;
+// - no line break right after a text field's attachment character.
+// Words are looked at through a window of bounded size, so a paragraph that
+// is one enormous word costs no more per line than an ordinary one.
+class VRNATSTypesetter : public platform::Typesetter
+{
+public:
+    VRNATSTypesetter();
+    ~VRNATSTypesetter() override;
+
+    // The glyph whose line fragment is being computed; Range::NotFound
+    // outside such a computation.
+    qint64 currentGlyphIndex() const { return m_currentGlyphIndex; }
+    void setCurrentGlyphIndex(qint64 glyphIndex) { m_currentGlyphIndex = glyphIndex; }
+    qint64 currentCharacterIndex() const;
+
+    // False outside a line fragment computation.
+    bool doesCurrentWordFitIntoLineFragmentRect(const platform::Rect &fragment);
+    // False for fragments narrower or lower than 2 points; true where no word
+    // starts at the index. Otherwise the word, with room for a hyphen, or
+    // its longest hyphenated first part, must fit beside the indent that
+    // applies there.
+    bool doesWordAtCharacterIndexFitIntoLineFragmentRect(qint64 characterIndex,
+                                                         const platform::Rect &fragment);
+    // The width of text[range] set on one line with the paragraph style's
+    // tab stops and the given first-line indent, plus a punctuation space
+    // for the hyphen a break adds.
+    double measuredWidthOfCandidate(const platform::Range &range, double indent);
+
+    // --- platform hooks
+    void layoutParagraphAtPoint(platform::Point *point) override;
+    bool shouldBreakLineByWordBeforeCharacterAtIndex(qint64 characterIndex) override;
+    qint64 lineBreakByHyphenatingBeforeIndex(qint64 index,
+                                             const platform::Range &withinRange) override;
+    void getLineFragmentRect(platform::Rect *lineFragmentRect, platform::Rect *usedRect,
+                             platform::Rect *remainingRect, qint64 startingGlyphIndex,
+                             const platform::Rect &proposedRect, double lineSpacing,
+                             double paragraphSpacingBefore, double paragraphSpacingAfter) override;
+    void endLineWithGlyphRange(const platform::Range &lineGlyphRange) override;
+
+    // Characters around an index that word boundaries are looked for in;
+    // a word reaching past this window is too long to hyphenate.
+    static constexpr qint64 WordSearchReach = 256;
+
+private:
+    void endOpenLineFragmentCalculation();
+
+    qint64 m_currentGlyphIndex = platform::Range::NotFound;
+    // The private measuring text system.
+    std::mutex m_measuringLock;
+    std::shared_ptr<platform::TextStorage> m_measuringStorage;
+    std::shared_ptr<platform::LayoutManager> m_measuringLayoutManager;
+};

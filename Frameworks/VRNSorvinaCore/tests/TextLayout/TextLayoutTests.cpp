@@ -1,0 +1,721 @@
+// Text containers with flow-around, the typesetter's word test and
+// hyphenation, and the layout manager, on real fonts, with the hyphenation
+// plug-in loaded from the build tree and libhyphen itself as the truth.
+
+#include "TextSystem/VRNATSTypesetter/VRNATSTypesetter.h"
+#include "TextSystem/VRNFlowAroundShapeDescriptor/VRNFlowAroundShapeDescriptor.h"
+#include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
+#include "TextSystem/VRNFootnoteGlyphReplacement/VRNFootnoteGlyphReplacement.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNSubtractRect/VRNSubtractRect.h"
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
+
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+
+#include "Categories/ObjectCopying.h"
+
+#include "Foundation/Bundle.h"
+#include "Foundation/KeyedArchiver.h"
+#include "Foundation/KeyedUnarchiver.h"
+#include "Graphics/CairoContext.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
+#include "Runtime/Error.h"
+#include "Text/Hyphenation.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttachment.h"
+#include "Text/TextAttributes.h"
+#include "Text/TextStorage.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace platform;
+
+namespace {
+
+Font layoutFont(double size)
+{
+    auto found = Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), size);
+    EXPECT_TRUE(found);
+    return found ? *found : Font();
+}
+
+bool hyphenatorLoaded()
+{
+    static const bool loaded = [] {
+        auto bundle = Bundle::bundleWithPath(QStringLiteral(SORVINA_TREE_DIR) +
+                                             QStringLiteral("/PlugIns/VRNHyphenator.plugin"));
+        Error error;
+        return bundle && bundle->load(&error) && hyphenatorPlugIn() &&
+               !hyphenatorPlugIn()
+                    ->hyphenate(QStringLiteral("hyphenation"), QStringLiteral("en_US"), 2, 2, 4)
+                    .isEmpty();
+    }();
+    return loaded;
+}
+
+// A layout manager whose lines can be read back, hyphens included.
+class InspectedLayoutManager : public VRNLayoutManager
+{
+public:
+    struct Line
+    {
+        Rect rect;
+        Range glyphs;
+        bool hyphenated = false;
+    };
+    std::vector<Line> lines()
+    {
+        ensureLayoutForAll();
+        std::vector<Line> result;
+        for (const LineEntry &line : m_lines)
+            result.push_back(
+                {line.rect, Range(line.firstGlyph, line.glyphCount), line.hyphenGlyph != 0});
+        return result;
+    }
+};
+
+struct FlowSetup
+{
+    std::shared_ptr<TextStorage> storage;
+    std::shared_ptr<InspectedLayoutManager> layoutManager;
+    std::vector<VRNTextContainerPtr> containers;
+};
+
+FlowSetup flowText(const QString &text, const ParagraphStyle &style,
+                   const std::vector<VRNFlowAroundShapeSourcePtr> &sources, double fontSize = 12,
+                   float hyphenationFactor = 0.9f)
+{
+    FlowSetup setup;
+    setup.storage = create<TextStorage>(
+        text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(layoutFont(fontSize))},
+                                  {ParagraphStyleAttributeName, QVariant::fromValue(style)},
+                                  {LanguageAttributeName, QStringLiteral("en_US")}});
+    setup.layoutManager = create<InspectedLayoutManager>();
+    setup.layoutManager->setBackgroundLayoutEnabled(false);
+    setup.layoutManager->setHyphenationFactor(hyphenationFactor);
+    setup.storage->addLayoutManager(setup.layoutManager);
+    for (const auto &source : sources) {
+        auto container = VRNTextContainer::containerWithSource(source);
+        setup.layoutManager->addTextContainer(container);
+        setup.containers.push_back(container);
+    }
+    return setup;
+}
+
+// A container of the size whose text flows inside its own rectangle and
+// around the given areas.
+VRNFlowAroundShapeSourcePtr frameSource(const Size &size,
+                                        QList<VRNFlowAroundShapeDescriptorPtr> around = {})
+{
+    const Rect bounds(0, 0, size.width, size.height);
+    around.prepend(
+        VRNFlowAroundShapeDescriptor::descriptorForTextFrameOutline(BezierPath::withRect(bounds)));
+    return std::make_shared<VRNFlowAroundShapeSource>(bounds, around);
+}
+
+VRNFlowAroundShapeDescriptorPtr wrapRect(const Rect &rect, bool inverse = false)
+{
+    return VRNFlowAroundShapeDescriptor::descriptorWithArea(BezierPath::withRect(rect), inverse);
+}
+
+// n words drawn from the vocabulary with the seed, separated by spaces.
+QString wordsFrom(const QString &vocabulary, int n, unsigned seed)
+{
+    const QStringList words = vocabulary.split(QLatin1Char(' '));
+    std::mt19937 random(seed);
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << words[random() % words.size()];
+    return out.join(QLatin1Char(' '));
+}
+
+// Common short words: every one fits beside the wrap area.
+QString shortWordText(int words, unsigned seed)
+{
+    return wordsFrom(
+        QStringLiteral("the of and to in a is that for it as was with be by on not he this are or "
+                       "his from at which but have an they you were her she there would their we"),
+        words, seed);
+}
+
+QString loremText(int words, unsigned seed)
+{
+    return wordsFrom(
+        QStringLiteral("the layout of justified text flows around pictures and columns while "
+                       "typography keeps its composition readable through careful hyphenation "
+                       "international publication magazine newspaper responsibility "
+                       "characteristically environmental extraordinary understanding"),
+        words, seed);
+}
+
+constexpr double PageMargin = 20;
+
+struct WordBox
+{
+    double xMin, yMin, xMax, yMax;
+    QString word;
+};
+
+// The word boxes pdftotext finds, in container coordinates (y down). The
+// container is drawn with a margin, so no glyph touches the page's edge.
+std::vector<WordBox> pdfWordBoxes(LayoutManager &lm, TextContainer *container, const Size &page)
+{
+    QByteArray data;
+    PDFContext::Options options;
+    options.writer.deterministic = true;
+    {
+        PDFContext pdf(PDFDataConsumer::forData(&data), options);
+        pdf.beginPage(Rect(0, 0, page.width + 2 * PageMargin, page.height + 2 * PageMargin));
+        const Range glyphs = lm.glyphRangeForTextContainer(container);
+        lm.drawGlyphsForGlyphRange(glyphs, Point(PageMargin, page.height + PageMargin), pdf);
+        EXPECT_TRUE(pdf.close());
+    }
+    const QString folder = testsupport::temporaryFolder();
+    const QString path = QDir(folder).filePath(QStringLiteral("flow.pdf"));
+    testsupport::writeFile(path, data);
+    QString html;
+    EXPECT_EQ(testsupport::runProgram(QStringLiteral("pdftotext"),
+                                      {QStringLiteral("-bbox"), path, QStringLiteral("-")}, &html),
+              0);
+    std::vector<WordBox> boxes;
+    static const QRegularExpression wordPattern(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = wordPattern.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        boxes.push_back({match.captured(1).toDouble() - PageMargin,
+                         match.captured(2).toDouble() - PageMargin,
+                         match.captured(3).toDouble() - PageMargin,
+                         match.captured(4).toDouble() - PageMargin, match.captured(5)});
+    }
+    return boxes;
+}
+
+TEST(TextLayoutFlowAround, JustifiedTextDrawnToPDFKeepsOutOfTheWrapArea)
+{
+    ASSERT_TRUE(testsupport::haveProgram(QStringLiteral("pdftotext")));
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    const Rect wrap(50, 50, 100, 100);
+    FlowSetup setup =
+        flowText(shortWordText(400, 7), style, {frameSource(Size(200, 200), {wrapRect(wrap)})});
+    const std::vector<WordBox> boxes =
+        pdfWordBoxes(*setup.layoutManager, setup.containers[0].get(), Size(200, 200));
+    ASSERT_GT(boxes.size(), 40u);
+    const double tolerance = 0.25;
+    std::map<int, std::pair<double, double>> lineExtents; // by baseline row: min x, max x
+    for (const WordBox &box : boxes) {
+        const bool meets = box.xMin < wrap.maxX() - tolerance &&
+                           box.xMax > wrap.minX() + tolerance &&
+                           box.yMin < wrap.maxY() - tolerance && box.yMax > wrap.minY() + tolerance;
+        EXPECT_FALSE(meets) << box.word.toStdString() << " at " << box.xMin << "," << box.yMin
+                            << " - " << box.xMax << "," << box.yMax;
+        auto &extent = lineExtents.try_emplace(int(std::lround(box.yMax)), 1e9, -1e9).first->second;
+        extent.first = std::min(extent.first, box.xMin);
+        extent.second = std::max(extent.second, box.xMax);
+    }
+    int bandLines = 0, otherLines = 0;
+    for (const auto &[bottom, extent] : lineExtents) {
+        const double lineTop = bottom - 12;
+        const bool inBand = bottom > wrap.minY() && lineTop < wrap.maxY();
+        if (inBand) {
+            ++bandLines;
+            EXPECT_LT(extent.first, wrap.minX()) << "line at " << bottom;
+            EXPECT_GT(extent.second, wrap.maxX()) << "line at " << bottom;
+        } else if (bottom < 195) {
+            ++otherLines;
+            EXPECT_GT(extent.second, wrap.maxX()) << "line at " << bottom;
+        }
+    }
+    EXPECT_GE(bandLines, 6);
+    EXPECT_GE(otherLines, 4);
+}
+
+TEST(TextLayoutFlowAround, WordTooWideBesideAHoleContinuesBehindIt)
+{
+    // The piece left of the hole is 30 points: too narrow for the first word,
+    // which goes right of the hole on the same line.
+    FlowSetup setup =
+        flowText(QStringLiteral("Zyxwvutsrqponm fits here"), ParagraphStyle(),
+                 {frameSource(Size(300, 100), {wrapRect(Rect(30, 0, 70, 100))})}, 12, 0);
+    LayoutManager &lm = *setup.layoutManager;
+    const Rect fragment = lm.lineFragmentRectForGlyphAtIndex(0);
+    EXPECT_EQ(fragment.minY(), 0);
+    EXPECT_GE(fragment.minX(), 100);
+    // A short first word takes the piece left of the hole.
+    FlowSetup shortWord =
+        flowText(QStringLiteral("Ab cd efghijklmnopq"), ParagraphStyle(),
+                 {frameSource(Size(300, 100), {wrapRect(Rect(30, 0, 70, 100))})}, 12, 0);
+    EXPECT_EQ(shortWord.layoutManager->lineFragmentRectForGlyphAtIndex(0),
+              Rect(0, 0, 30, shortWord.layoutManager->lineFragmentRectForGlyphAtIndex(0).height()));
+}
+
+TEST(TextLayoutFlowAround, LinesMoveDownPastBandsClosedByAreas)
+{
+    struct Case
+    {
+        const char *name;
+        QList<VRNFlowAroundShapeDescriptorPtr> areas;
+        double firstLineTop; // at least
+    };
+    const std::vector<Case> cases = {
+        // Text flows inside an area that misses the top of the container: the
+        // lines above it move down to it.
+        {"inverted area below the band", {wrapRect(Rect(0, 100, 200, 100), true)}, 100},
+        // A full-width band wrapped with mode 3 halfway down.
+        {"band of a wrapped frame",
+         {VRNFlowAroundShapeDescriptor::descriptorForFrame(
+             nullptr, BezierPath::withRect(Rect(60, 0, 20, 80)), 3, false, Rect(0, 0, 200, 200))},
+         80},
+    };
+    for (const Case &c : cases) {
+        FlowSetup setup = flowText(loremText(30, 3), ParagraphStyle(),
+                                   {frameSource(Size(200, 200), c.areas)}, 12, 0);
+        const Rect first = setup.layoutManager->lineFragmentRectForGlyphAtIndex(0);
+        EXPECT_GE(first.minY(), c.firstLineTop - 1e-9) << c.name;
+        EXPECT_EQ(first.width(), 200) << c.name;
+    }
+}
+
+TEST(TextLayoutFlowAround, ThousandsOfWrapAreasDoNotExhaustTheStack)
+{
+    // 3,000 full-width strips a point high with gaps too small for a line:
+    // every request moves past one strip; a search that recursed once per
+    // strip would overflow this thread's small stack.
+    QList<VRNFlowAroundShapeDescriptorPtr> strips;
+    for (int i = 0; i < 3000; ++i)
+        strips << wrapRect(Rect(0, i * 1.2, 200, 1.0));
+    auto source = frameSource(Size(200, 4000), strips);
+    Rect first;
+    testsupport::runWithStack(256 * 1024, [&] {
+        FlowSetup setup =
+            flowText(QStringLiteral("After the strips."), ParagraphStyle(), {source}, 12, 0);
+        first = setup.layoutManager->lineFragmentRectForGlyphAtIndex(0);
+    });
+    EXPECT_GE(first.minY(), 2999 * 1.2 + 1.0 - 1e-6);
+    EXPECT_EQ(first.width(), 200);
+}
+
+TEST(TextLayoutFlowAround, HolesCutFragmentsAlongTheSweep)
+{
+    auto container = create<VRNTextContainer>(Size(200, 100));
+    const auto right = LineSweepDirection::Right;
+    const auto down = LineMovementDirection::MovesDown;
+    struct Case
+    {
+        const char *name;
+        Rect hole;
+        Rect answer;
+        Rect remaining;
+    };
+    const std::vector<Case> cases = {
+        {"hole inside", Rect(50, 0, 20, 100), Rect(0, 10, 50, 12), Rect(70, 10, 130, 12)},
+        // 0.3 from the edge counts as the edge: no sliver is left of it.
+        {"hole near the left edge", Rect(0.3, 0, 20, 100), Rect(20.3, 10, 179.7, 12), Rect()},
+        {"hole at the end", Rect(150, 0, 60, 100), Rect(0, 10, 150, 12), Rect()},
+        {"hole across the line moves it down", Rect(0, 5, 200, 20), Rect(0, 25, 200, 12), Rect()},
+        {"hole missing the line", Rect(0, 40, 200, 20), Rect(0, 10, 200, 12), Rect()},
+    };
+    for (const Case &c : cases) {
+        Rect remaining(1, 1, 1, 1);
+        const Rect answer = container->lineFragmentRectForProposedRect(
+            Rect(0, 10, 200, 12), {c.hole}, right, down, &remaining);
+        EXPECT_EQ(answer, c.answer) << c.name;
+        EXPECT_EQ(remaining, c.remaining) << c.name;
+    }
+}
+
+TEST(TextLayoutFlowAround, SubtractRect)
+{
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(0, 0, 0, 5)), Rect(0, 0, 10, 10));
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(0, 0, 10, 10)), Rect(0, 0, 0, 0));
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(0, 0, 10, 4)), Rect(0, 4, 10, 6));
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(-1, 6, 12, 10)), Rect(0, 0, 10, 6));
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(3, -1, 4, 12)), Rect(0, 0, 10, 10));
+    EXPECT_EQ(VRNSubtractRect(Rect(0, 0, 10, 10), Rect(4, 4, 2, 2)), Rect(0, 0, 10, 10));
+}
+
+TEST(TextLayoutFlowAround, SimpleRectangularContainersAndDescriptorArchives)
+{
+    auto plain = create<VRNTextContainer>(Size(100, 100));
+    EXPECT_TRUE(plain->isSimpleRectangularTextContainer());
+    auto own = VRNTextContainer::containerWithSource(frameSource(Size(100, 100)));
+    EXPECT_TRUE(own->isSimpleRectangularTextContainer());
+    auto wrapped = VRNTextContainer::containerWithSource(
+        frameSource(Size(100, 100), {wrapRect(Rect(10, 10, 20, 20))}));
+    EXPECT_FALSE(wrapped->isSimpleRectangularTextContainer());
+    auto bare = VRNTextContainer::containerWithSource(
+        std::make_shared<VRNFlowAroundShapeSource>(Rect(0, 0, 100, 100)));
+    EXPECT_FALSE(bare->isSimpleRectangularTextContainer());
+
+    // Round trip, and an empty area that reads back as none.
+    for (const BezierPath &path : {BezierPath::withOvalInRect(Rect(5, 5, 40, 30)), BezierPath()}) {
+        auto descriptor = VRNFlowAroundShapeDescriptor::descriptorWithArea(path, true);
+        const QByteArray data = KeyedArchiver::archivedData(descriptor);
+        Error error;
+        auto decoded = std::dynamic_pointer_cast<VRNFlowAroundShapeDescriptor>(
+            KeyedUnarchiver::unarchivedObject(data, {&VRNFlowAroundShapeDescriptor::staticClass()},
+                                              &error));
+        ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+        EXPECT_TRUE(decoded->inverseFlow());
+        EXPECT_EQ(decoded->hasArea(), !path.isEmpty());
+        if (!path.isEmpty())
+            EXPECT_EQ(decoded->bezierArea().bounds(), path.bounds());
+        EXPECT_FALSE(decoded->frameRepresentation());
+    }
+    // Text flowing inside no area is set nowhere in that container.
+    auto noArea = std::make_shared<VRNFlowAroundShapeSource>(
+        Rect(0, 0, 100, 100),
+        QList<VRNFlowAroundShapeDescriptorPtr>{
+            VRNFlowAroundShapeDescriptor::descriptorWithArea(BezierPath(), true)});
+    FlowSetup setup = flowText(QStringLiteral("Nowhere to go."), ParagraphStyle(), {noArea}, 12, 0);
+    EXPECT_EQ(setup.layoutManager->glyphRangeForTextContainer(setup.containers[0].get()).length, 0);
+}
+
+// ---- hyphenation
+
+// Break positions libhyphen gives each word on the dictionary, through a small
+// C program built here: one line per word, the positions after which it may
+// be broken.
+std::map<QString, std::set<int>> libhyphenBreaks(const QString &dictionary,
+                                                 const QStringList &words)
+{
+    const QString folder = testsupport::temporaryFolder();
+    const QString source = QDir(folder).filePath(QStringLiteral("breaks.c"));
+    const QString program = QDir(folder).filePath(QStringLiteral("breaks"));
+    testsupport::writeFile(source, R"(#include <hyphen.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+int main(int argc, char **argv) {
+    HyphenDict *dict = hnj_hyphen_load(argv[1]);
+    if (!dict) return 1;
+    char word[512];
+    while (fgets(word, sizeof word, stdin)) {
+        int n = (int)strcspn(word, "\n");
+        word[n] = 0;
+        char hyphens[520];
+        char **rep = NULL; int *pos = NULL, *cut = NULL;
+        hnj_hyphen_hyphenate2(dict, word, n, hyphens, NULL, &rep, &pos, &cut);
+        for (int i = 0; i < n - 1; i++) if (hyphens[i] & 1) printf("%d ", i + 1);
+        printf("\n");
+        free(rep); free(pos); free(cut);
+    }
+    hnj_hyphen_free(dict);
+    return 0;
+})");
+    EXPECT_EQ(testsupport::runProgram(QStringLiteral("cc"), {source, QStringLiteral("-o"), program,
+                                                             QStringLiteral("-lhyphen")}),
+              0);
+    const QString input = QDir(folder).filePath(QStringLiteral("words.txt"));
+    testsupport::writeFile(input, (words.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    QString out;
+    EXPECT_EQ(testsupport::runProgram(
+                  QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("'%1' '%2' < '%3'").arg(program, dictionary, input)},
+                  &out),
+              0);
+    std::map<QString, std::set<int>> result;
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    for (int i = 0; i < words.size() && i < lines.size(); ++i)
+        for (const QString &position : lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            result[words[i]].insert(position.toInt());
+    return result;
+}
+
+TEST(TextLayoutHyphenation, NarrowJustifiedColumnBreaksOnlyWhereLibhyphenDoes)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    const QString dictionary = QStringLiteral("/usr/share/hyphen/hyph_en_US.dic");
+    ASSERT_TRUE(QFile::exists(dictionary));
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    const QString text = loremText(600, 11) + QStringLiteral(" with many tiny bits");
+    FlowSetup setup = flowText(text, style, {frameSource(Size(90, 5000))}, 11);
+    InspectedLayoutManager &lm = *setup.layoutManager;
+    const auto lines = lm.lines();
+    struct Break
+    {
+        QString word;
+        int position;
+    };
+    std::vector<Break> breaks;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].hyphenated)
+            continue;
+        const qint64 at = lm.characterIndexForGlyphAtIndex(lines[i + 1].glyphs.location);
+        qint64 start = at, end = at;
+        while (start > 0 && text.at(start - 1).isLetter())
+            --start;
+        while (end < text.size() && text.at(end).isLetter())
+            ++end;
+        breaks.push_back({text.mid(start, end - start).toLower(), int(at - start)});
+    }
+    ASSERT_GE(breaks.size(), 10u);
+    QStringList words;
+    for (const Break &b : breaks)
+        words << b.word;
+    const auto truth = libhyphenBreaks(dictionary, words);
+    for (const Break &b : breaks) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2").arg(b.word).arg(b.position).toStdString());
+        EXPECT_GT(b.word.size(), 4);
+        EXPECT_GE(b.position, 2);
+        EXPECT_GE(b.word.size() - b.position, 2);
+        const auto found = truth.find(b.word);
+        ASSERT_NE(found, truth.end());
+        EXPECT_TRUE(found->second.count(b.position));
+    }
+}
+
+TEST(TextLayoutHyphenation, WordTestMeasuresWholeWordsAndHyphenatedParts)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    FlowSetup setup = flowText(QStringLiteral("responsibility is  ours"), ParagraphStyle(),
+                               {frameSource(Size(500, 100))}, 12);
+    setup.layoutManager->ensureLayoutForAll();
+    auto *typesetter = dynamic_cast<VRNATSTypesetter *>(setup.layoutManager->typesetter().get());
+    ASSERT_TRUE(typesetter);
+    hyphenatorPlugIn()->setCurrentLocaleIdentifier(QStringLiteral("en_US"));
+    const double whole = typesetter->measuredWidthOfCandidate(Range(0, 14), 0);
+    const double firstTwoSyllables = typesetter->measuredWidthOfCandidate(Range(0, 6), 0);
+    ASSERT_GT(whole, firstTwoSyllables);
+    struct Case
+    {
+        qint64 index;
+        Rect fragment;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {0, Rect(0, 0, 1.5, 20), false},                    // too narrow for anything
+        {0, Rect(0, 0, whole + 0.5, 20), true},             // the whole word
+        {0, Rect(0, 0, firstTwoSyllables + 0.5, 20), true}, // "respon-"
+        {0, Rect(0, 0, 12, 20), false},                     // not even "re-"... a break needs 2+2
+        {23, Rect(0, 0, 5, 20), true},                      // the end: no word there
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(typesetter->doesWordAtCharacterIndexFitIntoLineFragmentRect(c.index, c.fragment),
+                  c.fits)
+            << c.index << " in " << c.fragment.width();
+    EXPECT_FALSE(typesetter->doesCurrentWordFitIntoLineFragmentRect(Rect(0, 0, 500, 20)));
+}
+
+TEST(TextLayoutHyphenation, NoLineBreakRightAfterATextFieldsAttachment)
+{
+    // "a", a field's attachment character, "b", another attachment, "c".
+    const QString text = QStringLiteral("a\uFFFCb \uFFFCc");
+    FlowSetup setup = flowText(text, ParagraphStyle(), {frameSource(Size(300, 100))}, 12, 0);
+    setup.storage->addAttribute(AttachmentAttributeName,
+                                toVariant(create<VRNTextFieldAttachment>()), Range(1, 1));
+    setup.storage->addAttribute(AttachmentAttributeName, toVariant(create<TextAttachment>()),
+                                Range(4, 1));
+    setup.layoutManager->ensureLayoutForAll();
+    auto *typesetter = dynamic_cast<VRNATSTypesetter *>(setup.layoutManager->typesetter().get());
+    ASSERT_TRUE(typesetter);
+    EXPECT_FALSE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(2));
+    EXPECT_TRUE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(5));
+    EXPECT_TRUE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(1));
+    EXPECT_TRUE(typesetter->shouldBreakLineByWordBeforeCharacterAtIndex(0));
+}
+
+// ---- the layout manager
+
+TEST(TextLayoutManager, HoldsOnlyItsOwnContainers)
+{
+    auto tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread());
+    auto lm = create<VRNLayoutManager>();
+    EXPECT_FLOAT_EQ(lm->hyphenationFactor(), 0.9f);
+    EXPECT_TRUE(dynamic_cast<VRNATSTypesetter *>(lm->typesetter().get()));
+    lm->setShowsInvisibleCharacters(true);
+    EXPECT_EQ(lm->layoutOptions() & 3u, 0u);
+    lm->addTextContainer(create<TextContainer>(Size(100, 100)));
+    EXPECT_TRUE(lm->textContainers().empty());
+    ASSERT_EQ(tracker->errors().size(), 1);
+    auto own = create<VRNTextContainer>(Size(100, 100));
+    lm->addTextContainer(own);
+    ASSERT_EQ(lm->textContainers().size(), 1u);
+    EXPECT_EQ(own->lineFragmentPadding(), 0);
+    lm->removeTextContainerAtIndex(0);
+    EXPECT_TRUE(lm->textContainers().empty());
+    EXPECT_EQ(tracker->errors().size(), 1);
+}
+
+TEST(TextLayoutManager, ContainerOfAPositionFollowsTheAffinity)
+{
+    FlowSetup setup = flowText(loremText(60, 5), ParagraphStyle(),
+                               {frameSource(Size(150, 60)), frameSource(Size(150, 600))}, 12, 0);
+    VRNLayoutManager &lm = *setup.layoutManager;
+    TextContainer *first = setup.containers[0].get();
+    TextContainer *second = setup.containers[1].get();
+    const Range inFirst = lm.glyphRangeForTextContainer(first);
+    ASSERT_GT(inFirst.length, 0);
+    const qint64 start = lm.characterIndexForGlyphAtIndex(inFirst.max());
+    EXPECT_EQ(lm.textContainerAtCharacterIndex(start, true, false), first);
+    EXPECT_EQ(lm.textContainerAtCharacterIndex(start, false, false), second);
+    EXPECT_EQ(lm.textContainerAtCharacterIndex(0, true, false), first);
+    EXPECT_EQ(lm.textContainerAtCharacterIndex(setup.storage->length(), false, false), second);
+}
+
+TEST(TextLayoutManager, DeepCopiesFollowTheCopySpecification)
+{
+    auto storage = create<TextStorage>(QStringLiteral("Copied text"));
+    auto lm = create<VRNLayoutManager>();
+    lm->setHyphenationFactor(0.4f);
+    storage->addLayoutManager(lm);
+    EXPECT_EQ(QORFoundation::copyWithZone(lm, nullptr, 1), lm);
+    // The storage owns its layout managers: its copy lives in the table (and
+    // in whatever else the copy is made for).
+    QORReferenceTable table;
+    auto copy = std::dynamic_pointer_cast<VRNLayoutManager>(lm->copyWithZone(nullptr, table, 0, 0));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(table.count(storage), 1u);
+    EXPECT_NE(copy, lm);
+    EXPECT_FLOAT_EQ(copy->hyphenationFactor(), 0.4f);
+    ASSERT_TRUE(copy->textStorage());
+    EXPECT_NE(copy->textStorage(), storage.get());
+    EXPECT_EQ(copy->textStorage()->string(), QStringLiteral("Copied text"));
+    // With the storage left to itself, the copy lays out the same storage.
+    QORReferenceTable sharingTable;
+    auto shared =
+        std::dynamic_pointer_cast<VRNLayoutManager>(lm->copyWithZone(nullptr, sharingTable, 0, 1));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->textStorage(), storage.get());
+}
+
+TEST(TextLayoutManager, MarksOfInvisibleCharacters)
+{
+    const QString text = QStringLiteral("a b\u00A0c \uFEFFd\ne");
+    struct Case
+    {
+        qint64 index;
+        QList<int> marks;
+        bool centred;
+    };
+    const std::vector<Case> cases = {
+        {1, {0}, true},    // space: middle dot
+        {3, {0, 1}, true}, // no-break space: dot and circumflex
+        {5, {13}, true},   // space before U+FEFF: two asterisks
+        {8, {10}, false},  // paragraph end: pilcrow at the origin
+        {10, {12}, false}, // end of the text: number sign
+        {0, {}, true},     // a letter
+    };
+    for (const Case &c : cases) {
+        bool centred = !c.centred;
+        EXPECT_EQ(VRNLayoutManager::marksForCharacter(text, c.index, text.size(), &centred),
+                  c.marks)
+            << c.index;
+        if (!c.marks.isEmpty())
+            EXPECT_EQ(centred, c.centred) << c.index;
+    }
+    bool centred = false;
+    EXPECT_EQ(VRNLayoutManager::marksForCharacter(QStringLiteral("\u2009"), 0, 1, &centred),
+              QList<int>());
+    EXPECT_EQ(VRNLayoutManager::replacementCharacterForRepIndex(10), u'\u00B6');
+    EXPECT_NE(VRNLayoutManager::replacementGlyphForRepIndex(0), 0u);
+}
+
+// Blue pixels in the image: the marks are the only blue there.
+int bluePixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.alpha() > 0 && c.blue() > 150 && c.red() < 100 && c.green() < 100;
+        }
+    return count;
+}
+
+TEST(TextLayoutManager, InvisibleMarksOnlyOnScreenWhileEditing)
+{
+    FlowSetup setup =
+        flowText(QStringLiteral("a b"), ParagraphStyle(), {frameSource(Size(200, 60))}, 30, 0);
+    VRNLayoutManager &lm = *setup.layoutManager;
+    lm.setShowsInvisibleCharacters(true);
+    auto draw = [&](bool editing, bool screen) {
+        lm.setTextBeingEdited(editing);
+        QImage image(400, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        CairoContext context(image, 2.0, false, screen);
+        lm.drawGlyphsForGlyphRange(Range(0, lm.numberOfGlyphs()), Point(0, 60), context);
+        return image;
+    };
+    const QImage editing = draw(true, true);
+    editing.save(testsupport::screenshotPath(QStringLiteral("textlayout-invisible-marks.png")));
+    // The dot sits between the letters' boxes, centred on the space.
+    const double spaceStart = lm.locationForGlyphAtIndex(1).x;
+    const double spaceEnd = lm.locationForGlyphAtIndex(2).x;
+    const QRect spaceArea(int(spaceStart * 2), 0, int((spaceEnd - spaceStart) * 2), 120);
+    EXPECT_GT(bluePixels(editing, spaceArea), 4);
+    // The end-of-text mark stands after the last letter.
+    EXPECT_GT(bluePixels(editing, QRect(int(spaceEnd * 2) + 20, 0, 380 - int(spaceEnd * 2), 120)),
+              4);
+    EXPECT_EQ(bluePixels(draw(false, true), editing.rect()), 0);
+    EXPECT_EQ(bluePixels(draw(true, false), editing.rect()), 0);
+}
+
+TEST(TextLayoutManager, FootnoteReplacementsArchiveAndCopy)
+{
+    auto footnote = VRNFootnoteGlyphReplacement::footnoteGlyphReplacement();
+    EXPECT_EQ(footnote->footnoteNumber(), 1u);
+    EXPECT_EQ(footnote->textStorage()->length(), 0);
+    footnote->textStorage()->replaceCharactersInRange(Range(0, 0), QStringLiteral("See page 4."));
+    footnote->setFootnoteNumber(7);
+    auto container = create<VRNTextContainer>(Size(100, 100));
+    footnote->setTextContainer(container.get());
+
+    auto copy = std::dynamic_pointer_cast<VRNFootnoteGlyphReplacement>(footnote->copy());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->textStorage(), footnote->textStorage());
+    EXPECT_EQ(copy->textStorage()->string(), QStringLiteral("See page 4."));
+    EXPECT_EQ(copy->textContainer(), container.get());
+    EXPECT_EQ(copy->footnoteNumber(), 7u);
+
+    const QByteArray data = KeyedArchiver::archivedData(footnote);
+    Error error;
+    auto decoded =
+        std::dynamic_pointer_cast<VRNFootnoteGlyphReplacement>(KeyedUnarchiver::unarchivedObject(
+            data, {&VRNFootnoteGlyphReplacement::staticClass(), &TextStorage::staticClass()},
+            &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_EQ(decoded->textStorage()->string(), QStringLiteral("See page 4."));
+    EXPECT_EQ(decoded->footnoteNumber(), 7u);
+    EXPECT_EQ(decoded->textContainer(), nullptr);
+}
+
+TEST(TextLayoutBadInput, ParagraphOfFiftyMegabytesWithoutASpace)
+{
+    ASSERT_TRUE(hyphenatorLoaded());
+    // 25 million UTF-16 units: 50 MB of text in one word, justified and
+    // hyphenated, through three containers, one of them with a hole.
+    QString text(25 * 1000 * 1000, Qt::Uninitialized);
+    std::mt19937 random(5);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(u'a' + char16_t(random() % 26));
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    FlowSetup setup = flowText(text, style,
+                               {frameSource(Size(200, 200)),
+                                frameSource(Size(200, 200), {wrapRect(Rect(20, 20, 100, 100))}),
+                                frameSource(Size(200, 200))},
+                               12);
+    const auto lines = setup.layoutManager->lines();
+    ASSERT_GT(lines.size(), 30u);
+    for (const auto &line : lines)
+        EXPECT_GT(line.glyphs.length, 0);
+    EXPECT_GT(setup.layoutManager->firstUnlaidCharacterIndex(), 1000);
+    EXPECT_LT(setup.layoutManager->firstUnlaidCharacterIndex(), text.size());
+}
+
+} // namespace

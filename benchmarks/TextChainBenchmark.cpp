@@ -1,0 +1,198 @@
+// The headline text job: the text of HeadlineText.h (1,500,550 characters of
+// English in 1,925 paragraphs) set justified and hyphenated in English at
+// 14/16.8 points through a chain of 500 two-column A4 text frames, that is
+// 1,000 of the document's text containers (250 x 770 points each, each
+// flowing inside its frame's outline), with the document's layout manager
+// and typesetter and the hyphenation plug-in loaded from the build's plug-in
+// tree. Beside it, a bare HarfBuzz shaping of the same paragraphs with the
+// same face, so the cost of layout over shaping is known in the same run.
+// Typing one character on the first page is measured until the first
+// container is right again, and until the whole chain has settled.
+// The same job with four times the text through 2,000 frames shows how the
+// figures grow. Counters: peak memory ("peakMiB"), characters laid out, hyphenated lines,
+// pages filled.
+
+#include "HeadlineText.h"
+#include "SteadyFigure.h"
+#include "TextBenchmarkSupport.h"
+
+#include "TextSystem/VRNFlowAroundShapeDescriptor/VRNFlowAroundShapeDescriptor.h"
+#include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+
+#include "Text/FontCache.h"
+#include "Text/Hyphenation.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttributes.h"
+#include "Text/TextStorage.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <hb.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr int FrameCount = 500;
+constexpr int ColumnsPerFrame = 2;
+const Size ColumnSize(250, 770);
+
+const QString &chainText()
+{
+    static const QString text = headline::text();
+    return text;
+}
+
+// The text four times over, for the chain of 2,000 frames.
+const QString &longChainText()
+{
+    static const QString text = chainText().repeated(4);
+    return text;
+}
+
+using textbenchmarks::loadHyphenator;
+using textbenchmarks::peakMiB;
+
+Font chainFont()
+{
+    return textbenchmarks::bodyFont();
+}
+
+class ChainLayoutManager : public VRNLayoutManager
+{
+public:
+    qint64 hyphenatedLines() const
+    {
+        qint64 count = 0;
+        for (const LineEntry &line : m_lines)
+            count += line.hyphenGlyph != 0;
+        return count;
+    }
+};
+
+struct Chain
+{
+    std::shared_ptr<TextStorage> storage;
+    std::shared_ptr<ChainLayoutManager> layoutManager;
+};
+
+// scale 1: the headline text through 500 frames; 4: four times the text
+// through 2,000 frames.
+Chain makeChain(int scale = 1)
+{
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    style.minimumLineHeight = 16.8;
+    style.maximumLineHeight = 16.8;
+    Chain chain;
+    chain.storage = create<TextStorage>(
+        scale == 4 ? longChainText() : chainText(),
+        AttributeDictionary{{FontAttributeName, QVariant::fromValue(chainFont())},
+                            {ParagraphStyleAttributeName, QVariant::fromValue(style)},
+                            {LanguageAttributeName, QStringLiteral("en_US")}});
+    chain.layoutManager = create<ChainLayoutManager>();
+    chain.layoutManager->setBackgroundLayoutEnabled(false);
+    chain.storage->addLayoutManager(chain.layoutManager);
+    const Rect bounds(0, 0, ColumnSize.width, ColumnSize.height);
+    for (int i = 0; i < scale * FrameCount * ColumnsPerFrame; ++i) {
+        auto source = std::make_shared<VRNFlowAroundShapeSource>(
+            bounds, QList<VRNFlowAroundShapeDescriptorPtr>{
+                        VRNFlowAroundShapeDescriptor::descriptorForTextFrameOutline(
+                            BezierPath::withRect(bounds))});
+        chain.layoutManager->addTextContainer(VRNTextContainer::containerWithSource(source));
+    }
+    return chain;
+}
+
+void BM_LayoutHeadlineChain(benchmark::State &state)
+{
+    if (!loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    qint64 laidOut = 0, hyphenated = 0, pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Chain chain = makeChain(int(state.range(0)));
+        state.ResumeTiming();
+        chain.layoutManager->ensureLayoutForAll();
+        state.PauseTiming();
+        laidOut = chain.layoutManager->firstUnlaidCharacterIndex();
+        hyphenated = chain.layoutManager->hyphenatedLines();
+        TextContainer *last = chain.layoutManager->textContainerForGlyphAtIndex(
+            chain.layoutManager->numberOfGlyphs() - 1);
+        const auto &containers = chain.layoutManager->textContainers();
+        for (std::size_t i = 0; i < containers.size(); ++i)
+            if (containers[i].get() == last)
+                pages = qint64(i) / ColumnsPerFrame + 1;
+        chain = Chain();
+        state.ResumeTiming();
+    }
+    state.counters["charactersLaidOut"] = double(laidOut);
+    state.counters["hyphenatedLines"] = double(hyphenated);
+    state.counters["pagesFilled"] = double(pages);
+    state.counters["peakMiB"] = peakMiB();
+}
+// Argument 1: the headline job; 4: four times the text through 2,000 frames.
+BENCHMARK(BM_LayoutHeadlineChain)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+// Typing one character into the first paragraph of the laid-out chain. The
+// first line measures until the first container is laid out again, the
+// second until the whole chain has settled.
+void typeIntoChain(benchmark::State &state, bool settleAll)
+{
+    if (!loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    Chain chain = makeChain();
+    chain.layoutManager->ensureLayoutForAll();
+    TextContainer *first = chain.layoutManager->textContainers().front().get();
+    bool insert = true;
+    for (auto _ : state) {
+        if (insert)
+            chain.storage->replaceCharactersInRange(Range(10, 0), QStringLiteral("x"));
+        else
+            chain.storage->replaceCharactersInRange(Range(10, 1), QString());
+        insert = !insert;
+        if (settleAll)
+            chain.layoutManager->ensureLayoutForAll();
+        else
+            chain.layoutManager->ensureLayoutForTextContainer(first);
+    }
+    state.counters["peakMiB"] = peakMiB();
+}
+void BM_TypeOneCharacterFirstContainer(benchmark::State &state)
+{
+    typeIntoChain(state, false);
+}
+void BM_TypeOneCharacterWholeChainSettles(benchmark::State &state)
+{
+    typeIntoChain(state, true);
+}
+BENCHMARK(BM_TypeOneCharacterFirstContainer)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+BENCHMARK(BM_TypeOneCharacterWholeChainSettles)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+void BM_BareHarfBuzzShapingOfHeadlineText(benchmark::State &state)
+{
+    textbenchmarks::measureBareShaping(state, chainText());
+}
+BENCHMARK(BM_BareHarfBuzzShapingOfHeadlineText)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
