@@ -702,6 +702,11 @@ std::shared_ptr<KPLTextReplacementStyleManager> KPLDoc::textReplacementStyleMana
     return typedManager<KPLTextReplacementStyleManager>(*this, "KPLTextReplacementStyle");
 }
 
+std::shared_ptr<KPLWordBookManager> KPLDoc::wordBookManager() const
+{
+    return typedManager<KPLWordBookManager>(*this, "KPLWordBook");
+}
+
 std::shared_ptr<KPLNumberingStyleManager> KPLDoc::numberingStyleManager() const
 {
     return typedManager<KPLNumberingStyleManager>(*this, "KPLNumberingStyle");

@@ -12,12 +12,12 @@ const QString GroupKey = QStringLiteral("group");
 const QString SearchKey = QStringLiteral("search");
 const QString AddOutsideKey = QStringLiteral("addOutside");
 
-[[noreturn]] void raiseInvalidArgument()
+[[noreturn]] void raiseInvalidWordBookArgument()
 {
     KPLObjectReasons::raise(KPLOBJInvalArgException, KPLOBJInvalArgException_F);
 }
 
-void setFlag(KPLObject &entry, const QString &key, bool value)
+void setWordBookFlag(KPLObject &entry, const QString &key, bool value)
 {
     // A flag that is off is stored as missing.
     entry.setAttribute(key, value ? QVariant(true) : QVariant());
@@ -66,7 +66,7 @@ QString KPLWordBookEntry::word() const
 void KPLWordBookEntry::setWord(const QString &word)
 {
     if (word.isNull())
-        raiseInvalidArgument();
+        raiseInvalidWordBookArgument();
     if (word == this->word())
         return;
     setAttribute(WordKey, word);
@@ -91,7 +91,7 @@ bool KPLWordBookEntry::isGroup() const
 
 void KPLWordBookEntry::setGroupState(bool group)
 {
-    setFlag(*this, GroupKey, group);
+    setWordBookFlag(*this, GroupKey, group);
 }
 
 bool KPLWordBookEntry::searchForWord() const
@@ -101,7 +101,7 @@ bool KPLWordBookEntry::searchForWord() const
 
 void KPLWordBookEntry::setSearchForWord(bool search)
 {
-    setFlag(*this, SearchKey, search);
+    setWordBookFlag(*this, SearchKey, search);
 }
 
 bool KPLWordBookEntry::addOutside() const
@@ -111,13 +111,13 @@ bool KPLWordBookEntry::addOutside() const
 
 void KPLWordBookEntry::setAddOutside(bool addOutside)
 {
-    setFlag(*this, AddOutsideKey, addOutside);
+    setWordBookFlag(*this, AddOutsideKey, addOutside);
 }
 
 void KPLWordBookEntry::addEntry(const KPLWordBookEntryPtr &entry)
 {
     if (!entry)
-        raiseInvalidArgument();
+        raiseInvalidWordBookArgument();
     qint64 index = count();
     if (!entry->word().isEmpty()) {
         for (qint64 i = 0; i < count(); ++i) {
@@ -134,14 +134,14 @@ void KPLWordBookEntry::addEntry(const KPLWordBookEntryPtr &entry)
 void KPLWordBookEntry::removeEntry(const KPLWordBookEntryPtr &entry)
 {
     if (!entry)
-        raiseInvalidArgument();
+        raiseInvalidWordBookArgument();
     removeObjectIdenticalTo(entry.get());
 }
 
 void KPLWordBookEntry::insertObject(const KPLObjectPtr &object, qint64 index)
 {
     if (!object || !object->isMemberOf(staticClass()))
-        raiseInvalidArgument();
+        raiseInvalidWordBookArgument();
     KPLObject::insertObject(object, index);
     setGroupState(true);
 }

@@ -39,11 +39,12 @@ QString VRNChapterNumberTextGenerator::identifier() const
 void VRNChapterNumberTextGenerator::initAttachmentStyle(KPLTextAttachmentStyle &style,
                                                         const KPLObjectPtr &document)
 {
-    PLATFORM_ASSERT(document, QStringLiteral("Cannot init attachment style. No document specified."));
+    PLATFORM_ASSERT(document,
+                    QStringLiteral("Cannot init attachment style. No document specified."));
     auto *model = dynamic_cast<KPLDoc *>(document.get());
     const auto manager = model ? model->numberingStyleManager() : nullptr;
-    PLATFORM_ASSERT(manager, QStringLiteral(
-                                 "Cannot init attachment style. No numbering style manager found."));
+    PLATFORM_ASSERT(
+        manager, QStringLiteral("Cannot init attachment style. No numbering style manager found."));
     const KPLGenericStylePtr numbering = manager->currentStyle();
     PLATFORM_ASSERT(numbering,
                     QStringLiteral("Cannot init attachment style. No numbering style found."));
@@ -69,8 +70,8 @@ VRNTextAttachmentPtr VRNChapterNumberTextGenerator::fieldInRange(const VRNTextSt
     if (limited.length <= 0)
         return nullptr;
     VRNTextAttachmentPtr found;
-    const Range hit = VRNSorvinaCore::rangeOfAttachmentInRange(
-        textStorage, limited, this, Range::NotFound, &found, forward);
+    const Range hit = VRNSorvinaCore::rangeOfAttachmentInRange(textStorage, limited, this,
+                                                               Range::NotFound, &found, forward);
     if (hit.location == Range::NotFound || !found)
         return nullptr;
     if (index)
@@ -114,9 +115,10 @@ KPLGenericStylePtr VRNChapterNumberTextGenerator::attachmentStyleForLevel(qint64
     return nullptr;
 }
 
-std::shared_ptr<platform::AttributedString> VRNChapterNumberTextGenerator::generateTextWithStyle(
-    const VRNTextAttachment *attachment, const KPLGenericStyle *style, VRNTextStorage *, qint64,
-    const KPLObjectPtr &)
+std::shared_ptr<platform::AttributedString>
+VRNChapterNumberTextGenerator::generateTextWithStyle(const VRNTextAttachment *attachment,
+                                                     const KPLGenericStyle *style, VRNTextStorage *,
+                                                     qint64, const KPLObjectPtr &)
 {
     const VRNMultiLevelNumberPtr number = attachment ? numberOf(*attachment) : nullptr;
     if (!number)
@@ -132,17 +134,19 @@ std::shared_ptr<platform::AttributedString> VRNChapterNumberTextGenerator::gener
     return textOf(numbering->numberingStringForNumbers(values));
 }
 
-QVariantMap VRNChapterNumberTextGenerator::additionalTextAttributes(
-    const platform::ObjectPtr &attachment, qint64)
+QVariantMap
+VRNChapterNumberTextGenerator::additionalTextAttributes(const platform::ObjectPtr &attachment,
+                                                        qint64)
 {
     const auto *field = dynamic_cast<const VRNTextAttachment *>(attachment.get());
     const KPLGenericStylePtr style = field ? field->style() : nullptr;
-    const KPLGenericStylePtr paragraph = style ? style->subStyleForKey(ParagraphStyleLink) : nullptr;
+    const KPLGenericStylePtr paragraph =
+        style ? style->subStyleForKey(ParagraphStyleLink) : nullptr;
     if (!paragraph)
         return {};
     return {{KPLTextParagraphStyleAttributeName,
-             platform::toVariant(
-                 KPLTextParagraphStyleRepresentation::representationWithStyle(paragraph, nullptr))}};
+             platform::toVariant(KPLTextParagraphStyleRepresentation::representationWithStyle(
+                 paragraph, nullptr))}};
 }
 
 Range VRNChapterNumberTextGenerator::rangeForAdditionalTextAttributes(
@@ -161,11 +165,10 @@ void VRNChapterNumberTextGenerator::setNumber(VRNTextStorage &textStorage,
                                               const KPLObjectPtr &documentModel)
 {
     attachment.attributeDictionary().insert(NumberKey, platform::toVariant(number));
-    const auto text =
-        generateTextWithStyle(&attachment, attachment.style().get(), &textStorage, index,
-                              documentModel);
-    textStorage.replaceContentsOfTextFieldAt(
-        index, text ? platform::toVariant(text) : QVariant(QString()));
+    const auto text = generateTextWithStyle(&attachment, attachment.style().get(), &textStorage,
+                                            index, documentModel);
+    textStorage.replaceContentsOfTextFieldAt(index, text ? platform::toVariant(text)
+                                                         : QVariant(QString()));
 }
 
 void VRNChapterNumberTextGenerator::recalcFollowingNumbers(VRNTextStorage &textStorage,
@@ -180,7 +183,8 @@ void VRNChapterNumberTextGenerator::recalcFollowingNumbers(VRNTextStorage &textS
             fieldInRange(textStorage, Range(index, textStorage.length() - index), true, &found);
         if (!next || startsSequence(*next))
             return;
-        const auto following = previous->followingMultiLevelNumberForLevel(levelOf(numberOf(*next)));
+        const auto following =
+            previous->followingMultiLevelNumberForLevel(levelOf(numberOf(*next)));
         if (!following)
             return;
         const auto current = numberOf(*next);
@@ -211,7 +215,8 @@ void VRNChapterNumberTextGenerator::textStorageHasInsertedAttachment(
     if (const auto previous = fieldInRange(*storage, Range(0, index), false)) {
         const auto previousNumber = numberOf(*previous);
         if (previousNumber) {
-            if (auto following = previousNumber->followingMultiLevelNumberForLevel(levelOf(number))) {
+            if (auto following =
+                    previousNumber->followingMultiLevelNumberForLevel(levelOf(number))) {
                 number = following;
                 setNumber(*storage, *field, index, number, document);
             }

@@ -54,8 +54,7 @@ class VRNChapterNumberTextGenerator : public VRNTextGenerator
     // Gives the fields after start the numbers that follow previous, until a
     // field starts a sequence or already has the number it would get.
     void recalcFollowingNumbers(VRNTextStorage &textStorage, qint64 start,
-                                VRNMultiLevelNumberPtr previous,
-                                const KPLObjectPtr &documentModel);
+                                VRNMultiLevelNumberPtr previous, const KPLObjectPtr &documentModel);
     // The style a field of the level keeps: none, so a field keeps the style
     // it was made with.
     KPLGenericStylePtr attachmentStyleForLevel(qint64 level, const KPLObjectPtr &documentModel);

@@ -38,7 +38,7 @@ QByteArray icuLocale(const QString &identifier)
     return identifier.isEmpty() ? QByteArray(uloc_getDefault()) : identifier.toUtf8();
 }
 
-const UChar *utf16(const QString &text)
+const UChar *patternUChars(const QString &text)
 {
     return reinterpret_cast<const UChar *>(text.utf16());
 }
@@ -65,8 +65,7 @@ QString documentFilePath(const KPLObjectPtr &documentModel)
 // rather than written half.
 bool isUsablePattern(const QString &pattern)
 {
-    static const QString fieldLetters =
-        QStringLiteral("GyYuUrQqMLlwWdDFgEecabBhHkKjJCmsSAzZOvVxX");
+    static const QString fieldLetters = QStringLiteral("GyYuUrQqMLlwWdDFgEecabBhHkKjJCmsSAzZOvVxX");
     bool quoted = false;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
@@ -85,10 +84,7 @@ bool isUsablePattern(const QString &pattern)
 
 } // namespace
 
-VRNDateTextGenerator::VRNDateTextGenerator()
-    : m_styleNameDate(QDateTime::currentDateTime())
-{
-}
+VRNDateTextGenerator::VRNDateTextGenerator() : m_styleNameDate(QDateTime::currentDateTime()) {}
 
 QString VRNDateTextGenerator::identifier() const
 {
@@ -119,7 +115,7 @@ QString VRNDateTextGenerator::formatDate(const QDateTime &date, const QString &p
     UErrorCode status = U_ZERO_ERROR;
     const QByteArray locale = icuLocale(localeIdentifier);
     DateFormatHandle format(udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.constData(), nullptr, -1,
-                                      utf16(pattern), int32_t(pattern.size()), &status));
+                                      patternUChars(pattern), int32_t(pattern.size()), &status));
     if (U_FAILURE(status) || !format)
         return {};
     const UDate when = UDate(date.toMSecsSinceEpoch());
@@ -166,9 +162,9 @@ QDateTime VRNDateTextGenerator::dateForPrivateType(qint64 subType,
         return now;
     const QFileInfo info(path);
     if (!info.exists()) {
-        platform::setError(error, platform::Error(platform::POSIXErrorDomain, ENOENT,
-                                                  {{platform::LocalizedDescriptionKey,
-                                                    fileFailure(path)}}));
+        platform::setError(
+            error, platform::Error(platform::POSIXErrorDomain, ENOENT,
+                                   {{platform::LocalizedDescriptionKey, fileFailure(path)}}));
         return now;
     }
     if (subType == SaveDate && info.lastModified().isValid())
@@ -225,11 +221,9 @@ bool VRNDateTextGenerator::attachmentNeedsUpdate(const platform::ObjectPtr &atta
     return true;
 }
 
-std::shared_ptr<platform::AttributedString>
-VRNDateTextGenerator::generateTextWithStyle(const VRNTextAttachment *attachment,
-                                            const KPLGenericStyle *style,
-                                            VRNTextStorage *textStorage, qint64 index,
-                                            const KPLObjectPtr &)
+std::shared_ptr<platform::AttributedString> VRNDateTextGenerator::generateTextWithStyle(
+    const VRNTextAttachment *attachment, const KPLGenericStyle *style, VRNTextStorage *textStorage,
+    qint64 index, const KPLObjectPtr &)
 {
     QString pattern =
         style ? style->styleAttributeForName(VRNDateTextCalendarFormatAttributeName).toString()
@@ -241,7 +235,8 @@ VRNDateTextGenerator::generateTextWithStyle(const VRNTextAttachment *attachment,
         date = attachment->attributeDictionary().value(DateKey).toDateTime();
     if (!date.isValid())
         date = QDateTime::currentDateTime();
-    const QString locale = textStorage ? textStorage->localeIdentifierAtCharIndex(index) : QString();
+    const QString locale =
+        textStorage ? textStorage->localeIdentifierAtCharIndex(index) : QString();
     const QString text = formatDate(date, pattern, locale);
     if (text.isNull()) {
         platform::log(QStringLiteral("A date field's pattern \"%1\" cannot be used.").arg(pattern));

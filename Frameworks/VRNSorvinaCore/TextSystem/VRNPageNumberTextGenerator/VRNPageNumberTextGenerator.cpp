@@ -34,8 +34,8 @@ bool VRNPageNumberTextGenerator::attachmentNeedsUpdate(const platform::ObjectPtr
 
 std::shared_ptr<platform::AttributedString>
 VRNPageNumberTextGenerator::generateTextWithStyle(const VRNTextAttachment *attachment,
-                                                  const KPLGenericStyle *, VRNTextStorage *,
-                                                  qint64, const KPLObjectPtr &)
+                                                  const KPLGenericStyle *, VRNTextStorage *, qint64,
+                                                  const KPLObjectPtr &)
 {
     const bool pageCount = attachment && attachment->attachmentHandlerSubType() == PageCount;
     return textOf(pageCount ? QStringLiteral("?#?#") : QStringLiteral("????"));

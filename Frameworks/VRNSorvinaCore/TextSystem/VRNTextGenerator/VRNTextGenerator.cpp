@@ -33,11 +33,9 @@ bool VRNTextGenerator::attachmentNeedsUpdate(const platform::ObjectPtr &,
     return false;
 }
 
-std::shared_ptr<platform::AttributedString>
-VRNTextGenerator::generateTextForTextFieldAttachment(const platform::ObjectPtr &attachment,
-                                                     const platform::ObjectPtr &textStorage,
-                                                     qint64 index,
-                                                     const KPLObjectPtr &documentModel)
+std::shared_ptr<platform::AttributedString> VRNTextGenerator::generateTextForTextFieldAttachment(
+    const platform::ObjectPtr &attachment, const platform::ObjectPtr &textStorage, qint64 index,
+    const KPLObjectPtr &documentModel)
 {
     const auto *field = dynamic_cast<const VRNTextAttachment *>(attachment.get());
     const KPLGenericStylePtr style = field ? field->style() : nullptr;

@@ -26,8 +26,7 @@ struct FieldText
     KPLObjectPtr owner;
     VRNTextStoragePtr storage;
 
-    explicit FieldText(const QString &text)
-        : scope(std::make_unique<coretests::TestDomainScope>())
+    explicit FieldText(const QString &text) : scope(std::make_unique<coretests::TestDomainScope>())
     {
         document = scope->makeDocument();
         auto content = platform::create<KPLContent>();
@@ -40,10 +39,9 @@ struct FieldText
 
     // Makes a field of the generator named and inserts it at index; the
     // adjust block may change the attachment before it is inserted.
-    VRNTextAttachmentPtr
-    insert(const QString &generator, qint64 subType, qint64 index,
-           const std::function<void(VRNTextAttachment &)> &adjust = {},
-           platform::Error *error = nullptr)
+    VRNTextAttachmentPtr insert(const QString &generator, qint64 subType, qint64 index,
+                                const std::function<void(VRNTextAttachment &)> &adjust = {},
+                                platform::Error *error = nullptr)
     {
         const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
             generator, subType, storage.get(), index, model(), {}, error);
@@ -58,7 +56,8 @@ struct FieldText
     }
     QString fieldText(const VRNTextAttachmentPtr &field) const
     {
-        const qint64 index = VRNSorvinaCore::characterIndexOfHandledAttachment(*storage, field.get());
+        const qint64 index =
+            VRNSorvinaCore::characterIndexOfHandledAttachment(*storage, field.get());
         return storage->stringFromRange(Range(index + 1, field->length() - 1));
     }
 };
@@ -102,10 +101,12 @@ TEST(TextGenerators, AreFoundByClassNameOnly)
         auto *generator = cls->classSide<VRNTextGenerator>();
         ASSERT_TRUE(generator);
         EXPECT_EQ(generator->identifier(), c.identifier);
-        auto style = KPLTextReplacementStyleManager::createStyleOfGenerator(c.className, text.model());
+        auto style =
+            KPLTextReplacementStyleManager::createStyleOfGenerator(c.className, text.model());
         ASSERT_TRUE(style);
-        EXPECT_EQ(std::static_pointer_cast<KPLTextAttachmentStyle>(style)->attachmentHandlerClassName(),
-                  c.className);
+        EXPECT_EQ(
+            std::static_pointer_cast<KPLTextAttachmentStyle>(style)->attachmentHandlerClassName(),
+            c.className);
         EXPECT_EQ(generator->isAttachmentEditable(nullptr), c.editable);
     }
     EXPECT_EQ(VRNDateTextGenerator::sharedHandler().get(),
@@ -125,8 +126,7 @@ TEST(TextGenerators, PageNumberFieldsHoldPlaceholders)
     const auto page = text.insert(PageNumbers, VRNPageNumberTextGenerator::PageNumber, 5);
     const auto other = text.insert(PageNumbers, 7, 0);
     ASSERT_TRUE(count && page && other);
-    EXPECT_EQ(text.storage->string(),
-              QStringLiteral("\uFFFC????Page \uFFFC???? of \uFFFC?#?#"));
+    EXPECT_EQ(text.storage->string(), QStringLiteral("\uFFFC????Page \uFFFC???? of \uFFFC?#?#"));
     EXPECT_EQ(count->length(), 5);
     QVariantMap changes{{QStringLiteral("stale"), 1}};
     EXPECT_TRUE(page->needsUpdateForTextStorage(text.storage.get(), 10, &changes));
@@ -141,10 +141,8 @@ TEST(TextGenerators, DatesFollowThePatternAndTheLocaleOfTheText)
         QString pattern, locale, expected;
     };
     const QList<Case> cases = {
-        {"yyyy-MM-dd", "en_US", "2024-03-05"},
-        {"d MMMM y", "en_US", "5 March 2024"},
-        {"d MMMM y", "de_DE", "5 März 2024"},
-        {"d MMMM y", "fr_FR", "5 mars 2024"},
+        {"yyyy-MM-dd", "en_US", "2024-03-05"}, {"d MMMM y", "en_US", "5 March 2024"},
+        {"d MMMM y", "de_DE", "5 März 2024"},  {"d MMMM y", "fr_FR", "5 mars 2024"},
         {"HH:mm", "en_US", "09:30"},
     };
     for (const Case &c : cases)
@@ -280,7 +278,8 @@ TEST(TextGenerators, ChapterNumbersFollowThePreviousField)
     EXPECT_FALSE(VRNChapterNumberTextGenerator::startsSequence(*second));
 
     // A field of level 0 put between them is 3, and the one after follows.
-    const qint64 between = VRNSorvinaCore::characterIndexOfHandledAttachment(*text.storage, second.get());
+    const qint64 between =
+        VRNSorvinaCore::characterIndexOfHandledAttachment(*text.storage, second.get());
     const auto third = text.insert(Chapters, 0, between, [](VRNTextAttachment &field) {
         field.attributeDictionary().insert(QStringLiteral("_number"),
                                            platform::toVariant(levels({1})));
@@ -301,11 +300,10 @@ TEST(TextGenerators, RenumberingStopsAtTheStartOfASequence)
     EXPECT_EQ(numberText(second), QStringLiteral("2"));
     const qint64 secondIndex =
         VRNSorvinaCore::characterIndexOfHandledAttachment(*text.storage, second.get());
-    text.storage->updateTextFieldAt(
-        secondIndex,
-        {{QStringLiteral("_restart"), true},
-         {QStringLiteral("_number"), platform::toVariant(levels({7}))}},
-        text.model());
+    text.storage->updateTextFieldAt(secondIndex,
+                                    {{QStringLiteral("_restart"), true},
+                                     {QStringLiteral("_number"), platform::toVariant(levels({7}))}},
+                                    text.model());
     const auto third = text.insert(Chapters, 0, text.storage->length());
     EXPECT_EQ(numberText(third), QStringLiteral("8"));
 

@@ -123,10 +123,10 @@ TEST(WordBook, CountsTheWholeTreeAndSurvivesTheDocumentArchive)
     root->addEntry(group);
     EXPECT_EQ(book->countEntries(), 6);
 
-    auto manager = std::static_pointer_cast<KPLDoc>(model)->styleManagerForUsedClass(
-        QStringLiteral("KPLWordBook"));
+    auto manager = std::static_pointer_cast<KPLDoc>(model)->wordBookManager();
     ASSERT_TRUE(manager);
-    EXPECT_TRUE(manager->isMemberOf(KPLWordBookManager::staticClass()));
+    EXPECT_EQ(manager, std::static_pointer_cast<KPLDoc>(model)->styleManagerForUsedClass(
+                           QStringLiteral("KPLWordBook")));
     EXPECT_EQ(manager->managedStyleTypeName(), QStringLiteral("Word Books"));
 
     VRNKeyedArchiver archiver;
