@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLNumberingStyle/KPLNumberingStyle.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 
 #include "Runtime/Exception.h"
@@ -14,8 +15,13 @@ PLATFORM_DEFINE_CLASS(VRNChapterNumberTextGenerator, [](platform::Class &c) {
 
 namespace {
 
-[[maybe_unused]] const bool chapterGeneratorRegistered =
-    (VRNChapterNumberTextGenerator::staticClass(), true);
+// Documents name the class before anything else has used it, and keep the
+// numbers of its fields.
+[[maybe_unused]] const bool chapterGeneratorRegistered = [] {
+    (void)VRNChapterNumberTextGenerator::staticClass();
+    VRNKeyedUnarchiver::registerDocumentModelClass(VRNMultiLevelNumber::staticClass());
+    return true;
+}();
 
 const QString NumberKey = QStringLiteral("_number");
 const QString RestartKey = QStringLiteral("_restart");

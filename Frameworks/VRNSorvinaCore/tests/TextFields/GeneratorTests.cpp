@@ -1,6 +1,8 @@
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNChapterNumberTextGenerator/VRNChapterNumberTextGenerator.h"
 #include "TextSystem/VRNDateTextGenerator/VRNDateTextGenerator.h"
@@ -319,4 +321,56 @@ TEST(TextGenerators, RenumberingStopsAtTheStartOfASequence)
     text.storage->replaceCharactersInRange(Range(0, first->length()), QString());
     EXPECT_TRUE(VRNChapterNumberTextGenerator::startsSequence(*second));
     EXPECT_EQ(numberText(second), QStringLiteral("7"));
+}
+
+TEST(TextGenerators, FieldsSurviveTheArchiveAndUnknownGeneratorsLoadSafely)
+{
+    FieldText text(QStringLiteral("Chapter  on "));
+    const auto chapter = text.insert(Chapters, 0, 8);
+    ASSERT_TRUE(chapter);
+    text.storage->updateTextFieldAt(
+        8, {{QStringLiteral("_number"), platform::toVariant(levels({4, 2}))}}, text.model());
+    const qint64 dateIndex = text.storage->length();
+    const auto stamp = text.insert(Dates, VRNDateTextGenerator::TimeStamp, dateIndex);
+    ASSERT_TRUE(stamp);
+    stamp->style()->setStyleAttribute(VRNDateTextCalendarFormatAttributeName,
+                                      QStringLiteral("yyyy"));
+    text.storage->updateTextFieldAt(
+        dateIndex, {{QStringLiteral("_date"), QDateTime(QDate(2021, 6, 1), QTime(8, 0))}},
+        text.model());
+    const QString written = text.storage->string();
+    EXPECT_EQ(written, QStringLiteral("Chapter \uFFFC4.2 on \uFFFC2021"));
+
+    VRNKeyedArchiver archiver;
+    archiver.encodeDefaultRootObject(text.storage);
+    const QByteArray data = archiver.encodedData();
+    platform::Error error;
+    const auto decoded = std::dynamic_pointer_cast<VRNTextStorage>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(data, text.document, &error));
+    ASSERT_TRUE(decoded) << error.localizedDescription().toStdString();
+    EXPECT_EQ(decoded->string(), written);
+    const auto decodedChapter = VRNSorvinaCore::handledAttachmentAtIndex(*decoded, 8);
+    ASSERT_TRUE(decodedChapter);
+    EXPECT_EQ(decodedChapter->attachmentHandler(),
+              static_cast<VRNTextAttachmentHandlerProtocol *>(
+                  VRNChapterNumberTextGenerator::sharedHandler().get()));
+    EXPECT_EQ(numberText(decodedChapter), QStringLiteral("4.2"));
+
+    // A document naming a generator class this program does not have loads
+    // with its text as written, and the field makes no text of its own.
+    QByteArray damaged = data;
+    damaged.replace("VRNChapterNumberTextGenerator", "VRNChapterNumberTextGeneratoX");
+    ASSERT_NE(damaged, data);
+    platform::Error damagedError;
+    const auto loaded = std::dynamic_pointer_cast<VRNTextStorage>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(damaged, text.document, &damagedError));
+    if (loaded) {
+        EXPECT_EQ(loaded->string(), written);
+        const auto unknown = VRNSorvinaCore::handledAttachmentAtIndex(*loaded, 8);
+        ASSERT_TRUE(unknown);
+        EXPECT_EQ(unknown->attachmentHandler(), nullptr);
+    } else {
+        EXPECT_FALSE(damagedError.isNull());
+    }
+    EXPECT_EQ(text.storage->string(), written);
 }
