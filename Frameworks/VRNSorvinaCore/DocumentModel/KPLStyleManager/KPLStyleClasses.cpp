@@ -12,6 +12,7 @@
 #include "DocumentModel/KPLWordBookManager/KPLWordBookManager.h"
 #include "DocumentModel/VRNNaturalNumberFormatter/VRNNaturalNumberFormatter.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "TextSystem/VRNGenericTextField/VRNGenericTextField.h"
 #include "TextSystem/VRNSimpleIndexFormatter/VRNSimpleIndexFormatter.h"
 #include "TextSystem/VRNSimpleTableOfContentsFormatter/VRNSimpleTableOfContentsFormatter.h"
 
@@ -33,8 +34,9 @@ namespace {
           &VRNGenericIndexFormatter::staticClass(), &VRNSimpleIndexFormatter::staticClass(),
           &VRNGenericTableOfContentsFormatter::staticClass(),
           &VRNSimpleTableOfContentsFormatter::staticClass(),
-          &KPLTableOfContentsDataEntry::staticClass(), &KPLWordBook::staticClass(),
-          &KPLWordBookEntry::staticClass(), &KPLWordBookManager::staticClass()})
+          &KPLTableOfContentsDataEntry::staticClass(), &VRNGenericTextField::staticClass(),
+          &KPLWordBook::staticClass(), &KPLWordBookEntry::staticClass(),
+          &KPLWordBookManager::staticClass()})
         VRNKeyedUnarchiver::registerDocumentModelClass(*cls);
     platform::ValueTransformer::setValueTransformer(std::make_shared<VRNCTOpaqueSpotColorsOnly>(),
                                                     QStringLiteral("VRNCTOpaqueSpotColorsOnly"));

@@ -4,6 +4,7 @@
 #include "DocumentModel/VRNNaturalNumberFormatter/VRNNaturalNumberFormatter.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "TextSystem/VRNGenericTextField/VRNGenericTextField.h"
 #include "TextSystem/VRNSimpleIndexFormatter/VRNSimpleIndexFormatter.h"
 #include "TextSystem/VRNSimpleTableOfContentsFormatter/VRNSimpleTableOfContentsFormatter.h"
 
@@ -123,4 +124,20 @@ TEST(TableOfContentsFormatter, ACopyOwnsItsNumberFormatter)
     auto text = copy->textStorageForTableOfContentsEntrys(
         {KPLTableOfContentsDataEntry::entryWithContent(QStringLiteral("Index"), 40)});
     EXPECT_EQ(text->string(), QStringLiteral("Index p. 40\n"));
+}
+
+TEST(GenericTextField, KeepsItsTypeNameThroughCopiesAndArchives)
+{
+    auto field = platform::create<VRNGenericTextField>();
+    EXPECT_TRUE(field->typeName().isEmpty());
+    field->setTypeName(QStringLiteral("footnote"));
+    auto copy = field->copyField();
+    EXPECT_NE(copy, field);
+    EXPECT_EQ(copy->typeName(), QStringLiteral("footnote"));
+    auto decoded = std::dynamic_pointer_cast<VRNGenericTextField>(formatterRoundTrip(field));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->typeName(), QStringLiteral("footnote"));
+    EXPECT_FALSE(decoded->dissolvesTextStyles());
+    EXPECT_FALSE(decoded->insertOrRemoveRequireRecalcForBehindFields());
+    EXPECT_FALSE(decoded->contentAsAttributedString({}, nullptr, 0));
 }
