@@ -5,6 +5,7 @@
 // pictures. Counters: "peak_MiB", the process's peak resident memory, and
 // "preview_MiB", what the cache keeps.
 
+#include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 
 #include "MediaSystem/VRNMediaPreviewCache/VRNMediaPreviewCache.h"
@@ -88,9 +89,5 @@ BENCHMARK(BM_PreviewsOfPlacedPictures)->Unit(benchmark::kMillisecond)->Apply(ste
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
