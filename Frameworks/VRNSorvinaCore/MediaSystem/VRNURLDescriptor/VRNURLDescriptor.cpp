@@ -24,7 +24,7 @@ const QString URLKey = QStringLiteral("_url");
 const QString CreationDateKey = QStringLiteral("_creationDate");
 const QString ModificationDateKey = QStringLiteral("_modificationDate");
 constexpr int IconSize = 48;
-constexpr int ThumbnailSize = 300;
+constexpr int DescriptorThumbnailSize = 300;
 
 [[maybe_unused]] const bool registeredURLDescriptorClass = [] {
     VRNKeyedUnarchiver::registerDocumentModelClass(VRNURLDescriptor::staticClass());
@@ -201,9 +201,9 @@ QImage VRNURLDescriptor::thumbnailImage()
             const QSize size = reader.size();
             if (size.isValid() && !size.isEmpty())
                 reader.setScaledSize(
-                    size.boundedTo(QSize(ThumbnailSize, ThumbnailSize)) == size
+                    size.boundedTo(QSize(DescriptorThumbnailSize, DescriptorThumbnailSize)) == size
                         ? size
-                        : size.scaled(ThumbnailSize, ThumbnailSize, Qt::KeepAspectRatio));
+                        : size.scaled(DescriptorThumbnailSize, DescriptorThumbnailSize, Qt::KeepAspectRatio));
             const QImage picture = reader.read();
             if (picture.isNull() || !QCoreApplication::instance())
                 return;
