@@ -10,15 +10,24 @@
 
 namespace {
 
-const QStringList writableFrameKeys{QStringLiteral("contentFlowMode"),
-                                    QStringLiteral("invertedContentFlow"),
-                                    QStringLiteral("topContentFlowDistance"),
-                                    QStringLiteral("bottomContentFlowDistance"),
-                                    QStringLiteral("leftContentFlowDistance"),
-                                    QStringLiteral("rightContentFlowDistance"),
-                                    QStringLiteral("name")};
+// Made when first asked for: the class is defined while other files' objects
+// are still being initialised (and this file may be compiled with them).
+const QStringList &writableFrameKeys()
+{
+    static const QStringList keys{QStringLiteral("contentFlowMode"),
+                                  QStringLiteral("invertedContentFlow"),
+                                  QStringLiteral("topContentFlowDistance"),
+                                  QStringLiteral("bottomContentFlowDistance"),
+                                  QStringLiteral("leftContentFlowDistance"),
+                                  QStringLiteral("rightContentFlowDistance"),
+                                  QStringLiteral("name")};
+    return keys;
+}
 
-const QString proportionalKey = QStringLiteral("isContentProportional");
+QString proportionalKey()
+{
+    return QStringLiteral("isContentProportional");
+}
 
 } // namespace
 
@@ -29,13 +38,13 @@ PLATFORM_DEFINE_CLASS(KPLFrameController, [](platform::Class &c) {
         accessor.get = [key](const platform::Object &object) {
             return static_cast<const KPLFrameController &>(object).frameValue(key);
         };
-        if (writableFrameKeys.contains(key))
+        if (writableFrameKeys().contains(key))
             accessor.set = [key](platform::Object &object, const QVariant &value) {
                 static_cast<KPLFrameController &>(object).setFrameValue(value, key);
             };
         c.addProperty(key, std::move(accessor));
         c.addKeyPathsAffecting(
-            key, {key == proportionalKey
+            key, {key == proportionalKey()
                       ? QStringLiteral("representation.contentRepresentation.isProportional")
                       : QStringLiteral("representation.") + key});
     }
@@ -44,9 +53,9 @@ PLATFORM_DEFINE_CLASS(KPLFrameController, [](platform::Class &c) {
 const QStringList &KPLFrameController::frameKeys()
 {
     static const QStringList keys = [] {
-        QStringList all{proportionalKey, QStringLiteral("isRectangularFlowMode"),
+        QStringList all{proportionalKey(), QStringLiteral("isRectangularFlowMode"),
                         QStringLiteral("isFlowAroundActive")};
-        all += writableFrameKeys;
+        all += writableFrameKeys();
         return all;
     }();
     return keys;
@@ -72,7 +81,7 @@ QVariant KPLFrameController::frameValue(const QString &key) const
     const auto frame = frameRepresentation();
     if (!frame)
         return {};
-    if (key == proportionalKey) {
+    if (key == proportionalKey()) {
         const auto content = frame->contentRepresentation();
         return content ? QVariant(content->isProportional()) : QVariant(false);
     }
@@ -82,7 +91,7 @@ QVariant KPLFrameController::frameValue(const QString &key) const
 void KPLFrameController::setFrameValue(const QVariant &value, const QString &key)
 {
     const auto frame = frameRepresentation();
-    if (!frame || !writableFrameKeys.contains(key))
+    if (!frame || !writableFrameKeys().contains(key))
         return;
     platform::Error error;
     if (!VRNSetPropertyCmd::processSetPropertyCmdWithValue(value, key, frame, &error))
