@@ -31,6 +31,12 @@ KPLPageContainerLayer::MasterElementFactory &masterElementFactory()
     return factory;
 }
 
+KPLPageContainerLayer::MasterElementMatcher &masterElementMatcher()
+{
+    static KPLPageContainerLayer::MasterElementMatcher matcher;
+    return matcher;
+}
+
 bool isKindOfNamedClass(const KPLObject &object, const QString &name)
 {
     const platform::Class *cls = platform::Class::named(name);
@@ -90,17 +96,20 @@ void KPLPageContainerLayer::removeMasterElements()
         removeSubRepresentationsOfKind(cls);
 }
 
+void KPLPageContainerLayer::setMasterElementMatcher(MasterElementMatcher matcher)
+{
+    masterElementMatcher() = std::move(matcher);
+}
+
 void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
     const KPLPageContainerLayer &pageLayerContainer, const KPLObjectPtr &documentModel)
 {
-    removeMasterElements();
     const MasterElementFactory &factory = masterElementFactory();
-    if (!factory)
+    if (!factory) {
+        removeMasterElements();
         return;
-    const auto self = std::static_pointer_cast<KPLPageContainerLayer>(selfObject());
-    const auto pageLayer = std::const_pointer_cast<KPLPageContainerLayer>(
-        std::static_pointer_cast<const KPLPageContainerLayer>(
-            pageLayerContainer.shared_from_this()));
+    }
+    QList<WantedMasterElement> wanted;
     for (const KPLObjectPtr &object : pageLayerContainer.objects()) {
         auto page = std::dynamic_pointer_cast<KPLPageRepresentation>(object);
         const auto master = page ? page->masterPageContainer() : nullptr;
@@ -108,14 +117,53 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
             continue;
         const auto masterLayerRepresentation =
             master->containerLayerRepresentationForLayer(layer(), contentType());
-        const auto masterLayer =
+        auto masterLayer =
             masterLayerRepresentation ? masterLayerRepresentation->pageContainerLayer() : nullptr;
-        if (!masterLayer)
-            continue;
-        if (KPLRepresentationPtr element =
-                factory(masterLayer, master, page, pageLayer, documentModel))
-            insertSubRepresentation(element, 0, &KPLRepresentation::staticClass());
+        if (masterLayer)
+            wanted.append({std::move(page), master, std::move(masterLayer)});
     }
+    // Re-pairing spreads and changing page formats ask again and again for
+    // elements that are already right: remaking them would only churn.
+    if (masterElementsMatch(wanted, documentModel))
+        return;
+    removeMasterElements();
+    const auto pageLayer = std::const_pointer_cast<KPLPageContainerLayer>(
+        std::static_pointer_cast<const KPLPageContainerLayer>(
+            pageLayerContainer.shared_from_this()));
+    for (const WantedMasterElement &item : wanted)
+        if (KPLRepresentationPtr element =
+                factory(item.masterLayer, item.master, item.page, pageLayer, documentModel))
+            insertSubRepresentation(element, 0, &KPLRepresentation::staticClass());
+}
+
+bool KPLPageContainerLayer::masterElementsMatch(const QList<WantedMasterElement> &wanted,
+                                                const KPLObjectPtr &documentModel) const
+{
+    const MasterElementMatcher &matcher = masterElementMatcher();
+    const platform::Class *cls = masterElementClass();
+    if (!matcher || !cls)
+        return false;
+    // Made one after the other at the front, the elements stand first and
+    // in the reverse order of their pages.
+    qsizetype position = 0;
+    for (const KPLObjectPtr &object : objects()) {
+        const auto *representation = dynamic_cast<const KPLRepresentation *>(object.get());
+        if (!representation)
+            continue;
+        const bool isElement = representation->isKindOf(*cls);
+        if (position >= wanted.size()) {
+            if (isElement)
+                return false;
+            continue;
+        }
+        if (!isElement)
+            return false;
+        const WantedMasterElement &item = wanted.at(wanted.size() - 1 - position);
+        if (!matcher(*representation, item.masterLayer, item.master, item.page, documentModel))
+            return false;
+        ++position;
+    }
+    return position == wanted.size();
 }
 
 // ---- Copying and merging
