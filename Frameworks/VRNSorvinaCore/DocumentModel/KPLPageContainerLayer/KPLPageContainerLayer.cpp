@@ -122,48 +122,64 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
         if (masterLayer)
             wanted.append({std::move(page), master, std::move(masterLayer)});
     }
-    // Re-pairing spreads and changing page formats ask again and again for
-    // elements that are already right: remaking them would only churn.
-    if (masterElementsMatch(wanted, documentModel))
-        return;
-    removeMasterElements();
     const auto pageLayer = std::const_pointer_cast<KPLPageContainerLayer>(
         std::static_pointer_cast<const KPLPageContainerLayer>(
             pageLayerContainer.shared_from_this()));
+    // Re-pairing spreads and changing page formats ask again and again for
+    // elements that are mostly right already: only those that are not are
+    // made again, in their places.
+    if (renewMasterElementsInPlace(wanted, pageLayer, documentModel))
+        return;
+    removeMasterElements();
     for (const WantedMasterElement &item : wanted)
         if (KPLRepresentationPtr element =
                 factory(item.masterLayer, item.master, item.page, pageLayer, documentModel))
             insertSubRepresentation(element, 0, &KPLRepresentation::staticClass());
 }
 
-bool KPLPageContainerLayer::masterElementsMatch(const QList<WantedMasterElement> &wanted,
-                                                const KPLObjectPtr &documentModel) const
+bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterElement> &wanted,
+                                                       const KPLPageContainerLayerPtr &pageLayer,
+                                                       const KPLObjectPtr &documentModel)
 {
+    const MasterElementFactory &factory = masterElementFactory();
     const MasterElementMatcher &matcher = masterElementMatcher();
     const platform::Class *cls = masterElementClass();
-    if (!matcher || !cls)
+    if (!factory || !matcher || !cls)
         return false;
     // Made one after the other at the front, the elements stand first and
-    // in the reverse order of their pages.
-    qsizetype position = 0;
+    // in the reverse order of their pages; no other stands further back.
+    QList<KPLRepresentationPtr> existing;
     for (const KPLObjectPtr &object : objects()) {
-        const auto *representation = dynamic_cast<const KPLRepresentation *>(object.get());
+        auto representation = std::dynamic_pointer_cast<KPLRepresentation>(object);
         if (!representation)
             continue;
         const bool isElement = representation->isKindOf(*cls);
-        if (position >= wanted.size()) {
-            if (isElement)
+        if (existing.size() < wanted.size()) {
+            if (!isElement)
                 return false;
-            continue;
+            existing.append(std::move(representation));
+        } else if (isElement) {
+            return false;
         }
-        if (!isElement)
-            return false;
-        const WantedMasterElement &item = wanted.at(wanted.size() - 1 - position);
-        if (!matcher(*representation, item.masterLayer, item.master, item.page, documentModel))
-            return false;
-        ++position;
     }
-    return position == wanted.size();
+    if (existing.size() != wanted.size())
+        return false;
+    QList<std::pair<qsizetype, KPLRepresentationPtr>> renewed;
+    for (qsizetype position = 0; position < existing.size(); ++position) {
+        const WantedMasterElement &item = wanted.at(wanted.size() - 1 - position);
+        if (matcher(*existing.at(position), item.masterLayer, item.master, item.page,
+                    documentModel))
+            continue;
+        KPLRepresentationPtr element =
+            factory(item.masterLayer, item.master, item.page, pageLayer, documentModel);
+        // Without an element the ones behind would move up: made all again.
+        if (!element)
+            return false;
+        renewed.append({position, std::move(element)});
+    }
+    for (const auto &[position, element] : renewed)
+        replaceObjectAtIndex(indexOfObjectIdenticalTo(existing.at(position).get()), element);
+    return true;
 }
 
 // ---- Copying and merging

@@ -130,6 +130,10 @@ private:
         std::shared_ptr<KPLPageContainer> master;
         KPLPageContainerLayerPtr masterLayer;
     };
-    bool masterElementsMatch(const QList<WantedMasterElement> &wanted,
-                             const KPLObjectPtr &documentModel) const;
+    // Makes again, in their places, the master elements that are no longer
+    // right; false (nothing changed) when they are not where a remake would
+    // put them.
+    bool renewMasterElementsInPlace(const QList<WantedMasterElement> &wanted,
+                                    const KPLPageContainerLayerPtr &pageLayer,
+                                    const KPLObjectPtr &documentModel);
 };
