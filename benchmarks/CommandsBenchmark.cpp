@@ -3,6 +3,7 @@
 // on every page, each one undo step; then all of them undone, then all
 // redone. Each pass must stay under 100 ms on one core.
 
+#include "BenchmarkMain.h"
 #include "DocumentTestSupport.h"
 #include "SteadyFigure.h"
 
@@ -181,12 +182,5 @@ BENCHMARK(BM_TenThousandCommands)
 
 int main(int argc, char **argv)
 {
-    // The frameworks' bundles (their user defaults) in the build tree.
-    if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
-        qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // into a new document. Figures to reach (for the headline document, which
 // adds 1.5 M characters of text): saving under 0.5 s, opening under 1.5 s.
 
+#include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 
 #include "DocumentSystem/DocumentController/SorvinaDocumentController.h"
@@ -99,13 +100,5 @@ BENCHMARK(BM_OpenDocumentPackage)->Unit(benchmark::kMillisecond)->Apply(steadyFi
 
 int main(int argc, char **argv)
 {
-    // The program's and the frameworks' bundles (their user defaults) in the
-    // build tree.
-    if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
-        qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

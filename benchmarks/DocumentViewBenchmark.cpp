@@ -3,6 +3,7 @@
 // 500 frames. Figures to reach (issue of the document view): the view of a
 // 500-page document ready with its first screen under 100 ms, and a click's
 // hit test under 50 microseconds.
+#include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 
 #include "DocumentTestSupport.h"
@@ -170,12 +171,5 @@ BENCHMARK(BM_HitTestOnABusyPage)->Unit(benchmark::kMicrosecond)->Apply(steadyFig
 
 int main(int argc, char **argv)
 {
-    // The frameworks' bundles (their user defaults) in the build tree.
-    if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
-        qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // 10,000 nodes, and announcing 10,000 property changes made in one bracket.
 // Figures to reach: 500,000 objects per second each way, 20 ms for the copy,
 // 10 ms for the announcement.
+#include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 
 #include "DocumentModel/KPLData/KPLData.h"
@@ -233,9 +234,5 @@ BENCHMARK(BM_AnnounceChangesInOneBracket)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // Compare the 2,000-page figure with the 500-page one: it must stay within
 // 4.2 times (linear, not quadratic, in the page count).
 
+#include "BenchmarkMain.h"
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -52,9 +53,5 @@ BENCHMARK(BM_InsertPageAtFront)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 // stay within 4.2 times the 500-page figures (linear in the page count). Figures to reach: creation
 // under 0.25 s at 500 pages; archiving and unarchiving 1,000,000 objects per second or more each
 // way; peak memory of the whole run under 200 MiB (measure with /usr/bin/time -v).
+#include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 
 #include "DocumentTestSupport.h"
@@ -207,12 +208,5 @@ BENCHMARK(BM_UnarchiveShapesDocument)
 
 int main(int argc, char **argv)
 {
-    // The frameworks' bundles (their user defaults) in the build tree.
-    if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
-        qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

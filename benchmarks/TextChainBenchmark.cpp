@@ -12,6 +12,7 @@
 // figures grow. Counters: peak memory ("peakMiB"), characters laid out, hyphenated lines,
 // pages filled.
 
+#include "BenchmarkMain.h"
 #include "HeadlineText.h"
 #include "SteadyFigure.h"
 #include "TextBenchmarkSupport.h"
@@ -190,9 +191,5 @@ BENCHMARK(BM_BareHarfBuzzShapingOfHeadlineText)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -6,6 +6,7 @@
 // cost of layout on top of shaping is known. Peak memory is reported as the
 // counter "peakMiB", the hyphens made as "hyphenatedLines".
 
+#include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 #include "TextBenchmarkSupport.h"
 
@@ -153,9 +154,5 @@ BENCHMARK(BM_BareHarfBuzzShaping)->Unit(benchmark::kMillisecond)->Apply(steadyFi
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

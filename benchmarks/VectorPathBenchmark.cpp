@@ -4,6 +4,7 @@
 // the platform path), editing their elements, and joining two overlapping
 // areas, 50 paths to a page. The model's own figures to reach are 1,000,000 objects per second
 // each way for archiving; the counters give paths per second.
+#include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 
 #include "DocumentModel/KPLData/KPLData.h"
@@ -105,9 +106,5 @@ BENCHMARK(BM_UnionOfTwoOvals)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

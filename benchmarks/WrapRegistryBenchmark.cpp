@@ -5,6 +5,7 @@
 // own spread. The "layouts" counter gives the text frames laid out per
 // iteration.
 
+#include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
@@ -160,9 +161,5 @@ BENCHMARK(BM_ResizeTextFrame)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

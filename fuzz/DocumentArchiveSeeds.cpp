@@ -33,8 +33,10 @@
 #include "DocumentModel/Rasterisation/Rasterizers/KPLDimensionStrokeRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLRoughStrokeRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLStrokeRasterizer.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
@@ -45,12 +47,14 @@
 #include "AppKit/TextAttachments/VRNNSTextAttachment/VRNNSTextAttachment.h"
 #include "AppKit/VRNStrokeDash/VRNStrokeDash.h"
 
+#include "Foundation/KeyedArchiver.h"
 #include "Text/MutableAttributedString.h"
 #include "Text/TextAttachment.h"
 #include "Text/TextAttributes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <utility>
@@ -359,6 +363,47 @@ bool writeSeeds(const QString &folder, const QString &target, const Seeds &seeds
     return true;
 }
 
+// Media proxies as a document with a package writes them (embedded, linked)
+// and as the pasteboard does (inline), for fuzz_media_proxy_archive.
+bool writeMediaSeeds(const QString &folder)
+{
+    const QString dir = folder + QStringLiteral("/fuzz_media_proxy_archive");
+    if (!QDir().mkpath(dir))
+        return false;
+    QTemporaryDir sources;
+    const QString linked = sources.path() + QStringLiteral("/linked.png");
+    {
+        QFile file(linked);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("\x89PNG\r\n\x1a\n");
+    }
+    auto document = platform::create<VRNDocument>();
+    document->setDocumentFileWrapper(platform::FileWrapper::directory());
+    const auto picture = VRNMediaProxy::proxyWithData("\x89PNG\r\n\x1a\n", QStringLiteral("a.png"),
+                                                      QStringLiteral("public.png"), {}, nullptr);
+    const auto pdf = VRNMediaProxy::proxyWithData("%PDF-1.4\n%%EOF\n", QStringLiteral("b.pdf"),
+                                                  QStringLiteral("com.adobe.pdf"), {}, nullptr);
+    const auto link = VRNMediaProxy::proxyWithURL(QUrl::fromLocalFile(linked), nullptr);
+    if (!picture || !pdf || !link)
+        return false;
+    const std::vector<std::pair<QString, QByteArray>> seeds = {
+        {QStringLiteral("inline"), platform::KeyedArchiver::archivedData(picture)},
+        {QStringLiteral("embedded-picture"),
+         VRNKeyedArchiver::archivedDataWithRootObject(picture, document)},
+        {QStringLiteral("embedded-pdf"),
+         VRNKeyedArchiver::archivedDataWithRootObject(pdf, document)},
+        {QStringLiteral("in-memory-with-source"), platform::KeyedArchiver::archivedData(link)},
+    };
+    for (const auto &[name, data] : seeds) {
+        QFile file(dir + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            return false;
+    }
+    std::printf("fuzz_media_proxy_archive: %zu seeds\n", seeds.size());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -374,6 +419,7 @@ int main(int argc, char **argv)
         writeSeeds(folder, QStringLiteral("fuzz_rasterizer_archive"), rasterizerSeeds()) &&
         writeSeeds(folder, QStringLiteral("fuzz_text_attachment_archive"), attachmentSeeds()) &&
         writeSeeds(folder, QStringLiteral("fuzz_text_storage_archive"), textStorageSeeds()) &&
-        writeSeeds(folder, QStringLiteral("fuzz_model_root_archive"), modelRootSeeds());
+        writeSeeds(folder, QStringLiteral("fuzz_model_root_archive"), modelRootSeeds()) &&
+        writeMediaSeeds(folder);
     return ok ? 0 : 1;
 }

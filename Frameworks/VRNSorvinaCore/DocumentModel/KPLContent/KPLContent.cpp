@@ -5,10 +5,13 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
+#include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
 #include "DocumentModel/KPLPageContainer/KPLFlowableContentTypeProtocol.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "MediaSystem/VRNURLDescriptor/VRNURLDescriptor.h"
 
 #include "Categories/GeometryExtensions.h"
 
@@ -22,6 +25,9 @@
 PLATFORM_DEFINE_CLASS(KPLContent, [](platform::Class &c) { c.setVersion(2); })
 
 namespace {
+
+// The key under which older documents kept a content's URL descriptor.
+const QString LegacyURLDescriptorKey = QStringLiteral("_contentURLDescriptor");
 const QString linkBackKey = QStringLiteral("linkBack");
 
 bool isFiniteRect(const platform::Rect &r)
@@ -427,6 +433,17 @@ bool KPLContent::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!isFiniteRect(m_bounds))
         m_bounds = platform::Rect();
     m_caches.clear();
+    // Older documents kept the placed file's address in a descriptor; an
+    // address that is no file becomes the medium's source (a file is found
+    // through the medium itself).
+    if (coder.containsValueForKey(LegacyURLDescriptorKey)) {
+        const auto descriptor = coder.decodeObjectOfClass<VRNURLDescriptor>(LegacyURLDescriptorKey);
+        const QUrl url = descriptor ? descriptor->URL() : QUrl();
+        const auto *media = dynamic_cast<const KPLMediaContentType *>(contentTypeHandler());
+        if (url.isValid() && !url.isLocalFile() && media)
+            if (const auto proxy = media->mediaProxyOfContent(this))
+                proxy->setSourceURL(url);
+    }
     if (KPLContentTypeHandler *handler = contentTypeHandler())
         handler->contentHasBeenInitedWithCoder(this, coder);
     return true;

@@ -16,6 +16,7 @@
 #include "DocumentModel/KPLTextAttachmentStyle/KPLTextAttachmentStyle.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "DocumentModel/KPLWordBookManager/KPLWordBookManager.h"
 #include "DocumentSystem/VRNArchivedPrintInfo/VRNArchivedPrintInfo.h"
 #include "DocumentSystem/VRNDocument/VRNSorvinaDocument.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
@@ -227,6 +228,8 @@ bool KPLDoc::initForDocumentDomain(const QString &domainIdentifier, quint64 page
     const KPLObjectPtr self = selfObject();
     registerStyleManager(KPLObject::createForDocument<KPLTextReplacementStyleManager>(self),
                          QStringLiteral("KPLTextReplacementStyle"));
+    registerStyleManager(KPLObject::createForDocument<KPLWordBookManager>(self),
+                         QStringLiteral("KPLWordBook"));
     linkObject(platform::create<KPLList>(), KPLDocLinkCollections);
     linkObject(platform::create<KPLLayerManager>(), KPLDocLinkLayerManager);
 
@@ -697,6 +700,11 @@ std::shared_ptr<KPLFrameStyleManager> KPLDoc::frameStyleManager() const
 std::shared_ptr<KPLTextReplacementStyleManager> KPLDoc::textReplacementStyleManager() const
 {
     return typedManager<KPLTextReplacementStyleManager>(*this, "KPLTextReplacementStyle");
+}
+
+std::shared_ptr<KPLWordBookManager> KPLDoc::wordBookManager() const
+{
+    return typedManager<KPLWordBookManager>(*this, "KPLWordBook");
 }
 
 std::shared_ptr<KPLNumberingStyleManager> KPLDoc::numberingStyleManager() const

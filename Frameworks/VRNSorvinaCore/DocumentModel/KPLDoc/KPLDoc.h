@@ -29,6 +29,7 @@ class KPLShadowStyleManager;
 class KPLStyleManagerRegistry;
 class KPLTextParagraphStyleManager;
 class KPLTextReplacementStyleManager;
+class KPLWordBookManager;
 class KPLTextStyleManager;
 class VRNSorvinaDocument;
 
@@ -319,6 +320,7 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot, public KPLPageLayout
     std::shared_ptr<KPLLineStyleManager> lineStyleManager() const;
     std::shared_ptr<KPLFrameStyleManager> frameStyleManager() const;
     std::shared_ptr<KPLTextReplacementStyleManager> textReplacementStyleManager() const;
+    std::shared_ptr<KPLWordBookManager> wordBookManager() const;
     std::shared_ptr<KPLNumberingStyleManager> numberingStyleManager() const;
 
     // ---- Default styles and print defaults (KPLDoc.DefaultStyles.cpp)

@@ -4,7 +4,9 @@
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 
+#include "Commands/VRNModelChangeNotification/VRNModelChangeNotification.h"
 #include "Runtime/Exception.h"
+#include "Runtime/Log.h"
 
 #include <algorithm>
 
@@ -43,6 +45,21 @@ QSet<QString> KPLDocumentLayerManager::observableKeyPaths() const
     QSet<QString> paths = Super::observableKeyPaths();
     paths.insert(documentLayersKey);
     return paths;
+}
+
+void KPLDocumentLayerManager::change(const std::shared_ptr<VRNCommand> &command,
+                                     const QStringList &affectedKeyPaths)
+{
+    // The base class looks for the document through the object's document
+    // model, which run-time objects do not carry: the model root this
+    // manager serves names the document instead. Without one the
+    // announcement falls back to the application, as the base class does.
+    const auto model = m_model.lock();
+    const platform::ObjectPtr document = model ? model->baseDocument() : nullptr;
+    if (!command || !VRNModelChangeNotification::announceChange(shared_from_this(), document,
+                                                                command, affectedKeyPaths))
+        platform::log(QStringLiteral("Warning: KPLObject Cannot send model change note. No "
+                                     "notification center provider found."));
 }
 
 void KPLDocumentLayerManager::setUpDocumentLayers() const

@@ -26,6 +26,11 @@ class KPLDocumentLayerManager : public KPLObject
 
     QString defaultModelChangeNotificationName() const override;
     QSet<QString> observableKeyPaths() const override;
+    // Announced on the centres of the document that holds the model: the
+    // manager stands outside the model tree (it has no document model of
+    // its own), so the base class would find none.
+    void change(const std::shared_ptr<VRNCommand> &command,
+                const QStringList &affectedKeyPaths) override;
 
     QList<KPLDocumentLayerPtr> documentLayers() const;
     qint64 countOfDocumentLayers() const { return documentLayers().size(); }

@@ -7,8 +7,14 @@
 #include "DocumentModel/KPLSpotColor/KPLSpotColor.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
+#include "DocumentModel/KPLTableOfContents/KPLTableOfContentsDataEntry.h"
+#include "DocumentModel/KPLWordBook/KPLWordBook.h"
+#include "DocumentModel/KPLWordBookManager/KPLWordBookManager.h"
 #include "DocumentModel/VRNNaturalNumberFormatter/VRNNaturalNumberFormatter.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "TextSystem/VRNGenericTextField/VRNGenericTextField.h"
+#include "TextSystem/VRNSimpleIndexFormatter/VRNSimpleIndexFormatter.h"
+#include "TextSystem/VRNSimpleTableOfContentsFormatter/VRNSimpleTableOfContentsFormatter.h"
 
 #include "AppKit/Colors/VRNPatternColor/VRNPatternColor.h"
 #include "AppKit/Colors/VRNSpotColor/VRNSpotColor.h"
@@ -23,7 +29,15 @@ namespace {
     VRNKeyedUnarchiver::registerDocumentModelClass(VRNSpotColor::staticClass());
     VRNKeyedUnarchiver::registerDocumentModelClass(VRNSpotColorSpace::staticClass());
     VRNKeyedUnarchiver::registerDocumentModelClass(VRNPatternColor::staticClass());
-    VRNKeyedUnarchiver::registerDocumentModelClass(VRNNaturalNumberFormatter::staticClass());
+    for (const platform::Class *cls :
+         {&VRNNaturalNumberFormatter::staticClass(), &VRNGenericNumberFormatter::staticClass(),
+          &VRNGenericIndexFormatter::staticClass(), &VRNSimpleIndexFormatter::staticClass(),
+          &VRNGenericTableOfContentsFormatter::staticClass(),
+          &VRNSimpleTableOfContentsFormatter::staticClass(),
+          &KPLTableOfContentsDataEntry::staticClass(), &VRNGenericTextField::staticClass(),
+          &KPLWordBook::staticClass(), &KPLWordBookEntry::staticClass(),
+          &KPLWordBookManager::staticClass()})
+        VRNKeyedUnarchiver::registerDocumentModelClass(*cls);
     platform::ValueTransformer::setValueTransformer(std::make_shared<VRNCTOpaqueSpotColorsOnly>(),
                                                     QStringLiteral("VRNCTOpaqueSpotColorsOnly"));
     platform::ValueTransformer::setValueTransformer(

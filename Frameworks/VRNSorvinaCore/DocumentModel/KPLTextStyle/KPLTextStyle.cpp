@@ -139,7 +139,7 @@ void KPLTextStyle::makeDefaultNumberFormatters()
                               VRNNaturalNumberFormatter::naturalNumberFormatter());
     m_numberFormatters.insert(KPLTextStyleChapterNumberFormatter,
                               VRNNaturalNumberFormatter::naturalNumberFormatterWithSeparator(
-                                  QStringLiteral("."), QString(), QStringLiteral(".")));
+                                  QStringLiteral("."), QStringLiteral(""), QStringLiteral(".")));
 }
 
 void KPLTextStyle::initForDocument(const KPLObjectPtr &document)

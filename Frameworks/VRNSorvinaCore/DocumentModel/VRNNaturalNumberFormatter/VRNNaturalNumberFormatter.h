@@ -1,24 +1,19 @@
 #pragma once
 
-#include "Foundation/Coding.h"
-#include "Runtime/Object.h"
-
-#include <QList>
-#include <QString>
+#include "TextSystem/VRNGenericNumberFormatter/VRNGenericNumberFormatter.h"
 
 class VRNNaturalNumberFormatter;
 using VRNNaturalNumberFormatterPtr = std::shared_ptr<VRNNaturalNumberFormatter>;
 
-// How generated numbers of several levels read (chapter 2, section 3 as
-// "2.3."): a front text, the numbers joined by a separator, an end text. A
-// value once made: holders may share one.
-//
-// Archived under "separator", "frontText" and "endText".
-class VRNNaturalNumberFormatter : public platform::Object, public platform::Coding
+// Numbers in decimal (chapter 2, section 3 as "2.3."): the front text, the
+// values joined by the separator, the end text. New formatters use the
+// separator "."; a decoded one keeps the separator it was archived with.
+// Archived by its base only.
+class VRNNaturalNumberFormatter : public VRNGenericNumberFormatter
 {
-    PLATFORM_OBJECT(VRNNaturalNumberFormatter, platform::Object)
+    PLATFORM_OBJECT(VRNNaturalNumberFormatter, VRNGenericNumberFormatter)
 
-    VRNNaturalNumberFormatter() = default;
+    VRNNaturalNumberFormatter() { m_separator = QStringLiteral("."); }
 
     // Separator ".", no front or end text.
     static VRNNaturalNumberFormatterPtr naturalNumberFormatter();
@@ -26,20 +21,10 @@ class VRNNaturalNumberFormatter : public platform::Object, public platform::Codi
     naturalNumberFormatterWithSeparator(const QString &separator, const QString &front,
                                         const QString &end);
 
-    const QString &separator() const { return m_separator; }
-    const QString &frontText() const { return m_front; }
-    const QString &endText() const { return m_end; }
-
-    // The front text, the numbers in decimal joined by the separator, the
-    // end text.
-    QString stringForNumbers(const QList<qint64> &numbers) const;
-
-    bool isEqualTo(const VRNNaturalNumberFormatter &other) const;
-    void encodeWithCoder(platform::KeyedArchiver &coder) const override;
-    bool initWithCoder(platform::KeyedUnarchiver &coder) override;
-
-private:
-    QString m_separator = QStringLiteral(".");
-    QString m_front;
-    QString m_end;
+    QString stringForNumber(qint64 number) const override;
+    QString stringForNumberArray(const QList<qint64> &numbers) const override;
+    QString stringForNumbers(const QList<qint64> &numbers) const
+    {
+        return stringForNumberArray(numbers);
+    }
 };

@@ -46,6 +46,16 @@ AllowedClasses &allowedClasses()
 VRNKeyedUnarchiver::VRNKeyedUnarchiver(const QByteArray &data) : platform::KeyedUnarchiver(data)
 {
     setAllowedClasses(documentModelClasses());
+    setDelegate(this);
+}
+
+platform::ObjectPtr VRNKeyedUnarchiver::didDecodeObject(platform::KeyedUnarchiver &,
+                                                        const platform::ObjectPtr &object)
+{
+    if (auto *replaceable = dynamic_cast<VRNDecodingReplacement *>(object.get()))
+        if (platform::ObjectPtr replacement = replaceable->replacementAfterDecoding(*this))
+            return replacement;
+    return object;
 }
 
 VRNKeyedUnarchiver::~VRNKeyedUnarchiver() = default;

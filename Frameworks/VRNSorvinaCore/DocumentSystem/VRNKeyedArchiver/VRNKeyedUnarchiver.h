@@ -22,6 +22,17 @@ public:
     virtual void finishDecodingWithCoder(VRNKeyedUnarchiver &coder) = 0;
 };
 
+// What an object implements that may stand for another once decoded (a
+// pasted medium stands for the document's own proxy of that medium); the
+// unarchiver asks it right after its decoder ran.
+class VRNDecodingReplacement
+{
+public:
+    virtual ~VRNDecodingReplacement() = default;
+    // The object to use in this one's place, or null to keep this one.
+    virtual platform::ObjectPtr replacementAfterDecoding(VRNKeyedUnarchiver &coder) = 0;
+};
+
 // The unarchiver of documents, pasteboard data, style lists and the default
 // styles. It reads the root under "root", carries the document (and the
 // pasteboard) the data is read for, and runs the finish-decoding pass:
@@ -37,7 +48,8 @@ public:
 // The document is held from the decode call until finishDecoding; the
 // registered objects, the decoded model and the pasteboard until the
 // unarchiver goes.
-class VRNKeyedUnarchiver : public platform::KeyedUnarchiver
+class VRNKeyedUnarchiver : public platform::KeyedUnarchiver,
+                           private platform::KeyedUnarchiverDelegate
 {
 public:
     explicit VRNKeyedUnarchiver(const QByteArray &data);
@@ -96,6 +108,9 @@ public:
     static QList<const platform::Class *> pasteboardClasses();
 
 private:
+    // Asks objects that implement VRNDecodingReplacement for their stand-in.
+    platform::ObjectPtr didDecodeObject(platform::KeyedUnarchiver &unarchiver,
+                                        const platform::ObjectPtr &object) override;
     platform::ObjectPtr decodeRoot(const char *what);
     // Runs the finish-decoding pass, where a callback that throws fails the
     // archive as a decoder does; gives the root, or null with the error.

@@ -3,11 +3,14 @@
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationAutoPipingCmd.h"
+#include "DocumentModelCommands/DocumentLayers/VRNDeleteDocumentLayerCmd.h"
+#include "DocumentModelCommands/DocumentLayers/VRNNewDocumentLayerCmd.h"
 #include "DocumentModelCommands/Pages/VRNDeletePageCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
@@ -43,12 +46,14 @@ struct PipedDocument
     {
         return pages->pageRepresentations().at(index);
     }
-    // The first document layer's container on the page's spread.
-    KPLPageContainerLayerPtr layerOf(const KPLPageRepresentationPtr &onPage) const
+    // A document layer's container on the page's spread (the first layer's
+    // unless told).
+    KPLPageContainerLayerPtr layerOf(const KPLPageRepresentationPtr &onPage,
+                                     qint64 layerIndex = 0) const
     {
         const auto spread = KPLPageContainer::pageContainerOfObject(*onPage);
         return spread->containerLayerRepresentationsOfDocumentLayers()
-            .first()
+            .at(layerIndex)
             ->pageContainerLayer();
     }
     // A frame in the middle of the page showing the text, not yet placed.
@@ -66,14 +71,14 @@ struct PipedDocument
     {
         return TestDomainScope::step(document, work);
     }
-    bool add(const KPLShapeRepresentationPtr &frame, qint64 pageIndex) const
+    bool add(const KPLShapeRepresentationPtr &frame, qint64 pageIndex, qint64 layerIndex = 0) const
     {
         return step([&](platform::Error *error) {
             return VRNAppKit::createAndProcessCommandOfClass(
                 VRNAddSubRepresentationCmd::staticClass(),
                 [&](const VRNCommandPtr &command, platform::Error *e) {
                     return std::static_pointer_cast<VRNAddSubRepresentationCmd>(command)
-                        ->prepareWithDestination(layerOf(page(pageIndex)), frame, e);
+                        ->prepareWithDestination(layerOf(page(pageIndex), layerIndex), frame, e);
                 },
                 error);
         });
@@ -175,6 +180,59 @@ TEST(PipeManager, RemovingTheMiddleFrameKeepsTheContentAndUndoRelinksIt)
     piped.document->undoManager()->undo();
     EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=story"));
     EXPECT_TRUE(piped.archive() == before);
+    piped.document->undoManager()->redo();
+    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-2=story"));
+}
+
+TEST(PipeManager, AFrameOnADeletedLayerLeavesItsPipeAndUndoBringsItBack)
+{
+    PipedDocument piped(1);
+    const auto layers = piped.model->documentLayerManager();
+    const QList<KPLDocumentLayerPtr> before = layers->documentLayers();
+    ASSERT_TRUE(piped.step([&](platform::Error *error) {
+        return VRNAppKit::createAndProcessCommandOfClass(
+            VRNNewDocumentLayerCmd::staticClass(),
+            [&](const VRNCommandPtr &command, platform::Error *e) {
+                return std::static_pointer_cast<VRNNewDocumentLayerCmd>(command)
+                    ->prepareWithDocumentModel(piped.model, QStringLiteral("Notes"), e);
+            },
+            error);
+    }));
+    ASSERT_EQ(layers->countOfDocumentLayers(), before.size() + 1);
+    qint64 added = 0;
+    while (before.contains(layers->objectInDocumentLayersAtIndex(added)))
+        ++added;
+    const qint64 kept = added == 0 ? 1 : 0;
+
+    // The middle frame of the chain stands on the new layer.
+    QList<KPLShapeRepresentationPtr> frames;
+    for (int i = 0; i < 3; ++i) {
+        frames << piped.textFrame(0, i == 0 ? QStringLiteral("story") : QString(), 50.0 * i);
+        ASSERT_TRUE(piped.add(frames.last(), 0, i == 1 ? added : kept));
+    }
+    contentOf(frames[0])->pipeTo(contentOf(frames[1]), nullptr, nullptr, nullptr, nullptr);
+    contentOf(frames[1])->pipeTo(contentOf(frames[2]), nullptr, nullptr, nullptr, nullptr);
+    piped.document->undoManager()->removeAllActions();
+    ASSERT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=story"));
+    const QByteArray archived = piped.archive();
+
+    const KPLDocumentLayerPtr deleted = layers->objectInDocumentLayersAtIndex(added);
+    ASSERT_TRUE(piped.step([&](platform::Error *error) {
+        return VRNAppKit::createAndProcessCommandOfClass(
+            VRNDeleteDocumentLayerCmd::staticClass(),
+            [&](const VRNCommandPtr &command, platform::Error *e) {
+                return std::static_pointer_cast<VRNDeleteDocumentLayerCmd>(command)
+                    ->prepareWithDocumentModel(piped.model, {deleted}, e);
+            },
+            error);
+    }));
+    EXPECT_EQ(layers->countOfDocumentLayers(), before.size());
+    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-2=story"));
+    EXPECT_EQ(chainOf(frames, 1), QStringLiteral("1="));
+
+    piped.document->undoManager()->undo();
+    EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-1-2=story"));
+    EXPECT_TRUE(piped.archive() == archived);
     piped.document->undoManager()->redo();
     EXPECT_EQ(chainOf(frames, 0), QStringLiteral("0-2=story"));
 }

@@ -8,10 +8,10 @@
 
 namespace {
 
-// The page-number generator of the tests; its class side is its handler.
-class VRNPageNumberTextGenerator : public platform::Object
+// The generator of the tests; its class side is its handler.
+class VRNSampleTextGenerator : public platform::Object
 {
-    PLATFORM_OBJECT(VRNPageNumberTextGenerator, platform::Object)
+    PLATFORM_OBJECT(VRNSampleTextGenerator, platform::Object)
 };
 
 class SampleGeneratorSide : public VRNTextAttachmentHandlerProtocol,
@@ -21,7 +21,7 @@ public:
     KPLGenericStylePtr createStyleForDocument(const KPLObjectPtr &document) override
     {
         auto style = std::make_shared<KPLTextReplacementStyle>();
-        style->initWithHandlerClassName(QStringLiteral("VRNPageNumberTextGenerator"), document);
+        style->initWithHandlerClassName(QStringLiteral("VRNSampleTextGenerator"), document);
         return style;
     }
     void initAttachmentStyle(KPLTextAttachmentStyle &, const KPLObjectPtr &) override {}
@@ -68,7 +68,7 @@ public:
 
 } // namespace
 
-PLATFORM_DEFINE_CLASS(VRNPageNumberTextGenerator, [](platform::Class &c) {
+PLATFORM_DEFINE_CLASS(VRNSampleTextGenerator, [](platform::Class &c) {
     static const auto side = std::make_shared<SampleGeneratorSide>();
     c.setClassSide<VRNTextAttachmentHandlerProtocol>(side);
     c.setClassSide<KPLTextReplacementGeneratorProtocol>(side);
@@ -84,7 +84,7 @@ GeneratorState &generator()
 
 OwnedStorage ownedStorage(const QString &text)
 {
-    (void)VRNPageNumberTextGenerator::staticClass();
+    (void)VRNSampleTextGenerator::staticClass();
     OwnedStorage result;
     result.scope = std::make_unique<coretests::TestDomainScope>();
     result.document = result.scope->makeDocument();
@@ -99,9 +99,9 @@ OwnedStorage ownedStorage(const QString &text)
 
 KPLGenericStylePtr generatorStyle(const KPLObjectPtr &model)
 {
-    (void)VRNPageNumberTextGenerator::staticClass();
+    (void)VRNSampleTextGenerator::staticClass();
     return KPLTextReplacementStyleManager::createStyleOfGenerator(
-        QStringLiteral("VRNPageNumberTextGenerator"), model);
+        QStringLiteral("VRNSampleTextGenerator"), model);
 }
 
 QByteArray archive(const platform::ObjectPtr &root)

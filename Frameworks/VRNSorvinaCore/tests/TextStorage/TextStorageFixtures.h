@@ -1,8 +1,8 @@
 #pragma once
 
 // What the text storage tests share: a document to own storages, a sample
-// page-number generator registered under the name the storage repairs old
-// fields with, and archiving through the model's coders.
+// generator whose text the tests set, and archiving through the model's
+// coders.
 
 #include "DocumentTestSupport.h"
 

@@ -1,0 +1,3 @@
+#include "VRNRegisterMediaCmd.h"
+
+PLATFORM_DEFINE_CLASS(VRNRegisterMediaCmd, [](platform::Class &) {})

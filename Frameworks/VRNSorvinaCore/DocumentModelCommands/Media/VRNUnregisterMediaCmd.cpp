@@ -1,0 +1,3 @@
+#include "VRNUnregisterMediaCmd.h"
+
+PLATFORM_DEFINE_CLASS(VRNUnregisterMediaCmd, [](platform::Class &) {})
