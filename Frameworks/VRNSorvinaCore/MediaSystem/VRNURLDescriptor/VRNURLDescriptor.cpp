@@ -203,7 +203,8 @@ QImage VRNURLDescriptor::thumbnailImage()
                 reader.setScaledSize(
                     size.boundedTo(QSize(DescriptorThumbnailSize, DescriptorThumbnailSize)) == size
                         ? size
-                        : size.scaled(DescriptorThumbnailSize, DescriptorThumbnailSize, Qt::KeepAspectRatio));
+                        : size.scaled(DescriptorThumbnailSize, DescriptorThumbnailSize,
+                                      Qt::KeepAspectRatio));
             const QImage picture = reader.read();
             if (picture.isNull() || !QCoreApplication::instance())
                 return;
