@@ -24,8 +24,31 @@ namespace {
             return KPLMasterFrameRepresentation::masterFrameRepresentationForMasterLayer(
                 masterLayer, masterContainer, page, pageLayer, documentModel);
         });
+    KPLPageContainerLayer::setMasterElementMatcher(
+        [](const KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
+           const std::shared_ptr<KPLPageContainer> &masterContainer,
+           const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel) {
+            const auto *frame = dynamic_cast<const KPLMasterFrameRepresentation *>(&element);
+            return frame &&
+                   frame->isMadeForMasterLayer(masterLayer, masterContainer, page, documentModel);
+        });
     return true;
 }();
+
+// A master of other than one single page lines up page by page.
+VRNTransformPrefixPtr masterShift(const std::shared_ptr<KPLPageContainer> &masterContainer,
+                                  const VRNTransformPrefixPtr &pagePrefix)
+{
+    auto shift = VRNTransformPrefix::prefix();
+    if (masterContainer && masterContainer->numberOfPagesOfType(KPLPageTypeSingle) != 1)
+        shift->translateRelativeBy({-(pagePrefix ? pagePrefix->translation().x : 0), 0});
+    return shift;
+}
+
+bool samePrefix(const VRNTransformPrefixPtr &a, const VRNTransformPrefixPtr &b)
+{
+    return a && b && a->isEqual(*b);
+}
 
 } // namespace
 
@@ -44,15 +67,32 @@ KPLMasterFrameRepresentation::masterFrameRepresentationForMasterLayer(
         KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(bounds)), prefix,
         documentModel);
     frame->setPageRepresentation(page);
-    // A master of other than one single page lines up page by page.
-    auto shift = VRNTransformPrefix::prefix();
-    if (masterContainer && masterContainer->numberOfPagesOfType(KPLPageTypeSingle) != 1)
-        shift->translateRelativeBy({-(pagePrefix ? pagePrefix->translation().x : 0), 0});
     if (masterLayer)
         frame->setContentRepresentation(
-            KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(masterLayer,
-                                                                                  shift));
+            KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
+                masterLayer, masterShift(masterContainer, pagePrefix)));
     return frame;
+}
+
+bool KPLMasterFrameRepresentation::isMadeForMasterLayer(
+    const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
+    const std::shared_ptr<KPLPageContainer> &masterContainer,
+    const std::shared_ptr<KPLPageRepresentation> &page, const KPLObjectPtr &documentModel) const
+{
+    if (!page || pageRepresentation() != page || this->documentModel() != documentModel)
+        return false;
+    const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
+    if (!samePrefix(transformPrefix(), pagePrefix ? pagePrefix : VRNTransformPrefix::prefix()))
+        return false;
+    const auto vectorShape = shape();
+    if (!vectorShape || vectorShape->isManagedByCreator() ||
+        vectorShape->shapeIdentifier() != KPLVectorShapeNoIdentifier ||
+        vectorShape->bezierPath() != platform::BezierPath::withRect(page->pathBounds()))
+        return false;
+    const auto content =
+        std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(contentRepresentation());
+    return content && masterLayer && content->pageContainerLayer() == masterLayer &&
+           samePrefix(content->transformPrefix(), masterShift(masterContainer, pagePrefix));
 }
 
 QString KPLMasterFrameRepresentation::controllerClassName() const

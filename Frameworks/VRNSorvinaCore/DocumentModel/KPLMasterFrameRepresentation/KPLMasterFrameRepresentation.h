@@ -38,6 +38,13 @@ class KPLMasterFrameRepresentation : public KPLFrameRepresentation
         const std::shared_ptr<KPLPageContainerLayer> &pageLayerContainer,
         const KPLObjectPtr &documentModel);
 
+    // Whether the frame is still exactly what masterFrameRepresentationForMasterLayer
+    // would make for these arguments.
+    bool isMadeForMasterLayer(const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
+                              const std::shared_ptr<KPLPageContainer> &masterContainer,
+                              const std::shared_ptr<KPLPageRepresentation> &page,
+                              const KPLObjectPtr &documentModel) const;
+
     bool supportsFrameStyling() const override { return false; }
     QString controllerClassName() const override;
 

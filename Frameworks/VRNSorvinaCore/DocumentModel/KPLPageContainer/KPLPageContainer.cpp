@@ -668,7 +668,7 @@ void KPLPageContainer::frameRepresentationRemoved(const KPLShapeRepresentation *
 // ---- Moving pages
 
 void KPLPageContainer::shiftPageRepresentation(const KPLPageRepresentationPtr &page,
-                                               const platform::Point &point)
+                                               const platform::Point &point, bool updateMasters)
 {
     const platform::Rect before = page->transformedBounds();
     const platform::Point origin = page->transformPoint({0, 0});
@@ -681,7 +681,8 @@ void KPLPageContainer::shiftPageRepresentation(const KPLPageRepresentationPtr &p
                      container->subRepresentationsOfClass(nullptr, before, 0, 1))
                     item->translateRelativeBy(delta, KPLTransformModeCarry);
     }
-    updateMasterElements();
+    if (updateMasters)
+        updateMasterElements();
 }
 
 void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &page,

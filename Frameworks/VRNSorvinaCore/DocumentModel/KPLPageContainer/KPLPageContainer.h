@@ -195,8 +195,10 @@ class KPLPageContainer : public KPLContent
 
     // ---- Moving pages
     // Moves the page's origin to the point, with the items standing on it.
-    void shiftPageRepresentation(const KPLPageRepresentationPtr &page,
-                                 const platform::Point &point);
+    // Without updateMasters the caller updates the master elements once it
+    // has placed all the pages of the spread.
+    void shiftPageRepresentation(const KPLPageRepresentationPtr &page, const platform::Point &point,
+                                 bool updateMasters = true);
     // The other spread's pages and items move here; bounds are not updated.
     void mergeWithPageContainer(KPLPageContainer &other);
     void updateMasterElements();

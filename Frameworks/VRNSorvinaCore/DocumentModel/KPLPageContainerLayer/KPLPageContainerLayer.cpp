@@ -31,6 +31,12 @@ KPLPageContainerLayer::MasterElementFactory &masterElementFactory()
     return factory;
 }
 
+KPLPageContainerLayer::MasterElementMatcher &masterElementMatcher()
+{
+    static KPLPageContainerLayer::MasterElementMatcher matcher;
+    return matcher;
+}
+
 bool isKindOfNamedClass(const KPLObject &object, const QString &name)
 {
     const platform::Class *cls = platform::Class::named(name);
@@ -90,17 +96,20 @@ void KPLPageContainerLayer::removeMasterElements()
         removeSubRepresentationsOfKind(cls);
 }
 
+void KPLPageContainerLayer::setMasterElementMatcher(MasterElementMatcher matcher)
+{
+    masterElementMatcher() = std::move(matcher);
+}
+
 void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
     const KPLPageContainerLayer &pageLayerContainer, const KPLObjectPtr &documentModel)
 {
-    removeMasterElements();
     const MasterElementFactory &factory = masterElementFactory();
-    if (!factory)
+    if (!factory) {
+        removeMasterElements();
         return;
-    const auto self = std::static_pointer_cast<KPLPageContainerLayer>(selfObject());
-    const auto pageLayer = std::const_pointer_cast<KPLPageContainerLayer>(
-        std::static_pointer_cast<const KPLPageContainerLayer>(
-            pageLayerContainer.shared_from_this()));
+    }
+    QList<WantedMasterElement> wanted;
     for (const KPLObjectPtr &object : pageLayerContainer.objects()) {
         auto page = std::dynamic_pointer_cast<KPLPageRepresentation>(object);
         const auto master = page ? page->masterPageContainer() : nullptr;
@@ -108,14 +117,69 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
             continue;
         const auto masterLayerRepresentation =
             master->containerLayerRepresentationForLayer(layer(), contentType());
-        const auto masterLayer =
+        auto masterLayer =
             masterLayerRepresentation ? masterLayerRepresentation->pageContainerLayer() : nullptr;
-        if (!masterLayer)
-            continue;
-        if (KPLRepresentationPtr element =
-                factory(masterLayer, master, page, pageLayer, documentModel))
-            insertSubRepresentation(element, 0, &KPLRepresentation::staticClass());
+        if (masterLayer)
+            wanted.append({std::move(page), master, std::move(masterLayer)});
     }
+    const auto pageLayer = std::const_pointer_cast<KPLPageContainerLayer>(
+        std::static_pointer_cast<const KPLPageContainerLayer>(
+            pageLayerContainer.shared_from_this()));
+    // Re-pairing spreads and changing page formats ask again and again for
+    // elements that are mostly right already: only those that are not are
+    // made again, in their places.
+    if (renewMasterElementsInPlace(wanted, pageLayer, documentModel))
+        return;
+    removeMasterElements();
+    for (const WantedMasterElement &item : wanted)
+        if (KPLRepresentationPtr element =
+                factory(item.masterLayer, item.master, item.page, pageLayer, documentModel))
+            insertSubRepresentation(element, 0, &KPLRepresentation::staticClass());
+}
+
+bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterElement> &wanted,
+                                                       const KPLPageContainerLayerPtr &pageLayer,
+                                                       const KPLObjectPtr &documentModel)
+{
+    const MasterElementFactory &factory = masterElementFactory();
+    const MasterElementMatcher &matcher = masterElementMatcher();
+    const platform::Class *cls = masterElementClass();
+    if (!factory || !matcher || !cls)
+        return false;
+    // Made one after the other at the front, the elements stand first and
+    // in the reverse order of their pages; no other stands further back.
+    QList<KPLRepresentationPtr> existing;
+    for (const KPLObjectPtr &object : objects()) {
+        auto representation = std::dynamic_pointer_cast<KPLRepresentation>(object);
+        if (!representation)
+            continue;
+        const bool isElement = representation->isKindOf(*cls);
+        if (existing.size() < wanted.size()) {
+            if (!isElement)
+                return false;
+            existing.append(std::move(representation));
+        } else if (isElement) {
+            return false;
+        }
+    }
+    if (existing.size() != wanted.size())
+        return false;
+    QList<std::pair<qsizetype, KPLRepresentationPtr>> renewed;
+    for (qsizetype position = 0; position < existing.size(); ++position) {
+        const WantedMasterElement &item = wanted.at(wanted.size() - 1 - position);
+        if (matcher(*existing.at(position), item.masterLayer, item.master, item.page,
+                    documentModel))
+            continue;
+        KPLRepresentationPtr element =
+            factory(item.masterLayer, item.master, item.page, pageLayer, documentModel);
+        // Without an element the ones behind would move up: made all again.
+        if (!element)
+            return false;
+        renewed.append({position, std::move(element)});
+    }
+    for (const auto &[position, element] : renewed)
+        replaceObjectAtIndex(indexOfObjectIdenticalTo(existing.at(position).get()), element);
+    return true;
 }
 
 // ---- Copying and merging

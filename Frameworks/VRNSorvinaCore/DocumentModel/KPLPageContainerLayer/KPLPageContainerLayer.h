@@ -63,10 +63,18 @@ class KPLPageContainerLayer : public KPLContent,
         const KPLPageRepresentationPtr &page, const KPLPageContainerLayerPtr &pageLayerContainer,
         const KPLObjectPtr &documentModel)>;
     static void setMasterElementFactory(MasterElementFactory factory);
+    // Tells whether an existing master element is exactly what the factory
+    // would make for these arguments; such elements are kept as they are.
+    using MasterElementMatcher = std::function<bool(
+        const KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
+        const std::shared_ptr<KPLPageContainer> &masterContainer,
+        const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel)>;
+    static void setMasterElementMatcher(MasterElementMatcher matcher);
     // The class of the master elements (registered by the master frames).
     static const platform::Class *masterElementClass();
     // Removes the master elements, then puts one at the very back for each
-    // page of the page layer container that has a master spread.
+    // page of the page layer container that has a master spread. Elements
+    // that are still right (same pages, same masters, same places) stay.
     void applyMasterElementsForPageLayerContainer(const KPLPageContainerLayer &pageLayerContainer,
                                                   const KPLObjectPtr &documentModel);
     void removeMasterElements();
@@ -113,4 +121,19 @@ class KPLPageContainerLayer : public KPLContent,
                 send(*r);
         });
     }
+
+private:
+    // A page that shows a master spread, and the master's container of a layer.
+    struct WantedMasterElement
+    {
+        KPLPageRepresentationPtr page;
+        std::shared_ptr<KPLPageContainer> master;
+        KPLPageContainerLayerPtr masterLayer;
+    };
+    // Makes again, in their places, the master elements that are no longer
+    // right; false (nothing changed) when they are not where a remake would
+    // put them.
+    bool renewMasterElementsInPlace(const QList<WantedMasterElement> &wanted,
+                                    const KPLPageContainerLayerPtr &pageLayer,
+                                    const KPLObjectPtr &documentModel);
 };

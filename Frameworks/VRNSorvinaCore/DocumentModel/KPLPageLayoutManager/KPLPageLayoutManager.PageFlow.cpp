@@ -51,7 +51,8 @@ QString typeIdentifierOf(const KPLPageContainerLayerPtr &container)
 void KPLPageLayoutManager::placePage(const KPLPageContainerRepresentationPtr &spread,
                                      const KPLPageRepresentationPtr &page, KPLPageType type)
 {
-    spread->pageContainer()->shiftPageRepresentation(page, pointForPageType(*page, type));
+    // The master elements are made once all the spread's pages stand.
+    spread->pageContainer()->shiftPageRepresentation(page, pointForPageType(*page, type), false);
 }
 
 void KPLPageLayoutManager::reformatPageContainers()
@@ -108,6 +109,8 @@ void KPLPageLayoutManager::reformatPageContainerAtIndex(qint64 index)
             splitPageContainerRepresentationAfterPage(spread, pages.at(0).get());
         placePage(spread, pages.at(0), KPLPageTypeSingle);
     }
+    if (c > 0)
+        container->updateMasterElements();
     container->updateContainerBounds();
     checkReformattedStructure(spread, false);
 }
@@ -136,6 +139,7 @@ void KPLPageLayoutManager::reformatFirstPageContainer()
         else if (count() > 1)
             appendFirstPageOfNextContainerRepresentationAtIndex(0, KPLPageTypeRight);
     }
+    container->updateMasterElements();
     container->updateContainerBounds();
     checkReformattedStructure(spread, true);
 }

@@ -215,3 +215,30 @@ TEST(MasterFrames, MasterFramesReadBackShowingTheirPages)
         EXPECT_EQ(frame->transformedBounds(), frame->pageRepresentation()->transformedBounds());
     EXPECT_TRUE(frames.at(0)->contentRepresentation());
 }
+
+TEST(MasterFrames, ARenewalKeepsTheFramesThatAreRightAndEqualsARemake)
+{
+    MasterScene scene;
+    const auto spread = scene.spread(1);
+    const auto layer =
+        spread->containerLayerRepresentationsOfDocumentLayers().first()->pageContainerLayer();
+    const auto before = masterFramesOf(*layer);
+    ASSERT_EQ(before.size(), 2);
+    // A new format on the spread's right page: only its frame is made again.
+    const auto right = spread->pageRepresentations().at(1);
+    scene.layout->setPageFormat(KPLPageFormat::pageFormatWithStandardFormat(5), {right});
+    const auto after = masterFramesOf(*layer);
+    ASSERT_EQ(after.size(), 2);
+    const qsizetype kept = before.at(0)->pageRepresentation() == right ? 1 : 0;
+    EXPECT_EQ(after.at(kept), before.at(kept));
+    EXPECT_NE(after.at(1 - kept), before.at(1 - kept));
+    const QByteArray renewed =
+        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {
+        for (const auto &layerRep :
+             scene.spread(s)->containerLayerRepresentationsOfDocumentLayers())
+            layerRep->pageContainerLayer()->removeMasterElements();
+        scene.spread(s)->updateMasterElements();
+    }
+    EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document), renewed);
+}
