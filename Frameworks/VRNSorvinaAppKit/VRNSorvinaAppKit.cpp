@@ -4,6 +4,7 @@
 #include "VRNAppKit.h"
 
 #include "Foundation/PropertyList.h"
+#include "Foundation/TypeIdentifier.h"
 #include "Interface/Menu.h"
 #include "Runtime/Error.h"
 #include "Runtime/Exception.h"
@@ -15,8 +16,10 @@
 
 #include <mutex>
 
-const QString SorvinaDocumentType = QStringLiteral("org.vrn.sorvina.document");
-const QString SorvinaTemplateType = QStringLiteral("org.vrn.sorvina.template");
+// The platform names the package types; the platform library is loaded (and
+// its constants made) before this one.
+const QString SorvinaDocumentType = platform::TypeSorvinaDocument;
+const QString SorvinaTemplateType = platform::TypeSorvinaTemplate;
 const QString SorvinaColorStyleListType = QStringLiteral("org.vrn.sorvina.list.style.color");
 const QString SorvinaTextStyleListType = QStringLiteral("org.vrn.sorvina.list.style.text");
 const QString SorvinaTextParagraphStyleListType =
