@@ -89,8 +89,9 @@ void VRNMultiRulerView::registerUnitWithName(const QString &name, const QString 
     for (float down : stepDownCycle)
         settles = settles && down > 0.0f && down < 1.0f;
     if (!settles)
-        throw Exception(InvalidArgumentException,
-                        QStringLiteral("The step cycles of unit %1 cannot settle a scale").arg(name));
+        throw Exception(
+            InvalidArgumentException,
+            QStringLiteral("The step cycles of unit %1 cannot settle a scale").arg(name));
     unitTable().insert(name, VRNRulerUnit{name, abbreviation, unitToPointsConversionFactor,
                                           stepUpCycle, stepDownCycle});
 }
@@ -277,16 +278,15 @@ void VRNMultiRulerView::drawHashMarksAndLabelsForSheetView(const KPLSheetView *s
     if (!document || (vertical && (!sheet || !inner)))
         return;
     const double baseline = baselineLocation();
-    const qor::StringAttributes attributes{qor::systemFontOfSize(LabelFontSize),
-                                           Color::black()};
+    const qor::StringAttributes attributes{qor::systemFontOfSize(LabelFontSize), Color::black()};
 
     const Rect docBounds = document->bounds();
     // The sheet's rectangles in the document view's coordinates.
-    const Rect sheetBounds = vertical ? inner->convertRectToHost(sheet->transformedBounds()) : Rect();
+    const Rect sheetBounds =
+        vertical ? inner->convertRectToHost(sheet->transformedBounds()) : Rect();
     const double offset = vertical ? sheetBounds.minY() : originOffset();
-    const Point zeroPoint =
-        convertPointFromView(Point(docBounds.minX() + offset, docBounds.minY() + offset),
-                             document.get());
+    const Point zeroPoint = convertPointFromView(
+        Point(docBounds.minX() + offset, docBounds.minY() + offset), document.get());
     const double zero = vertical ? zeroPoint.y : zeroPoint.x;
 
     if (!verifyCachedValues())
@@ -369,8 +369,8 @@ void VRNMultiRulerView::drawHashMarksAndLabelsForSheetView(const KPLSheetView *s
     }
 }
 
-void VRNMultiRulerView::drawRulerSeparatorForSheetView(const KPLSheetView &sheet,
-                                                       const Rect &rect, GraphicsContext &context)
+void VRNMultiRulerView::drawRulerSeparatorForSheetView(const KPLSheetView &sheet, const Rect &rect,
+                                                       GraphicsContext &context)
 {
     if (isHorizontal())
         return;

@@ -38,8 +38,8 @@ quint64 RulerSheetDocumentView::numberOfViewsToImpose()
     return imposing->numberOfViewsToImposeForDocView(*this);
 }
 
-std::shared_ptr<KPXAbstractView> RulerSheetDocumentView::viewToBeImposedForIndex(quint64 index,
-                                                                            const KPLDocViewPtr &root)
+std::shared_ptr<KPXAbstractView>
+RulerSheetDocumentView::viewToBeImposedForIndex(quint64 index, const KPLDocViewPtr &root)
 {
     return imposing->viewToBeImposedForIndex(index, root, *this);
 }

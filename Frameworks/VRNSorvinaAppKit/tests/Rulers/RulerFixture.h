@@ -19,13 +19,14 @@
 // imposes the pages through the print imposing controller (one sheet per
 // page, stacked), draws the view tree and moves the current sheet.
 class RulerSheetDocumentView : public VRNDocumentEditorDocumentView,
-                          public VRNKPLDocViewProtocol,
-                          public VRNKPLDocViewImposingProtocol
+                               public VRNKPLDocViewProtocol,
+                               public VRNKPLDocViewImposingProtocol
 {
     PLATFORM_OBJECT(RulerSheetDocumentView, VRNDocumentEditorDocumentView)
 public:
     RulerSheetDocumentView() = default;
-    explicit RulerSheetDocumentView(const platform::Rect &frame) : VRNDocumentEditorDocumentView(frame)
+    explicit RulerSheetDocumentView(const platform::Rect &frame)
+        : VRNDocumentEditorDocumentView(frame)
     {
     }
     std::weak_ptr<KPLDocController> model;

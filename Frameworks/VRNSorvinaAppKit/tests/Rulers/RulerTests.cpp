@@ -125,11 +125,12 @@ TEST(MultiRuler, AUnitWithoutLengthDrawsNothing)
     EXPECT_TRUE(darkLines(renderView(*ruler), true, 1).isEmpty());
 
     // Cycles that never settle a scale are refused.
-    EXPECT_THROW(VRNMultiRulerView::registerUnitWithName(QStringLiteral("Stuck"), {}, 1, {1.0f},
-                                                         {0.5f}),
-                 Exception);
-    EXPECT_THROW(VRNMultiRulerView::registerUnitWithName(QStringLiteral("Stuck"), {}, 1, {2.0f}, {}),
-                 Exception);
+    EXPECT_THROW(
+        VRNMultiRulerView::registerUnitWithName(QStringLiteral("Stuck"), {}, 1, {1.0f}, {0.5f}),
+        Exception);
+    EXPECT_THROW(
+        VRNMultiRulerView::registerUnitWithName(QStringLiteral("Stuck"), {}, 1, {2.0f}, {}),
+        Exception);
 }
 
 TEST(MultiRuler, UnknownUnitsRaiseAndRegisteredOnesReplace)
@@ -147,8 +148,8 @@ TEST(MultiRuler, UnknownUnitsRaiseAndRegisteredOnesReplace)
     }
     EXPECT_EQ(ruler->measurementUnits(), QStringLiteral("Inches"));
 
-    VRNMultiRulerView::registerUnitWithName(QStringLiteral("Half"), QStringLiteral("h"), 50,
-                                            {2.0f}, {0.5f});
+    VRNMultiRulerView::registerUnitWithName(QStringLiteral("Half"), QStringLiteral("h"), 50, {2.0f},
+                                            {0.5f});
     VRNMultiRulerView::registerUnitWithName(QStringLiteral("Half"), QStringLiteral("h"), 100,
                                             {10.0f}, {0.5f});
     ruler->setMeasurementUnits(QStringLiteral("Half"));
@@ -172,8 +173,8 @@ TEST(MultiRuler, VerticalRulerStartsAScaleAtEachVisibleSheet)
 
     // The marks of each sheet, relative to its top, in ruler rows.
     auto relativeMarks = [&](const KPLSheetViewPtr &sheet) {
-        const Rect top = ruler->convertRectFromView(inner.convertRectToHost(sheet->transformedBounds()),
-                                                    shown->view.get());
+        const Rect top = ruler->convertRectFromView(
+            inner.convertRectToHost(sheet->transformedBounds()), shown->view.get());
         const Rect area = ruler->convertRectFromView(
             inner.convertRectToHost(sheet->transformedBoundsWithWorkArea()), shown->view.get());
         QList<int> relative;
@@ -207,9 +208,11 @@ TEST(MultiRuler, VerticalRulerStartsAScaleAtEachVisibleSheet)
     }
 
     // A horizontal ruler shows one scale.
-    const QList<int> horizontal = darkLines(renderView(*shown->scroll->horizontalMultiRuler()), true, 1);
+    const QList<int> horizontal =
+        darkLines(renderView(*shown->scroll->horizontalMultiRuler()), true, 1);
     ASSERT_GT(horizontal.size(), 2);
-    EXPECT_NEAR(meanSpacing(horizontal), shown->scroll->horizontalMultiRuler()->markDistance(), 0.1);
+    EXPECT_NEAR(meanSpacing(horizontal), shown->scroll->horizontalMultiRuler()->markDistance(),
+                0.1);
 }
 
 TEST(EditorScrollView, FollowsThePageUnitOnly)
@@ -262,9 +265,12 @@ TEST(EditorScrollView, PagesFromSheetToSheet)
         quint64 expected;
         int beeps;
     } steps[] = {
-        {"scrollPageUp:", 0, 1},          {"scrollPageDown:", 1, 1},
-        {"scrollPageDown:", 2, 1},        {"scrollPageDown:", 2, 2},
-        {"scrollToBeginningOfDocument:", 0, 2}, {"scrollToEndOfDocument:", 2, 2},
+        {"scrollPageUp:", 0, 1},
+        {"scrollPageDown:", 1, 1},
+        {"scrollPageDown:", 2, 1},
+        {"scrollPageDown:", 2, 2},
+        {"scrollToBeginningOfDocument:", 0, 2},
+        {"scrollToEndOfDocument:", 2, 2},
         {"scrollPageUp:", 1, 2},
     };
     for (const Step &step : steps) {
