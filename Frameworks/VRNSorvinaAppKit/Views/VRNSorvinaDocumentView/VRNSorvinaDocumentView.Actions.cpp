@@ -411,15 +411,15 @@ void VRNSorvinaDocumentView::showDocumentRect(const Rect &rect, bool zoomTo)
     VRNScalingScrollView *scroll = scalingScrollView();
     if (!view || !scroll)
         return;
-    const Rect shownRect = view->transformRect(rect).integral();
-    if (zoomTo) {
+    if (zoomTo)
         if (auto *editorScroll = dynamic_cast<VRNDocumentEditorScrollView *>(scroll))
-            editorScroll->magnifyToFitRect(shownRect);
-        return;
-    }
+            editorScroll->magnifyToFitRect(view->transformRect(rect).integral());
+    // A new magnification may have refitted the document to the window: the
+    // rectangle is mapped again before it is centred.
+    const Rect shownRect = view->transformRect(rect).integral();
     const Rect visible = scroll->documentVisibleRect();
-    scrollPoint(Point(shownRect.midX() - visible.width() / 2,
-                      shownRect.midY() - visible.height() / 2));
+    scrollPoint(
+        Point(shownRect.midX() - visible.width() / 2, shownRect.midY() - visible.height() / 2));
 }
 
 void VRNSorvinaDocumentView::displayItems(const QVariantList &items, bool zoomTo)
@@ -574,7 +574,8 @@ bool VRNSorvinaDocumentView::displayFrameRepresentations(const QVariantList &ite
          frames.last()->controllersOfKind(KPLFrameController::staticClass())) {
         const auto frameController = std::dynamic_pointer_cast<KPLFrameController>(controller);
         const auto frameView = frameController ? frameController->view() : nullptr;
-        if (frameView && frameView->documentView() == static_cast<KPLDocumentViewRoot *>(view.get()))
+        if (frameView &&
+            frameView->documentView() == static_cast<KPLDocumentViewRoot *>(view.get()))
             frameViews.append(toVariant(frameView));
     }
     if (frameViews.isEmpty())

@@ -10,6 +10,7 @@
 #include "AppKit/GUIRegistry/VRNGUIContextMenu/VRNGUIContextMenu.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 
+#include "Foundation/RunLoop.h"
 #include "Foundation/UserDefaults.h"
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
@@ -18,6 +19,8 @@
 
 #include <QCursor>
 #include <QMenu>
+
+#include <cmath>
 
 using namespace platform;
 
@@ -101,9 +104,27 @@ void VRNSorvinaDocumentView::drawRect(const Rect &dirtyRect, GraphicsContext &co
     }
     if (!view)
         return;
-    // The visible sheets follow every scroll and magnification.
-    if (const auto shown = visibleRect())
+    // The visible sheets follow every scroll and magnification; a window
+    // that changed size refits the document after this pass.
+    if (const auto shown = visibleRect()) {
         documentVisibleRectChanged(*shown);
+        const bool narrow = std::floor(shown->width()) > bounds().width() ||
+                            std::floor(shown->height()) > bounds().height();
+        const bool wide =
+            bounds().width() > std::max(m_sheetsSize.width, std::floor(shown->width())) ||
+            bounds().height() > std::max(m_sheetsSize.height, std::floor(shown->height()));
+        if ((narrow || wide) && !m_fitScheduled) {
+            m_fitScheduled = true;
+            const std::weak_ptr<VRNSorvinaDocumentView> weakSelf =
+                std::static_pointer_cast<VRNSorvinaDocumentView>(self());
+            RunLoop::current().perform([weakSelf] {
+                if (auto canvas = weakSelf.lock()) {
+                    canvas->m_fitScheduled = false;
+                    canvas->fitToVisibleArea();
+                }
+            });
+        }
+    }
     context.saveGState();
     context.clipToRect(dirtyRect);
     const Rect documentRect = view->inverseTransformRect(dirtyRect);
@@ -150,11 +171,12 @@ std::shared_ptr<Menu> VRNSorvinaDocumentView::menuForEvent(const Event &event)
 {
     const auto view = documentView();
     if (view) {
-        const Point point =
-            inverseOriginTransform().transformPoint(convertPointFromView(event.locationInWindow(), nullptr));
+        const Point point = inverseOriginTransform().transformPoint(
+            convertPointFromView(event.locationInWindow(), nullptr));
         const auto position = view->createPosDescriptorForPoint(point, 17);
         KPXAbstractViewPtr owner;
-        const auto grabpoint = position ? position->grabpointWithBiasOffset(nullptr, &owner) : nullptr;
+        const auto grabpoint =
+            position ? position->grabpointWithBiasOffset(nullptr, &owner) : nullptr;
         if (grabpoint && owner) {
             // A grab point's own menu is a plain Qt menu: shown here.
             if (QMenu *own = grabpoint->contextMenuForEvent(&event)) {

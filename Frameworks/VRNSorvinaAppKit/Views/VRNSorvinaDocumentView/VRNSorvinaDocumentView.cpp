@@ -15,9 +15,9 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Operation.h"
 #include "Foundation/OperationQueue.h"
+#include "Foundation/RunLoop.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
-#include "Foundation/RunLoop.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 
@@ -386,9 +386,36 @@ void VRNSorvinaDocumentView::tileImposedObjects()
     // Symmetric about x = 0, as the inner document view keeps its x origin
     // in the middle of its bounds.
     const double halfWidth = std::max(std::abs(united.minX()), std::abs(united.maxX()));
-    view->setDocumentSize(Size(2 * halfWidth, united.maxY()));
+    m_sheetsSize = Size(2 * halfWidth, united.maxY());
+    view->setDocumentSize(m_sheetsSize);
     for (const KPLSheetViewPtr &sheet : sheets)
         sheet->recalcToDocTransform();
+    fitToVisibleArea();
+}
+
+void VRNSorvinaDocumentView::fitToVisibleArea()
+{
+    const KPLDocViewPtr view = documentView();
+    const ScrollView *scroll = enclosingScrollView();
+    if (!view || !scroll || m_sheetsSize.width <= 0)
+        return;
+    // At least as large as the visible area, so that the sheets stand in the
+    // middle of a narrow document and the desk fills the window.
+    const Rect shown = scroll->documentVisibleRect();
+    const Size size(std::max(m_sheetsSize.width, std::floor(shown.width())),
+                    std::max(m_sheetsSize.height, std::floor(shown.height())));
+    if (size == view->pathBounds().size)
+        return;
+    // The document point in the middle of the window stays there.
+    const Point centre = view->inverseTransformPoint(shown.center());
+    view->setDocumentSize(size);
+    for (const KPLSheetViewPtr &sheet : view->sheetViews())
+        sheet->recalcToDocTransform();
+    view->setVisibleSheetViewsInvalid();
+    const Point moved = view->transformPoint(centre);
+    const Rect visible = scroll->documentVisibleRect();
+    scrollPoint(Point(moved.x - visible.width() / 2, moved.y - visible.height() / 2));
+    platform::View::setNeedsDisplay(true);
 }
 
 void VRNSorvinaDocumentView::scheduleImposing(const KPLDocViewPtr &view, OperationQueue &queue,
@@ -588,8 +615,7 @@ void VRNSorvinaDocumentView::documentSizeChanged(const Size &size)
     VRNDocumentEditorDocumentView::documentSizeChanged(size);
 }
 
-std::optional<quint64> VRNSorvinaDocumentView::snapPoint(Point &point, Rect *rect,
-                                                         quint64 snapType)
+std::optional<quint64> VRNSorvinaDocumentView::snapPoint(Point &point, Rect *rect, quint64 snapType)
 {
     const auto view = documentView();
     if (!view)
@@ -656,13 +682,29 @@ void VRNSorvinaDocumentView::magnificationDidChange()
 {
     if (const auto view = documentView())
         view->magnificationDidChange();
+    fitToVisibleArea();
     if (m_magnificationHandler)
         m_magnificationHandler();
 }
 
 void VRNSorvinaDocumentView::displayDefaultItems()
 {
-    zoomToFitSheet(nullptr);
+    // The current sheet's spreads fill the window, with a little desk around.
+    const auto view = documentView();
+    const KPLSheetViewPtr sheet = view ? view->currentSheet() : nullptr;
+    if (!sheet)
+        return;
+    Rect spreads;
+    for (const KPXAbstractViewPtr &spread : sheet->pageContainerViews()) {
+        const Rect area = spread->convertRectToView(spread->pathBounds(), nullptr);
+        spreads = spreads.isEmpty() ? area : spreads.united(area);
+    }
+    if (spreads.isEmpty())
+        return;
+    const double margin = 0.03 * std::max(spreads.width(), spreads.height());
+    showDocumentRect(Rect(spreads.minX() - margin, spreads.minY() - margin,
+                          spreads.width() + 2 * margin, spreads.height() + 2 * margin),
+                     true);
 }
 
 void VRNSorvinaDocumentView::activeEditModeHasChanged()

@@ -98,7 +98,10 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     // The frame-representations type, then TIFF, PDF, RTF, RTFD, string and
     // file names; also the dragged types the canvas registers for.
     static QStringList supportedPasteboardTypesOfClass();
-    QStringList supportedPasteboardTypes() const override { return supportedPasteboardTypesOfClass(); }
+    QStringList supportedPasteboardTypes() const override
+    {
+        return supportedPasteboardTypesOfClass();
+    }
 
     // Setting nil while a document is shown first removes the inner document
     // view.
@@ -138,7 +141,10 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     // The model root shown.
     std::shared_ptr<KPLDoc> documentModel() const;
 
-    void invalidateTrackingAreas() override { VRNDocumentEditorDocumentView::invalidateTrackingAreas(); }
+    void invalidateTrackingAreas() override
+    {
+        VRNDocumentEditorDocumentView::invalidateTrackingAreas();
+    }
     double magnification() const override;
     double effectiveMagnification() const override;
     void rulerOriginDidChange() override {}
@@ -186,6 +192,9 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     // Sheets one below the other, the tops of their work areas 24 points
     // apart, centred on x = 0; the inner document view's bounds enclose them.
     void tileImposedObjects();
+    // Grows the inner document view to the visible area when the sheets are
+    // smaller (they stay centred), or back to the sheets' size.
+    void fitToVisibleArea();
     void scheduleImposing(const KPLDocViewPtr &view, platform::OperationQueue &queue,
                           std::function<void()> handler);
     static QVariantMap defaultImposingAttributes();
@@ -337,6 +346,9 @@ private:
     mutable std::recursive_mutex m_viewLock;
     bool m_observingWindow = false;
     std::function<void()> m_magnificationHandler;
+    // The size of the stacked sheets (points), before fitting.
+    platform::Size m_sheetsSize;
+    bool m_fitScheduled = false;
 };
 
 using VRNSorvinaDocumentViewPtr = std::shared_ptr<VRNSorvinaDocumentView>;
