@@ -1,5 +1,6 @@
 #include "AppKitTestDocuments.h"
 
+#include "Views/VRNSelectableTextField/VRNSelectableTextField.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
@@ -24,6 +25,7 @@
 #include "TestSupport.h"
 
 #include <QImage>
+#include <QPalette>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -415,4 +417,28 @@ TEST(DocumentCanvas, DisplayFlagsFollowTheSettings)
               0x3Cull | (1ull << 28));
     canvas->setDrawFlags(0);
     EXPECT_EQ(canvas->displayFlagsForContext(*screen, nullptr), 0x3Cu);
+}
+
+// A selected label shows the selection colour of its window's state; an
+// unselected one shows none.
+TEST(SelectableTextField, HighlightsWhileSelected)
+{
+    Application::sharedApplication();
+    const auto window = create<Window>(Rect(60, 60, 300, 100), TitledWindowMask);
+    const auto field = create<VRNSelectableTextField>(Rect(20, 30, 200, 24));
+    field->setStringValue(QStringLiteral("Chapter One"));
+    window->contentView()->addSubview(field);
+    window->makeKeyAndOrderFront(nullptr);
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(field->highlightColor().isValid());
+    EXPECT_TRUE(field->widget()->styleSheet().isEmpty());
+    field->setSelected(true);
+    field->updateLook();
+    const QPalette::ColorGroup group = window->isMainWindow() ? QPalette::Active : QPalette::Inactive;
+    EXPECT_EQ(field->highlightColor(), field->widget()->palette().color(group, QPalette::Highlight));
+    EXPECT_TRUE(field->widget()->styleSheet().contains(field->highlightColor().name(QColor::HexArgb)));
+    field->setSelected(false);
+    field->updateLook();
+    EXPECT_TRUE(field->widget()->styleSheet().isEmpty());
+    window->close();
 }
