@@ -7,6 +7,7 @@
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 
@@ -67,6 +68,11 @@ TEST(DocumentWindow, NewShowsTheDocumentsPages)
     for (int x = 0; x < shot.width(); ++x)
         dark += shot.pixelColor(x, middle.y()).lightness() < 64;
     EXPECT_GE(dark, 2) << "both edges of the page";
+    // Events the canvas leaves go on to the edit-mode manager, which stands
+    // right behind it while it is the main window's first responder.
+    window->makeFirstResponder(canvas);
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    EXPECT_TRUE(testsupport::spinUntil([&] { return canvas->nextResponder() == manager; }));
     document->close();
     testsupport::spinEventLoop(50);
 }

@@ -623,18 +623,24 @@ std::optional<quint64> VRNSorvinaDocumentView::snapPoint(Point &point, Rect *rec
     return quint64(view->snapPoint(point, rect, unsigned(snapType)));
 }
 
-void VRNSorvinaDocumentView::setNeedsDisplayInRect(const Rect &rect)
+Rect VRNSorvinaDocumentView::grownDirtyRect(const Rect &rect)
 {
-    const auto super = superview();
-    Rect r = super ? convertRectToView(rect, super.get()) : rect;
+    Rect r = rect;
     if (r.height() == 0)
         r = Rect(r.minX(), r.minY() - 2, r.width(), 4);
     if (r.width() == 0)
         r = Rect(r.minX() - 2, r.minY(), 4, r.height());
     const double minX = std::floor(r.minX()), minY = std::floor(r.minY());
     r = Rect(minX, minY, std::ceil(r.maxX()) - minX, std::ceil(r.maxY()) - minY);
-    r = Rect(r.minX() - 0.5, r.minY() - 0.5, r.width() + 1, r.height() + 1);
-    platform::View::setNeedsDisplayInRect(super ? convertRectFromView(r, super.get()) : r);
+    return Rect(r.minX() - 0.5, r.minY() - 0.5, r.width() + 1, r.height() + 1);
+}
+
+void VRNSorvinaDocumentView::setNeedsDisplayInRect(const Rect &rect)
+{
+    // Grown in the superview's units, whole there at any magnification.
+    const auto super = superview();
+    const Rect grown = grownDirtyRect(super ? convertRectToView(rect, super.get()) : rect);
+    platform::View::setNeedsDisplayInRect(super ? convertRectFromView(grown, super.get()) : grown);
 }
 
 // ---- Window and visible area

@@ -159,6 +159,8 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     // magnification: zero extents by 2, out to whole units of the superview,
     // then by 0.5.
     void setNeedsDisplayInRect(const platform::Rect &rect) override;
+    // That growth, for a rectangle in the superview's coordinates.
+    static platform::Rect grownDirtyRect(const platform::Rect &rect);
     platform::Point convertPointToWindow(const platform::Point &point) const override
     {
         return convertPointToView(point, nullptr);

@@ -10,17 +10,20 @@
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/VRNZoomComboBox/VRNZoomComboBox.h"
 
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/OperationQueue.h"
-#include "Graphics/CairoContext.h"
 #include "Foundation/UndoManager.h"
+#include "Graphics/CairoContext.h"
 #include "Interface/Application.h"
 #include "Interface/Event.h"
 #include "Interface/Menu.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/Toolbar.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
@@ -137,6 +140,23 @@ public:
 
 PLATFORM_DEFINE_CLASS(LimitedImposing, [](Class &) {})
 
+// An editor kind that shows no document.
+class RefusingPane : public VRNDocumentEditorViewController
+{
+    PLATFORM_OBJECT(RefusingPane, VRNDocumentEditorViewController)
+};
+
+class RefusingSide : public VRNEditorViewControllerClassSide
+{
+public:
+    RefusingSide() : VRNEditorViewControllerClassSide("test.refusing", "Refusing", 5) {}
+    bool validateForRepresentedObject(const QVariant &) const override { return false; }
+};
+
+PLATFORM_DEFINE_CLASS(RefusingPane, [](Class &c) {
+    c.setClassSide<VRNEditorViewControllerClassSide>(std::make_shared<RefusingSide>());
+})
+
 } // namespace
 
 // A new document's window shows its pages one below the other in the pane,
@@ -202,6 +222,35 @@ TEST(DocumentPane, ZoomKeepsTheCentre)
     EXPECT_NEAR(box->doubleValue(), 1.5, 1e-9);
 }
 
+// The chooser lists the editors that show the document, the pane's own one
+// checked; the toolbar holds the domain's default items (none for the
+// built-in domain) and may take every registered item.
+TEST(DocumentPane, ChooserAndToolbarOfferWhatFits)
+{
+    VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry()
+        ->registerViewControllerClass(RefusingPane::staticClass());
+    const auto shown = showDocumentPane(1);
+    ASSERT_TRUE(shown);
+    const auto chooser = shown->pane->editorViewControllerSelector();
+    const QString own = shown->pane->identifier();
+    ASSERT_GE(chooser->indexOfItemWithRepresentedObject(own), 0);
+    EXPECT_EQ(chooser->selectedItem()->representedObject().toString(), own);
+    EXPECT_EQ(chooser->selectedItem()->state(), ControlStateValue::On);
+    EXPECT_LT(chooser->indexOfItemWithRepresentedObject(QStringLiteral("test.refusing")), 0);
+
+    EXPECT_TRUE(shown->controller->toolbarDefaultItemIdentifiers().isEmpty());
+    ASSERT_TRUE(shown->controller->toolbar());
+    EXPECT_EQ(shown->controller->toolbar()->identifier(), "SorvinaDocumentToolbar");
+    const QStringList allowed = shown->controller->toolbarAllowedItemIdentifiers();
+    for (const QString &identifier :
+         {VRNGUIElementPrintDocument, VRNGUIElementToggleInspectorVisibility}) {
+        EXPECT_TRUE(allowed.contains(identifier)) << identifier.toStdString();
+        EXPECT_TRUE(shown->controller->toolbarItemForIdentifier(identifier));
+    }
+    EXPECT_EQ(VRNSvDocumentEditorWindowController::fullScreenPresentationOptions(0x4), 0x804u);
+    EXPECT_EQ(VRNSvDocumentEditorWindowController::fullScreenPresentationOptions(0x800), 0x800u);
+}
+
 TEST(DocumentPane, ZoomCommandsAreEnabledWithinTheMagnificationLimits)
 {
     const auto shown = showDocumentPane(1);
@@ -213,9 +262,9 @@ TEST(DocumentPane, ZoomCommandsAreEnabledWithinTheMagnificationLimits)
         double magnification;
         bool enabled;
     };
-    const Case cases[] = {{"zoomIn:", 100, true},      {"zoomIn:", 100.5, false},
-                          {"zoomOut:", 0.1, true},     {"zoomOut:", 0.09, false},
-                          {"zoomFullSize:", 1, false}, {"zoomFullSize:", 2, true},
+    const Case cases[] = {{"zoomIn:", 100, true},        {"zoomIn:", 100.5, false},
+                          {"zoomOut:", 0.1, true},       {"zoomOut:", 0.09, false},
+                          {"zoomFullSize:", 1, false},   {"zoomFullSize:", 2, true},
                           {"zoomToSelection:", 1, false}};
     for (const Case &c : cases) {
         // The platform's own setter: the scaling scroll view would clamp.
@@ -391,6 +440,31 @@ TEST(DocumentCanvas, OneRebuildAtATime)
     canvas->setDocument(nullptr);
     EXPECT_FALSE(canvas->documentView());
     EXPECT_FALSE(canvas->recreatePresentationLayer());
+
+    // Without an imposing controller a rebuild leaves no layer but still
+    // finishes.
+    const auto bare = VRNSorvinaDocumentView::createForDocument(document);
+    int finished = 0;
+    bare->scheduleUpdateOfPresentationLayerOnQueue(OperationQueue::mainQueue(),
+                                                   [&] { ++finished; });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return finished == 1; }));
+    EXPECT_FALSE(bare->documentView());
+    EXPECT_FALSE(bare->scheduledImposingBlockOp());
+}
+
+// A dirty rectangle is never empty and covers antialiased edges.
+TEST(DocumentCanvas, DirtyRectanglesGrowToWholeUnits)
+{
+    struct Case
+    {
+        Rect in, out;
+    };
+    const Case cases[] = {{Rect(10, 10, 100, 0), Rect(9.5, 7.5, 101, 5)},
+                          {Rect(10, 10, 0, 0), Rect(7.5, 7.5, 5, 5)},
+                          {Rect(0.25, 0.5, 10, 10), Rect(-0.5, -0.5, 12, 12)}};
+    for (const Case &c : cases)
+        EXPECT_EQ(VRNSorvinaDocumentView::grownDirtyRect(c.in), c.out)
+            << c.in.minX() << "," << c.in.minY();
 }
 
 // The display flags of a pass: what the view model, the page-shadow default
@@ -434,9 +508,12 @@ TEST(SelectableTextField, HighlightsWhileSelected)
     EXPECT_TRUE(field->widget()->styleSheet().isEmpty());
     field->setSelected(true);
     field->updateLook();
-    const QPalette::ColorGroup group = window->isMainWindow() ? QPalette::Active : QPalette::Inactive;
-    EXPECT_EQ(field->highlightColor(), field->widget()->palette().color(group, QPalette::Highlight));
-    EXPECT_TRUE(field->widget()->styleSheet().contains(field->highlightColor().name(QColor::HexArgb)));
+    const QPalette::ColorGroup group =
+        window->isMainWindow() ? QPalette::Active : QPalette::Inactive;
+    EXPECT_EQ(field->highlightColor(),
+              field->widget()->palette().color(group, QPalette::Highlight));
+    EXPECT_TRUE(
+        field->widget()->styleSheet().contains(field->highlightColor().name(QColor::HexArgb)));
     field->setSelected(false);
     field->updateLook();
     EXPECT_TRUE(field->widget()->styleSheet().isEmpty());
