@@ -18,8 +18,8 @@ std::shared_ptr<VRNDocumentGridEditor> VRNDocumentGridEditor::documentGridEditor
     return createWithDocumentViewModel(nullptr);
 }
 
-std::shared_ptr<VRNDocumentGridEditor>
-VRNDocumentGridEditor::createWithDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel)
+std::shared_ptr<VRNDocumentGridEditor> VRNDocumentGridEditor::createWithDocumentViewModel(
+    const std::shared_ptr<KPLDocController> &viewModel)
 {
     auto dialog = create<VRNDocumentGridEditor>();
     dialog->setDocumentViewModel(viewModel);
@@ -27,15 +27,15 @@ VRNDocumentGridEditor::createWithDocumentViewModel(const std::shared_ptr<KPLDocC
     return dialog;
 }
 
-signed char
-VRNDocumentGridEditor::runModalWithDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel)
+signed char VRNDocumentGridEditor::runModalWithDocumentViewModel(
+    const std::shared_ptr<KPLDocController> &viewModel)
 {
     return runModalDialog(createWithDocumentViewModel(viewModel));
 }
 
-void VRNDocumentGridEditor::beginSheetModalForWindow(const std::shared_ptr<Window> &window,
-                                                     const std::shared_ptr<KPLDocController> &viewModel,
-                                                     std::function<void(long)> completionHandler)
+void VRNDocumentGridEditor::beginSheetModalForWindow(
+    const std::shared_ptr<Window> &window, const std::shared_ptr<KPLDocController> &viewModel,
+    std::function<void(long)> completionHandler)
 {
     beginSheetDialog(createWithDocumentViewModel(viewModel), window, std::move(completionHandler));
 }

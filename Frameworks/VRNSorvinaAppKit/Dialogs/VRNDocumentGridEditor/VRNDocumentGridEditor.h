@@ -23,7 +23,8 @@ public:
     static std::shared_ptr<VRNDocumentGridEditor>
     createWithDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel);
     // Shows the dialog modally and applies on OK: the return code.
-    static signed char runModalWithDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel);
+    static signed char
+    runModalWithDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel);
     // Shows it as a sheet; on OK the changes are applied before the handler
     // (required) gets the return code.
     static void beginSheetModalForWindow(const std::shared_ptr<platform::Window> &window,
@@ -44,7 +45,10 @@ protected:
     void writeToDocument(KPLDocController &viewModel) override;
     void writeToDefaults() override;
     QString commandSequenceName() const override;
-    QString stringTable() const override { return QStringLiteral("VRNDocumentGridEditorAdditional"); }
+    QString stringTable() const override
+    {
+        return QStringLiteral("VRNDocumentGridEditorAdditional");
+    }
 
 private:
     std::shared_ptr<VRNNumberField> m_horWidth;

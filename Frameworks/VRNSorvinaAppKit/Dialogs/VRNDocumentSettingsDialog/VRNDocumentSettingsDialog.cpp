@@ -40,7 +40,8 @@ std::shared_ptr<Window> VRNDocumentSettingsDialog::makeDialogWindow(const QStrin
     window->setTitle(title);
     m_contentHeight = height;
     auto self = shared_from_this();
-    m_cancelButton = create<Button>(Rect(width - 192, 16, 84, 30), localized(QStringLiteral("Cancel")));
+    m_cancelButton =
+        create<Button>(Rect(width - 192, 16, 84, 30), localized(QStringLiteral("Cancel")));
     m_cancelButton->setTag(CancelReturnCode);
     m_okButton = create<Button>(Rect(width - 100, 16, 84, 30), localized(QStringLiteral("OK")));
     m_okButton->setTag(OKReturnCode);
@@ -65,8 +66,8 @@ long VRNDocumentSettingsDialog::runModal()
     return Application::sharedApplication()->runModalForWindow(dialogWindow);
 }
 
-void VRNDocumentSettingsDialog::beginSheetModalForWindow(const std::shared_ptr<Window> &parent,
-                                                         std::function<void(long)> completionHandler)
+void VRNDocumentSettingsDialog::beginSheetModalForWindow(
+    const std::shared_ptr<Window> &parent, std::function<void(long)> completionHandler)
 {
     PLATFORM_ASSERT(parent, "parent");
     auto dialogWindow = window();
@@ -168,9 +169,9 @@ VRNDocumentSettingsDialog::addColorPopUp(const std::shared_ptr<Window> &window, 
     return popUp;
 }
 
-std::shared_ptr<Button> VRNDocumentSettingsDialog::addCheckBox(const std::shared_ptr<Window> &window,
-                                                               const QString &title,
-                                                               const Rect &frame)
+std::shared_ptr<Button>
+VRNDocumentSettingsDialog::addCheckBox(const std::shared_ptr<Window> &window, const QString &title,
+                                       const Rect &frame)
 {
     auto box = create<Button>(frame, title, ButtonType::Switch);
     window->contentView()->addSubview(box);

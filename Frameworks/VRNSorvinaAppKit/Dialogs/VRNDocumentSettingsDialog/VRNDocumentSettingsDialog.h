@@ -98,8 +98,7 @@ protected:
 
     // Runs the dialog made by `make` modally and applies on OK; the return
     // code narrowed as the callers expect.
-    static signed char
-    runModalDialog(const std::shared_ptr<VRNDocumentSettingsDialog> &dialog);
+    static signed char runModalDialog(const std::shared_ptr<VRNDocumentSettingsDialog> &dialog);
     static void beginSheetDialog(const std::shared_ptr<VRNDocumentSettingsDialog> &dialog,
                                  const std::shared_ptr<platform::Window> &window,
                                  std::function<void(long)> completionHandler);

@@ -25,15 +25,15 @@ VRNHelplineDialogs::createWithDocumentViewModel(const std::shared_ptr<KPLDocCont
     return dialog;
 }
 
-signed char
-VRNHelplineDialogs::runModalWithDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel)
+signed char VRNHelplineDialogs::runModalWithDocumentViewModel(
+    const std::shared_ptr<KPLDocController> &viewModel)
 {
     return runModalDialog(createWithDocumentViewModel(viewModel));
 }
 
-void VRNHelplineDialogs::beginSheetModalForWindow(const std::shared_ptr<Window> &window,
-                                                  const std::shared_ptr<KPLDocController> &viewModel,
-                                                  std::function<void(long)> completionHandler)
+void VRNHelplineDialogs::beginSheetModalForWindow(
+    const std::shared_ptr<Window> &window, const std::shared_ptr<KPLDocController> &viewModel,
+    std::function<void(long)> completionHandler)
 {
     beginSheetDialog(createWithDocumentViewModel(viewModel), window, std::move(completionHandler));
 }
@@ -56,10 +56,10 @@ void VRNHelplineDialogs::loadWindow()
     }
     m_drawInFrontButton =
         addCheckBox(window, localized(QStringLiteral("DrawInFront")), fromTop(16, 150, 360, 22));
-    m_centerButton =
-        addCheckBox(window, localized(QStringLiteral("SmartGuidesAtCenters")), fromTop(16, 178, 360, 22));
-    m_edgesButton =
-        addCheckBox(window, localized(QStringLiteral("SmartGuidesAtEdges")), fromTop(16, 206, 360, 22));
+    m_centerButton = addCheckBox(window, localized(QStringLiteral("SmartGuidesAtCenters")),
+                                 fromTop(16, 178, 360, 22));
+    m_edgesButton = addCheckBox(window, localized(QStringLiteral("SmartGuidesAtEdges")),
+                                fromTop(16, 206, 360, 22));
     setWindow(window);
 }
 
@@ -80,10 +80,9 @@ void VRNHelplineDialogs::updateGUI()
     } else {
         inFront = documentDefaultValueForKey(KPLDefaultDocHelplineDrawInFront).toBool();
         options = documentDefaultValueForKey(KPLDefaultDocSmartGuidesOptions).toULongLong();
-        const QString keys[4] = {KPLDefaultDocHelplineGUIColorType,
-                                 KPLDefaultDocPageHelplineGUIColorType,
-                                 KPLDefaultDocColumnHelplineGUIColorType,
-                                 KPLDefaultDocSmartGuidesGUIColorType};
+        const QString keys[4] = {
+            KPLDefaultDocHelplineGUIColorType, KPLDefaultDocPageHelplineGUIColorType,
+            KPLDefaultDocColumnHelplineGUIColorType, KPLDefaultDocSmartGuidesGUIColorType};
         for (int i = 0; i < 4; ++i)
             colors[i] = documentDefaultValueForKey(keys[i]).toULongLong();
     }
@@ -115,10 +114,9 @@ void VRNHelplineDialogs::writeToDefaults()
     setDocumentDefaultValue(qlonglong(m_drawInFrontButton->state()),
                             KPLDefaultDocHelplineDrawInFront);
     setDocumentDefaultValue(qulonglong(smartGuidesOptions()), KPLDefaultDocSmartGuidesOptions);
-    const QString keys[4] = {KPLDefaultDocHelplineGUIColorType,
-                             KPLDefaultDocPageHelplineGUIColorType,
-                             KPLDefaultDocColumnHelplineGUIColorType,
-                             KPLDefaultDocSmartGuidesGUIColorType};
+    const QString keys[4] = {
+        KPLDefaultDocHelplineGUIColorType, KPLDefaultDocPageHelplineGUIColorType,
+        KPLDefaultDocColumnHelplineGUIColorType, KPLDefaultDocSmartGuidesGUIColorType};
     for (int i = 0; i < 4; ++i)
         setDocumentDefaultValue(qlonglong(selectedColorType(*m_colorPopUps[i])), keys[i]);
 }

@@ -23,7 +23,8 @@ public:
     static std::shared_ptr<VRNHelplineDialogs> documentGuidesEditor();
     static std::shared_ptr<VRNHelplineDialogs>
     createWithDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel);
-    static signed char runModalWithDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel);
+    static signed char
+    runModalWithDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel);
     static void beginSheetModalForWindow(const std::shared_ptr<platform::Window> &window,
                                          const std::shared_ptr<KPLDocController> &viewModel,
                                          std::function<void(long)> completionHandler);
@@ -42,7 +43,10 @@ public:
     {
         return m_colorPopUps[3];
     }
-    std::shared_ptr<platform::Button> showSmartGuidesAtCenterButton() const { return m_centerButton; }
+    std::shared_ptr<platform::Button> showSmartGuidesAtCenterButton() const
+    {
+        return m_centerButton;
+    }
     std::shared_ptr<platform::Button> showSmartGuidesAtEdgesButton() const { return m_edgesButton; }
     std::shared_ptr<platform::Button> drawInFrontButton() const { return m_drawInFrontButton; }
 

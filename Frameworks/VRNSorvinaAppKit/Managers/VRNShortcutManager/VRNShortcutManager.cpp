@@ -18,9 +18,8 @@ PLATFORM_DEFINE_CLASS(VRNShortcutManager, [](Class &) {})
 namespace {
 
 // The virtual key codes of F1 to F20, in key order.
-constexpr std::array<quint16, 20> FunctionKeyCodes = {122, 120, 99,  118, 96,  97,  98,
-                                                      100, 101, 109, 103, 111, 105, 107,
-                                                      113, 106, 64,  79,  80,  90};
+constexpr std::array<quint16, 20> FunctionKeyCodes = {
+    122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
 
 } // namespace
 
@@ -45,8 +44,9 @@ bool VRNShortcutManager::isFunctionKeyCode(quint16 keyCode)
            FunctionKeyCodes.end();
 }
 
-bool VRNShortcutManager::recorderCanRecordShortcut(VRNShortcutRecorder &, const QVariantMap &shortcut,
-                                                   Document *document, Error *error)
+bool VRNShortcutManager::recorderCanRecordShortcut(VRNShortcutRecorder &,
+                                                   const QVariantMap &shortcut, Document *document,
+                                                   Error *error)
 {
     if (document) {
         auto *sorvinaDocument = dynamic_cast<VRNSorvinaAppDocument *>(document);
@@ -62,8 +62,7 @@ bool VRNShortcutManager::recorderShouldUnconditionallyAllowModifierFlags(
 {
     const quint64 required = recorder.requiredModifierFlags();
     const quint64 allowed = recorder.allowedModifierFlags();
-    return (flags & required) == required && (flags & ~allowed) == 0 &&
-           isFunctionKeyCode(keyCode);
+    return (flags & required) == required && (flags & ~allowed) == 0 && isFunctionKeyCode(keyCode);
 }
 
 bool VRNShortcutManager::shortcutValidatorIsKeyCodeTaken(VRNShortcutValidator &, quint16 keyCode,

@@ -8,8 +8,8 @@ bool VRNShortcutValidator::isKeyCodeTaken(quint16 keyCode, quint64 modifierFlags
                                           platform::Error *error)
 {
     QString reason;
-    if (!m_delegate || !m_delegate->shortcutValidatorIsKeyCodeTaken(*this, keyCode, modifierFlags,
-                                                                     &reason))
+    if (!m_delegate ||
+        !m_delegate->shortcutValidatorIsKeyCodeTaken(*this, keyCode, modifierFlags, &reason))
         return false;
     if (reason.isEmpty())
         reason = QStringLiteral("The shortcut is already in use.");

@@ -14,9 +14,8 @@ public:
     virtual ~VRNShortcutValidatorDelegate() = default;
     // Whether the key code with the modifier flags is taken; a reason may be
     // given for the user.
-    virtual bool shortcutValidatorIsKeyCodeTaken(VRNShortcutValidator &validator,
-                                                 quint16 keyCode, quint64 modifierFlags,
-                                                 QString *reason) = 0;
+    virtual bool shortcutValidatorIsKeyCodeTaken(VRNShortcutValidator &validator, quint16 keyCode,
+                                                 quint64 modifierFlags, QString *reason) = 0;
     // Whether the validator also checks the main menu's key equivalents.
     virtual bool shortcutValidatorShouldCheckMenu(VRNShortcutValidator &) { return false; }
 };

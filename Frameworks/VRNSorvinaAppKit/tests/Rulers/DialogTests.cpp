@@ -15,8 +15,8 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
-#include "Text/TextView.h"
 #include "Interface/Window.h"
+#include "Text/TextView.h"
 
 #include "TestSupport.h"
 
@@ -162,9 +162,9 @@ TEST(GridDialog, CancelAndRefusedFieldsApplyNothing)
         VRNDocumentSettingsDialog::documentDefaultValueForKey(KPLDefaultDocGridSizeWidth);
     QTimer::singleShot(50, [] {
         auto window = Application::sharedApplication()->modalWindow();
-        auto modal = window ? std::dynamic_pointer_cast<VRNDocumentGridEditor>(
-                                  window->windowController())
-                            : nullptr;
+        auto modal =
+            window ? std::dynamic_pointer_cast<VRNDocumentGridEditor>(window->windowController())
+                   : nullptr;
         ASSERT_NE(modal, nullptr);
         typeInto(*modal->horWidth(), QStringLiteral("99"));
         click(*modal->cancelButton());
@@ -202,10 +202,10 @@ TEST(GuidesDialog, StoresSmartGuideOptionsInTheDefaults)
             click(*modal->okButton());
         });
         EXPECT_EQ(VRNHelplineDialogs::runModalWithDocumentViewModel(nullptr), 1);
-        EXPECT_EQ(VRNDocumentSettingsDialog::documentDefaultValueForKey(
-                      KPLDefaultDocSmartGuidesOptions)
-                      .toULongLong(),
-                  c.stored);
+        EXPECT_EQ(
+            VRNDocumentSettingsDialog::documentDefaultValueForKey(KPLDefaultDocSmartGuidesOptions)
+                .toULongLong(),
+            c.stored);
         EXPECT_EQ(VRNDocumentSettingsDialog::documentDefaultValueForKey(
                       KPLDefaultDocSmartGuidesGUIColorType)
                       .toULongLong(),
@@ -236,8 +236,8 @@ TEST(GuidesDialog, DocumentModeIsOneUndoStepAndUnknownColoursSelectNothing)
     const quint64 options = model.smartGuidesOptions();
 
     std::optional<long> returned;
-    VRNHelplineDialogs::beginSheetModalForWindow(
-        shown.window, shown.document->documentViewModel(), [&](long code) { returned = code; });
+    VRNHelplineDialogs::beginSheetModalForWindow(shown.window, shown.document->documentViewModel(),
+                                                 [&](long code) { returned = code; });
     auto sheet = shown.window->attachedSheet();
     ASSERT_NE(sheet, nullptr);
     auto guides = std::dynamic_pointer_cast<VRNHelplineDialogs>(sheet->windowController());

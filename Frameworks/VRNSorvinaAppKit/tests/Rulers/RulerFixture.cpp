@@ -1,19 +1,13 @@
 #include "RulerFixture.h"
 
-#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
-#include "VRNSorvinaAppKit.h"
+#include "AppKitTestDocuments.h"
 
-#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
-#include "VRNSorvinaCore.h"
 
-#include "Foundation/UserDefaults.h"
 #include "Graphics/CairoContext.h"
 #include "Graphics/GraphicsContext.h"
 
 #include "TestSupport.h"
-
-#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -84,39 +78,9 @@ void RulerSheetDocumentView::drawRect(const Rect &dirty, GraphicsContext &contex
 
 namespace rulertests {
 
-namespace {
-
-std::shared_ptr<VRNSorvinaDocumentController> sharedController()
-{
-    static const auto controller = [] {
-        UserDefaults::standardUserDefaults()->registerDefaults(VRNSorvinaCore::defaultValues());
-        auto made = create<VRNSorvinaDocumentController>();
-        DocumentType type;
-        type.name = QStringLiteral("Sorvina Document");
-        type.identifiers = {SorvinaDocumentType};
-        type.extensions = {QStringLiteral("sorvina")};
-        type.className = QStringLiteral("VRNSorvinaAppDocument");
-        type.isPackage = true;
-        made->setDocumentTypes({type});
-        return made;
-    }();
-    return controller;
-}
-
-} // namespace
-
 std::shared_ptr<VRNDocument> untitledDocument(quint64 pages)
 {
-    const auto controller = sharedController();
-    const auto defaults = UserDefaults::standardUserDefaults();
-    QVariantMap documentDefaults = defaults->dictionaryForKey(VRNSVDocumentDefaults);
-    documentDefaults.insert(KPLDefaultDocPageNumber, pages);
-    defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
-    Error error;
-    auto document = std::dynamic_pointer_cast<VRNDocument>(
-        controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
-    EXPECT_NE(document, nullptr) << error.localizedDescription().toStdString();
-    return document;
+    return appkittests::untitledDocumentWithPages(pages);
 }
 
 ShownSheets::~ShownSheets()

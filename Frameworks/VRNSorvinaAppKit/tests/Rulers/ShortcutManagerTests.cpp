@@ -48,13 +48,13 @@ TEST(ShortcutManager, FunctionKeysNeedNoModifiers)
         quint16 keyCode;
         bool accepted;
     } cases[] = {
-        {0, 0, 0, F5, true},                       // F5 alone, no modifier allowed
-        {0, 0, 0, LetterA, false},                 // a letter is never unconditional
-        {0, command, shift, F5, false},            // Shift is not allowed
-        {command, command | shift, 0, F5, false},  // Command is required
+        {0, 0, 0, F5, true},                                   // F5 alone, no modifier allowed
+        {0, 0, 0, LetterA, false},                             // a letter is never unconditional
+        {0, command, shift, F5, false},                        // Shift is not allowed
+        {command, command | shift, 0, F5, false},              // Command is required
         {command, command | shift, command | shift, 90, true}, // F20
-        {0, command, 0, 122, true},                // F1
-        {0, command, 0, 121, false},               // not a function key
+        {0, command, 0, 122, true},                            // F1
+        {0, command, 0, 121, false},                           // not a function key
     };
     FixedRecorder recorder;
     for (const Case &c : cases) {
@@ -69,8 +69,10 @@ TEST(ShortcutManager, FunctionKeysNeedNoModifiers)
 
 TEST(ShortcutManager, AShortcutIsTakenOnlyWithinItsDocumentOrTheDefaults)
 {
-    const auto taken = std::dynamic_pointer_cast<VRNSorvinaAppDocument>(rulertests::untitledDocument(1));
-    const auto other = std::dynamic_pointer_cast<VRNSorvinaAppDocument>(rulertests::untitledDocument(1));
+    const auto taken =
+        std::dynamic_pointer_cast<VRNSorvinaAppDocument>(rulertests::untitledDocument(1));
+    const auto other =
+        std::dynamic_pointer_cast<VRNSorvinaAppDocument>(rulertests::untitledDocument(1));
     ASSERT_NE(taken, nullptr);
     ASSERT_NE(other, nullptr);
     const auto style =
@@ -87,8 +89,8 @@ TEST(ShortcutManager, AShortcutIsTakenOnlyWithinItsDocumentOrTheDefaults)
                                                    other.get(), nullptr));
     // A document of another kind cannot record at all.
     auto plain = create<Document>();
-    EXPECT_FALSE(manager->recorderCanRecordShortcut(recorder, shortcutOf(13, 0), plain.get(),
-                                                    nullptr));
+    EXPECT_FALSE(
+        manager->recorderCanRecordShortcut(recorder, shortcutOf(13, 0), plain.get(), nullptr));
 
     // Without a document the application's default styles decide.
     const auto previous = KPLStyleManagerRegistry::defaultStyleManagerRegistry();
