@@ -21,10 +21,7 @@ std::shared_ptr<VRNDocumentGridEditor> VRNDocumentGridEditor::documentGridEditor
 std::shared_ptr<VRNDocumentGridEditor> VRNDocumentGridEditor::createWithDocumentViewModel(
     const std::shared_ptr<KPLDocController> &viewModel)
 {
-    auto dialog = create<VRNDocumentGridEditor>();
-    dialog->setDocumentViewModel(viewModel);
-    dialog->window(); // loads the controls
-    return dialog;
+    return makeDialog<VRNDocumentGridEditor>(viewModel);
 }
 
 signed char VRNDocumentGridEditor::runModalWithDocumentViewModel(

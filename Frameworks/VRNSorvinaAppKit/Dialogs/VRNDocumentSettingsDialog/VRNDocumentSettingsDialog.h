@@ -96,8 +96,18 @@ protected:
     // The selected item's tag; 0 without a selection.
     static quint64 selectedColorType(const platform::PopUpButton &popUp);
 
-    // Runs the dialog made by `make` modally and applies on OK; the return
-    // code narrowed as the callers expect.
+    // A dialog of the class for the view model (or the defaults) with its
+    // window loaded, not yet shown.
+    template <typename T>
+    static std::shared_ptr<T> makeDialog(const std::shared_ptr<KPLDocController> &viewModel)
+    {
+        auto dialog = platform::create<T>();
+        dialog->setDocumentViewModel(viewModel);
+        dialog->window();
+        return dialog;
+    }
+    // Runs the dialog modally and applies on OK; the return code narrowed
+    // as the callers expect.
     static signed char runModalDialog(const std::shared_ptr<VRNDocumentSettingsDialog> &dialog);
     static void beginSheetDialog(const std::shared_ptr<VRNDocumentSettingsDialog> &dialog,
                                  const std::shared_ptr<platform::Window> &window,

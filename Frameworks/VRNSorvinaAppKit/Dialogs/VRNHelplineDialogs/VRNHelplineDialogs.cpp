@@ -19,10 +19,7 @@ std::shared_ptr<VRNHelplineDialogs> VRNHelplineDialogs::documentGuidesEditor()
 std::shared_ptr<VRNHelplineDialogs>
 VRNHelplineDialogs::createWithDocumentViewModel(const std::shared_ptr<KPLDocController> &viewModel)
 {
-    auto dialog = create<VRNHelplineDialogs>();
-    dialog->setDocumentViewModel(viewModel);
-    dialog->window(); // loads the controls
-    return dialog;
+    return makeDialog<VRNHelplineDialogs>(viewModel);
 }
 
 signed char VRNHelplineDialogs::runModalWithDocumentViewModel(

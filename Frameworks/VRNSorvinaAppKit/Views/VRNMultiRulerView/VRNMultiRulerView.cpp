@@ -43,22 +43,11 @@ QHash<QString, VRNRulerUnit> &unitTable()
         add(QStringLiteral("Centimeters"), QStringLiteral("cm"), 28.35, {2.0f}, {0.5f, 0.2f});
         add(QStringLiteral("Points"), QStringLiteral("pt"), 1.0, {10.0f}, {0.5f});
         add(QStringLiteral("Picas"), QStringLiteral("pc"), 12.0, {2.0f}, {0.5f});
-        const struct
-        {
-            VRNUnitType type;
-            double factor;
-            QList<float> up;
-            QList<float> down;
-        } applicationUnits[] = {
-            {VRNUnitPointType, 1.0, {10.0f}, {0.5f}},
-            {VRNUnitMeterType, 2834.65, {2.0f}, {0.5f, 0.2f}},
-            {VRNUnitCentimeterType, 28.35, {2.0f}, {0.5f, 0.2f}},
-            {VRNUnitMillimeterType, 2.835, {5.0f}, {0.5f, 0.2f}},
-            {VRNUnitInchType, 72.0, {2.0f}, {0.5f}},
-        };
-        for (const auto &row : applicationUnits)
-            add(VRNUnitTypeAsString(row.type), VRNUnitShortcutName(row.type), row.factor, row.up,
-                row.down);
+        // The application's five units, as the measurement centre registers
+        // them for rulers.
+        VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
+        for (const VRNRulerUnit &unit : VRNApplicationMeasurementCenter::registeredRulerUnits())
+            units.insert(unit.unitName, unit);
         return units;
     }();
     return table;

@@ -77,6 +77,20 @@ void tick(Control &box)
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
 }
 
+// Opens the dialog of the class as a sheet on the document's window, as the
+// canvas does; the handler stores the return code.
+template <typename T>
+std::shared_ptr<T> openSheet(DialogDocument &shown, std::optional<long> &returned)
+{
+    T::beginSheetModalForWindow(shown.window, shown.document->documentViewModel(),
+                                [&returned](long code) { returned = code; });
+    const auto sheet = shown.window->attachedSheet();
+    if (!sheet)
+        return nullptr;
+    (void)QTest::qWaitForWindowExposed(sheet->widget());
+    return std::dynamic_pointer_cast<T>(sheet->windowController());
+}
+
 // Points for a length typed in the page unit.
 double pointsFromPageUnit(double value)
 {
@@ -96,14 +110,9 @@ TEST(GridDialog, OKAppliesAllValuesAsOneNamedUndoStep)
     const bool inFront = model.displayDocumentGridInFront();
 
     std::optional<long> returned;
-    VRNDocumentGridEditor::beginSheetModalForWindow(
-        shown.window, shown.document->documentViewModel(), [&](long code) { returned = code; });
-    // The class method made its own dialog: find it on the window.
-    auto sheet = shown.window->attachedSheet();
-    ASSERT_NE(sheet, nullptr);
-    auto grid = std::dynamic_pointer_cast<VRNDocumentGridEditor>(sheet->windowController());
+    const auto grid = openSheet<VRNDocumentGridEditor>(shown, returned);
     ASSERT_NE(grid, nullptr);
-    (void)QTest::qWaitForWindowExposed(sheet->widget());
+    const auto sheet = grid->window();
     EXPECT_NEAR(grid->horWidth()->doubleValue(), width, 1e-3);
 
     typeInto(*grid->horWidth(), QStringLiteral("24"));
@@ -137,11 +146,9 @@ TEST(GridDialog, CancelAndRefusedFieldsApplyNothing)
     KPLDocController &model = shown.model();
     const double width = model.documentGridRectWidth();
     std::optional<long> returned;
-    VRNDocumentGridEditor::beginSheetModalForWindow(
-        shown.window, shown.document->documentViewModel(), [&](long code) { returned = code; });
-    auto sheet = shown.window->attachedSheet();
-    ASSERT_NE(sheet, nullptr);
-    auto grid = std::dynamic_pointer_cast<VRNDocumentGridEditor>(sheet->windowController());
+    const auto grid = openSheet<VRNDocumentGridEditor>(shown, returned);
+    ASSERT_NE(grid, nullptr);
+    const auto sheet = grid->window();
 
     // Text the field refuses keeps OK from closing the dialog.
     typeInto(*grid->horWidth(), QStringLiteral("wide"));
@@ -236,11 +243,8 @@ TEST(GuidesDialog, DocumentModeIsOneUndoStepAndUnknownColoursSelectNothing)
     const quint64 options = model.smartGuidesOptions();
 
     std::optional<long> returned;
-    VRNHelplineDialogs::beginSheetModalForWindow(shown.window, shown.document->documentViewModel(),
-                                                 [&](long code) { returned = code; });
-    auto sheet = shown.window->attachedSheet();
-    ASSERT_NE(sheet, nullptr);
-    auto guides = std::dynamic_pointer_cast<VRNHelplineDialogs>(sheet->windowController());
+    const auto guides = openSheet<VRNHelplineDialogs>(shown, returned);
+    ASSERT_NE(guides, nullptr);
     EXPECT_EQ(guides->helplineColorPopUp()->indexOfSelectedItem(), -1);
     EXPECT_EQ(guides->pageHelplineColorPopUp()->numberOfItems(), 14);
 

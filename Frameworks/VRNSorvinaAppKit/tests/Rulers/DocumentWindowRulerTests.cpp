@@ -64,8 +64,9 @@ TEST(DocumentWindowRulers, TheEditorPaneShowsMultiRulersThatFollowTheCurrentShee
     ASSERT_GE(visible.size(), 2);
     for (const auto &sheet : visible) {
         const double top =
-            vertical->convertRectFromView(inner->convertRectToHost(sheet->transformedBounds()),
-                                          canvas.get())
+            vertical
+                ->convertRectFromView(inner->convertRectToHost(sheet->transformedBounds()),
+                                      canvas.get())
                 .minY();
         if (top < 0 || top >= image.height())
             continue;
