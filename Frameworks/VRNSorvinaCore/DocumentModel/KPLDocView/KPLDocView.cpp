@@ -30,11 +30,12 @@ const QString DocumentViewModelStateKey = QStringLiteral("DocumentViewModel");
 // The identity of the view model observations of document views.
 char ViewModelObservationContext[] = "KPLDocView.ViewModelObservationContext";
 
+// The key lists below are never freed: document views that live until the
+// process ends still read them while they are destroyed.
+
 // Settings of the view model whose change redraws the host.
 const QStringList &displayKeys()
 {
-    // Never freed: document views that live until the process ends still
-    // read them while they are destroyed.
     static const QStringList *const keys =
         new QStringList{QStringLiteral("displayFrameHelplines"),
                         QStringLiteral("helplineGUIColorType"),
@@ -49,8 +50,6 @@ const QStringList &displayKeys()
 // Settings whose change drops the cached guide and grid paths.
 const QStringList &gridKeys()
 {
-    // Never freed: document views that live until the process ends still
-    // read them while they are destroyed.
     static const QStringList *const keys = new QStringList{
         QStringLiteral("displayDocumentGrid"),      QStringLiteral("displayDocumentGridInFront"),
         QStringLiteral("documentGridGUIColorType"), QStringLiteral("documentGridRectHeight"),
@@ -62,8 +61,6 @@ const QStringList &gridKeys()
 // Settings that move the rulers' origin.
 const QStringList &rulerOriginKeys()
 {
-    // Never freed: document views that live until the process ends still
-    // read them while they are destroyed.
     static const QStringList *const keys = new QStringList{
         QStringLiteral("displayHelplines"),        QStringLiteral("displayHelplinesInFront"),
         QStringLiteral("hasDoublePages"),          QStringLiteral("hasRightFirstPage"),
@@ -76,8 +73,6 @@ const QStringList &rulerOriginKeys()
 // Settings that decide whether guides can be edited.
 const QStringList &guideEditabilityKeys()
 {
-    // Never freed: document views that live until the process ends still
-    // read them while they are destroyed.
     static const QStringList *const keys =
         new QStringList{QStringLiteral("displayHelplines"), QStringLiteral("protectHelplines")};
     return *keys;
