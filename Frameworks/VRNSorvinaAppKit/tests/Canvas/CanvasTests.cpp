@@ -318,8 +318,9 @@ TEST(DocumentPane, PageUpAndPageDownStepSheets)
     shown->window->sendEvent(pageKey(PageDownFunctionKey));
     shown->window->sendEvent(pageKey(PageDownFunctionKey));
     EXPECT_EQ(view->currentSheetIndex(), 2u);
-    // The current sheet's top is in view.
-    const Rect top = view->transformRect(view->currentSheet()->transformedBoundsWithWorkArea());
+    // The top of the current sheet's paper is in view.
+    const auto sheet = view->currentSheet();
+    const Rect top = view->transformRect(sheet->convertRectToView(sheet->pathBounds(), nullptr));
     EXPECT_TRUE(shown->canvas->enclosingScrollView()->documentVisibleRect().containsPoint(
         Point(top.center().x, top.minY() + 1)));
     shown->window->sendEvent(pageKey(PageUpFunctionKey));
