@@ -184,6 +184,13 @@ TEST(DocumentPane, ShowsTheDocumentsSheetsInARealWindow)
     const QPoint middle = scrollWidget->mapTo(
         shown->window->widget(), QPoint(scrollWidget->width() / 2, scrollWidget->height() / 2));
     EXPECT_EQ(shot.pixelColor(middle).lightness(), 255);
+
+    // Zoomed out, the three sheets stand one below the other on the desk.
+    scroll->setMagnificationPreserveCenter(0.15, true);
+    shown->canvas->zoomToFitSheet(nullptr);
+    scroll->setMagnificationPreserveCenter(0.15, true);
+    testsupport::spinEventLoop(100);
+    screenshotOf(*shown->window, QStringLiteral("canvas-document-sheets.png"));
 }
 
 // Zooming in and out by the zoom step, to actual size and to fit keep the
