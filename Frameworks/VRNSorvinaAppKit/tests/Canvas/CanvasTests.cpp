@@ -6,9 +6,11 @@
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
@@ -526,4 +528,37 @@ TEST(SelectableTextField, HighlightsWhileSelected)
     field->updateLook();
     EXPECT_TRUE(field->widget()->styleSheet().isEmpty());
     window->close();
+}
+
+// Showing a page makes its sheet current and scrolls the page to the middle;
+// new print settings lay the sheets out again on a later pass.
+TEST(DocumentPane, ShowsPagesAndFollowsNewPrintSettings)
+{
+    const auto shown = showDocumentPane(3);
+    ASSERT_TRUE(shown);
+    const auto view = shown->canvas->documentView();
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(
+        shown->document->model()->layoutPageManager());
+    const auto third = layout->pageRepresentations().at(2);
+    shown->canvas->displayItems({toVariant(third)}, false);
+    EXPECT_EQ(view->currentSheetIndex(), 2u);
+    const auto sheet = view->currentSheet();
+    const Rect paper = view->transformRect(sheet->convertRectToView(sheet->pathBounds(), nullptr));
+    const Rect visible = shown->canvas->enclosingScrollView()->documentVisibleRect();
+    EXPECT_NEAR(visible.center().y, paper.center().y, 1.0);
+
+    const KPLSheetViewPtr before = view->sheetViews().first();
+    const double height = before->boundsWithWorkArea().height();
+    PrintInfo info = shown->document->model()->printInfo();
+    // More bleed than the room above the first page: its sheet grows.
+    KPLDocExtensions::setPrintBleedTopOffset(info, 600);
+    shown->document->model()->setPrintInfo(info);
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return shown->canvas->documentView()->sheetViews().first() != before &&
+               !shown->canvas->scheduledImposingBlockOp();
+    }));
+    EXPECT_EQ(shown->canvas->documentView()->countOfSheetViews(), 3);
+    EXPECT_GT(shown->canvas->documentView()->sheetViews().first()->boundsWithWorkArea().height(),
+              height + 100);
+    EXPECT_EQ(shown->canvas->documentView()->currentSheetIndex(), 2u);
 }
