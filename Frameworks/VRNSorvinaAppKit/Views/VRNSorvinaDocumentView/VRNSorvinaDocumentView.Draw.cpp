@@ -108,11 +108,12 @@ void VRNSorvinaDocumentView::drawRect(const Rect &dirtyRect, GraphicsContext &co
     // that changed size refits the document after this pass.
     if (const auto shown = visibleRect()) {
         documentVisibleRectChanged(*shown);
-        const bool narrow = std::floor(shown->width()) > bounds().width() ||
-                            std::floor(shown->height()) > bounds().height();
+        const Size window = clipSize();
+        const bool narrow = std::floor(window.width) > bounds().width() ||
+                            std::floor(window.height) > bounds().height();
         const bool wide =
-            bounds().width() > std::max(m_sheetsSize.width, std::floor(shown->width())) ||
-            bounds().height() > std::max(m_sheetsSize.height, std::floor(shown->height()));
+            bounds().width() > std::max(m_sheetsSize.width, std::floor(window.width)) ||
+            bounds().height() > std::max(m_sheetsSize.height, std::floor(window.height));
         if ((narrow || wide) && !m_fitScheduled) {
             m_fitScheduled = true;
             const std::weak_ptr<VRNSorvinaDocumentView> weakSelf =

@@ -394,6 +394,13 @@ void VRNSorvinaDocumentView::tileImposedObjects()
     fitToVisibleArea();
 }
 
+Size VRNSorvinaDocumentView::clipSize() const
+{
+    const ScrollView *scroll = enclosingScrollView();
+    const auto clip = scroll ? scroll->contentView() : nullptr;
+    return clip ? clip->bounds().size : Size();
+}
+
 void VRNSorvinaDocumentView::fitToVisibleArea()
 {
     const KPLDocViewPtr view = documentView();
@@ -402,9 +409,10 @@ void VRNSorvinaDocumentView::fitToVisibleArea()
         return;
     // At least as large as the visible area, so that the sheets stand in the
     // middle of a narrow document and the desk fills the window.
+    const Size window = clipSize();
+    const Size size(std::max(m_sheetsSize.width, std::floor(window.width)),
+                    std::max(m_sheetsSize.height, std::floor(window.height)));
     const Rect shown = scroll->documentVisibleRect();
-    const Size size(std::max(m_sheetsSize.width, std::floor(shown.width())),
-                    std::max(m_sheetsSize.height, std::floor(shown.height())));
     if (size == view->pathBounds().size)
         return;
     // The document point in the middle of the window stays there.

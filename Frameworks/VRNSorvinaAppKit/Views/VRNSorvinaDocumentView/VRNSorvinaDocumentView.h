@@ -197,6 +197,8 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     // Grows the inner document view to the visible area when the sheets are
     // smaller (they stay centred), or back to the sheets' size.
     void fitToVisibleArea();
+    // The size of the scroll view's visible area in this view's units.
+    platform::Size clipSize() const;
     void scheduleImposing(const KPLDocViewPtr &view, platform::OperationQueue &queue,
                           std::function<void()> handler);
     static QVariantMap defaultImposingAttributes();

@@ -6,9 +6,11 @@
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
@@ -184,6 +186,13 @@ TEST(DocumentPane, ShowsTheDocumentsSheetsInARealWindow)
     const QPoint middle = scrollWidget->mapTo(
         shown->window->widget(), QPoint(scrollWidget->width() / 2, scrollWidget->height() / 2));
     EXPECT_EQ(shot.pixelColor(middle).lightness(), 255);
+
+    // Zoomed out, the three sheets stand one below the other on the desk.
+    scroll->setMagnificationPreserveCenter(0.15, true);
+    shown->canvas->zoomToFitSheet(nullptr);
+    scroll->setMagnificationPreserveCenter(0.15, true);
+    testsupport::spinEventLoop(100);
+    screenshotOf(*shown->window, QStringLiteral("canvas-document-sheets.png"));
 }
 
 // Zooming in and out by the zoom step, to actual size and to fit keep the
@@ -318,8 +327,9 @@ TEST(DocumentPane, PageUpAndPageDownStepSheets)
     shown->window->sendEvent(pageKey(PageDownFunctionKey));
     shown->window->sendEvent(pageKey(PageDownFunctionKey));
     EXPECT_EQ(view->currentSheetIndex(), 2u);
-    // The current sheet's top is in view.
-    const Rect top = view->transformRect(view->currentSheet()->transformedBoundsWithWorkArea());
+    // The top of the current sheet's paper is in view.
+    const auto sheet = view->currentSheet();
+    const Rect top = view->transformRect(sheet->convertRectToView(sheet->pathBounds(), nullptr));
     EXPECT_TRUE(shown->canvas->enclosingScrollView()->documentVisibleRect().containsPoint(
         Point(top.center().x, top.minY() + 1)));
     shown->window->sendEvent(pageKey(PageUpFunctionKey));
@@ -518,4 +528,37 @@ TEST(SelectableTextField, HighlightsWhileSelected)
     field->updateLook();
     EXPECT_TRUE(field->widget()->styleSheet().isEmpty());
     window->close();
+}
+
+// Showing a page makes its sheet current and scrolls the page to the middle;
+// new print settings lay the sheets out again on a later pass.
+TEST(DocumentPane, ShowsPagesAndFollowsNewPrintSettings)
+{
+    const auto shown = showDocumentPane(3);
+    ASSERT_TRUE(shown);
+    const auto view = shown->canvas->documentView();
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(
+        shown->document->model()->layoutPageManager());
+    const auto third = layout->pageRepresentations().at(2);
+    shown->canvas->displayItems({toVariant(third)}, false);
+    EXPECT_EQ(view->currentSheetIndex(), 2u);
+    const auto sheet = view->currentSheet();
+    const Rect paper = view->transformRect(sheet->convertRectToView(sheet->pathBounds(), nullptr));
+    const Rect visible = shown->canvas->enclosingScrollView()->documentVisibleRect();
+    EXPECT_NEAR(visible.center().y, paper.center().y, 1.0);
+
+    const KPLSheetViewPtr before = view->sheetViews().first();
+    const double height = before->boundsWithWorkArea().height();
+    PrintInfo info = shown->document->model()->printInfo();
+    // More bleed than the room above the first page: its sheet grows.
+    KPLDocExtensions::setPrintBleedTopOffset(info, 600);
+    shown->document->model()->setPrintInfo(info);
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return shown->canvas->documentView()->sheetViews().first() != before &&
+               !shown->canvas->scheduledImposingBlockOp();
+    }));
+    EXPECT_EQ(shown->canvas->documentView()->countOfSheetViews(), 3);
+    EXPECT_GT(shown->canvas->documentView()->sheetViews().first()->boundsWithWorkArea().height(),
+              height + 100);
+    EXPECT_EQ(shown->canvas->documentView()->currentSheetIndex(), 2u);
 }
