@@ -254,7 +254,8 @@ TEST(GuidesDialog, DocumentModeIsOneUndoStepAndUnknownColoursSelectNothing)
     click(*guides->okButton());
     testsupport::spinEventLoop(20);
     ASSERT_EQ(returned, 1);
-    EXPECT_EQ(model.smartGuidesOptions(), options ^ VRNHelplineDialogs::SmartGuidesAtEdges);
+    // The dialog stores the two bits it shows, nothing else.
+    EXPECT_EQ(model.smartGuidesOptions(), (options & 3) ^ VRNHelplineDialogs::SmartGuidesAtEdges);
     EXPECT_EQ(model.helplineGUIColorType(), 2u);
 
     auto undo = shown.document->undoManager();
