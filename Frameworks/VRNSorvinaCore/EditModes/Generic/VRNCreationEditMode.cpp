@@ -188,9 +188,8 @@ void VRNCreationEditMode::redisplayRubberBand(const VRNDraggingDescriptor &descr
                                               double outset) const
 {
     const Rect r = unionCountingEmpty(descriptor.mouseDraggedRect, descriptor.previousDraggingRect);
-    setNeedsDisplayInDocRect(
-        Rect(r.minX() - outset, r.minY() - outset, r.width() + 2 * outset,
-             r.height() + 2 * outset));
+    setNeedsDisplayInDocRect(Rect(r.minX() - outset, r.minY() - outset, r.width() + 2 * outset,
+                                  r.height() + 2 * outset));
 }
 
 void VRNCreationEditMode::finishCreationDraggingWithDescriptor(VRNDraggingDescriptor *descriptor)

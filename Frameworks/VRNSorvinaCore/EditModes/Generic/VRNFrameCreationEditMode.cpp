@@ -39,8 +39,8 @@ constexpr quint64 kLayerViewProtected = 0x80;
 
 void warnNotAHost()
 {
-    platform::log(QStringLiteral(
-        "Warning: editorView does not conform to VRNKPLDocViewProtocol (VRNFrameCreationEditMode)"));
+    platform::log(QStringLiteral("Warning: editorView does not conform to VRNKPLDocViewProtocol "
+                                 "(VRNFrameCreationEditMode)"));
 }
 
 // The representation flags a creation's flags change.
@@ -102,7 +102,8 @@ void VRNFrameCreationEditMode::setUndoActionName(const QString &name)
     m_undoActionName = name;
 }
 
-std::shared_ptr<KPLFrameRepresentation> VRNFrameCreationEditMode::templateFrameRepresentation() const
+std::shared_ptr<KPLFrameRepresentation>
+VRNFrameCreationEditMode::templateFrameRepresentation() const
 {
     std::lock_guard lock(m_fieldLock);
     return m_templateFrameRepresentation;
@@ -148,8 +149,8 @@ bool VRNFrameCreationEditMode::shouldFinalizeCreationDragging()
     auto descriptor = posDescriptor();
     if (!descriptor)
         if (auto docView = hostedDocView())
-            descriptor = docView->createPosDescriptorForPoint(mouseDescriptor()->mouseDownPoint,
-                                                              17);
+            descriptor =
+                docView->createPosDescriptorForPoint(mouseDescriptor()->mouseDownPoint, 17);
     auto layerView = descriptor ? descriptor->selectedPageContainerLayerViewWithRelPos() : nullptr;
     if (!layerView || layerView->checkViewFlag(kLayerViewProtected))
         return false;
@@ -175,10 +176,8 @@ void VRNFrameCreationEditMode::finalizeCreationDragging(VRNDraggingDescriptor *d
     VRNCreationEditMode::finalizeCreationDragging(descriptor);
 }
 
-std::shared_ptr<KPLFrameRepresentation>
-VRNFrameCreationEditMode::addFrameToDocView(KPLDocView &docView,
-                                            const VRNDraggingDescriptor &descriptor,
-                                            platform::Error *error)
+std::shared_ptr<KPLFrameRepresentation> VRNFrameCreationEditMode::addFrameToDocView(
+    KPLDocView &docView, const VRNDraggingDescriptor &descriptor, platform::Error *error)
 {
     Rect rect = descriptor.mouseDraggedRect;
     if (rect.size.width == 0) {
@@ -216,7 +215,7 @@ VRNFrameCreationEditMode::addFrameToDocView(KPLDocView &docView,
                                                                         prefix, model);
     } else {
         auto styles = model->frameStyleManager();
-        auto style = !styles              ? nullptr
+        auto style = !styles               ? nullptr
                      : m_frameStyling == 1 ? styles->defaultTextFrameStyle()
                                            : styles->defaultGraphicsFrameStyle();
         auto entry = shapeEntry();

@@ -24,6 +24,8 @@ void VRNFrameCreationOverlayViewController::loadView()
     auto addRow = [&](const QString &key, double y) {
         auto label = platform::create<platform::TextField>(Rect(12, y, 24, 18));
         label->setEditable(false);
+        label->setSelectable(false);
+        label->setBezeled(false);
         label->setDrawsBackground(false);
         label->setTextColor(platform::Color::white());
         label->setStringValue(
@@ -33,6 +35,8 @@ void VRNFrameCreationOverlayViewController::loadView()
         field->setFieldStyle(1);
         field->setNormalizeToPointUnitType(true);
         field->setEditable(false);
+        field->setSelectable(false);
+        field->setBezeled(false);
         field->setDrawsBackground(false);
         field->setTextColor(platform::Color::white());
         plate->addSubview(field);

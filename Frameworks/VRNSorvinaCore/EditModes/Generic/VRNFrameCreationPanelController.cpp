@@ -65,6 +65,8 @@ void VRNFrameCreationPanelController::loadWindow()
     for (const Row &row : rows) {
         auto label = platform::create<platform::TextField>(Rect(row.x, row.y, 46, 22));
         label->setEditable(false);
+        label->setSelectable(false);
+        label->setBezeled(false);
         label->setDrawsBackground(false);
         label->setStringValue(panelText(QString::fromLatin1(row.label)));
         content->addSubview(label);

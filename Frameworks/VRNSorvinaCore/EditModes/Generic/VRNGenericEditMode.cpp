@@ -74,8 +74,8 @@ namespace {
 constexpr quint64 kSearchFlagsHit = 17;
 constexpr quint64 kShiftFlag = 0x20000;
 constexpr quint64 kDragBeforeSelection = 0x10000000;
-constexpr quint64 kMoveMask = VRNGrabpointOperationType::MoveHorizontally |
-                              VRNGrabpointOperationType::MoveVertically;
+constexpr quint64 kMoveMask =
+    VRNGrabpointOperationType::MoveHorizontally | VRNGrabpointOperationType::MoveVertically;
 
 QString editModeString(const QString &key)
 {
@@ -193,7 +193,8 @@ void VRNGenericEditMode::handleFirstClick(const platform::Event &) {}
 
 void VRNGenericEditMode::handleMouseMoved(const platform::Event &) {}
 
-std::shared_ptr<KPLDocViewSelectionDescriptor> VRNGenericEditMode::docViewSelectionDescriptor() const
+std::shared_ptr<KPLDocViewSelectionDescriptor>
+VRNGenericEditMode::docViewSelectionDescriptor() const
 {
     auto docView = hostedDocView();
     return docView ? docView->selectionDescriptor() : nullptr;
@@ -358,8 +359,9 @@ void VRNGenericEditMode::mouseUp(const platform::Event &event)
         if (grabpoint) {
             auto view = hostingView();
             auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(view.get());
-            const bool editable = editor ? editor->grabpointsEditable()
-                                         : (hostedDocView() && hostedDocView()->grabpointsEditable());
+            const bool editable = editor
+                                      ? editor->grabpointsEditable()
+                                      : (hostedDocView() && hostedDocView()->grabpointsEditable());
             if (!editable || validateGrabpoints({grabpoint}).isEmpty())
                 grabpoint.reset();
         }
@@ -801,9 +803,9 @@ VRNGenericEditMode::pageContainerLayerOfView(const std::shared_ptr<KPXAbstractVi
 {
     auto *controller =
         layerView ? dynamic_cast<KPLRepresentationController *>(layerView->controller()) : nullptr;
-    auto representation =
-        controller ? std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
-                         controller->representation())
-                   : nullptr;
+    auto representation = controller
+                              ? std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                                    controller->representation())
+                              : nullptr;
     return representation ? representation->pageContainerLayer() : nullptr;
 }

@@ -25,8 +25,10 @@ class VRNPasteboardObject;
 
 // Pasteboard types of copied frame and content representations: a keyed
 // archive whose root is a VRNPasteboardObject.
-extern const QString VRNSorvinaFrameRepresentationsPboardType;   // "org.vrn.VRNSorvinaFrameRepresentationsPboardType"
-extern const QString VRNSorvinaContentRepresentationsPboardType; // "org.vrn.VRNSorvinaContentRepresentationsPboardType"
+extern const QString
+    VRNSorvinaFrameRepresentationsPboardType; // "org.vrn.VRNSorvinaFrameRepresentationsPboardType"
+extern const QString
+    VRNSorvinaContentRepresentationsPboardType; // "org.vrn.VRNSorvinaContentRepresentationsPboardType"
 
 // The base of every edit mode that works in a document view (KPLDocView
 // shown by a VRNKPLDocViewProtocol host). It splits the events that the
@@ -65,13 +67,13 @@ class VRNGenericEditMode : public VRNEditMode
     // The descriptor may be null (a creation ended without a drag).
     virtual void abortCreationDragging(VRNDraggingDescriptor *descriptor);
     virtual bool shouldDragGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint);
-    virtual bool prepareForDraggingGrabpoint(
-        const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint,
-        const std::shared_ptr<KPXAbstractView> &owner, const platform::Event &event,
-        platform::Error *error);
-    virtual void handleDraggingOfGrabpoint(
-        const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint,
-        const platform::Point &position);
+    virtual bool
+    prepareForDraggingGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint,
+                                const std::shared_ptr<KPXAbstractView> &owner,
+                                const platform::Event &event, platform::Error *error);
+    virtual void
+    handleDraggingOfGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint,
+                              const platform::Point &position);
     virtual void abortGrabpointDragging(VRNDraggingDescriptor *descriptor);
     virtual void finishGrabpointDraggingWithDescriptor(VRNDraggingDescriptor *descriptor);
 
