@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
+#include "DocumentModel/KPLFrameController/KPLFrameGrabpointController.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
@@ -127,6 +128,12 @@ void presentThroughApplication(const platform::Error &error)
 } // namespace
 
 VRNGenericEditMode::~VRNGenericEditMode() = default;
+
+void VRNGenericEditMode::init()
+{
+    VRNEditMode::init();
+    KPLFrameGrabpointController::registerWithFrameViews();
+}
 
 void VRNGenericEditMode::setPosDescriptor(const std::shared_ptr<KPLDocViewPosDescriptor> &d)
 {

@@ -48,6 +48,9 @@ class VRNGenericEditMode : public VRNEditMode
 
     VRNGenericEditMode() = default;
     ~VRNGenericEditMode() override;
+    // Registers the frames' grab point controller on the frame views (once
+    // per process): the edit modes of the document view bring their handles.
+    void init() override;
 
     std::shared_ptr<KPLDocViewPosDescriptor> posDescriptor() const { return m_posDescriptor; }
     void setPosDescriptor(const std::shared_ptr<KPLDocViewPosDescriptor> &descriptor);

@@ -12,8 +12,8 @@
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShapeCreatorProtocol.h"
-#include "KPLVectorShapeServer/KPLVectorShapeServer.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
+#include "KPLVectorShapeServer/KPLVectorShapeServer.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
@@ -118,8 +118,8 @@ std::shared_ptr<KPXAbstractView> EditHost::viewToBeImposedForIndex(quint64 index
     return imposing->viewToBeImposedForIndex(index, root, *this);
 }
 
-std::optional<VRNPrintMarksInfo> EditHost::printMarksInfoForImposedObject(
-    const KPLSheetViewPtr &sheet, quint64 index)
+std::optional<VRNPrintMarksInfo>
+EditHost::printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet, quint64 index)
 {
     return imposing->printMarksInfoForImposedObject(*this, sheet, index);
 }
@@ -236,7 +236,9 @@ KPLPageContainerLayerRepresentationPtr firstLayer(const VRNDocumentPtr &document
 {
     const auto model = document->model();
     const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
-    return layout->pageContainerRepresentations().first()->pageContainer()
+    return layout->pageContainerRepresentations()
+        .first()
+        ->pageContainer()
         ->containerLayerRepresentationForLayerIndex(0);
 }
 

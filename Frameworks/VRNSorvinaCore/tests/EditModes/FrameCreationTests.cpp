@@ -66,7 +66,7 @@ public:
 // The registered frame creation mode, prepared for a rectangle frame and
 // pushed with the recorder as delegate.
 std::shared_ptr<VRNFrameCreationEditMode> pushFrameCreation(CreationRecorder &recorder,
-                                                           bool *completed)
+                                                            bool *completed)
 {
     auto manager = VRNEditModeManager::sharedEditModeManager();
     auto mode = std::dynamic_pointer_cast<VRNFrameCreationEditMode>(
@@ -134,14 +134,17 @@ TEST(FrameCreation, ADragWithTheSizeOverlayAddsOneUndoableFrame)
     bool overlayShown = false;
     double overlayWidth = 0, overlayHeight = 0;
     Rect overlayFrame;
-    dragWithMouse(w, w.toWidget(start), w.toWidget(end), Qt::NoModifier, [&] {
-        auto overlay = mode->overlayController();
-        overlayShown = overlay->isShown();
-        overlayWidth = overlay->widthField()->doubleValue();
-        overlayHeight = overlay->heightField()->doubleValue();
-        overlayFrame = overlay->view()->frame();
-        w.screenshot(QStringLiteral("frame-creation-size-overlay.png"));
-    }, {}, 900); // past the overlay's fade-in
+    dragWithMouse(
+        w, w.toWidget(start), w.toWidget(end), Qt::NoModifier,
+        [&] {
+            auto overlay = mode->overlayController();
+            overlayShown = overlay->isShown();
+            overlayWidth = overlay->widthField()->doubleValue();
+            overlayHeight = overlay->heightField()->doubleValue();
+            overlayFrame = overlay->view()->frame();
+            w.screenshot(QStringLiteral("frame-creation-size-overlay.png"));
+        },
+        {}, 900); // past the overlay's fade-in
 
     EXPECT_TRUE(overlayShown);
     EXPECT_DOUBLE_EQ(overlayWidth, 150);
@@ -157,8 +160,8 @@ TEST(FrameCreation, ADragWithTheSizeOverlayAddsOneUndoableFrame)
     auto frame = w.framesOfFirstSpread().first();
     EXPECT_EQ(roundedRect(w.toDocument(frame->transformedBounds())), Rect(start, Size(150, 90)));
     EXPECT_EQ(recorder.seenFrame, frame);
-    EXPECT_EQ(recorder.calls, (QStringList{"begin", "willFinish", "willFinalize", "didFinalize",
-                                           "didFinish"}));
+    EXPECT_EQ(recorder.calls,
+              (QStringList{"begin", "willFinish", "willFinalize", "didFinalize", "didFinish"}));
     EXPECT_TRUE(completed);
     EXPECT_FALSE(mode->isOnStack());
     EXPECT_FALSE(mode->createdFrameRepresentation());
@@ -235,8 +238,9 @@ TEST(FrameCreation, OptionClickTypesTheRectangleInThePanel)
             if (!controller)
                 return;
             panelSeen = true;
-            proposed = Rect(controller->xField()->doubleValue(), controller->yField()->doubleValue(),
-                            controller->wField()->doubleValue(), controller->hField()->doubleValue());
+            proposed =
+                Rect(controller->xField()->doubleValue(), controller->yField()->doubleValue(),
+                     controller->wField()->doubleValue(), controller->hField()->doubleValue());
             if (ok) {
                 controller->xField()->setDoubleValue(shownOrigin.x + 20);
                 controller->wField()->setDoubleValue(80.5);
@@ -258,8 +262,9 @@ TEST(FrameCreation, OptionClickTypesTheRectangleInThePanel)
         EXPECT_EQ(roundedRect(proposed), Rect(shownOrigin, Size(200, 200)));
         if (ok) {
             ASSERT_EQ(w.framesOfFirstSpread().size(), 1);
-            EXPECT_EQ(roundedRect(w.toDocument(w.framesOfFirstSpread().last()->transformedBounds())),
-                      Rect(click.x + 20, click.y, 80.5, 60));
+            EXPECT_EQ(
+                roundedRect(w.toDocument(w.framesOfFirstSpread().last()->transformedBounds())),
+                Rect(click.x + 20, click.y, 80.5, 60));
             EXPECT_TRUE(completed);
         } else {
             EXPECT_EQ(w.framesOfFirstSpread().size(), 1);
@@ -352,7 +357,8 @@ TEST(CreationEditMode, ShiftAndOptionConstrainTheRubberBand)
         drag.valid = true;
         drag.mouseStartPoint = c.start;
         drag.mouseDraggedPoint = c.end;
-        drag.mouseDraggedRect = Rect(c.start.x, c.start.y, c.end.x - c.start.x, c.end.y - c.start.y);
+        drag.mouseDraggedRect =
+            Rect(c.start.x, c.start.y, c.end.x - c.start.x, c.end.y - c.start.y);
         drag.modifierFlags = c.flags;
         mode->setShapeType(c.shapeType);
         mode->handleCreationDragging(&drag);
