@@ -1,5 +1,7 @@
 #include "KPLDocView.h"
 
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
+
 #include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
@@ -128,6 +130,9 @@ std::shared_ptr<KPLDocView>
 KPLDocView::createForSystemView(const platform::ObjectPtr &host,
                                 const std::shared_ptr<KPLDocController> &viewModel)
 {
+    // Placed objects get their generic handles from the first document view
+    // on.
+    KPLRepresentationGrabpointController::sharedController();
     auto view = platform::create<KPLDocView>();
     view->initWithBounds({}, nullptr);
     view->setSystemView(host);

@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationAutoPipingCmd.h"
@@ -134,6 +135,8 @@ void KPLFrameGrabpointController::registerWithFrameViews()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The representation handles come first on every view.
+        KPLRepresentationGrabpointController::sharedController();
         const auto &frameViews = KPLFrameView::staticClass();
         if (!KPXGrabpointControllers::grabpointControllers(frameViews)) {
             KPXGrabpointControllers::initializeForGrabpointRegistration(frameViews);
