@@ -5,8 +5,8 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
-#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
@@ -64,9 +64,9 @@ std::shared_ptr<KPLShapeRepresentation> representationOfView(const KPXAbstractVi
 {
     const auto *shapeView = dynamic_cast<const KPLShapeRepresentationView *>(&view);
     const auto *controller = shapeView ? shapeView->representationController() : nullptr;
-    return controller ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
-                            controller->representation())
-                      : nullptr;
+    return controller
+               ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+               : nullptr;
 }
 
 // The piping state of a frame view: flow state of its content view and
@@ -156,8 +156,8 @@ VRNImagePtr KPLFrameGrabpointController::imageNamed(const QString &name)
     QString path = VRNAppKit::pathForImageNamed(name);
     if (path.isEmpty())
         if (auto bundle = VRNSorvinaCore::bundle())
-            path = bundle->pathForResource(QFileInfo(name).completeBaseName(),
-                                           QStringLiteral("svg"));
+            path =
+                bundle->pathForResource(QFileInfo(name).completeBaseName(), QStringLiteral("svg"));
     if (path.isEmpty())
         return nullptr;
     // The balls are 14 points across.
@@ -218,8 +218,8 @@ int KPLFrameGrabpointController::compareGrabpointByPriority(const VRNGrabpoint &
 }
 
 VRNImagePtr KPLFrameGrabpointController::flowGrabImageForGrabpointIdentifier(quint64 identifier,
-                                                                            unsigned flowState,
-                                                                            unsigned pipingFlags)
+                                                                             unsigned flowState,
+                                                                             unsigned pipingFlags)
 {
     if (identifier == KPLPipeFromGrabpointIdentifier)
         return imageNamed((pipingFlags & KPLPipeableHasPredecessor) ? VRNGrayForwardBallImage
@@ -256,9 +256,8 @@ VRNGrabpointRepresentationPtr makeHandle(const VRNGrabpointPtr &kind, const plat
                                          KPXAbstractView &view,
                                          const std::shared_ptr<VRNGrabpointDelegate> &delegate)
 {
-    auto handle =
-        VRNGrabpointRepresentation::createRepresentationOfWithDefaultSize<VRNGrabpointRepresentation>(
-            kind, at);
+    auto handle = VRNGrabpointRepresentation::createRepresentationOfWithDefaultSize<
+        VRNGrabpointRepresentation>(kind, at);
     handle->setDelegate(delegate);
     handle->setUser(view.self());
     handle->changeFlag(VRNGrabpointFlag::Fixed, view.checkViewFlag(kViewProtected));
@@ -276,8 +275,8 @@ void KPLFrameGrabpointController::addPipeGrabpointsToView(KPXAbstractView &view)
         return;
     const platform::Rect b = view.pathBounds();
     const auto delegate = std::static_pointer_cast<KPLFrameGrabpointController>(self());
-    auto pipeTo = makeHandle(m_kinds.value(KPLPipeToGrabpointIdentifier), pipeToPosition(b), view,
-                             delegate);
+    auto pipeTo =
+        makeHandle(m_kinds.value(KPLPipeToGrabpointIdentifier), pipeToPosition(b), view, delegate);
     if (auto image = flowGrabImageForGrabpointIdentifier(KPLPipeToGrabpointIdentifier, flowState,
                                                          pipingFlags))
         pipeTo->setImage(image);
@@ -301,14 +300,13 @@ void KPLFrameGrabpointController::addMediaLinkGrabpointToView(KPXAbstractView &v
     auto proxy = media ? media->mediaProxyOfContent(content.get()) : nullptr;
     if (!proxy || !proxy->hasAccessibleBookmark())
         return;
-    view.addForegroundGrabpoint(makeHandle(m_kinds.value(KPLMediaLinkGrabpointIdentifier),
-                                           mediaLinkPosition(view.pathBounds()), view,
-                                           std::static_pointer_cast<KPLFrameGrabpointController>(
-                                               self())));
+    view.addForegroundGrabpoint(makeHandle(
+        m_kinds.value(KPLMediaLinkGrabpointIdentifier), mediaLinkPosition(view.pathBounds()), view,
+        std::static_pointer_cast<KPLFrameGrabpointController>(self())));
 }
 
 void KPLFrameGrabpointController::updateGrabpointOfOwner(Handle &handle,
-                                                          const platform::ObjectPtr &owner)
+                                                         const platform::ObjectPtr &owner)
 {
     auto *view = dynamic_cast<KPLFrameView *>(owner.get());
     if (!view)
@@ -387,8 +385,8 @@ KPLFrameGrabpointController::contentRepresentationForGrabRep(const Handle &handl
 bool KPLFrameGrabpointController::validateAction(const QString &action, Handle *handle,
                                                  bool *checked) const
 {
-    const bool cut = action == QLatin1String("cutPipe:") ||
-                     action == QLatin1String("cutPipeAndContent:");
+    const bool cut =
+        action == QLatin1String("cutPipe:") || action == QLatin1String("cutPipeAndContent:");
     const bool supply = action == QLatin1String("toggleAutoSupply:");
     const bool discharge = action == QLatin1String("toggleAutoDischarge:");
     if (!cut && !supply && !discharge)
@@ -410,7 +408,7 @@ bool KPLFrameGrabpointController::validateAction(const QString &action, Handle *
 }
 
 QMenu *KPLFrameGrabpointController::grabpointContextMenuForEvent(Handle &handle,
-                                                                const platform::Event *)
+                                                                 const platform::Event *)
 {
     if (handle.identifier() > KPLPipeFromGrabpointIdentifier)
         return nullptr;

@@ -67,6 +67,7 @@ class VRNCreationEditMode : public VRNGenericEditMode
     CompletionBlock completionBlock() const;
     void setCompletionBlock(CompletionBlock block);
 
+    bool handlesSelection() const override { return false; }
     bool shouldDragGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &) override
     {
         return false;

@@ -14,6 +14,7 @@
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
@@ -27,8 +28,10 @@
 #include "Commands/ApplicationCommands.h"
 #include "VRNAppKit.h"
 
+#include "AppKitExtensions/BezierPathDrawing.h"
 #include "Documents/Document.h"
 #include "Foundation/UndoManager.h"
+#include "Graphics/GraphicsContext.h"
 #include "Interface/Alert.h"
 #include "Interface/Pasteboard.h"
 #include "Interface/View.h"
@@ -37,6 +40,8 @@
 #include "Runtime/Log.h"
 
 #include <QDateTime>
+
+#include <mutex>
 
 using platform::Point;
 using platform::Rect;
@@ -129,10 +134,35 @@ void presentThroughApplication(const platform::Error &error)
 
 VRNGenericEditMode::~VRNGenericEditMode() = default;
 
+namespace {
+
+// Selects or deselects a handle; a handle that stands for a whole object
+// (its user given, taken before anything could make the handles anew)
+// selects the object's view with it, whose handles are then made anew.
+void setGrabpointSelected(VRNGrabpointRepresentation &grabpoint,
+                          const std::shared_ptr<KPXAbstractView> &user, bool selected)
+{
+    if (grabpoint.user())
+        grabpoint.setSelected(selected);
+    if (!grabpoint.checkFlag(VRNGrabpointFlag::Area))
+        return;
+    if (!user || user->isSelected() == selected || (selected && !user->isSelectable()))
+        return;
+    user->setSelected(selected);
+    user->recreateGrabpoints();
+}
+
+} // namespace
+
 void VRNGenericEditMode::init()
 {
     VRNEditMode::init();
     KPLFrameGrabpointController::registerWithFrameViews();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        VRNKeyedUnarchiver::registerPasteboardClass(VRNPasteboardObject::staticClass());
+        VRNKeyedUnarchiver::registerPasteboardClass(VRNAffineTransform::staticClass());
+    });
 }
 
 void VRNGenericEditMode::setPosDescriptor(const std::shared_ptr<KPLDocViewPosDescriptor> &d)
@@ -189,14 +219,33 @@ void VRNGenericEditMode::setNeedsDisplayInDocRect(const Rect &rect) const
 // --- overridable steps ------------------------------------------------------
 
 bool VRNGenericEditMode::handleClickOnGrabpointRepresentation(
-    const std::shared_ptr<VRNGrabpointRepresentation> &, const platform::Event &)
+    const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint, const platform::Event &event)
 {
-    return false;
+    auto docView = hostedDocView();
+    if (!handlesSelection() || !docView || !grabpoint->isSelectable())
+        return false;
+    const auto user = std::dynamic_pointer_cast<KPXAbstractView>(grabpoint->user());
+    if (user && m_selectedAtMouseDown.lock() == user)
+        return true;
+    if (quint64(event.modifierFlags()) & kShiftFlag) {
+        setGrabpointSelected(*grabpoint, user, !grabpoint->isSelected());
+    } else {
+        docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+        setGrabpointSelected(*grabpoint, user, true);
+    }
+    docView->selectionDescriptor()->update();
+    return true;
 }
 
 void VRNGenericEditMode::handleMultiClick(const platform::Event &) {}
 
-void VRNGenericEditMode::handleFirstClick(const platform::Event &) {}
+void VRNGenericEditMode::handleFirstClick(const platform::Event &event)
+{
+    auto docView = hostedDocView();
+    if (!handlesSelection() || !docView || (quint64(event.modifierFlags()) & kShiftFlag))
+        return;
+    docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+}
 
 void VRNGenericEditMode::handleMouseMoved(const platform::Event &) {}
 
@@ -212,23 +261,64 @@ platform::ObjectPtr VRNGenericEditMode::selectionDescriptor() const
     return docViewSelectionDescriptor();
 }
 
-bool VRNGenericEditMode::prepareForCreationDragging(const platform::Event &, platform::Error *)
+bool VRNGenericEditMode::prepareForCreationDragging(const platform::Event &event, platform::Error *)
 {
+    auto docView = hostedDocView();
+    if (handlesSelection() && docView && !(quint64(event.modifierFlags()) & kShiftFlag))
+        docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
     return true;
 }
 
-void VRNGenericEditMode::handleCreationDragging(VRNDraggingDescriptor *) {}
-
-void VRNGenericEditMode::finishCreationDraggingWithDescriptor(VRNDraggingDescriptor *)
+void VRNGenericEditMode::handleCreationDragging(VRNDraggingDescriptor *descriptor)
 {
-    if (auto docView = hostedDocView())
-        docView->removeSmartGuides();
+    if (!handlesSelection())
+        return;
+    const Rect before = m_rubberBand.value_or(descriptor->mouseDraggedRect);
+    m_rubberBand = descriptor->mouseDraggedRect;
+    const Rect dirty = before.united(*m_rubberBand);
+    setNeedsDisplayInDocRect(
+        Rect(dirty.minX() - 2, dirty.minY() - 2, dirty.width() + 4, dirty.height() + 4));
+}
+
+void VRNGenericEditMode::finishCreationDraggingWithDescriptor(VRNDraggingDescriptor *descriptor)
+{
+    auto docView = hostedDocView();
+    if (!docView)
+        return;
+    docView->removeSmartGuides();
+    if (!handlesSelection() || !m_rubberBand)
+        return;
+    const Rect band = *m_rubberBand;
+    m_rubberBand.reset();
+    docView->selectGrabpointsByRect(band, (descriptor->modifierFlags & kShiftFlag) != 0);
+    docView->selectionDescriptor()->update();
+    setNeedsDisplayInDocRect(
+        Rect(band.minX() - 2, band.minY() - 2, band.width() + 4, band.height() + 4));
 }
 
 void VRNGenericEditMode::abortCreationDragging(VRNDraggingDescriptor *)
 {
     if (auto docView = hostedDocView())
         docView->removeSmartGuides();
+    if (m_rubberBand) {
+        const Rect band = *m_rubberBand;
+        m_rubberBand.reset();
+        setNeedsDisplayInDocRect(
+            Rect(band.minX() - 2, band.minY() - 2, band.width() + 4, band.height() + 4));
+    }
+}
+
+void VRNGenericEditMode::drawRect(const Rect &)
+{
+    auto *context = platform::GraphicsContext::current();
+    if (!m_rubberBand || !context)
+        return;
+    context->saveGState();
+    context->setStrokeColor(platform::Color::calibratedGray(0.3));
+    context->setLineDash(0, {3.0, 3.0});
+    VRNAppKit::strokeAsHelpPathWithLineWidth(platform::BezierPath::withRect(*m_rubberBand), 0,
+                                             false);
+    context->restoreGState();
 }
 
 bool VRNGenericEditMode::shouldDragGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &)
@@ -237,29 +327,55 @@ bool VRNGenericEditMode::shouldDragGrabpoint(const std::shared_ptr<VRNGrabpointR
 }
 
 bool VRNGenericEditMode::prepareForDraggingGrabpoint(
-    const std::shared_ptr<VRNGrabpointRepresentation> &, const std::shared_ptr<KPXAbstractView> &,
-    const platform::Event &, platform::Error *)
+    const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint,
+    const std::shared_ptr<KPXAbstractView> &owner, const platform::Event &event,
+    platform::Error *error)
 {
-    return true;
+    auto docView = hostedDocView();
+    if (!handlesSelection() || !docView)
+        return true;
+    docView->selectionDescriptor()->update();
+    m_dragOperation =
+        docView->prepareGrabpointDragging(grabpoint, owner, quint64(event.modifierFlags()), error);
+    return m_dragOperation != nullptr;
 }
 
 void VRNGenericEditMode::handleDraggingOfGrabpoint(
-    const std::shared_ptr<VRNGrabpointRepresentation> &, const Point &)
+    const std::shared_ptr<VRNGrabpointRepresentation> &, const Point &position)
 {
+    auto docView = hostedDocView();
+    if (m_dragOperation && docView) {
+        const quint64 flags = draggingDescriptor()->modifierFlags;
+        if (flags != m_dragOperation->modifierFlags())
+            docView->grabpointOperationModifierFlagsChanged(*m_dragOperation, flags);
+        docView->masterGrabpointOfOperationHasBeenMovedTo(*m_dragOperation, position);
+    }
     if (auto *host = hostingDocViewHost())
         host->currentTransformDidChange();
 }
 
 void VRNGenericEditMode::abortGrabpointDragging(VRNDraggingDescriptor *)
 {
-    if (auto docView = hostedDocView())
-        docView->removeSmartGuides();
+    auto docView = hostedDocView();
+    if (!docView)
+        return;
+    if (auto operation = std::move(m_dragOperation))
+        docView->abortGrabpointDragging(*operation);
+    docView->removeSmartGuides();
 }
 
-void VRNGenericEditMode::finishGrabpointDraggingWithDescriptor(VRNDraggingDescriptor *)
+void VRNGenericEditMode::finishGrabpointDraggingWithDescriptor(VRNDraggingDescriptor *descriptor)
 {
-    if (auto docView = hostedDocView())
-        docView->removeSmartGuides();
+    auto docView = hostedDocView();
+    if (!docView)
+        return;
+    if (auto operation = std::move(m_dragOperation)) {
+        // The last position, as the mouse-up reported it.
+        docView->masterGrabpointOfOperationHasBeenMovedTo(*operation,
+                                                          descriptor->mouseDraggedPoint);
+        docView->finishGrabpointDragging(*operation);
+    }
+    docView->removeSmartGuides();
 }
 
 long VRNGenericEditMode::snapPoint(Point &point, Rect *rect, platform::View *documentView,
@@ -291,6 +407,12 @@ VRNGenericEditMode::grabpointUnderMouseDown(std::shared_ptr<KPXAbstractView> *ow
     Point offset;
     KPXAbstractViewPtr view;
     auto grabpoint = m_posDescriptor->grabpointWithBiasOffset(&offset, &view);
+    if (grabpoint && !grabpoint->user()) {
+        // The views made their handles anew since the hit test (a selection
+        // change does): hit the same point again.
+        m_posDescriptor->updateForPoint(m_posDescriptor->position(), kSearchFlagsHit);
+        grabpoint = m_posDescriptor->grabpointWithBiasOffset(&offset, &view);
+    }
     if (owner)
         *owner = view;
     if (bias)
@@ -314,6 +436,29 @@ void VRNGenericEditMode::mouseDown(const platform::Event &event)
     if (!sheet->isSelected()) {
         docView->setCurrentSheet(sheet.get());
         m_posDescriptor->updateForPoint(point, kSearchFlagsHit);
+    }
+    m_selectedAtMouseDown.reset();
+    {
+        KPXAbstractViewPtr owner;
+        auto g = grabpointUnderMouseDown(&owner);
+    }
+    if (handlesSelection()) {
+        // An object under the pointer is selected at once, so that a drag
+        // that follows moves it.
+        auto grabpoint = grabpointUnderMouseDown();
+        auto user =
+            grabpoint ? std::dynamic_pointer_cast<KPXAbstractView>(grabpoint->user()) : nullptr;
+        if (grabpoint && grabpoint->isSelectable() &&
+            (!grabpoint->isSelected() || (user && !user->isSelected())) &&
+            grabpoint->checkFlag(VRNGrabpointFlag::Area) && shouldDragGrabpoint(grabpoint)) {
+            if (!(quint64(event.modifierFlags()) & kShiftFlag))
+                docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+            m_selectedAtMouseDown = user;
+            setGrabpointSelected(*grabpoint, user, true);
+            // Selecting remakes the object's handles: find them again.
+            m_posDescriptor->updateForPoint(point, kSearchFlagsHit);
+            docView->selectionDescriptor()->update();
+        }
     }
     VRNEditMode::mouseDown(event);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 class Pasteboard;
@@ -19,6 +20,7 @@ class KPLDocViewSelectionDescriptor;
 class KPLPageContainerLayer;
 class KPLSheetView;
 class KPXAbstractView;
+class VRNGrabpointOperation;
 class VRNGrabpointRepresentation;
 class VRNKPLDocViewProtocol;
 class VRNPasteboardObject;
@@ -39,6 +41,13 @@ extern const QString
 // screen points, delete, cut and copy through the pasteboard types above.
 // It also pastes frame representations back onto a sheet for subclasses.
 //
+// A mode that handles the selection (the default; see handlesSelection)
+// selects what is clicked (Shift adds or takes away), selects an object
+// under the mouse-down at once so that a drag moves it, selects by a rubber
+// band dragged on empty space (Shift toggles), and hands grab-point drags to
+// the document view's master grab-point dragging (one undo step; Escape
+// aborts and restores).
+//
 // Positions are those of the mode's descriptors: document coordinates of the
 // KPLDocView. The position descriptor lives from mouse-down to
 // mouseUpFinished. Main thread only.
@@ -54,6 +63,14 @@ class VRNGenericEditMode : public VRNEditMode
 
     std::shared_ptr<KPLDocViewPosDescriptor> posDescriptor() const { return m_posDescriptor; }
     void setPosDescriptor(const std::shared_ptr<KPLDocViewPosDescriptor> &descriptor);
+
+    // Whether clicks, mouse-downs and drags on empty space select (creation
+    // modes and the piping mode answer false).
+    virtual bool handlesSelection() const { return true; }
+
+    // The rubber band of a selecting drag (document coordinates), while one
+    // runs.
+    std::optional<platform::Rect> selectionRubberBand() const { return m_rubberBand; }
 
     // ---- Overridable steps
     virtual bool handleClickOnGrabpointRepresentation(
@@ -92,6 +109,7 @@ class VRNGenericEditMode : public VRNEditMode
                    long snapType) override;
 
     // ---- Events
+    void drawRect(const platform::Rect &rect) override;
     void mouseDown(const platform::Event &event) override;
     bool prepareDragging(const platform::Event &event, platform::Error *error) override;
     void mouseDragged(const platform::Event &event) override;
@@ -164,6 +182,7 @@ protected:
                             platform::Point *bias = nullptr);
     static bool isDraggable(const VRNGrabpointRepresentation &grabpoint);
     void presentErrorOnHost(const platform::Error &error) const;
+
     // Marks the host for redisplay in the rectangle (document coordinates).
     void setNeedsDisplayInDocRect(const platform::Rect &rect) const;
 
@@ -173,6 +192,11 @@ private:
     void arrowAction(quint16 key, quint64 flags, bool vertical);
 
     std::shared_ptr<KPLDocViewPosDescriptor> m_posDescriptor;
+    // The object selected by the current mouse-down, so that its click does
+    // not take the selection back.
+    std::weak_ptr<platform::Object> m_selectedAtMouseDown;
+    std::shared_ptr<VRNGrabpointOperation> m_dragOperation;
+    std::optional<platform::Rect> m_rubberBand;
 };
 
 using VRNGenericEditModePtr = std::shared_ptr<VRNGenericEditMode>;

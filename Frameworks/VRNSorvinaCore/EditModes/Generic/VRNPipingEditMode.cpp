@@ -137,8 +137,8 @@ void VRNPipingEditMode::grabpointClicked(const VRNEvent &event)
         return;
     if (auto docView = hostedDocView())
         docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
-    auto startContent = m_startRepresentation ? m_startRepresentation->contentRepresentation()
-                                              : nullptr;
+    auto startContent =
+        m_startRepresentation ? m_startRepresentation->contentRepresentation() : nullptr;
     auto clickedContent = clicked->contentRepresentation();
     const bool pipeable = startContent && (clickedContent == startContent ||
                                            startContent->allowsBeingPipedTo(clickedContent.get()));
@@ -166,10 +166,8 @@ void VRNPipingEditMode::grabpointClicked(const VRNEvent &event)
         if (title == QLatin1String("MergeContentPipes"))
             title.clear();
         sheet->setTitle(title);
-        sheet->beginProcessingSheetForWindow(window, progress,
-                                             [sheet](const QORProgressPtr &) mutable {
-                                                 sheet.reset();
-                                             });
+        sheet->beginProcessingSheetForWindow(
+            window, progress, [sheet](const QORProgressPtr &) mutable { sheet.reset(); });
     }
     const auto keep = std::static_pointer_cast<VRNPipingEditMode>(self());
     QORFoundation::performBlockOnMainThread(

@@ -46,11 +46,12 @@ class VRNPipingEditMode : public VRNGenericEditMode, public VRNFrameCreationEdit
     // The sub-mode that last became first responder (not owned).
     VRNEditMode *currentSubMode() const { return m_currentSubMode; }
 
+    bool handlesSelection() const override { return false; }
     bool subEditModeBecomeFirstResponder(VRNEditMode &child) override;
     void flagsChanged(const platform::Event &event) override;
     void handleFirstClick(const platform::Event &) override {}
-    QList<std::shared_ptr<VRNGrabpointRepresentation>>
-    validateGrabpoints(const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints) override;
+    QList<std::shared_ptr<VRNGrabpointRepresentation>> validateGrabpoints(
+        const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints) override;
     void grabpointClicked(const VRNEvent &event) override;
     bool prepareForCreationDragging(const platform::Event &event, platform::Error *error) override;
     void didFinalizeCreationDragging(VRNCreationEditMode &mode) override;

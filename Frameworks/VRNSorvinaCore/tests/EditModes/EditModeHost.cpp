@@ -16,6 +16,7 @@
 #include "KPLVectorShapeServer/KPLVectorShapeServer.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GenericEditorSystem/VRNEditorWindow.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 
@@ -154,7 +155,7 @@ EditWindow::EditWindow(quint64 pageCount)
         KPLVectorShapeListEntry::createWithCreator(QStringLiteral("EditTestRectangleCreator"), 1));
     KPLVectorShapeServer::sharedVectorShapeServer()->registerList(shapes);
 
-    window = platform::create<platform::Window>(platform::Rect(20, 20, 1300, 1100), 1u | 2u | 8u);
+    window = platform::create<VRNEditorWindow>(platform::Rect(20, 20, 1300, 1100), 1u | 2u | 8u);
     scroller = platform::create<VRNScrollView>(platform::Rect(0, 0, 1300, 1100));
     scroller->setWantsViewOverlayContainer(true);
     window->contentView()->addSubview(scroller);
@@ -274,6 +275,7 @@ KPLFrameRepresentationPtr EditWindow::addFrame(const platform::Rect &documentRec
         KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(
             {-inLayer.width() / 2, -inLayer.height() / 2, inLayer.width(), inLayer.height()})),
         prefix, document->model());
+    frame->setSelectable(true);
     firstLayer(document)->pageContainerLayer()->addSubRepresentation(frame);
     testsupport::spinEventLoop(10);
     return frame;

@@ -41,14 +41,14 @@ quint64 GrabpointDragHost::numberOfViewsToImpose()
     return imposing->numberOfViewsToImposeForDocView(*this);
 }
 
-std::shared_ptr<KPXAbstractView> GrabpointDragHost::viewToBeImposedForIndex(quint64 index,
-                                                                   const KPLDocViewPtr &root)
+std::shared_ptr<KPXAbstractView>
+GrabpointDragHost::viewToBeImposedForIndex(quint64 index, const KPLDocViewPtr &root)
 {
     return imposing->viewToBeImposedForIndex(index, root, *this);
 }
 
-std::optional<VRNPrintMarksInfo> GrabpointDragHost::printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet,
-                                                                          quint64 index)
+std::optional<VRNPrintMarksInfo>
+GrabpointDragHost::printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet, quint64 index)
 {
     return imposing->printMarksInfoForImposedObject(*this, sheet, index);
 }
@@ -151,7 +151,7 @@ void GrabpointScene::select(const QList<KPXAbstractViewPtr> &views) const
 }
 
 VRNGrabpointRepresentationPtr GrabpointScene::handleOf(const KPXAbstractViewPtr &view,
-                                                      quint64 identifier, qint64 tag)
+                                                       quint64 identifier, qint64 tag)
 {
     for (const VRNGrabpointRepresentationPtr &handle : view->allGrabpoints())
         if (handle->identifier() == identifier && (tag < 0 || handle->tag() == tag))

@@ -23,8 +23,8 @@
 #include <memory>
 
 class GrabpointDragHost : public platform::View,
-                 public VRNKPLDocViewProtocol,
-                 public VRNKPLDocViewImposingProtocol
+                          public VRNKPLDocViewProtocol,
+                          public VRNKPLDocViewImposingProtocol
 {
     PLATFORM_OBJECT(GrabpointDragHost, platform::View)
 public:
@@ -89,7 +89,6 @@ public:
 };
 
 namespace grabpointtests {
-
 
 // A document of three single pages shown stacked in a window of 1000 x 1100,
 // with two frames of 200 x 150 points on the first page.
