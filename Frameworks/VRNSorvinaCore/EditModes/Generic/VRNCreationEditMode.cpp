@@ -288,7 +288,7 @@ void VRNCreationEditMode::drawRect(const Rect &)
     context->saveGState();
     context->setStrokeColor(platform::Color::white());
     context->setBlendMode(platform::BlendMode::Exclusion);
-    context->setLineDash(0, {1.0});
+    path.setLineDash({1.0}, 0);
     VRNAppKit::strokeAsHelpPathWithLineWidth(path, 0, false);
     context->restoreGState();
 }

@@ -315,9 +315,9 @@ void VRNGenericEditMode::drawRect(const Rect &)
         return;
     context->saveGState();
     context->setStrokeColor(platform::Color::calibratedGray(0.3));
-    context->setLineDash(0, {3.0, 3.0});
-    VRNAppKit::strokeAsHelpPathWithLineWidth(platform::BezierPath::withRect(*m_rubberBand), 0,
-                                             false);
+    platform::BezierPath band = platform::BezierPath::withRect(*m_rubberBand);
+    band.setLineDash({3.0, 3.0}, 0);
+    VRNAppKit::strokeAsHelpPathWithLineWidth(band, 0, false);
     context->restoreGState();
 }
 

@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
@@ -136,7 +137,7 @@ void EditHost::drawRect(const platform::Rect &dirty, platform::GraphicsContext &
     context.fillRect(dirty);
     if (!docView)
         return;
-    docView->drawInHostRect(dirty, KPLDrawingShowsGuides);
+    docView->drawInHostRect(dirty, KPLDrawingShowsGuides | KPXDrawingShowsFrameHelpLines);
     context.saveGState();
     context.concatCTM(docView->transform());
     VRNEditModeManager::sharedEditModeManager()->drawRect(docView->inverseTransformRect(dirty));

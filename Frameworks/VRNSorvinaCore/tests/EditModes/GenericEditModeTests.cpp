@@ -197,8 +197,10 @@ TEST(GenericEditMode, ArrowsNudgeOneOrTenScreenPointsAtAnyZoom)
         Qt::KeyboardModifiers modifiers;
         Point delta;
     } cases[] = {
-        {1, Qt::Key_Right, {}, {1, 0}},     {1, Qt::Key_Down, Qt::ShiftModifier, {0, 10}},
-        {1, Qt::Key_Up, {}, {0, -1}},       {2, Qt::Key_Left, {}, {-0.5, 0}},
+        {1, Qt::Key_Right, {}, {1, 0}},
+        {1, Qt::Key_Down, Qt::ShiftModifier, {0, 10}},
+        {1, Qt::Key_Up, {}, {0, -1}},
+        {2, Qt::Key_Left, {}, {-0.5, 0}},
         {2, Qt::Key_Right, Qt::ShiftModifier, {5, 0}},
     };
     for (const Case &c : cases) {
@@ -254,8 +256,8 @@ TEST(GenericEditMode, DeleteCutCopyAndPasteGoThroughThePasteboard)
         VRNKeyedUnarchiver::unarchiveObjectWithData(data, w.document, pasteboard, &error));
     ASSERT_TRUE(object) << error.localizedDescription().toStdString();
     const auto sheet = w.host->docView->sheetViews().first();
-    ASSERT_TRUE(w.baseMode->pasteFrameRepresentationsFromPasteboardObject(*object, sheet, true,
-                                                                          &error))
+    ASSERT_TRUE(
+        w.baseMode->pasteFrameRepresentationsFromPasteboardObject(*object, sheet, true, &error))
         << error.localizedDescription().toStdString();
     ASSERT_EQ(w.framesOfFirstSpread().size(), 3);
     EXPECT_EQ(documentBoundsOf(w, w.framesOfFirstSpread().last()), f.aRect);
@@ -267,8 +269,8 @@ TEST(GenericEditMode, DeleteCutCopyAndPasteGoThroughThePasteboard)
     object = std::dynamic_pointer_cast<VRNPasteboardObject>(
         VRNKeyedUnarchiver::unarchiveObjectWithData(data, w.document, pasteboard, &error));
     ASSERT_TRUE(object);
-    ASSERT_TRUE(w.baseMode->pasteFrameRepresentationsFromPasteboardObject(*object, sheet, false,
-                                                                          &error));
+    ASSERT_TRUE(
+        w.baseMode->pasteFrameRepresentationsFromPasteboardObject(*object, sheet, false, &error));
     ASSERT_EQ(w.framesOfFirstSpread().size(), 3);
     const Rect visible = sheet->convertRectToView(sheet->visibleRect(), w.host->docView.get());
     const Rect pasted = documentBoundsOf(w, w.framesOfFirstSpread().last());
