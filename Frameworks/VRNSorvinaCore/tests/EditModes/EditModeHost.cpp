@@ -1,5 +1,7 @@
 #include "EditModeHost.h"
 
+#include "ContentFixtures.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
@@ -150,6 +152,7 @@ EditWindow::EditWindow(quint64 pageCount)
     if (!document)
         return;
     document->undoManager()->setGroupsByEvent(true);
+    coretests::registerTestContentTypes(*document->model()->contentTypeRegistry());
     shapes = KPLVectorShapeList::createWithName(QStringLiteral("Edit test shapes"), 1,
                                                 KPLVectorShapeServerStockListsOwner);
     shapes->addEntry(
@@ -267,7 +270,8 @@ platform::Rect EditWindow::toDocument(const platform::Rect &layerRect) const
     return layerView->convertRectToView(layerRect, host->docView.get());
 }
 
-KPLFrameRepresentationPtr EditWindow::addFrame(const platform::Rect &documentRect)
+KPLFrameRepresentationPtr EditWindow::addFrame(const platform::Rect &documentRect,
+                                               const std::optional<QString> &text)
 {
     const platform::Rect inLayer = toLayer(documentRect);
     auto prefix = VRNTransformPrefix::prefix();
@@ -277,6 +281,9 @@ KPLFrameRepresentationPtr EditWindow::addFrame(const platform::Rect &documentRec
             {-inLayer.width() / 2, -inLayer.height() / 2, inLayer.width(), inLayer.height()})),
         prefix, document->model());
     frame->setSelectable(true);
+    if (text)
+        frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
+            coretests::stringContent(*text)));
     firstLayer(document)->pageContainerLayer()->addSubRepresentation(frame);
     testsupport::spinEventLoop(10);
     return frame;

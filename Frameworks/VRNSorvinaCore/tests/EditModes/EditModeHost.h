@@ -16,6 +16,8 @@
 
 #include <QPoint>
 
+#include <optional>
+
 #include <memory>
 
 class VRNScrollView;
@@ -117,7 +119,9 @@ struct EditWindow
     QList<KPLRepresentationPtr> framesOfFirstSpread() const;
     // A frame of the given document rectangle put straight into the model
     // (no undo step), for tests that need one on the page.
-    KPLFrameRepresentationPtr addFrame(const platform::Rect &documentRect);
+    // With a text, the frame holds a string content (pipeable).
+    KPLFrameRepresentationPtr addFrame(const platform::Rect &documentRect,
+                                       const std::optional<QString> &text = std::nullopt);
     // A document rectangle in the coordinates of the layer the frames live in.
     platform::Rect toLayer(const platform::Rect &documentRect) const;
     platform::Rect toDocument(const platform::Rect &layerRect) const;
