@@ -140,6 +140,8 @@ void EditHost::drawRect(const platform::Rect &dirty, platform::GraphicsContext &
     if (!docView)
         return;
     docView->drawInHostRect(dirty, KPLDrawingShowsGuides | KPXDrawingShowsFrameHelpLines);
+    // The handles over everything, at screen size.
+    docView->displayGrabpointsRect(docView->inverseTransformRect(dirty), {1 / zoom, 1 / zoom});
     context.saveGState();
     context.concatCTM(docView->transform());
     VRNEditModeManager::sharedEditModeManager()->drawRect(docView->inverseTransformRect(dirty));

@@ -117,8 +117,7 @@ TEST(FrameGrabpoints, FlowHandlesShowThePipingStateAndOfferTheirMenu)
     const Rect b = frameViewOf(w, x)->pathBounds();
     EXPECT_EQ(pipeTo->position(), Point(b.maxX(), b.maxY() - b.height() / 4));
     EXPECT_EQ(pipeFrom->position(), Point(b.minX(), b.minY() + b.height() / 4));
-    EXPECT_EQ(pipeFrom->image(),
-              KPLFrameGrabpointController::imageNamed(VRNGrayPipeBallImage));
+    EXPECT_EQ(pipeFrom->image(), KPLFrameGrabpointController::imageNamed(VRNGrayPipeBallImage));
     EXPECT_EQ(pipeTo->operationMask(), 0u);
     // The ball images for every state.
     using C = KPLFrameGrabpointController;
