@@ -499,44 +499,45 @@ void KPLFrameGrabpointController::cutPipeAndContent(Handle *handle)
         presentOnView(*handle, error);
 }
 
-void KPLFrameGrabpointController::toggleAutoSupply(Handle *handle)
+namespace {
+
+// Switches the automatic supply (pipe-from handle) or discharge (pipe-to
+// handle) of the handle's frame as one command; the other handle does
+// nothing.
+void toggleAutoPiping(VRNGrabpointRepresentation *handle, bool supply)
 {
     if (!handle) {
         platform::beep();
         return;
     }
-    auto contentRep = contentRepresentationForGrabRep(*handle, nullptr);
-    if (!contentRep || handle->identifier() != KPLPipeFromGrabpointIdentifier)
+    auto contentRep =
+        KPLFrameGrabpointController::contentRepresentationForGrabRep(*handle, nullptr);
+    const quint64 wanted = supply ? KPLPipeFromGrabpointIdentifier : KPLPipeToGrabpointIdentifier;
+    if (!contentRep || handle->identifier() != wanted)
         return;
     platform::Error error;
     if (!VRNAppKit::createAndProcessCommandOfClass(
             VRNContentRepresentationAutoPipingCmd::staticClass(),
             [&](const VRNCommandPtr &command, platform::Error *e) {
-                return std::static_pointer_cast<VRNContentRepresentationAutoPipingCmd>(command)
-                    ->prepareWithContentRepresentation(contentRep, !contentRep->hasAutoPipeSupply(),
-                                                       e);
+                auto autoPiping =
+                    std::static_pointer_cast<VRNContentRepresentationAutoPipingCmd>(command);
+                return supply ? autoPiping->prepareWithContentRepresentation(
+                                    contentRep, !contentRep->hasAutoPipeSupply(), e)
+                              : autoPiping->prepareWithContentRepresentationAutoDischarge(
+                                    contentRep, !contentRep->hasAutoPipeDischarge(), e);
             },
             &error))
         presentOnView(*handle, error);
 }
 
+} // namespace
+
+void KPLFrameGrabpointController::toggleAutoSupply(Handle *handle)
+{
+    toggleAutoPiping(handle, true);
+}
+
 void KPLFrameGrabpointController::toggleAutoDischarge(Handle *handle)
 {
-    if (!handle) {
-        platform::beep();
-        return;
-    }
-    auto contentRep = contentRepresentationForGrabRep(*handle, nullptr);
-    if (!contentRep || handle->identifier() != KPLPipeToGrabpointIdentifier)
-        return;
-    platform::Error error;
-    if (!VRNAppKit::createAndProcessCommandOfClass(
-            VRNContentRepresentationAutoPipingCmd::staticClass(),
-            [&](const VRNCommandPtr &command, platform::Error *e) {
-                return std::static_pointer_cast<VRNContentRepresentationAutoPipingCmd>(command)
-                    ->prepareWithContentRepresentationAutoDischarge(
-                        contentRep, !contentRep->hasAutoPipeDischarge(), e);
-            },
-            &error))
-        presentOnView(*handle, error);
+    toggleAutoPiping(handle, false);
 }
