@@ -6,8 +6,8 @@
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 
-#include "AppKitExtensions/BezierPathShapes.h"
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
+#include "AppKitExtensions/BezierPathShapes.h"
 #include "Categories/GeometryExtensions.h"
 
 #include "Documents/Document.h"
@@ -136,8 +136,8 @@ void KPLDocView::masterGrabpointOfOperationHasBeenMovedTo(VRNGrabpointOperation 
         }
     }
     const Point delta(point.x - m_previousMasterGrabPos.x, point.y - m_previousMasterGrabPos.y);
-    m_previousMasterGrabPos = Point(m_previousMasterGrabPos.x + delta.x,
-                                    m_previousMasterGrabPos.y + delta.y);
+    m_previousMasterGrabPos =
+        Point(m_previousMasterGrabPos.x + delta.x, m_previousMasterGrabPos.y + delta.y);
     operation.translateXBy(delta.x, delta.y);
 }
 

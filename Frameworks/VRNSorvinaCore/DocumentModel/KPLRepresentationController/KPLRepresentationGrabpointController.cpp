@@ -5,7 +5,10 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDoc/KPLDocUndoables.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
@@ -21,9 +24,6 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentRepresentationCmd.h"
-#include "DocumentModel/KPLContentType/KPLContentType.h"
-#include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
-#include "DocumentModel/KPLDoc/KPLDocUndoables.h"
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/Cursors/VRNCursors.h"
@@ -148,9 +148,9 @@ KPLDocView *docViewOf(const KPXAbstractView &view)
 // off, so that the caller moves the views itself.
 void withoutViewFollowing(const KPXAbstractView *containerView, const std::function<void()> &change)
 {
-    auto *controller = containerView ? dynamic_cast<KPLRepresentationController *>(
-                                           containerView->controller())
-                                     : nullptr;
+    auto *controller =
+        containerView ? dynamic_cast<KPLRepresentationController *>(containerView->controller())
+                      : nullptr;
     const bool was =
         controller && controller->checkRepresentationControllerFlag(FollowSubRepresentations);
     if (was)
@@ -175,8 +175,7 @@ MoverRecord moverRecordOf(const VRNGrabpointOperation &operation,
     return {platform::objectFromVariant<KPLRepresentationView>(record.value(UserKey)),
             platform::objectFromVariant<KPXAbstractView>(record.value(ViewCopyKey)),
             platform::objectFromVariant<KPXAbstractView>(record.value(SuperviewKey)),
-            platform::objectFromVariant<VRNMoveSubRepresentationCmd>(
-                record.value(MoveCommandKey))};
+            platform::objectFromVariant<VRNMoveSubRepresentationCmd>(record.value(MoveCommandKey))};
 }
 
 void removeGhost(VRNGrabpointOperation &operation, const VRNGrabpointRepresentation &handle)
@@ -253,9 +252,9 @@ void registerBoundsAndPrefixChange(KPLRepresentation &representation, const Rect
     if (!document || !document->undoManager())
         return;
     const auto self = std::static_pointer_cast<KPLRepresentation>(representation.self());
-    KPLRepresentationControllerUndoables::setPathBounds(
-        *document->undoManager(), document.get(), self, representation.pathBounds(), oldBounds,
-        mode);
+    KPLRepresentationControllerUndoables::setPathBounds(*document->undoManager(), document.get(),
+                                                        self, representation.pathBounds(),
+                                                        oldBounds, mode);
     if (oldPrefix)
         KPLRepresentationControllerUndoables::setTransformPrefix(
             *document->undoManager(), document.get(), self, representation.transformPrefix(),
@@ -337,12 +336,27 @@ void KPLRepresentationGrabpointController::initializeGrabpoints()
     const VRNCursorPtr diagonalUp = VRNAppKit::resizeGrabpointLeftBottomRightTopCursor();
     const Size knob(7, 7);
     const KindSpec specs[] = {
-        {KPLRepresentationMoverGrab, "MoverGrabName", VRNGrabpointStyle::Area, {}, 0x20810,
-         ~quint64(0), platform::Cursor::pointingHandCursor()},
-        {KPLRepresentationRotationGrab, "RotationGrabName", VRNGrabpointStyle::None, {16, 16},
-         0x6800, VRNGrabpointOperationType::Rotate, VRNAppKit::rotateCursor4()},
-        {KPLRepresentationOpenObjectGrab, "OpenObjectGrabName", VRNGrabpointStyle::Image, {},
-         0x7830, 0, platform::Cursor::pointingHandCursor()},
+        {KPLRepresentationMoverGrab,
+         "MoverGrabName",
+         VRNGrabpointStyle::Area,
+         {},
+         0x20810,
+         ~quint64(0),
+         platform::Cursor::pointingHandCursor()},
+        {KPLRepresentationRotationGrab,
+         "RotationGrabName",
+         VRNGrabpointStyle::None,
+         {16, 16},
+         0x6800,
+         VRNGrabpointOperationType::Rotate,
+         VRNAppKit::rotateCursor4()},
+        {KPLRepresentationOpenObjectGrab,
+         "OpenObjectGrabName",
+         VRNGrabpointStyle::Image,
+         {},
+         0x7830,
+         0,
+         platform::Cursor::pointingHandCursor()},
         {KPLRepresentationLeftTopGrab, "LeftTopGrabName", VRNGrabpointStyle::Circle, knob, 0x6800,
          DragBits, diagonalDown},
         {KPLRepresentationRightTopGrab, "RightTopGrabName", VRNGrabpointStyle::Circle, knob, 0x6800,
@@ -353,8 +367,8 @@ void KPLRepresentationGrabpointController::initializeGrabpoints()
          0x6800, DragBits, diagonalDown},
         {KPLRepresentationLeftMidGrab, "LeftMidGrabName", VRNGrabpointStyle::Circle, knob, 0x6800,
          DragBits, VRNAppKit::resizeGrabpointLeftRightCursor()},
-        {KPLRepresentationRightMidGrab, "RightMidGrabName", VRNGrabpointStyle::Circle, knob,
-         0x6800, DragBits, VRNAppKit::resizeGrabpointLeftRightCursor()},
+        {KPLRepresentationRightMidGrab, "RightMidGrabName", VRNGrabpointStyle::Circle, knob, 0x6800,
+         DragBits, VRNAppKit::resizeGrabpointLeftRightCursor()},
         {KPLRepresentationTopMidGrab, "TopMidGrabName", VRNGrabpointStyle::Circle, knob, 0x6800,
          DragBits, VRNAppKit::resizeGrabpointTopBottomCursor()},
         {KPLRepresentationBottomMidGrab, "BottomMidGrabName", VRNGrabpointStyle::Circle, knob,
@@ -380,7 +394,8 @@ void KPLRepresentationGrabpointController::initializeGrabpoints()
     }
 }
 
-VRNGrabpointPtr KPLRepresentationGrabpointController::grabpointForIdentifier(quint64 identifier) const
+VRNGrabpointPtr
+KPLRepresentationGrabpointController::grabpointForIdentifier(quint64 identifier) const
 {
     return m_kinds.value(identifier);
 }
@@ -406,9 +421,8 @@ unsigned KPLRepresentationGrabpointController::resizeFlagsForModifierFlags(quint
     return flags;
 }
 
-Point KPLRepresentationGrabpointController::positioningOffsetForRotationGrab(const VRNGrabpoint &kind,
-                                                                             qint64 tag,
-                                                                             const Size &zoom)
+Point KPLRepresentationGrabpointController::positioningOffsetForRotationGrab(
+    const VRNGrabpoint &kind, qint64 tag, const Size &zoom)
 {
     const double dx = kind.defaultSize().width / 2 * zoom.width;
     const double dy = kind.defaultSize().height / 2 * zoom.height;
@@ -479,8 +493,8 @@ void KPLRepresentationGrabpointController::addFrameGrabpointsToView(KPXAbstractV
             mover->setCurrentCursor(VRNAppKit::moveGrabpointCursor());
         quint64 mask = mover->operationMask() & ~(VRNGrabpointOperationType::ConvertAliasToCopy |
                                                   VRNGrabpointOperationType::CreateAlias);
-        if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(
-                representationOfView(&view))) {
+        if (auto shape =
+                std::dynamic_pointer_cast<KPLShapeRepresentation>(representationOfView(&view))) {
             if (shape->isAlias())
                 mask |= VRNGrabpointOperationType::ConvertAliasToCopy;
             if (shape->canCreateAlias())
@@ -755,9 +769,9 @@ void KPLRepresentationGrabpointController::grabpointTranslate(Handle &handle, do
     const Point docTarget = handle.transformedPosition() + Point(dx, dy);
     const Point target = user->transformPoint(docToUser(handle, docTarget));
     const unsigned mode = transformModeForOperation(operation);
-    const unsigned flags = resizeFlagsForModifierFlags(
-        operation ? operation->modifierFlags() : 0,
-        representation->representationFlags() & KPLRepresentationProportional);
+    const unsigned flags = resizeFlagsForModifierFlags(operation ? operation->modifierFlags() : 0,
+                                                       representation->representationFlags() &
+                                                           KPLRepresentationProportional);
     representation->setPathBoundsPoint(boundsPointOfIdentifier(identifier), target, mode, flags);
 }
 
@@ -794,8 +808,7 @@ void KPLRepresentationGrabpointController::grabpointScaleBy(Handle &handle, cons
         else if (sy != yScale && xScale != 0)
             sx = yScale / xScale * sy;
     }
-    r->scaleBy(sx, sy, docToUser(handle, center),
-               transformModeForOperation(operation));
+    r->scaleBy(sx, sy, docToUser(handle, center), transformModeForOperation(operation));
 }
 
 void KPLRepresentationGrabpointController::grabpointShearX(Handle &handle, double angle,
@@ -805,8 +818,7 @@ void KPLRepresentationGrabpointController::grabpointShearX(Handle &handle, doubl
     if (handle.identifier() != KPLRepresentationMoverGrab)
         return;
     if (const KPLRepresentationPtr r = representationOf(handle))
-        r->skewByXAngle(angle, docToUser(handle, center),
-                        transformModeForOperation(operation));
+        r->skewByXAngle(angle, docToUser(handle, center), transformModeForOperation(operation));
 }
 
 void KPLRepresentationGrabpointController::grabpointShearY(Handle &handle, double angle,
@@ -816,8 +828,7 @@ void KPLRepresentationGrabpointController::grabpointShearY(Handle &handle, doubl
     if (handle.identifier() != KPLRepresentationMoverGrab)
         return;
     if (const KPLRepresentationPtr r = representationOf(handle))
-        r->skewByYAngle(angle, docToUser(handle, center),
-                        transformModeForOperation(operation));
+        r->skewByYAngle(angle, docToUser(handle, center), transformModeForOperation(operation));
 }
 
 void KPLRepresentationGrabpointController::grabpointFlipHorizontal(Handle &handle, bool flip,
@@ -827,8 +838,7 @@ void KPLRepresentationGrabpointController::grabpointFlipHorizontal(Handle &handl
     if (handle.identifier() != KPLRepresentationMoverGrab || !flip)
         return;
     if (const KPLRepresentationPtr r = representationOf(handle))
-        r->flip(true, false, docToUser(handle, center),
-                transformModeForOperation(operation));
+        r->flip(true, false, docToUser(handle, center), transformModeForOperation(operation));
 }
 
 void KPLRepresentationGrabpointController::grabpointFlipVertical(Handle &handle, bool flip,
@@ -838,12 +848,10 @@ void KPLRepresentationGrabpointController::grabpointFlipVertical(Handle &handle,
     if (handle.identifier() != KPLRepresentationMoverGrab || !flip)
         return;
     if (const KPLRepresentationPtr r = representationOf(handle))
-        r->flip(false, true, docToUser(handle, center),
-                transformModeForOperation(operation));
+        r->flip(false, true, docToUser(handle, center), transformModeForOperation(operation));
 }
 
-void KPLRepresentationGrabpointController::grabpointChangeSizeBy(Handle &handle,
-                                                                 const Size &values,
+void KPLRepresentationGrabpointController::grabpointChangeSizeBy(Handle &handle, const Size &values,
                                                                  const Point &center,
                                                                  Operation *operation)
 {
@@ -858,8 +866,8 @@ void KPLRepresentationGrabpointController::grabpointChangeSizeBy(Handle &handle,
         resizeFlagsForModifierFlags(operation ? operation->modifierFlags() : 0,
                                     r->representationFlags() & KPLRepresentationProportional);
     if (!operation || operation->grabpoints().size() == 1) {
-        r->changePathBoundsSizeBy(values.width, values.height,
-                                  docToUser(handle, center), mode, flags);
+        r->changePathBoundsSizeBy(values.width, values.height, docToUser(handle, center), mode,
+                                  flags);
         return;
     }
     // Several objects scale as one about the common centre (document
@@ -884,15 +892,15 @@ void KPLRepresentationGrabpointController::grabpointChangeSizeTo(Handle &handle,
     if (!r)
         return;
     r->changePathBoundsSizeTo(
-        size, docToUser(handle, center),
-        transformModeForOperation(operation),
+        size, docToUser(handle, center), transformModeForOperation(operation),
         resizeFlagsForModifierFlags(operation ? operation->modifierFlags() : 0,
                                     r->representationFlags() & KPLRepresentationProportional));
 }
 
 void KPLRepresentationGrabpointController::grabpointSetFlag(Handle &handle, quint64 flag,
                                                             bool state, const QString &keyPath,
-                                                            const platform::ObjectPtr &, Operation *)
+                                                            const platform::ObjectPtr &,
+                                                            Operation *)
 {
     if (handle.identifier() != KPLRepresentationMoverGrab ||
         keyPath != QLatin1String("representationFlags"))
@@ -1173,7 +1181,8 @@ void KPLRepresentationGrabpointController::handleStructureChangeForOperation(
     const QList<KPXAbstractViewPtr> sheets =
         masterUser->superviewsOfKind(&KPLSheetView::staticClass(), 129);
     const KPXAbstractViewPtr currentSheet = sheets.isEmpty() ? nullptr : sheets.last();
-    const auto descriptor = docView->createPosDescriptorForPoint(master->transformedPosition(), 529);
+    const auto descriptor =
+        docView->createPosDescriptorForPoint(master->transformedPosition(), 529);
     const KPLSheetViewPtr targetSheet = descriptor ? descriptor->sheetViewWithRelPos() : nullptr;
     if (!targetSheet || targetSheet == currentSheet)
         return;
@@ -1272,9 +1281,8 @@ void KPLRepresentationGrabpointController::abortStructureChangeForOperation(
         returnUserToOldSuperview(operation, user, restoreCurrentSheet);
 }
 
-void KPLRepresentationGrabpointController::returnUserToOldSuperview(Operation &operation,
-                                                                   const platform::ObjectPtr &object,
-                                                                   bool select)
+void KPLRepresentationGrabpointController::returnUserToOldSuperview(
+    Operation &operation, const platform::ObjectPtr &object, bool select)
 {
     const qsizetype i = operation.usersOfDelegate(this).indexOf(object);
     const QVariantList oldSuperviews =
@@ -1331,8 +1339,8 @@ bool KPLRepresentationGrabpointController::handleDeleteForGrab(Handle &handle,
         dynamic_cast<KPLShapeRepresentationView *>(superview.get())) {
         if (handle.identifier() != KPLRepresentationMoverGrab)
             return false;
-        const auto frame =
-            std::dynamic_pointer_cast<KPLShapeRepresentation>(representationOfView(superview.get()));
+        const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(
+            representationOfView(superview.get()));
         if (!frame)
             return false;
         const platform::DocumentPtr document = baseDocumentOf(*frame);
@@ -1371,10 +1379,10 @@ bool KPLRepresentationGrabpointController::placeCopy(Handle &handle,
     const KPLContentPtr content = contentOfView(superview.get());
     const KPLRepresentationPtr r = representationOf(handle);
     if (!content || VRNRepresentationContainer(content).isNull() || !copy || !r) {
-        platform::setError(
-            error, platform::Error(VRNSorvinaCoreErrorDomain, 1,
-                                   {{platform::LocalizedDescriptionKey,
-                                     QStringLiteral("The copy has no place to go.")}}));
+        platform::setError(error,
+                           platform::Error(VRNSorvinaCoreErrorDomain, 1,
+                                           {{platform::LocalizedDescriptionKey,
+                                             QStringLiteral("The copy has no place to go.")}}));
         return false;
     }
     const auto model = std::dynamic_pointer_cast<KPLDoc>(r->documentModel());
@@ -1480,9 +1488,7 @@ bool KPLRepresentationGrabpointController::grabpointDuplicateRotate(Handle &hand
 {
     return duplicate(
         handle,
-        [&](KPLRepresentation &copy) {
-            copy.rotateByAngle(angle, center, KPLTransformModeCarry);
-        },
+        [&](KPLRepresentation &copy) { copy.rotateByAngle(angle, center, KPLTransformModeCarry); },
         error);
 }
 

@@ -35,7 +35,6 @@ extern const QString VRNSorvinaFrameRepresentationsPboardType;
 extern const QString VRNSorvinaContentRepresentationsPboardType;
 extern const QString VRNSorvinaContentPboardType;
 
-
 // The generic handles of every placed object (every representation view):
 // a mover over the whole object, eight resize handles, four rotation zones
 // outside the corners and the handle that opens an object for content

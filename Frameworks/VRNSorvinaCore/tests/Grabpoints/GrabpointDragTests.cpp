@@ -23,9 +23,9 @@ constexpr quint64 NoSnap = platform::ControlKeyMask;
 // Starts a drag of the view's handle, moves it through the document points
 // with the modifier flags and leaves the operation running.
 std::shared_ptr<VRNGrabpointOperation> startDrag(const GrabpointScene &scene,
-                                                 const KPXAbstractViewPtr &view,
-                                                 quint64 identifier, quint64 flags,
-                                                 const QList<Point> &offsets, qint64 tag = -1)
+                                                 const KPXAbstractViewPtr &view, quint64 identifier,
+                                                 quint64 flags, const QList<Point> &offsets,
+                                                 qint64 tag = -1)
 {
     scene.select({view});
     const VRNGrabpointRepresentationPtr handle = GrabpointScene::handleOf(view, identifier, tag);
@@ -73,26 +73,50 @@ TEST(GrabpointDrags, EachDragIsOneUndoStepAndEscapeRestoresExactly)
         std::function<void(const Placement &)> check;
     };
     const Case cases[] = {
-        {"move", 100, -1, NoSnap, {{10, 5}, {30, 20}}, [&](const Placement &after) {
+        {"move",
+         100,
+         -1,
+         NoSnap,
+         {{10, 5}, {30, 20}},
+         [&](const Placement &after) {
              EXPECT_EQ(after.bounds, before.bounds);
              EXPECT_DOUBLE_EQ(after.transform.tX, before.transform.tX + 30);
              EXPECT_DOUBLE_EQ(after.transform.tY, before.transform.tY + 20);
          }},
-        {"resize right bottom", 203, -1, NoSnap, {{40, 30}}, [&](const Placement &after) {
+        {"resize right bottom",
+         203,
+         -1,
+         NoSnap,
+         {{40, 30}},
+         [&](const Placement &after) {
              EXPECT_DOUBLE_EQ(after.bounds.width(), before.bounds.width() + 40);
              EXPECT_DOUBLE_EQ(after.bounds.height(), before.bounds.height() + 30);
          }},
-        {"resize with Shift keeps proportions", 203, -1, NoSnap | platform::ShiftKeyMask,
-         {{40, 0}}, [&](const Placement &after) {
+        {"resize with Shift keeps proportions",
+         203,
+         -1,
+         NoSnap | platform::ShiftKeyMask,
+         {{40, 0}},
+         [&](const Placement &after) {
              EXPECT_NEAR(after.bounds.width() / after.bounds.height(),
                          before.bounds.width() / before.bounds.height(), 1e-9);
              EXPECT_GT(after.bounds.width(), before.bounds.width());
          }},
-        {"resize left middle", 204, -1, NoSnap, {{-25, 40}}, [&](const Placement &after) {
+        {"resize left middle",
+         204,
+         -1,
+         NoSnap,
+         {{-25, 40}},
+         [&](const Placement &after) {
              EXPECT_DOUBLE_EQ(after.bounds.width(), before.bounds.width() + 25);
              EXPECT_DOUBLE_EQ(after.bounds.height(), before.bounds.height());
          }},
-        {"rotate", 101, 6, 0, {{0, 60}}, [&](const Placement &after) {
+        {"rotate",
+         101,
+         6,
+         0,
+         {{0, 60}},
+         [&](const Placement &after) {
              EXPECT_NE(after.transform, before.transform);
              EXPECT_EQ(after.bounds, before.bounds);
          }},
@@ -177,8 +201,7 @@ TEST(GrabpointDrags, ShiftConstrainsMovesToEightDirections)
     };
     const Case cases[] = {{{60, 9}, {60, 0}}, {{8, -70}, {0, -70}}, {{50, 47}, {48.5, 48.5}}};
     for (const Case &c : cases) {
-        auto operation =
-            startDrag(*scene, view, 100, platform::ShiftKeyMask | NoSnap, {c.offset});
+        auto operation = startDrag(*scene, view, 100, platform::ShiftKeyMask | NoSnap, {c.offset});
         ASSERT_NE(operation, nullptr);
         const Point moved = scene->frame->currentPosition();
         EXPECT_NEAR(moved.x - origin.x, c.expected.x, 1.0) << c.offset.x << "," << c.offset.y;
@@ -198,8 +221,9 @@ TEST(GrabpointDrags, OptionDuplicatesAndOptionCommandMakesAnAlias)
     const KPLObjectPtr layer = containerOf(scene->frame);
     const qint64 count = VRNRepresentationContainer(layer).count();
     const Placement before = placementOf(*scene->frame);
-    for (const quint64 modifier : {quint64(platform::AlternateKeyMask),
-                                   quint64(platform::AlternateKeyMask | platform::CommandKeyMask)}) {
+    for (const quint64 modifier :
+         {quint64(platform::AlternateKeyMask),
+          quint64(platform::AlternateKeyMask | platform::CommandKeyMask)}) {
         auto operation = startDrag(*scene, view, 100, modifier | NoSnap, {{50, 60}});
         ASSERT_NE(operation, nullptr);
         EXPECT_NE(operation->type() & (VRNGrabpointOperationType::CopyOnDrag |

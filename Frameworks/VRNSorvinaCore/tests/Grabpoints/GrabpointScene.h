@@ -23,8 +23,8 @@
 #include <memory>
 
 class GrabpointDragHost : public platform::View,
-                 public VRNKPLDocViewProtocol,
-                 public VRNKPLDocViewImposingProtocol
+                          public VRNKPLDocViewProtocol,
+                          public VRNKPLDocViewImposingProtocol
 {
     PLATFORM_OBJECT(GrabpointDragHost, platform::View)
 public:
@@ -90,7 +90,6 @@ public:
 
 namespace grabpointtests {
 
-
 // A document of three single pages shown stacked in a window of 1000 x 1100,
 // with two frames of 200 x 150 points on the first page.
 struct GrabpointScene
@@ -102,6 +101,7 @@ struct GrabpointScene
     std::shared_ptr<GrabpointDragHost> host;
     KPLFrameRepresentationPtr frame;
     KPLFrameRepresentationPtr other;
+    bool editing = false; // a plain edit mode is on the stack
 
     KPLDocViewPtr view() const { return host->docView; }
     platform::UndoManagerPtr undoManager() const { return document->undoManager(); }

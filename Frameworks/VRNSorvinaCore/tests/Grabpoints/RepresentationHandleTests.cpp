@@ -36,8 +36,8 @@ TEST(RepresentationHandles, HandlesFollowTheShapeStateAndProtection)
     };
     // Frames open for content editing: an unprotected selected one also
     // gets the open-object handle (102).
-    const QList<quint64> all = {100, 101, 101, 101, 101, 102, 200, 201, 202, 203,
-                                204, 205, 206, 207};
+    const QList<quint64> all = {100, 101, 101, 101, 101, 102, 200,
+                                201, 202, 203, 204, 205, 206, 207};
     QList<quint64> allButOpen = all;
     allButOpen.removeAll(102);
     const Case cases[] = {
@@ -45,7 +45,9 @@ TEST(RepresentationHandles, HandlesFollowTheShapeStateAndProtection)
         {"zero height", {80, 0}, 0, {100, 102, 204, 205}},
         {"zero width", {0, 60}, 0, {100, 102, 206, 207}},
         {"zero size", {0, 0}, 0, {100, 102}},
-        {"proportional", {80, 60}, KPLRepresentationProportional,
+        {"proportional",
+         {80, 60},
+         KPLRepresentationProportional,
          {100, 101, 101, 101, 101, 102, 200, 201, 202, 203}},
         {"protected", {80, 60}, KPLRepresentationProtected, allButOpen},
     };
@@ -109,7 +111,7 @@ TEST(RepresentationHandles, ResizeFlagsComeFromShiftAndOption)
     EXPECT_EQ(C::resizeFlagsForModifierFlags(platform::AlternateKeyMask, false), 2u);
     // A proportional object keeps its proportions unless Shift frees them.
     EXPECT_EQ(C::resizeFlagsForModifierFlags(0, true), 1u);
-    EXPECT_EQ(C::resizeFlagsForModifierFlags(platform::ShiftKeyMask | platform::AlternateKeyMask,
-                                             true),
-              2u);
+    EXPECT_EQ(
+        C::resizeFlagsForModifierFlags(platform::ShiftKeyMask | platform::AlternateKeyMask, true),
+        2u);
 }
