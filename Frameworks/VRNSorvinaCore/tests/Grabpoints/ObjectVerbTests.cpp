@@ -86,13 +86,12 @@ TEST(GrabpointVerbs, DropOutsideItsLayerIsRefusedAndRestored)
     const Placement before = placementOf(*scene->frame);
     scene->select({view});
     platform::Error error;
-    auto operation = scene->view()->prepareGrabpointDragging(GrabpointScene::handleOf(view, 100),
-                                                             view, platform::ControlKeyMask, &error);
+    auto operation = scene->view()->prepareGrabpointDragging(
+        GrabpointScene::handleOf(view, 100), view, platform::ControlKeyMask, &error);
     ASSERT_NE(operation, nullptr);
     // Far to the left of every sheet: no sheet takes it, it lies outside.
     const Point start = GrabpointScene::handleOf(view, 100)->transformedPosition();
-    scene->view()->masterGrabpointOfOperationHasBeenMovedTo(*operation,
-                                                            {start.x - 2000, start.y});
+    scene->view()->masterGrabpointOfOperationHasBeenMovedTo(*operation, {start.x - 2000, start.y});
     scene->view()->finishGrabpointDragging(*operation);
     KPLRepresentationGrabpointController::setOutOfBoundsPresenter(previous);
     EXPECT_EQ(shown.size(), 1);
