@@ -70,8 +70,8 @@ bool isPathHandle(quint64 id)
 unsigned boundsPointOfShapeHandle(quint64 id)
 {
     static const unsigned points[] = {4, 5, 7, 6, 1, 3, 0, 2};
-    const quint64 first = isMaskHandle(id) ? KPLShapeRepresentationMaskFirstGrab
-                                           : KPLShapeRepresentationBoxFirstGrab;
+    const quint64 first =
+        isMaskHandle(id) ? KPLShapeRepresentationMaskFirstGrab : KPLShapeRepresentationBoxFirstGrab;
     return id - first < 8 ? points[id - first] : 8;
 }
 
@@ -102,8 +102,7 @@ KPLVectorShapeCreatorProtocol *creatorOf(const KPLVectorShape &shape)
     return cls ? cls->classSide<KPLVectorShapeCreatorProtocol>() : nullptr;
 }
 
-std::shared_ptr<KPXAbstractViewGrabpointController>
-creatorControllerOf(const KPXAbstractView &view)
+std::shared_ptr<KPXAbstractViewGrabpointController> creatorControllerOf(const KPXAbstractView &view)
 {
     const KPLShapeRepresentationPtr r = shapeRepresentationOfView(&view);
     const auto shape = r ? r->shape() : nullptr;
@@ -369,8 +368,8 @@ void KPLShapeRepresentationGrabpointController::addMaskGrabpointsToView(KPXAbstr
     const auto delegate =
         std::static_pointer_cast<KPLShapeRepresentationGrabpointController>(self());
     const auto add = [&](quint64 identifier, const Point &at) {
-        auto handle =
-            VRNGrabpointRepresentation::createRepresentationOfWithDefaultSize(m_kinds.value(identifier), at);
+        auto handle = VRNGrabpointRepresentation::createRepresentationOfWithDefaultSize(
+            m_kinds.value(identifier), at);
         handle->setFlags(isProtected ? handle->flags() | VRNGrabpointFlag::Fixed
                                      : handle->flags() & ~VRNGrabpointFlag::Fixed);
         handle->setDelegate(delegate);
@@ -470,15 +469,16 @@ void KPLShapeRepresentationGrabpointController::releaseCommands()
     m_moveAbsoluteCmd.reset();
 }
 
-QList<std::shared_ptr<VRNCommand>> KPLShapeRepresentationGrabpointController::recordedCommands() const
+QList<std::shared_ptr<VRNCommand>>
+KPLShapeRepresentationGrabpointController::recordedCommands() const
 {
     QList<std::shared_ptr<VRNCommand>> commands;
     for (const KPLVectorPath *path : m_pathOrder)
         if (const auto command = m_pathCommands.value(path))
             commands.append(command);
     const std::shared_ptr<VRNCommand> items[] = {m_rotateItemCmd, m_skewItemCmd,
-                                                  m_flipItemCmd,   m_scaleItemCmd,
-                                                  m_resizeItemCmd, m_moveAbsoluteCmd};
+                                                 m_flipItemCmd,   m_scaleItemCmd,
+                                                 m_resizeItemCmd, m_moveAbsoluteCmd};
     for (const auto &command : items)
         if (command && !command->items().isEmpty())
             commands.append(command);
@@ -506,8 +506,8 @@ void KPLShapeRepresentationGrabpointController::grabpointOperationModifierFlagsC
 }
 
 std::shared_ptr<VRNModifyVectorPathPointsCmd>
-KPLShapeRepresentationGrabpointController::pathCommandFor(const std::shared_ptr<KPLVectorPath> &path,
-                                                          platform::Error *error)
+KPLShapeRepresentationGrabpointController::pathCommandFor(
+    const std::shared_ptr<KPLVectorPath> &path, platform::Error *error)
 {
     if (auto existing = m_pathCommands.value(path.get()))
         return existing;
@@ -522,8 +522,7 @@ KPLShapeRepresentationGrabpointController::pathCommandFor(const std::shared_ptr<
 }
 
 bool KPLShapeRepresentationGrabpointController::addNewPosition(const Point &position,
-                                                               Handle &handle,
-                                                               Operation *operation,
+                                                               Handle &handle, Operation *operation,
                                                                platform::Error *error)
 {
     const quint64 id = handle.identifier();
@@ -534,7 +533,8 @@ bool KPLShapeRepresentationGrabpointController::addNewPosition(const Point &posi
     const auto command = pathCommandFor(path, error);
     if (!command)
         return false;
-    command->setMoveOptions(moveOptionsForModifierFlags(operation ? operation->modifierFlags() : 0));
+    command->setMoveOptions(
+        moveOptionsForModifierFlags(operation ? operation->modifierFlags() : 0));
     command->setPosition(position, objectHandle->index(), id - KPLShapeRepresentationControlGrab1);
     return true;
 }
@@ -734,7 +734,8 @@ void KPLShapeRepresentationGrabpointController::finishGrabpointOperation(
             if (!shape || !shape->isValid())
                 continue;
             platform::IndexSet indexes;
-            for (const VRNGrabpointRepresentationPtr &handle : operation.grabpointsOfDelegate(this)) {
+            for (const VRNGrabpointRepresentationPtr &handle :
+                 operation.grabpointsOfDelegate(this)) {
                 const auto *objectHandle =
                     dynamic_cast<VRNObjectGrabpointRepresentation *>(handle.get());
                 if (objectHandle && handle->user() == user &&
@@ -804,7 +805,9 @@ bool KPLShapeRepresentationGrabpointController::removeVectorGrabpoint(Handle &ha
                                                                       platform::Error *error)
 {
     auto *objectHandle = dynamic_cast<VRNObjectGrabpointRepresentation *>(&handle);
-    PLATFORM_ASSERT(objectHandle, QStringLiteral("[aGrab isKindOfClass:[VRNObjectGrabpointRepresentation class]]"));
+    PLATFORM_ASSERT(
+        objectHandle,
+        QStringLiteral("[aGrab isKindOfClass:[VRNObjectGrabpointRepresentation class]]"));
     PLATFORM_ASSERT(handle.identifier() == KPLShapeRepresentationVectorGrab,
                     QStringLiteral("[aGrab identifier] == KPLShapeRepresentationVectorGrab"));
     const auto path = pathOfHandle(handle);
@@ -832,9 +835,10 @@ bool KPLShapeRepresentationGrabpointController::removeVectorGrabpoint(Handle &ha
         return false;
     const auto *superController =
         static_cast<KPLContentRepresentationView *>(superview.get())->representationController();
-    const auto holder = superController ? std::dynamic_pointer_cast<KPLContentRepresentation>(
-                                              superController->representation())
-                                        : nullptr;
+    const auto holder =
+        superController
+            ? std::dynamic_pointer_cast<KPLContentRepresentation>(superController->representation())
+            : nullptr;
     const KPLContentPtr content = holder ? holder->content() : nullptr;
     const qint64 index =
         content ? content->indexOfSubRepresentation(r.get()) : platform::Range::NotFound;

@@ -24,9 +24,9 @@ class VRNSkewItemCmd;
 inline constexpr quint64 KPLShapeRepresentationControlGrab1 = 128;
 inline constexpr quint64 KPLShapeRepresentationControlGrab2 = 129;
 inline constexpr quint64 KPLShapeRepresentationVectorGrab = 130;
-inline constexpr quint64 KPLShapeRepresentationBoxFirstGrab = 256;   // 256-263 box, 264 mover
+inline constexpr quint64 KPLShapeRepresentationBoxFirstGrab = 256; // 256-263 box, 264 mover
 inline constexpr quint64 KPLShapeRepresentationBoxMoverGrab = 264;
-inline constexpr quint64 KPLShapeRepresentationMaskFirstGrab = 265;  // 265-272
+inline constexpr quint64 KPLShapeRepresentationMaskFirstGrab = 265; // 265-272
 inline constexpr quint64 KPLShapeRepresentationMaskLastGrab = 272;
 
 // The handles that edit a shape while its view is open for editing: one on

@@ -165,12 +165,11 @@ TEST(ShapeHandles, EqualPathsKeepTheirOwnCommandsAndAFailureLeavesNothingLive)
 
     const auto drag = [&](const std::function<void()> &beforeFinish) {
         // (An undo may have given the frames new views and shapes.)
-        const QList<KPXAbstractViewPtr> views = {scene->viewOf(scene->frame),
-                                                 scene->viewOf(twin)};
+        const QList<KPXAbstractViewPtr> views = {scene->viewOf(scene->frame), scene->viewOf(twin)};
         openWithSelectedPoint(*scene, views, 3);
         platform::Error error;
-        auto operation = scene->view()->prepareGrabpointDragging(
-            pointHandle(views[0], 3), views[0], platform::ControlKeyMask, &error);
+        auto operation = scene->view()->prepareGrabpointDragging(pointHandle(views[0], 3), views[0],
+                                                                 platform::ControlKeyMask, &error);
         ASSERT_NE(operation, nullptr);
         const Point start = pointHandle(views[0], 3)->transformedPosition();
         scene->view()->masterGrabpointOfOperationHasBeenMovedTo(*operation,
