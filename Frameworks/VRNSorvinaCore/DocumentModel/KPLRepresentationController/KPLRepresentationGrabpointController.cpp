@@ -555,7 +555,11 @@ void KPLRepresentationGrabpointController::addFrameGrabpointsToView(KPXAbstractV
 void KPLRepresentationGrabpointController::updateGrabpointOfOwner(Handle &handle,
                                                                   const platform::ObjectPtr &owner)
 {
-    const auto view = std::dynamic_pointer_cast<KPXAbstractView>(owner ? owner : handle.user());
+    // Only views own this controller's handles (they are made for views
+    // alone), and every step of a drag of many objects comes here for each
+    // handle: no dynamic cast.
+    const platform::ObjectPtr user = owner ? owner : handle.user();
+    auto *view = static_cast<KPXAbstractView *>(user.get());
     if (!view)
         return;
     const Rect b = view->pathBounds();

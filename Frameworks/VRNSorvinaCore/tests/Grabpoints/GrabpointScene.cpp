@@ -13,6 +13,9 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
+#include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Event.h"
 
@@ -78,13 +81,18 @@ void GrabpointDragHost::mouseDown(const platform::Event &event)
     const auto descriptor = docView->createPosDescriptorForPoint(point, 17);
     platform::Point bias;
     KPXAbstractViewPtr owner;
-    const VRNGrabpointRepresentationPtr handle =
+    VRNGrabpointRepresentationPtr handle =
         descriptor ? descriptor->grabpointWithBiasOffset(&bias, &owner) : nullptr;
     if (!handle)
         return;
     if (!handle->isSelected() && handle->isSelectable()) {
         docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
         handle->setSelected(true);
+        // The selected view made its handles anew: take the new one.
+        descriptor->updateForPoint(point, 17);
+        handle = descriptor->grabpointWithBiasOffset(&bias, &owner);
+        if (!handle)
+            return;
     }
     docView->selectionDescriptor()->update();
     platform::Error error;
@@ -123,6 +131,11 @@ namespace grabpointtests {
 
 GrabpointScene::~GrabpointScene()
 {
+    if (editing) {
+        const VRNEditModeManagerPtr manager = VRNEditModeManager::sharedEditModeManager();
+        manager->popEditModeFromStack();
+        manager->inspectDocumentView(nullptr);
+    }
     if (host && host->docView)
         host->docView->setDocumentViewModel(nullptr);
     if (window)
@@ -216,6 +229,13 @@ std::unique_ptr<GrabpointScene> showGrabpointScene()
     testsupport::spinEventLoop(50);
     host->docView->documentVisibleRectChanged(
         host->docView->inverseTransformRect(*host->visibleRect()));
+    // Handles are usable as the active edit mode says: a plain mode allows
+    // them all.
+    const VRNEditModeManagerPtr manager = VRNEditModeManager::sharedEditModeManager();
+    manager->inspectDocumentView(host);
+    auto mode = platform::create<VRNEditMode>();
+    mode->setIdentifier(QStringLiteral("grabpoints.tests"));
+    scene->editing = manager->pushEditModeToStack(mode, nullptr);
     // Every sheet makes its content now, so that views of all pages exist.
     for (const KPLSheetViewPtr &sheet : host->docView->sheetViews()) {
         const platform::Rect bounds = sheet->transformedBounds();

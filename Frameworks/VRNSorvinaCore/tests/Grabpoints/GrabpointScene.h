@@ -101,6 +101,7 @@ struct GrabpointScene
     std::shared_ptr<GrabpointDragHost> host;
     KPLFrameRepresentationPtr frame;
     KPLFrameRepresentationPtr other;
+    bool editing = false; // a plain edit mode is on the stack
 
     KPLDocViewPtr view() const { return host->docView; }
     platform::UndoManagerPtr undoManager() const { return document->undoManager(); }
