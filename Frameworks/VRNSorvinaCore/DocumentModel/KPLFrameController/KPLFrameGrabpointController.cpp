@@ -8,8 +8,8 @@
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLMediaContentType/KPLMediaContentType.h"
-#include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationGrabpointController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationAutoPipingCmd.h"
 #include "DocumentModelCommands/ContentPiping/VRNContentRepresentationCutPipeCmd.h"
@@ -135,8 +135,8 @@ void KPLFrameGrabpointController::registerWithFrameViews()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The representation handles come first on every view.
-        KPLRepresentationGrabpointController::sharedController();
+        // The representation and shape handles come first on every frame.
+        KPLShapeRepresentationGrabpointController::sharedController();
         const auto &frameViews = KPLFrameView::staticClass();
         if (!KPXGrabpointControllers::grabpointControllers(frameViews)) {
             KPXGrabpointControllers::initializeForGrabpointRegistration(frameViews);
