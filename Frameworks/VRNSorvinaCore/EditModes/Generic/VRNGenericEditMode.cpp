@@ -30,6 +30,7 @@
 
 #include "AppKitExtensions/BezierPathDrawing.h"
 #include "Documents/Document.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/UndoManager.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Alert.h"
@@ -862,6 +863,22 @@ bool VRNGenericEditMode::writeGrabpointRepresentations(
     if (!baseDocument)
         return false;
     pasteboard->clearContents();
+    // The objects themselves, in the types their contents offer (the text
+    // of a text frame as plain text ...).
+    for (const auto &grabpoint : grabpoints) {
+        for (const QString &type : grabpoint->writableTypesForPasteboard(pasteboard.get())) {
+            const QVariant value = grabpoint->pasteboardPropertyListForType(type);
+            QByteArray bytes;
+            if (value.typeId() == QMetaType::QByteArray)
+                bytes = value.toByteArray();
+            else if (value.typeId() == QMetaType::QString)
+                bytes = value.toString().toUtf8();
+            else if (value.isValid())
+                bytes = platform::PropertyList::write(value, platform::PropertyListFormat::Binary);
+            if (!bytes.isEmpty() && !pasteboard->setData(bytes, type))
+                return false;
+        }
+    }
     for (const QString &type :
          {VRNSorvinaFrameRepresentationsPboardType, VRNSorvinaContentRepresentationsPboardType}) {
         auto object = platform::create<VRNPasteboardObject>();

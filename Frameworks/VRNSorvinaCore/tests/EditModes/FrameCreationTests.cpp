@@ -318,6 +318,20 @@ TEST(FrameCreation, RefusalsAndFlags)
         EXPECT_TRUE(w.framesOfFirstSpread().isEmpty());
         EXPECT_FALSE(mode->isOnStack());
     }
+    // Escape during the drag aborts: no frame, completion NO.
+    {
+        CreationRecorder recorder;
+        bool completed = true;
+        auto mode = pushFrameCreation(recorder, &completed);
+        const Point start(page.minX() + 100, page.minY() + 200);
+        dragWithMouse(w, w.toWidget(start), w.toWidget(Point(start.x + 50, start.y + 50)),
+                      Qt::NoModifier,
+                      [&] { QTest::keyClick(w.window->widget()->windowHandle(), Qt::Key_Escape); });
+        EXPECT_EQ(recorder.calls.last(), QStringLiteral("abort"));
+        EXPECT_FALSE(completed);
+        EXPECT_TRUE(w.framesOfFirstSpread().isEmpty());
+        EXPECT_FALSE(mode->isOnStack());
+    }
     // Keep-proportions and no-outline flags reach the new frame.
     {
         CreationRecorder recorder;
