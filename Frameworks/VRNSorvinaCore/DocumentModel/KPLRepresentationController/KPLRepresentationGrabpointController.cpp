@@ -320,20 +320,13 @@ KPLRepresentationGrabpointController::sharedController()
 
 void KPLRepresentationGrabpointController::initializeGrabpoints()
 {
-    struct KindSpec
-    {
-        quint64 identifier;
-        const char *nameKey;
-        VRNGrabpointStyle style;
-        Size size;
-        quint64 flags;
-        quint64 operations;
-        VRNCursorPtr cursor;
-    };
     const VRNCursorPtr diagonalDown = VRNAppKit::resizeGrabpointLeftTopRightBottomCursor();
     const VRNCursorPtr diagonalUp = VRNAppKit::resizeGrabpointLeftBottomRightTopCursor();
+    const VRNCursorPtr across = VRNAppKit::resizeGrabpointLeftRightCursor();
+    const VRNCursorPtr upDown = VRNAppKit::resizeGrabpointTopBottomCursor();
     const Size knob(7, 7);
-    const KindSpec specs[] = {
+    const auto C = VRNGrabpointStyle::Circle;
+    const KPXGrabpointControllers::GrabpointKindSpec specs[] = {
         {KPLRepresentationMoverGrab,
          "MoverGrabName",
          VRNGrabpointStyle::Area,
@@ -355,37 +348,19 @@ void KPLRepresentationGrabpointController::initializeGrabpoints()
          0x7830,
          0,
          platform::Cursor::pointingHandCursor()},
-        {KPLRepresentationLeftTopGrab, "LeftTopGrabName", VRNGrabpointStyle::Circle, knob, 0x6800,
-         DragBits, diagonalDown},
-        {KPLRepresentationRightTopGrab, "RightTopGrabName", VRNGrabpointStyle::Circle, knob, 0x6800,
-         DragBits, diagonalUp},
-        {KPLRepresentationLeftBottomGrab, "LeftBottomGrabName", VRNGrabpointStyle::Circle, knob,
-         0x6800, DragBits, diagonalUp},
-        {KPLRepresentationRightBottomGrab, "RightBottomGrabName", VRNGrabpointStyle::Circle, knob,
-         0x6800, DragBits, diagonalDown},
-        {KPLRepresentationLeftMidGrab, "LeftMidGrabName", VRNGrabpointStyle::Circle, knob, 0x6800,
-         DragBits, VRNAppKit::resizeGrabpointLeftRightCursor()},
-        {KPLRepresentationRightMidGrab, "RightMidGrabName", VRNGrabpointStyle::Circle, knob, 0x6800,
-         DragBits, VRNAppKit::resizeGrabpointLeftRightCursor()},
-        {KPLRepresentationTopMidGrab, "TopMidGrabName", VRNGrabpointStyle::Circle, knob, 0x6800,
-         DragBits, VRNAppKit::resizeGrabpointTopBottomCursor()},
-        {KPLRepresentationBottomMidGrab, "BottomMidGrabName", VRNGrabpointStyle::Circle, knob,
-         0x6800, DragBits, VRNAppKit::resizeGrabpointTopBottomCursor()},
+        {KPLRepresentationLeftTopGrab, "LeftTopGrabName", C, knob, 0x6800, DragBits, diagonalDown},
+        {KPLRepresentationRightTopGrab, "RightTopGrabName", C, knob, 0x6800, DragBits, diagonalUp},
+        {KPLRepresentationLeftBottomGrab, "LeftBottomGrabName", C, knob, 0x6800, DragBits,
+         diagonalUp},
+        {KPLRepresentationRightBottomGrab, "RightBottomGrabName", C, knob, 0x6800, DragBits,
+         diagonalDown},
+        {KPLRepresentationLeftMidGrab, "LeftMidGrabName", C, knob, 0x6800, DragBits, across},
+        {KPLRepresentationRightMidGrab, "RightMidGrabName", C, knob, 0x6800, DragBits, across},
+        {KPLRepresentationTopMidGrab, "TopMidGrabName", C, knob, 0x6800, DragBits, upDown},
+        {KPLRepresentationBottomMidGrab, "BottomMidGrabName", C, knob, 0x6800, DragBits, upDown},
     };
-    for (const KindSpec &spec : specs) {
-        auto kind = VRNGrabpoint::createWithDefaultSize(spec.size);
-        kind->setIdentifier(spec.identifier);
-        kind->setStyle(quint64(spec.style));
-        kind->setDefaultFlags(spec.flags);
-        kind->setOperationMask(spec.operations);
-        kind->setDefaultCursor(spec.cursor);
-        kind->setOwner(self());
-        kind->setShadow(std::nullopt);
-        const QString key = QString::fromLatin1(spec.nameKey);
-        QString name = VRNSorvinaCore::localizedString(key, QStringLiteral("Grabpoints"));
-        if (name == key)
-            name = QStringLiteral("Not Translated");
-        kind->setName(name);
+    for (const auto &spec : specs) {
+        const VRNGrabpointPtr kind = KPXGrabpointControllers::makeGrabpointKind(self(), spec);
         if (spec.identifier == KPLRepresentationOpenObjectGrab)
             kind->setDefaultImage(namedImage(VRNClosedObjectImage));
         m_kinds.insert(spec.identifier, kind);
@@ -401,9 +376,7 @@ KPLRepresentationGrabpointController::grabpointForIdentifier(quint64 identifier)
 int KPLRepresentationGrabpointController::compareGrabpointByPriority(
     const VRNGrabpoint &first, const VRNGrabpoint &second) const
 {
-    if (second.owner().get() != this)
-        return VRNOrderedAscending;
-    return second.identifier() < first.identifier() ? VRNOrderedDescending : VRNOrderedAscending;
+    return KPXGrabpointControllers::compareGrabpointsByIdentifier(this, first, second);
 }
 
 unsigned KPLRepresentationGrabpointController::resizeFlagsForModifierFlags(quint64 modifierFlags,
@@ -813,44 +786,52 @@ void KPLRepresentationGrabpointController::grabpointScaleBy(Handle &handle, cons
     r->scaleBy(sx, sy, docToUser(handle, center), transformModeForOperation(operation));
 }
 
-void KPLRepresentationGrabpointController::grabpointShearX(Handle &handle, double angle,
-                                                           const Point &center,
-                                                           Operation *operation)
+void KPLRepresentationGrabpointController::transformMover(
+    Handle &handle, const Point &center, Operation *operation,
+    const std::function<void(KPLRepresentation &, const Point &, unsigned)> &change)
 {
     if (handle.identifier() != KPLRepresentationMoverGrab)
         return;
     if (const KPLRepresentationPtr r = representationOf(handle))
-        r->skewByXAngle(angle, docToUser(handle, center), transformModeForOperation(operation));
+        change(*r, docToUser(handle, center), transformModeForOperation(operation));
+}
+
+void KPLRepresentationGrabpointController::grabpointShearX(Handle &handle, double angle,
+                                                           const Point &center,
+                                                           Operation *operation)
+{
+    transformMover(
+        handle, center, operation,
+        [&](KPLRepresentation &r, const Point &c, unsigned m) { r.skewByXAngle(angle, c, m); });
 }
 
 void KPLRepresentationGrabpointController::grabpointShearY(Handle &handle, double angle,
                                                            const Point &center,
                                                            Operation *operation)
 {
-    if (handle.identifier() != KPLRepresentationMoverGrab)
-        return;
-    if (const KPLRepresentationPtr r = representationOf(handle))
-        r->skewByYAngle(angle, docToUser(handle, center), transformModeForOperation(operation));
+    transformMover(
+        handle, center, operation,
+        [&](KPLRepresentation &r, const Point &c, unsigned m) { r.skewByYAngle(angle, c, m); });
 }
 
 void KPLRepresentationGrabpointController::grabpointFlipHorizontal(Handle &handle, bool flip,
                                                                    const Point &center,
                                                                    Operation *operation)
 {
-    if (handle.identifier() != KPLRepresentationMoverGrab || !flip)
-        return;
-    if (const KPLRepresentationPtr r = representationOf(handle))
-        r->flip(true, false, docToUser(handle, center), transformModeForOperation(operation));
+    if (flip)
+        transformMover(
+            handle, center, operation,
+            [](KPLRepresentation &r, const Point &c, unsigned m) { r.flip(true, false, c, m); });
 }
 
 void KPLRepresentationGrabpointController::grabpointFlipVertical(Handle &handle, bool flip,
                                                                  const Point &center,
                                                                  Operation *operation)
 {
-    if (handle.identifier() != KPLRepresentationMoverGrab || !flip)
-        return;
-    if (const KPLRepresentationPtr r = representationOf(handle))
-        r->flip(false, true, docToUser(handle, center), transformModeForOperation(operation));
+    if (flip)
+        transformMover(
+            handle, center, operation,
+            [](KPLRepresentation &r, const Point &c, unsigned m) { r.flip(false, true, c, m); });
 }
 
 void KPLRepresentationGrabpointController::grabpointChangeSizeBy(Handle &handle, const Size &values,

@@ -159,6 +159,11 @@ class KPLRepresentationGrabpointController : public platform::Object,
 private:
     void initializeGrabpoints();
     bool handleDeleteForGrab(Handle &handle, platform::Error *error);
+    // A geometric change of the mover's representation about a document
+    // point (given in the representation's own coordinates).
+    void transformMover(
+        Handle &handle, const platform::Point &center, Operation *operation,
+        const std::function<void(KPLRepresentation &, const platform::Point &, unsigned)> &change);
     // A user carried to another container goes back to the one it had when
     // the drag began.
     void returnUserToOldSuperview(Operation &operation, const platform::ObjectPtr &user,

@@ -168,15 +168,6 @@ KPLShapeRepresentationGrabpointController::sharedController()
 
 void KPLShapeRepresentationGrabpointController::initializeGrabpoints()
 {
-    struct KindSpec
-    {
-        quint64 identifier;
-        const char *nameKey;
-        VRNGrabpointStyle style;
-        quint64 flags;
-        quint64 operations;
-        VRNCursorPtr cursor;
-    };
     const VRNCursorPtr diagonalDown = VRNAppKit::resizeGrabpointLeftTopRightBottomCursor();
     const VRNCursorPtr diagonalUp = VRNAppKit::resizeGrabpointLeftBottomRightTopCursor();
     const VRNCursorPtr across = VRNAppKit::resizeGrabpointLeftRightCursor();
@@ -184,45 +175,31 @@ void KPLShapeRepresentationGrabpointController::initializeGrabpoints()
     const VRNCursorPtr control = VRNAppKit::arrowCursorWithAdornment(2);
     const auto S = VRNGrabpointStyle::Simple;
     const auto M = VRNGrabpointStyle::Mask;
-    const KindSpec specs[] = {
-        {130, "VectorGrabName", S, 0x10006810, 0x43ff, VRNAppKit::arrowCursorWithAdornment(1)},
-        {128, "VectorControlGrabName", VRNGrabpointStyle::Control, 0x6800, 3, control},
-        {129, "VectorControlGrabName", VRNGrabpointStyle::Control, 0x6800, 3, control},
-        {256, "LeftTopGrabName", S, 0x10006010, 3, nullptr},
-        {257, "RightTopGrabName", S, 0x10006010, 3, nullptr},
-        {258, "LeftBottomGrabName", S, 0x10006010, 3, nullptr},
-        {259, "RightBottomGrabName", S, 0x10006010, 3, nullptr},
-        {260, "LeftMidGrabName", S, 0x10006010, 3, nullptr},
-        {261, "RightMidGrabName", S, 0x10006010, 3, nullptr},
-        {262, "TopMidGrabName", S, 0x10006010, 3, nullptr},
-        {263, "BottomMidGrabName", S, 0x10006010, 3, nullptr},
-        {264, "MoverGrabName", S, 0x10026010, 0x3ff, nullptr},
-        {265, "LeftTopGrabName", M, 0x6800, 3, diagonalDown},
-        {266, "RightTopGrabName", M, 0x6800, 3, diagonalUp},
-        {267, "LeftBottomGrabName", M, 0x6800, 3, diagonalUp},
-        {268, "RightBottomGrabName", M, 0x6800, 3, diagonalDown},
-        {269, "LeftMidGrabName", M, 0x6800, 3, across},
-        {270, "RightMidGrabName", M, 0x6800, 3, across},
-        {271, "TopMidGrabName", M, 0x6800, 3, upDown},
-        {272, "BottomMidGrabName", M, 0x6800, 3, upDown},
+    const Size k(7, 7);
+    const KPXGrabpointControllers::GrabpointKindSpec specs[] = {
+        {130, "VectorGrabName", S, k, 0x10006810, 0x43ff, VRNAppKit::arrowCursorWithAdornment(1)},
+        {128, "VectorControlGrabName", VRNGrabpointStyle::Control, k, 0x6800, 3, control},
+        {129, "VectorControlGrabName", VRNGrabpointStyle::Control, k, 0x6800, 3, control},
+        {256, "LeftTopGrabName", S, k, 0x10006010, 3, nullptr},
+        {257, "RightTopGrabName", S, k, 0x10006010, 3, nullptr},
+        {258, "LeftBottomGrabName", S, k, 0x10006010, 3, nullptr},
+        {259, "RightBottomGrabName", S, k, 0x10006010, 3, nullptr},
+        {260, "LeftMidGrabName", S, k, 0x10006010, 3, nullptr},
+        {261, "RightMidGrabName", S, k, 0x10006010, 3, nullptr},
+        {262, "TopMidGrabName", S, k, 0x10006010, 3, nullptr},
+        {263, "BottomMidGrabName", S, k, 0x10006010, 3, nullptr},
+        {264, "MoverGrabName", S, k, 0x10026010, 0x3ff, nullptr},
+        {265, "LeftTopGrabName", M, k, 0x6800, 3, diagonalDown},
+        {266, "RightTopGrabName", M, k, 0x6800, 3, diagonalUp},
+        {267, "LeftBottomGrabName", M, k, 0x6800, 3, diagonalUp},
+        {268, "RightBottomGrabName", M, k, 0x6800, 3, diagonalDown},
+        {269, "LeftMidGrabName", M, k, 0x6800, 3, across},
+        {270, "RightMidGrabName", M, k, 0x6800, 3, across},
+        {271, "TopMidGrabName", M, k, 0x6800, 3, upDown},
+        {272, "BottomMidGrabName", M, k, 0x6800, 3, upDown},
     };
-    for (const KindSpec &spec : specs) {
-        auto kind = VRNGrabpoint::createWithDefaultSize({7, 7});
-        kind->setIdentifier(spec.identifier);
-        kind->setStyle(quint64(spec.style));
-        kind->setDefaultFlags(spec.flags);
-        kind->setOperationMask(spec.operations);
-        if (spec.cursor)
-            kind->setDefaultCursor(spec.cursor);
-        kind->setOwner(self());
-        kind->setShadow(std::nullopt);
-        const QString key = QString::fromLatin1(spec.nameKey);
-        QString name = VRNSorvinaCore::localizedString(key, QStringLiteral("Grabpoints"));
-        if (name == key)
-            name = QStringLiteral("Not Translated");
-        kind->setName(name);
-        m_kinds.insert(spec.identifier, kind);
-    }
+    for (const auto &spec : specs)
+        m_kinds.insert(spec.identifier, KPXGrabpointControllers::makeGrabpointKind(self(), spec));
 }
 
 VRNGrabpointPtr
@@ -234,9 +211,7 @@ KPLShapeRepresentationGrabpointController::grabpointForIdentifier(quint64 identi
 int KPLShapeRepresentationGrabpointController::compareGrabpointByPriority(
     const VRNGrabpoint &first, const VRNGrabpoint &second) const
 {
-    if (second.owner().get() != this)
-        return VRNOrderedAscending;
-    return second.identifier() < first.identifier() ? VRNOrderedDescending : VRNOrderedAscending;
+    return KPXGrabpointControllers::compareGrabpointsByIdentifier(this, first, second);
 }
 
 int KPLShapeRepresentationGrabpointController::moveOptionsForModifierFlags(quint64 flags)

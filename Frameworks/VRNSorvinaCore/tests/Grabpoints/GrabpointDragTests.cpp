@@ -312,3 +312,54 @@ TEST(GrabpointDrags, DragsAcrossSpreadsCarryTheFrameAndUndo)
     EXPECT_EQ(VRNRepresentationContainer(secondLayer).count(), secondCount);
     EXPECT_EQ(containerOf(scene->frame), firstLayer);
 }
+
+TEST(GrabpointDrags, ModifierKeysChooseCopyAliasAndWhetherContentsFollow)
+{
+    const std::unique_ptr<GrabpointScene> scene = showGrabpointScene();
+    ASSERT_NE(scene, nullptr);
+    const KPXAbstractViewPtr view = scene->viewOf(scene->frame);
+    auto operation = startDrag(*scene, view, 100, NoSnap, {{20, 20}});
+    ASSERT_NE(operation, nullptr);
+    // The ghost left where the frame was: faint while the frame itself moves.
+    const auto ghostOf = [&]() -> KPXAbstractViewPtr {
+        for (const KPXAbstractViewPtr &each :
+             KPXAbstractView::viewsOfControlledRepresentation(*scene->frame, scene->view().get()))
+            if (each != view && each->superview())
+                return each;
+        return nullptr;
+    };
+    ASSERT_NE(ghostOf(), nullptr);
+    EXPECT_DOUBLE_EQ(ghostOf()->alpha(), 0.25);
+    const auto press = [&](quint64 flags) {
+        scene->view()->grabpointOperationModifierFlagsChanged(*operation, flags | NoSnap);
+    };
+    struct Case
+    {
+        quint64 flags;
+        quint64 type;
+        double ghostAlpha;
+        bool contentsStay;
+    };
+    const Case cases[] = {
+        {platform::AlternateKeyMask, VRNGrabpointOperationType::CopyOnDrag | 3, 1.0, false},
+        {platform::AlternateKeyMask | platform::CommandKeyMask,
+         VRNGrabpointOperationType::AliasOnDrag | 3, 1.0, false},
+        {0, 3, 0.25, false},
+        // Contents follow by default; Command keeps them in place for this
+        // drag, and the ghost goes away.
+        {platform::CommandKeyMask, 3, 0.25, true},
+    };
+    for (const Case &c : cases) {
+        press(c.flags);
+        EXPECT_EQ(operation->type(), c.type) << c.flags;
+        EXPECT_EQ(operation->operationMode(), c.contentsStay ? 1u : 0u) << c.flags;
+        EXPECT_EQ(view->checkViewFlag(KPXViewSubviewsExtendEditOversize), c.contentsStay);
+        EXPECT_EQ(ghostOf()->isHidden(), c.contentsStay) << c.flags;
+        if (!c.contentsStay) {
+            EXPECT_DOUBLE_EQ(ghostOf()->alpha(), c.ghostAlpha) << c.flags;
+        }
+    }
+    scene->view()->abortGrabpointDragging(*operation);
+    EXPECT_EQ(ghostOf(), nullptr);
+    EXPECT_FALSE(view->checkViewFlag(KPXViewSubviewsExtendEditOversize));
+}

@@ -16,6 +16,9 @@
 #include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 
+#include "VRNSorvinaCore.h"
+
+#include "Foundation/UserDefaults.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Event.h"
 
@@ -200,6 +203,9 @@ KPLFrameRepresentationPtr GrabpointScene::addFrame(qint64 page, const platform::
 
 std::unique_ptr<GrabpointScene> showGrabpointScene()
 {
+    // As the application registers it: a frame's contents follow its drags.
+    platform::UserDefaults::standardUserDefaults()->registerDefaults(
+        {{VRNSVGeometryTransformContent, true}});
     auto scene = std::make_unique<GrabpointScene>();
     scene->document = scene->domains.makeDocument(coretests::defaultDocumentSettings(3));
     if (!scene->document)

@@ -1,6 +1,7 @@
 #include "GrabpointScene.h"
 
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,24 @@ TEST(RepresentationHandles, HandlesFollowTheShapeStateAndProtection)
     const auto foreign = platform::create<VRNGrabpoint>();
     foreign->setIdentifier(1);
     EXPECT_EQ(controller->compareGrabpointByPriority(resize, *foreign), VRNOrderedAscending);
+
+    // The open-object handle opens the frame for its content and closes it
+    // again; opened, the frame shows the handle selected and no mover or
+    // resize handles.
+    const VRNGrabpointRepresentationPtr opener = GrabpointScene::handleOf(view, 102);
+    ASSERT_NE(opener, nullptr);
+    ASSERT_TRUE(
+        std::static_pointer_cast<KPLRepresentationView>(view)->shouldOpenForContentEditing());
+    opener->setSelected(true);
+    EXPECT_EQ(view->editState(), 3u);
+    view->recreateGrabpoints();
+    EXPECT_TRUE(identifiersOf(view).contains(102));
+    EXPECT_FALSE(identifiersOf(view).contains(100));
+    EXPECT_FALSE(identifiersOf(view).contains(203));
+    EXPECT_TRUE(GrabpointScene::handleOf(view, 102)->isSelected());
+    GrabpointScene::handleOf(view, 102)->setSelected(false);
+    EXPECT_EQ(view->editState(), 0u);
+    view->recreateGrabpoints();
 
     // Selecting and deselecting the mover selects and deselects the view.
     GrabpointScene::handleOf(view, 100)->setSelected(false);

@@ -4,7 +4,10 @@
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationGrabpointController.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
+
 #include "Commands/ApplicationCommands.h"
+#include "Runtime/Range.h"
 
 #include <gtest/gtest.h>
 
@@ -212,4 +215,60 @@ TEST(ShapeHandles, EqualPathsKeepTheirOwnCommandsAndAFailureLeavesNothingLive)
     EXPECT_EQ(pathOf(scene->frame), original);
     EXPECT_EQ(pathOf(twin), original);
     EXPECT_FALSE(scene->undoManager()->canUndo());
+}
+
+TEST(ShapeHandles, RemovingPointsTakesElementsOrTheWholeFrame)
+{
+    const std::unique_ptr<GrabpointScene> scene = showGrabpointScene();
+    ASSERT_NE(scene, nullptr);
+    const platform::BezierPath before = pathOf(scene->frame);
+    const int elements = scene->frame->shape()->elementCount();
+    const auto step = [&](const std::function<bool(platform::Error *)> &work) {
+        return coretests::TestDomainScope::step(scene->document, work);
+    };
+
+    // Deleting two selected points is one command on the path.
+    openWithSelectedPoint(*scene, {scene->viewOf(scene->frame)}, 1);
+    const KPXAbstractViewPtr view = scene->viewOf(scene->frame);
+    pointHandle(view, 2)->setSelected(true);
+    QList<VRNGrabpointRepresentationPtr> selected = {pointHandle(view, 1), pointHandle(view, 2)};
+    ASSERT_TRUE(step([&](platform::Error *e) {
+        const auto operation = VRNGrabpointOperation::operationWithType(
+            VRNGrabpointOperationType::Delete, nullptr, selected, nullptr, nullptr, false);
+        if (!operation->prepareForGrabpointOperationWithModifierFlags(0, e))
+            return false;
+        operation->deleteOperation();
+        operation->finishOperation();
+        return true;
+    }));
+    EXPECT_EQ(scene->frame->shape()->elementCount(), elements - 2);
+    scene->undoManager()->undo();
+    EXPECT_EQ(pathOf(scene->frame), before);
+
+    // Removing one point takes its element; the last drawing element takes
+    // the frame with it, and undo brings it back.
+    openWithSelectedPoint(*scene, {scene->viewOf(scene->frame)}, 1);
+    ASSERT_TRUE(step([&](platform::Error *e) {
+        return pointHandle(scene->viewOf(scene->frame), 1)
+            ->delegate()
+            ->removeGrabpoint(*pointHandle(scene->viewOf(scene->frame), 1), e);
+    }));
+    EXPECT_EQ(scene->frame->shape()->elementCount(), elements - 1);
+    scene->undoManager()->undo();
+    EXPECT_EQ(pathOf(scene->frame), before);
+
+    const KPLFrameRepresentationPtr line = scene->addFrame(0, {300, 650}, {120, 0});
+    platform::BezierPath single;
+    single.moveTo({-60, 0});
+    single.lineTo({60, 0});
+    line->shape()->setBezierPath(single);
+    const KPLObjectPtr layer = VRNRepresentationContainer::enclosingContainerOf(*line);
+    openWithSelectedPoint(*scene, {scene->viewOf(line)}, 1);
+    ASSERT_TRUE(step([&](platform::Error *e) {
+        const VRNGrabpointRepresentationPtr handle = pointHandle(scene->viewOf(line), 1);
+        return handle->delegate()->removeGrabpoint(*handle, e);
+    }));
+    EXPECT_EQ(VRNRepresentationContainer(layer).indexOf(line.get()), platform::Range::NotFound);
+    scene->undoManager()->undo();
+    EXPECT_NE(VRNRepresentationContainer(layer).indexOf(line.get()), platform::Range::NotFound);
 }
