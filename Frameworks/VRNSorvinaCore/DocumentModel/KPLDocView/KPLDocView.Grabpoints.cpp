@@ -62,8 +62,15 @@ KPLDocView::prepareGrabpointDragging(const VRNGrabpointRepresentationPtr &master
     const auto operation = VRNGrabpointOperation::operationWithType(
         VRNGrabpointOperationType::DragHorizontally | VRNGrabpointOperationType::DragVertically,
         masterGrab, handles, m_selDescr.get(), delegate, true);
-    if (!operation->prepareForGrabpointOperationWithModifierFlags(modifierFlags, error))
+    if (!operation->prepareForGrabpointOperationWithModifierFlags(modifierFlags, error)) {
+        // Handles prepared before the one that refused have opened edit
+        // brackets and left ghosts: take all of that back.
+        platform::Error refusal = error ? *error : platform::Error();
+        operation->abortOperation();
+        if (error)
+            *error = refusal;
         return nullptr;
+    }
     pushDraggingCursor(*operation);
     m_oldMasterGrabPos = masterGrab->transformedPosition();
     m_previousMasterGrabPos = m_oldMasterGrabPos;

@@ -97,7 +97,7 @@ std::shared_ptr<KPLRepresentationView> userOf(const VRNGrabpointRepresentation &
     return std::dynamic_pointer_cast<KPLRepresentationView>(handle.user());
 }
 
-KPLRepresentationPtr representationOfView(const KPXAbstractView *view)
+KPLRepresentationPtr representationShownBy(const KPXAbstractView *view)
 {
     const auto *representationView = dynamic_cast<const KPLRepresentationView *>(view);
     const auto *controller =
@@ -108,7 +108,7 @@ KPLRepresentationPtr representationOfView(const KPXAbstractView *view)
 KPLRepresentationPtr representationOf(const VRNGrabpointRepresentation &handle)
 {
     const auto user = userOf(handle);
-    return representationOfView(user.get());
+    return representationShownBy(user.get());
 }
 
 // The content that holds the sub-representations of a content
@@ -118,7 +118,7 @@ KPLContentPtr contentOfView(const KPXAbstractView *view)
     if (!dynamic_cast<const KPLContentRepresentationView *>(view))
         return nullptr;
     const auto representation =
-        std::dynamic_pointer_cast<KPLContentRepresentation>(representationOfView(view));
+        std::dynamic_pointer_cast<KPLContentRepresentation>(representationShownBy(view));
     return representation ? representation->content() : nullptr;
 }
 
@@ -126,7 +126,7 @@ KPLContentPtr contentOfView(const KPXAbstractView *view)
 // content of a content representation, else the representation itself.
 KPLObjectPtr sourceContainerOfView(const KPXAbstractView *view)
 {
-    const KPLRepresentationPtr representation = representationOfView(view);
+    const KPLRepresentationPtr representation = representationShownBy(view);
     if (const auto content = std::dynamic_pointer_cast<KPLContentRepresentation>(representation))
         return content->content();
     return representation;
@@ -465,7 +465,7 @@ void KPLRepresentationGrabpointController::addFrameGrabpointsToView(KPXAbstractV
         quint64 mask = mover->operationMask() & ~(VRNGrabpointOperationType::ConvertAliasToCopy |
                                                   VRNGrabpointOperationType::CreateAlias);
         if (auto shape =
-                std::dynamic_pointer_cast<KPLShapeRepresentation>(representationOfView(&view))) {
+                std::dynamic_pointer_cast<KPLShapeRepresentation>(representationShownBy(&view))) {
             if (shape->isAlias())
                 mask |= VRNGrabpointOperationType::ConvertAliasToCopy;
             if (shape->canCreateAlias())
@@ -898,7 +898,7 @@ void KPLRepresentationGrabpointController::updateGrabpointOperation(
     Operation &operation, const QList<platform::ObjectPtr> &users)
 {
     for (const platform::ObjectPtr &user : users)
-        if (const auto r = representationOfView(dynamic_cast<KPXAbstractView *>(user.get())))
+        if (const auto r = representationShownBy(dynamic_cast<KPXAbstractView *>(user.get())))
             r->processEditingLiveUpdate();
     if ((operation.type() & DragBits) && isTranslatingOperationOutOfBounds(operation, users))
         handleStructureChangeForOperation(operation, users);
@@ -1002,7 +1002,7 @@ bool KPLRepresentationGrabpointController::dropRepresentation(Operation &operati
     std::shared_ptr<KPLRepresentationView> user = moverRecordOf(operation, handle).user;
     if (!user)
         user = userOf(handle);
-    const KPLRepresentationPtr r = representationOfView(user.get());
+    const KPLRepresentationPtr r = representationShownBy(user.get());
     if (!r)
         return false;
     removeGhost(operation, handle);
@@ -1010,7 +1010,7 @@ bool KPLRepresentationGrabpointController::dropRepresentation(Operation &operati
     const KPXAbstractViewPtr superview = user->superview();
     const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(r);
     const auto holder =
-        std::dynamic_pointer_cast<KPLContentRepresentation>(representationOfView(superview.get()));
+        std::dynamic_pointer_cast<KPLContentRepresentation>(representationShownBy(superview.get()));
     if (!frame || !holder) {
         const ClosedEdit closed = closeEditBracket(*r);
         registerPrefixChange(*r, closed.oldPrefix, mode);
@@ -1176,7 +1176,7 @@ void KPLRepresentationGrabpointController::handleStructureChangeForOperation(
         return;
     for (const platform::ObjectPtr &object : users) {
         const auto user = std::dynamic_pointer_cast<KPXAbstractView>(object);
-        const KPLRepresentationPtr r = representationOfView(user.get());
+        const KPLRepresentationPtr r = representationShownBy(user.get());
         const KPXAbstractViewPtr superview = user ? user->superview() : nullptr;
         const KPLContentPtr oldContent = contentOfView(superview.get());
         if (!r || !oldContent || superview == targetLayer)
@@ -1235,7 +1235,7 @@ bool KPLRepresentationGrabpointController::finishStructureChangeForOperation(
         // Model changes may have rebuilt the views: select what shows the
         // moved objects now.
         for (const KPXAbstractViewPtr &user : moved) {
-            const KPLRepresentationPtr r = representationOfView(user.get());
+            const KPLRepresentationPtr r = representationShownBy(user.get());
             if (docView && r && !user->superview())
                 for (const KPXAbstractViewPtr &view :
                      KPXAbstractView::viewsOfControlledRepresentation(*r, docView))
@@ -1275,7 +1275,7 @@ void KPLRepresentationGrabpointController::returnUserToOldSuperview(
     const auto user = std::dynamic_pointer_cast<KPLRepresentationView>(object);
     const auto old = platform::objectFromVariant<KPXAbstractView>(oldSuperviews[i]);
     const KPXAbstractViewPtr current = user ? user->superview() : nullptr;
-    const KPLRepresentationPtr r = representationOfView(user.get());
+    const KPLRepresentationPtr r = representationShownBy(user.get());
     const KPLContentPtr currentContent = contentOfView(current.get());
     if (!user || current == old || !dynamic_cast<KPLContentRepresentationView *>(old.get()) || !r ||
         !currentContent)
@@ -1299,7 +1299,7 @@ bool KPLRepresentationGrabpointController::handleDeleteForGrab(Handle &handle,
     const auto user = userOf(handle);
     if (!user)
         return false;
-    const KPLRepresentationPtr r = representationOfView(user.get());
+    const KPLRepresentationPtr r = representationShownBy(user.get());
     const KPXAbstractViewPtr superview = user->superview();
     if (dynamic_cast<KPLContentRepresentationView *>(superview.get())) {
         const KPLContentPtr content = contentOfView(superview.get());
@@ -1323,7 +1323,7 @@ bool KPLRepresentationGrabpointController::handleDeleteForGrab(Handle &handle,
         if (handle.identifier() != KPLRepresentationMoverGrab)
             return false;
         const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(
-            representationOfView(superview.get()));
+            representationShownBy(superview.get()));
         if (!frame)
             return false;
         const platform::DocumentPtr document = baseDocumentOf(*frame);

@@ -114,7 +114,7 @@ std::shared_ptr<KPXAbstractViewGrabpointController> creatorControllerOf(const KP
                    : nullptr;
 }
 
-Point docToUser(const VRNGrabpointRepresentation &handle, const Point &point)
+Point documentPointToUser(const VRNGrabpointRepresentation &handle, const Point &point)
 {
     const auto fromDoc = handle.fromDocTransform();
     return fromDoc ? fromDoc->transformStruct().transformPoint(point) : point;
@@ -550,7 +550,7 @@ void KPLShapeRepresentationGrabpointController::grabpointTranslate(Handle &handl
                                                                    double dy, Operation *operation)
 {
     const Point target = handle.transformedPosition() + Point(dx, dy);
-    applyNewPosition(docToUser(handle, target), handle, operation);
+    applyNewPosition(documentPointToUser(handle, target), handle, operation);
 }
 
 void KPLShapeRepresentationGrabpointController::transformHandle(
@@ -561,7 +561,7 @@ void KPLShapeRepresentationGrabpointController::transformHandle(
         recordForBox();
         return;
     }
-    const Point local = docToUser(handle, center);
+    const Point local = documentPointToUser(handle, center);
     applyNewPosition(aboutPoint(change, local).transformPoint(handle.position()), handle,
                      operation);
 }
@@ -572,7 +572,8 @@ void KPLShapeRepresentationGrabpointController::grabpointRotate(Handle &handle, 
 {
     transformHandle(handle, AffineTransform::rotationByDegrees(angle), center, operation, [&] {
         itemCommand(m_rotateItemCmd, handle)
-            ->setValuesForItem(representationOfUser(handle), angle, docToUser(handle, center));
+            ->setValuesForItem(representationOfUser(handle), angle,
+                               documentPointToUser(handle, center));
     });
 }
 
@@ -585,7 +586,7 @@ void KPLShapeRepresentationGrabpointController::grabpointScaleBy(Handle &handle,
                     operation, [&] {
                         itemCommand(m_scaleItemCmd, handle)
                             ->setValuesForItem(representationOfUser(handle), factors.width,
-                                               factors.height, docToUser(handle, center));
+                                               factors.height, documentPointToUser(handle, center));
                     });
 }
 
@@ -596,7 +597,8 @@ void KPLShapeRepresentationGrabpointController::grabpointShearX(Handle &handle, 
     const AffineTransform shear(1, 0, std::tan(angle * M_PI / 180), 1, 0, 0);
     transformHandle(handle, shear, center, operation, [&] {
         itemCommand(m_skewItemCmd, handle)
-            ->setValuesForItem(representationOfUser(handle), angle, 0, docToUser(handle, center));
+            ->setValuesForItem(representationOfUser(handle), angle, 0,
+                               documentPointToUser(handle, center));
     });
 }
 
@@ -607,7 +609,8 @@ void KPLShapeRepresentationGrabpointController::grabpointShearY(Handle &handle, 
     const AffineTransform shear(1, std::tan(angle * M_PI / 180), 0, 1, 0, 0);
     transformHandle(handle, shear, center, operation, [&] {
         itemCommand(m_skewItemCmd, handle)
-            ->setValuesForItem(representationOfUser(handle), angle, 1, docToUser(handle, center));
+            ->setValuesForItem(representationOfUser(handle), angle, 1,
+                               documentPointToUser(handle, center));
     });
 }
 
@@ -620,7 +623,7 @@ void KPLShapeRepresentationGrabpointController::grabpointFlipHorizontal(Handle &
     transformHandle(handle, AffineTransform::scaling(-1, 1), center, operation, [&] {
         itemCommand(m_flipItemCmd, handle)
             ->setValuesForItem(representationOfUser(handle), true, false,
-                               docToUser(handle, center));
+                               documentPointToUser(handle, center));
     });
 }
 
@@ -633,7 +636,7 @@ void KPLShapeRepresentationGrabpointController::grabpointFlipVertical(Handle &ha
     transformHandle(handle, AffineTransform::scaling(1, -1), center, operation, [&] {
         itemCommand(m_flipItemCmd, handle)
             ->setValuesForItem(representationOfUser(handle), false, true,
-                               docToUser(handle, center));
+                               documentPointToUser(handle, center));
     });
 }
 
@@ -647,14 +650,14 @@ void KPLShapeRepresentationGrabpointController::grabpointChangeSizeBy(Handle &ha
         return;
     if (handle.identifier() != KPLShapeRepresentationBoxMoverGrab) {
         applyNewPosition(aboutPoint(AffineTransform::scaling(factors.width, factors.height),
-                                    docToUser(handle, center))
+                                    documentPointToUser(handle, center))
                              .transformPoint(handle.position()),
                          handle, operation);
         return;
     }
     if (!operation || operation->grabpoints().size() == 1) {
         itemCommand(m_resizeItemCmd, handle)
-            ->setValuesForItemSizeFactors(r, factors, docToUser(handle, center));
+            ->setValuesForItemSizeFactors(r, factors, documentPointToUser(handle, center));
         return;
     }
     const AffineTransform toDoc = handle.toDocTransform()->transformStruct();
@@ -673,7 +676,8 @@ void KPLShapeRepresentationGrabpointController::grabpointChangeSizeTo(Handle &ha
     if (handle.identifier() != KPLShapeRepresentationBoxMoverGrab)
         return;
     if (const KPLRepresentationPtr r = representationOfUser(handle))
-        itemCommand(m_resizeItemCmd, handle)->setValuesForItem(r, size, docToUser(handle, center));
+        itemCommand(m_resizeItemCmd, handle)
+            ->setValuesForItem(r, size, documentPointToUser(handle, center));
 }
 
 void KPLShapeRepresentationGrabpointController::updateGrabpointOperation(

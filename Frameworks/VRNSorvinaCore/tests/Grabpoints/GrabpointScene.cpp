@@ -68,8 +68,11 @@ void GrabpointDragHost::drawRect(const platform::Rect &dirty, platform::Graphics
 {
     context.setFillColor(platform::Color::calibratedGray(0.75));
     context.fillRect(dirty);
-    if (docView)
-        docView->drawInHostRect(dirty, KPLDrawingShowsGuides);
+    if (!docView)
+        return;
+    docView->drawInHostRect(dirty, KPLDrawingShowsGuides);
+    // The handles over the page, at their screen size (100 %).
+    docView->displayGrabpointsRect({-1e6, -1e6, 2e6, 2e6}, {1, 1});
 }
 
 platform::Point GrabpointDragHost::documentPoint(const platform::Event &event) const

@@ -63,6 +63,13 @@ TEST(GrabpointWindow, MouseDragsMoveResizeDuplicateAliasAndEscape)
     scene->undoManager()->undo();
     EXPECT_EQ(placementOf(*scene->frame), before);
 
+    // The selected frame shows its handles.
+    testsupport::spinEventLoop(30);
+    scene->host->setNeedsDisplay();
+    testsupport::spinEventLoop(30);
+    ASSERT_TRUE(scene->window->widget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("grabpoint-handles.png"))));
+
     // The right bottom handle resizes.
     QCoreApplication::processEvents(); // the selected frame remakes its handles
     frame = onDocument(scene->viewOf(scene->frame));

@@ -1,7 +1,12 @@
 #include "GrabpointScene.h"
 
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 
 #include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
@@ -97,4 +102,41 @@ TEST(GrabpointVerbs, DropOutsideItsLayerIsRefusedAndRestored)
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(placementOf(*scene->frame), before);
     EXPECT_FALSE(scene->undoManager()->canUndo());
+}
+
+TEST(GrabpointVerbs, ARefusedPreparationLeavesNothingOpen)
+{
+    const std::unique_ptr<GrabpointScene> scene = showGrabpointScene();
+    ASSERT_NE(scene, nullptr);
+    // A frame listed by the layer's representation rather than by its
+    // content: no move command can take it from the content, so a drag that
+    // includes it is refused.
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(
+        scene->document->model()->layoutPageManager());
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateRelativeBy({-100, 100});
+    const auto stray = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-20, -20, 40, 40})),
+        prefix, scene->document->model());
+    layout->pageContainerRepresentations()
+        .first()
+        ->pageContainer()
+        ->containerLayerRepresentationForLayerIndex(0)
+        ->addSubRepresentation(stray);
+    const KPXAbstractViewPtr view = scene->viewOf(scene->frame);
+    const KPXAbstractViewPtr strayView = scene->viewOf(stray);
+    ASSERT_TRUE(view && strayView);
+    scene->select({view, strayView});
+    platform::Error error;
+    const auto operation = scene->view()->prepareGrabpointDragging(
+        GrabpointScene::handleOf(view, 100), view, platform::ControlKeyMask, &error);
+    EXPECT_EQ(operation, nullptr);
+    EXPECT_FALSE(error.localizedDescription().isEmpty());
+    // No edit bracket stays open and no ghost stays behind.
+    EXPECT_FALSE(scene->frame->isEditing());
+    EXPECT_FALSE(stray->isEditing());
+    EXPECT_EQ(
+        KPXAbstractView::viewsOfControlledRepresentation(*scene->frame, scene->view().get()).size(),
+        1);
+    EXPECT_EQ(VRNGrabpointOperation::currentOperation(), nullptr);
 }
