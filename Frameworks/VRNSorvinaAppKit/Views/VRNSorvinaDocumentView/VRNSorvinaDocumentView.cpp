@@ -77,9 +77,6 @@ const QString VRNSorvinaDocumentViewTextSelectionDidChangeNotification =
 const QString VRNSorvinaDocumentViewCurrentEditorObjectDidChangeNotification =
     QStringLiteral("VRNSorvinaDocumentViewCurrentEditorObjectDidChangeNotification");
 
-const QString VRNSorvinaFrameRepresentationsPboardType =
-    QStringLiteral("org.vrn.sorvina.pasteboard.frameRepresentations");
-
 namespace {
 
 // The gap between two stacked sheets, in points.
