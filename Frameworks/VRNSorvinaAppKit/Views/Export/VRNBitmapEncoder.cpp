@@ -20,8 +20,7 @@ namespace {
 
 platform::Error encodingError(const QString &description)
 {
-    return platform::Error::withDescription(VRNSorvinaAppKitErrorDomain, 2,
-                                            description);
+    return platform::Error::withDescription(VRNSorvinaAppKitErrorDomain, 2, description);
 }
 
 // The drawn pixels as unpremultiplied RGBA bytes, on white when opaque.
@@ -67,7 +66,8 @@ bool transformPixels(const QImage &rgba, cmsHPROFILE to, cmsUInt32Number outForm
 bool greyPixels(const QImage &rgba, std::vector<quint16> &grey)
 {
     const QByteArray profileData = platform::colormanagement::genericGrayProfileData();
-    cmsHPROFILE gray = cmsOpenProfileFromMem(profileData.constData(), cmsUInt32Number(profileData.size()));
+    cmsHPROFILE gray =
+        cmsOpenProfileFromMem(profileData.constData(), cmsUInt32Number(profileData.size()));
     std::vector<uchar> bytes;
     const bool ok = transformPixels(rgba, gray, TYPE_GRAY_16, 2, bytes);
     if (gray)
@@ -91,10 +91,10 @@ bool greyPixels(const QImage &rgba, std::vector<quint16> &grey)
 void cmykPixels(const QImage &rgba, std::vector<uchar> &cmyk)
 {
     const QByteArray profileData = platform::colormanagement::defaultCMYKProfile();
-    cmsHPROFILE profile = profileData.isEmpty()
-                              ? nullptr
-                              : cmsOpenProfileFromMem(profileData.constData(),
-                                                      cmsUInt32Number(profileData.size()));
+    cmsHPROFILE profile =
+        profileData.isEmpty()
+            ? nullptr
+            : cmsOpenProfileFromMem(profileData.constData(), cmsUInt32Number(profileData.size()));
     const bool managed = profile && transformPixels(rgba, profile, TYPE_CMYK_8, 4, cmyk);
     if (profile)
         cmsCloseProfile(profile);
@@ -161,9 +161,18 @@ toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
     return toff_t(b->position);
 }
 
-int tiffClose(thandle_t) { return 0; }
-toff_t tiffSize(thandle_t handle) { return toff_t(static_cast<TiffBuffer *>(handle)->data.size()); }
-int tiffMap(thandle_t, tdata_t *, toff_t *) { return 0; }
+int tiffClose(thandle_t)
+{
+    return 0;
+}
+toff_t tiffSize(thandle_t handle)
+{
+    return toff_t(static_cast<TiffBuffer *>(handle)->data.size());
+}
+int tiffMap(thandle_t, tdata_t *, toff_t *)
+{
+    return 0;
+}
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
 QByteArray encodeTIFF(const QImage &rgba, const VRNBitmapEncoder::Options &options,
@@ -177,7 +186,8 @@ QByteArray encodeTIFF(const QImage &rgba, const VRNBitmapEncoder::Options &optio
     switch (options.colorModel) {
     case VRNBitmapColorModel::Grey:
         if (!greyPixels(rgba, grey)) {
-            platform::setError(error, encodingError(QStringLiteral("The grey bitmap cannot be made.")));
+            platform::setError(error,
+                               encodingError(QStringLiteral("The grey bitmap cannot be made.")));
             return {};
         }
         samples = 1;
@@ -231,13 +241,15 @@ QByteArray encodeTIFF(const QImage &rgba, const VRNBitmapEncoder::Options &optio
     const size_t rowBytes = size_t(width) * size_t(samples) * size_t(bits / 8);
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
-        const void *row = bits == 16 ? static_cast<const void *>(grey.data() + size_t(y) * size_t(width))
-                                     : static_cast<const void *>(bytes.data() + size_t(y) * rowBytes);
+        const void *row = bits == 16
+                              ? static_cast<const void *>(grey.data() + size_t(y) * size_t(width))
+                              : static_cast<const void *>(bytes.data() + size_t(y) * rowBytes);
         ok = TIFFWriteScanline(tiff, const_cast<void *>(row), uint32_t(y), 0) >= 0;
     }
     TIFFClose(tiff);
     if (!ok) {
-        platform::setError(error, encodingError(QStringLiteral("The TIFF data cannot be written.")));
+        platform::setError(error,
+                           encodingError(QStringLiteral("The TIFF data cannot be written.")));
         return {};
     }
     return buffer.data;
@@ -295,7 +307,8 @@ QByteArray encodeCMYKJPEG(const QImage &rgba, const VRNBitmapEncoder::Options &o
         data = QByteArray(reinterpret_cast<const char *>(out), qsizetype(outSize));
     free(out);
     if (data.isEmpty())
-        platform::setError(error, encodingError(QStringLiteral("The CMYK JPEG data cannot be written.")));
+        platform::setError(error,
+                           encodingError(QStringLiteral("The CMYK JPEG data cannot be written.")));
     return data;
 }
 
@@ -309,9 +322,9 @@ QByteArray encodeWithQt(const QImage &image, const char *format, int quality,
     if (quality >= 0)
         writer.setQuality(quality);
     if (!writer.write(image)) {
-        platform::setError(error, encodingError(QStringLiteral("The %1 data cannot be written: %2")
-                                                    .arg(QString::fromLatin1(format),
-                                                         writer.errorString())));
+        platform::setError(
+            error, encodingError(QStringLiteral("The %1 data cannot be written: %2")
+                                     .arg(QString::fromLatin1(format), writer.errorString())));
         return {};
     }
     return data;
@@ -332,7 +345,8 @@ VRNBitmapEncoder::Options VRNBitmapEncoder::Options::fromParameters(const QStrin
     options.colorModel = model == 0   ? VRNBitmapColorModel::Grey
                          : model == 2 ? VRNBitmapColorModel::CMYK
                                       : VRNBitmapColorModel::RGB;
-    options.quality = std::clamp(parameters.value(QStringLiteral("Quality"), 0.8).toDouble(), 0.0, 1.0);
+    options.quality =
+        std::clamp(parameters.value(QStringLiteral("Quality"), 0.8).toDouble(), 0.0, 1.0);
     options.tiffCompression = parameters.value(QStringLiteral("CompressionType"), 1).toUInt();
     return options;
 }
@@ -362,7 +376,8 @@ QByteArray VRNBitmapEncoder::encode(const QImage &image, const Options &options,
     if (options.colorModel == VRNBitmapColorModel::Grey) {
         std::vector<quint16> grey;
         if (!greyPixels(rgba, grey)) {
-            platform::setError(error, encodingError(QStringLiteral("The grey bitmap cannot be made.")));
+            platform::setError(error,
+                               encodingError(QStringLiteral("The grey bitmap cannot be made.")));
             return {};
         }
         picture = QImage(rgba.width(), rgba.height(), QImage::Format_Grayscale16);
@@ -385,7 +400,8 @@ QByteArray VRNBitmapEncoder::encode(const QImage &image, const Options &options,
         return encodeWithQt(picture, "png", -1, error);
     if (id == QLatin1String("BMP"))
         return encodeWithQt(picture, "bmp", -1, error);
-    platform::setError(error, encodingError(QStringLiteral("Bitmaps in the format %1 cannot be written.")
-                                                .arg(id)));
+    platform::setError(
+        error,
+        encodingError(QStringLiteral("Bitmaps in the format %1 cannot be written.").arg(id)));
     return {};
 }

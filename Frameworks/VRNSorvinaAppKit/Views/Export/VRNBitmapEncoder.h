@@ -32,12 +32,12 @@ class VRNBitmapEncoder
 public:
     struct Options
     {
-        QString identifier;                           // "PNG", "JPEG", "TIFF", "BMP", ...
+        QString identifier; // "PNG", "JPEG", "TIFF", "BMP", ...
         VRNBitmapColorModel colorModel = VRNBitmapColorModel::RGB;
-        bool alpha = false;                           // RGB only
-        double quality = 0.8;                         // JPEG, 0 to 1
-        unsigned tiffCompression = 1;                 // 1 none, 5 LZW, 32773 PackBits
-        double resolution = 72;                       // dots per inch, recorded in the file
+        bool alpha = false;           // RGB only
+        double quality = 0.8;         // JPEG, 0 to 1
+        unsigned tiffCompression = 1; // 1 none, 5 LZW, 32773 PackBits
+        double resolution = 72;       // dots per inch, recorded in the file
 
         // From a format's identifier and export parameters ("Resolution",
         // "Alpha", "ColorModel", "Quality", "CompressionType"); an unknown

@@ -47,7 +47,8 @@ VRNOffscreenDocumentView::printMarksInfoForImposedObject(const std::shared_ptr<K
                : std::nullopt;
 }
 
-std::optional<platform::Rect> VRNOffscreenDocumentView::boundsOfViewToBeImposedForIndex(quint64 index)
+std::optional<platform::Rect>
+VRNOffscreenDocumentView::boundsOfViewToBeImposedForIndex(quint64 index)
 {
     return m_imposingController
                ? m_imposingController->boundsOfViewToBeImposedForIndex(index, *this)

@@ -47,7 +47,10 @@ class VRNOffscreenDocumentView : public platform::Object,
     void currentPageLayoutDidChange() override {}
     void currentSheetDidChange() override {}
     std::shared_ptr<KPLDocView> documentView() const override { return m_documentView; }
-    void setDocumentView(const std::shared_ptr<KPLDocView> &view) override { m_documentView = view; }
+    void setDocumentView(const std::shared_ptr<KPLDocView> &view) override
+    {
+        m_documentView = view;
+    }
     std::shared_ptr<KPLDocController> documentViewModel() const override { return m_viewModel; }
     std::shared_ptr<VRNImposingController> imposingController() const override
     {

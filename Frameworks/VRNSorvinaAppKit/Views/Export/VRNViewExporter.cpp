@@ -76,18 +76,18 @@ platform::Rect integralRect(const platform::Rect &rect)
 QString partialPathFor(const QString &path)
 {
     const QFileInfo info(path);
-    return info.dir().filePath(QStringLiteral(".%1.%2.part")
-                                   .arg(info.fileName(),
-                                        QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    return info.dir().filePath(
+        QStringLiteral(".%1.%2.part")
+            .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
 bool writeAtomically(const QString &path, const QByteArray &data, platform::Error *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        platform::setError(error, exportError(QStringLiteral("The file “%1” cannot be written: %2")
-                                                  .arg(QFileInfo(path).fileName(),
-                                                       file.errorString())));
+        platform::setError(error,
+                           exportError(QStringLiteral("The file “%1” cannot be written: %2")
+                                           .arg(QFileInfo(path).fileName(), file.errorString())));
         return false;
     }
     return true;
@@ -198,8 +198,9 @@ bool VRNViewExporter::writePDF(const QList<KPXAbstractViewPtr> &views, unsigned 
     {
         auto consumer = platform::PDFDataConsumer::forFile(partial);
         if (!consumer) {
-            platform::setError(error, exportError(QStringLiteral("The PDF file “%1” cannot be created.")
-                                                      .arg(QFileInfo(path).fileName())));
+            platform::setError(error,
+                               exportError(QStringLiteral("The PDF file “%1” cannot be created.")
+                                               .arg(QFileInfo(path).fileName())));
             return false;
         }
         platform::PDFContext pdf(consumer);
@@ -301,25 +302,25 @@ bool VRNViewExporter::writeBitmapFile(const QList<KPXAbstractViewPtr> &views, co
     return !data.isEmpty() && writeAtomically(path, data, error);
 }
 
-bool VRNViewExporter::writeSeparateBitmapFiles(const QList<KPXAbstractViewPtr> &views,
-                                               const QString &folder,
-                                               const QString &formatIdentifier,
-                                               const QString &fileExtension,
-                                               const QVariantMap &parameters,
-                                               const QORProgressPtr &progress,
-                                               platform::Error *error)
+bool VRNViewExporter::writeSeparateBitmapFiles(
+    const QList<KPXAbstractViewPtr> &views, const QString &folder, const QString &formatIdentifier,
+    const QString &fileExtension, const QVariantMap &parameters, const QORProgressPtr &progress,
+    platform::Error *error)
 {
     const QFileInfo folderInfo(folder);
     if (folderInfo.exists() || folderInfo.isSymLink()) {
         if (!QFile::moveToTrash(folder)) {
-            platform::setError(error, exportError(QStringLiteral("“%1” cannot be moved to the trash.")
-                                                      .arg(folderInfo.fileName())));
+            platform::setError(error,
+                               exportError(QStringLiteral("“%1” cannot be moved to the trash.")
+                                               .arg(folderInfo.fileName())));
             return false;
         }
     }
     if (!QDir().mkdir(folder)) {
-        platform::setError(error, exportError(QStringLiteral("The folder “%1” cannot be created.")
-                                                  .arg(folderInfo.fileName())));
+        platform::setError(
+            error,
+            exportError(
+                QStringLiteral("The folder “%1” cannot be created.").arg(folderInfo.fileName())));
         return false;
     }
     if (fileExtension.isEmpty())

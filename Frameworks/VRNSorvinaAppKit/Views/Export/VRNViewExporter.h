@@ -52,7 +52,10 @@ public:
     // What a progress text is set with: "Page 1 of 3" and the like. Called on
     // the writing thread; the handler hops to the main thread itself.
     using ProgressTextHandler = std::function<void(const QString &text)>;
-    void setProgressTextHandler(ProgressTextHandler handler) { m_progressText = std::move(handler); }
+    void setProgressTextHandler(ProgressTextHandler handler)
+    {
+        m_progressText = std::move(handler);
+    }
 
     // ---- Collecting (main thread)
     // Source type 0: the page views whose global page index lies between the

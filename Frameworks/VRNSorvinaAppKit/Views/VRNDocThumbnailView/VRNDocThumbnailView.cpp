@@ -9,8 +9,8 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 
-#include "Runtime/Range.h"
 #include "Runtime/Log.h"
+#include "Runtime/Range.h"
 
 PLATFORM_DEFINE_CLASS(VRNDocThumbnailView, [](platform::Class &) {})
 
@@ -38,7 +38,8 @@ VRNDocThumbnailView::viewToBeImposedForIndex(quint64 index,
                                              const std::shared_ptr<KPLDocView> &rootView)
 {
     const auto manager = thumbnailPageManager(documentViewModel().get());
-    const auto spread = manager ? manager->pageContainerRepresentationAtIndex(qint64(index)) : nullptr;
+    const auto spread =
+        manager ? manager->pageContainerRepresentationAtIndex(qint64(index)) : nullptr;
     return spread ? std::dynamic_pointer_cast<KPXAbstractView>(
                         spread->createViewTreeForDocumentView(rootView, platform::Rect()))
                   : nullptr;

@@ -27,8 +27,8 @@ class VRNDocThumbnailView : public VRNOffscreenDocumentView
     quint64 numberOfViewsToImpose() override;
     std::shared_ptr<KPXAbstractView>
     viewToBeImposedForIndex(quint64 index, const std::shared_ptr<KPLDocView> &rootView) override;
-    std::optional<VRNPrintMarksInfo> printMarksInfoForImposedObject(const std::shared_ptr<KPLSheetView> &,
-                                                                    quint64) override
+    std::optional<VRNPrintMarksInfo>
+    printMarksInfoForImposedObject(const std::shared_ptr<KPLSheetView> &, quint64) override
     {
         return std::nullopt;
     }

@@ -7,8 +7,8 @@
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
-#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameController/KPLFrameView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
@@ -29,13 +29,13 @@
 
 #include <QDir>
 
-#include <cmath>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QThread>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -107,18 +107,19 @@ void addRectangle(const VRNDocument &document, int pageIndex, const platform::Re
     layer->addSubRepresentation(shape);
     shape->changeRepresentationFlag(KPLRepresentationInteriorVisible, true);
     shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, false);
-    shape->fillStyle()->setColor(
-        KPLColor::createColorWithNSColor(platform::Color::deviceRGB(0.2, 0.3, 0.6), document.model()));
+    shape->fillStyle()->setColor(KPLColor::createColorWithNSColor(
+        platform::Color::deviceRGB(0.2, 0.3, 0.6), document.model()));
 }
 
 // An unstyled frame of the size at a place of the first page.
 void addFrame(const VRNDocument &document, const platform::Rect &rect)
 {
-    const platform::Rect bounds = layoutOf(document)->pageRepresentations().first()->transformedBounds();
+    const platform::Rect bounds =
+        layoutOf(document)->pageRepresentations().first()->transformedBounds();
     auto prefix = VRNTransformPrefix::prefix();
     prefix->translateRelativeBy({bounds.minX() + rect.minX(), bounds.minY() + rect.minY()});
-    layerOfPage(document, 0)->addSubRepresentation(
-        KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+    layerOfPage(document, 0)
+        ->addSubRepresentation(KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
             KPLVectorShape::shapeWithBezierPath(
                 platform::BezierPath::withRect({0, 0, rect.width(), rect.height()})),
             prefix, document.model()));
@@ -200,7 +201,8 @@ TEST(ViewExport, SelectedFramesGoOnOnePageAndIntoABitmapOfTheirBox)
 {
     const auto document = exportDocument(1);
     // At whole points of the document's coordinates.
-    const platform::Rect page = layoutOf(*document)->pageRepresentations().first()->transformedBounds();
+    const platform::Rect page =
+        layoutOf(*document)->pageRepresentations().first()->transformedBounds();
     addFrame(*document, {std::ceil(page.minX()) - page.minX() + 40,
                          std::ceil(page.minY()) - page.minY() + 60, 100, 50});
     const auto doc = imposed(document);
@@ -234,8 +236,8 @@ TEST(ViewExport, BitmapColourModels)
 {
     const auto doc = imposed(exportDocument(1, 200, 100));
     addRectangle(*doc.document, 0, {50, 25, 100, 50});
-    const auto views = QList<KPXAbstractViewPtr>{
-        VRNViewExporter::spreadOfView(VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0).first())};
+    const auto views = QList<KPXAbstractViewPtr>{VRNViewExporter::spreadOfView(
+        VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0).first())};
     VRNViewExporter exporter(doc.document->documentViewModel());
     const QString folder = testsupport::temporaryFolder();
     const struct
@@ -245,14 +247,10 @@ TEST(ViewExport, BitmapColourModels)
         bool alpha;
         const char *identify; // ImageMagick: colour space, depth, opaque, corner
     } cases[] = {
-        {"PNG", 0, true, "Gray 16 true"},
-        {"TIFF", 0, false, "Gray 16 true"},
-        {"TIFF", 2, true, "CMYK 8 true"},
-        {"JPEG", 2, false, "CMYK 8 true"},
-        {"PNG", 1, true, "sRGB 8 false"},
-        {"TIFF", 1, true, "sRGB 8 false"},
-        {"PNG", 1, false, "sRGB 8 true"},
-        {"JPEG", 1, false, "sRGB 8 true"},
+        {"PNG", 0, true, "Gray 16 true"}, {"TIFF", 0, false, "Gray 16 true"},
+        {"TIFF", 2, true, "CMYK 8 true"}, {"JPEG", 2, false, "CMYK 8 true"},
+        {"PNG", 1, true, "sRGB 8 false"}, {"TIFF", 1, true, "sRGB 8 false"},
+        {"PNG", 1, false, "sRGB 8 true"}, {"JPEG", 1, false, "sRGB 8 true"},
     };
     for (const auto &c : cases) {
         const QString name = QStringLiteral("model%1-%2-%3.%4")
@@ -275,19 +273,22 @@ TEST(ViewExport, BitmapColourModels)
         EXPECT_EQ(out.trimmed(), QString(c.identify) + " 400 200") << name.toStdString();
         // Paper white stays white (no ink), the rectangle is drawn.
         QString corner, middle;
-        testsupport::runProgram("convert", {path, "-colorspace", "sRGB", "-format",
-                                            "%[fx:int(255*p{0,0}.r)] %[fx:int(255*p{0,0}.a)]", "info:"},
+        testsupport::runProgram("convert",
+                                {path, "-colorspace", "sRGB", "-format",
+                                 "%[fx:int(255*p{0,0}.r)] %[fx:int(255*p{0,0}.a)]", "info:"},
                                 &corner);
         EXPECT_EQ(corner, c.alpha && c.model == 1 ? "0 0" : "255 255") << name.toStdString();
-        testsupport::runProgram("convert", {path, "-colorspace", "sRGB", "-format",
-                                            "%[fx:int(255*p{200,100}.r)]", "info:"},
-                                &middle);
+        testsupport::runProgram(
+            "convert",
+            {path, "-colorspace", "sRGB", "-format", "%[fx:int(255*p{200,100}.r)]", "info:"},
+            &middle);
         EXPECT_LT(middle.toInt(), 200) << name.toStdString();
     }
     // Formats without a writer fail with an error and leave nothing.
     platform::Error error;
     const QString gif = QDir(folder).filePath("picture.gif");
-    EXPECT_FALSE(exporter.writeBitmapFile(views, gif, "GIF", {{"Resolution", 72}}, nullptr, &error));
+    EXPECT_FALSE(
+        exporter.writeBitmapFile(views, gif, "GIF", {{"Resolution", 72}}, nullptr, &error));
     EXPECT_FALSE(error.isNull());
     EXPECT_FALSE(QFileInfo::exists(gif));
 }
@@ -300,9 +301,8 @@ TEST(ViewExport, SeparateFilesAreNamedAfterTheFolderAndReplaceWhatWasThere)
     const QString folder = QDir(testsupport::temporaryFolder()).filePath("Brochure");
     testsupport::writeFile(QDir(folder).filePath("old.txt"), "old");
     platform::Error error;
-    ASSERT_TRUE(exporter.writeSeparateBitmapFiles(views, folder, "JPEG", "jpg",
-                                                  {{"Resolution", 72}, {"Quality", 0.8}}, nullptr,
-                                                  &error))
+    ASSERT_TRUE(exporter.writeSeparateBitmapFiles(
+        views, folder, "JPEG", "jpg", {{"Resolution", 72}, {"Quality", 0.8}}, nullptr, &error))
         << error.localizedDescription().toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
               QStringList({"Brochure.jpg", "Brochure1.jpg", "Brochure2.jpg"}));
