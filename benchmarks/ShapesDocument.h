@@ -38,7 +38,7 @@ struct SharedStyles
 // The 50 rectangles of a page: a grid of 5 x 10 inside the page's bounds as
 // its spread places it.
 inline void fillPage(const KPLPageRepresentation &page, KPLPageContainerLayer &layer,
-              const KPLDocPtr &model, Styles styles, SharedStyles &shared)
+                     const KPLDocPtr &model, Styles styles, SharedStyles &shared)
 {
     const platform::Rect bounds = page.transformedBounds();
     const double width = bounds.size.width / 5;

@@ -1,5 +1,6 @@
 #include "VRNDefaultDocumentDomain.h"
 
+#include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
 
@@ -129,4 +130,11 @@ bool VRNDefaultDocumentDomain::allowRemovingPages(const QList<platform::ObjectPt
 bool VRNDefaultDocumentDomain::allowRemovingPageRangeFromDocument(VRNDocument &document)
 {
     return layoutPageCount(document) > 1;
+}
+
+std::optional<QList<platform::ViewControllerPtr>>
+VRNDefaultDocumentDomain::printPanelAccessoryControllersForDocument(VRNDocument &document)
+{
+    return QList<platform::ViewControllerPtr>{VRNKPLPrintAccessoryController::createWithDocument(
+        std::static_pointer_cast<VRNDocument>(document.self()))};
 }
