@@ -22,18 +22,18 @@
 #include <QVBoxLayout>
 
 PLATFORM_DEFINE_CLASS(VRNKPLPrintAccessoryController, [](platform::Class &c) {
-    c.addAction(QStringLiteral("editPrintInfoLineString:"),
-                [](platform::Object &target, platform::Object *sender) {
-                    static_cast<VRNKPLPrintAccessoryController &>(target).editPrintInfoLineString(
-                        sender);
-                });
+    c.addAction(QStringLiteral("editPrintInfoLineString:"), [](platform::Object &target,
+                                                               platform::Object *sender) {
+        static_cast<VRNKPLPrintAccessoryController &>(target).editPrintInfoLineString(sender);
+    });
 })
 
 namespace {
 
 QString accessoryString(const QString &key)
 {
-    return VRNSorvinaAppKit::localizedString(key, QStringLiteral("VRNKPLPrintAccessoryViewAdditional"));
+    return VRNSorvinaAppKit::localizedString(key,
+                                             QStringLiteral("VRNKPLPrintAccessoryViewAdditional"));
 }
 
 QDoubleSpinBox *pointsField(QWidget *parent)
@@ -62,9 +62,10 @@ VRNKPLPrintAccessoryController::createWithDocument(const std::shared_ptr<VRNDocu
 {
     auto accessory = platform::create<VRNKPLPrintAccessoryController>();
     accessory->m_document = document;
-    const auto domain = document ? std::dynamic_pointer_cast<VRNDocumentDomainUIProtocol>(
-                                       document->documentDomain())
-                                 : nullptr;
+    const auto domain =
+        document
+            ? std::dynamic_pointer_cast<VRNDocumentDomainUIProtocol>(document->documentDomain())
+            : nullptr;
     accessory->m_allowsPrintMarksEditing =
         domain && domain->allowUserToChangePrintMarksOfDocument(*document);
     return accessory;
@@ -243,14 +244,15 @@ VRNKPLPrintAccessoryController::localizedSummaryItems() const
 
 QStringList VRNKPLPrintAccessoryController::keyPathsForValuesAffectingPreview()
 {
-    return {QStringLiteral("printHorizontallyCentered"), QStringLiteral("printVerticallyCentered"),
-            QStringLiteral("printMarksVisible"),         QStringLiteral("printMarksLineWidth"),
-            QStringLiteral("printMarksOffset"),          QStringLiteral("printMarksLength"),
-            QStringLiteral("printBleedTopOffset"),       QStringLiteral("printBleedBottomOffset"),
-            QStringLiteral("printBleedLeftOffset"),      QStringLiteral("printBleedRightOffset"),
-            QStringLiteral("printCoverMarksOffset"),     QStringLiteral("printCoverMarksLength"),
-            QStringLiteral("printCoverBleedTopOffset"),  QStringLiteral("printCoverBleedBottomOffset"),
-            QStringLiteral("printCoverBleedLeftOffset"), QStringLiteral("printCoverBleedRightOffset")};
+    return {
+        QStringLiteral("printHorizontallyCentered"), QStringLiteral("printVerticallyCentered"),
+        QStringLiteral("printMarksVisible"),         QStringLiteral("printMarksLineWidth"),
+        QStringLiteral("printMarksOffset"),          QStringLiteral("printMarksLength"),
+        QStringLiteral("printBleedTopOffset"),       QStringLiteral("printBleedBottomOffset"),
+        QStringLiteral("printBleedLeftOffset"),      QStringLiteral("printBleedRightOffset"),
+        QStringLiteral("printCoverMarksOffset"),     QStringLiteral("printCoverMarksLength"),
+        QStringLiteral("printCoverBleedTopOffset"),  QStringLiteral("printCoverBleedBottomOffset"),
+        QStringLiteral("printCoverBleedLeftOffset"), QStringLiteral("printCoverBleedRightOffset")};
 }
 
 void VRNKPLPrintAccessoryController::editPrintInfoLineString(platform::Object *)
@@ -275,8 +277,10 @@ void VRNKPLPrintAccessoryController::loadView()
 
     auto *position = new QGroupBox(accessoryString(QStringLiteral("PositionTitle")), host);
     auto *positionLayout = new QVBoxLayout(position);
-    m_hCentered = new QCheckBox(accessoryString(QStringLiteral("CenterHorizontallyItemName")), position);
-    m_vCentered = new QCheckBox(accessoryString(QStringLiteral("CenterVerticallyItemName")), position);
+    m_hCentered =
+        new QCheckBox(accessoryString(QStringLiteral("CenterHorizontallyItemName")), position);
+    m_vCentered =
+        new QCheckBox(accessoryString(QStringLiteral("CenterVerticallyItemName")), position);
     positionLayout->addWidget(m_hCentered);
     positionLayout->addWidget(m_vCentered);
     layout->addWidget(position);
@@ -340,10 +344,9 @@ void VRNKPLPrintAccessoryController::loadView()
                                    &VRNKPLPrintAccessoryController::setPrintBleedLeftOffset,
                                    &VRNKPLPrintAccessoryController::setPrintBleedRightOffset};
     for (int side = 0; side < 4; ++side)
-        QObject::connect(m_bleeds[side], &QDoubleSpinBox::valueChanged, host,
-                         guard([this, setter = bleedSetters[side]](double value) {
-                             (this->*setter)(value);
-                         }));
+        QObject::connect(
+            m_bleeds[side], &QDoubleSpinBox::valueChanged, host,
+            guard([this, setter = bleedSetters[side]](double value) { (this->*setter)(value); }));
     QObject::connect(m_editButton, &QPushButton::clicked, host,
                      [this] { editPrintInfoLineString(nullptr); });
     refreshControls();

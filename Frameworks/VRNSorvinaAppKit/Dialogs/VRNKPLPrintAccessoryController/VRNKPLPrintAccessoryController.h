@@ -99,7 +99,10 @@ class VRNKPLPrintAccessoryController : public platform::ViewController
     QComboBox *lineWidthPopUp() const { return m_lineWidth; }
     QDoubleSpinBox *marksOffsetField() const { return m_offset; }
     QDoubleSpinBox *marksLengthField() const { return m_length; }
-    QDoubleSpinBox *bleedField(int side) const { return m_bleeds[side]; } // top, bottom, left, right
+    QDoubleSpinBox *bleedField(int side) const
+    {
+        return m_bleeds[side];
+    } // top, bottom, left, right
     QLabel *infoLineLabel() const { return m_infoLine; }
     QPushButton *editPrintInfoLineButton() const { return m_editButton; }
     // Shows the values of the print info in the controls.

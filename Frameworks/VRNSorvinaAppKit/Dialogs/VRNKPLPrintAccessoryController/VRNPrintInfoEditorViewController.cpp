@@ -29,8 +29,7 @@
 const QString KPLDefaultPrintInfoLineDescriptorArrayPBType =
     QStringLiteral("KPLDefaultPrintInfoLineDescriptorArrayPBType");
 
-PLATFORM_DEFINE_CLASS(VRNPrintInfoEditorViewController,
-                      [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(VRNPrintInfoEditorViewController, [](platform::Class &c) { c.setVersion(1); })
 
 namespace {
 
@@ -144,7 +143,8 @@ protected:
     {
         if (m_palette)
             return;
-        const QVariantList parts = VRNPrintInfoEditorViewController::readObjects(*event->mimeData());
+        const QVariantList parts =
+            VRNPrintInfoEditorViewController::readObjects(*event->mimeData());
         if (parts.isEmpty()) {
             event->ignore();
             return;
@@ -235,8 +235,7 @@ bool VRNPrintInfoEditorViewController::writeObjects(const QVariantList &objects,
     // The line's own archive: the same form the print info stores.
     platform::PrintInfo carrier;
     VRNPrintInfoAttributes::setPrintInfoLineTokenArray(carrier, objects);
-    const QByteArray archive =
-        carrier.value(VRNPrintInfoLineDescriptorData).toByteArray();
+    const QByteArray archive = carrier.value(VRNPrintInfoLineDescriptorData).toByteArray();
     if (archive.isEmpty())
         return false;
     mimeData.clear();
@@ -284,14 +283,15 @@ void VRNPrintInfoEditorViewController::makePopoverIfNeeded()
     m_popover = popover;
 
     line->changed = [this] { lineFieldDidChange(); };
-    QObject::connect(palette, &QListWidget::itemActivated, popover,
-                     [this, line](QListWidgetItem *item) {
-                         const auto token = platform::objectFromVariant<VRNPrintInfoLineToken>(
-                             item->data(PartRole));
-                         if (token)
-                             line->appendPart(platform::toVariant(std::static_pointer_cast<platform::Object>(token->copy())));
-                         lineFieldDidChange();
-                     });
+    QObject::connect(
+        palette, &QListWidget::itemActivated, popover, [this, line](QListWidgetItem *item) {
+            const auto token =
+                platform::objectFromVariant<VRNPrintInfoLineToken>(item->data(PartRole));
+            if (token)
+                line->appendPart(
+                    platform::toVariant(std::static_pointer_cast<platform::Object>(token->copy())));
+            lineFieldDidChange();
+        });
     QObject::connect(m_text, &QLineEdit::returnPressed, popover, [this, line] {
         if (m_text->text().isEmpty())
             return;
@@ -334,7 +334,8 @@ void VRNPrintInfoEditorViewController::reloadData()
     auto *line = static_cast<TokenList *>(m_line);
     palette->clear();
     for (quint64 type = VRNPrintInfoLineDocumentName; type <= VRNPrintInfoLineNumberOfPages; ++type)
-        palette->appendPart(platform::toVariant(std::static_pointer_cast<platform::Object>(VRNPrintInfoLineToken::tokenWithType(type))));
+        palette->appendPart(platform::toVariant(std::static_pointer_cast<platform::Object>(
+            VRNPrintInfoLineToken::tokenWithType(type))));
     line->clear();
     if (m_printInfo)
         for (const QVariant &part : KPLDocExtensions::printInfoLineTokenArray(*m_printInfo))

@@ -3,6 +3,8 @@
 #include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -93,11 +95,12 @@ double VRNDefaultDocumentDomain::objectImagePrintOutputScaleFactor() const
     return VRNSorvinaCore::defaultObjectImagePrintOutputScaleFactor();
 }
 
-platform::ObjectPtr
-VRNDefaultDocumentDomain::createDocumentViewForPrintingDocument(KPLDoc &,
-                                                                const platform::PrintInfo &)
+platform::ObjectPtr VRNDefaultDocumentDomain::createDocumentViewForPrintingDocument(
+    KPLDoc &model, const platform::PrintInfo &printInfo)
 {
-    return nullptr;
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(model.baseDocument());
+    return document ? VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, printInfo)
+                    : nullptr;
 }
 
 QString

@@ -5,6 +5,7 @@
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
@@ -25,7 +26,11 @@ PLATFORM_DEFINE_CLASS(VRNSorvinaAppDocument, [](platform::Class &c) {
                 });
 })
 
-VRNSorvinaAppDocument::VRNSorvinaAppDocument() = default;
+VRNSorvinaAppDocument::VRNSorvinaAppDocument()
+{
+    // Lays the sheets of printed canvases out for the running job.
+    setPrintImposingController(platform::create<VRNPrintImposingController>());
+}
 VRNSorvinaAppDocument::~VRNSorvinaAppDocument() = default;
 
 std::shared_ptr<VRNDocumentDomainUIProtocol> VRNSorvinaAppDocument::documentDomainUI() const
@@ -67,9 +72,13 @@ bool VRNSorvinaAppDocument::printDocument(platform::Object *)
     return printDocumentWithView(view, printInfo(), true, &error);
 }
 
-bool VRNSorvinaAppDocument::saveDocumentAsPDFTo(platform::Object *sender)
+bool VRNSorvinaAppDocument::saveDocumentAsPDFTo(platform::Object *)
 {
-    return printDocument(sender);
+    if (!documentDomainUI() || !printImposingController())
+        return false;
+    const platform::ObjectPtr view = createDocumentViewForPrinting();
+    platform::Error error;
+    return view && printDocumentWithView(view, printInfo(), false, &error);
 }
 
 bool VRNSorvinaAppDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &item)

@@ -418,8 +418,8 @@ void VRNSorvinaDocumentView::showDocumentRect(const Rect &rect, bool zoomTo)
         return;
     }
     const Rect visible = scroll->documentVisibleRect();
-    scrollPoint(Point(shownRect.midX() - visible.width() / 2,
-                      shownRect.midY() - visible.height() / 2));
+    scrollPoint(
+        Point(shownRect.midX() - visible.width() / 2, shownRect.midY() - visible.height() / 2));
 }
 
 void VRNSorvinaDocumentView::displayItems(const QVariantList &items, bool zoomTo)
@@ -574,7 +574,8 @@ bool VRNSorvinaDocumentView::displayFrameRepresentations(const QVariantList &ite
          frames.last()->controllersOfKind(KPLFrameController::staticClass())) {
         const auto frameController = std::dynamic_pointer_cast<KPLFrameController>(controller);
         const auto frameView = frameController ? frameController->view() : nullptr;
-        if (frameView && frameView->documentView() == static_cast<KPLDocumentViewRoot *>(view.get()))
+        if (frameView &&
+            frameView->documentView() == static_cast<KPLDocumentViewRoot *>(view.get()))
             frameViews.append(toVariant(frameView));
     }
     if (frameViews.isEmpty())

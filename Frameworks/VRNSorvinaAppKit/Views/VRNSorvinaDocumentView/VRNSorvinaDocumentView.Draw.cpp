@@ -150,11 +150,12 @@ std::shared_ptr<Menu> VRNSorvinaDocumentView::menuForEvent(const Event &event)
 {
     const auto view = documentView();
     if (view) {
-        const Point point =
-            inverseOriginTransform().transformPoint(convertPointFromView(event.locationInWindow(), nullptr));
+        const Point point = inverseOriginTransform().transformPoint(
+            convertPointFromView(event.locationInWindow(), nullptr));
         const auto position = view->createPosDescriptorForPoint(point, 17);
         KPXAbstractViewPtr owner;
-        const auto grabpoint = position ? position->grabpointWithBiasOffset(nullptr, &owner) : nullptr;
+        const auto grabpoint =
+            position ? position->grabpointWithBiasOffset(nullptr, &owner) : nullptr;
         if (grabpoint && owner) {
             // A grab point's own menu is a plain Qt menu: shown here.
             if (QMenu *own = grabpoint->contextMenuForEvent(&event)) {

@@ -15,9 +15,9 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Operation.h"
 #include "Foundation/OperationQueue.h"
+#include "Foundation/RunLoop.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
-#include "Foundation/RunLoop.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 
@@ -588,8 +588,7 @@ void VRNSorvinaDocumentView::documentSizeChanged(const Size &size)
     VRNDocumentEditorDocumentView::documentSizeChanged(size);
 }
 
-std::optional<quint64> VRNSorvinaDocumentView::snapPoint(Point &point, Rect *rect,
-                                                         quint64 snapType)
+std::optional<quint64> VRNSorvinaDocumentView::snapPoint(Point &point, Rect *rect, quint64 snapType)
 {
     const auto view = documentView();
     if (!view)

@@ -98,7 +98,10 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     // The frame-representations type, then TIFF, PDF, RTF, RTFD, string and
     // file names; also the dragged types the canvas registers for.
     static QStringList supportedPasteboardTypesOfClass();
-    QStringList supportedPasteboardTypes() const override { return supportedPasteboardTypesOfClass(); }
+    QStringList supportedPasteboardTypes() const override
+    {
+        return supportedPasteboardTypesOfClass();
+    }
 
     // Setting nil while a document is shown first removes the inner document
     // view.
@@ -138,7 +141,10 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     // The model root shown.
     std::shared_ptr<KPLDoc> documentModel() const;
 
-    void invalidateTrackingAreas() override { VRNDocumentEditorDocumentView::invalidateTrackingAreas(); }
+    void invalidateTrackingAreas() override
+    {
+        VRNDocumentEditorDocumentView::invalidateTrackingAreas();
+    }
     double magnification() const override;
     double effectiveMagnification() const override;
     void rulerOriginDidChange() override {}

@@ -67,12 +67,14 @@ void VRNSvDocumentEditorViewController::registerAsDefaultEditor()
         VRNEditorViewControllerRegistry::setDefaultViewControllerClass(&cls);
 }
 
-std::shared_ptr<VRNSorvinaDocumentView> VRNSvDocumentEditorViewController::sorvinaDocumentView() const
+std::shared_ptr<VRNSorvinaDocumentView>
+VRNSvDocumentEditorViewController::sorvinaDocumentView() const
 {
     return std::dynamic_pointer_cast<VRNSorvinaDocumentView>(documentView());
 }
 
-void VRNSvDocumentEditorViewController::setDocumentView(const VRNDocumentEditorDocumentViewPtr &view)
+void VRNSvDocumentEditorViewController::setDocumentView(
+    const VRNDocumentEditorDocumentViewPtr &view)
 {
     VRNDocumentEditorViewController::setDocumentView(view);
     // Events the status bar leaves alone reach the document view.
@@ -251,8 +253,8 @@ void VRNSvDocumentEditorViewController::updateObjectSelector()
             index = (unsigned long long)navigator->maxObjectIndex();
     }
     navigator->setObjectIndex(long(index));
-    navigator->setDisplayObject(canvas->displayObjectForEditorObjectIndex(
-        (unsigned long long)navigator->objectIndex()));
+    navigator->setDisplayObject(
+        canvas->displayObjectForEditorObjectIndex((unsigned long long)navigator->objectIndex()));
 }
 
 void VRNSvDocumentEditorViewController::objectSelectorAction(Object *)
@@ -304,7 +306,8 @@ void VRNSvDocumentEditorViewController::updateEditorChooser()
     for (const MenuItemPtr &item :
          registry->menuItemsWithTarget(self(), QStringLiteral("chooseEditor:"))) {
         const QString identifier = item->representedObject().toString();
-        const Class *cls = identifier.isEmpty() ? nullptr : registry->classWithIdentifier(identifier);
+        const Class *cls =
+            identifier.isEmpty() ? nullptr : registry->classWithIdentifier(identifier);
         if (!cls || !cls->isSubclassOf(VRNDocumentEditorViewController::staticClass()))
             continue;
         // Without a document every kind is listed; with one, those that show it.
@@ -348,7 +351,8 @@ VRNSvDocumentEditorViewController::imposeConstraintForDocView(VRNKPLDocViewProto
     return isOwnDocumentView(host) ? m_pages->imposeConstraintForDocView(host) : nullptr;
 }
 
-quint64 VRNSvDocumentEditorViewController::numberOfViewsToImposeForDocView(VRNKPLDocViewProtocol &host)
+quint64
+VRNSvDocumentEditorViewController::numberOfViewsToImposeForDocView(VRNKPLDocViewProtocol &host)
 {
     return isOwnDocumentView(host) ? m_pages->numberOfViewsToImposeForDocView(host) : 0;
 }

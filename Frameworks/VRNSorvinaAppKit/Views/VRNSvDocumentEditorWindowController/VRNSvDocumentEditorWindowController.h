@@ -32,7 +32,8 @@ class VRNSvDocumentEditorWindowController : public VRNDocumentEditorWindowContro
     // Toolbar delegate answers.
     QStringList toolbarAllowedItemIdentifiers() const;
     QStringList toolbarDefaultItemIdentifiers() const;
-    std::shared_ptr<platform::ToolbarItem> toolbarItemForIdentifier(const QString &identifier) const;
+    std::shared_ptr<platform::ToolbarItem>
+    toolbarItemForIdentifier(const QString &identifier) const;
     // The proposed full-screen options plus auto-hiding of the toolbar.
     static unsigned long long fullScreenPresentationOptions(unsigned long long proposed);
     std::shared_ptr<platform::Toolbar> toolbar() const { return m_toolbar; }

@@ -49,13 +49,16 @@ std::shared_ptr<VRNDocument> accessoryDocument()
         controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
 }
 
-std::shared_ptr<VRNKPLPrintAccessoryController> domainAccessory(const std::shared_ptr<VRNDocument> &document)
+std::shared_ptr<VRNKPLPrintAccessoryController>
+domainAccessory(const std::shared_ptr<VRNDocument> &document)
 {
     const auto controllers =
-        VRNDefaultDocumentDomain::sharedDomain()->printPanelAccessoryControllersForDocument(*document);
+        VRNDefaultDocumentDomain::sharedDomain()->printPanelAccessoryControllersForDocument(
+            *document);
     EXPECT_TRUE(controllers && controllers->size() == 1);
-    return controllers ? std::dynamic_pointer_cast<VRNKPLPrintAccessoryController>(controllers->first())
-                       : nullptr;
+    return controllers
+               ? std::dynamic_pointer_cast<VRNKPLPrintAccessoryController>(controllers->first())
+               : nullptr;
 }
 
 quint64 tokenTypeOf(const QVariant &part)
