@@ -20,9 +20,9 @@ namespace {
 
 // The print panel: Qt's print dialog with the domain's accessories as tabs.
 // Answers the print info the accessories edited when the user prints.
-std::optional<platform::PrintInfo>
-runPrintPanel(VRNSorvinaAppDocument &document, const platform::PrintInfo &printInfo,
-              QPrinter &printer)
+std::optional<platform::PrintInfo> runPrintPanel(VRNSorvinaAppDocument &document,
+                                                 const platform::PrintInfo &printInfo,
+                                                 QPrinter &printer)
 {
     auto edited = std::make_shared<platform::PrintInfo>(printInfo);
     QList<platform::ViewControllerPtr> accessories;

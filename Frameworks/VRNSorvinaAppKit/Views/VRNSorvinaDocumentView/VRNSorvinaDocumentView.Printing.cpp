@@ -42,10 +42,9 @@ VRNPDFPageBoxWriter::SheetSource sheetMarks(const QList<KPLSheetViewPtr> &sheets
         const VRNPrintMarksInfo &info = *sheets[index]->printMarksInfo();
         const platform::Rect marks = info.pageMarkArea();
         const platform::Rect bleed = info.bleedArea();
-        return VRNSheetPrintMarks{
-            sheets[index]->pathBounds().size,
-            {marks.minX(), marks.minY(), marks.width(), marks.height()},
-            {bleed.minX(), bleed.minY(), bleed.width(), bleed.height()}};
+        return VRNSheetPrintMarks{sheets[index]->pathBounds().size,
+                                  {marks.minX(), marks.minY(), marks.width(), marks.height()},
+                                  {bleed.minX(), bleed.minY(), bleed.width(), bleed.height()}};
     };
 }
 
@@ -133,7 +132,8 @@ platform::Rect rectForPage(VRNSorvinaDocumentView &view, qint64 page)
             mapped.height() + area.minY() + area.height()};
 }
 
-platform::Point locationOfPrintRect(const platform::Rect &rect, const platform::PrintInfo &printInfo)
+platform::Point locationOfPrintRect(const platform::Rect &rect,
+                                    const platform::PrintInfo &printInfo)
 {
     const platform::Size paper = printInfo.paperSize();
     return {printInfo.isHorizontallyCentered() ? (paper.width - rect.width()) / 2 : 0,
@@ -170,8 +170,10 @@ bool writePDF(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo
                                 QFile::encodeName(path).constData()) != 0) {
         QFile::remove(partial);
         if (written)
-            platform::setError(error, printError(QStringLiteral("The PDF file “%1” cannot be written.")
-                                                     .arg(target.fileName())));
+            platform::setError(
+                error,
+                printError(
+                    QStringLiteral("The PDF file “%1” cannot be written.").arg(target.fileName())));
         return false;
     }
     return true;

@@ -39,7 +39,8 @@ std::optional<platform::Range> knowsPageRange(VRNSorvinaDocumentView &view);
 platform::Rect rectForPage(VRNSorvinaDocumentView &view, qint64 page);
 // Where the page rectangle sits on the paper: centred on the axes the print
 // info centres, else at the left and the top.
-platform::Point locationOfPrintRect(const platform::Rect &rect, const platform::PrintInfo &printInfo);
+platform::Point locationOfPrintRect(const platform::Rect &rect,
+                                    const platform::PrintInfo &printInfo);
 // The display name of the view's document.
 QString printJobTitle(VRNSorvinaDocumentView &view);
 

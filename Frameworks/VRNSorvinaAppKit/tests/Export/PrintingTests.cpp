@@ -1,8 +1,11 @@
 #include "DocumentSystem/VRNSorvinaAppDocument/VRNSorvinaAppDocument.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
+#include "Views/Export/VRNSorvinaDocumentViewExport.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
-#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "AppKit/Export/VRNExportAccessoryViewController.h"
 #include "VRNSorvinaAppKit.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
@@ -13,9 +16,12 @@
 
 #include "TestSupport.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +61,8 @@ platform::PrintInfo markedPrintInfo()
 {
     platform::PrintInfo info;
     KPLDocExtensions::setPrintMarksVisible(info, true);
-    KPLDocExtensions::setPrintMarksMask(info, VRNPrintCutMarks | VRNPrintBleedMarks | VRNPrintCropMarks);
+    KPLDocExtensions::setPrintMarksMask(info,
+                                        VRNPrintCutMarks | VRNPrintBleedMarks | VRNPrintCropMarks);
     KPLDocExtensions::setPrintMarksLength(info, 10);
     KPLDocExtensions::setPrintMarksOffset(info, 4);
     KPLDocExtensions::setPrintBleedTopOffset(info, 6);
@@ -78,8 +85,9 @@ QList<QMap<QString, QList<double>>> pageBoxes(const QString &path)
         const int page = match.captured(1).toInt();
         while (pages.size() < page)
             pages.append(QMap<QString, QList<double>>());
-        pages[page - 1][match.captured(2)] = {match.captured(3).toDouble(), match.captured(4).toDouble(),
-                                              match.captured(5).toDouble(), match.captured(6).toDouble()};
+        pages[page - 1][match.captured(2)] = {
+            match.captured(3).toDouble(), match.captured(4).toDouble(),
+            match.captured(5).toDouble(), match.captured(6).toDouble()};
     }
     return pages;
 }
@@ -185,4 +193,31 @@ TEST(Printing, SaveAsPDFWithBadSettingsStillWritesASoundFile)
     EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
     EXPECT_EQ(pageBoxes(path).size(), 1);
     EXPECT_EQ(document->printInfo(), info); // unchanged
+}
+
+TEST(CanvasExport, PagesOfTheCanvasGoToSeparateFilesInTheBackground)
+{
+    const auto document = printableDocument(3);
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, {});
+    ASSERT_NE(view, nullptr);
+    const auto accessory = VRNSorvinaDocumentViewExport::sharedAccessory();
+    const auto jpeg = accessory->exportFormatWithIdentifier("JPEG");
+    ASSERT_EQ(accessory->selectedExportFormat(), jpeg); // the default format
+    const QString folder = QDir(testsupport::temporaryFolder()).filePath("Brochure");
+    int completions = 0;
+    platform::Error reported;
+    ASSERT_TRUE(VRNSorvinaDocumentViewExport::runExport(*view, jpeg, 0, 2, 0, false, folder,
+                                                        [&](const platform::Error &error) {
+                                                            ++completions;
+                                                            reported = error;
+                                                        }));
+    EXPECT_NE(VRNSorvinaDocumentViewExport::currentProcessingWindow(), nullptr);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return completions == 1; }, 20000));
+    EXPECT_TRUE(reported.isNull());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({"Brochure.jpg", "Brochure1.jpg", "Brochure2.jpg"}));
+    EXPECT_EQ(VRNSorvinaDocumentViewExport::currentProcessingWindow(), nullptr);
+    // A source with nothing in it exports nothing.
+    EXPECT_FALSE(
+        VRNSorvinaDocumentViewExport::runExport(*view, jpeg, 1, 0, 0, false, folder + "-frames"));
 }
