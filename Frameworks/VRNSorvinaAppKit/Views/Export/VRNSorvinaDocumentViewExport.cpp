@@ -1,8 +1,8 @@
 #include "VRNSorvinaDocumentViewExport.h"
 
+#include "VRNSorvinaAppKit.h"
 #include "Views/Export/VRNViewExporter.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
-#include "VRNSorvinaAppKit.h"
 
 #include "AppKit/Export/VRNExportAccessoryViewController.h"
 #include "AppKit/QORProcessingWindow/QORProcessingWindowController.h"
@@ -23,10 +23,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QDir>
 
 namespace VRNSorvinaDocumentViewExport {
 
@@ -53,7 +53,8 @@ unsigned maximumPagesOf(VRNSorvinaDocumentView &view)
     const auto document = std::dynamic_pointer_cast<VRNDocument>(view.document());
     const auto model = document ? document->model() : nullptr;
     const auto layout =
-        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager()) : nullptr;
+        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager())
+              : nullptr;
     return layout ? unsigned(layout->pageRepresentations().size()) : 0;
 }
 
@@ -109,9 +110,9 @@ bool runExport(VRNSorvinaDocumentView &view, const std::shared_ptr<VRNExportForm
     const KPLDocViewPtr documentView = view.documentView();
     const auto queue = view.processingQueue();
     const QList<KPXAbstractViewPtr> views =
-        documentView && format ? VRNViewExporter::viewsToExport(*documentView, sourceType,
-                                                                startPage, endPage)
-                               : QList<KPXAbstractViewPtr>();
+        documentView && format
+            ? VRNViewExporter::viewsToExport(*documentView, sourceType, startPage, endPage)
+            : QList<KPXAbstractViewPtr>();
     if (views.isEmpty() || !queue) {
         QApplication::beep();
         return false;
@@ -138,8 +139,7 @@ bool runExport(VRNSorvinaDocumentView &view, const std::shared_ptr<VRNExportForm
         platform::TypeIdentifier::preferredFilenameExtension(format->fileUTI());
     const QORProgressPtr progress = exporter.exportViews(
         views, sourceType, format->identifier(), extension, format->exportParameters(),
-        separateFiles, path, *queue,
-        [weakView, window, completion](const platform::Error &error) {
+        separateFiles, path, *queue, [weakView, window, completion](const platform::Error &error) {
             window->hideProcessingWindow();
             if (processingWindow() == window)
                 processingWindow().reset();
