@@ -19,8 +19,9 @@ PLATFORM_DEFINE_CLASS(VRNDocumentItemImageCell, [](platform::Class &) {})
 
 QVariant VRNDocumentItemImageCell::objectValue() const
 {
-    return m_documentItem ? platform::toVariant(std::static_pointer_cast<platform::Object>(m_documentItem))
-                          : m_plainValue;
+    return m_documentItem
+               ? platform::toVariant(std::static_pointer_cast<platform::Object>(m_documentItem))
+               : m_plainValue;
 }
 
 void VRNDocumentItemImageCell::setObjectValue(const QVariant &value)
@@ -64,8 +65,9 @@ QImage VRNDocumentItemImageCell::imageForItem(const std::shared_ptr<KPLObject> &
     {
         platform::CairoContext context(image, PixelsPerPoint, true);
         const platform::GraphicsContextScope scope(context);
-        VRNContext::setCurrentContext(VRNKPLViewDrawingContext::contextWithDocumentViewModel(
-            platform::toVariant(std::static_pointer_cast<platform::Object>(documentView->viewModel()))));
+        VRNContext::setCurrentContext(
+            VRNKPLViewDrawingContext::contextWithDocumentViewModel(platform::toVariant(
+                std::static_pointer_cast<platform::Object>(documentView->viewModel()))));
         context.translateCTM(-box.minX(), -box.minY());
         tree->displayWithFlags(VRNViewExporter::OutputDisplayFlags);
         VRNContext::restoreContextStateOfCurrent();

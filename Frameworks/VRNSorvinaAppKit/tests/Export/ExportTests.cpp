@@ -25,6 +25,7 @@
 #include "Foundation/OperationQueue.h"
 #include "Foundation/UserDefaults.h"
 
+#include "AppKitTestDocuments.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -41,42 +42,9 @@
 
 namespace {
 
-std::shared_ptr<VRNSorvinaDocumentController> exportDocumentController()
-{
-    static const auto controller = [] {
-        platform::UserDefaults::standardUserDefaults()->registerDefaults(
-            VRNSorvinaCore::defaultValues());
-        auto made = platform::create<VRNSorvinaDocumentController>();
-        platform::DocumentType type;
-        type.name = QStringLiteral("Sorvina Document");
-        type.identifiers = {SorvinaDocumentType};
-        type.extensions = {QStringLiteral("sorvina")};
-        type.className = QStringLiteral("VRNSorvinaAppDocument");
-        type.isPackage = true;
-        made->setDocumentTypes({type});
-        return made;
-    }();
-    return controller;
-}
-
-// An untitled document of single pages of the size.
 VRNDocumentPtr exportDocument(quint64 pages, double width = 595, double height = 842)
 {
-    const auto controller = exportDocumentController();
-    const auto defaults = platform::UserDefaults::standardUserDefaults();
-    QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
-    settings.insert(KPLDefaultDocPageNumber, pages);
-    settings.insert(KPLDefaultDocDoublePages, false);
-    settings.insert(KPLDefaultDocPageSizeWidth, width);
-    settings.insert(KPLDefaultDocPageSizeHeight, height);
-    defaults->setObject(settings, VRNSVDocumentDefaults);
-    platform::Error error;
-    const auto document = std::dynamic_pointer_cast<VRNDocument>(
-        controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
-    EXPECT_NE(document, nullptr) << error.localizedDescription().toStdString();
-    if (document)
-        document->undoManager()->disableUndoRegistration();
-    return document;
+    return appkittests::untitledDocument(pages, width, height);
 }
 
 std::shared_ptr<KPLPageLayoutManager> layoutOf(const VRNDocument &document)

@@ -14,6 +14,7 @@
 
 #include "Foundation/UserDefaults.h"
 
+#include "AppKitTestDocuments.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -31,29 +32,8 @@ namespace {
 
 std::shared_ptr<VRNSorvinaAppDocument> printableDocument(quint64 pages)
 {
-    static const auto controller = [] {
-        platform::UserDefaults::standardUserDefaults()->registerDefaults(
-            VRNSorvinaCore::defaultValues());
-        auto made = platform::create<VRNSorvinaDocumentController>();
-        platform::DocumentType type;
-        type.name = QStringLiteral("Sorvina Document");
-        type.identifiers = {SorvinaDocumentType};
-        type.extensions = {QStringLiteral("sorvina")};
-        type.className = QStringLiteral("VRNSorvinaAppDocument");
-        type.isPackage = true;
-        made->setDocumentTypes({type});
-        return made;
-    }();
-    const auto defaults = platform::UserDefaults::standardUserDefaults();
-    QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
-    settings.insert(KPLDefaultDocPageNumber, pages);
-    settings.insert(KPLDefaultDocDoublePages, false);
-    settings.insert(KPLDefaultDocPageSizeWidth, 600);
-    settings.insert(KPLDefaultDocPageSizeHeight, 400);
-    defaults->setObject(settings, VRNSVDocumentDefaults);
-    platform::Error error;
     return std::dynamic_pointer_cast<VRNSorvinaAppDocument>(
-        controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
+        appkittests::untitledDocument(pages, 600, 400));
 }
 
 // Cut, bleed and crop marks, bleeds of 9 points (top 6).

@@ -12,6 +12,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/View.h"
 
+#include "AppKitTestDocuments.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -31,22 +32,7 @@ namespace {
 
 std::shared_ptr<VRNDocument> accessoryDocument()
 {
-    static const auto controller = [] {
-        platform::UserDefaults::standardUserDefaults()->registerDefaults(
-            VRNSorvinaCore::defaultValues());
-        auto made = platform::create<VRNSorvinaDocumentController>();
-        platform::DocumentType type;
-        type.name = QStringLiteral("Sorvina Document");
-        type.identifiers = {SorvinaDocumentType};
-        type.extensions = {QStringLiteral("sorvina")};
-        type.className = QStringLiteral("VRNSorvinaAppDocument");
-        type.isPackage = true;
-        made->setDocumentTypes({type});
-        return made;
-    }();
-    platform::Error error;
-    return std::dynamic_pointer_cast<VRNDocument>(
-        controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
+    return appkittests::untitledDocument(1);
 }
 
 std::shared_ptr<VRNKPLPrintAccessoryController>
