@@ -61,6 +61,7 @@ std::shared_ptr<VRNKPLPrintAccessoryController>
 VRNKPLPrintAccessoryController::createWithDocument(const std::shared_ptr<VRNDocument> &document)
 {
     auto accessory = platform::create<VRNKPLPrintAccessoryController>();
+    accessory->setTitle(accessoryString(QStringLiteral("TabTitle")));
     accessory->m_document = document;
     const auto domain =
         document

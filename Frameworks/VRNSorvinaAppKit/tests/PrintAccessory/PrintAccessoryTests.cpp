@@ -1,6 +1,7 @@
 #include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
 #include "Dialogs/VRNKPLPrintAccessoryController/VRNPrintInfoEditorViewController.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "DocumentSystem/VRNSorvinaAppDocument/VRNSorvinaAppDocument.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
 
@@ -15,16 +16,22 @@
 #include "AppKitTestDocuments.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -174,4 +181,54 @@ TEST(PrintAccessory, WorkedInAWindowWithTheInfoLinePopover)
     EXPECT_TRUE(accessory->infoLineLabel()->text().endsWith(" proof"));
     panel->grab().save(testsupport::screenshotPath("PrintAccessory.png"));
     panel->hide();
+}
+
+TEST(PrintAccessory, ThePrintPanelCarriesTheAccessoryAndACancelKeepsThePrintInfo)
+{
+    const auto document = std::dynamic_pointer_cast<VRNSorvinaAppDocument>(
+        appkittests::untitledDocument(2, 500, 300));
+    ASSERT_NE(document, nullptr);
+    const platform::PrintInfo before = document->printInfo();
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("panel.pdf");
+    bool sawAccessory = false;
+    // Cancelled first, then printed to a PDF file with marks turned on.
+    for (const bool print : {false, true}) {
+        QTimer::singleShot(300, [&, print] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            const auto tabs = dialog->findChildren<QCheckBox *>();
+            for (QCheckBox *box : tabs)
+                if (box->text() == "Print marks") {
+                    sawAccessory = true;
+                    if (print)
+                        box->click();
+                }
+            if (!print) {
+                // The options open on the accessory's tab.
+                for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                    if (button->text().contains("Options"))
+                        button->click();
+                for (QTabWidget *tabs : dialog->findChildren<QTabWidget *>())
+                    for (int i = 0; i < tabs->count(); ++i)
+                        if (tabs->widget(i)->findChild<QCheckBox *>())
+                            tabs->setCurrentIndex(i);
+                testsupport::spinEventLoop(100);
+                dialog->grab().save(testsupport::screenshotPath("PrintPanel.png"));
+                dialog->reject();
+                return;
+            }
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(path);
+            dialog->done(QDialog::Accepted);
+        });
+        EXPECT_EQ(document->printDocument(nullptr), print);
+        if (!print)
+            EXPECT_EQ(document->printInfo(), before);
+    }
+    EXPECT_TRUE(sawAccessory);
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+    // The document keeps the panel's settings on its own paper.
+    EXPECT_TRUE(KPLDocExtensions::printMarksVisible(document->printInfo()));
+    EXPECT_EQ(document->printInfo().paperSize(), before.paperSize());
 }
