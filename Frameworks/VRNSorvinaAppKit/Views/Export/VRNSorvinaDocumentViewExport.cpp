@@ -13,8 +13,6 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
-#include "Foundation/OperationQueue.h"
-#include "Foundation/Threading.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Interface/Application.h"
 #include "Interface/SavePanel.h"
@@ -108,12 +106,11 @@ bool runExport(VRNSorvinaDocumentView &view, const std::shared_ptr<VRNExportForm
                const QString &path, std::function<void(const platform::Error &)> completion)
 {
     const KPLDocViewPtr documentView = view.documentView();
-    const auto queue = view.processingQueue();
     const QList<KPXAbstractViewPtr> views =
         documentView && format
             ? VRNViewExporter::viewsToExport(*documentView, sourceType, startPage, endPage)
             : QList<KPXAbstractViewPtr>();
-    if (views.isEmpty() || !queue) {
+    if (views.isEmpty()) {
         QApplication::beep();
         return false;
     }
@@ -123,15 +120,11 @@ bool runExport(VRNSorvinaDocumentView &view, const std::shared_ptr<VRNExportForm
                      QChar(0x2026));
     processingWindow() = window;
     VRNViewExporter exporter(view.documentViewModel());
-    // The texts hop to the main thread, where the window reads them.
+    // The window shows the export's texts.
     auto progressHolder = std::make_shared<std::weak_ptr<QORProgress>>();
     exporter.setProgressTextHandler([progressHolder](const QString &text) {
-        platform::performOnMainThread(
-            [progressHolder, text] {
-                if (const auto progress = progressHolder->lock())
-                    progress->setLocalizedDescription(text);
-            },
-            false);
+        if (const auto progress = progressHolder->lock())
+            progress->setLocalizedDescription(text);
     });
     const std::weak_ptr<VRNSorvinaDocumentView> weakView =
         std::static_pointer_cast<VRNSorvinaDocumentView>(view.self());
@@ -139,7 +132,7 @@ bool runExport(VRNSorvinaDocumentView &view, const std::shared_ptr<VRNExportForm
         platform::TypeIdentifier::preferredFilenameExtension(format->fileUTI());
     const QORProgressPtr progress = exporter.exportViews(
         views, sourceType, format->identifier(), extension, format->exportParameters(),
-        separateFiles, path, *queue, [weakView, window, completion](const platform::Error &error) {
+        separateFiles, path, [weakView, window, completion](const platform::Error &error) {
             window->hideProcessingWindow();
             if (processingWindow() == window)
                 processingWindow().reset();

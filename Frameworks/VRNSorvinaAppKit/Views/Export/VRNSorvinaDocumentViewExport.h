@@ -2,8 +2,8 @@
 
 // The export of the canvas (File > Export): a save panel with the export
 // accessory asks for the destination, the format and the source (a page
-// range or the selected frames); the views are collected on the main thread
-// and written on the canvas's processing queue while a processing window
+// range or the selected frames); the views are collected and drawn on the
+// main thread, one per turn of the main loop, while a processing window
 // shows the progress and offers Cancel. Failures are presented through the
 // canvas.
 
@@ -31,7 +31,7 @@ void exportDocumentView(VRNSorvinaDocumentView &view);
 // it keeps the user's choices from one export to the next.
 std::shared_ptr<VRNExportAccessoryViewController> sharedAccessory();
 
-// Collects the views and queues their export to the path; the processing
+// Collects the views and starts their export to the path; the processing
 // window shows the export's progress (it closes when the export is done or
 // cancelled, and at once when nothing is exported). The completion runs on
 // the main thread after a failure has been presented. False (with a beep)

@@ -16,16 +16,17 @@
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
 
-#include "Foundation/OperationQueue.h"
 #include "Foundation/Threading.h"
 #include "Graphics/CairoContext.h"
 #include "PDF/PDFContext.h"
 #include "PDF/PDFDataConsumer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUuid>
 
 #include <cmath>
@@ -187,72 +188,235 @@ void VRNViewExporter::postProgressText(const QString &key, qint64 number, qint64
                            .arg(count));
 }
 
+// One PDF export, a view at a time: the file is written beside its name
+// and renamed into place when complete.
+class VRNViewExporter::PDFJob : public VRNViewExporter::Job
+{
+public:
+    PDFJob(VRNViewExporter &exporter, QList<KPXAbstractViewPtr> views, unsigned sourceType,
+           QString path, QORProgressPtr progress)
+        : m_exporter(exporter), m_views(std::move(views)), m_sourceType(sourceType),
+          m_path(std::move(path)), m_partial(partialPathFor(m_path)),
+          m_progress(std::move(progress))
+    {
+        if (m_sourceType > 1)
+            return;
+        auto consumer = platform::PDFDataConsumer::forFile(m_partial);
+        if (!consumer) {
+            m_error = exportError(QStringLiteral("The PDF file “%1” cannot be created.")
+                                      .arg(QFileInfo(m_path).fileName()));
+            return;
+        }
+        m_pdf = std::make_unique<platform::PDFContext>(consumer);
+        if (m_sourceType == 1) {
+            const Drawing drawing(*this);
+            beginFlippedPage(mediaBoxForViews(m_views));
+        }
+    }
+
+    bool step() override
+    {
+        const qint64 count = m_views.size();
+        if (!m_pdf || m_next >= count || cancelled(m_progress))
+            return false;
+        const Drawing drawing(*this);
+        m_exporter.postProgressText(QStringLiteral("ExportPageInfoText"), m_next + 1, count);
+        if (m_sourceType == 0) {
+            beginFlippedPage(mediaBoxForView(m_views[m_next]));
+            if (const KPXAbstractViewPtr spread = spreadOfView(m_views[m_next]))
+                drawViewForOutput(*spread);
+            m_pdf->restoreGState();
+            m_pdf->endPage();
+        } else {
+            drawViewForOutput(*m_views[m_next]);
+        }
+        completeUnits(m_progress, ++m_next);
+        return m_next < count;
+    }
+
+    bool finish(platform::Error *error) override
+    {
+        if (m_sourceType > 1)
+            return true;
+        if (!m_pdf) {
+            platform::setError(error, m_error);
+            return false;
+        }
+        if (m_sourceType == 1 && m_pdf->isInPage()) {
+            const Drawing drawing(*this);
+            m_pdf->restoreGState();
+            m_pdf->endPage();
+        }
+        const bool written = m_pdf->close(error);
+        m_pdf.reset();
+        if (!written || cancelled(m_progress)) {
+            QFile::remove(m_partial);
+            return written;
+        }
+        // Into place in one step, replacing what was there.
+        if (std::rename(QFile::encodeName(m_partial).constData(),
+                        QFile::encodeName(m_path).constData()) != 0) {
+            QFile::remove(m_partial);
+            platform::setError(error,
+                               exportError(QStringLiteral("The PDF file “%1” cannot be written.")
+                                               .arg(QFileInfo(m_path).fileName())));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // The PDF and the view model's drawing context current while one step
+    // draws.
+    struct Drawing
+    {
+        explicit Drawing(PDFJob &job) : scope(*job.m_pdf), drawing(job.m_exporter.m_viewModel) {}
+        const platform::GraphicsContextScope scope;
+        const DrawingContextScope drawing;
+    };
+
+    // Page space is y upwards from the lower left; the views' is y
+    // downwards from the box's origin.
+    void beginFlippedPage(const platform::Rect &box)
+    {
+        const platform::Rect page{0, 0, box.width(), box.height()};
+        m_pdf->beginPage(page);
+        m_pdf->saveGState();
+        m_pdf->clipToRect(page);
+        m_pdf->translateCTM(0, box.height());
+        m_pdf->scaleCTM(1, -1);
+        m_pdf->translateCTM(-box.minX(), -box.minY());
+    }
+
+    VRNViewExporter &m_exporter;
+    QList<KPXAbstractViewPtr> m_views;
+    unsigned m_sourceType;
+    QString m_path;
+    QString m_partial;
+    QORProgressPtr m_progress;
+    std::unique_ptr<platform::PDFContext> m_pdf;
+    platform::Error m_error;
+    qint64 m_next = 0;
+};
+
+// Separate bitmap files, a file at a time, in a new folder at the path.
+class VRNViewExporter::SeparateFilesJob : public VRNViewExporter::Job
+{
+public:
+    SeparateFilesJob(VRNViewExporter &exporter, QList<KPXAbstractViewPtr> views, QString folder,
+                     QString identifier, QString extension, QVariantMap parameters,
+                     QORProgressPtr progress)
+        : m_exporter(exporter), m_views(std::move(views)), m_identifier(std::move(identifier)),
+          m_parameters(std::move(parameters)), m_progress(std::move(progress))
+    {
+        const QFileInfo folderInfo(folder);
+        if ((folderInfo.exists() || folderInfo.isSymLink()) && !QFile::moveToTrash(folder)) {
+            m_error = exportError(
+                QStringLiteral("“%1” cannot be moved to the trash.").arg(folderInfo.fileName()));
+            m_failed = true;
+            return;
+        }
+        if (!QDir().mkdir(folder)) {
+            m_error = exportError(
+                QStringLiteral("The folder “%1” cannot be created.").arg(folderInfo.fileName()));
+            m_failed = true;
+            return;
+        }
+        m_failed = extension.isEmpty(); // no error to tell
+        m_base = QUrl::fromLocalFile(
+            QDir(folder).filePath(folderInfo.completeBaseName() + QLatin1Char('.') + extension));
+    }
+
+    bool step() override
+    {
+        const qint64 count = m_views.size();
+        if (m_failed || m_next >= count || cancelled(m_progress))
+            return false;
+        m_exporter.postProgressText(QStringLiteral("ExportFileInfoText"), m_written.size() + 1,
+                                    count);
+        const QUrl url = QORFoundation::uniqueURLWithURL(m_base, m_written);
+        m_written.append(url);
+        if (!m_exporter.writeBitmapFile({spreadOfView(m_views[m_next])}, url.toLocalFile(),
+                                        m_identifier, m_parameters, m_progress, &m_error)) {
+            m_failed = true;
+            return false;
+        }
+        completeUnits(m_progress, ++m_next);
+        return m_next < count;
+    }
+
+    bool finish(platform::Error *error) override
+    {
+        if (m_failed)
+            platform::setError(error, m_error);
+        return !m_failed;
+    }
+
+private:
+    VRNViewExporter &m_exporter;
+    QList<KPXAbstractViewPtr> m_views;
+    QString m_identifier;
+    QVariantMap m_parameters;
+    QORProgressPtr m_progress;
+    QUrl m_base;
+    QList<QUrl> m_written;
+    platform::Error m_error;
+    bool m_failed = false;
+    qint64 m_next = 0;
+};
+
+// One bitmap file of all views, in one step.
+class VRNViewExporter::BitmapFileJob : public VRNViewExporter::Job
+{
+public:
+    BitmapFileJob(VRNViewExporter &exporter, QList<KPXAbstractViewPtr> views, QString path,
+                  QString identifier, QVariantMap parameters, QORProgressPtr progress)
+        : m_exporter(exporter), m_views(std::move(views)), m_path(std::move(path)),
+          m_identifier(std::move(identifier)), m_parameters(std::move(parameters)),
+          m_progress(std::move(progress))
+    {
+    }
+
+    bool step() override
+    {
+        m_written = m_exporter.writeBitmapFile(m_views, m_path, m_identifier, m_parameters,
+                                               m_progress, &m_error);
+        if (m_written && m_progress && !m_progress->isCancelled())
+            m_progress->setCompletedUnitCount(m_progress->totalUnitCount());
+        return false;
+    }
+
+    bool finish(platform::Error *error) override
+    {
+        if (!m_written)
+            platform::setError(error, m_error);
+        return m_written;
+    }
+
+private:
+    VRNViewExporter &m_exporter;
+    QList<KPXAbstractViewPtr> m_views;
+    QString m_path;
+    QString m_identifier;
+    QVariantMap m_parameters;
+    QORProgressPtr m_progress;
+    platform::Error m_error;
+    bool m_written = false;
+};
+
+bool VRNViewExporter::runToEnd(Job &job, platform::Error *error)
+{
+    while (job.step()) {
+    }
+    return job.finish(error);
+}
+
 bool VRNViewExporter::writePDF(const QList<KPXAbstractViewPtr> &views, unsigned sourceType,
                                const QString &path, const QORProgressPtr &progress,
                                platform::Error *error)
 {
-    if (sourceType > 1)
-        return true;
-    const QString partial = partialPathFor(path);
-    bool written = false;
-    {
-        auto consumer = platform::PDFDataConsumer::forFile(partial);
-        if (!consumer) {
-            platform::setError(error,
-                               exportError(QStringLiteral("The PDF file “%1” cannot be created.")
-                                               .arg(QFileInfo(path).fileName())));
-            return false;
-        }
-        platform::PDFContext pdf(consumer);
-        const platform::GraphicsContextScope scope(pdf);
-        const DrawingContextScope drawing(m_viewModel);
-        // Page space is y upwards from the lower left; the views' is y
-        // downwards from the box's origin.
-        const auto beginFlippedPage = [&pdf](const platform::Rect &box) {
-            const platform::Rect page{0, 0, box.width(), box.height()};
-            pdf.beginPage(page);
-            pdf.saveGState();
-            pdf.clipToRect(page);
-            pdf.translateCTM(0, box.height());
-            pdf.scaleCTM(1, -1);
-            pdf.translateCTM(-box.minX(), -box.minY());
-        };
-        const qint64 count = views.size();
-        if (sourceType == 0) {
-            for (qint64 i = 0; i < count && !cancelled(progress); ++i) {
-                postProgressText(QStringLiteral("ExportPageInfoText"), i + 1, count);
-                beginFlippedPage(mediaBoxForView(views[i]));
-                if (const KPXAbstractViewPtr spread = spreadOfView(views[i]))
-                    drawViewForOutput(*spread);
-                pdf.restoreGState();
-                pdf.endPage();
-                completeUnits(progress, i + 1);
-            }
-        } else {
-            beginFlippedPage(mediaBoxForViews(views));
-            for (qint64 i = 0; i < count && !cancelled(progress); ++i) {
-                postProgressText(QStringLiteral("ExportPageInfoText"), i + 1, count);
-                drawViewForOutput(*views[i]);
-                completeUnits(progress, i + 1);
-            }
-            pdf.restoreGState();
-            pdf.endPage();
-        }
-        written = pdf.close(error);
-    }
-    if (!written || cancelled(progress)) {
-        QFile::remove(partial);
-        return written;
-    }
-    // Into place in one step, replacing what was there.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        QFile::remove(partial);
-        platform::setError(error, exportError(QStringLiteral("The PDF file “%1” cannot be written.")
-                                                  .arg(QFileInfo(path).fileName())));
-        return false;
-    }
-    return true;
+    PDFJob job(*this, views, sourceType, path, progress);
+    return runToEnd(job, error);
 }
 
 QImage VRNViewExporter::renderBitmap(const QList<KPXAbstractViewPtr> &views, double resolution,
@@ -307,67 +471,45 @@ bool VRNViewExporter::writeSeparateBitmapFiles(
     const QString &fileExtension, const QVariantMap &parameters, const QORProgressPtr &progress,
     platform::Error *error)
 {
-    const QFileInfo folderInfo(folder);
-    if (folderInfo.exists() || folderInfo.isSymLink()) {
-        if (!QFile::moveToTrash(folder)) {
-            platform::setError(error,
-                               exportError(QStringLiteral("“%1” cannot be moved to the trash.")
-                                               .arg(folderInfo.fileName())));
-            return false;
-        }
-    }
-    if (!QDir().mkdir(folder)) {
-        platform::setError(
-            error,
-            exportError(
-                QStringLiteral("The folder “%1” cannot be created.").arg(folderInfo.fileName())));
-        return false;
-    }
-    if (fileExtension.isEmpty())
-        return false;
-    const QUrl base = QUrl::fromLocalFile(
-        QDir(folder).filePath(folderInfo.completeBaseName() + QLatin1Char('.') + fileExtension));
-    QList<QUrl> written;
-    const qint64 count = views.size();
-    for (qint64 i = 0; i < count; ++i) {
-        if (cancelled(progress))
-            return true;
-        postProgressText(QStringLiteral("ExportFileInfoText"), written.size() + 1, count);
-        const QUrl url = QORFoundation::uniqueURLWithURL(base, written);
-        written.append(url);
-        if (!writeBitmapFile({spreadOfView(views[i])}, url.toLocalFile(), formatIdentifier,
-                             parameters, progress, error))
-            return false;
-        completeUnits(progress, i + 1);
-    }
-    return true;
+    SeparateFilesJob job(*this, views, folder, formatIdentifier, fileExtension, parameters,
+                         progress);
+    return runToEnd(job, error);
 }
 
 QORProgressPtr VRNViewExporter::exportViews(const QList<KPXAbstractViewPtr> &views,
                                             unsigned sourceType, const QString &formatIdentifier,
                                             const QString &fileExtension,
                                             const QVariantMap &parameters, bool separateFiles,
-                                            const QString &path, platform::OperationQueue &queue,
+                                            const QString &path,
                                             std::function<void(const platform::Error &)> completion)
 {
     auto progress = platform::create<QORProgress>(qint64(views.size()));
     progress->setCancellable(true);
     auto exporter = std::make_shared<VRNViewExporter>(*this);
-    queue.addOperation([=] {
-        platform::Error error;
-        if (formatIdentifier == QLatin1String("PDF")) {
-            exporter->writePDF(views, sourceType, path, progress, &error);
-        } else if (sourceType == 0 || (sourceType == 1 && separateFiles)) {
-            exporter->writeSeparateBitmapFiles(views, path, formatIdentifier, fileExtension,
-                                               parameters, progress, &error);
-        } else if (sourceType == 1) {
-            if (exporter->writeBitmapFile(views, path, formatIdentifier, parameters, progress,
-                                          &error) &&
-                !progress->isCancelled())
-                progress->setCompletedUnitCount(progress->totalUnitCount());
+    std::shared_ptr<Job> job;
+    if (formatIdentifier == QLatin1String("PDF"))
+        job = std::make_shared<PDFJob>(*exporter, views, sourceType, path, progress);
+    else if (sourceType == 0 || (sourceType == 1 && separateFiles))
+        job = std::make_shared<SeparateFilesJob>(*exporter, views, path, formatIdentifier,
+                                                 fileExtension, parameters, progress);
+    else if (sourceType == 1)
+        job = std::make_shared<BitmapFileJob>(*exporter, views, path, formatIdentifier, parameters,
+                                              progress);
+    // One view per turn of the main loop: the views are read where the
+    // model lives, and the interface answers between them.
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [exporter, job, completion, next] {
+        if (job && job->step()) {
+            QTimer::singleShot(0, qApp, *next);
+            return;
         }
+        platform::Error error;
+        if (job)
+            job->finish(&error);
+        *next = nullptr; // the chain lets go of itself
         if (completion)
-            platform::performOnMainThread([completion, error] { completion(error); }, false);
-    });
+            completion(error);
+    };
+    QTimer::singleShot(0, qApp, *next);
     return progress;
 }

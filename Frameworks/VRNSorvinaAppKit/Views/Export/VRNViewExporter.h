@@ -17,19 +17,16 @@ class KPLDocController;
 class KPLDocView;
 class KPXAbstractView;
 
-namespace platform {
-class OperationQueue;
-}
-
 // Writes views of a document view (KPLDocView) to files: pages of a page
 // range or the selected frames, as one PDF file, one bitmap file, or one
 // bitmap file per page or frame in a new folder.
 //
-// Views are collected on the main thread (viewsToExport); writing runs on
-// the thread that calls the write methods, normally the document view's
-// processing queue (exportViews queues it there). That thread gets a
-// drawing context of its own for the view model while it draws. Progress
-// counts one unit per view and is tested for cancellation before each view.
+// Views are collected and drawn on the main thread, where the model lives:
+// exportViews draws one view per turn of the main loop, so the interface
+// (a processing window with Cancel) keeps answering and no other thread
+// reads the live document. The write methods run the same work in one go.
+// Progress counts one unit per view and is tested for cancellation before
+// each view.
 //
 // Files never appear half-written under their final names: a PDF is written
 // beside the target and moved into place when complete (a cancelled or
@@ -74,7 +71,7 @@ public:
     // space is document coordinates.
     static void drawViewForOutput(KPXAbstractView &view);
 
-    // ---- Writing (any one thread per exporter)
+    // ---- Writing (main thread)
     // Source type 0: one page per page view, the whole spread drawn and cut
     // to the page's own box; 1: one page holding all views. True when the
     // file was written or the export was cancelled (then no file is left).
@@ -96,19 +93,34 @@ public:
                                   const QString &fileExtension, const QVariantMap &parameters,
                                   const QORProgressPtr &progress, platform::Error *error);
 
-    // ---- In the background
-    // Queues the export on the queue: PDF for "PDF", else bitmaps (pages
-    // always as separate files, frames as the flag says). The completion
-    // runs once on the main thread with a null error, or the failure.
-    // Answers the export's progress (one unit per view, cancellable).
+    // ---- While the interface turns
+    // Starts the export, a view per turn of the main loop: PDF for "PDF",
+    // else bitmaps (pages always as separate files, frames as the flag
+    // says). The completion runs once, on the main thread, with a null error
+    // or the failure. Answers the export's progress (one unit per view,
+    // cancellable).
     QORProgressPtr exportViews(const QList<std::shared_ptr<KPXAbstractView>> &views,
                                unsigned sourceType, const QString &formatIdentifier,
                                const QString &fileExtension, const QVariantMap &parameters,
                                bool separateFiles, const QString &path,
-                               platform::OperationQueue &queue,
                                std::function<void(const platform::Error &)> completion);
 
 private:
+    // An export done in steps of one view; finish ends it (the file in
+    // place, or nothing left behind) and answers its result.
+    class Job
+    {
+    public:
+        virtual ~Job() = default;
+        // Draws the next view; false when none is left or the export ends.
+        virtual bool step() = 0;
+        virtual bool finish(platform::Error *error) = 0;
+    };
+    class PDFJob;
+    class SeparateFilesJob;
+    class BitmapFileJob;
+    static bool runToEnd(Job &job, platform::Error *error);
+
     void postProgressText(const QString &key, qint64 number, qint64 count) const;
 
     std::shared_ptr<KPLDocController> m_viewModel;

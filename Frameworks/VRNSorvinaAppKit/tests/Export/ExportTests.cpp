@@ -22,7 +22,6 @@
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "VRNSorvinaCore.h"
 
-#include "Foundation/OperationQueue.h"
 #include "Foundation/UserDefaults.h"
 
 #include "AppKitTestDocuments.h"
@@ -34,7 +33,6 @@
 #include <QImageReader>
 #include <QRectF>
 #include <QRegularExpression>
-#include <QSemaphore>
 #include <QThread>
 #include <cmath>
 
@@ -288,17 +286,16 @@ TEST(ViewExport, SeparateFilesAreNamedAfterTheFolderAndReplaceWhatWasThere)
     EXPECT_TRUE(QFileInfo(locked).isFile());
 }
 
-TEST(ViewExport, InTheBackgroundCancellingLeavesNoPDFAndCompletionRunsOnTheMainThread)
+TEST(ViewExport, WhileTheInterfaceTurnsCancellingLeavesNoPDF)
 {
     const auto doc = imposed(exportDocument(4, 100, 100));
     const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 3);
     VRNViewExporter exporter(doc.document->documentViewModel());
-    platform::OperationQueue queue;
     const QString folder = testsupport::temporaryFolder();
     const QString path = QDir(folder).filePath("background.pdf");
     int completions = 0;
     bool onMain = false;
-    auto progress = exporter.exportViews(views, 0, "PDF", "pdf", {}, false, path, queue,
+    auto progress = exporter.exportViews(views, 0, "PDF", "pdf", {}, false, path,
                                          [&](const platform::Error &error) {
                                              ++completions;
                                              onMain = QThread::currentThread() == qApp->thread();
@@ -309,16 +306,18 @@ TEST(ViewExport, InTheBackgroundCancellingLeavesNoPDFAndCompletionRunsOnTheMainT
     EXPECT_EQ(pdfPageSizes(path).size(), 4);
     EXPECT_EQ(progress->completedUnitCount(), 4);
 
-    // Cancelled before it runs: nothing under the name, nothing beside it.
+    // Cancelled after its first page: nothing under the name, nothing
+    // beside it.
     const QString cancelledPath = QDir(folder).filePath("cancelled.pdf");
-    queue.setMaxConcurrentOperationCount(1);
-    QSemaphore held;
-    queue.addOperation([&held] { held.acquire(); });
-    progress = exporter.exportViews(views, 0, "PDF", "pdf", {}, false, cancelledPath, queue,
+    progress = exporter.exportViews(views, 0, "PDF", "pdf", {}, false, cancelledPath,
                                     [&](const platform::Error &) { ++completions; });
-    progress->cancel();
-    held.release();
+    const int observer = progress->addObserver([](QORProgress &p) {
+        if (p.completedUnitCount() == 1)
+            p.cancel();
+    });
     ASSERT_TRUE(testsupport::spinUntil([&] { return completions == 2; }));
+    progress->removeObserver(observer);
+    EXPECT_EQ(progress->completedUnitCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(cancelledPath));
     EXPECT_TRUE(partialFilesIn(folder).isEmpty());
 }
