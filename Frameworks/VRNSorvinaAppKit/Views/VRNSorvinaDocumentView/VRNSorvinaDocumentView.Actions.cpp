@@ -276,16 +276,19 @@ void VRNSorvinaDocumentView::stepSheet(int delta)
     const quint64 current = view->currentSheetIndex();
     qint64 next = current == KPLDocView::NotFound ? 0 : qint64(current) + delta;
     next = std::clamp<qint64>(next, 0, count - 1);
+    if (current != KPLDocView::NotFound && quint64(next) == current)
+        return;
     const KPLSheetViewPtr sheet = view->sheetViews().at(next);
     view->setCurrentSheetIndex(quint64(next));
-    // The sheet's top (with its work area) comes to the top of the visible
-    // area, its middle to the middle.
+    // The top of the sheet's paper comes near the top of the visible area,
+    // its middle to the middle.
     ScrollView *scroll = enclosingScrollView();
     if (!scroll)
         return;
-    const Rect area = view->transformRect(sheet->transformedBoundsWithWorkArea());
+    const Rect paper = view->transformRect(sheet->convertRectToView(sheet->pathBounds(), nullptr));
     const Rect shown = scroll->documentVisibleRect();
-    scrollPoint(Point(area.midX() - shown.width() / 2, area.minY()));
+    const double margin = std::min(24.0, shown.height() / 10);
+    scrollPoint(Point(paper.midX() - shown.width() / 2, paper.minY() - margin));
 }
 
 void VRNSorvinaDocumentView::scrollPageUp(Object *)
@@ -411,12 +414,12 @@ void VRNSorvinaDocumentView::showDocumentRect(const Rect &rect, bool zoomTo)
     VRNScalingScrollView *scroll = scalingScrollView();
     if (!view || !scroll)
         return;
-    const Rect shownRect = view->transformRect(rect).integral();
-    if (zoomTo) {
+    if (zoomTo)
         if (auto *editorScroll = dynamic_cast<VRNDocumentEditorScrollView *>(scroll))
-            editorScroll->magnifyToFitRect(shownRect);
-        return;
-    }
+            editorScroll->magnifyToFitRect(view->transformRect(rect).integral());
+    // A new magnification may have refitted the document to the window: the
+    // rectangle is mapped again before it is centred.
+    const Rect shownRect = view->transformRect(rect).integral();
     const Rect visible = scroll->documentVisibleRect();
     scrollPoint(
         Point(shownRect.midX() - visible.width() / 2, shownRect.midY() - visible.height() / 2));

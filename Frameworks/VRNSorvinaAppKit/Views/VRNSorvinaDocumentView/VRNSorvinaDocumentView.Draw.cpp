@@ -10,6 +10,7 @@
 #include "AppKit/GUIRegistry/VRNGUIContextMenu/VRNGUIContextMenu.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 
+#include "Foundation/RunLoop.h"
 #include "Foundation/UserDefaults.h"
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
@@ -18,6 +19,8 @@
 
 #include <QCursor>
 #include <QMenu>
+
+#include <cmath>
 
 using namespace platform;
 
@@ -101,9 +104,28 @@ void VRNSorvinaDocumentView::drawRect(const Rect &dirtyRect, GraphicsContext &co
     }
     if (!view)
         return;
-    // The visible sheets follow every scroll and magnification.
-    if (const auto shown = visibleRect())
+    // The visible sheets follow every scroll and magnification; a window
+    // that changed size refits the document after this pass.
+    if (const auto shown = visibleRect()) {
         documentVisibleRectChanged(*shown);
+        const Size window = clipSize();
+        const bool narrow = std::floor(window.width) > bounds().width() ||
+                            std::floor(window.height) > bounds().height();
+        const bool wide =
+            bounds().width() > std::max(m_sheetsSize.width, std::floor(window.width)) ||
+            bounds().height() > std::max(m_sheetsSize.height, std::floor(window.height));
+        if ((narrow || wide) && !m_fitScheduled) {
+            m_fitScheduled = true;
+            const std::weak_ptr<VRNSorvinaDocumentView> weakSelf =
+                std::static_pointer_cast<VRNSorvinaDocumentView>(self());
+            RunLoop::current().perform([weakSelf] {
+                if (auto canvas = weakSelf.lock()) {
+                    canvas->m_fitScheduled = false;
+                    canvas->fitToVisibleArea();
+                }
+            });
+        }
+    }
     context.saveGState();
     context.clipToRect(dirtyRect);
     const Rect documentRect = view->inverseTransformRect(dirtyRect);

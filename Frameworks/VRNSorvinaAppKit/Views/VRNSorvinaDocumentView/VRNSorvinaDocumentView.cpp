@@ -393,9 +393,44 @@ void VRNSorvinaDocumentView::tileImposedObjects()
     // Symmetric about x = 0, as the inner document view keeps its x origin
     // in the middle of its bounds.
     const double halfWidth = std::max(std::abs(united.minX()), std::abs(united.maxX()));
-    view->setDocumentSize(Size(2 * halfWidth, united.maxY()));
+    m_sheetsSize = Size(2 * halfWidth, united.maxY());
+    view->setDocumentSize(m_sheetsSize);
     for (const KPLSheetViewPtr &sheet : sheets)
         sheet->recalcToDocTransform();
+    fitToVisibleArea();
+}
+
+Size VRNSorvinaDocumentView::clipSize() const
+{
+    const ScrollView *scroll = enclosingScrollView();
+    const auto clip = scroll ? scroll->contentView() : nullptr;
+    return clip ? clip->bounds().size : Size();
+}
+
+void VRNSorvinaDocumentView::fitToVisibleArea()
+{
+    const KPLDocViewPtr view = documentView();
+    const ScrollView *scroll = enclosingScrollView();
+    if (!view || !scroll || m_sheetsSize.width <= 0)
+        return;
+    // At least as large as the visible area, so that the sheets stand in the
+    // middle of a narrow document and the desk fills the window.
+    const Size window = clipSize();
+    const Size size(std::max(m_sheetsSize.width, std::floor(window.width)),
+                    std::max(m_sheetsSize.height, std::floor(window.height)));
+    const Rect shown = scroll->documentVisibleRect();
+    if (size == view->pathBounds().size)
+        return;
+    // The document point in the middle of the window stays there.
+    const Point centre = view->inverseTransformPoint(shown.center());
+    view->setDocumentSize(size);
+    for (const KPLSheetViewPtr &sheet : view->sheetViews())
+        sheet->recalcToDocTransform();
+    view->setVisibleSheetViewsInvalid();
+    const Point moved = view->transformPoint(centre);
+    const Rect visible = scroll->documentVisibleRect();
+    scrollPoint(Point(moved.x - visible.width() / 2, moved.y - visible.height() / 2));
+    platform::View::setNeedsDisplay(true);
 }
 
 void VRNSorvinaDocumentView::scheduleImposing(const KPLDocViewPtr &view, OperationQueue &queue,
@@ -603,18 +638,24 @@ std::optional<quint64> VRNSorvinaDocumentView::snapPoint(Point &point, Rect *rec
     return quint64(view->snapPoint(point, rect, unsigned(snapType)));
 }
 
-void VRNSorvinaDocumentView::setNeedsDisplayInRect(const Rect &rect)
+Rect VRNSorvinaDocumentView::grownDirtyRect(const Rect &rect)
 {
-    const auto super = superview();
-    Rect r = super ? convertRectToView(rect, super.get()) : rect;
+    Rect r = rect;
     if (r.height() == 0)
         r = Rect(r.minX(), r.minY() - 2, r.width(), 4);
     if (r.width() == 0)
         r = Rect(r.minX() - 2, r.minY(), 4, r.height());
     const double minX = std::floor(r.minX()), minY = std::floor(r.minY());
     r = Rect(minX, minY, std::ceil(r.maxX()) - minX, std::ceil(r.maxY()) - minY);
-    r = Rect(r.minX() - 0.5, r.minY() - 0.5, r.width() + 1, r.height() + 1);
-    platform::View::setNeedsDisplayInRect(super ? convertRectFromView(r, super.get()) : r);
+    return Rect(r.minX() - 0.5, r.minY() - 0.5, r.width() + 1, r.height() + 1);
+}
+
+void VRNSorvinaDocumentView::setNeedsDisplayInRect(const Rect &rect)
+{
+    // Grown in the superview's units, whole there at any magnification.
+    const auto super = superview();
+    const Rect grown = grownDirtyRect(super ? convertRectToView(rect, super.get()) : rect);
+    platform::View::setNeedsDisplayInRect(super ? convertRectFromView(grown, super.get()) : grown);
 }
 
 // ---- Window and visible area
@@ -662,13 +703,29 @@ void VRNSorvinaDocumentView::magnificationDidChange()
 {
     if (const auto view = documentView())
         view->magnificationDidChange();
+    fitToVisibleArea();
     if (m_magnificationHandler)
         m_magnificationHandler();
 }
 
 void VRNSorvinaDocumentView::displayDefaultItems()
 {
-    zoomToFitSheet(nullptr);
+    // The current sheet's spreads fill the window, with a little desk around.
+    const auto view = documentView();
+    const KPLSheetViewPtr sheet = view ? view->currentSheet() : nullptr;
+    if (!sheet)
+        return;
+    Rect spreads;
+    for (const KPXAbstractViewPtr &spread : sheet->pageContainerViews()) {
+        const Rect area = spread->convertRectToView(spread->pathBounds(), nullptr);
+        spreads = spreads.isEmpty() ? area : spreads.united(area);
+    }
+    if (spreads.isEmpty())
+        return;
+    const double margin = 0.03 * std::max(spreads.width(), spreads.height());
+    showDocumentRect(Rect(spreads.minX() - margin, spreads.minY() - margin,
+                          spreads.width() + 2 * margin, spreads.height() + 2 * margin),
+                     true);
 }
 
 void VRNSorvinaDocumentView::activeEditModeHasChanged()

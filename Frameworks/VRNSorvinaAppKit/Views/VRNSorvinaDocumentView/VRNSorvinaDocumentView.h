@@ -159,6 +159,8 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     // magnification: zero extents by 2, out to whole units of the superview,
     // then by 0.5.
     void setNeedsDisplayInRect(const platform::Rect &rect) override;
+    // That growth, for a rectangle in the superview's coordinates.
+    static platform::Rect grownDirtyRect(const platform::Rect &rect);
     platform::Point convertPointToWindow(const platform::Point &point) const override
     {
         return convertPointToView(point, nullptr);
@@ -192,6 +194,11 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     // Sheets one below the other, the tops of their work areas 24 points
     // apart, centred on x = 0; the inner document view's bounds enclose them.
     void tileImposedObjects();
+    // Grows the inner document view to the visible area when the sheets are
+    // smaller (they stay centred), or back to the sheets' size.
+    void fitToVisibleArea();
+    // The size of the scroll view's visible area in this view's units.
+    platform::Size clipSize() const;
     void scheduleImposing(const KPLDocViewPtr &view, platform::OperationQueue &queue,
                           std::function<void()> handler);
     static QVariantMap defaultImposingAttributes();
@@ -343,6 +350,9 @@ private:
     mutable std::recursive_mutex m_viewLock;
     bool m_observingWindow = false;
     std::function<void()> m_magnificationHandler;
+    // The size of the stacked sheets (points), before fitting.
+    platform::Size m_sheetsSize;
+    bool m_fitScheduled = false;
 };
 
 using VRNSorvinaDocumentViewPtr = std::shared_ptr<VRNSorvinaDocumentView>;

@@ -90,7 +90,7 @@ void VRNSvDocumentEditorViewController::loadView()
     root->setAutoresizesSubviews(true);
     const Rect area = root->bounds();
 
-    auto scroll = create<VRNDocumentEditorScrollView>(
+    auto scroll = makeDocumentScrollView(
         Rect(0, StatusBarHeight, area.width(), area.height() - StatusBarHeight));
     scroll->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
     scroll->setHasVerticalScroller(true);
@@ -130,6 +130,12 @@ void VRNSvDocumentEditorViewController::loadView()
         bar->setIsActive(false);
         bar->setNextResponder(canvas);
     }
+}
+
+std::shared_ptr<VRNDocumentEditorScrollView>
+VRNSvDocumentEditorViewController::makeDocumentScrollView(const Rect &frame)
+{
+    return create<VRNDocumentEditorScrollView>(frame);
 }
 
 void VRNSvDocumentEditorViewController::buildStatusBar(View &root, double height)

@@ -115,6 +115,10 @@ class VRNSvDocumentEditorViewController : public VRNDocumentEditorViewController
 
 protected:
     void loadView() override;
+    // The scroll view that holds the canvas (a subclass may give one with
+    // rulers).
+    virtual std::shared_ptr<VRNDocumentEditorScrollView>
+    makeDocumentScrollView(const platform::Rect &frame);
 
 private:
     bool isOwnDocumentView(VRNKPLDocViewProtocol &host) const;

@@ -1,10 +1,8 @@
 #include "AppKitTestDocuments.h"
 
-#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
-#include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/UndoManager.h"
@@ -32,22 +30,32 @@ std::shared_ptr<VRNSorvinaDocumentController> documentController()
     return controller;
 }
 
-std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, double height)
+std::shared_ptr<VRNDocument> untitledDocumentWithPages(quint64 pages)
 {
-    const auto controller = documentController();
+    const auto controller = documentController(); // registers the defaults
     const auto defaults = platform::UserDefaults::standardUserDefaults();
-    QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
-    settings.insert(KPLDefaultDocPageNumber, pages);
-    if (width > 0 && height > 0) {
-        settings.insert(KPLDefaultDocDoublePages, false);
-        settings.insert(KPLDefaultDocPageSizeWidth, width);
-        settings.insert(KPLDefaultDocPageSizeHeight, height);
-    }
-    defaults->setObject(settings, VRNSVDocumentDefaults);
+    QVariantMap documentDefaults = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+    documentDefaults.insert(KPLDefaultDocPageNumber, pages);
+    defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
     platform::Error error;
     const auto document = std::dynamic_pointer_cast<VRNDocument>(
         controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
     EXPECT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    return document;
+}
+
+std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, double height)
+{
+    documentController(); // registers the defaults
+    if (width > 0 && height > 0) {
+        const auto defaults = platform::UserDefaults::standardUserDefaults();
+        QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+        settings.insert(KPLDefaultDocDoublePages, false);
+        settings.insert(KPLDefaultDocPageSizeWidth, width);
+        settings.insert(KPLDefaultDocPageSizeHeight, height);
+        defaults->setObject(settings, VRNSVDocumentDefaults);
+    }
+    const auto document = untitledDocumentWithPages(pages);
     if (document)
         document->undoManager()->disableUndoRegistration();
     return document;
