@@ -2,6 +2,11 @@
 #include "Dialogs/VRNKPLPrintAccessoryController/VRNPrintInfoEditorViewController.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "DocumentSystem/VRNSorvinaAppDocument/VRNSorvinaAppDocument.h"
+#include "Views/Export/VRNSorvinaDocumentViewExport.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "AppKit/Export/VRNExportAccessoryViewController.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
 
@@ -21,6 +26,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +36,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -231,4 +239,37 @@ TEST(PrintAccessory, ThePrintPanelCarriesTheAccessoryAndACancelKeepsThePrintInfo
     // The document keeps the panel's settings on its own paper.
     EXPECT_TRUE(KPLDocExtensions::printMarksVisible(document->printInfo()));
     EXPECT_EQ(document->printInfo().paperSize(), before.paperSize());
+}
+
+TEST(PrintAccessory, FileExportRunsFromThePanelWithTheExportAccessory)
+{
+    const auto document = appkittests::untitledDocument(2, 300, 200);
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, {});
+    ASSERT_NE(view, nullptr);
+    const QString folder = testsupport::temporaryFolder();
+    const QString path = QDir(folder).filePath("Pages.pdf");
+    bool sawPanel = false;
+    QTimer::singleShot(300, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        sawPanel = true;
+        const auto accessory = VRNSorvinaDocumentViewExport::sharedAccessory();
+        accessory->setSelectedExportFormat(accessory->exportFormatWithIdentifier("PDF"));
+        accessory->setEndPageNumber(1);
+        dialog->setDirectory(folder);
+        // Typed into the name field, as a user does.
+        if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+            name->setText("Pages.pdf");
+        testsupport::spinEventLoop(100);
+        dialog->grab().save(testsupport::screenshotPath("ExportPanel.png"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ASSERT_TRUE(platform::Class::named("VRNSorvinaDocumentView")->findAction("export:"));
+    view->tryToPerform(QStringLiteral("export:"), nullptr);
+    EXPECT_TRUE(sawPanel);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return QFileInfo::exists(path); }, 20000));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [] { return !VRNSorvinaDocumentViewExport::currentProcessingWindow(); }, 20000));
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
 }
