@@ -176,7 +176,9 @@ void VRNViewExporter::drawViewForOutput(KPXAbstractView &view)
     context->saveGState();
     if (const KPXAbstractViewPtr superview = view.superview())
         context->concatCTM(superview->toDocTransform());
-    view.displayWithFlags(OutputDisplayFlags);
+    // The whole view by its kept extent (the views' caches follow the
+    // model), rather than an extent measured again for every output.
+    view.displayRect(view.boundsOversize(), OutputDisplayFlags);
     context->restoreGState();
 }
 
