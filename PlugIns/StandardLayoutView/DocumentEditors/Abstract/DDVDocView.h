@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "EditModes/Generic/VRNCreationEditMode.h"
+
+#include "AppKit/Inspectors/VRNInspectorPane.h"
+
+class VRNEditMode;
+class VRNGrabpointOperation;
+
+// User defaults the layout view registers (registered values never replace
+// what the user set).
+extern const QString DDVImportDefaultAdjustRuleKey; // "DDVImportDefaultAdjustRuleKey", 0
+extern const QString DDVColorDestinationKey;        // "DDVColorDestination", 0
+extern const QString DDVColorDestinationHintKey;    // "DDVColorDestinationHint", 0
+
+// The pane identifier of the geometry inspector pane.
+extern const QString DDVGeometryInspectorPaneIdentifier; // "DDVGeometryInspectorPane"
+
+// The page canvas of the layout view: the document view that a page editor
+// puts into its scroll view. It answers the object-creation callbacks of the
+// creation edit modes (the rulers and the geometry pane follow a creation
+// drag), enables the geometry pane only while something can be measured, and
+// routes keys: the space bar holds the hand edit mode on the stack while it
+// is down, Escape and tool keys go to the edit-mode manager, and while the
+// active mode is a text-input client (the text edit mode) everything else
+// goes through the text-input system to that mode.
+//
+// The page document views (one per page sequence) derive from it.
+// Main thread only.
+class DDVDocView : public VRNSorvinaDocumentView,
+                   public VRNCreationEditModeDelegate,
+                   public VRNInspectorPaneValidations
+{
+    PLATFORM_OBJECT(DDVDocView, VRNSorvinaDocumentView)
+
+    DDVDocView();
+    explicit DDVDocView(const platform::Rect &frame);
+    ~DDVDocView() override;
+    void init() override;
+
+    // Registers the view's user defaults (once per process).
+    static void registerViewDefaults();
+
+    // The active edit mode's input context, or null (the text edit mode
+    // has one while text is edited).
+    platform::ObjectPtr inputContext() const;
+    // Typed text and key-bound actions go to the active mode when it is a
+    // text-input client; otherwise text is dropped and actions go on along
+    // the responder chain.
+    void insertText(const QString &text) override;
+    void doCommandBySelector(const QString &action) override;
+
+    // ---- Inspector panes
+    bool validateInspectorPane(VRNInspectorPaneController &pane) override;
+
+    // ---- Creation drags of creation edit modes
+    void willBeginCreationDragging(VRNCreationEditMode &mode) override;
+    void didUpdateCreationDragging(VRNCreationEditMode &mode) override;
+    void didFinishCreationDragging(VRNCreationEditMode &mode) override;
+    void didAbortCreationDragging(VRNCreationEditMode &mode) override;
+    // The creation mode whose drag is in progress, or null.
+    std::shared_ptr<VRNCreationEditMode> creationEditMode() const { return m_creationEditMode; }
+
+    // ---- Keys (DDVDocView.Events.cpp)
+    void keyDown(const platform::Event &event) override;
+    void keyUp(const platform::Event &event) override;
+    // Pushes the hand edit mode at a space key-down (no modifier held) and
+    // pops it at the key-up; true when the event was consumed.
+    bool spaceWithEvent(const platform::Event &event);
+
+protected:
+    bool shouldForwardKeyDownToEditModeManager(const platform::Event &event) const;
+    bool wantsToProcessKeyDownEvent(const platform::Event &event) const;
+    void processKeyDownEvent(const platform::Event &event);
+    bool processKeyUpCharacter(QChar character, const platform::Event &event);
+    // The shared manager's active mode.
+    static std::shared_ptr<VRNEditMode> activeEditMode();
+
+private:
+    std::shared_ptr<VRNGrabpointOperation> m_grabpointOperation;
+    std::shared_ptr<VRNCreationEditMode> m_creationEditMode;
+};
+
+using DDVDocViewPtr = std::shared_ptr<DDVDocView>;
