@@ -100,8 +100,8 @@ bool DDVDocView::processKeyUpCharacter(QChar character, const Event &event)
 bool DDVDocView::spaceWithEvent(const Event &event)
 {
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    const auto hand = manager ? manager->editModeWithIdentifier(HandEditModeIdentifier, QString())
-                              : nullptr;
+    const auto hand =
+        manager ? manager->editModeWithIdentifier(HandEditModeIdentifier, QString()) : nullptr;
     if (!hand)
         return false;
     const bool active = manager->activeEditMode() == hand;

@@ -111,9 +111,8 @@ quint64 DDVDocViewController::numberOfViewsToImposeForDocView(VRNKPLDocViewProto
     return quint64(modelSequence().countOfSpreads());
 }
 
-std::shared_ptr<KPXAbstractView>
-DDVDocViewController::viewToBeImposedForIndex(quint64 index, const std::shared_ptr<KPLDocView> &rootView,
-                                              VRNKPLDocViewProtocol &)
+std::shared_ptr<KPXAbstractView> DDVDocViewController::viewToBeImposedForIndex(
+    quint64 index, const std::shared_ptr<KPLDocView> &rootView, VRNKPLDocViewProtocol &)
 {
     const auto spread = modelSequence().spreadAtIndex(qint64(index));
     return spread ? spread->createViewTreeForDocumentView(rootView, Rect()) : nullptr;

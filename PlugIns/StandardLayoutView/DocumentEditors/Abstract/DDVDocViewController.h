@@ -48,7 +48,8 @@ class DDVDocViewController : public VRNSvDocumentEditorViewController
 protected:
     void loadView() override;
     // A new page document view of the editor's kind.
-    virtual std::shared_ptr<DDVPageSequenceDocView> makePageDocumentView(const platform::Rect &frame);
+    virtual std::shared_ptr<DDVPageSequenceDocView>
+    makePageDocumentView(const platform::Rect &frame);
     // The parts of the model imposed (DDVPageSequence::Part bits).
     virtual unsigned sequenceParts() const { return DDVPageSequence::Layout; }
 

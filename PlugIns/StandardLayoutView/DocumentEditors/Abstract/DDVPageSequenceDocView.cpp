@@ -83,7 +83,8 @@ unsigned long long DDVPageSequenceDocView::updateIndexOfCurrentEditorObject()
     const ScrollView *scroll = enclosingScrollView();
     if (!root)
         return NotFound;
-    const Rect visible = root->inverseTransformRect(scroll ? scroll->documentVisibleRect() : Rect());
+    const Rect visible =
+        root->inverseTransformRect(scroll ? scroll->documentVisibleRect() : Rect());
     const Point centre = visible.center();
     root->updateVisibleSheetViewsWithRect(visible);
     const DDVPageSequence pages = sequence();

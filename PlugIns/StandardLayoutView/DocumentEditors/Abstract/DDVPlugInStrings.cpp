@@ -6,6 +6,7 @@
 
 QString ddvLocalizedString(const QString &key, const QString &table, const QString &defaultValue)
 {
-    const auto bundle = platform::Bundle::bundleForClass(VRNStandardLayoutViewPlugIn::staticClass());
+    const auto bundle =
+        platform::Bundle::bundleForClass(VRNStandardLayoutViewPlugIn::staticClass());
     return bundle ? bundle->localizedStringForKey(key, defaultValue, table) : defaultValue;
 }

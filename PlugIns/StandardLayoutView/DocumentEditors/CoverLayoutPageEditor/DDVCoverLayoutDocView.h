@@ -14,7 +14,11 @@ class DDVCoverLayoutDocView : public DDVPageSequenceDocView
 
     QVariant displayObjectForEditorObjectIndex(unsigned long long index) override;
     unsigned long long editorObjectIndexForDisplayObject(const QVariant &object) override;
+
 protected:
-    unsigned sequenceParts() const override { return DDVPageSequence::Cover | DDVPageSequence::Layout; }
+    unsigned sequenceParts() const override
+    {
+        return DDVPageSequence::Cover | DDVPageSequence::Layout;
+    }
     bool editsSpreads() const override { return false; }
 };

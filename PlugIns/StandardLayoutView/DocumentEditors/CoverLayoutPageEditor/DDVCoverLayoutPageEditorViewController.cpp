@@ -5,7 +5,8 @@
 PLATFORM_DEFINE_CLASS(DDVCoverLayoutPageEditorViewController, [](platform::Class &c) {
     c.setVersion(1);
     c.setClassSide<VRNEditorViewControllerClassSide>(std::make_shared<DDVPageEditorClassSide>(
-        QStringLiteral(".CoverLayoutPageEditorView"), QStringLiteral("CoverLayoutPageViewName"), 130, true));
+        QStringLiteral(".CoverLayoutPageEditorView"), QStringLiteral("CoverLayoutPageViewName"),
+        130, true));
 })
 
 std::shared_ptr<DDVPageSequenceDocView>

@@ -13,5 +13,8 @@ class DDVCoverLayoutPageEditorViewController : public DDVDocViewController
 protected:
     std::shared_ptr<DDVPageSequenceDocView>
     makePageDocumentView(const platform::Rect &frame) override;
-    unsigned sequenceParts() const override { return DDVPageSequence::Cover | DDVPageSequence::Layout; }
+    unsigned sequenceParts() const override
+    {
+        return DDVPageSequence::Cover | DDVPageSequence::Layout;
+    }
 };

@@ -1,0 +1,298 @@
+// The layout view plug-in as the program meets it: the module is loaded from
+// the runnable tree and finishes loading like every plug-in; a new document
+// then opens in a real window on the X server, where the page editors, the
+// page selector and the keys are worked with real events.
+
+#include "AppKitTestDocuments.h"
+
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+#include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
+#include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+
+#include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+#include "AppKit/VRNObjectSelector/VRNObjectSelector.h"
+#include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
+
+#include "Foundation/Bundle.h"
+#include "Interface/Application.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/Window.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const QString LayoutEditor = QStringLiteral("org.vrn.sorvina.LayoutPageEditorView");
+const QString MasterEditor = QStringLiteral("org.vrn.sorvina.MasterPageEditorView");
+const QString CoverEditor = QStringLiteral("org.vrn.sorvina.CoverPageEditorView");
+const QString CoverLayoutEditor = QStringLiteral("org.vrn.sorvina.CoverLayoutPageEditorView");
+
+// Loads the module once and lets it finish loading, as the plug-in list does.
+bool loadLayoutViewPlugIn()
+{
+    static const bool loaded = [] {
+        Application::sharedApplication();
+        const auto bundle =
+            Bundle::bundleWithPath(QStringLiteral(SORVINA_TREE_DIR "/PlugIns/StandardLayoutView.plugin"));
+        Error error;
+        if (!bundle || !bundle->load(&error)) {
+            ADD_FAILURE() << error.localizedDescription().toStdString();
+            return false;
+        }
+        // The framework's own pages pane is there first, as at launch.
+        VRNSvDocumentEditorViewController::registerAsDefaultEditor();
+        const Class *cls = bundle->principalClass();
+        auto *side = cls ? cls->classSide<VRNPlugInClassProtocol>() : nullptr;
+        if (!side || !side->initializePlugIn(bundle) || side->flags() != VRNPlugInAlwaysLoaded)
+            return false;
+        auto *plugIn = dynamic_cast<VRNPlugInProtocol *>(side->sharedPlugInInstance().get());
+        if (!plugIn || side->sharedPlugInInstance() != side->sharedPlugInInstance())
+            return false;
+        plugIn->applicationDidFinishLoadingPlugIns();
+        return true;
+    }();
+    return loaded;
+}
+
+// A document window as File > New makes it: the domain's preferred editor.
+struct LayoutWindow
+{
+    ~LayoutWindow()
+    {
+        if (window)
+            window->close();
+    }
+    std::shared_ptr<VRNDocument> document;
+    std::shared_ptr<VRNSvDocumentEditorWindowController> controller;
+    std::shared_ptr<Window> window;
+
+    std::shared_ptr<VRNSvDocumentEditorViewController> pane() const
+    {
+        return std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
+            controller->currentEditorViewController());
+    }
+    std::shared_ptr<VRNSorvinaDocumentView> view() const
+    {
+        const auto current = pane();
+        return current ? current->sorvinaDocumentView() : nullptr;
+    }
+    // Waits until the pane's view has its sheets.
+    bool imposed(quint64 sheets) const
+    {
+        return testsupport::spinUntil([&] {
+            const auto shown = view();
+            const auto root = shown ? shown->documentView() : nullptr;
+            return root && quint64(root->countOfSheetViews()) == sheets &&
+                   !shown->scheduledImposingBlockOp();
+        });
+    }
+};
+
+std::unique_ptr<LayoutWindow> openDocument(quint64 pages)
+{
+    if (!loadLayoutViewPlugIn())
+        return nullptr;
+    auto shown = std::make_unique<LayoutWindow>();
+    shown->document = appkittests::untitledDocumentWithPages(pages);
+    const Class *editor = VRNEditorViewControllerRegistry::defaultViewControllerClass();
+    if (!shown->document || !editor)
+        return nullptr;
+    shown->controller = create<VRNSvDocumentEditorWindowController>(
+        VRNEditorViewController::classSide(*editor).identifier());
+    shown->document->addWindowController(shown->controller);
+    shown->window = shown->controller->window();
+    shown->window->setFrame(Rect(30, 30, 900, 700));
+    shown->controller->showWindow(nullptr);
+    shown->window->makeKeyAndOrderFront(nullptr);
+    testsupport::spinUntil([&] { return shown->window->isMainWindow(); });
+    return shown;
+}
+
+QStringList chooserTitles(const VRNSvDocumentEditorViewController &pane)
+{
+    QStringList titles;
+    for (const MenuItemPtr &item : pane.editorViewControllerSelector()->itemArray())
+        titles.append(item->title());
+    return titles;
+}
+
+// The page whose global index the centre of the visible area shows.
+unsigned long long pageAtCentre(const VRNSorvinaDocumentView &view)
+{
+    return const_cast<VRNSorvinaDocumentView &>(view).updateIndexOfCurrentEditorObject();
+}
+
+} // namespace
+
+TEST(LayoutViewPlugIn, RegistersTheFourPageEditorsWithTheLayoutEditorAsDefault)
+{
+    ASSERT_TRUE(loadLayoutViewPlugIn());
+    const auto &registry = VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry();
+    const Class *layout = registry->classWithIdentifier(LayoutEditor);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->name(), QStringLiteral("DDVLayoutPageEditorViewController"));
+    EXPECT_EQ(VRNEditorViewControllerRegistry::defaultViewControllerClass(), layout);
+    QStringList ranked;
+    for (const Class *cls : registry->documentEditorViewControllers())
+        ranked.append(VRNEditorViewController::classSide(*cls).identifier());
+    // The framework's stand-in pane stepped aside.
+    EXPECT_EQ(ranked, QStringList({LayoutEditor, MasterEditor, CoverEditor, CoverLayoutEditor}));
+
+    // Only platform documents of the system; the cover editors need a cover.
+    const auto document = appkittests::untitledDocumentWithPages(1);
+    ASSERT_FALSE(document->model()->hasCover());
+    const QVariant shown = toVariant(document);
+    for (const QString &identifier : ranked) {
+        const auto &side = VRNEditorViewController::classSide(*registry->classWithIdentifier(identifier));
+        EXPECT_FALSE(side.validateForRepresentedObject(toVariant(create<Object>())));
+        EXPECT_EQ(side.validateForRepresentedObject(shown),
+                  identifier == LayoutEditor || identifier == MasterEditor);
+        EXPECT_FALSE(side.title().isEmpty());
+    }
+}
+
+TEST(LayoutViewWindow, OpensInTheLayoutEditorAndThePageSelectorNavigates)
+{
+    const auto shown = openDocument(4);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->imposed(4)); // one-page spreads: one sheet each
+    const auto pane = shown->pane();
+    const auto view = shown->view();
+    EXPECT_EQ(pane->objectClass().name(), QStringLiteral("DDVLayoutPageEditorViewController"));
+    EXPECT_EQ(view->objectClass().name(), QStringLiteral("DDVLayoutDocView"));
+    EXPECT_EQ(chooserTitles(*pane), QStringList({"Layout Pages", "Master Pages"}));
+
+    // 1-based page numbers; typing 3 means page index 2.
+    EXPECT_EQ(view->numberOfEditorObjects(), 4u);
+    EXPECT_EQ(view->displayObjectForEditorObjectIndex(0).toLongLong(), 1);
+    EXPECT_EQ(view->editorObjectIndexForDisplayObject(QVariant(3)), 2u);
+    const auto pages = std::dynamic_pointer_cast<KPLPageLayoutManager>(
+        shown->document->model()->layoutPageManager());
+    const auto third = pages->pageRepresentations().at(2);
+    EXPECT_EQ(view->editorObjectForIndex(2), third);
+    EXPECT_EQ(view->indexOfEditorObject(third), 2u);
+    const auto master = std::dynamic_pointer_cast<KPLPageLayoutManager>(
+        shown->document->model()->masterPageManager());
+    EXPECT_EQ(view->indexOfEditorObject(master->pageRepresentations().first()),
+              VRNSorvinaDocumentView::NotFound);
+
+    // The selector's "next" step twice: page 3 in the middle of the window.
+    const auto selector = pane->objectSelector();
+    ASSERT_TRUE(selector);
+    selector->setObjectIndex(2);
+    pane->objectSelectorAction(selector.get());
+    testsupport::spinEventLoop(100);
+    EXPECT_EQ(view->indexOfCurrentEditorObject(), 2u);
+    EXPECT_EQ(pageAtCentre(*view), 2u);
+    EXPECT_EQ(selector->displayObject().toLongLong(), 3);
+    const QString path = testsupport::screenshotPath(QStringLiteral("layout-view-page-3.png"));
+    shown->window->widget()->grab().save(path);
+    std::printf("screenshot: %s\n", qPrintable(path));
+
+    // Scrolling back to the top makes page 1 current in the selector.
+    auto *scroll = dynamic_cast<VRNScalingScrollView *>(view->enclosingScrollView());
+    ASSERT_NE(scroll, nullptr);
+    scroll->contentView()->scrollToPoint(
+        Point(scroll->documentVisibleRect().minX(), view->bounds().minY()));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return selector->objectIndex() == 0; }));
+    EXPECT_EQ(view->indexOfCurrentEditorObject(), 0u);
+}
+
+TEST(LayoutViewWindow, TheMasterEditorShowsTheMasterSpreadsByName)
+{
+    const auto shown = openDocument(2);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->imposed(2));
+    const auto pane = shown->pane();
+    const auto chooser = pane->editorViewControllerSelector();
+    const int master = chooser->indexOfItemWithRepresentedObject(MasterEditor);
+    ASSERT_GE(master, 0);
+    pane->chooseEditor(chooser->itemAtIndex(master).get());
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return shown->pane() && shown->pane()->identifier() == MasterEditor;
+    }));
+    const auto spreads = std::dynamic_pointer_cast<KPLPageLayoutManager>(
+        shown->document->model()->masterPageManager());
+    const qint64 count = spreads->countPageContainerRepresentations();
+    ASSERT_GT(count, 0);
+    ASSERT_TRUE(shown->imposed(quint64(count)));
+    const auto view = shown->view();
+    EXPECT_EQ(view->objectClass().name(), QStringLiteral("DDVMasterDocView"));
+    EXPECT_EQ(view->numberOfEditorObjects(), quint64(count));
+    EXPECT_EQ(view->displayObjectForEditorObjectIndex(0).toString(),
+              spreads->pageContainerRepresentationAtIndex(0)->pageContainer()->name());
+    EXPECT_EQ(view->indexOfEditorObject(spreads->pageContainerRepresentationAtIndex(0)), 0u);
+}
+
+// The space bar holds the hand mode while it is down; the X server repeats
+// a held key as release and press pairs marked as repeats.
+TEST(LayoutViewWindow, HoldingTheSpaceBarPushesTheHandModeOnce)
+{
+    const auto shown = openDocument(1);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->imposed(1));
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    auto tool = VRNEditMode::baseTool<VRNEditMode>();
+    tool->setIdentifier(QStringLiteral("LayoutViewTestTool"));
+    const auto hand = create<VRNEditMode>();
+    hand->setIdentifier(QStringLiteral("VRNHandEditModeIdentifier"));
+    manager->addEditMode(tool);
+    manager->addEditMode(hand);
+    manager->registerDefaultTool(tool);
+    manager->processChanges();
+    ASSERT_EQ(manager->activeEditMode(), tool);
+
+    const auto view = shown->view();
+    shown->window->makeFirstResponder(view);
+    QWidget *target = view->widget();
+    ASSERT_NE(target, nullptr);
+    int pushes = 0;
+    std::shared_ptr<VRNEditMode> last = manager->activeEditMode();
+    const auto count = [&] {
+        const auto now = manager->activeEditMode();
+        if (now == hand && last != hand)
+            ++pushes;
+        last = now;
+    };
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), repeat);
+        QApplication::sendEvent(target, &event);
+        testsupport::spinEventLoop(10);
+        count();
+    };
+    send(QEvent::KeyPress, false);
+    EXPECT_EQ(manager->activeEditMode(), hand);
+    for (int i = 0; i < 5; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+        EXPECT_EQ(manager->activeEditMode(), hand);
+    }
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(manager->activeEditMode(), tool);
+    EXPECT_EQ(pushes, 1);
+
+    // Option-space does nothing; releasing with no hand mode active is taken.
+    QTest::keyPress(target, Qt::Key_Space, Qt::AltModifier);
+    testsupport::spinEventLoop(10);
+    EXPECT_EQ(manager->activeEditMode(), tool);
+    QTest::keyRelease(target, Qt::Key_Space, Qt::AltModifier);
+    testsupport::spinEventLoop(10);
+    EXPECT_EQ(manager->activeEditMode(), tool);
+}
