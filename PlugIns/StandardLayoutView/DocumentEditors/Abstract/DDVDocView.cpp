@@ -17,6 +17,12 @@ const QString DDVImportDefaultAdjustRuleKey = QStringLiteral("DDVImportDefaultAd
 const QString DDVColorDestinationKey = QStringLiteral("DDVColorDestination");
 const QString DDVColorDestinationHintKey = QStringLiteral("DDVColorDestinationHint");
 const QString DDVGeometryInspectorPaneIdentifier = QStringLiteral("DDVGeometryInspectorPane");
+const QString DDVGeometryInspectorPaneRefPointField =
+    QStringLiteral("DDVGeometryInspectorPaneRefPointField");
+const QString DDVGeometryInspectorPaneHScaleBox =
+    QStringLiteral("DDVGeometryInspectorPaneHScaleBox");
+const QString DDVGeometryInspectorPaneVScaleBox =
+    QStringLiteral("DDVGeometryInspectorPaneVScaleBox");
 
 PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     c.setVersion(1);
@@ -87,6 +93,20 @@ bool DDVDocView::validateInspectorPane(VRNInspectorPaneController &pane)
         return true;
     const auto selection = selectionDescriptor();
     return selection && !selection->selectedGrabpoints().isEmpty();
+}
+
+QVariant DDVDocView::getValueForKey(const QString &key, VRNInspectorPaneController &pane)
+{
+    if (pane.paneIdentifier() != DDVGeometryInspectorPaneIdentifier)
+        return {};
+    return getValueForKeyForGeometryInspectorPane(key, pane);
+}
+
+void DDVDocView::setValueForKeyOfPane(const QVariant &value, const QString &key,
+                                      VRNInspectorPaneController &pane, Object *sender)
+{
+    if (pane.paneIdentifier() == DDVGeometryInspectorPaneIdentifier)
+        setValueForKeyOfGeometryInspectorPane(value, key, pane, sender);
 }
 
 // ---- Creation drags

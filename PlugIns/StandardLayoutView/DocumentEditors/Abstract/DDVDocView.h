@@ -17,6 +17,11 @@ extern const QString DDVColorDestinationHintKey;    // "DDVColorDestinationHint"
 
 // The pane identifier of the geometry inspector pane.
 extern const QString DDVGeometryInspectorPaneIdentifier; // "DDVGeometryInspectorPane"
+// Keys under which the geometry pane registers its reference point selector
+// and its two scale boxes (values: their names).
+extern const QString DDVGeometryInspectorPaneRefPointField;
+extern const QString DDVGeometryInspectorPaneHScaleBox;
+extern const QString DDVGeometryInspectorPaneVScaleBox;
 
 // The page canvas of the layout view: the document view that a page editor
 // puts into its scroll view. It answers the object-creation callbacks of the
@@ -31,7 +36,8 @@ extern const QString DDVGeometryInspectorPaneIdentifier; // "DDVGeometryInspecto
 // Main thread only.
 class DDVDocView : public VRNSorvinaDocumentView,
                    public VRNCreationEditModeDelegate,
-                   public VRNInspectorPaneValidations
+                   public VRNInspectorPaneValidations,
+                   public VRNInspectorPaneDataSource
 {
     PLATFORM_OBJECT(DDVDocView, VRNSorvinaDocumentView)
 
@@ -54,6 +60,26 @@ class DDVDocView : public VRNSorvinaDocumentView,
 
     // ---- Inspector panes
     bool validateInspectorPane(VRNInspectorPaneController &pane) override;
+
+    // Values of the geometry pane by key; other panes get none.
+    QVariant getValueForKey(const QString &key, VRNInspectorPaneController &pane) override;
+    void setValueForKeyOfPane(const QVariant &value, const QString &key,
+                              VRNInspectorPaneController &pane, platform::Object *sender) override;
+
+    // ---- Geometry pane data source (DDVDocView.Geometry.cpp)
+    // Reading: the rectangle of a creation drag, else the selected grab
+    // points' position, size, angle, shears, scale and flips, else the
+    // pointer position; positions and sizes from the current display origin.
+    QVariant getValueForKeyForGeometryInspectorPane(const QString &key,
+                                                    VRNInspectorPaneController &pane);
+    // Writing: one grab-point operation on the selected grab points per
+    // edit, one named undo step. A width or height typed while the pane's
+    // scale box shows 0 is ignored.
+    void setValueForKeyOfGeometryInspectorPane(const QVariant &value, const QString &key,
+                                               VRNInspectorPaneController &pane,
+                                               platform::Object *sender);
+    // Whether contents follow their frames in geometry edits (user default).
+    static bool geometryTransformContent();
 
     // ---- Creation drags of creation edit modes
     void willBeginCreationDragging(VRNCreationEditMode &mode) override;
@@ -79,6 +105,13 @@ protected:
     static std::shared_ptr<VRNEditMode> activeEditMode();
 
 private:
+    struct GeometryEdit;
+    bool beginGeometryEdit(GeometryEdit &edit, quint64 type, VRNInspectorPaneController &pane,
+                           bool reportFailure);
+    void finishGeometryEdit(const QString &undoKey);
+    void handleRotation(const QVariant &value, VRNInspectorPaneController &pane,
+                        platform::Object *sender);
+
     std::shared_ptr<VRNGrabpointOperation> m_grabpointOperation;
     std::shared_ptr<VRNCreationEditMode> m_creationEditMode;
 };

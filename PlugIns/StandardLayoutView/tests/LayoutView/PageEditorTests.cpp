@@ -49,8 +49,8 @@ bool loadLayoutViewPlugIn()
 {
     static const bool loaded = [] {
         Application::sharedApplication();
-        const auto bundle =
-            Bundle::bundleWithPath(QStringLiteral(SORVINA_TREE_DIR "/PlugIns/StandardLayoutView.plugin"));
+        const auto bundle = Bundle::bundleWithPath(
+            QStringLiteral(SORVINA_TREE_DIR "/PlugIns/StandardLayoutView.plugin"));
         Error error;
         if (!bundle || !bundle->load(&error)) {
             ADD_FAILURE() << error.localizedDescription().toStdString();
@@ -160,7 +160,8 @@ TEST(LayoutViewPlugIn, RegistersTheFourPageEditorsWithTheLayoutEditorAsDefault)
     ASSERT_FALSE(document->model()->hasCover());
     const QVariant shown = toVariant(document);
     for (const QString &identifier : ranked) {
-        const auto &side = VRNEditorViewController::classSide(*registry->classWithIdentifier(identifier));
+        const auto &side =
+            VRNEditorViewController::classSide(*registry->classWithIdentifier(identifier));
         EXPECT_FALSE(side.validateForRepresentedObject(toVariant(create<Object>())));
         EXPECT_EQ(side.validateForRepresentedObject(shown),
                   identifier == LayoutEditor || identifier == MasterEditor);
@@ -225,9 +226,8 @@ TEST(LayoutViewWindow, TheMasterEditorShowsTheMasterSpreadsByName)
     const int master = chooser->indexOfItemWithRepresentedObject(MasterEditor);
     ASSERT_GE(master, 0);
     pane->chooseEditor(chooser->itemAtIndex(master).get());
-    ASSERT_TRUE(testsupport::spinUntil([&] {
-        return shown->pane() && shown->pane()->identifier() == MasterEditor;
-    }));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return shown->pane() && shown->pane()->identifier() == MasterEditor; }));
     const auto spreads = std::dynamic_pointer_cast<KPLPageLayoutManager>(
         shown->document->model()->masterPageManager());
     const qint64 count = spreads->countPageContainerRepresentations();

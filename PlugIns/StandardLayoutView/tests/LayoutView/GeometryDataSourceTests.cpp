@@ -1,0 +1,190 @@
+// The layout document view as the geometry pane's data source: a frame on
+// the first page of a document in a real window is measured and edited by
+// key, each edit one named undo step.
+
+#include "AppKitTestDocuments.h"
+
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+#include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
+#include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKit/Inspectors/VRNInspectorPane.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
+
+#include "Foundation/Bundle.h"
+#include "Foundation/UndoManager.h"
+#include "Geometry/BezierPath.h"
+#include "Interface/Application.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// The geometry pane as the data source meets it: its identifier and its
+// two scale boxes.
+class GeometryPane : public VRNInspectorPaneController
+{
+    PLATFORM_OBJECT(GeometryPane, VRNInspectorPaneController)
+public:
+    QString paneIdentifier() const override { return QStringLiteral("DDVGeometryInspectorPane"); }
+};
+
+PLATFORM_DEFINE_CLASS(GeometryPane, [](Class &) {})
+
+bool layoutPlugInLoaded()
+{
+    static const bool loaded = [] {
+        Application::sharedApplication();
+        const auto bundle = Bundle::bundleWithPath(
+            QStringLiteral(SORVINA_TREE_DIR "/PlugIns/StandardLayoutView.plugin"));
+        if (!bundle || !bundle->load())
+            return false;
+        auto *side = bundle->principalClass()->classSide<VRNPlugInClassProtocol>();
+        side->initializePlugIn(bundle);
+        dynamic_cast<VRNPlugInProtocol *>(side->sharedPlugInInstance().get())
+            ->applicationDidFinishLoadingPlugIns();
+        return true;
+    }();
+    return loaded;
+}
+
+struct FrameWindow
+{
+    ~FrameWindow()
+    {
+        if (window)
+            window->close();
+    }
+    std::shared_ptr<VRNDocument> document;
+    std::shared_ptr<VRNSvDocumentEditorWindowController> controller;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<VRNSorvinaDocumentView> view;
+    KPLFrameRepresentationPtr frame;
+    std::shared_ptr<GeometryPane> pane = create<GeometryPane>();
+    std::shared_ptr<TextField> hScale = create<TextField>(Rect(0, 0, 50, 20));
+    std::shared_ptr<TextField> vScale = create<TextField>(Rect(0, 0, 50, 20));
+
+    VRNInspectorPaneDataSource *source() const
+    {
+        return dynamic_cast<VRNInspectorPaneDataSource *>(view.get());
+    }
+    double value(const char *key) const { return source()->getValueForKey(key, *pane).toDouble(); }
+    void set(const char *key, const QVariant &value) const
+    {
+        source()->setValueForKeyOfPane(value, key, *pane, nullptr);
+        testsupport::spinEventLoop(10);
+    }
+};
+
+// A document of one page with a selected 100 x 50 frame on it.
+std::unique_ptr<FrameWindow> openWithSelectedFrame()
+{
+    if (!layoutPlugInLoaded())
+        return nullptr;
+    auto shown = std::make_unique<FrameWindow>();
+    shown->document = appkittests::untitledDocumentWithPages(1);
+    shown->controller = create<VRNSvDocumentEditorWindowController>(VRNEditorViewController::classSide(
+        *VRNEditorViewControllerRegistry::defaultViewControllerClass()).identifier());
+    shown->document->addWindowController(shown->controller);
+    shown->window = shown->controller->window();
+    shown->window->setFrame(Rect(30, 30, 900, 700));
+    shown->controller->showWindow(nullptr);
+    shown->view = std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
+                      shown->controller->currentEditorViewController())
+                      ->sorvinaDocumentView();
+    if (!testsupport::spinUntil([&] {
+            return shown->view->documentView() &&
+                   shown->view->documentView()->countOfSheetViews() == 1 &&
+                   !shown->view->scheduledImposingBlockOp();
+        }))
+        return nullptr;
+
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(
+        shown->document->model()->layoutPageManager());
+    const auto layer = layout->pageContainerRepresentations().first()->pageContainer()->containerLayerRepresentationForLayerIndex(0);
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateTo(Point(200, 200));
+    shown->frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(Rect(-50, -25, 100, 50))), prefix,
+        shown->document->model());
+    shown->frame->setSelectable(true);
+    layer->pageContainerLayer()->addSubRepresentation(shown->frame);
+    testsupport::spinEventLoop(20);
+    const auto root = shown->view->documentView();
+    const auto views = KPXAbstractView::viewsOfControlledRepresentation(*shown->frame, root.get());
+    if (views.isEmpty())
+        return nullptr;
+    views.first()->setSelected(true);
+    shown->view->selectionDescriptor()->update();
+    shown->pane->registerInspectorControls(
+        {{QStringLiteral("DDVGeometryInspectorPaneHScaleBox"), shown->hScale},
+         {QStringLiteral("DDVGeometryInspectorPaneVScaleBox"), shown->vScale}});
+    shown->hScale->setDoubleValue(1);
+    shown->vScale->setDoubleValue(1);
+    return shown;
+}
+
+} // namespace
+
+TEST(LayoutViewGeometry, ReadsAndEditsTheSelectedFrameAsOneUndoStepEach)
+{
+    const auto shown = openWithSelectedFrame();
+    ASSERT_TRUE(shown);
+    auto *validator = dynamic_cast<VRNInspectorPaneValidations *>(shown->view.get());
+    ASSERT_NE(validator, nullptr);
+    EXPECT_TRUE(validator->validateInspectorPane(*shown->pane));
+    EXPECT_NEAR(shown->value("width"), 100, 0.01);
+    EXPECT_NEAR(shown->value("height"), 50, 0.01);
+    EXPECT_NEAR(shown->value("angle"), 0, 0.01);
+    EXPECT_FALSE(shown->source()->getValueForKey("referencePoint", *shown->pane).isValid());
+
+    const auto undo = shown->document->undoManager();
+    // With a horizontal scale of 2 shown, a width of 100 is 50 unscaled.
+    shown->hScale->setDoubleValue(2);
+    shown->set("width", 100);
+    EXPECT_NEAR(shown->value("width"), 50, 0.01);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Change Width"));
+    // A scale box showing 0 leaves the size alone.
+    shown->vScale->setDoubleValue(0);
+    shown->set("height", 80);
+    EXPECT_NEAR(shown->value("height"), 50, 0.01);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Change Width"));
+
+    // 370 degrees from 0 turn by 10; shears stop at 89.
+    shown->set("angle", 370);
+    EXPECT_NEAR(shown->value("angle"), 10, 0.01);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Rotate"));
+    shown->set("shearAngle", 120);
+    EXPECT_NEAR(shown->value("shearAngle"), 89, 0.01);
+
+    // Each edit undoes on its own.
+    undo->undo();
+    EXPECT_NEAR(shown->value("shearAngle"), 0, 0.01);
+    undo->undo();
+    EXPECT_NEAR(shown->value("angle"), 0, 0.01);
+    undo->undo();
+    EXPECT_NEAR(shown->value("width"), 100, 0.01);
+
+    // Nothing selected: the geometry pane is disabled.
+    for (const auto &frameView : KPXAbstractView::viewsOfControlledRepresentation(
+             *shown->frame, shown->view->documentView().get()))
+        frameView->setSelected(false);
+    shown->view->selectionDescriptor()->update();
+    EXPECT_FALSE(validator->validateInspectorPane(*shown->pane));
+}
