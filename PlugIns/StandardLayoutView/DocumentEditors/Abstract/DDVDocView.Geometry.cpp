@@ -130,8 +130,8 @@ QVariant DDVDocView::getValueForKeyForGeometryInspectorPane(const QString &key,
         const VRNDraggingDescriptor *drag = mode ? mode->draggingDescriptor() : nullptr;
         if (!drag || !drag->valid)
             return {};
-        const Rect dragged = transformedRect(
-            toDisplay, spannedRect(drag->mouseStartPoint, drag->mouseDraggedPoint));
+        const Rect dragged =
+            transformedRect(toDisplay, spannedRect(drag->mouseStartPoint, drag->mouseDraggedPoint));
         if (key == QLatin1String("xPos"))
             return number(dragged.minX());
         if (key == QLatin1String("yPos"))
@@ -269,9 +269,10 @@ void DDVDocView::setValueForKeyOfGeometryInspectorPane(const QVariant &value, co
             root ? root->toCurrentDisplayOriginTransform().value_or(AffineTransform())
                  : AffineTransform();
         const Point target = toDisplay.inverted().transformPoint(pointOf(value));
-        const Point centre = selection ? selection->centerPointOfSelectedGrabs(
-                                             referencePointOf(pane), MoveOperation, true)
-                                       : Point();
+        const Point centre =
+            selection
+                ? selection->centerPointOfSelectedGrabs(referencePointOf(pane), MoveOperation, true)
+                : Point();
         if (!selection || target == centre || !beginGeometryEdit(edit, MoveOperation, pane, true))
             return;
         m_grabpointOperation->translateTo(target, edit.centre);
@@ -290,9 +291,8 @@ void DDVDocView::setValueForKeyOfGeometryInspectorPane(const QVariant &value, co
         if (typed == (width ? current.width : current.height) ||
             !beginGeometryEdit(edit, SizeOperation, pane, true))
             return;
-        m_grabpointOperation->changeSizeTo(width ? Size(typed, current.height)
-                                                 : Size(current.width, typed),
-                                           edit.centre);
+        m_grabpointOperation->changeSizeTo(
+            width ? Size(typed, current.height) : Size(current.width, typed), edit.centre);
         finishGeometryEdit(width ? QStringLiteral("DDVGenericWidthChangeUndo")
                                  : QStringLiteral("DDVGenericHeightChangeUndo"));
     } else if (key == QLatin1String("hScale") || key == QLatin1String("vScale")) {
@@ -353,8 +353,8 @@ void DDVDocView::handleRotation(const QVariant &value, VRNInspectorPaneControlle
             m_grabpointOperation.reset();
             if (!beginGeometryEdit(edit, RotateOperation, pane, false))
                 return;
-            m_grabpointOperation->operationDictionary().insert(
-                QStringLiteral("RotationPoint"), edit.centre.toQPointF());
+            m_grabpointOperation->operationDictionary().insert(QStringLiteral("RotationPoint"),
+                                                               edit.centre.toQPointF());
             m_grabpointOperation->operationDictionary().insert(QStringLiteral("LastAngle"), angle);
             return;
         case DialContinues: {

@@ -99,8 +99,10 @@ std::unique_ptr<FrameWindow> openWithSelectedFrame()
         return nullptr;
     auto shown = std::make_unique<FrameWindow>();
     shown->document = appkittests::untitledDocumentWithPages(1);
-    shown->controller = create<VRNSvDocumentEditorWindowController>(VRNEditorViewController::classSide(
-        *VRNEditorViewControllerRegistry::defaultViewControllerClass()).identifier());
+    shown->controller = create<VRNSvDocumentEditorWindowController>(
+        VRNEditorViewController::classSide(
+            *VRNEditorViewControllerRegistry::defaultViewControllerClass())
+            .identifier());
     shown->document->addWindowController(shown->controller);
     shown->window = shown->controller->window();
     shown->window->setFrame(Rect(30, 30, 900, 700));
@@ -117,7 +119,10 @@ std::unique_ptr<FrameWindow> openWithSelectedFrame()
 
     const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(
         shown->document->model()->layoutPageManager());
-    const auto layer = layout->pageContainerRepresentations().first()->pageContainer()->containerLayerRepresentationForLayerIndex(0);
+    const auto layer = layout->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationForLayerIndex(0);
     auto prefix = VRNTransformPrefix::prefix();
     prefix->translateTo(Point(200, 200));
     shown->frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(

@@ -19,6 +19,7 @@
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/VRNObjectSelector/VRNObjectSelector.h"
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
 
@@ -32,6 +33,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,8 @@ std::unique_ptr<LayoutWindow> openDocument(quint64 pages)
     shown->controller->showWindow(nullptr);
     shown->window->makeKeyAndOrderFront(nullptr);
     testsupport::spinUntil([&] { return shown->window->isMainWindow(); });
+    // The edit-mode manager follows the inspected (main) window.
+    VRNInspectorRegistry::sharedRegistry()->inspectWindow(shown->window, false, false, true);
     return shown;
 }
 
@@ -295,4 +299,56 @@ TEST(LayoutViewWindow, HoldingTheSpaceBarPushesTheHandModeOnce)
     QTest::keyRelease(target, Qt::Key_Space, Qt::AltModifier);
     testsupport::spinEventLoop(10);
     EXPECT_EQ(manager->activeEditMode(), tool);
+}
+
+// The magnifier: each click doubles the magnification at a zoom step of
+// 200 % and brings the clicked point to the middle; Option-click halves it;
+// it stops at 100.
+TEST(LayoutViewWindow, TheMagnifierZoomsAroundTheClickedPoint)
+{
+    const auto shown = openDocument(1);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->imposed(1));
+    const Class *cls = Class::named(QStringLiteral("DDVMagnifierTool"));
+    ASSERT_NE(cls, nullptr);
+    const auto magnifier = std::dynamic_pointer_cast<VRNEditMode>(cls->createInstance());
+    ASSERT_TRUE(magnifier);
+    magnifier->setIsTool(true);
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    manager->addEditMode(magnifier);
+    manager->inspectDocument(shown->document);
+    manager->inspectDocumentView(shown->view());
+    shown->window->makeFirstResponder(shown->view());
+    ASSERT_TRUE(manager->setBaseEditMode(magnifier));
+    ASSERT_EQ(manager->activeEditMode(), magnifier);
+
+    const auto view = shown->view();
+    auto *scroll = dynamic_cast<VRNScalingScrollView *>(view->enclosingScrollView());
+    ASSERT_NE(scroll, nullptr);
+    scroll->setMagnificationPreserveCenter(1, true);
+    testsupport::spinEventLoop(50);
+    // Clicks relative to the middle of the visible area.
+    QWidget *clip = scroll->contentView()->widget();
+    const auto clickAt = [&](const QPoint &offset, Qt::KeyboardModifiers modifiers) {
+        QWidget *top = shown->window->widget();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, modifiers,
+                          clip->mapTo(top, clip->rect().center() + offset));
+        // Past the double-click interval.
+        testsupport::spinEventLoop(500);
+    };
+    clickAt(QPoint(60, -40), Qt::NoModifier);
+    EXPECT_NEAR(scroll->magnification(), 2, 1e-6);
+    const Point clicked = magnifier->mouseDescriptor()->mouseUpPoint;
+    const Point centre = view->documentView()->inverseTransformPoint(scroll->currentCenterPoint());
+    EXPECT_NEAR(centre.x, clicked.x, 2);
+    EXPECT_NEAR(centre.y, clicked.y, 2);
+
+    clickAt(QPoint(), Qt::AltModifier);
+    EXPECT_NEAR(scroll->magnification(), 1, 1e-6);
+
+    scroll->setMagnificationPreserveCenter(80, true);
+    testsupport::spinEventLoop(50);
+    clickAt(QPoint(), Qt::NoModifier);
+    EXPECT_NEAR(scroll->magnification(), 100, 1e-6);
+    manager->setBaseEditMode(nullptr);
 }
