@@ -15,8 +15,9 @@
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
-#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include "Foundation/UndoManager.h"
 #include "Graphics/GraphicsContext.h"
@@ -69,7 +70,7 @@ void KPLTextContainerView::syncTextViewSize()
         m_textView->setFrame(Rect(0, 0, size.width, size.height));
 }
 
-void KPLTextContainerView::setFlowState(quint64 state)
+void KPLTextContainerView::setFlowState(unsigned state)
 {
     if (m_flowState == state)
         return;
@@ -84,8 +85,8 @@ void KPLTextContainerView::setFlowState(quint64 state)
 
 KPXAbstractViewPtr KPLTextContainerView::frameView() const
 {
-    const QList<KPXAbstractViewPtr> frames = superviewsOfKind(
-        &KPLFrameView::staticClass(), KPXSearchDescend | KPXSearchFirstOnly);
+    const QList<KPXAbstractViewPtr> frames =
+        superviewsOfKind(&KPLFrameView::staticClass(), KPXSearchDescend | KPXSearchFirstOnly);
     return frames.isEmpty() ? nullptr : frames.last();
 }
 
@@ -93,9 +94,10 @@ std::shared_ptr<KPLContentPipe> KPLTextContainerView::contentPipe() const
 {
     const KPXAbstractViewPtr frame = frameView();
     auto *controller = frame ? dynamic_cast<KPLController *>(frame->controller()) : nullptr;
-    auto shape = controller
-                     ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->controlledObject())
-                     : nullptr;
+    auto shape =
+        controller
+            ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->controlledObject())
+            : nullptr;
     auto content = shape ? shape->contentRepresentation() : nullptr;
     return content ? content->contentPipe() : nullptr;
 }
@@ -142,7 +144,8 @@ std::shared_ptr<KPLTextContainerViewSharing> KPLTextContainerView::sharedData() 
         linkedObjectForKey(KPLTextContainerViewSharedDataLink));
 }
 
-void KPLTextContainerView::setSharedData(const std::shared_ptr<KPLTextContainerViewSharing> &sharing)
+void KPLTextContainerView::setSharedData(
+    const std::shared_ptr<KPLTextContainerViewSharing> &sharing)
 {
     const auto current = linkedObjectForKey(KPLTextContainerViewSharedDataLink);
     if (sharing == current)
@@ -328,7 +331,8 @@ void KPLTextContainerView::updateTextFields(platform::Object *)
         QList<qint64> due;
         QList<QVariantMap> changes;
         VRNSorvinaCore::enumerateTextAttachmentsInRange(
-            *storage, range, 0, [&](const VRNTextAttachmentPtr &attachment, const Range &at, bool *) {
+            *storage, range, 0,
+            [&](const VRNTextAttachmentPtr &attachment, const Range &at, bool *) {
                 QVariantMap change;
                 if (attachment->needsUpdateForTextStorage(storage, at.location, &change)) {
                     due.append(at.location);
@@ -355,12 +359,12 @@ void KPLTextContainerView::initTypingAttributes()
             return;
         if (style->styleType() != 0) {
             const platform::ObjectPtr representation =
-                paragraph ? platform::ObjectPtr(
-                                KPLTextParagraphStyleRepresentation::representationWithStyle(
-                                    style, storage))
-                          : platform::ObjectPtr(
-                                KPLTextStyleRepresentation::representationWithStyle(style,
-                                                                                    storage));
+                paragraph
+                    ? platform::ObjectPtr(
+                          KPLTextParagraphStyleRepresentation::representationWithStyle(style,
+                                                                                       storage))
+                    : platform::ObjectPtr(
+                          KPLTextStyleRepresentation::representationWithStyle(style, storage));
             attributes.insert(paragraph ? KPLTextParagraphStyleAttributeName
                                         : KPLTextStyleAttributeName,
                               platform::toVariant(representation));
@@ -399,8 +403,7 @@ Rect KPLTextContainerView::insertionPointRectForCharacterIndex(qint64 index,
 
 void KPLTextContainerView::drawInsertionPointAtCharacterIndex(qint64 index,
                                                               platform::SelectionAffinity affinity,
-                                                              const platform::Color &,
-                                                              bool)
+                                                              const platform::Color &, bool)
 {
     if (!documentView())
         return;
@@ -420,56 +423,100 @@ void KPLTextContainerView::primitiveUpdateInsertionPointStateAndRestartTimer(boo
 
 void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
 {
-    Super::drawRect(rect, flags, phase);
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
-    if (phase != 0 || !gc || !m_textView)
+    const auto sharing = sharedData();
+    const bool onScreen = !(flags & KPXDrawingOffScreen);
+    platform::LayoutManager *manager = m_textView ? m_textView->layoutManager() : nullptr;
+    platform::TextContainer *container = m_textView ? m_textView->textContainer() : nullptr;
+    const bool editing = sharing && sharing->isEditing() && !sharing->selectedRanges().isEmpty();
+    if (phase == 0 && gc && manager && container && onScreen && editing) {
+        // The selection of the pipe, under the text.
+        const Range selection = sharing->selectedRanges().first();
+        const Point origin = pathBounds().origin;
+        if (selection.length > 0) {
+            gc->saveGState();
+            gc->setFillColor(sharing->editingHasBeenStopped()
+                                 ? platform::Color::deviceGray(0.86)
+                                 : platform::Color::deviceRGB(0.70, 0.83, 1.0));
+            for (const Rect &r : manager->selectionRectsForCharacterRange(selection, container))
+                gc->fillRect(r.offsetBy(origin.x, origin.y));
+            gc->restoreGState();
+        }
+    }
+    // The representation draws the text through drawTextRect.
+    Super::drawRect(rect, flags, phase);
+    if (phase != 0 || !gc || !onScreen || !sharing || sharing->currentTextContainerView() != this ||
+        !sharing->isInsertionPointVisible() || !shouldDrawInsertionPoint())
+        return;
+    const Rect caret = insertionPointRectForCharacterIndex(sharing->insertionPointCharIndex(),
+                                                           sharing->currentAffinity());
+    gc->saveGState();
+    gc->setBlendMode(platform::BlendMode::Exclusion);
+    gc->setStrokeColor(platform::Color::white());
+    gc->setShouldAntialias(true);
+    // Two screen pixels wide whatever the zoom.
+    const platform::Size pixel = screenPixelSize();
+    gc->setLineWidth(2.0 * std::max(pixel.width, 1e-6));
+    platform::BezierPath line;
+    line.moveTo(Point(caret.origin.x, caret.origin.y));
+    line.lineTo(Point(caret.origin.x, caret.maxY()));
+    gc->strokePath(line);
+    gc->restoreGState();
+}
+
+void KPLTextContainerView::drawTextRect(const Rect &)
+{
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    if (!gc || !m_textView)
         return;
     syncTextViewSize();
     platform::LayoutManager *manager = m_textView->layoutManager();
     platform::TextContainer *container = m_textView->textContainer();
     if (!manager || !container)
         return;
-    const Point origin = pathBounds().origin;
-    const auto sharing = sharedData();
-    const bool onScreen = !(flags & KPXDrawingOffScreen);
-    const Range selection = selectedRange();
-    if (onScreen && sharing && sharing->isEditing() && selection.length > 0 &&
-        selection.location != Range::NotFound) {
-        gc->saveGState();
-        gc->setFillColor(sharing->editingHasBeenStopped()
-                             ? platform::Color::deviceGray(0.86)
-                             : platform::Color::deviceRGB(0.70, 0.83, 1.0));
-        for (const Rect &r : manager->selectionRectsForCharacterRange(selection, container))
-            gc->fillRect(r.offsetBy(origin.x, origin.y));
-        gc->restoreGState();
-    }
     const Range glyphs = manager->glyphRangeForTextContainer(container);
-    if (glyphs.length > 0) {
-        // The layout manager draws in a y-up space.
-        gc->saveGState();
-        gc->scaleCTM(1, -1);
-        const Point drawOrigin(origin.x, -origin.y);
-        manager->drawBackgroundForGlyphRange(glyphs, drawOrigin, *gc);
-        manager->drawGlyphsForGlyphRange(glyphs, drawOrigin, *gc);
-        gc->restoreGState();
+    if (glyphs.length <= 0)
+        return;
+    const Point origin = pathBounds().origin;
+    // The layout manager draws in a y-up space.
+    gc->saveGState();
+    gc->scaleCTM(1, -1);
+    const Point drawOrigin(origin.x, -origin.y);
+    manager->drawBackgroundForGlyphRange(glyphs, drawOrigin, *gc);
+    manager->drawGlyphsForGlyphRange(glyphs, drawOrigin, *gc);
+    gc->restoreGState();
+}
+
+VRNLayoutManager *KPLTextContainerView::textLayoutManager() const
+{
+    const auto sharing = sharedData();
+    return sharing ? sharing->layoutManager().get() : nullptr;
+}
+
+VRNTextContainer *KPLTextContainerView::textContainer() const
+{
+    return m_textView ? dynamic_cast<VRNTextContainer *>(m_textView->textContainer()) : nullptr;
+}
+
+void KPLTextContainerView::associatedContentPipeDidChange(
+    const std::shared_ptr<KPLContentPipe> &pipe)
+{
+    auto *docView = kplDocumentView();
+    if (!pipe) {
+        setSharedData(nullptr);
+        return;
     }
-    if (onScreen && sharing && sharing->currentTextContainerView() == this &&
-        sharing->isInsertionPointVisible() && shouldDrawInsertionPoint()) {
-        const Rect caret = insertionPointRectForCharacterIndex(selection.location,
-                                                               sharing->currentAffinity());
-        gc->saveGState();
-        gc->setBlendMode(platform::BlendMode::Exclusion);
-        gc->setStrokeColor(platform::Color::white());
-        gc->setShouldAntialias(true);
-        // Two device pixels wide whatever the zoom.
-        const platform::Size pixel = screenPixelSize();
-        gc->setLineWidth(2.0 * std::max(pixel.width, 1e-6));
-        platform::BezierPath line;
-        line.moveTo(Point(caret.origin.x, caret.origin.y));
-        line.lineTo(Point(caret.origin.x, caret.maxY()));
-        gc->strokePath(line);
-        gc->restoreGState();
-    }
+    if (!docView)
+        return;
+    const auto current = sharedData();
+    if (current && current->contentPipe() == pipe)
+        return;
+    setSharedData(nullptr);
+    auto sharing = KPLTextContainerViewSharing::existingSharingForView(*this, *pipe, *docView);
+    if (!sharing)
+        sharing = KPLTextContainerViewSharing::sharingForDocumentView(
+            std::static_pointer_cast<KPLDocView>(docView->shared_from_this()), pipe);
+    setSharedData(sharing);
 }
 
 // --- the text view's client
@@ -525,10 +572,13 @@ void KPLTextContainerView::scrollRangeToVisible(const Range &requested)
         range = Range(range.location - 1, 1);
     VRNLayoutManager &manager = *sharing->layoutManager();
     const Range glyphs = manager.glyphRangeForCharacterRange(range);
-    platform::TextContainer *container =
-        manager.isValidGlyphIndex(glyphs.location)
-            ? manager.textContainerForGlyphAtIndex(glyphs.location)
-            : manager.extraLineFragmentTextContainer();
+    platform::TextContainer *container = manager.isValidGlyphIndex(glyphs.location)
+                                             ? manager.textContainerForGlyphAtIndex(glyphs.location)
+                                             : manager.extraLineFragmentTextContainer();
+    // An insertion point at the very end of the text, without an extra
+    // line, stands in the container of the last character.
+    if (!container && range.length == 0)
+        container = manager.textContainerAtCharacterIndex(range.location, true, false);
     if (!container || !container->textView())
         return;
     auto *textView = dynamic_cast<VRNTextContainerView *>(container->textView());
@@ -536,19 +586,22 @@ void KPLTextContainerView::scrollRangeToVisible(const Range &requested)
     auto *host = dynamic_cast<platform::View *>(docView->host());
     if (!target || !host)
         return;
-    Rect bounds = manager.boundingRectForGlyphRange(glyphs, container);
-    bounds = bounds.offsetBy(target->pathBounds().origin.x, target->pathBounds().origin.y);
+    Rect bounds = range.length == 0
+                      ? target->insertionPointRectForCharacterIndex(range.location,
+                                                                    textView->selectionAffinity())
+                      : manager.boundingRectForGlyphRange(glyphs, container)
+                            .offsetBy(target->pathBounds().origin.x, target->pathBounds().origin.y);
     Rect r = docView->transformRect(target->convertRectToView(bounds, nullptr));
     r.size.width = std::max(r.size.width, 1.0);
     Rect visible = host->visibleRect();
     if (visible.containsRect(r))
         return;
     if (r.intersected(visible).size.width < r.size.width)
-        visible.origin.x += (r.origin.x + r.size.width * 0.5) -
-                            (visible.origin.x + visible.size.width * 0.5);
+        visible.origin.x +=
+            (r.origin.x + r.size.width * 0.5) - (visible.origin.x + visible.size.width * 0.5);
     if (r.intersected(visible).size.height < r.size.height)
-        visible.origin.y += (r.origin.y + r.size.height * 0.5) -
-                            (visible.origin.y + visible.size.height * 0.5);
+        visible.origin.y +=
+            (r.origin.y + r.size.height * 0.5) - (visible.origin.y + visible.size.height * 0.5);
     host->scrollRectToVisible(visible);
 }
 
@@ -560,11 +613,15 @@ void KPLTextContainerView::updateInsertionPointStateAndRestartTimer(bool restart
 
 std::shared_ptr<platform::UndoManager> KPLTextContainerView::textUndoManager() const
 {
-    if (KPLDocView *docView = kplDocumentView())
-        if (auto manager = docView->undoManager())
-            return manager;
+    // The document's own undo manager first: typing and the undoable text
+    // edits of styles and fields then share one history whatever window
+    // shows the text.
     VRNTextStorage *storage = m_textView ? m_textView->vrnTextStorage() : nullptr;
     auto model = storage ? std::dynamic_pointer_cast<KPLDoc>(storage->documentModel()) : nullptr;
     auto document = model ? std::dynamic_pointer_cast<VRNDocument>(model->baseDocument()) : nullptr;
-    return document ? document->undoManager() : nullptr;
+    if (document)
+        if (auto manager = document->undoManager())
+            return manager;
+    KPLDocView *docView = kplDocumentView();
+    return docView ? docView->undoManager() : nullptr;
 }

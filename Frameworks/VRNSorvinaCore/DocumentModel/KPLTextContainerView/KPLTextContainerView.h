@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
+#include "TextSystem/KPLTextContainerController/KPLTextContainerViewProtocol.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 
 class KPLContentPipe;
@@ -8,8 +9,9 @@ class KPLDocView;
 class KPLTextContainerViewSharing;
 class VRNTextAttributeRunProxy;
 
-// Flow states of a text container view, set by its sharing after layout.
-enum KPLTextFlowState : quint64 {
+// Flow states of a text container view, set by its sharing after layout
+// (the values of KPLContentFlowState, with 0 for not yet laid out).
+enum KPLTextFlowState : unsigned {
     KPLTextFlowNotLaidOut = 0,
     KPLTextFlowHoldsText = 1,
     KPLTextFlowEmpty = 2,    // the text ended in an earlier container
@@ -30,7 +32,9 @@ enum KPLTextFlowState : quint64 {
 // owns it, and drops it when it leaves its document view. The text view's
 // client link back to this view is cleared before the text view is let go.
 // Main thread only.
-class KPLTextContainerView : public KPLContentRepresentationView, public VRNTextContainerViewClient
+class KPLTextContainerView : public KPLContentRepresentationView,
+                             public VRNTextContainerViewClient,
+                             public KPLTextContainerViewProtocol
 {
     PLATFORM_OBJECT(KPLTextContainerView, KPLContentRepresentationView)
 
@@ -46,10 +50,10 @@ class KPLTextContainerView : public KPLContentRepresentationView, public VRNText
     // Keeps the text view and its container at the size of the path bounds.
     void syncTextViewSize();
 
-    quint64 flowState() const { return m_flowState; }
+    unsigned flowState() const override { return m_flowState; }
     // A change (not while editing) updates the frame's pipe handles and
     // redraws the frame.
-    void setFlowState(quint64 state);
+    void setFlowState(unsigned state);
     bool hasPredecessor() const { return m_hasPredecessor; }
     void setHasPredecessor(bool has) { m_hasPredecessor = has; }
     bool hasSuccessor() const { return m_hasSuccessor; }
@@ -76,7 +80,8 @@ class KPLTextContainerView : public KPLContentRepresentationView, public VRNText
     void restartTextEditing();
     bool isEditingText() const;
     bool editingHasBeenStopped() const;
-    QList<std::shared_ptr<VRNTextAttributeRunProxy>> attributeRunProxiesForSelectedCharacterRanges() const;
+    QList<std::shared_ptr<VRNTextAttributeRunProxy>>
+    attributeRunProxiesForSelectedCharacterRanges() const;
 
     // --- selection: the first selection begins editing, NotFound ends it.
     // Without a text view these raise "system text view is missing".
@@ -116,6 +121,15 @@ class KPLTextContainerView : public KPLContentRepresentationView, public VRNText
     // --- drawing: the selection, the text of the container, the caret
     void drawRect(const platform::Rect &rect, quint64 flags, int phase) override;
 
+    // --- KPLTextContainerViewProtocol
+    VRNLayoutManager *textLayoutManager() const override;
+    VRNTextContainer *textContainer() const override;
+    bool hasTextView() const override { return m_textView != nullptr; }
+    // The glyphs of the container that meet the rectangle (view coordinates).
+    void drawTextRect(const platform::Rect &rect) override;
+    // Drops the sharing, or joins the pipe's sharing in the document view.
+    void associatedContentPipeDidChange(const std::shared_ptr<KPLContentPipe> &pipe) override;
+
     // --- VRNTextContainerViewClient
     std::optional<platform::AffineTransform> textViewToWindowTransform() const override;
     std::shared_ptr<platform::Window> hostWindow() const override;
@@ -129,7 +143,7 @@ private:
     VRNTextContainerView &requireTextView(const char *method) const;
 
     VRNTextContainerViewPtr m_textView;
-    quint64 m_flowState = KPLTextFlowNotLaidOut;
+    unsigned m_flowState = KPLTextFlowNotLaidOut;
     bool m_hasPredecessor = false;
     bool m_hasSuccessor = false;
 };

@@ -3,69 +3,33 @@
 #include "KPLTextContainerView.h"
 #include "KPLTextContainerViewSharing.Private.h"
 
-#include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
-#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameView.h"
-#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
+#include "TextSystem/KPLTextContainerRepresentation/KPLTextContainerRepresentation.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 
 #include "Runtime/Exception.h"
 
-#include <utility>
-
-using platform::Range;
 using platform::Rect;
 
 VRNTextStoragePtr textStorageOfPipe(const KPLContentPipe &pipe)
 {
+    KPLTextFrameTypeHandler *handler = KPLTextFrameTypeHandler::sharedHandler();
     const auto content = pipe.content();
-    return content ? platform::objectFromVariant<VRNTextStorage>(
-                         content->attribute(QStringLiteral("TH:Text")))
-                   : nullptr;
+    return handler && content ? handler->textStorageOfContent(content.get()) : nullptr;
 }
 
 double hyphenationFactorOfPipe(const KPLContentPipe &pipe)
 {
-    const QVariant factor = pipe.attribute(QStringLiteral("hyphenationFactor"));
-    return factor.isValid() ? factor.toDouble() : 0.9;
+    KPLTextFrameTypeHandler *handler = KPLTextFrameTypeHandler::sharedHandler();
+    return handler ? handler->hyphenationFactorOfContentPipe(pipe) : 0.9;
 }
 
 namespace {
-
-// Where a view's container stands in the pipe: the place of its frame's
-// content among the pipe's piped contents, then its column in the frame.
-using PipePlace = std::pair<qint64, qint64>;
-
-void collectTextContainerViews(const KPXAbstractViewPtr &view,
-                               QList<KPLTextContainerView *> &found)
-{
-    for (const KPXAbstractViewPtr &subview : view->subviews()) {
-        if (auto *textView = dynamic_cast<KPLTextContainerView *>(subview.get()))
-            found.append(textView);
-        else
-            collectTextContainerViews(subview, found);
-    }
-}
-
-std::optional<PipePlace> placeInPipe(const KPLTextContainerView &view, const KPLContentPipe &pipe)
-{
-    const KPXAbstractViewPtr frame = view.frameView();
-    auto *controller = frame ? dynamic_cast<KPLController *>(frame->controller()) : nullptr;
-    const auto shape = controller ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
-                                        controller->controlledObject())
-                                  : nullptr;
-    const auto content = shape ? shape->contentRepresentation() : nullptr;
-    const qint64 index = content ? pipe.indexOfPipedContentRepresentation(content.get())
-                                 : Range::NotFound;
-    if (index == Range::NotFound)
-        return std::nullopt;
-    QList<KPLTextContainerView *> columns;
-    collectTextContainerViews(frame, columns);
-    return PipePlace(index, qMax<qint64>(0, columns.indexOf(&view)));
-}
 
 const KPXAbstractView *masterFrameOf(const KPXAbstractView &view)
 {
@@ -74,48 +38,71 @@ const KPXAbstractView *masterFrameOf(const KPXAbstractView &view)
     return found.isEmpty() ? nullptr : found.last().get();
 }
 
-const platform::Object *controlledObjectOf(const KPXAbstractView &view)
+KPLTextContainerRepresentationPtr representationOfView(const KPXAbstractView &view)
 {
     auto *controller = dynamic_cast<KPLController *>(view.controller());
-    return controller ? controller->controlledObject().get() : nullptr;
+    return controller ? std::dynamic_pointer_cast<KPLTextContainerRepresentation>(
+                            controller->controlledObject())
+                      : nullptr;
+}
+
+bool containerStandsFor(const platform::TextContainer &container,
+                        const KPLTextContainerRepresentation &representation)
+{
+    const auto *text = dynamic_cast<const VRNTextContainer *>(&container);
+    return text && text->flowAroundShapeSource().get() ==
+                       static_cast<const VRNFlowAroundShapeSource *>(&representation);
 }
 
 } // namespace
 
 void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContainerView &view)
 {
-    const platform::Object *representation = controlledObjectOf(view);
+    const KPLTextContainerRepresentationPtr representation = representationOfView(view);
     PLATFORM_ASSERT(representation != nullptr,
                     QStringLiteral("No text container representation found."));
-    // A second view of the same representation here stands for it already.
-    for (const auto &other : viewsOfPipe()) {
-        if (other.get() == &view || !other->textView() ||
-            controlledObjectOf(*other) != representation ||
+    // Another view of the representation in this document view (and master
+    // frame view) stands for it already.
+    for (const KPLObjectPtr &owner : representation->controllers()) {
+        auto *controller = dynamic_cast<KPLTextContainerController *>(owner.get());
+        auto *other =
+            controller ? dynamic_cast<KPLTextContainerView *>(controller->view().get()) : nullptr;
+        if (!other || other == &view || !other->textView() ||
             other->documentView() != view.documentView() ||
             masterFrameOf(*other) != masterFrameOf(view))
             continue;
         return;
     }
-    const auto pipe = contentPipe();
+    const auto frame = representation->frameRepresentation();
+    const auto pipe = representation->contentPipeFromFrameRepresentation();
     PLATFORM_ASSERT(pipe != nullptr, QStringLiteral("No content pipe to insert to."));
     if (!m_layoutManager)
         return;
-    const std::optional<PipePlace> place = placeInPipe(view, *pipe);
-    // The container goes before the first container that stands later in
-    // the pipe; containers already in place are never moved or removed.
-    qint64 index = 0;
-    for (const auto &container : m_layoutManager->textContainers()) {
-        auto *client = dynamic_cast<VRNTextContainerView *>(container->textView());
-        auto *other = client ? dynamic_cast<KPLTextContainerView *>(client->client()) : nullptr;
-        const auto otherPlace = other ? placeInPipe(*other, *pipe) : std::nullopt;
-        if (place && otherPlace && *place < *otherPlace)
+    const QList<KPLTextContainerRepresentationPtr> representations =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    const qint64 target = representations.indexOf(representation);
+    // The layout manager holds one container per representation of the
+    // pipe, in pipe order: a container that does not stand for the i-th
+    // representation is never removed here; a new one goes in before it.
+    for (qint64 i = 0; i < representations.size() && target >= 0; ++i) {
+        const auto &containers = m_layoutManager->textContainers();
+        platform::TextContainerPtr container =
+            i < qint64(containers.size()) ? containers[size_t(i)] : nullptr;
+        if (!container || !containerStandsFor(*container, *representations[i])) {
+            auto made = representations[i]->makeTextContainer();
+            const platform::Size size = made->containerSize();
+            m_textViews[made.get()] =
+                VRNTextContainerView::create(Rect(0, 0, size.width, size.height), made);
+            m_layoutManager->insertTextContainer(made, i);
+            container = made;
+        }
+        if (i == target) {
+            const auto found = m_textViews.find(container.get());
+            if (found != m_textViews.end() && found->second) {
+                found->second->setDelegate(this);
+                view.setTextView(found->second);
+            }
             break;
-        ++index;
+        }
     }
-    const platform::Size size = view.pathBounds().size;
-    auto container = platform::create<VRNTextContainer>(size);
-    auto textView = VRNTextContainerView::create(Rect(0, 0, size.width, size.height), container);
-    m_layoutManager->insertTextContainer(container, index);
-    textView->setDelegate(this);
-    view.setTextView(textView);
 }

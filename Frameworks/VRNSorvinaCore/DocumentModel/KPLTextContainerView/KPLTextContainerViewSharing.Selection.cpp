@@ -27,9 +27,9 @@ std::shared_ptr<VRNTextAttributeRunProxy>
 KPLTextContainerViewSharing::attributeRunProxyForTypingAttributes()
 {
     KPLTextContainerView *view = currentTextContainerView();
-    const platform::AttributeDictionary typing =
-        view && view->textView() ? view->textView()->typingAttributes()
-                                 : platform::AttributeDictionary();
+    const platform::AttributeDictionary typing = view && view->textView()
+                                                     ? view->textView()->typingAttributes()
+                                                     : platform::AttributeDictionary();
     return VRNTextAttributeRunProxy::proxyWithAttributes(
         typing, Range(Range::NotFound, 0),
         std::static_pointer_cast<KPLTextContainerViewSharing>(shared_from_this()));
@@ -135,8 +135,8 @@ RulerChain rulerChainOf(KPLTextContainerView *view)
     chain.docView = view->kplDocumentView();
     chain.host = chain.docView ? chain.docView->host() : nullptr;
     auto *hostView = dynamic_cast<platform::View *>(chain.host);
-    chain.scrollView = hostView ? dynamic_cast<VRNScrollView *>(hostView->enclosingScrollView())
-                                : nullptr;
+    chain.scrollView =
+        hostView ? dynamic_cast<VRNScrollView *>(hostView->enclosingScrollView()) : nullptr;
     return chain;
 }
 
@@ -182,8 +182,7 @@ void KPLTextContainerViewSharing::setShowsTextRulerView(bool show)
     const RulerChain chain = rulerChainOf(currentTextContainerView());
     if (!chain.scrollView || !m_rulerController)
         return;
-    auto scrollView =
-        std::static_pointer_cast<VRNScrollView>(chain.scrollView->shared_from_this());
+    auto scrollView = std::static_pointer_cast<VRNScrollView>(chain.scrollView->shared_from_this());
     if (show && !m_rulerController->isShown()) {
         if (const auto viewModel = chain.host->documentViewModel())
             m_rulerController->setRepresentedObject(

@@ -10,6 +10,7 @@
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
 #include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
@@ -20,9 +21,9 @@
 #include "Foundation/NotificationCenter.h"
 #include "Runtime/Exception.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
-#include <QCoreApplication>
 
 using platform::Range;
 using platform::Rect;
@@ -46,8 +47,8 @@ const QString ContentKey = QStringLiteral("content");
 
 KPLTextContainerView *clientOfContainer(platform::TextContainer *container)
 {
-    auto *textView = container ? dynamic_cast<VRNTextContainerView *>(container->textView())
-                               : nullptr;
+    auto *textView =
+        container ? dynamic_cast<VRNTextContainerView *>(container->textView()) : nullptr;
     return textView ? dynamic_cast<KPLTextContainerView *>(textView->client()) : nullptr;
 }
 
@@ -114,10 +115,8 @@ KPLTextContainerViewSharing::sharingForDocumentView(const std::shared_ptr<KPLDoc
     return sharing;
 }
 
-std::shared_ptr<KPLTextContainerViewSharing>
-KPLTextContainerViewSharing::existingSharingForView(const KPLTextContainerView &view,
-                                                    const KPLContentPipe &pipe,
-                                                    const KPLDocView &documentView)
+std::shared_ptr<KPLTextContainerViewSharing> KPLTextContainerViewSharing::existingSharingForView(
+    const KPLTextContainerView &view, const KPLContentPipe &pipe, const KPLDocView &documentView)
 {
     const KPXAbstractView *master = enclosingMasterFrameView(view);
     for (const KPLObjectPtr &owner :
@@ -143,8 +142,8 @@ std::shared_ptr<KPLDocView> KPLTextContainerViewSharing::documentView() const
 
 void KPLTextContainerViewSharing::setDocumentView(const std::shared_ptr<KPLDocView> &documentView)
 {
-    const auto current = documentView ? linkedObjectForKey(KPLTextContainerViewSharingDocumentViewLink)
-                                      : nullptr;
+    const auto current =
+        documentView ? linkedObjectForKey(KPLTextContainerViewSharingDocumentViewLink) : nullptr;
     if (documentView && current == documentView)
         return;
     if (documentView)
@@ -274,6 +273,7 @@ void KPLTextContainerViewSharing::willBeRemovedFromOwner(KPLObject *owner)
             const auto &containers = m_layoutManager->textContainers();
             for (size_t i = 0; i < containers.size(); ++i)
                 if (containers[i].get() == textView->textContainer()) {
+                    m_textViews.erase(containers[i].get());
                     m_layoutManager->removeTextContainerAtIndex(qint64(i));
                     break;
                 }
@@ -319,7 +319,8 @@ KPLTextContainerView *KPLTextContainerViewSharing::textContainerViewAtInsertionP
 }
 
 KPLTextContainerView *
-KPLTextContainerViewSharing::textContainerViewAtInsertionPointAvoidAdditionalLayout(bool avoid) const
+KPLTextContainerViewSharing::textContainerViewAtInsertionPointAvoidAdditionalLayout(
+    bool avoid) const
 {
     return textContainerViewAtInsertionPointWithAffinity(m_affinity, avoid);
 }
@@ -330,8 +331,7 @@ KPLTextContainerView *KPLTextContainerViewSharing::textContainerViewAtInsertionP
     if (m_insertionPoint == Range::NotFound || !m_layoutManager)
         return nullptr;
     platform::TextContainer *container = m_layoutManager->textContainerAtCharacterIndex(
-        m_insertionPoint, affinity == platform::SelectionAffinity::Upstream,
-        avoidAdditionalLayout);
+        m_insertionPoint, affinity == platform::SelectionAffinity::Upstream, avoidAdditionalLayout);
     if (!container && !m_layoutManager->textContainers().empty() && !avoidAdditionalLayout)
         container = m_layoutManager->textContainers().back().get();
     return clientOfContainer(container);
@@ -745,8 +745,8 @@ void KPLTextContainerViewSharing::updateFlowStates()
             last = container.get();
     }
     const bool fits = m_layoutManager->firstUnlaidCharacterIndex() >= length ||
-                      (glyphCount > 0 && m_layoutManager->textContainerForGlyphAtIndex(
-                                             glyphCount - 1) != nullptr);
+                      (glyphCount > 0 &&
+                       m_layoutManager->textContainerForGlyphAtIndex(glyphCount - 1) != nullptr);
     for (const auto &container : m_layoutManager->textContainers()) {
         layoutDidCompleteForTextContainer(container.get(), fits && container.get() == last);
         if (container.get() == last)

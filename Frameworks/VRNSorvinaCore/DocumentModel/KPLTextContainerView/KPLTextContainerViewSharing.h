@@ -8,6 +8,7 @@
 
 #include <QList>
 
+#include <map>
 #include <memory>
 
 class KPLContentPipe;
@@ -16,6 +17,7 @@ class KPLTextContainerView;
 class KPXAbstractView;
 class VRNLayoutManager;
 class VRNTextAttributeRunProxy;
+class VRNTextContainerView;
 class VRNTextRulerOverlayViewController;
 class VRNTextStorage;
 class QTimer;
@@ -121,7 +123,10 @@ class KPLTextContainerViewSharing : public KPLObject, public platform::TextViewD
     bool isCaretTimerRunning() const;
     void initTypingAttributes();
 
-    platform::AttributeDictionary selectedTextAttributes() const { return m_selectedTextAttributes; }
+    platform::AttributeDictionary selectedTextAttributes() const
+    {
+        return m_selectedTextAttributes;
+    }
     void setSelectedTextAttributes(const platform::AttributeDictionary &attributes)
     {
         m_selectedTextAttributes = attributes;
@@ -206,6 +211,9 @@ private:
     bool m_syncingSelection = false;
     std::shared_ptr<VRNTextRulerOverlayViewController> m_rulerController;
     std::weak_ptr<KPLObject> m_observedPipe;
+    // The system text view of each container of the layout manager (a
+    // container's link to its text view does not own it).
+    std::map<const platform::TextContainer *, std::shared_ptr<VRNTextContainerView>> m_textViews;
 };
 
 using KPLTextContainerViewSharingPtr = std::shared_ptr<KPLTextContainerViewSharing>;

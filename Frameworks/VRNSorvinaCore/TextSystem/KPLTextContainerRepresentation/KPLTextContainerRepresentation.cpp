@@ -5,13 +5,13 @@
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
-#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
-#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -181,7 +181,8 @@ void KPLTextContainerRepresentation::setNeedsDisplayInRect(const Rect &rect,
     QList<ObjectPtr> receivers;
     for (const KPLObjectPtr &owner : owners())
         receivers << owner;
-    for (const KPLObjectPtr &owner : ownersMatchingClassLayerMask(KPLObjectControllerClassLayerMask))
+    for (const KPLObjectPtr &owner :
+         ownersMatchingClassLayerMask(KPLObjectControllerClassLayerMask))
         if (!receivers.contains(owner))
             receivers << owner;
     for (const ObjectPtr &delegate : delegates())
@@ -189,7 +190,7 @@ void KPLTextContainerRepresentation::setNeedsDisplayInRect(const Rect &rect,
     for (const ObjectPtr &receiver : std::as_const(receivers))
         if (auto *observer = dynamic_cast<KPLTextContainerRepresentationObserver *>(receiver.get()))
             observer->kplTextContainerRepresentationDidChangeInRect(this, rect,
-                                                                   avoidAdditionalLayout);
+                                                                    avoidAdditionalLayout);
 }
 
 void KPLTextContainerRepresentation::drawContentsRect(const Rect &rect, quint64, int phase,
@@ -205,9 +206,10 @@ void KPLTextContainerRepresentation::drawContentsRect(const Rect &rect, quint64,
         for (const KPLObjectPtr &owner :
              ownersMatchingClassLayerMask(KPLObjectControllerClassLayerMask)) {
             auto *controller = dynamic_cast<KPLController *>(owner.get());
-            auto *other = controller ? KPLTextContainerViewProtocol::ofView(
-                                           dynamic_cast<KPXAbstractView *>(controller->view().get()))
-                                     : nullptr;
+            auto *other = controller
+                              ? KPLTextContainerViewProtocol::ofView(
+                                    dynamic_cast<KPXAbstractView *>(controller->view().get()))
+                              : nullptr;
             if (other && other->hasTextView())
                 textView = other;
         }
@@ -224,8 +226,8 @@ bool KPLTextContainerRepresentation::isSimpleRectangularTextContainer() const
 
 // ---- Flow around
 
-QList<VRNFlowAroundShapeDescriptorPtr> KPLTextContainerRepresentation::flowAroundShapeDescriptors()
-    const
+QList<VRNFlowAroundShapeDescriptorPtr>
+KPLTextContainerRepresentation::flowAroundShapeDescriptors() const
 {
     QList<VRNFlowAroundShapeDescriptorPtr> descriptors;
     descriptors.reserve(qsizetype(m_descriptors.size()));
@@ -303,13 +305,16 @@ void KPLTextContainerRepresentation::updateFlowAroundFrameRepresentations(
 {
     if (!textFrame)
         return;
-    const Rect area = vrnappkit::transformRect(const_cast<KPLTextContainerRepresentation *>(this)->toPageContainerTransform(), pathBounds());
+    const Rect area = vrnappkit::transformRect(
+        const_cast<KPLTextContainerRepresentation *>(this)->toPageContainerTransform(),
+        pathBounds());
     bool changed = false;
     for (KPLShapeRepresentation *candidate : frames) {
         auto *frame = dynamic_cast<KPLFrameRepresentation *>(candidate);
         if (!frame)
             continue;
-        const Rect reach = vrnappkit::transformRect(frame->toPageContainerTransform(), frame->boundsOversize());
+        const Rect reach =
+            vrnappkit::transformRect(frame->toPageContainerTransform(), frame->boundsOversize());
         if (reach.intersects(area) && frame->contentFlowMode() != KPLContentFlowNone) {
             if (!hasFlowAroundDescriptorForFrameRepresentation(frame) ||
                 changedFrames.contains(candidate)) {
@@ -383,9 +388,9 @@ std::shared_ptr<VRNTextContainer> KPLTextContainerRepresentation::makeTextContai
     forgetDeadTextContainers();
     // The container keeps this representation alive as its source.
     const auto self = std::static_pointer_cast<KPLTextContainerRepresentation>(selfObject());
-    auto container = VRNTextContainer::containerWithSource(
-        std::shared_ptr<VRNFlowAroundShapeSource>(self, static_cast<VRNFlowAroundShapeSource *>(
-                                                            self.get())));
+    auto container =
+        VRNTextContainer::containerWithSource(std::shared_ptr<VRNFlowAroundShapeSource>(
+            self, static_cast<VRNFlowAroundShapeSource *>(self.get())));
     m_textContainers.push_back(container);
     return container;
 }

@@ -20,9 +20,10 @@ class KPLTextContainerRepresentationObserver
 {
 public:
     virtual ~KPLTextContainerRepresentationObserver() = default;
-    virtual void kplTextContainerRepresentationDidChangeInRect(
-        KPLTextContainerRepresentation *representation, const platform::Rect &rect,
-        bool avoidAdditionalLayout) = 0;
+    virtual void
+    kplTextContainerRepresentationDidChangeInRect(KPLTextContainerRepresentation *representation,
+                                                  const platform::Rect &rect,
+                                                  bool avoidAdditionalLayout) = 0;
 };
 
 // One text container of the text flow of a content pipe: the content of one
@@ -104,10 +105,10 @@ class KPLTextContainerRepresentation : public KPLContentRepresentation,
     // Rebuilds the descriptors from the frames that text of the text frame
     // flows around now (changed: those whose shapes changed) and announces
     // "textContainerGeometry" when anything changed.
-    void updateFlowAroundFrameRepresentations(
-        const QList<KPLShapeRepresentation *> &frames,
-        const std::shared_ptr<KPLFrameRepresentation> &textFrame,
-        const QList<KPLShapeRepresentation *> &changedFrames);
+    void
+    updateFlowAroundFrameRepresentations(const QList<KPLShapeRepresentation *> &frames,
+                                         const std::shared_ptr<KPLFrameRepresentation> &textFrame,
+                                         const QList<KPLShapeRepresentation *> &changedFrames);
 
     // ---- Piping
     std::shared_ptr<KPLContentPipe> associatedContentPipe() const { return m_pipe.lock(); }

@@ -61,8 +61,9 @@ KPLTextFrameTypeHandler *KPLTextFrameTypeHandler::sharedHandler()
 std::shared_ptr<VRNTextStorage>
 KPLTextFrameTypeHandler::textStorageOfContent(const KPLContent *content) const
 {
-    return content ? objectFromVariant<VRNTextStorage>(content->attribute(KPLTextFrameTextAttribute))
-                   : nullptr;
+    return content
+               ? objectFromVariant<VRNTextStorage>(content->attribute(KPLTextFrameTextAttribute))
+               : nullptr;
 }
 
 void KPLTextFrameTypeHandler::setTextStorage(const std::shared_ptr<VRNTextStorage> &storage,
@@ -185,7 +186,8 @@ void KPLTextFrameTypeHandler::initContent(KPLContent *content)
 
 // ---- The table
 
-Rect KPLTextFrameTypeHandler::textCellRectOfContentRepresentation(const KPLRepresentation &table) const
+Rect KPLTextFrameTypeHandler::textCellRectOfContentRepresentation(
+    const KPLRepresentation &table) const
 {
     const QVariant value = table.attribute(KPLTextFrameTextCellRectAttribute);
     return value.isValid() ? rectFromString(value.toString()) : Rect();
@@ -196,13 +198,14 @@ void KPLTextFrameTypeHandler::setTextCellRect(const Rect &rect, KPLRepresentatio
     table.setAttribute(KPLTextFrameTextCellRectAttribute, stringFromRect(rect));
 }
 
-double KPLTextFrameTypeHandler::barWidthOfContentRepresentation(const KPLRepresentation &table) const
+double
+KPLTextFrameTypeHandler::barWidthOfContentRepresentation(const KPLRepresentation &table) const
 {
     return table.attribute(KPLTextFrameBarWidthAttribute).toDouble();
 }
 
-quint64 KPLTextFrameTypeHandler::flagsOfTextContentRepresentation(
-    const KPLRepresentation &table) const
+quint64
+KPLTextFrameTypeHandler::flagsOfTextContentRepresentation(const KPLRepresentation &table) const
 {
     return table.attribute(KPLTextFrameFlagsAttribute).toULongLong();
 }
@@ -272,13 +275,14 @@ KPLTextContainerRepresentationPtr
 KPLTextFrameTypeHandler::textContainerRepresentationOfCell(const KPLRepresentationPtr &cell)
 {
     auto *tableCell = dynamic_cast<KPLTableCellRepresentation *>(cell.get());
-    return tableCell ? std::dynamic_pointer_cast<KPLTextContainerRepresentation>(
-                           tableCell->cellContent())
-                     : nullptr;
+    return tableCell
+               ? std::dynamic_pointer_cast<KPLTextContainerRepresentation>(tableCell->cellContent())
+               : nullptr;
 }
 
-KPLTextContainerRepresentationPtr KPLTextFrameTypeHandler::textContainerRepresentationAtRowIndex(
-    const KPLRepresentation &table, qint64 row, qint64 column) const
+KPLTextContainerRepresentationPtr
+KPLTextFrameTypeHandler::textContainerRepresentationAtRowIndex(const KPLRepresentation &table,
+                                                               qint64 row, qint64 column) const
 {
     return textContainerRepresentationOfCell(cellOfTableRepresentation(table, column, row));
 }
@@ -469,9 +473,8 @@ void KPLTextFrameTypeHandler::adjustTextColumnCountForNewTableSize(KPLContentRep
     } else if (size.width < current.width()) {
         Rect cut = current;
         cut.size.width = size.width;
-        Rect keep =
-            cellRectOfTableRepresentation(table, cut, KPLTextFrameTextCell)
-                .intersected(textCellRectOfContentRepresentation(table));
+        Rect keep = cellRectOfTableRepresentation(table, cut, KPLTextFrameTextCell)
+                        .intersected(textCellRectOfContentRepresentation(table));
         if (keep.size.width <= 0)
             keep.size.width = 1;
         if (keep.size.height <= 0)
@@ -551,7 +554,8 @@ void KPLTextFrameTypeHandler::setBoundsOfContent(const Rect &bounds, KPLContent 
     }
 }
 
-void KPLTextFrameTypeHandler::processEditingForContentRepresentation(KPLContentRepresentation *table)
+void KPLTextFrameTypeHandler::processEditingForContentRepresentation(
+    KPLContentRepresentation *table)
 {
     if (!table || frameSyncInProgress)
         return;
@@ -615,7 +619,7 @@ void KPLTextFrameTypeHandler::contentHasBeenInitedWithCoder(KPLContent *content,
 {
     if (!textStorageOfContent(content))
         platform::log(QStringLiteral("Warning: No text storage found for content:%1")
-                                 .arg(content ? content->description() : QString()));
+                          .arg(content ? content->description() : QString()));
     Super::contentHasBeenInitedWithCoder(content, coder);
 }
 
@@ -656,8 +660,8 @@ KPLTextFrameTypeHandler::textStoragesOfDocument(const KPLObject &model)
                                             "a KPLContent segment. It should be."));
             continue;
         }
-        if (auto storage = handler->textStorageOfContent(content); storage &&
-                                                                  !storages.contains(storage))
+        if (auto storage = handler->textStorageOfContent(content);
+            storage && !storages.contains(storage))
             storages << storage;
     }
     return storages;

@@ -32,8 +32,7 @@ void VRNTextAttributeRunProxy::initWithAttributes(
     m_sharing = sharing;
 }
 
-std::shared_ptr<VRNTextAttributeRunProxy>
-VRNTextAttributeRunProxy::proxyWithAttributes(
+std::shared_ptr<VRNTextAttributeRunProxy> VRNTextAttributeRunProxy::proxyWithAttributes(
     const platform::AttributeDictionary &attributes, const Range &range,
     const std::shared_ptr<KPLTextContainerViewSharing> &sharing)
 {
@@ -150,8 +149,7 @@ std::shared_ptr<KPLColor> VRNTextAttributeRunProxy::strikethroughDocumentColor()
     return documentColorMatching(strikethroughColor());
 }
 
-void VRNTextAttributeRunProxy::setStrikethroughDocumentColor(
-    const std::shared_ptr<KPLColor> &color)
+void VRNTextAttributeRunProxy::setStrikethroughDocumentColor(const std::shared_ptr<KPLColor> &color)
 {
     setStrikethroughColor(color ? color->NSColorObject() : platform::Color());
 }

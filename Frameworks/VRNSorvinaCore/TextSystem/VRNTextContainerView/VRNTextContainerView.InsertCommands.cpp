@@ -23,31 +23,88 @@ void VRNTextContainerView::insertCharacters(const QString &characters)
     insertText(characters, selectedRange());
 }
 
-void VRNTextContainerView::insertSpaceEM(platform::Object *) { insertCharacters(QString(QChar(0x2003))); }
-void VRNTextContainerView::insertSpaceEN(platform::Object *) { insertCharacters(QString(QChar(0x2002))); }
-void VRNTextContainerView::insertVariableSpace(platform::Object *) { insertCharacters(QString(QChar(0x200B))); }
-void VRNTextContainerView::insertSpaceSixPerEM(platform::Object *) { insertCharacters(QString(QChar(0x2006))); }
-void VRNTextContainerView::insertSpaceNoBreak(platform::Object *) { insertCharacters(QString(QChar(0x00A0))); }
-void VRNTextContainerView::insertSpaceFourPerEM(platform::Object *) { insertCharacters(QString(QChar(0x2005))); }
-void VRNTextContainerView::insertSpaceNumber(platform::Object *) { insertCharacters(QString(QChar(0x2007))); }
-void VRNTextContainerView::insertSpacePunctuation(platform::Object *) { insertCharacters(QString(QChar(0x2008))); }
+void VRNTextContainerView::insertSpaceEM(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2003)));
+}
+void VRNTextContainerView::insertSpaceEN(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2002)));
+}
+void VRNTextContainerView::insertVariableSpace(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x200B)));
+}
+void VRNTextContainerView::insertSpaceSixPerEM(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2006)));
+}
+void VRNTextContainerView::insertSpaceNoBreak(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x00A0)));
+}
+void VRNTextContainerView::insertSpaceFourPerEM(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2005)));
+}
+void VRNTextContainerView::insertSpaceNumber(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2007)));
+}
+void VRNTextContainerView::insertSpacePunctuation(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2008)));
+}
 
 void VRNTextContainerView::insertSpaceZeroWidthNoBreak(platform::Object *)
 {
     insertCharacters(QStringLiteral(" ") + QChar(0xFEFF));
 }
 
-void VRNTextContainerView::insertMDash(platform::Object *) { insertCharacters(QString(QChar(0x2014))); }
-void VRNTextContainerView::insertNDash(platform::Object *) { insertCharacters(QString(QChar(0x2013))); }
-void VRNTextContainerView::insertSoftHyphen(platform::Object *) { insertCharacters(QString(QChar(0x00AD))); }
-void VRNTextContainerView::insertNonBreakableHyphen(platform::Object *) { insertCharacters(QString(QChar(0x2011))); }
-void VRNTextContainerView::insertBullet(platform::Object *) { insertCharacters(QString(QChar(0x2022))); }
-void VRNTextContainerView::insertCopyrightSign(platform::Object *) { insertCharacters(QString(QChar(0x00A9))); }
-void VRNTextContainerView::insertHorizontalEllipsis(platform::Object *) { insertCharacters(QString(QChar(0x2026))); }
-void VRNTextContainerView::insertPilcrowSign(platform::Object *) { insertCharacters(QString(QChar(0x00B6))); }
-void VRNTextContainerView::insertRegisteredSign(platform::Object *) { insertCharacters(QString(QChar(0x00AE))); }
-void VRNTextContainerView::insertSectionSign(platform::Object *) { insertCharacters(QString(QChar(0x00A7))); }
-void VRNTextContainerView::insertTradeMarkSign(platform::Object *) { insertCharacters(QString(QChar(0x2122))); }
+void VRNTextContainerView::insertMDash(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2014)));
+}
+void VRNTextContainerView::insertNDash(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2013)));
+}
+void VRNTextContainerView::insertSoftHyphen(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x00AD)));
+}
+void VRNTextContainerView::insertNonBreakableHyphen(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2011)));
+}
+void VRNTextContainerView::insertBullet(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2022)));
+}
+void VRNTextContainerView::insertCopyrightSign(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x00A9)));
+}
+void VRNTextContainerView::insertHorizontalEllipsis(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2026)));
+}
+void VRNTextContainerView::insertPilcrowSign(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x00B6)));
+}
+void VRNTextContainerView::insertRegisteredSign(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x00AE)));
+}
+void VRNTextContainerView::insertSectionSign(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x00A7)));
+}
+void VRNTextContainerView::insertTradeMarkSign(platform::Object *)
+{
+    insertCharacters(QString(QChar(0x2122)));
+}
 
 void VRNTextContainerView::insertQuotationMark(QChar (*markForLocale)(const QString &))
 {
@@ -159,7 +216,9 @@ bool VRNTextContainerView::insertTextFromURLs(const QList<QUrl> &urls, quint64 e
     const QString type = platform::TypeIdentifier::identifierForPath(path);
     if (type.isEmpty()) {
         if (error)
-            *error = platform::Error::withDescription(QStringLiteral("NSCocoaErrorDomain"), 260, QStringLiteral("The file \"%1\" could not be found.").arg(path));
+            *error = platform::Error::withDescription(
+                QStringLiteral("NSCocoaErrorDomain"), 260,
+                QStringLiteral("The file \"%1\" could not be found.").arg(path));
         return false;
     }
     const Range selection = selectedRange();
@@ -168,14 +227,16 @@ bool VRNTextContainerView::insertTextFromURLs(const QList<QUrl> &urls, quint64 e
         const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         if (data.isEmpty()) {
             if (error)
-                *error = platform::Error::withDescription(QStringLiteral("NSCocoaErrorDomain"), 256, QStringLiteral("The image file \"%1\" is empty or cannot be read.").arg(path));
+                *error = platform::Error::withDescription(
+                    QStringLiteral("NSCocoaErrorDomain"), 256,
+                    QStringLiteral("The image file \"%1\" is empty or cannot be read.").arg(path));
             return false;
         }
         auto wrapper = platform::FileWrapper::regularFile(data, QFileInfo(url.path()).fileName());
         auto attachment = platform::create<platform::TextAttachment>(wrapper);
-        platform::AttributedString character(QString(QChar(platform::AttachmentCharacter)),
-                                             {{platform::AttachmentAttributeName,
-                                               platform::toVariant(attachment)}});
+        platform::AttributedString character(
+            QString(QChar(platform::AttachmentCharacter)),
+            {{platform::AttachmentAttributeName, platform::toVariant(attachment)}});
         // The image goes in front of the selection, which stays.
         const Range at(selection.location, 0);
         if (shouldChangeTextInRange(at, character.string())) {

@@ -276,9 +276,9 @@ Rect VRNTextContainerView::firstRectForCharacterRange(const Range &range, Range 
         return Rect();
     }
     const QList<Rect> rects = manager->selectionRectsForCharacterRange(range, textContainer());
-    Rect rect = rects.isEmpty() ? insertionPointRectForCharacterIndex(range.location)
-                                : rects.first().offsetBy(textContainerOrigin().x,
-                                                         textContainerOrigin().y);
+    Rect rect = rects.isEmpty()
+                    ? insertionPointRectForCharacterIndex(range.location)
+                    : rects.first().offsetBy(textContainerOrigin().x, textContainerOrigin().y);
     if (actualRange)
         *actualRange = range;
     return convertRectToView(rect, nullptr);
@@ -335,8 +335,8 @@ Range VRNTextContainerView::selectionRangeForProposedRange(
 {
     if (proposedRange.location == Range::NotFound)
         return Range(Range::NotFound, proposedRange.length);
-    const Range range = platform::TextView::selectionRangeForProposedRange(proposedRange,
-                                                                           granularity);
+    const Range range =
+        platform::TextView::selectionRangeForProposedRange(proposedRange, granularity);
     VRNTextStorage *storage = vrnTextStorage();
     return storage ? storage->selectionRangeForProposedRange(range, selectedRange()) : range;
 }
@@ -459,8 +459,8 @@ void VRNTextContainerView::applyDocumentTextStyle(const std::shared_ptr<KPLGener
     VRNTextStorage *storage = vrnTextStorage();
     if (!storage)
         return;
-    const QString name = VRNTextStorage::humanReadableAttributeNameForName(
-        KPLTextStyleAttributeName, QString());
+    const QString name =
+        VRNTextStorage::humanReadableAttributeNameForName(KPLTextStyleAttributeName, QString());
     const bool insertionPoint = ranges.size() == 1 && ranges.first().length == 0;
     if (!insertionPoint && shouldChangeTextInRanges(ranges, {})) {
         for (const Range &range : ranges)
@@ -543,15 +543,15 @@ void VRNTextContainerView::changeFontByProxy(VRNTextAttributeRunProxy &proxy)
     storage->beginEditing();
     for (qint64 at = range.location; at < range.max();) {
         Range run;
-        const QVariant font = storage->attribute(platform::FontAttributeName, at, &run,
-                                                 Range(at, range.max() - at));
+        const QVariant font =
+            storage->attribute(platform::FontAttributeName, at, &run, Range(at, range.max() - at));
         run = run.intersection(range);
         if (run.length <= 0)
             break;
         if (font.canConvert<platform::Font>() && isRichText())
-            addAttributeUndoably(*storage, platform::FontAttributeName,
-                                 QVariant::fromValue(proxy.convertFont(font.value<platform::Font>())),
-                                 run);
+            addAttributeUndoably(
+                *storage, platform::FontAttributeName,
+                QVariant::fromValue(proxy.convertFont(font.value<platform::Font>())), run);
         at = run.max();
     }
     storage->endEditing();
@@ -664,8 +664,8 @@ VRNTextContainerView::editableTextAttachmentsInRanges(const QList<Range> &ranges
 {
     QList<platform::ObjectPtr> answer;
     if (VRNTextStorage *storage = vrnTextStorage())
-        for (const auto &attachment : VRNSorvinaCore::handledAttachmentsInRanges(*storage, ranges,
-                                                                                 true))
+        for (const auto &attachment :
+             VRNSorvinaCore::handledAttachmentsInRanges(*storage, ranges, true))
             answer.append(attachment);
     return answer;
 }
@@ -678,8 +678,8 @@ platform::MenuItemPtr copyOfItem(const platform::MenuItem &item)
 {
     if (item.isSeparatorItem())
         return platform::MenuItem::separatorItem();
-    auto copy = platform::create<platform::MenuItem>(item.title(), item.action(),
-                                                     item.keyEquivalent());
+    auto copy =
+        platform::create<platform::MenuItem>(item.title(), item.action(), item.keyEquivalent());
     copy->setKeyEquivalentModifierMask(item.keyEquivalentModifierMask());
     copy->setTag(item.tag());
     copy->setTarget(item.target());

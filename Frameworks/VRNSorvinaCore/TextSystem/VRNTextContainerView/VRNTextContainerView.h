@@ -51,8 +51,8 @@ class VRNTextContainerView : public platform::TextView
     // A text view on the container: no background, undo on, black caret
     // colour, graphics accepted, not resizable, font and find panels on.
     VRNTextContainerView(const platform::Rect &frame, const platform::TextContainerPtr &container);
-    static std::shared_ptr<VRNTextContainerView> create(const platform::Rect &frame,
-                                                        const platform::TextContainerPtr &container);
+    static std::shared_ptr<VRNTextContainerView>
+    create(const platform::Rect &frame, const platform::TextContainerPtr &container);
 
     VRNTextContainerViewClient *client() const { return m_client; }
     void setClient(VRNTextContainerViewClient *client) { m_client = client; }
@@ -73,9 +73,11 @@ class VRNTextContainerView : public platform::TextView
                                          const platform::View *view) const;
     platform::Point convertPointToView(const platform::Point &point,
                                        const platform::View *view) const;
-    platform::Rect convertRectFromView(const platform::Rect &rect, const platform::View *view) const;
+    platform::Rect convertRectFromView(const platform::Rect &rect,
+                                       const platform::View *view) const;
     platform::Rect convertRectToView(const platform::Rect &rect, const platform::View *view) const;
-    platform::Size convertSizeFromView(const platform::Size &size, const platform::View *view) const;
+    platform::Size convertSizeFromView(const platform::Size &size,
+                                       const platform::View *view) const;
     platform::Size convertSizeToView(const platform::Size &size, const platform::View *view) const;
     platform::Rect firstRectForCharacterRange(const platform::Range &range,
                                               platform::Range *actualRange) override;
@@ -96,8 +98,9 @@ class VRNTextContainerView : public platform::TextView
     void primitiveUpdateInsertionPointStateAndRestartTimer(bool restartFlag);
 
     // --- selection: text fields are never split
-    platform::Range selectionRangeForProposedRange(const platform::Range &proposedRange,
-                                                   platform::SelectionGranularity granularity) override;
+    platform::Range
+    selectionRangeForProposedRange(const platform::Range &proposedRange,
+                                   platform::SelectionGranularity granularity) override;
     // A location of NotFound is a programming error (AssertionFailure).
     void setSelectedRange(const platform::Range &range, platform::SelectionAffinity affinity,
                           bool stillSelecting) override;
@@ -140,7 +143,8 @@ class VRNTextContainerView : public platform::TextView
     linkBackTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
     QList<std::shared_ptr<platform::TextAttachment>>
     imageTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
-    QList<platform::ObjectPtr> editableTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
+    QList<platform::ObjectPtr>
+    editableTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
 
     // --- context menu: the platform's, extended once with the shared
     // provider's entries (VRNTextContainerViewCMP).

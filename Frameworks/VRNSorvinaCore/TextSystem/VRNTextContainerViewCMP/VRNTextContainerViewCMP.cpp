@@ -34,44 +34,44 @@ void VRNTextContainerViewCMP::init()
 {
     platform::Object::init();
     auto prepend = platform::create<platform::Menu>();
-    prepend->addItem(submenuItem("InsertSpaceMenu", {{"SpaceEM", "insertSpaceEM:"},
-                                                     {"SpaceEN", "insertSpaceEN:"},
-                                                     {"SpaceFourPerEM", "insertSpaceFourPerEM:"},
-                                                     {"SpaceSixPerEM", "insertSpaceSixPerEM:"},
-                                                     {"SpaceNumber", "insertSpaceNumber:"},
-                                                     {"SpacePunctuation", "insertSpacePunctuation:"},
-                                                     {"SpaceNoBreak", "insertSpaceNoBreak:"},
-                                                     {"VariableSpace", "insertVariableSpace:"}}));
-    prepend->addItem(submenuItem(
-        "InsertCharacterMenu",
-        {{"MDash", "insertMDash:"},
-         {"NDash", "insertNDash:"},
-         {"SoftHyphen", "insertSoftHyphen:"},
-         {"NonBreakableHyphen", "insertNonBreakableHyphen:"},
-         {nullptr, nullptr},
-         {"Bullet", "insertBullet:"},
-         {"HorizontalEllipsis", "insertHorizontalEllipsis:"},
-         {"CopyrightSign", "insertCopyrightSign:"},
-         {"RegisteredSign", "insertRegisteredSign:"},
-         {"TradeMarkSign", "insertTradeMarkSign:"},
-         {"SectionSign", "insertSectionSign:"},
-         {"PilcrowSign", "insertPilcrowSign:"},
-         {nullptr, nullptr},
-         {"LeftDoubleQuotationMark", "insertLeftDoubleQuotationMark:"},
-         {"RightDoubleQuotationMark", "insertRightDoubleQuotationMark:"},
-         {"LeftSingleQuotationMark", "insertLeftSingleQuotationMark:"},
-         {"RightSingleQuotationMark", "insertRightSingleQuotationMark:"},
-         {"LeftDoubleGuillemets", "insertLeftDoubleGuillemets:"},
-         {"RightDoubleGuillemets", "insertRightDoubleGuillemets:"}}));
-    prepend->addItem(submenuItem("InsertFieldMenu", {{"PageNumber", "insertPageNumber:"},
-                                                     {"TotalPagesNumber", "insertTotalPagesNumber:"},
-                                                     {"CurrentDate", "insertCurrentDate:"},
-                                                     {"CreationDate", "insertCreationDate:"},
-                                                     {"SaveDate", "insertSaveDate:"}}));
-    prepend->addItem(submenuItem("InsertBreakMenu",
-                                 {{"LineBreak", "insertLineBreak:"},
-                                  {"ContainerBreak", "insertContainerBreak:"},
-                                  {"BlindText", "insertBlindText:"}}));
+    prepend->addItem(
+        submenuItem("InsertSpaceMenu", {{"SpaceEM", "insertSpaceEM:"},
+                                        {"SpaceEN", "insertSpaceEN:"},
+                                        {"SpaceFourPerEM", "insertSpaceFourPerEM:"},
+                                        {"SpaceSixPerEM", "insertSpaceSixPerEM:"},
+                                        {"SpaceNumber", "insertSpaceNumber:"},
+                                        {"SpacePunctuation", "insertSpacePunctuation:"},
+                                        {"SpaceNoBreak", "insertSpaceNoBreak:"},
+                                        {"VariableSpace", "insertVariableSpace:"}}));
+    prepend->addItem(submenuItem("InsertCharacterMenu",
+                                 {{"MDash", "insertMDash:"},
+                                  {"NDash", "insertNDash:"},
+                                  {"SoftHyphen", "insertSoftHyphen:"},
+                                  {"NonBreakableHyphen", "insertNonBreakableHyphen:"},
+                                  {nullptr, nullptr},
+                                  {"Bullet", "insertBullet:"},
+                                  {"HorizontalEllipsis", "insertHorizontalEllipsis:"},
+                                  {"CopyrightSign", "insertCopyrightSign:"},
+                                  {"RegisteredSign", "insertRegisteredSign:"},
+                                  {"TradeMarkSign", "insertTradeMarkSign:"},
+                                  {"SectionSign", "insertSectionSign:"},
+                                  {"PilcrowSign", "insertPilcrowSign:"},
+                                  {nullptr, nullptr},
+                                  {"LeftDoubleQuotationMark", "insertLeftDoubleQuotationMark:"},
+                                  {"RightDoubleQuotationMark", "insertRightDoubleQuotationMark:"},
+                                  {"LeftSingleQuotationMark", "insertLeftSingleQuotationMark:"},
+                                  {"RightSingleQuotationMark", "insertRightSingleQuotationMark:"},
+                                  {"LeftDoubleGuillemets", "insertLeftDoubleGuillemets:"},
+                                  {"RightDoubleGuillemets", "insertRightDoubleGuillemets:"}}));
+    prepend->addItem(
+        submenuItem("InsertFieldMenu", {{"PageNumber", "insertPageNumber:"},
+                                        {"TotalPagesNumber", "insertTotalPagesNumber:"},
+                                        {"CurrentDate", "insertCurrentDate:"},
+                                        {"CreationDate", "insertCreationDate:"},
+                                        {"SaveDate", "insertSaveDate:"}}));
+    prepend->addItem(submenuItem("InsertBreakMenu", {{"LineBreak", "insertLineBreak:"},
+                                                     {"ContainerBreak", "insertContainerBreak:"},
+                                                     {"BlindText", "insertBlindText:"}}));
     m_prepend = prepend;
     m_append = platform::create<platform::Menu>();
 }

@@ -158,9 +158,8 @@ Rect VRNTextRulerOverlayViewController::overlayRectForProposedRect(const Rect &r
                 height);
 }
 
-std::pair<double, double> VRNTextRulerOverlayViewController::rulerOriginAndWidth(const Rect &t,
-                                                                                 const Rect &f,
-                                                                                 double m)
+std::pair<double, double>
+VRNTextRulerOverlayViewController::rulerOriginAndWidth(const Rect &t, const Rect &f, double m)
 {
     return {(t.origin.x - (f.origin.x - Margin / m)) * m, t.size.width * m};
 }
