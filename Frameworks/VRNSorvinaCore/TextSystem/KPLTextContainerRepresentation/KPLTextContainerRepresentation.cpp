@@ -12,6 +12,7 @@
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -27,6 +28,8 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(KPLTextContainerRepresentation, [](Class &c) {
     c.setVersion(2);
+    // The flow-around areas are archived with the container.
+    VRNKeyedUnarchiver::registerDocumentModelClass(VRNFlowAroundShapeDescriptor::staticClass());
     c.addProperty(QStringLiteral("globalIndex"), &KPLTextContainerRepresentation::globalIndex);
     c.addProperty(QStringLiteral("textContainerGeometry"),
                   &KPLTextContainerRepresentation::textContainerGeometry);
@@ -373,9 +376,18 @@ void KPLTextContainerRepresentation::willBeRemovedFromContentPipe(
 void KPLTextContainerRepresentation::objectDidMoveToDocumentModel(const KPLObjectPtr &model)
 {
     KPLContentRepresentation::objectDidMoveToDocumentModel(model);
-    if (!model)
-        return;
-    // Directly, without change notices: the link was lost in the archive.
+    if (model)
+        restorePipeOfFrame();
+}
+
+void KPLTextContainerRepresentation::finishDecodingWithCoder(VRNKeyedUnarchiver &)
+{
+    restorePipeOfFrame();
+}
+
+void KPLTextContainerRepresentation::restorePipeOfFrame()
+{
+    // Directly, without change notices: the link is not archived.
     if (const auto frame = frameRepresentation())
         if (const auto content = frame->contentRepresentation())
             m_pipe = content->contentPipe();
@@ -445,6 +457,8 @@ bool KPLTextContainerRepresentation::initWithCoder(KeyedUnarchiver &coder)
         return false;
     }
     m_bounds = Rect(0, 0, size.width, size.height);
+    if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
+        unarchiver->registerForFinishDecodingMessage(selfObject());
     m_descriptors.clear();
     for (const QVariant &value : coder.decodeArray(DescriptorsKey)) {
         auto descriptor = objectFromVariant<VRNFlowAroundShapeDescriptor>(value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
 
 #include <vector>
@@ -45,7 +46,8 @@ public:
 // the size under "textViewSize"). The pipe link is not archived: it is set
 // again when the representation joins a document model.
 class KPLTextContainerRepresentation : public KPLContentRepresentation,
-                                       public VRNFlowAroundShapeSource
+                                       public VRNFlowAroundShapeSource,
+                                       public VRNFinishDecoding
 {
     PLATFORM_OBJECT(KPLTextContainerRepresentation, KPLContentRepresentation)
 
@@ -116,8 +118,10 @@ class KPLTextContainerRepresentation : public KPLContentRepresentation,
     void setAssociatedContentPipe(const std::shared_ptr<KPLContentPipe> &pipe);
     void hasBeenAddedToContentPipe(const std::shared_ptr<KPLContentPipe> &pipe);
     void willBeRemovedFromContentPipe(const std::shared_ptr<KPLContentPipe> &pipe);
-    // Joining a document model restores the link to the pipe of the frame.
+    // Joining a document model, or the end of decoding the model, restores
+    // the link to the pipe of the frame.
     void objectDidMoveToDocumentModel(const KPLObjectPtr &model) override;
+    void finishDecodingWithCoder(VRNKeyedUnarchiver &coder) override;
 
     // ---- Text containers of the text system
     // A new container reading this representation, kept (weakly) so that it
@@ -139,6 +143,7 @@ private:
         VRNFlowAroundShapeDescriptorPtr descriptor;
     };
     void textContainerGeometryChanged();
+    void restorePipeOfFrame();
     void forgetDeadTextContainers();
 
     platform::Rect m_bounds;
