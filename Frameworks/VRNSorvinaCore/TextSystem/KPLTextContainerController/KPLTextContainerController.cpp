@@ -78,7 +78,8 @@ QString KPLTextContainerController::contentLocaleIdentifier() const
     const auto representation = textContainerRepresentation();
     KPLTextFrameTypeHandler *handler =
         representation ? representation->textFrameTypeHandler() : nullptr;
-    const auto content = representation ? representation->contentFromFrameRepresentation() : nullptr;
+    const auto content =
+        representation ? representation->contentFromFrameRepresentation() : nullptr;
     return handler && content ? handler->localeIdentifierOfContent(content.get()) : QString();
 }
 
@@ -104,8 +105,7 @@ void KPLTextContainerController::stopWatching()
 }
 
 void KPLTextContainerController::observeValueForKeyPath(const QString &keyPath, Object *object,
-                                                        const KeyValueChange &change,
-                                                        void *context)
+                                                        const KeyValueChange &change, void *context)
 {
     if (context != TextContainerObservationContext) {
         Super::observeValueForKeyPath(keyPath, object, change, context);
@@ -132,8 +132,8 @@ void KPLTextContainerController::associatedContentPipeDidChange()
 {
     const auto representation = textContainerRepresentation();
     if (KPLTextContainerViewProtocol *shown = textContainerView())
-        shown->associatedContentPipeDidChange(representation ? representation->associatedContentPipe()
-                                                             : nullptr);
+        shown->associatedContentPipeDidChange(
+            representation ? representation->associatedContentPipe() : nullptr);
 }
 
 void KPLTextContainerController::kplTextContainerRepresentationDidChangeInRect(

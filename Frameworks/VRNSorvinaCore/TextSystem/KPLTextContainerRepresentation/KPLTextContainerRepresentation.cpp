@@ -5,13 +5,14 @@
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
-#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
-#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/KeyedArchiver.h"
@@ -27,6 +28,8 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(KPLTextContainerRepresentation, [](Class &c) {
     c.setVersion(2);
+    // The flow-around areas are archived with the container.
+    VRNKeyedUnarchiver::registerDocumentModelClass(VRNFlowAroundShapeDescriptor::staticClass());
     c.addProperty(QStringLiteral("globalIndex"), &KPLTextContainerRepresentation::globalIndex);
     c.addProperty(QStringLiteral("textContainerGeometry"),
                   &KPLTextContainerRepresentation::textContainerGeometry);
@@ -181,7 +184,8 @@ void KPLTextContainerRepresentation::setNeedsDisplayInRect(const Rect &rect,
     QList<ObjectPtr> receivers;
     for (const KPLObjectPtr &owner : owners())
         receivers << owner;
-    for (const KPLObjectPtr &owner : ownersMatchingClassLayerMask(KPLObjectControllerClassLayerMask))
+    for (const KPLObjectPtr &owner :
+         ownersMatchingClassLayerMask(KPLObjectControllerClassLayerMask))
         if (!receivers.contains(owner))
             receivers << owner;
     for (const ObjectPtr &delegate : delegates())
@@ -189,7 +193,7 @@ void KPLTextContainerRepresentation::setNeedsDisplayInRect(const Rect &rect,
     for (const ObjectPtr &receiver : std::as_const(receivers))
         if (auto *observer = dynamic_cast<KPLTextContainerRepresentationObserver *>(receiver.get()))
             observer->kplTextContainerRepresentationDidChangeInRect(this, rect,
-                                                                   avoidAdditionalLayout);
+                                                                    avoidAdditionalLayout);
 }
 
 void KPLTextContainerRepresentation::drawContentsRect(const Rect &rect, quint64, int phase,
@@ -205,9 +209,10 @@ void KPLTextContainerRepresentation::drawContentsRect(const Rect &rect, quint64,
         for (const KPLObjectPtr &owner :
              ownersMatchingClassLayerMask(KPLObjectControllerClassLayerMask)) {
             auto *controller = dynamic_cast<KPLController *>(owner.get());
-            auto *other = controller ? KPLTextContainerViewProtocol::ofView(
-                                           dynamic_cast<KPXAbstractView *>(controller->view().get()))
-                                     : nullptr;
+            auto *other = controller
+                              ? KPLTextContainerViewProtocol::ofView(
+                                    dynamic_cast<KPXAbstractView *>(controller->view().get()))
+                              : nullptr;
             if (other && other->hasTextView())
                 textView = other;
         }
@@ -224,8 +229,8 @@ bool KPLTextContainerRepresentation::isSimpleRectangularTextContainer() const
 
 // ---- Flow around
 
-QList<VRNFlowAroundShapeDescriptorPtr> KPLTextContainerRepresentation::flowAroundShapeDescriptors()
-    const
+QList<VRNFlowAroundShapeDescriptorPtr>
+KPLTextContainerRepresentation::flowAroundShapeDescriptors() const
 {
     QList<VRNFlowAroundShapeDescriptorPtr> descriptors;
     descriptors.reserve(qsizetype(m_descriptors.size()));
@@ -303,13 +308,16 @@ void KPLTextContainerRepresentation::updateFlowAroundFrameRepresentations(
 {
     if (!textFrame)
         return;
-    const Rect area = vrnappkit::transformRect(const_cast<KPLTextContainerRepresentation *>(this)->toPageContainerTransform(), pathBounds());
+    const Rect area = vrnappkit::transformRect(
+        const_cast<KPLTextContainerRepresentation *>(this)->toPageContainerTransform(),
+        pathBounds());
     bool changed = false;
     for (KPLShapeRepresentation *candidate : frames) {
         auto *frame = dynamic_cast<KPLFrameRepresentation *>(candidate);
         if (!frame)
             continue;
-        const Rect reach = vrnappkit::transformRect(frame->toPageContainerTransform(), frame->boundsOversize());
+        const Rect reach =
+            vrnappkit::transformRect(frame->toPageContainerTransform(), frame->boundsOversize());
         if (reach.intersects(area) && frame->contentFlowMode() != KPLContentFlowNone) {
             if (!hasFlowAroundDescriptorForFrameRepresentation(frame) ||
                 changedFrames.contains(candidate)) {
@@ -368,9 +376,18 @@ void KPLTextContainerRepresentation::willBeRemovedFromContentPipe(
 void KPLTextContainerRepresentation::objectDidMoveToDocumentModel(const KPLObjectPtr &model)
 {
     KPLContentRepresentation::objectDidMoveToDocumentModel(model);
-    if (!model)
-        return;
-    // Directly, without change notices: the link was lost in the archive.
+    if (model)
+        restorePipeOfFrame();
+}
+
+void KPLTextContainerRepresentation::finishDecodingWithCoder(VRNKeyedUnarchiver &)
+{
+    restorePipeOfFrame();
+}
+
+void KPLTextContainerRepresentation::restorePipeOfFrame()
+{
+    // Directly, without change notices: the link is not archived.
     if (const auto frame = frameRepresentation())
         if (const auto content = frame->contentRepresentation())
             m_pipe = content->contentPipe();
@@ -383,9 +400,9 @@ std::shared_ptr<VRNTextContainer> KPLTextContainerRepresentation::makeTextContai
     forgetDeadTextContainers();
     // The container keeps this representation alive as its source.
     const auto self = std::static_pointer_cast<KPLTextContainerRepresentation>(selfObject());
-    auto container = VRNTextContainer::containerWithSource(
-        std::shared_ptr<VRNFlowAroundShapeSource>(self, static_cast<VRNFlowAroundShapeSource *>(
-                                                            self.get())));
+    auto container =
+        VRNTextContainer::containerWithSource(std::shared_ptr<VRNFlowAroundShapeSource>(
+            self, static_cast<VRNFlowAroundShapeSource *>(self.get())));
     m_textContainers.push_back(container);
     return container;
 }
@@ -440,6 +457,8 @@ bool KPLTextContainerRepresentation::initWithCoder(KeyedUnarchiver &coder)
         return false;
     }
     m_bounds = Rect(0, 0, size.width, size.height);
+    if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
+        unarchiver->registerForFinishDecodingMessage(selfObject());
     m_descriptors.clear();
     for (const QVariant &value : coder.decodeArray(DescriptorsKey)) {
         auto descriptor = objectFromVariant<VRNFlowAroundShapeDescriptor>(value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
 
 #include <vector>
@@ -20,9 +21,10 @@ class KPLTextContainerRepresentationObserver
 {
 public:
     virtual ~KPLTextContainerRepresentationObserver() = default;
-    virtual void kplTextContainerRepresentationDidChangeInRect(
-        KPLTextContainerRepresentation *representation, const platform::Rect &rect,
-        bool avoidAdditionalLayout) = 0;
+    virtual void
+    kplTextContainerRepresentationDidChangeInRect(KPLTextContainerRepresentation *representation,
+                                                  const platform::Rect &rect,
+                                                  bool avoidAdditionalLayout) = 0;
 };
 
 // One text container of the text flow of a content pipe: the content of one
@@ -44,7 +46,8 @@ public:
 // the size under "textViewSize"). The pipe link is not archived: it is set
 // again when the representation joins a document model.
 class KPLTextContainerRepresentation : public KPLContentRepresentation,
-                                       public VRNFlowAroundShapeSource
+                                       public VRNFlowAroundShapeSource,
+                                       public VRNFinishDecoding
 {
     PLATFORM_OBJECT(KPLTextContainerRepresentation, KPLContentRepresentation)
 
@@ -104,10 +107,10 @@ class KPLTextContainerRepresentation : public KPLContentRepresentation,
     // Rebuilds the descriptors from the frames that text of the text frame
     // flows around now (changed: those whose shapes changed) and announces
     // "textContainerGeometry" when anything changed.
-    void updateFlowAroundFrameRepresentations(
-        const QList<KPLShapeRepresentation *> &frames,
-        const std::shared_ptr<KPLFrameRepresentation> &textFrame,
-        const QList<KPLShapeRepresentation *> &changedFrames);
+    void
+    updateFlowAroundFrameRepresentations(const QList<KPLShapeRepresentation *> &frames,
+                                         const std::shared_ptr<KPLFrameRepresentation> &textFrame,
+                                         const QList<KPLShapeRepresentation *> &changedFrames);
 
     // ---- Piping
     std::shared_ptr<KPLContentPipe> associatedContentPipe() const { return m_pipe.lock(); }
@@ -115,8 +118,10 @@ class KPLTextContainerRepresentation : public KPLContentRepresentation,
     void setAssociatedContentPipe(const std::shared_ptr<KPLContentPipe> &pipe);
     void hasBeenAddedToContentPipe(const std::shared_ptr<KPLContentPipe> &pipe);
     void willBeRemovedFromContentPipe(const std::shared_ptr<KPLContentPipe> &pipe);
-    // Joining a document model restores the link to the pipe of the frame.
+    // Joining a document model, or the end of decoding the model, restores
+    // the link to the pipe of the frame.
     void objectDidMoveToDocumentModel(const KPLObjectPtr &model) override;
+    void finishDecodingWithCoder(VRNKeyedUnarchiver &coder) override;
 
     // ---- Text containers of the text system
     // A new container reading this representation, kept (weakly) so that it
@@ -138,6 +143,7 @@ private:
         VRNFlowAroundShapeDescriptorPtr descriptor;
     };
     void textContainerGeometryChanged();
+    void restorePipeOfFrame();
     void forgetDeadTextContainers();
 
     platform::Rect m_bounds;

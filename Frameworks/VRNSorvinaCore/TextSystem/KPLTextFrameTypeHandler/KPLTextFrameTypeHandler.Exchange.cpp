@@ -4,22 +4,22 @@
 
 #include "KPLTextFrameTypeHandler.h"
 
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/KPLTextContainerController/KPLTextContainerViewProtocol.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
-#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
+#include "DocumentModel/KPLDoc/KPLDocUndoables.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLGenericStyleRepresentation/KPLGenericStyleRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
-#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
-#include "DocumentModel/KPLDoc/KPLDocUndoables.h"
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 
 #include "Foundation/FileWrapper.h"
 #include "Foundation/TypeIdentifier.h"
@@ -99,7 +99,7 @@ KPLContentRepresentation *representationOfView(const KPXAbstractView *view)
 // The text container views of the text cells of a frame's table view, in
 // column order.
 QList<KPLTextContainerViewProtocol *> textViewsOfTableView(KPLTextFrameTypeHandler &handler,
-                                                          KPXAbstractView *tableView)
+                                                           KPXAbstractView *tableView)
 {
     QList<KPLTextContainerViewProtocol *> views;
     KPLContentRepresentation *table = representationOfView(tableView);
@@ -256,9 +256,9 @@ AttributeDictionary KPLTextFrameTypeHandler::defaultTextAttributes(bool rich)
 {
     if (rich) {
         static const ParagraphStyle richStyle = [] {
-            const bool centimeters = UserDefaults::standardUserDefaults()->stringForKey(
-                                         QStringLiteral("AppleMeasurementUnits")) ==
-                                     QStringLiteral("Centimeters");
+            const bool centimeters =
+                UserDefaults::standardUserDefaults()->stringForKey(
+                    QStringLiteral("AppleMeasurementUnits")) == QStringLiteral("Centimeters");
             const double step = centimeters ? 28.346456692913385 : 36.0;
             ParagraphStyle style;
             style.tabStops.clear();
@@ -321,8 +321,7 @@ bool KPLTextFrameTypeHandler::undoableMergeOfContent(KPLContent *content,
     const Range whole(0, storage->length());
     QList<KPLGenericStyleRepresentationPtr> representations =
         storage->styleRepresentationsInRange(whole);
-    for (const auto &attachment :
-         VRNSorvinaCore::handledAttachmentsInRange(*storage, whole, false))
+    for (const auto &attachment : VRNSorvinaCore::handledAttachmentsInRange(*storage, whole, false))
         representations << attachment->usedStyleRepresentations();
     for (const auto &representation : representations) {
         if (!representation || !representation->style())
@@ -336,7 +335,8 @@ bool KPLTextFrameTypeHandler::undoableMergeOfContent(KPLContent *content,
 
 // ---- Piping
 
-unsigned KPLTextFrameTypeHandler::flowStateOfPipeableContentRepresentationView(KPXAbstractView *view)
+unsigned
+KPLTextFrameTypeHandler::flowStateOfPipeableContentRepresentationView(KPXAbstractView *view)
 {
     unsigned state = KPLContentFlowStateEmpty;
     for (KPLTextContainerViewProtocol *textView : textViewsOfTableView(*this, view)) {

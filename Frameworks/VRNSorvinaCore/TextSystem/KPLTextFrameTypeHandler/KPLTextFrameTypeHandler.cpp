@@ -1,5 +1,7 @@
 #include "KPLTextFrameTypeHandler.h"
 
+#include "KPLTextFrameTypeHandler.KeyValueAccess.h"
+
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
@@ -13,8 +15,14 @@
 #include "DocumentModel/KPLTableRowRepresentation/KPLTableRowRepresentation.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "AppKit/VRNContext/VRNContext.h"
+#include "AppKitExtensions/BezierPathDrawing.h"
+#include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
+
 #include "Foundation/Bundle.h"
 #include "Geometry/GeometryStrings.h"
+#include "Graphics/GraphicsContext.h"
 #include "Runtime/Log.h"
 
 #include <algorithm>
@@ -24,6 +32,7 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(KPLTextFrameTypeHandler, [](Class &c) {
     c.setVersion(1);
+    TextFrameTypeHandler_KeyValueAccess::registerProperties();
     c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(
         KPLObjectTypeHandlerClassSide{KPLTextContentType, &KPLContentType::staticClass()}));
 })
@@ -61,8 +70,9 @@ KPLTextFrameTypeHandler *KPLTextFrameTypeHandler::sharedHandler()
 std::shared_ptr<VRNTextStorage>
 KPLTextFrameTypeHandler::textStorageOfContent(const KPLContent *content) const
 {
-    return content ? objectFromVariant<VRNTextStorage>(content->attribute(KPLTextFrameTextAttribute))
-                   : nullptr;
+    return content
+               ? objectFromVariant<VRNTextStorage>(content->attribute(KPLTextFrameTextAttribute))
+               : nullptr;
 }
 
 void KPLTextFrameTypeHandler::setTextStorage(const std::shared_ptr<VRNTextStorage> &storage,
@@ -185,7 +195,8 @@ void KPLTextFrameTypeHandler::initContent(KPLContent *content)
 
 // ---- The table
 
-Rect KPLTextFrameTypeHandler::textCellRectOfContentRepresentation(const KPLRepresentation &table) const
+Rect KPLTextFrameTypeHandler::textCellRectOfContentRepresentation(
+    const KPLRepresentation &table) const
 {
     const QVariant value = table.attribute(KPLTextFrameTextCellRectAttribute);
     return value.isValid() ? rectFromString(value.toString()) : Rect();
@@ -196,13 +207,35 @@ void KPLTextFrameTypeHandler::setTextCellRect(const Rect &rect, KPLRepresentatio
     table.setAttribute(KPLTextFrameTextCellRectAttribute, stringFromRect(rect));
 }
 
-double KPLTextFrameTypeHandler::barWidthOfContentRepresentation(const KPLRepresentation &table) const
+double
+KPLTextFrameTypeHandler::barWidthOfContentRepresentation(const KPLRepresentation &table) const
 {
     return table.attribute(KPLTextFrameBarWidthAttribute).toDouble();
 }
 
-quint64 KPLTextFrameTypeHandler::flagsOfTextContentRepresentation(
-    const KPLRepresentation &table) const
+void KPLTextFrameTypeHandler::setBarWidth(double width, KPLContentRepresentation &table)
+{
+    if (!std::isfinite(width) || width < 0)
+        return;
+    const Rect savedBounds = table.pathBounds();
+    const bool fixed = flagsOfTextContentRepresentation(table) & KPLTextFrameFixedColumnWidth;
+    KPLEditingScope scope(table);
+    table.addEditFlag(KPLRepresentationEditPathBounds, KPLRepresentation::staticClass());
+    table.setAttribute(KPLTextFrameBarWidthAttribute, width);
+    KPLCoreTableCellRectWalker walker(textCellRectOfContentRepresentation(table));
+    qint64 row = 0, column = 0;
+    while (walker.next(&row, &column))
+        if (const auto cell = cellOfTableRepresentation(table, column, row);
+            cell && cell->cellType() == KPLTextFrameBarCell)
+            cell->setCellSize({width, cell->cellSize().height});
+    tileRowsOfTableRepresentation(table, true);
+    // The text columns absorb the change unless their width is fixed.
+    if (!fixed)
+        table.setPathBounds(savedBounds, 0);
+}
+
+quint64
+KPLTextFrameTypeHandler::flagsOfTextContentRepresentation(const KPLRepresentation &table) const
 {
     return table.attribute(KPLTextFrameFlagsAttribute).toULongLong();
 }
@@ -272,13 +305,14 @@ KPLTextContainerRepresentationPtr
 KPLTextFrameTypeHandler::textContainerRepresentationOfCell(const KPLRepresentationPtr &cell)
 {
     auto *tableCell = dynamic_cast<KPLTableCellRepresentation *>(cell.get());
-    return tableCell ? std::dynamic_pointer_cast<KPLTextContainerRepresentation>(
-                           tableCell->cellContent())
-                     : nullptr;
+    return tableCell
+               ? std::dynamic_pointer_cast<KPLTextContainerRepresentation>(tableCell->cellContent())
+               : nullptr;
 }
 
-KPLTextContainerRepresentationPtr KPLTextFrameTypeHandler::textContainerRepresentationAtRowIndex(
-    const KPLRepresentation &table, qint64 row, qint64 column) const
+KPLTextContainerRepresentationPtr
+KPLTextFrameTypeHandler::textContainerRepresentationAtRowIndex(const KPLRepresentation &table,
+                                                               qint64 row, qint64 column) const
 {
     return textContainerRepresentationOfCell(cellOfTableRepresentation(table, column, row));
 }
@@ -469,9 +503,8 @@ void KPLTextFrameTypeHandler::adjustTextColumnCountForNewTableSize(KPLContentRep
     } else if (size.width < current.width()) {
         Rect cut = current;
         cut.size.width = size.width;
-        Rect keep =
-            cellRectOfTableRepresentation(table, cut, KPLTextFrameTextCell)
-                .intersected(textCellRectOfContentRepresentation(table));
+        Rect keep = cellRectOfTableRepresentation(table, cut, KPLTextFrameTextCell)
+                        .intersected(textCellRectOfContentRepresentation(table));
         if (keep.size.width <= 0)
             keep.size.width = 1;
         if (keep.size.height <= 0)
@@ -551,7 +584,8 @@ void KPLTextFrameTypeHandler::setBoundsOfContent(const Rect &bounds, KPLContent 
     }
 }
 
-void KPLTextFrameTypeHandler::processEditingForContentRepresentation(KPLContentRepresentation *table)
+void KPLTextFrameTypeHandler::processEditingForContentRepresentation(
+    KPLContentRepresentation *table)
 {
     if (!table || frameSyncInProgress)
         return;
@@ -576,10 +610,87 @@ void KPLTextFrameTypeHandler::processEditingOfSuperRepresentation(KPLRepresentat
     if (!shape || !table || frameSyncInProgress)
         return;
     frameSyncInProgress = true;
+    // A frame whose outline was resized before its table followed gives the
+    // table its size first; the table may then snap to whole columns.
+    const Rect shapeBounds = shape->pathBounds();
+    if (table->pathBounds().size != shapeBounds.size && !shapeBounds.isEmpty())
+        shape->updateSubRepresentationsGeometry(shapeBounds, table->pathBounds(),
+                                                KPLTransformModeCarry);
     const Rect tableBounds = table->pathBounds();
     if (tableBounds != shape->pathBounds() && !tableBounds.isEmpty())
         shape->setPathBoundsKeepingPoint(4, 1, tableBounds);
     frameSyncInProgress = false;
+}
+
+void KPLTextFrameTypeHandler::displayWillBegin(quint64, int phase, KPXAbstractView *view,
+                                               KPLContentRepresentation *table)
+{
+    if (phase != 0 || !view || !table)
+        return;
+    const auto content = table->content();
+    if (!content || !isContentValid(content.get()))
+        return;
+    GraphicsContext *context = GraphicsContext::current();
+    if (!context)
+        return;
+    const QVariant fraction = textFractionOfContent(content.get());
+    const std::shared_ptr<VRNContext> drawing = VRNContext::currentContext();
+    const QVariant inherited = drawing ? drawing->stateForKey(QStringLiteral("alpha")) : QVariant();
+    const double alpha = inherited.isValid() ? inherited.toDouble() : 1.0;
+    context->setAlpha((fraction.isValid() ? fraction.toDouble() : 1.0) * alpha);
+    const qint64 mode = blendModeOfContent(content.get()).toLongLong();
+    if (mode >= 0)
+        context->setBlendMode(BlendMode(mode));
+}
+
+void KPLTextFrameTypeHandler::drawContentsRect(const Rect &rect, quint64 flags, int phase,
+                                               KPXAbstractView *view,
+                                               KPLContentRepresentation *table)
+{
+    KPLCoreTableFrameTypeHandler::drawContentsRect(rect, flags, phase, view, table);
+    constexpr quint64 ForOutput = 0x10000000;
+    constexpr quint64 ShowHelpLines = 0x40;
+    if (phase != 1 || !table || !view || (flags & ForOutput))
+        return;
+    auto *contentView = dynamic_cast<KPLContentRepresentationView *>(view);
+    const auto shapeView = contentView ? contentView->shapeRepresentationView() : nullptr;
+    const bool selected = shapeView && shapeView->isSelected();
+    if (!(flags & ShowHelpLines) && !selected)
+        return;
+    GraphicsContext *context = GraphicsContext::current();
+    if (!context)
+        return;
+    const QList<KPLTableRowRepresentationPtr> rows = rowRepresentations(*table);
+    if (rows.isEmpty())
+        return;
+    BezierPath lines;
+    for (const KPLTableRowRepresentationPtr &row : rows) {
+        const Rect b = row->transformedBounds();
+        lines.moveTo({b.minX(), b.minY()});
+        lines.lineTo({b.maxX(), b.minY()});
+    }
+    const Rect last = rows.back()->transformedBounds();
+    lines.moveTo({last.minX(), last.maxY()});
+    lines.lineTo({last.maxX(), last.maxY()});
+    const KPLTableRowRepresentationPtr first = rows.front();
+    const Rect firstBounds = first->transformedBounds();
+    const QList<KPLTableCellRepresentationPtr> cells = first->cells();
+    for (const KPLTableCellRepresentationPtr &cell : cells) {
+        const Rect c = vrnappkit::transformRect(first->transform(), cell->transformedBounds());
+        lines.moveTo({c.minX(), firstBounds.minY()});
+        lines.lineTo({c.minX(), firstBounds.maxY()});
+    }
+    if (!cells.isEmpty()) {
+        const Rect c =
+            vrnappkit::transformRect(first->transform(), cells.back()->transformedBounds());
+        lines.moveTo({c.maxX(), firstBounds.minY()});
+        lines.lineTo({c.maxX(), firstBounds.maxY()});
+    }
+    context->saveGState();
+    context->setStrokeColor(Color::deviceGray(0.5));
+    lines.setLineDash({1, 1}, 0);
+    VRNAppKit::strokeAsHelpPath(lines);
+    context->restoreGState();
 }
 
 void KPLTextFrameTypeHandler::hasBeenAddedToObject(KPLObject *object)
@@ -615,7 +726,7 @@ void KPLTextFrameTypeHandler::contentHasBeenInitedWithCoder(KPLContent *content,
 {
     if (!textStorageOfContent(content))
         platform::log(QStringLiteral("Warning: No text storage found for content:%1")
-                                 .arg(content ? content->description() : QString()));
+                          .arg(content ? content->description() : QString()));
     Super::contentHasBeenInitedWithCoder(content, coder);
 }
 
@@ -656,8 +767,8 @@ KPLTextFrameTypeHandler::textStoragesOfDocument(const KPLObject &model)
                                             "a KPLContent segment. It should be."));
             continue;
         }
-        if (auto storage = handler->textStorageOfContent(content); storage &&
-                                                                  !storages.contains(storage))
+        if (auto storage = handler->textStorageOfContent(content);
+            storage && !storages.contains(storage))
             storages << storage;
     }
     return storages;

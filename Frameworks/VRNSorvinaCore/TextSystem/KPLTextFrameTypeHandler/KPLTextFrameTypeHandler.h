@@ -15,13 +15,13 @@ class VRNLayoutManager;
 class VRNTextStorage;
 
 // The attributes in which the handler keeps its state.
-extern const QString KPLTextFrameTextAttribute;              // "TH:Text" (content)
-extern const QString KPLTextFrameFractionAttribute;          // "TH:Fraction" (content)
-extern const QString KPLTextFrameBlendModeAttribute;         // "TH:BlendMode" (content)
-extern const QString KPLTextFrameHyphenationFactorAttribute; // "TH:hyphenationFactor" (pipe)
-extern const QString KPLTextFrameTextCellRectAttribute;      // "TH:textCellRect" (table)
-extern const QString KPLTextFrameBarWidthAttribute;          // "TH:barWidth" (table)
-extern const QString KPLTextFrameFlagsAttribute;             // "TH:flags" (table)
+extern const QString KPLTextFrameTextAttribute;                // "TH:Text" (content)
+extern const QString KPLTextFrameFractionAttribute;            // "TH:Fraction" (content)
+extern const QString KPLTextFrameBlendModeAttribute;           // "TH:BlendMode" (content)
+extern const QString KPLTextFrameHyphenationFactorAttribute;   // "TH:hyphenationFactor" (pipe)
+extern const QString KPLTextFrameTextCellRectAttribute;        // "TH:textCellRect" (table)
+extern const QString KPLTextFrameBarWidthAttribute;            // "TH:barWidth" (table)
+extern const QString KPLTextFrameFlagsAttribute;               // "TH:flags" (table)
 extern const QString KPLTextFrameLegacyLayoutManagerAttribute; // "TH:layoutManager" (pipe)
 
 // Bits of "TH:flags".
@@ -39,8 +39,8 @@ enum : quint64 {
 };
 
 // Import option keys read by the handler.
-extern const QString kKPLImportOptionEncoding;        // "kVRNImportOptionEncoding"
-extern const QString kKPLImportOptionIgnoreRichText;  // "kVRNImportOptionIgnoreRichText"
+extern const QString kKPLImportOptionEncoding;       // "kVRNImportOptionEncoding"
+extern const QString kKPLImportOptionIgnoreRichText; // "kVRNImportOptionIgnoreRichText"
 
 // The handler of text contents (KPLTextContentType): a text frame's content
 // representation is a table of one row in which text cells (one
@@ -115,7 +115,8 @@ class KPLTextFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
     // In text flow order: row by row, left to right.
     static QList<KPLTextContainerRepresentationPtr>
     textContainerRepresentationsOfContentRepresentation(const KPLRepresentation &table);
-    static QList<KPLTextContainerRepresentationPtr> textContainerRepresentationsOfContentRepresentations(
+    static QList<KPLTextContainerRepresentationPtr>
+    textContainerRepresentationsOfContentRepresentations(
         const QList<KPLContentRepresentationPtr> &tables);
     static QList<KPLTextContainerRepresentationPtr>
     textContainerRepresentationsOfContentPipe(const KPLContentPipe &pipe);
@@ -136,8 +137,9 @@ class KPLTextFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
     void removeTextColumns(qint64 count, KPLContentRepresentation &table);
     void adjustTextColumnCountForNewTableSize(KPLContentRepresentation &table,
                                               const platform::Size &size);
-    void willRemoveTableCellRepresentation(KPLTableCellRepresentation *, KPLTableRowRepresentation *,
-                                           qint64, KPLRepresentation *) override
+    void willRemoveTableCellRepresentation(KPLTableCellRepresentation *,
+                                           KPLTableRowRepresentation *, qint64,
+                                           KPLRepresentation *) override
     {
     }
 
@@ -172,7 +174,8 @@ class KPLTextFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
 
     // ---- Document-wide lists
     static QList<std::shared_ptr<VRNTextStorage>> textStoragesOfDocument(const KPLObject &model);
-    static QList<std::shared_ptr<VRNLayoutManager>> layoutManagersOfDocument(const KPLObject &model);
+    static QList<std::shared_ptr<VRNLayoutManager>>
+    layoutManagersOfDocument(const KPLObject &model);
 
     // ---- Layout of a pipe's text without a document view (output, tools):
     // a layout manager attached to the pipe's storage whose containers are
@@ -201,7 +204,8 @@ class KPLTextFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
 
     // ---- Piping
     unsigned flowStateOfPipeableContentRepresentationView(KPXAbstractView *view) override;
-    unsigned flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) override;
+    unsigned
+    flagsOfPipeableContentRepresentation(KPLContentRepresentation *representation) override;
     void setTypeDependentValuesToContentPipe(KPLContentPipe *) override {}
     std::shared_ptr<KPLContentPipe> mergeContentPipe(const std::shared_ptr<KPLContentPipe> &first,
                                                      const std::shared_ptr<KPLContentPipe> &second,
