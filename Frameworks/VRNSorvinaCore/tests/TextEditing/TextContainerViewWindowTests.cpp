@@ -19,9 +19,9 @@
 
 #include <QElapsedTimer>
 
-#include <functional>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ namespace {
 
 KPLTextContainerView *clientAt(VRNLayoutManager &manager, size_t index)
 {
-    auto *textView = dynamic_cast<VRNTextContainerView *>(
-        manager.textContainers().at(index)->textView());
+    auto *textView =
+        dynamic_cast<VRNTextContainerView *>(manager.textContainers().at(index)->textView());
     return textView ? dynamic_cast<KPLTextContainerView *>(textView->client()) : nullptr;
 }
 
@@ -78,8 +78,8 @@ TEST(TextContainerViewWindow, TypingFlowsThroughThreeFramesWithOneBlinkingCaret)
     EXPECT_GT(typed, 100);
     EXPECT_TRUE(scene.storage()->string().startsWith(QStringLiteral("flowing flowing ")));
     // The caret crossed into each next frame in turn, one frame at a time.
-    EXPECT_EQ(currents, (QList<KPLTextContainerView *>{views[0].get(), views[1].get(),
-                                                        views[2].get()}));
+    EXPECT_EQ(currents,
+              (QList<KPLTextContainerView *>{views[0].get(), views[1].get(), views[2].get()}));
     EXPECT_EQ(sharing->insertionPointCharIndex(), typed);
     EXPECT_EQ(views[2]->textView()->selectedRange(), Range(typed, 0));
     EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
@@ -95,25 +95,28 @@ TEST(TextContainerViewWindow, TypingFlowsThroughThreeFramesWithOneBlinkingCaret)
     const bool shown = sharing->isInsertionPointVisible();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(testsupport::spinUntil(
-        [&] { return sharing->isInsertionPointVisible() != shown; }, 3000));
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return sharing->isInsertionPointVisible() != shown; }, 3000));
     EXPECT_GE(clock.elapsed(), 500);
 
     // The host scrolled to the caret, on the second page.
-    const platform::Rect caret = scene.host->docView->transformRect(views[2]->convertRectToView(
-        views[2]->insertionPointRectForCharacterIndex(typed, platform::SelectionAffinity::Downstream),
-        nullptr));
+    const platform::Rect caret = scene.host->docView->transformRect(
+        views[2]->convertRectToView(views[2]->insertionPointRectForCharacterIndex(
+                                        typed, platform::SelectionAffinity::Downstream),
+                                    nullptr));
     const platform::Rect onScreen = scene.host->platform::View::visibleRect();
     EXPECT_TRUE(onScreen.containsPoint(platform::Point(caret.minX(), caret.midY())))
         << "caret " << caret.minX() << "," << caret.minY() << " " << caret.width() << "x"
         << caret.height() << " shown " << onScreen.minX() << "," << onScreen.minY() << " "
-        << onScreen.width() << "x" << onScreen.height() << " host " << scene.host->frame().size.height;
+        << onScreen.width() << "x" << onScreen.height() << " host "
+        << scene.host->frame().size.height;
 
     ASSERT_TRUE(testsupport::spinUntil([&] { return sharing->isInsertionPointVisible(); }, 3000));
     scene.settle(10);
     const QImage shot = scene.grab();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(testsupport::screenshotPath(QStringLiteral("TextEditing-ThreeFramePipe.png"))));
+    EXPECT_TRUE(
+        shot.save(testsupport::screenshotPath(QStringLiteral("TextEditing-ThreeFramePipe.png"))));
 
     views[0]->setSelectedRange(Range(Range::NotFound, 0));
     EXPECT_FALSE(sharing->isEditing());
@@ -133,7 +136,8 @@ TEST(TextContainerViewWindow, ViewsAttachedOutOfOrderGetTheirContainersInPipeOrd
     for (int order : {2, 0, 1})
         views[order]->setSharedData(sharing);
     VRNLayoutManager &manager = *sharing->layoutManager();
-    const auto representations = KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    const auto representations =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
     ASSERT_EQ(manager.textContainers().size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         auto *container = dynamic_cast<VRNTextContainer *>(manager.textContainers()[i].get());
@@ -183,8 +187,9 @@ TEST(TextContainerViewWindow, FlowStatesMarkEmptyAndOverflowingContainers)
     // Text that ends in the second container.
     scene.setText(words.repeated(30));
     sharing->updateFlowStates();
-    ASSERT_EQ(sharing->layoutManager()->glyphRangeForTextContainer(
-                  sharing->layoutManager()->textContainers()[2].get()).length,
+    ASSERT_EQ(sharing->layoutManager()
+                  ->glyphRangeForTextContainer(sharing->layoutManager()->textContainers()[2].get())
+                  .length,
               0)
         << "the fixture's text should end in the second frame";
     EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));

@@ -45,9 +45,9 @@ namespace {
 QList<KPLPageContainerRepresentationPtr> spreadsOf(const TextHost &host)
 {
     const auto viewModel = host.model.lock();
-    const auto layout = viewModel ? std::dynamic_pointer_cast<KPLPageLayoutManager>(
-                                        viewModel->layoutPageManager())
-                                  : nullptr;
+    const auto layout =
+        viewModel ? std::dynamic_pointer_cast<KPLPageLayoutManager>(viewModel->layoutPageManager())
+                  : nullptr;
     return layout ? layout->pageContainerRepresentations()
                   : QList<KPLPageContainerRepresentationPtr>();
 }
@@ -96,7 +96,8 @@ std::shared_ptr<KPLTextContainerViewSharing> TextHost::editedSharing() const
 {
     if (!docView)
         return nullptr;
-    for (const KPLObjectPtr &owner : docView->ownersOfKind(KPLTextContainerViewSharing::staticClass())) {
+    for (const KPLObjectPtr &owner :
+         docView->ownersOfKind(KPLTextContainerViewSharing::staticClass())) {
         auto sharing = std::static_pointer_cast<KPLTextContainerViewSharing>(owner);
         if (sharing->currentTextContainerView())
             return sharing;
@@ -118,7 +119,8 @@ void TextHost::mouseDown(const platform::Event &event)
         return;
     const platform::Point inDocument =
         docView->inverseTransformPoint(convertPointFromView(event.locationInWindow(), nullptr));
-    for (const KPLObjectPtr &owner : docView->ownersOfKind(KPLTextContainerViewSharing::staticClass())) {
+    for (const KPLObjectPtr &owner :
+         docView->ownersOfKind(KPLTextContainerViewSharing::staticClass())) {
         auto sharing = std::static_pointer_cast<KPLTextContainerViewSharing>(owner);
         for (const auto &view : sharing->viewsOfPipe()) {
             const Rect bounds = view->convertRectToView(view->pathBounds(), nullptr);
@@ -147,7 +149,8 @@ TextScene::TextScene(int frameCount, double zoomFactor)
         auto prefix = VRNTransformPrefix::prefix();
         prefix->translateRelativeBy({paper.minX() + 60 + 75, paper.minY() + 60 + slot * 90 + 30});
         auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
-            KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-75, -30, 150, 60})),
+            KPLVectorShape::shapeWithBezierPath(
+                platform::BezierPath::withRect({-75, -30, 150, 60})),
             prefix, model);
         auto content =
             KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
@@ -210,8 +213,9 @@ void TextScene::setText(const QString &text)
 
 KPLTextContainerViewPtr TextScene::viewOfFrame(int index) const
 {
-    const auto columns = KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentation(
-        *frames.at(index)->contentRepresentation());
+    const auto columns =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentation(
+            *frames.at(index)->contentRepresentation());
     if (columns.isEmpty()) {
         return nullptr;
     }
