@@ -433,22 +433,41 @@ void VRNTextContainerView::initTypingAttributes(const AttributeDictionary &attri
 
 // --- styles
 
+namespace {
+
+// The platform text view's own handling of a style action (the font panel's
+// changes).
+void performPlatformAction(VRNTextContainerView &view, const char *action, platform::Object *sender)
+{
+    if (const auto *handler =
+            platform::TextView::staticClass().findAction(QString::fromLatin1(action)))
+        (*handler)(view, sender);
+}
+
+} // namespace
+
 void VRNTextContainerView::changeFont(platform::Object *sender)
 {
     if (auto *proxy = dynamic_cast<VRNTextAttributeRunProxy *>(sender))
         changeFontByProxy(*proxy);
+    else
+        performPlatformAction(*this, "changeFont:", sender);
 }
 
 void VRNTextContainerView::changeAttributes(platform::Object *sender)
 {
     if (auto *proxy = dynamic_cast<VRNTextAttributeRunProxy *>(sender))
         changeAttributesByProxy(*proxy);
+    else
+        performPlatformAction(*this, "changeAttributes:", sender);
 }
 
 void VRNTextContainerView::changeParagraphStyle(platform::Object *sender)
 {
     if (auto *proxy = dynamic_cast<VRNTextAttributeRunProxy *>(sender))
         changeParagraphStyleByProxy(*proxy);
+    else
+        performPlatformAction(*this, "changeAttributes:", sender);
 }
 
 void VRNTextContainerView::applyDocumentTextStyle(const std::shared_ptr<KPLGenericStyle> &style,

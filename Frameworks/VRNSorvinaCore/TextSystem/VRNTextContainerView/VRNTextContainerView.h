@@ -122,7 +122,7 @@ class VRNTextContainerView : public platform::TextView
     // --- styles
     // A run proxy as sender applies the proxy's values to its range (font,
     // whole attribute sets, or paragraph styles over whole paragraphs); other
-    // senders change nothing here.
+    // senders (the font panel) get the platform text view's handling.
     void changeFont(platform::Object *sender);
     void changeAttributes(platform::Object *sender);
     void changeParagraphStyle(platform::Object *sender);
