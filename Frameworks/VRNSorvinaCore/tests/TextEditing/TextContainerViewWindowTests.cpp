@@ -12,6 +12,7 @@
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 
 #include "Text/TextAttributes.h"
 
@@ -285,4 +286,51 @@ TEST(TextContainerViewWindow, ContentChangeMovesTheLayoutManagerToTheNewText)
     for (const auto &manager : oldStorage->layoutManagers())
         EXPECT_NE(manager.get(), sharing->layoutManager().get())
             << "the old text still lays itself out for this view";
+}
+
+TEST(TextContainerViewWindow, TextRulerFollowsTheCurrentFrame)
+{
+    TextScene scene(3);
+    const auto sharing = scene.sharing();
+    const auto first = scene.viewOfFrame(0);
+    const auto second = scene.viewOfFrame(1);
+    first->setSelectedRange(Range(0, 0));
+    first->setShowsTextRulers(true);
+    ASSERT_TRUE(sharing->isRulerVisible());
+    const auto ruler = sharing->rulerOverlayController();
+    ASSERT_TRUE(ruler->isShown());
+    // The frame's rectangle in the window (y up), and the ruler's: 10 points
+    // out on both sides, one point above the frame's top edge.
+    const auto frameInWindow = [&](const KPLTextContainerViewPtr &view) {
+        const KPXAbstractViewPtr frame = view->frameView();
+        const platform::Rect inHost = scene.host->docView->transformRect(
+            frame->convertRectToView(frame->pathBounds(), nullptr));
+        return scene.host->convertRectToView(inHost, nullptr);
+    };
+    const auto rulerInWindow = [&] {
+        return ruler->view()->convertRectToView(ruler->view()->bounds(), nullptr);
+    };
+    const platform::Rect frame1 = frameInWindow(first);
+    platform::Rect shown = rulerInWindow();
+    EXPECT_FALSE(ruler->view()->isHidden());
+    EXPECT_NEAR(shown.minX(), frame1.minX() - 10, 1.5);
+    EXPECT_NEAR(shown.width(), frame1.width() + 20, 2.5);
+    EXPECT_NEAR(shown.minY(), frame1.maxY() + 1, 1.5);
+
+    // Typing on into the second frame takes the ruler along.
+    for (int i = 0; i < 40 && sharing->currentTextContainerView() != second.get(); ++i)
+        QTest::keyClicks(keyTarget(scene), QStringLiteral("ruler "));
+    ASSERT_EQ(sharing->currentTextContainerView(), second.get());
+    scene.settle(30);
+    ASSERT_TRUE(sharing->isRulerVisible());
+    shown = rulerInWindow();
+    EXPECT_NEAR(shown.minY(), frameInWindow(second).maxY() + 1, 1.5);
+    scene.settle(700); // the overlay fades in
+    EXPECT_TRUE(scene.grab().save(
+        testsupport::screenshotPath(QStringLiteral("TextEditing-TextRuler.png"))));
+
+    // Switching text rulers off closes the overlay.
+    second->setShowsTextRulers(false);
+    EXPECT_FALSE(sharing->isRulerVisible());
+    EXPECT_FALSE(ruler->isShown());
 }

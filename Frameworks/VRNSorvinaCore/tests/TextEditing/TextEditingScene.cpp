@@ -16,6 +16,8 @@
 #include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 
+#include "AppKit/Views/VRNScrollView/VRNScrollView.h"
+
 #include "Foundation/UndoManager.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Event.h"
@@ -171,7 +173,8 @@ TextScene::TextScene(int frameCount, double zoomFactor)
     }
 
     window = platform::create<platform::Window>(Rect(40, 40, 1000, 900), 1u | 2u | 8u);
-    auto scroller = platform::create<platform::ScrollView>(Rect(0, 0, 1000, 900));
+    auto scroller = platform::create<VRNScrollView>(Rect(0, 0, 1000, 900));
+    scroller->setWantsViewOverlayContainer(true);
     window->contentView()->addSubview(scroller);
     host = platform::create<TextHost>(Rect(0, 0, 1000, 900));
     host->zoom = zoomFactor;
