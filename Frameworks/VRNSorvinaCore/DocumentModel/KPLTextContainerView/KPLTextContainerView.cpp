@@ -260,8 +260,12 @@ void KPLTextContainerView::keyDown(const platform::Event &event)
 
 void KPLTextContainerView::insertText(const QString &text)
 {
-    if (m_textView)
-        m_textView->insertText(text, m_textView->selectedRange());
+    if (!m_textView)
+        return;
+    // An input method's commit replaces its marked text, wherever the
+    // selection stands inside it.
+    m_textView->insertText(text, m_textView->hasMarkedText() ? Range(Range::NotFound, 0)
+                                                             : m_textView->selectedRange());
 }
 
 bool KPLTextContainerView::respondsToAction(const QString &action) const
@@ -445,6 +449,18 @@ void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
     }
     // The representation draws the text through drawTextRect.
     Super::drawRect(rect, flags, phase);
+    if (phase == 0 && gc && manager && container && onScreen && m_textView->hasMarkedText()) {
+        // An input method's uncommitted text, underlined.
+        const Point origin = pathBounds().origin;
+        gc->saveGState();
+        gc->setFillColor(platform::Color::black());
+        for (const Rect &r :
+             manager->selectionRectsForCharacterRange(m_textView->markedRange(), container)) {
+            const Rect line = r.offsetBy(origin.x, origin.y);
+            gc->fillRect(Rect(line.minX(), line.maxY() - 1.5, line.width(), 1));
+        }
+        gc->restoreGState();
+    }
     if (phase != 0 || !gc || !onScreen || !sharing || sharing->currentTextContainerView() != this ||
         !sharing->isInsertionPointVisible() || !shouldDrawInsertionPoint())
         return;

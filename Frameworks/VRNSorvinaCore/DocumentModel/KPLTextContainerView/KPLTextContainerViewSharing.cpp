@@ -235,13 +235,18 @@ VRNTextStorage *KPLTextContainerViewSharing::textStorage() const
 
 // --- attaching and detaching views
 
+void KPLTextContainerViewSharing::reportRefusedOwner()
+{
+    VRN_REPORT_ERROR(shared_from_this(), &objectClass(),
+                     QStringLiteral("sharing object should only be applied to instances of "
+                                    "KPLTextContainerView."));
+}
+
 void KPLTextContainerViewSharing::hasBecomeSubObjectOf(KPLObject *owner, int mode)
 {
     auto *view = dynamic_cast<KPLTextContainerView *>(owner);
     if (!view) {
-        VRN_REPORT_ERROR(shared_from_this(), &objectClass(),
-                         QStringLiteral("sharing object should only be applied to instances of "
-                                        "KPLTextContainerView."));
+        reportRefusedOwner();
         return;
     }
     KPLObject::hasBecomeSubObjectOf(owner, mode);
@@ -261,9 +266,7 @@ void KPLTextContainerViewSharing::willBeRemovedFromOwner(KPLObject *owner)
 {
     auto *view = dynamic_cast<KPLTextContainerView *>(owner);
     if (!view) {
-        VRN_REPORT_ERROR(shared_from_this(), &objectClass(),
-                         QStringLiteral("sharing object should only be applied to instances of "
-                                        "KPLTextContainerView."));
+        reportRefusedOwner();
         return;
     }
     KPLObject::willBeRemovedFromOwner(owner);
@@ -293,9 +296,7 @@ void KPLTextContainerViewSharing::hasBeenRemovedFromOwner(KPLObject *owner)
 {
     auto *view = dynamic_cast<KPLTextContainerView *>(owner);
     if (!view) {
-        VRN_REPORT_ERROR(shared_from_this(), &objectClass(),
-                         QStringLiteral("sharing object should only be applied to instances of "
-                                        "KPLTextContainerView."));
+        reportRefusedOwner();
         return;
     }
     KPLObject::hasBeenRemovedFromOwner(owner);

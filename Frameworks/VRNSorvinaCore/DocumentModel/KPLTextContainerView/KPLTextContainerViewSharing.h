@@ -181,6 +181,8 @@ private:
     void setupForDocumentView(const std::shared_ptr<KPLDocView> &documentView,
                               const std::shared_ptr<KPLContentPipe> &pipe);
     void handleInsertOfTextContainerView(KPLTextContainerView &view);
+    // An owner that is no text container view: told to the error tracker.
+    void reportRefusedOwner();
     void drawCaret(bool on, qint64 index);
     void restartCaretTimer();
     void stopCaretTimer();

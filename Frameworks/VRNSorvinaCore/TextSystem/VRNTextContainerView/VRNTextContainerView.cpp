@@ -7,6 +7,7 @@
 #include "TextSystem/VRNTextStorageUndoables/VRNTextStorageUndoables.h"
 
 #include "AppKit/TextAttachments/VRNLinkBackTextAttachment/VRNLinkBackTextAttachment.h"
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
@@ -31,22 +32,6 @@ using platform::Rect;
 using platform::Size;
 
 namespace {
-
-Rect boundingRectThrough(const platform::AffineTransform &t, const Rect &rect)
-{
-    const Point corners[4] = {t.transformPoint(Point(rect.minX(), rect.minY())),
-                              t.transformPoint(Point(rect.maxX(), rect.minY())),
-                              t.transformPoint(Point(rect.maxX(), rect.maxY())),
-                              t.transformPoint(Point(rect.minX(), rect.maxY()))};
-    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Point &p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
 
 // The application document that holds the text, when there is one: style
 // and attribute changes go through its undoable text edits.
@@ -246,13 +231,13 @@ Point VRNTextContainerView::convertPointToView(const Point &point, const platfor
 Rect VRNTextContainerView::convertRectFromView(const Rect &rect, const platform::View *) const
 {
     const auto t = toWindow();
-    return t ? boundingRectThrough(t->inverted(), rect) : rect;
+    return t ? vrnappkit::transformRect(t->inverted(), rect) : rect;
 }
 
 Rect VRNTextContainerView::convertRectToView(const Rect &rect, const platform::View *) const
 {
     const auto t = toWindow();
-    return t ? boundingRectThrough(*t, rect) : rect;
+    return t ? vrnappkit::transformRect(*t, rect) : rect;
 }
 
 Size VRNTextContainerView::convertSizeFromView(const Size &size, const platform::View *) const

@@ -334,3 +334,55 @@ TEST(TextContainerViewWindow, TextRulerFollowsTheCurrentFrame)
     EXPECT_FALSE(sharing->isRulerVisible());
     EXPECT_FALSE(ruler->isShown());
 }
+
+TEST(TextContainerViewWindow, InputMethodCommitIsOneUndoStepAndEditingPausesWithTheWindow)
+{
+    TextScene scene(2);
+    scene.setText(QStringLiteral("ab"));
+    const auto view = scene.viewOfFrame(0);
+    const auto sharing = scene.sharing();
+    view->setSelectedRange(Range(1, 0));
+    VRNTextContainerView &textView = *view->textView();
+    const auto undo = scene.document->undoManager();
+    scene.settle(10);
+
+    // A preedit shows as marked text; the commit replaces it.
+    textView.setMarkedText(QStringLiteral("ka"), Range(2, 0), Range(Range::NotFound, 0));
+    EXPECT_EQ(textView.markedRange(), Range(1, 2));
+    scene.settle(10);
+    textView.setMarkedText(QStringLiteral("kan"), Range(3, 0), Range(Range::NotFound, 0));
+    view->insertText(QString::fromUtf8("\xe6\xbc\xa2"));
+    EXPECT_FALSE(textView.hasMarkedText());
+    EXPECT_EQ(scene.storage()->string(), QString::fromUtf8("a\xe6\xbc\xa2"
+                                                           "b"));
+    scene.settle(10);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(scene.storage()->string(), QStringLiteral("ab"));
+
+    // While the window is inactive the caret is not drawn; editing goes on
+    // with the same selection afterwards.
+    view->setSelectedRange(Range(1, 0));
+    view->stopTextEditing();
+    EXPECT_TRUE(view->editingHasBeenStopped());
+    EXPECT_FALSE(view->shouldDrawInsertionPoint());
+    view->restartTextEditing();
+    EXPECT_FALSE(view->editingHasBeenStopped());
+    EXPECT_TRUE(view->shouldDrawInsertionPoint());
+    EXPECT_EQ(sharing->insertionPointCharIndex(), 1);
+}
+
+TEST(TextContainerViewWindow, UpdatingTextFieldsRegeneratesThoseOfTheSelection)
+{
+    TextScene scene(2);
+    scene.setText(QStringLiteral("Page  of "));
+    const auto view = scene.viewOfFrame(0);
+    view->setSelectedRange(Range(5, 0));
+    ASSERT_TRUE(view->tryToPerform(QStringLiteral("insertPageNumber:"), nullptr));
+    const QString before = scene.storage()->string();
+    // The generated text is put in place again; nothing else changes.
+    view->textView()->setSelectedRange(Range(0, 0));
+    ASSERT_TRUE(view->tryToPerform(QStringLiteral("updateTextFields:"), nullptr));
+    EXPECT_EQ(scene.storage()->string(), before);
+    EXPECT_EQ(scene.storage()->string().at(5), QChar(platform::AttachmentCharacter));
+}
