@@ -652,18 +652,32 @@ void KPLTextContainerViewSharing::textDidChange(platform::TextView &)
     scheduleFlowStateUpdate();
 }
 
-void KPLTextContainerViewSharing::scheduleFlowStateUpdate()
+void KPLTextContainerViewSharing::scheduleFlowStateUpdate(int delay)
 {
     if (m_flowUpdateScheduled)
         return;
     m_flowUpdateScheduled = true;
     std::weak_ptr<KPLTextContainerViewSharing> weak =
         std::static_pointer_cast<KPLTextContainerViewSharing>(shared_from_this());
-    QTimer::singleShot(0, [weak] {
-        if (auto self = weak.lock()) {
-            self->m_flowUpdateScheduled = false;
-            self->updateFlowStates();
+    QTimer::singleShot(delay, [weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_flowUpdateScheduled = false;
+        // Long texts settle through background layout: the marks wait for
+        // it as long as it makes progress, instead of laying the whole chain
+        // out in one turn.
+        VRNTextStorage *storage = self->textStorage();
+        const auto &manager = self->m_layoutManager;
+        const qint64 unlaid = manager ? manager->firstUnlaidCharacterIndex() : 0;
+        if (manager && storage && manager->backgroundLayoutEnabled() &&
+            unlaid < storage->length() && unlaid != self->m_lastUnlaidIndex) {
+            self->m_lastUnlaidIndex = unlaid;
+            self->scheduleFlowStateUpdate(50);
+            return;
         }
+        self->m_lastUnlaidIndex = -1;
+        self->updateFlowStates();
     });
 }
 

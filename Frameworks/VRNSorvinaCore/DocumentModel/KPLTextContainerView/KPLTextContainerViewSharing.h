@@ -187,7 +187,7 @@ private:
     void restartCaretTimer();
     void stopCaretTimer();
     void scheduleAttributeRunProxyUpdate();
-    void scheduleFlowStateUpdate();
+    void scheduleFlowStateUpdate(int delay = 0);
     void currentFrameViewWillChange();
     void currentFrameViewDidChange();
     void redisplayViews();
@@ -208,6 +208,7 @@ private:
     bool m_showsTextRulers = false;
     bool m_proxyUpdateScheduled = false;
     bool m_flowUpdateScheduled = false;
+    qint64 m_lastUnlaidIndex = -1; // background layout's progress at the last check
     // Set while the sharing hands its selection to a text view, whose own
     // caret update must not come back into the sharing.
     bool m_syncingSelection = false;
