@@ -788,16 +788,22 @@ KPLTextFrameTypeHandler::layoutManagersOfDocument(const KPLObject &model)
 std::shared_ptr<VRNLayoutManager>
 KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(KPLContentPipe &pipe)
 {
+    auto manager = create<VRNLayoutManager>();
+    return attachLayoutManagerToContentPipe(manager, pipe) ? manager : nullptr;
+}
+
+bool KPLTextFrameTypeHandler::attachLayoutManagerToContentPipe(
+    const std::shared_ptr<VRNLayoutManager> &manager, KPLContentPipe &pipe)
+{
     KPLTextFrameTypeHandler *handler = sharedHandler();
     const auto content = pipe.content();
     const auto storage = handler ? handler->textStorageOfContent(content.get()) : nullptr;
-    if (!storage)
-        return nullptr;
-    auto manager = create<VRNLayoutManager>();
+    if (!storage || !manager)
+        return false;
     manager->setHyphenationFactor(handler->hyphenationFactorOfContentPipe(pipe));
     for (const KPLTextContainerRepresentationPtr &container :
          textContainerRepresentationsOfContentPipe(pipe))
         manager->addTextContainer(container->makeTextContainer());
     storage->addLayoutManager(manager);
-    return manager;
+    return true;
 }

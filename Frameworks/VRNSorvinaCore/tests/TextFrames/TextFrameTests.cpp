@@ -66,10 +66,11 @@ Font textFrameFont()
 QString chainText(int words)
 {
     static const QStringList vocabulary{
-        "the",      "layout",  "of",       "linked",    "frames",  "carries",  "text",
-        "through",  "columns", "and",      "around",    "pictures", "while",   "designers",
-        "adjust",   "margins", "gutters",  "hyphenation", "justified", "paragraphs", "read",
-        "evenly",   "across",  "pages",    "with",      "careful", "spacing", "between", "words"};
+        "the",       "layout",     "of",      "linked",  "frames",  "carries",
+        "text",      "through",    "columns", "and",     "around",  "pictures",
+        "while",     "designers",  "adjust",  "margins", "gutters", "hyphenation",
+        "justified", "paragraphs", "read",    "evenly",  "across",  "pages",
+        "with",      "careful",    "spacing", "between", "words"};
     std::mt19937 random(7);
     QString text;
     for (int i = 0; i < words; ++i) {
@@ -91,7 +92,10 @@ struct TextFrameScene
         layout->ensureGlobalPageIndices();
     }
 
-    KPLPageRepresentationPtr page(int index) const { return layout->pageRepresentations().at(index); }
+    KPLPageRepresentationPtr page(int index) const
+    {
+        return layout->pageRepresentations().at(index);
+    }
     KPLPageContainerPtr spreadOf(int pageIndex) const
     {
         const auto wanted = page(pageIndex);
@@ -117,14 +121,17 @@ struct TextFrameScene
         auto made = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
             KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(centred)), prefix, model);
         if (text) {
-            auto content = KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+            auto content =
+                KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
             made->setContentRepresentation(
                 KPLContentRepresentation::contentRepresentationOfContent(content, made.get()));
         } else {
             made->setContentFlowMode(KPLContentFlowRectangular);
             made->setContentFlowDistances(Rect(0, 0, 0, 0));
         }
-        spreadOf(pageIndex)->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer()
+        spreadOf(pageIndex)
+            ->containerLayerRepresentationForLayerIndex(0)
+            ->pageContainerLayer()
             ->addSubRepresentation(made);
         return made;
     }
@@ -283,7 +290,8 @@ TEST(TextFrames, TextFlowsThroughAChainAcrossPagesAndAroundAWrapFrame)
     const auto pipe = first->contentRepresentation()->contentPipe();
     ASSERT_EQ(pipe->countOfPipedContentRepresentations(), 3);
     EXPECT_EQ(storageOf(third), storageOf(first));
-    const auto containers = KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    const auto containers =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
     ASSERT_EQ(containers.size(), 4);
     for (qsizetype i = 0; i < containers.size(); ++i) {
         EXPECT_EQ(containers[i]->globalIndex(), i);
@@ -391,7 +399,8 @@ TEST(TextFrames, ArchivedChainsReadBackWithTheirColumnsPipesAndWrap)
         *first->contentRepresentation()->contentPipe());
     before->ensureLayoutForAll();
 
-    const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
     Error error;
     const auto read = std::dynamic_pointer_cast<KPLDoc>(
         VRNKeyedUnarchiver::unarchiveObjectWithData(data, scene.document, &error));
@@ -408,7 +417,8 @@ TEST(TextFrames, ArchivedChainsReadBackWithTheirColumnsPipesAndWrap)
             pipe = found;
     ASSERT_TRUE(pipe);
     ASSERT_EQ(pipe->countOfPipedContentRepresentations(), 2);
-    const auto containers = KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    const auto containers =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
     ASSERT_EQ(containers.size(), 3);
     EXPECT_EQ(containers[0]->flowAroundShapeDescriptors().size(), 2);
     for (const auto &container : containers) {
@@ -581,12 +591,39 @@ TEST(TextFrames, TextComesInAsDataOfTextTypesOnly)
 
     // RTF out and back in.
     setText(frame, QStringLiteral("Bold and plain"));
-    const QVariant rtf = textHandler().pasteboardPropertyListForType(QStringLiteral("public.rtf"),
-                                                                     content.get());
+    const QVariant rtf =
+        textHandler().pasteboardPropertyListForType(QStringLiteral("public.rtf"), content.get());
     ASSERT_FALSE(rtf.toByteArray().isEmpty());
     const auto copy = scene.frame(0, Rect(300, 40, 240, 200), true);
     ASSERT_TRUE(textHandler().setContentData(rtf, QStringLiteral("public.rtf"), {},
                                              copy->contentRepresentation()->content().get(),
                                              nullptr));
     EXPECT_EQ(storageOf(copy)->string(), QStringLiteral("Bold and plain"));
+}
+
+TEST(TextFrames, EachColumnOfAFrameViewHasATextContainerController)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 300, 200), true);
+    textHandler().setTextColumnNumber(*frame->contentRepresentation(), 2);
+    setText(frame, QStringLiteral("Columns of text"));
+    const auto view = frame->createViewTreeForDocumentView(nullptr);
+    ASSERT_TRUE(view);
+    // Every view below the frame's, depth first.
+    QList<KPLTextContainerController *> controllers;
+    std::function<void(const KPXAbstractViewPtr &)> walk = [&](const KPXAbstractViewPtr &v) {
+        if (auto *controller = dynamic_cast<KPLTextContainerController *>(v->controller()))
+            controllers << controller;
+        for (const auto &sub : v->subviews())
+            walk(sub);
+    };
+    walk(view);
+    ASSERT_EQ(controllers.size(), 2);
+    for (KPLTextContainerController *controller : controllers) {
+        EXPECT_EQ(controller->length(), 15);
+        EXPECT_EQ(controller->textStorage(), storageOf(frame));
+        // Without a text container view there is no layout to tell.
+        EXPECT_EQ(controller->layoutManager(), nullptr);
+    }
+    EXPECT_EQ(controllers[0]->textContainerRepresentation(), columnsOf(frame)[0]);
 }
