@@ -149,6 +149,18 @@ double widthOfSpace(const Font &font)
     return widest;
 }
 
+// Where the characters of the glyphs begin (cut before the frame) or end (cut
+// after it).
+qint64 cutIndexOfGlyphs(LayoutManager &manager, const Range &glyphs, unsigned cutMode)
+{
+    const Range characters = manager.characterRangeForGlyphRange(glyphs);
+    if (cutMode == KPLContentCutBefore)
+        return characters.location;
+    if (cutMode == KPLContentCutAfter)
+        return characters.location + characters.length;
+    return Range::NotFound;
+}
+
 } // namespace
 
 // ---- Content data
@@ -427,12 +439,7 @@ qint64 KPLTextFrameTypeHandler::contentCutIndexForContentRepresentation(
             }
     if (!found)
         return Range::NotFound;
-    const Range characters = layoutManager.characterRangeForGlyphRange(glyphs);
-    if (cutMode == KPLContentCutBefore)
-        return characters.location;
-    if (cutMode == KPLContentCutAfter)
-        return characters.location + characters.length;
-    return Range::NotFound;
+    return cutIndexOfGlyphs(layoutManager, glyphs, cutMode);
 }
 
 qint64 KPLTextFrameTypeHandler::contentCutIndexForContentRepresentationView(KPXAbstractView *view,
@@ -448,12 +455,7 @@ qint64 KPLTextFrameTypeHandler::contentCutIndexForContentRepresentationView(KPXA
         return Range::NotFound;
     const Range glyphs = manager->glyphRangeForTextContainer(first).unionWith(
         manager->glyphRangeForTextContainer(last));
-    const Range characters = manager->characterRangeForGlyphRange(glyphs);
-    if (cutMode == KPLContentCutBefore)
-        return characters.location;
-    if (cutMode == KPLContentCutAfter)
-        return characters.location + characters.length;
-    return Range::NotFound;
+    return cutIndexOfGlyphs(*manager, glyphs, cutMode);
 }
 
 void KPLTextFrameTypeHandler::contentPipeHasBeenInitedWithCoder(KPLContentPipe *pipe,

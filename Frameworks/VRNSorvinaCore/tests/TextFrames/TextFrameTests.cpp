@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 using namespace platform;
@@ -141,6 +142,16 @@ struct TextFrameScene
         const auto pipe = first->contentRepresentation()->contentPipe();
         pipe->insertContentRepresentation(next->contentRepresentation(),
                                           pipe->countOfPipedContentRepresentations());
+    }
+    // Two frames on the first page and one on the second, linked.
+    std::array<KPLFrameRepresentationPtr, 3> threeFrameChain()
+    {
+        std::array<KPLFrameRepresentationPtr, 3> frames{frame(0, Rect(40, 40, 240, 200), true),
+                                                        frame(0, Rect(40, 300, 240, 200), true),
+                                                        frame(1, Rect(40, 40, 240, 300), true)};
+        link(frames[0], frames[1]);
+        link(frames[0], frames[2]);
+        return frames;
     }
     void updateFlow()
     {
@@ -434,11 +445,7 @@ TEST(TextFrames, ArchivedChainsReadBackWithTheirColumnsPipesAndWrap)
 TEST(TextFrames, CuttingAChainMovesTheTextAfterTheFrameAndUndoJoinsItAgain)
 {
     TextFrameScene scene;
-    const auto first = scene.frame(0, Rect(40, 40, 240, 200), true);
-    const auto second = scene.frame(0, Rect(40, 300, 240, 200), true);
-    const auto third = scene.frame(1, Rect(40, 40, 240, 300), true);
-    scene.link(first, second);
-    scene.link(first, third);
+    const auto [first, second, third] = scene.threeFrameChain();
     const QString text = chainText(400);
     setText(first, text);
     const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
@@ -498,11 +505,7 @@ TEST(TextFrames, SplittingAndMergingPipesMovesTheCharacters)
 TEST(TextFrames, RemovingTheMiddleFrameOfAChainKeepsAllTheText)
 {
     TextFrameScene scene;
-    const auto first = scene.frame(0, Rect(40, 40, 240, 200), true);
-    const auto second = scene.frame(0, Rect(40, 300, 240, 200), true);
-    const auto third = scene.frame(1, Rect(40, 40, 240, 300), true);
-    scene.link(first, second);
-    scene.link(first, third);
+    const auto [first, second, third] = scene.threeFrameChain();
     const QString text = chainText(150);
     setText(first, text);
     auto remove = create<VRNContentRepresentationRemoveFromPipeCmd>();
