@@ -81,6 +81,10 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(view, QStringLiteral("Guide Se&ttings…"),
             QStringLiteral("showHelplineParameterDialog:"));
 
+    auto format = addSubmenu(mainMenu, QStringLiteral("F&ormat"));
+    addItem(format, QStringLiteral("Show &Fonts"), QStringLiteral("orderFrontFontPanel:"));
+    addItem(format, QStringLiteral("&Typography…"), QStringLiteral("orderFrontTypographyPanel:"));
+
     auto window = addSubmenu(mainMenu, QStringLiteral("&Window"), WindowMenuTag);
     addItem(window, QStringLiteral("&Minimize"), QStringLiteral("performMiniaturize:"), "m");
     addItem(window, QStringLiteral("&Zoom"), QStringLiteral("performZoom:"));

@@ -10,6 +10,7 @@
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "VRNSorvinaCore.h"
 
+#include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Menu.h"
 
@@ -210,4 +211,12 @@ TEST(SorvinaAppDocument, AShortcutOfAStyleIsTakenForTheWholeDocument)
             EXPECT_TRUE(error.localizedDescription().contains(style->name()));
         }
     }
+}
+
+// The framework's package types are the platform's type identifiers, which
+// say what the packages conform to.
+TEST(DocumentTypes, AreThePlatformsTypeIdentifiers)
+{
+    EXPECT_EQ(SorvinaDocumentType, platform::TypeSorvinaDocument);
+    EXPECT_EQ(SorvinaTemplateType, platform::TypeSorvinaTemplate);
 }
