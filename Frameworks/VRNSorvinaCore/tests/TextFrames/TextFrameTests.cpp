@@ -42,6 +42,8 @@
 #include "Text/RTFWriter.h"
 #include "Text/TextAttributes.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -592,8 +594,22 @@ TEST(TextFrames, TextComesInAsDataOfTextTypesOnly)
     EXPECT_TRUE(textHandler().setContentData({}, QString(), {}, content.get(), nullptr));
     EXPECT_EQ(storageOf(frame)->length(), 0);
 
-    // RTF out and back in.
-    setText(frame, QStringLiteral("Bold and plain"));
+    // Rich text out as RTF, and back in through our reader and unrtf.
+    const auto face = [](const char *name) {
+        return QVariant::fromValue(*Font::withPostScriptName(QString::fromLatin1(name), 12));
+    };
+    ParagraphStyle centred, right;
+    centred.alignment = TextAlignment::Center;
+    right.alignment = TextAlignment::Right;
+    const QString rich = QStringLiteral("Bold italic \u0141\u00f3d\u017a\nRight");
+    storageOf(frame)->replaceCharactersInRange(
+        Range(0, storageOf(frame)->length()),
+        AttributedString(rich, {{FontAttributeName, face("NimbusRoman-Regular")},
+                                {ParagraphStyleAttributeName, QVariant::fromValue(centred)}}));
+    storageOf(frame)->addAttribute(FontAttributeName, face("NimbusRoman-Bold"), Range(0, 4));
+    storageOf(frame)->addAttribute(FontAttributeName, face("NimbusRoman-Italic"), Range(5, 6));
+    storageOf(frame)->addAttribute(ParagraphStyleAttributeName, QVariant::fromValue(right),
+                                   Range(17, 5));
     const QVariant rtf =
         textHandler().pasteboardPropertyListForType(QStringLiteral("public.rtf"), content.get());
     ASSERT_FALSE(rtf.toByteArray().isEmpty());
@@ -601,7 +617,74 @@ TEST(TextFrames, TextComesInAsDataOfTextTypesOnly)
     ASSERT_TRUE(textHandler().setContentData(rtf, QStringLiteral("public.rtf"), {},
                                              copy->contentRepresentation()->content().get(),
                                              nullptr));
-    EXPECT_EQ(storageOf(copy)->string(), QStringLiteral("Bold and plain"));
+    const auto read = storageOf(copy);
+    EXPECT_EQ(read->string(), rich);
+    const auto fontAt = [&](qint64 i) {
+        return read->attributesAtIndex(i, nullptr)
+            .value(FontAttributeName)
+            .value<Font>()
+            .postScriptName();
+    };
+    const auto alignmentAt = [&](qint64 i) {
+        return read->attributesAtIndex(i, nullptr)
+            .value(ParagraphStyleAttributeName)
+            .value<ParagraphStyle>()
+            .alignment;
+    };
+    EXPECT_EQ(fontAt(0), QStringLiteral("NimbusRoman-Bold"));
+    EXPECT_EQ(fontAt(6), QStringLiteral("NimbusRoman-Italic"));
+    EXPECT_EQ(fontAt(13), QStringLiteral("NimbusRoman-Regular"));
+    EXPECT_EQ(alignmentAt(0), TextAlignment::Center);
+    EXPECT_EQ(alignmentAt(18), TextAlignment::Right);
+    if (testsupport::haveProgram(QStringLiteral("unrtf"))) {
+        const QString path =
+            testsupport::saveTemporary(rtf.toByteArray(), QStringLiteral("frame.rtf"));
+        QString html;
+        ASSERT_EQ(testsupport::runProgram(QStringLiteral("unrtf"), {QStringLiteral("--html"), path},
+                                          &html),
+                  0);
+        // Bold before "Bold", the italic word, the Polish letters, the two
+        // alignments.
+        for (const char *expected :
+             {"<b>", "<i>italic</i>", "&#321;&oacute;d&#378;", "<center>", "<div align=\"right\">"})
+            EXPECT_TRUE(html.contains(QString::fromLatin1(expected))) << expected;
+        EXPECT_LT(html.indexOf(QStringLiteral("<b>")), html.indexOf(QStringLiteral("Bold")));
+    }
+}
+
+TEST(TextFrames, MovingAWrapFrameAwayGivesTheColumnItsWidthBack)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 240, 300), true);
+    const auto picture = scene.frame(0, Rect(110, 120, 100, 80), false);
+    scene.updateFlow();
+    setText(frame, chainText(200));
+    const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *frame->contentRepresentation()->contentPipe());
+    manager->ensureLayoutForAll();
+    // The widest line fragment in the picture's band.
+    const auto widestInBand = [&] {
+        double widest = 0;
+        const Range glyphs =
+            manager->glyphRangeForTextContainer(manager->textContainers()[0].get());
+        for (qint64 g = glyphs.location; g < glyphs.location + glyphs.length;) {
+            Range line;
+            const Rect fragment = manager->lineFragmentRectForGlyphAtIndex(g, &line);
+            if (fragment.maxY() > 90 && fragment.minY() < 150)
+                widest = std::max(widest, fragment.width());
+            g = line.location + line.length;
+        }
+        return widest;
+    };
+    EXPECT_LT(widestInBand(), 100);
+    coretests::TestDomainScope::step(scene.document, [&](Error *) {
+        picture->translateRelativeBy({0, 400}, 1);
+        return true;
+    });
+    scene.updateFlow();
+    EXPECT_EQ(columnsOf(frame)[0]->flowAroundShapeDescriptors().size(), 1);
+    manager->ensureLayoutForAll();
+    EXPECT_NEAR(widestInBand(), 240, 1e-6);
 }
 
 TEST(TextFrames, EachColumnOfAFrameViewHasATextContainerController)
