@@ -117,8 +117,14 @@ struct TextFrameScene
     }
     KPLFrameRepresentationPtr frame(int pageIndex, const Rect &rect, bool text)
     {
-        const Rect placed = onPage(pageIndex, rect);
-        const Rect centred(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height());
+        return frameOnSpread(spreadOf(pageIndex), onPage(pageIndex, rect), text);
+    }
+    // A frame at the placed rectangle (spread coordinates) of the spread.
+    KPLFrameRepresentationPtr frameOnSpread(const KPLPageContainerPtr &spread, const Rect &placed,
+                                            bool text)
+    {
+        const Rect centred(-placed.width() / 2, -placed.height() / 2, placed.width(),
+                           placed.height());
         auto prefix = VRNTransformPrefix::prefix();
         prefix->translateRelativeBy({placed.midX(), placed.midY()});
         auto made = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
@@ -132,8 +138,7 @@ struct TextFrameScene
             made->setContentFlowMode(KPLContentFlowRectangular);
             made->setContentFlowDistances(Rect(0, 0, 0, 0));
         }
-        spreadOf(pageIndex)
-            ->containerLayerRepresentationForLayerIndex(0)
+        spread->containerLayerRepresentationForLayerIndex(0)
             ->pageContainerLayer()
             ->addSubRepresentation(made);
         return made;
@@ -392,6 +397,38 @@ TEST(TextFrames, PageNumberFieldsShowThePageOfTheirFrame)
     EXPECT_EQ(shownAt(0), expected(QString::number(0 + offset)));
     EXPECT_EQ(shownAt(storage->length() - 10), expected(QString::number(1 + offset)));
     EXPECT_EQ(shownAt(storage->length() - 5), expected(QStringLiteral("2")));
+    // A frame of a master page shows placeholders.
+    const auto master =
+        std::static_pointer_cast<KPLPageLayoutManager>(scene.model->masterPageManager())
+            ->pageContainerRepresentationAtIndex(0)
+            ->pageContainer();
+    const auto onMaster = scene.frameOnSpread(master, Rect(40, 40, 240, 100), true);
+    setText(onMaster, QStringLiteral("Page "));
+    const auto masterStorage = storageOf(onMaster);
+    const auto insertMasterField = [&](qint64 subType) {
+        const qint64 index = masterStorage->length();
+        const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+            QStringLiteral("VRNPageNumberTextGenerator"), subType, masterStorage.get(), index,
+            scene.model, {}, nullptr);
+        ASSERT_TRUE(field);
+        masterStorage->insertAttributedString(*field, index);
+        masterStorage->fixReferencesInRange(Range(index, field->length()));
+    };
+    insertMasterField(VRNPageNumberTextGenerator::PageNumber);
+    insertMasterField(VRNPageNumberTextGenerator::PageCount);
+    const auto masterManager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *onMaster->contentRepresentation()->contentPipe());
+    masterManager->ensureLayoutForAll();
+    const auto masterShownAt = [&](qint64 fieldIndex) {
+        QList<quint32> glyphs;
+        for (qint64 i = 1; i <= 4; ++i)
+            glyphs << masterManager->glyphAtIndex(
+                masterManager->glyphIndexForCharacterAtIndex(fieldIndex + i));
+        return glyphs;
+    };
+    EXPECT_EQ(masterShownAt(5), expected(QStringLiteral("###")));
+    EXPECT_EQ(masterShownAt(10), expected(QStringLiteral("#!#")));
+
     // The field's frame lies on the second page.
     EXPECT_EQ(manager->textContainerForGlyphAtIndex(manager->numberOfGlyphs() - 1),
               manager->textContainers().back().get());
