@@ -733,8 +733,15 @@ void KPLTextFrameTypeHandler::contentHasBeenInitedWithCoder(KPLContent *content,
 void KPLTextFrameTypeHandler::contentHasBeenCopied(KPLContent *original, QORCopySpec copySpec,
                                                    KPLContent *copy)
 {
-    if (copySpec != 1 && copySpec != 4 && !textStorageOfContent(copy))
+    const bool referenceCopy = copySpec == 1 || copySpec == 4;
+    const auto storage = textStorageOfContent(copy);
+    if (!referenceCopy && !storage)
         platform::log(QStringLiteral("Warning: No text storage found for content"));
+    // A copy that still holds the original's text would change with it: it
+    // gets a text of its own.
+    if (!referenceCopy && storage && storage == textStorageOfContent(original))
+        copy->setAttribute(KPLTextFrameTextAttribute,
+                           toVariant(std::static_pointer_cast<Object>(storage->copyStorage())));
     Super::contentHasBeenCopied(original, copySpec, copy);
 }
 

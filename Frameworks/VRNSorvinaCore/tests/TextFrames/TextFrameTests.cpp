@@ -35,6 +35,7 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "Categories/ObjectCopying.h"
 
 #include "Foundation/UndoManager.h"
 #include "Text/Font.h"
@@ -749,4 +750,27 @@ TEST(TextFrames, EachColumnOfAFrameViewHasATextContainerController)
         EXPECT_EQ(controller->layoutManager(), nullptr);
     }
     EXPECT_EQ(controllers[0]->textContainerRepresentation(), columnsOf(frame)[0]);
+}
+
+TEST(TextFrames, ACopiedFrameHasColumnsAndTextOfItsOwn)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 300, 200), true);
+    textHandler().setTextColumnNumber(*frame->contentRepresentation(), 2);
+    setText(frame, QStringLiteral("Copied text"));
+    const auto copy = std::dynamic_pointer_cast<KPLFrameRepresentation>(
+        QORFoundation::copyWithCopySpec(frame, 3));
+    ASSERT_TRUE(copy);
+    scene.spreadOf(0)
+        ->containerLayerRepresentationForLayerIndex(0)
+        ->pageContainerLayer()
+        ->addSubRepresentation(copy);
+    const auto columns = columnsOf(copy);
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_NE(columns[0], columnsOf(frame)[0]);
+    EXPECT_EQ(columns[0]->bounds(), columnsOf(frame)[0]->bounds());
+    EXPECT_EQ(columns[0]->associatedContentPipe(), copy->contentRepresentation()->contentPipe());
+    ASSERT_TRUE(storageOf(copy));
+    EXPECT_EQ(storageOf(copy)->string(), QStringLiteral("Copied text"));
+    EXPECT_NE(storageOf(copy), storageOf(frame));
 }
