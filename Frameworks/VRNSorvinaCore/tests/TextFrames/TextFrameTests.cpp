@@ -592,8 +592,15 @@ TEST(TextFrames, InspectorSettingsAreUndoableCommands)
     scene.document->undoManager()->undo();
     EXPECT_EQ(frame->contentInflowDistances(), Rect(1, 2, 3, 4));
 
+    // A picture over the frame shapes its text until the frame stops flowing
+    // around others.
+    scene.frame(0, Rect(100, 100, 60, 60), false);
+    scene.updateFlow();
+    EXPECT_EQ(columnsOf(frame)[0]->flowAroundShapeDescriptors().size(), 2);
     set(*controller, true, "doNotFlowAround");
     EXPECT_TRUE(controller->valueForKey(QStringLiteral("doNotFlowAround")).toBool());
+    scene.updateFlow();
+    EXPECT_EQ(columnsOf(frame)[0]->flowAroundShapeDescriptors().size(), 1);
     EXPECT_FALSE(textHandler().hasFlowableContent(frame.get()));
     EXPECT_TRUE(textHandler().hasFlowableContent(nullptr));
 
