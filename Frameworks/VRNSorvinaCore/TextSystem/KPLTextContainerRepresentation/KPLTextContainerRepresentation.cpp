@@ -40,7 +40,7 @@ namespace {
 const QString BoundsKey = QStringLiteral("bounds");
 const QString TextViewSizeKey = QStringLiteral("textViewSize");
 const QString DescriptorsKey = QStringLiteral("flowAroundShapeDescr");
-const QString VersionKey = QStringLiteral("version");
+const QString TextContainerVersionKey = QStringLiteral("version");
 const QString GeometryKey = QStringLiteral("textContainerGeometry");
 const QString PipeKey = QStringLiteral("associatedContentPipe");
 
@@ -449,7 +449,7 @@ bool KPLTextContainerRepresentation::initWithCoder(KeyedUnarchiver &coder)
                     QStringLiteral("[coder allowsKeyedCoding] == YES"));
     if (!KPLContentRepresentation::initWithCoder(coder))
         return false;
-    const qint64 version = coder.decodeInt64(VersionKey);
+    const qint64 version = coder.decodeInt64(TextContainerVersionKey);
     Size size;
     if (version == 2) {
         size = rectFromString(coder.decodeString(BoundsKey)).size;

@@ -88,7 +88,7 @@ std::shared_ptr<VRNTextStorage> storageFromTextObject(const QVariant &data)
 }
 
 // The representation a content representation view shows.
-KPLContentRepresentation *representationOfView(const KPXAbstractView *view)
+KPLContentRepresentation *textTableOfView(const KPXAbstractView *view)
 {
     auto *controller =
         view ? dynamic_cast<KPLRepresentationController *>(view->controller()) : nullptr;
@@ -102,7 +102,7 @@ QList<KPLTextContainerViewProtocol *> textViewsOfTableView(KPLTextFrameTypeHandl
                                                            KPXAbstractView *tableView)
 {
     QList<KPLTextContainerViewProtocol *> views;
-    KPLContentRepresentation *table = representationOfView(tableView);
+    KPLContentRepresentation *table = textTableOfView(tableView);
     if (!table)
         return views;
     auto shared = std::dynamic_pointer_cast<KPXAbstractView>(tableView->selfObject());

@@ -27,7 +27,7 @@ using namespace platform;
 
 namespace {
 
-const QString PageNumberGeneratorClassName = QStringLiteral("VRNPageNumberTextGenerator");
+const QString PageNumberFieldGeneratorName = QStringLiteral("VRNPageNumberTextGenerator");
 
 } // namespace
 
@@ -118,7 +118,7 @@ bool VRNATSTypesetter::substitutePageNumberGlyphs(const Range &laidOut, LayoutMa
         if (contents.length == 0)
             continue;
         const auto attachment = VRNSorvinaCore::handledAttachmentAtIndex(*storage, field.location);
-        if (!attachment || attachment->attachmentHandlerClassName() != PageNumberGeneratorClassName)
+        if (!attachment || attachment->attachmentHandlerClassName() != PageNumberFieldGeneratorName)
             continue;
         const Range shown = contents.intersection(laidOut);
         if (shown.length == 0)
