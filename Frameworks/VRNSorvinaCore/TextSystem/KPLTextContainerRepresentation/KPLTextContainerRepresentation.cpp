@@ -40,7 +40,7 @@ namespace {
 const QString BoundsKey = QStringLiteral("bounds");
 const QString TextViewSizeKey = QStringLiteral("textViewSize");
 const QString DescriptorsKey = QStringLiteral("flowAroundShapeDescr");
-const QString VersionKey = QStringLiteral("version");
+const QString TextContainerVersionKey = QStringLiteral("version");
 const QString GeometryKey = QStringLiteral("textContainerGeometry");
 const QString PipeKey = QStringLiteral("associatedContentPipe");
 
@@ -232,17 +232,21 @@ bool KPLTextContainerRepresentation::isSimpleRectangularTextContainer() const
 QList<VRNFlowAroundShapeDescriptorPtr>
 KPLTextContainerRepresentation::flowAroundShapeDescriptors() const
 {
-    QList<VRNFlowAroundShapeDescriptorPtr> descriptors;
-    descriptors.reserve(qsizetype(m_descriptors.size()));
-    // The text frame's own area first, then the wrap areas in the order they
-    // were made.
-    for (const DescriptorEntry &entry : m_descriptors)
-        if (entry.descriptor->inverseFlow())
-            descriptors << entry.descriptor;
-    for (const DescriptorEntry &entry : m_descriptors)
-        if (!entry.descriptor->inverseFlow())
-            descriptors << entry.descriptor;
-    return descriptors;
+    // Asked for every line: the list is made once per change.
+    if (!m_descriptorList) {
+        QList<VRNFlowAroundShapeDescriptorPtr> descriptors;
+        descriptors.reserve(qsizetype(m_descriptors.size()));
+        // The text frame's own area first, then the wrap areas in the order
+        // they were made.
+        for (const DescriptorEntry &entry : m_descriptors)
+            if (entry.descriptor->inverseFlow())
+                descriptors << entry.descriptor;
+        for (const DescriptorEntry &entry : m_descriptors)
+            if (!entry.descriptor->inverseFlow())
+                descriptors << entry.descriptor;
+        m_descriptorList = std::move(descriptors);
+    }
+    return *m_descriptorList;
 }
 
 VRNFlowAroundShapeDescriptorPtr
@@ -270,15 +274,18 @@ void KPLTextContainerRepresentation::updateFlowAroundDescriptorForFrameRepresent
     for (DescriptorEntry &entry : m_descriptors)
         if (entry.frame == frame.get()) {
             entry.descriptor = std::move(descriptor);
+            m_descriptorList.reset();
             return;
         }
     m_descriptors.push_back({frame.get(), std::move(descriptor)});
+    m_descriptorList.reset();
 }
 
 void KPLTextContainerRepresentation::removeFlowAroundDescriptorForFrameRepresentation(
     const KPLShapeRepresentation *frame)
 {
     std::erase_if(m_descriptors, [frame](const DescriptorEntry &e) { return e.frame == frame; });
+    m_descriptorList.reset();
 }
 
 bool KPLTextContainerRepresentation::hasFlowAroundDescriptorForFrameRepresentation(
@@ -296,6 +303,7 @@ bool KPLTextContainerRepresentation::consolidateForFlowAroundFrameRepresentation
         if (frame == textFrame || frames.contains(frame))
             continue;
         m_descriptors.erase(m_descriptors.begin() + i);
+        m_descriptorList.reset();
         removed = true;
     }
     return removed;
@@ -441,7 +449,7 @@ bool KPLTextContainerRepresentation::initWithCoder(KeyedUnarchiver &coder)
                     QStringLiteral("[coder allowsKeyedCoding] == YES"));
     if (!KPLContentRepresentation::initWithCoder(coder))
         return false;
-    const qint64 version = coder.decodeInt64(VersionKey);
+    const qint64 version = coder.decodeInt64(TextContainerVersionKey);
     Size size;
     if (version == 2) {
         size = rectFromString(coder.decodeString(BoundsKey)).size;
@@ -460,6 +468,7 @@ bool KPLTextContainerRepresentation::initWithCoder(KeyedUnarchiver &coder)
     if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
         unarchiver->registerForFinishDecodingMessage(selfObject());
     m_descriptors.clear();
+    m_descriptorList.reset();
     for (const QVariant &value : coder.decodeArray(DescriptorsKey)) {
         auto descriptor = objectFromVariant<VRNFlowAroundShapeDescriptor>(value);
         if (!descriptor)
@@ -467,6 +476,7 @@ bool KPLTextContainerRepresentation::initWithCoder(KeyedUnarchiver &coder)
         const auto frame = descriptor->frameRepresentation();
         removeFlowAroundDescriptorForFrameRepresentation(frame.get());
         m_descriptors.push_back({frame.get(), descriptor});
+        m_descriptorList.reset();
     }
     return !coder.hasFailed();
 }

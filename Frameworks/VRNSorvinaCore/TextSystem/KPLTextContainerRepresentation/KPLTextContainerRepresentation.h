@@ -4,6 +4,7 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
 
+#include <optional>
 #include <vector>
 
 class KPLContentPipe;
@@ -148,6 +149,8 @@ private:
 
     platform::Rect m_bounds;
     std::vector<DescriptorEntry> m_descriptors;
+    // The descriptors in source order, made when first asked for.
+    mutable std::optional<QList<VRNFlowAroundShapeDescriptorPtr>> m_descriptorList;
     // Weak: a pipe reaches its text containers through its layout managers,
     // which hold this representation.
     std::weak_ptr<KPLContentPipe> m_pipe;

@@ -88,7 +88,7 @@ std::shared_ptr<VRNTextStorage> storageFromTextObject(const QVariant &data)
 }
 
 // The representation a content representation view shows.
-KPLContentRepresentation *representationOfView(const KPXAbstractView *view)
+KPLContentRepresentation *textTableOfView(const KPXAbstractView *view)
 {
     auto *controller =
         view ? dynamic_cast<KPLRepresentationController *>(view->controller()) : nullptr;
@@ -102,7 +102,7 @@ QList<KPLTextContainerViewProtocol *> textViewsOfTableView(KPLTextFrameTypeHandl
                                                            KPXAbstractView *tableView)
 {
     QList<KPLTextContainerViewProtocol *> views;
-    KPLContentRepresentation *table = representationOfView(tableView);
+    KPLContentRepresentation *table = textTableOfView(tableView);
     if (!table)
         return views;
     auto shared = std::dynamic_pointer_cast<KPXAbstractView>(tableView->selfObject());
@@ -147,6 +147,18 @@ double widthOfSpace(const Font &font)
     for (unsigned g = 0; g < glyphs; ++g)
         widest = std::max(widest, hb_font_get_glyph_h_advance(hb, g) * scale);
     return widest;
+}
+
+// Where the characters of the glyphs begin (cut before the frame) or end (cut
+// after it).
+qint64 cutIndexOfGlyphs(LayoutManager &manager, const Range &glyphs, unsigned cutMode)
+{
+    const Range characters = manager.characterRangeForGlyphRange(glyphs);
+    if (cutMode == KPLContentCutBefore)
+        return characters.location;
+    if (cutMode == KPLContentCutAfter)
+        return characters.location + characters.length;
+    return Range::NotFound;
 }
 
 } // namespace
@@ -427,12 +439,7 @@ qint64 KPLTextFrameTypeHandler::contentCutIndexForContentRepresentation(
             }
     if (!found)
         return Range::NotFound;
-    const Range characters = layoutManager.characterRangeForGlyphRange(glyphs);
-    if (cutMode == KPLContentCutBefore)
-        return characters.location;
-    if (cutMode == KPLContentCutAfter)
-        return characters.location + characters.length;
-    return Range::NotFound;
+    return cutIndexOfGlyphs(layoutManager, glyphs, cutMode);
 }
 
 qint64 KPLTextFrameTypeHandler::contentCutIndexForContentRepresentationView(KPXAbstractView *view,
@@ -448,12 +455,7 @@ qint64 KPLTextFrameTypeHandler::contentCutIndexForContentRepresentationView(KPXA
         return Range::NotFound;
     const Range glyphs = manager->glyphRangeForTextContainer(first).unionWith(
         manager->glyphRangeForTextContainer(last));
-    const Range characters = manager->characterRangeForGlyphRange(glyphs);
-    if (cutMode == KPLContentCutBefore)
-        return characters.location;
-    if (cutMode == KPLContentCutAfter)
-        return characters.location + characters.length;
-    return Range::NotFound;
+    return cutIndexOfGlyphs(*manager, glyphs, cutMode);
 }
 
 void KPLTextFrameTypeHandler::contentPipeHasBeenInitedWithCoder(KPLContentPipe *pipe,

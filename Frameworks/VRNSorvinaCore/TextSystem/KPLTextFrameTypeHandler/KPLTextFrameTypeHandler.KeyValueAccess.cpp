@@ -43,8 +43,7 @@ std::shared_ptr<KPLContentRepresentation> tableOf(const KPLFrameController &cont
 
 // A property whose setter brackets the change for observers.
 template <typename Owner>
-void addProperty(const Class &cls, const QString &key,
-                 std::function<QVariant(const Owner &)> get,
+void addProperty(const Class &cls, const QString &key, std::function<QVariant(const Owner &)> get,
                  std::function<void(Owner &, const QVariant &)> set = {})
 {
     PropertyAccessor accessor;
@@ -252,14 +251,14 @@ double contentInflowDistance(const KPLFrameController &controller, const QString
     return sideOf(distances, side);
 }
 
-bool setContentInflowDistance(KPLFrameController &controller, const QString &side,
-                              double distance)
+bool setContentInflowDistance(KPLFrameController &controller, const QString &side, double distance)
 {
     const auto frame = frameOf(controller);
     Rect distances = frame ? frame->contentInflowDistances() : Rect();
     sideOf(distances, side) = distance;
     // The whole rectangle, so one undo step restores all four distances.
-    return sendCommand(frame, QStringLiteral("contentInflowDistances"), QVariant::fromValue(distances));
+    return sendCommand(frame, QStringLiteral("contentInflowDistances"),
+                       QVariant::fromValue(distances));
 }
 
 void registerProperties()
@@ -290,10 +289,10 @@ void registerProperties()
         table, QStringLiteral("localeIdentifier"),
         [](const Table &t) { return QVariant(localeIdentifier(t)); },
         [](Table &t, const QVariant &v) { setLocaleIdentifier(t, v.toString()); });
-    const_cast<Class &>(table).addKeyPathsAffecting(
-        QStringLiteral("textFrameBarWidth"),
-        {QStringLiteral("hasFixedTextColumnWidth"), QStringLiteral("transformPrefix"),
-         QStringLiteral("pathBounds")});
+    const_cast<Class &>(table).addKeyPathsAffecting(QStringLiteral("textFrameBarWidth"),
+                                                    {QStringLiteral("hasFixedTextColumnWidth"),
+                                                     QStringLiteral("transformPrefix"),
+                                                     QStringLiteral("pathBounds")});
     const_cast<Class &>(table).addKeyPathsAffecting(
         QStringLiteral("textColumnWidth"),
         {QStringLiteral("textFrameBarWidth"), QStringLiteral("textColumnNumber"),

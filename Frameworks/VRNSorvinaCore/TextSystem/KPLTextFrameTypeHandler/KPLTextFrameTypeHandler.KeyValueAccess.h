@@ -56,7 +56,6 @@ bool setFrameControllerValue(KPLFrameController &controller, const QString &key,
 // The inflow distance of the side ("top", "bottom", "left", "right"); 0
 // without a representation.
 double contentInflowDistance(const KPLFrameController &controller, const QString &side);
-bool setContentInflowDistance(KPLFrameController &controller, const QString &side,
-                              double distance);
+bool setContentInflowDistance(KPLFrameController &controller, const QString &side, double distance);
 
 } // namespace TextFrameTypeHandler_KeyValueAccess

@@ -733,8 +733,15 @@ void KPLTextFrameTypeHandler::contentHasBeenInitedWithCoder(KPLContent *content,
 void KPLTextFrameTypeHandler::contentHasBeenCopied(KPLContent *original, QORCopySpec copySpec,
                                                    KPLContent *copy)
 {
-    if (copySpec != 1 && copySpec != 4 && !textStorageOfContent(copy))
+    const bool referenceCopy = copySpec == 1 || copySpec == 4;
+    const auto storage = textStorageOfContent(copy);
+    if (!referenceCopy && !storage)
         platform::log(QStringLiteral("Warning: No text storage found for content"));
+    // A copy that still holds the original's text would change with it: it
+    // gets a text of its own.
+    if (!referenceCopy && storage && storage == textStorageOfContent(original))
+        copy->setAttribute(KPLTextFrameTextAttribute,
+                           toVariant(std::static_pointer_cast<Object>(storage->copyStorage())));
     Super::contentHasBeenCopied(original, copySpec, copy);
 }
 
@@ -788,16 +795,22 @@ KPLTextFrameTypeHandler::layoutManagersOfDocument(const KPLObject &model)
 std::shared_ptr<VRNLayoutManager>
 KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(KPLContentPipe &pipe)
 {
+    auto manager = create<VRNLayoutManager>();
+    return attachLayoutManagerToContentPipe(manager, pipe) ? manager : nullptr;
+}
+
+bool KPLTextFrameTypeHandler::attachLayoutManagerToContentPipe(
+    const std::shared_ptr<VRNLayoutManager> &manager, KPLContentPipe &pipe)
+{
     KPLTextFrameTypeHandler *handler = sharedHandler();
     const auto content = pipe.content();
     const auto storage = handler ? handler->textStorageOfContent(content.get()) : nullptr;
-    if (!storage)
-        return nullptr;
-    auto manager = create<VRNLayoutManager>();
+    if (!storage || !manager)
+        return false;
     manager->setHyphenationFactor(handler->hyphenationFactorOfContentPipe(pipe));
     for (const KPLTextContainerRepresentationPtr &container :
          textContainerRepresentationsOfContentPipe(pipe))
         manager->addTextContainer(container->makeTextContainer());
     storage->addLayoutManager(manager);
-    return manager;
+    return true;
 }

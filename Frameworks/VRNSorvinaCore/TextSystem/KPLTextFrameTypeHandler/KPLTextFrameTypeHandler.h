@@ -182,6 +182,10 @@ class KPLTextFrameTypeHandler : public KPLCoreTableFrameTypeHandler,
     // those of the pipe's text container representations, in pipe order,
     // with the pipe's hyphenation factor. Null without a storage.
     static std::shared_ptr<VRNLayoutManager> makeLayoutManagerForContentPipe(KPLContentPipe &pipe);
+    // The same with a layout manager of the caller's (one without
+    // containers); false without a storage.
+    static bool attachLayoutManagerToContentPipe(const std::shared_ptr<VRNLayoutManager> &manager,
+                                                 KPLContentPipe &pipe);
 
     // ---- Exchange
     QStringList supportedUTIsForImport() const override;

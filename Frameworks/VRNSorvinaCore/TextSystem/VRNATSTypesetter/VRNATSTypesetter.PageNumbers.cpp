@@ -27,7 +27,7 @@ using namespace platform;
 
 namespace {
 
-const QString PageNumberGeneratorClassName = QStringLiteral("VRNPageNumberTextGenerator");
+const QString PageNumberFieldGeneratorName = QStringLiteral("VRNPageNumberTextGenerator");
 
 } // namespace
 
@@ -47,10 +47,9 @@ QString VRNATSTypesetter::pageNumberingStringForTextFieldAttachment(const Object
     if (!container && !layoutManager.textContainers().empty())
         container = layoutManager.textContainers().front().get();
     auto *textContainer = dynamic_cast<VRNTextContainer *>(container);
-    auto *representation =
-        textContainer ? dynamic_cast<KPLTextContainerRepresentation *>(
-                            textContainer->flowAroundShapeSource().get())
-                      : nullptr;
+    auto *representation = textContainer ? dynamic_cast<KPLTextContainerRepresentation *>(
+                                               textContainer->flowAroundShapeSource().get())
+                                         : nullptr;
     const auto frame = representation ? representation->frameRepresentation() : nullptr;
     if (!frame)
         return notFound;
@@ -105,11 +104,11 @@ bool VRNATSTypesetter::substitutePageNumberGlyphs(const Range &laidOut, LayoutMa
     const AttributedString &stored =
         documentText ? static_cast<const AttributedString &>(documentText->contents()) : *storage;
     stored.enumerateAttribute(VRNTextFieldAttributeName, laidOut,
-                                AttributedStringEnumerationLongestEffectiveRangeNotRequired,
-                                [&](const QVariant &value, const Range &range, bool *) {
-                                    if (value.isValid())
-                                        runs << range;
-                                });
+                              AttributedStringEnumerationLongestEffectiveRangeNotRequired,
+                              [&](const QVariant &value, const Range &range, bool *) {
+                                  if (value.isValid())
+                                      runs << range;
+                              });
     for (const Range &run : std::as_const(runs)) {
         const Range field = VRNSorvinaCore::rangeForTextFieldAtIndex(*storage, run.location);
         if (field.length == 0)
@@ -119,7 +118,7 @@ bool VRNATSTypesetter::substitutePageNumberGlyphs(const Range &laidOut, LayoutMa
         if (contents.length == 0)
             continue;
         const auto attachment = VRNSorvinaCore::handledAttachmentAtIndex(*storage, field.location);
-        if (!attachment || attachment->attachmentHandlerClassName() != PageNumberGeneratorClassName)
+        if (!attachment || attachment->attachmentHandlerClassName() != PageNumberFieldGeneratorName)
             continue;
         const Range shown = contents.intersection(laidOut);
         if (shown.length == 0)

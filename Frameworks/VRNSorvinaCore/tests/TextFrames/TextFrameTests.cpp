@@ -35,6 +35,7 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "Categories/ObjectCopying.h"
 
 #include "Foundation/UndoManager.h"
 #include "Text/Font.h"
@@ -42,8 +43,11 @@
 #include "Text/RTFWriter.h"
 #include "Text/TextAttributes.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 using namespace platform;
@@ -66,10 +70,11 @@ Font textFrameFont()
 QString chainText(int words)
 {
     static const QStringList vocabulary{
-        "the",      "layout",  "of",       "linked",    "frames",  "carries",  "text",
-        "through",  "columns", "and",      "around",    "pictures", "while",   "designers",
-        "adjust",   "margins", "gutters",  "hyphenation", "justified", "paragraphs", "read",
-        "evenly",   "across",  "pages",    "with",      "careful", "spacing", "between", "words"};
+        "the",       "layout",     "of",      "linked",  "frames",  "carries",
+        "text",      "through",    "columns", "and",     "around",  "pictures",
+        "while",     "designers",  "adjust",  "margins", "gutters", "hyphenation",
+        "justified", "paragraphs", "read",    "evenly",  "across",  "pages",
+        "with",      "careful",    "spacing", "between", "words"};
     std::mt19937 random(7);
     QString text;
     for (int i = 0; i < words; ++i) {
@@ -91,7 +96,10 @@ struct TextFrameScene
         layout->ensureGlobalPageIndices();
     }
 
-    KPLPageRepresentationPtr page(int index) const { return layout->pageRepresentations().at(index); }
+    KPLPageRepresentationPtr page(int index) const
+    {
+        return layout->pageRepresentations().at(index);
+    }
     KPLPageContainerPtr spreadOf(int pageIndex) const
     {
         const auto wanted = page(pageIndex);
@@ -110,21 +118,29 @@ struct TextFrameScene
     }
     KPLFrameRepresentationPtr frame(int pageIndex, const Rect &rect, bool text)
     {
-        const Rect placed = onPage(pageIndex, rect);
-        const Rect centred(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height());
+        return frameOnSpread(spreadOf(pageIndex), onPage(pageIndex, rect), text);
+    }
+    // A frame at the placed rectangle (spread coordinates) of the spread.
+    KPLFrameRepresentationPtr frameOnSpread(const KPLPageContainerPtr &spread, const Rect &placed,
+                                            bool text)
+    {
+        const Rect centred(-placed.width() / 2, -placed.height() / 2, placed.width(),
+                           placed.height());
         auto prefix = VRNTransformPrefix::prefix();
         prefix->translateRelativeBy({placed.midX(), placed.midY()});
         auto made = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
             KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(centred)), prefix, model);
         if (text) {
-            auto content = KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+            auto content =
+                KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
             made->setContentRepresentation(
                 KPLContentRepresentation::contentRepresentationOfContent(content, made.get()));
         } else {
             made->setContentFlowMode(KPLContentFlowRectangular);
             made->setContentFlowDistances(Rect(0, 0, 0, 0));
         }
-        spreadOf(pageIndex)->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer()
+        spread->containerLayerRepresentationForLayerIndex(0)
+            ->pageContainerLayer()
             ->addSubRepresentation(made);
         return made;
     }
@@ -134,6 +150,16 @@ struct TextFrameScene
         const auto pipe = first->contentRepresentation()->contentPipe();
         pipe->insertContentRepresentation(next->contentRepresentation(),
                                           pipe->countOfPipedContentRepresentations());
+    }
+    // Two frames on the first page and one on the second, linked.
+    std::array<KPLFrameRepresentationPtr, 3> threeFrameChain()
+    {
+        std::array<KPLFrameRepresentationPtr, 3> frames{frame(0, Rect(40, 40, 240, 200), true),
+                                                        frame(0, Rect(40, 300, 240, 200), true),
+                                                        frame(1, Rect(40, 40, 240, 300), true)};
+        link(frames[0], frames[1]);
+        link(frames[0], frames[2]);
+        return frames;
     }
     void updateFlow()
     {
@@ -283,7 +309,8 @@ TEST(TextFrames, TextFlowsThroughAChainAcrossPagesAndAroundAWrapFrame)
     const auto pipe = first->contentRepresentation()->contentPipe();
     ASSERT_EQ(pipe->countOfPipedContentRepresentations(), 3);
     EXPECT_EQ(storageOf(third), storageOf(first));
-    const auto containers = KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    const auto containers =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
     ASSERT_EQ(containers.size(), 4);
     for (qsizetype i = 0; i < containers.size(); ++i) {
         EXPECT_EQ(containers[i]->globalIndex(), i);
@@ -371,6 +398,38 @@ TEST(TextFrames, PageNumberFieldsShowThePageOfTheirFrame)
     EXPECT_EQ(shownAt(0), expected(QString::number(0 + offset)));
     EXPECT_EQ(shownAt(storage->length() - 10), expected(QString::number(1 + offset)));
     EXPECT_EQ(shownAt(storage->length() - 5), expected(QStringLiteral("2")));
+    // A frame of a master page shows placeholders.
+    const auto master =
+        std::static_pointer_cast<KPLPageLayoutManager>(scene.model->masterPageManager())
+            ->pageContainerRepresentationAtIndex(0)
+            ->pageContainer();
+    const auto onMaster = scene.frameOnSpread(master, Rect(40, 40, 240, 100), true);
+    setText(onMaster, QStringLiteral("Page "));
+    const auto masterStorage = storageOf(onMaster);
+    const auto insertMasterField = [&](qint64 subType) {
+        const qint64 index = masterStorage->length();
+        const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+            QStringLiteral("VRNPageNumberTextGenerator"), subType, masterStorage.get(), index,
+            scene.model, {}, nullptr);
+        ASSERT_TRUE(field);
+        masterStorage->insertAttributedString(*field, index);
+        masterStorage->fixReferencesInRange(Range(index, field->length()));
+    };
+    insertMasterField(VRNPageNumberTextGenerator::PageNumber);
+    insertMasterField(VRNPageNumberTextGenerator::PageCount);
+    const auto masterManager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *onMaster->contentRepresentation()->contentPipe());
+    masterManager->ensureLayoutForAll();
+    const auto masterShownAt = [&](qint64 fieldIndex) {
+        QList<quint32> glyphs;
+        for (qint64 i = 1; i <= 4; ++i)
+            glyphs << masterManager->glyphAtIndex(
+                masterManager->glyphIndexForCharacterAtIndex(fieldIndex + i));
+        return glyphs;
+    };
+    EXPECT_EQ(masterShownAt(5), expected(QStringLiteral("###")));
+    EXPECT_EQ(masterShownAt(10), expected(QStringLiteral("#!#")));
+
     // The field's frame lies on the second page.
     EXPECT_EQ(manager->textContainerForGlyphAtIndex(manager->numberOfGlyphs() - 1),
               manager->textContainers().back().get());
@@ -391,7 +450,8 @@ TEST(TextFrames, ArchivedChainsReadBackWithTheirColumnsPipesAndWrap)
         *first->contentRepresentation()->contentPipe());
     before->ensureLayoutForAll();
 
-    const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
     Error error;
     const auto read = std::dynamic_pointer_cast<KPLDoc>(
         VRNKeyedUnarchiver::unarchiveObjectWithData(data, scene.document, &error));
@@ -408,7 +468,8 @@ TEST(TextFrames, ArchivedChainsReadBackWithTheirColumnsPipesAndWrap)
             pipe = found;
     ASSERT_TRUE(pipe);
     ASSERT_EQ(pipe->countOfPipedContentRepresentations(), 2);
-    const auto containers = KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    const auto containers =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
     ASSERT_EQ(containers.size(), 3);
     EXPECT_EQ(containers[0]->flowAroundShapeDescriptors().size(), 2);
     for (const auto &container : containers) {
@@ -424,11 +485,7 @@ TEST(TextFrames, ArchivedChainsReadBackWithTheirColumnsPipesAndWrap)
 TEST(TextFrames, CuttingAChainMovesTheTextAfterTheFrameAndUndoJoinsItAgain)
 {
     TextFrameScene scene;
-    const auto first = scene.frame(0, Rect(40, 40, 240, 200), true);
-    const auto second = scene.frame(0, Rect(40, 300, 240, 200), true);
-    const auto third = scene.frame(1, Rect(40, 40, 240, 300), true);
-    scene.link(first, second);
-    scene.link(first, third);
+    const auto [first, second, third] = scene.threeFrameChain();
     const QString text = chainText(400);
     setText(first, text);
     const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
@@ -488,11 +545,7 @@ TEST(TextFrames, SplittingAndMergingPipesMovesTheCharacters)
 TEST(TextFrames, RemovingTheMiddleFrameOfAChainKeepsAllTheText)
 {
     TextFrameScene scene;
-    const auto first = scene.frame(0, Rect(40, 40, 240, 200), true);
-    const auto second = scene.frame(0, Rect(40, 300, 240, 200), true);
-    const auto third = scene.frame(1, Rect(40, 40, 240, 300), true);
-    scene.link(first, second);
-    scene.link(first, third);
+    const auto [first, second, third] = scene.threeFrameChain();
     const QString text = chainText(150);
     setText(first, text);
     auto remove = create<VRNContentRepresentationRemoveFromPipeCmd>();
@@ -539,8 +592,15 @@ TEST(TextFrames, InspectorSettingsAreUndoableCommands)
     scene.document->undoManager()->undo();
     EXPECT_EQ(frame->contentInflowDistances(), Rect(1, 2, 3, 4));
 
+    // A picture over the frame shapes its text until the frame stops flowing
+    // around others.
+    scene.frame(0, Rect(100, 100, 60, 60), false);
+    scene.updateFlow();
+    EXPECT_EQ(columnsOf(frame)[0]->flowAroundShapeDescriptors().size(), 2);
     set(*controller, true, "doNotFlowAround");
     EXPECT_TRUE(controller->valueForKey(QStringLiteral("doNotFlowAround")).toBool());
+    scene.updateFlow();
+    EXPECT_EQ(columnsOf(frame)[0]->flowAroundShapeDescriptors().size(), 1);
     EXPECT_FALSE(textHandler().hasFlowableContent(frame.get()));
     EXPECT_TRUE(textHandler().hasFlowableContent(nullptr));
 
@@ -579,14 +639,145 @@ TEST(TextFrames, TextComesInAsDataOfTextTypesOnly)
     EXPECT_TRUE(textHandler().setContentData({}, QString(), {}, content.get(), nullptr));
     EXPECT_EQ(storageOf(frame)->length(), 0);
 
-    // RTF out and back in.
-    setText(frame, QStringLiteral("Bold and plain"));
-    const QVariant rtf = textHandler().pasteboardPropertyListForType(QStringLiteral("public.rtf"),
-                                                                     content.get());
+    // Rich text out as RTF, and back in through our reader and unrtf.
+    const auto face = [](const char *name) {
+        return QVariant::fromValue(*Font::withPostScriptName(QString::fromLatin1(name), 12));
+    };
+    ParagraphStyle centred, right;
+    centred.alignment = TextAlignment::Center;
+    right.alignment = TextAlignment::Right;
+    const QString rich = QStringLiteral("Bold italic \u0141\u00f3d\u017a\nRight");
+    storageOf(frame)->replaceCharactersInRange(
+        Range(0, storageOf(frame)->length()),
+        AttributedString(rich, {{FontAttributeName, face("NimbusRoman-Regular")},
+                                {ParagraphStyleAttributeName, QVariant::fromValue(centred)}}));
+    storageOf(frame)->addAttribute(FontAttributeName, face("NimbusRoman-Bold"), Range(0, 4));
+    storageOf(frame)->addAttribute(FontAttributeName, face("NimbusRoman-Italic"), Range(5, 6));
+    storageOf(frame)->addAttribute(ParagraphStyleAttributeName, QVariant::fromValue(right),
+                                   Range(17, 5));
+    const QVariant rtf =
+        textHandler().pasteboardPropertyListForType(QStringLiteral("public.rtf"), content.get());
     ASSERT_FALSE(rtf.toByteArray().isEmpty());
     const auto copy = scene.frame(0, Rect(300, 40, 240, 200), true);
     ASSERT_TRUE(textHandler().setContentData(rtf, QStringLiteral("public.rtf"), {},
                                              copy->contentRepresentation()->content().get(),
                                              nullptr));
-    EXPECT_EQ(storageOf(copy)->string(), QStringLiteral("Bold and plain"));
+    const auto read = storageOf(copy);
+    EXPECT_EQ(read->string(), rich);
+    const auto fontAt = [&](qint64 i) {
+        return read->attributesAtIndex(i, nullptr)
+            .value(FontAttributeName)
+            .value<Font>()
+            .postScriptName();
+    };
+    const auto alignmentAt = [&](qint64 i) {
+        return read->attributesAtIndex(i, nullptr)
+            .value(ParagraphStyleAttributeName)
+            .value<ParagraphStyle>()
+            .alignment;
+    };
+    EXPECT_EQ(fontAt(0), QStringLiteral("NimbusRoman-Bold"));
+    EXPECT_EQ(fontAt(6), QStringLiteral("NimbusRoman-Italic"));
+    EXPECT_EQ(fontAt(13), QStringLiteral("NimbusRoman-Regular"));
+    EXPECT_EQ(alignmentAt(0), TextAlignment::Center);
+    EXPECT_EQ(alignmentAt(18), TextAlignment::Right);
+    if (testsupport::haveProgram(QStringLiteral("unrtf"))) {
+        const QString path =
+            testsupport::saveTemporary(rtf.toByteArray(), QStringLiteral("frame.rtf"));
+        QString html;
+        ASSERT_EQ(testsupport::runProgram(QStringLiteral("unrtf"), {QStringLiteral("--html"), path},
+                                          &html),
+                  0);
+        // Bold before "Bold", the italic word, the Polish letters, the two
+        // alignments.
+        for (const char *expected :
+             {"<b>", "<i>italic</i>", "&#321;&oacute;d&#378;", "<center>", "<div align=\"right\">"})
+            EXPECT_TRUE(html.contains(QString::fromLatin1(expected))) << expected;
+        EXPECT_LT(html.indexOf(QStringLiteral("<b>")), html.indexOf(QStringLiteral("Bold")));
+    }
+}
+
+TEST(TextFrames, MovingAWrapFrameAwayGivesTheColumnItsWidthBack)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 240, 300), true);
+    const auto picture = scene.frame(0, Rect(110, 120, 100, 80), false);
+    scene.updateFlow();
+    setText(frame, chainText(200));
+    const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *frame->contentRepresentation()->contentPipe());
+    manager->ensureLayoutForAll();
+    // The widest line fragment in the picture's band.
+    const auto widestInBand = [&] {
+        double widest = 0;
+        const Range glyphs =
+            manager->glyphRangeForTextContainer(manager->textContainers()[0].get());
+        for (qint64 g = glyphs.location; g < glyphs.location + glyphs.length;) {
+            Range line;
+            const Rect fragment = manager->lineFragmentRectForGlyphAtIndex(g, &line);
+            if (fragment.maxY() > 90 && fragment.minY() < 150)
+                widest = std::max(widest, fragment.width());
+            g = line.location + line.length;
+        }
+        return widest;
+    };
+    EXPECT_LT(widestInBand(), 100);
+    coretests::TestDomainScope::step(scene.document, [&](Error *) {
+        picture->translateRelativeBy({0, 400}, 1);
+        return true;
+    });
+    scene.updateFlow();
+    EXPECT_EQ(columnsOf(frame)[0]->flowAroundShapeDescriptors().size(), 1);
+    manager->ensureLayoutForAll();
+    EXPECT_NEAR(widestInBand(), 240, 1e-6);
+}
+
+TEST(TextFrames, EachColumnOfAFrameViewHasATextContainerController)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 300, 200), true);
+    textHandler().setTextColumnNumber(*frame->contentRepresentation(), 2);
+    setText(frame, QStringLiteral("Columns of text"));
+    const auto view = frame->createViewTreeForDocumentView(nullptr);
+    ASSERT_TRUE(view);
+    // Every view below the frame's, depth first.
+    QList<KPLTextContainerController *> controllers;
+    std::function<void(const KPXAbstractViewPtr &)> walk = [&](const KPXAbstractViewPtr &v) {
+        if (auto *controller = dynamic_cast<KPLTextContainerController *>(v->controller()))
+            controllers << controller;
+        for (const auto &sub : v->subviews())
+            walk(sub);
+    };
+    walk(view);
+    ASSERT_EQ(controllers.size(), 2);
+    for (KPLTextContainerController *controller : controllers) {
+        EXPECT_EQ(controller->length(), 15);
+        EXPECT_EQ(controller->textStorage(), storageOf(frame));
+        // Without a text container view there is no layout to tell.
+        EXPECT_EQ(controller->layoutManager(), nullptr);
+    }
+    EXPECT_EQ(controllers[0]->textContainerRepresentation(), columnsOf(frame)[0]);
+}
+
+TEST(TextFrames, ACopiedFrameHasColumnsAndTextOfItsOwn)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 300, 200), true);
+    textHandler().setTextColumnNumber(*frame->contentRepresentation(), 2);
+    setText(frame, QStringLiteral("Copied text"));
+    const auto copy = std::dynamic_pointer_cast<KPLFrameRepresentation>(
+        QORFoundation::copyWithCopySpec(frame, 3));
+    ASSERT_TRUE(copy);
+    scene.spreadOf(0)
+        ->containerLayerRepresentationForLayerIndex(0)
+        ->pageContainerLayer()
+        ->addSubRepresentation(copy);
+    const auto columns = columnsOf(copy);
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_NE(columns[0], columnsOf(frame)[0]);
+    EXPECT_EQ(columns[0]->bounds(), columnsOf(frame)[0]->bounds());
+    EXPECT_EQ(columns[0]->associatedContentPipe(), copy->contentRepresentation()->contentPipe());
+    ASSERT_TRUE(storageOf(copy));
+    EXPECT_EQ(storageOf(copy)->string(), QStringLiteral("Copied text"));
+    EXPECT_NE(storageOf(copy), storageOf(frame));
 }
