@@ -22,7 +22,9 @@
 #include "Foundation/UndoManager.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Alert.h"
+#include "Interface/DraggingInfo.h"
 #include "Interface/Event.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/View.h"
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
@@ -274,6 +276,15 @@ bool KPLTextContainerView::respondsToAction(const QString &action) const
            (m_textView && m_textView->objectClass().findAction(action));
 }
 
+bool KPLTextContainerView::validateUserInterfaceItem(const platform::UserInterfaceItem &item) const
+{
+    if (item.action() == QLatin1String("updateTextFields:"))
+        return true;
+    if (!m_textView || !m_textView->objectClass().findAction(item.action()))
+        return false;
+    return m_textView->validateUserInterfaceItem(item);
+}
+
 void KPLTextContainerView::doCommandBySelector(const QString &action)
 {
     if (m_textView && m_textView->objectClass().findAction(action)) {
@@ -382,6 +393,67 @@ void KPLTextContainerView::initTypingAttributes()
     if (auto manager = model->textParagraphStyleManager())
         addStyle(manager->currentStyle(), true);
     m_textView->initTypingAttributes(attributes);
+}
+
+// --- drops
+
+unsigned KPLTextContainerView::draggingEntered(const platform::DraggingInfo &info)
+{
+    const unsigned operation =
+        m_textView ? m_textView->draggingEntered(info) : unsigned(platform::DragOperationNone);
+    if (operation != platform::DragOperationNone)
+        if (const auto sharing = sharedData()) {
+            sharing->setPendingDragAndDropOperation(true);
+            updateInsertionPointStateAndRestartTimer(false);
+        }
+    return operation;
+}
+
+unsigned KPLTextContainerView::draggingUpdated(const platform::DraggingInfo &)
+{
+    if (const auto sharing = sharedData(); sharing && !sharing->pendingDragAndDropOperation()) {
+        sharing->setPendingDragAndDropOperation(true);
+        updateInsertionPointStateAndRestartTimer(false);
+    }
+    return platform::DragOperationCopy;
+}
+
+void KPLTextContainerView::draggingExited(const platform::DraggingInfo *info)
+{
+    if (m_textView)
+        m_textView->draggingExited(info);
+    if (const auto sharing = sharedData()) {
+        sharing->setPendingDragAndDropOperation(false);
+        updateInsertionPointStateAndRestartTimer(false);
+    }
+}
+
+bool KPLTextContainerView::performDragOperation(const platform::DraggingInfo &info)
+{
+    bool read = false;
+    if (m_textView) {
+        // The drop goes in where it is dropped.
+        const qint64 index = m_textView->characterIndexForPoint(info.draggingLocation());
+        m_textView->setSelectedRange(Range(index, 0));
+        const auto pasteboard = platform::Pasteboard::pasteboardWithName(QStringLiteral("Drag"));
+        pasteboard->clearContents();
+        for (const QString &type : info.types())
+            pasteboard->setData(info.dataForType(type), type);
+        read = m_textView->readSelectionFromPasteboard(*pasteboard);
+    }
+    if (const auto sharing = sharedData()) {
+        sharing->setPendingDragAndDropOperation(false);
+        updateInsertionPointStateAndRestartTimer(false);
+    }
+    return read;
+}
+
+void KPLTextContainerView::concludeDragOperation(const platform::DraggingInfo *info)
+{
+    if (m_textView)
+        m_textView->concludeDragOperation(info);
+    if (const auto sharing = sharedData())
+        sharing->setPendingDragAndDropOperation(false);
 }
 
 // --- caret

@@ -8,6 +8,9 @@ class KPLContentPipe;
 class KPLDocView;
 class KPLTextContainerViewSharing;
 class VRNTextAttributeRunProxy;
+namespace platform {
+class DraggingInfo;
+}
 
 // Flow states of a text container view, set by its sharing after layout
 // (the values of KPLContentFlowState, with 0 for not yet laid out).
@@ -104,10 +107,23 @@ class KPLTextContainerView : public KPLContentRepresentationView,
     // Actions the text view understands go to it, others along the chain.
     bool tryToPerform(const QString &action, platform::Object *sender);
     bool respondsToAction(const QString &action) const;
+    // "updateTextFields:" is always enabled; other actions as the text view
+    // validates them, disabled when it does not know them.
+    bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) const;
     // Regenerates the text fields of the selection (of the whole text for an
     // insertion point) that say they need it.
     void updateTextFields(platform::Object *sender);
     void initTypingAttributes();
+
+    // --- drops of text (drag destination). While a drag is over the view
+    // the caret shows even when editing is stopped; a drop goes in at the
+    // point it is dropped, through the system text view's pasteboard
+    // reading.
+    unsigned draggingEntered(const platform::DraggingInfo &info);
+    unsigned draggingUpdated(const platform::DraggingInfo &info);
+    void draggingExited(const platform::DraggingInfo *info);
+    bool performDragOperation(const platform::DraggingInfo &info);
+    void concludeDragOperation(const platform::DraggingInfo *info);
 
     // --- the caret, drawn here
     bool shouldDrawInsertionPoint() const;

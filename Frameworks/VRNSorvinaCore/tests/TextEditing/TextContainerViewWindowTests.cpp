@@ -14,11 +14,14 @@
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 
+#include "Interface/DraggingInfo.h"
+#include "Interface/Menu.h"
 #include "Text/TextAttributes.h"
 
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QMimeData>
 
 #include <QTest>
 #include <QWidget>
@@ -382,7 +385,35 @@ TEST(TextContainerViewWindow, UpdatingTextFieldsRegeneratesThoseOfTheSelection)
     const QString before = scene.storage()->string();
     // The generated text is put in place again; nothing else changes.
     view->textView()->setSelectedRange(Range(0, 0));
+    EXPECT_TRUE(view->validateUserInterfaceItem(
+        platform::MenuItem(QStringLiteral("Update"), QStringLiteral("updateTextFields:"))));
+    EXPECT_FALSE(view->validateUserInterfaceItem(
+        platform::MenuItem(QStringLiteral("None"), QStringLiteral("noSuchAction:"))));
     ASSERT_TRUE(view->tryToPerform(QStringLiteral("updateTextFields:"), nullptr));
     EXPECT_EQ(scene.storage()->string(), before);
     EXPECT_EQ(scene.storage()->string().at(5), QChar(platform::AttachmentCharacter));
+}
+
+TEST(TextContainerViewWindow, DroppedTextGoesInWhereItIsDropped)
+{
+    TextScene scene(2);
+    scene.setText(QStringLiteral("left right"));
+    const auto view = scene.viewOfFrame(0);
+    view->setSelectedRange(Range(0, 0));
+    VRNTextContainerView &textView = *view->textView();
+    const platform::Rect caret = textView.insertionPointRectForCharacterIndex(5);
+    const Point dropPoint = textView.convertPointToView(
+        Point(caret.minX() + 0.5, caret.minY() + caret.height() / 2), nullptr);
+
+    QMimeData data;
+    data.setText(QStringLiteral("middle "));
+    const platform::DraggingInfo drag(&data, dropPoint, platform::DragOperationCopy, false);
+    // While the drag is over the frame the caret shows, even with editing
+    // stopped.
+    view->stopTextEditing();
+    EXPECT_EQ(view->draggingUpdated(drag), unsigned(platform::DragOperationCopy));
+    EXPECT_TRUE(view->shouldDrawInsertionPoint());
+    ASSERT_TRUE(view->performDragOperation(drag));
+    EXPECT_EQ(scene.storage()->string(), QStringLiteral("left middle right"));
+    EXPECT_FALSE(scene.sharing()->pendingDragAndDropOperation());
 }
