@@ -80,6 +80,8 @@ KPLTextContainerViewSharing::KPLTextContainerViewSharing()
 
 KPLTextContainerViewSharing::~KPLTextContainerViewSharing()
 {
+    if (auto view = m_documentView.lock())
+        view->removeOwner(this);
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
     if (auto pipe = m_observedPipe.lock()) {
         pipe->removeObserver(this, HyphenationFactorKey);
@@ -136,20 +138,22 @@ std::shared_ptr<KPLTextContainerViewSharing> KPLTextContainerViewSharing::existi
 
 std::shared_ptr<KPLDocView> KPLTextContainerViewSharing::documentView() const
 {
-    return std::dynamic_pointer_cast<KPLDocView>(
-        linkedObjectForKey(KPLTextContainerViewSharingDocumentViewLink));
+    return m_documentView.lock();
 }
 
 void KPLTextContainerViewSharing::setDocumentView(const std::shared_ptr<KPLDocView> &documentView)
 {
-    const auto current =
-        documentView ? linkedObjectForKey(KPLTextContainerViewSharingDocumentViewLink) : nullptr;
-    if (documentView && current == documentView)
+    const auto current = m_documentView.lock();
+    if (current == documentView)
         return;
+    // The sharing is an owner of its document view, so the view finds its
+    // sharings among its owners; the link back is weak, since the document
+    // view holds (through its views) the sharing.
+    if (current)
+        current->removeOwner(this);
+    m_documentView = documentView;
     if (documentView)
-        overlinkObjectForKey(KPLTextContainerViewSharingDocumentViewLink, documentView);
-    else if (linkedObjectForKey(KPLTextContainerViewSharingDocumentViewLink))
-        unlinkObjectForKey(KPLTextContainerViewSharingDocumentViewLink);
+        documentView->addOwner(std::static_pointer_cast<KPLObject>(shared_from_this()));
 }
 
 std::shared_ptr<KPLContentPipe> KPLTextContainerViewSharing::contentPipe() const
@@ -300,6 +304,14 @@ void KPLTextContainerViewSharing::hasBeenRemovedFromOwner(KPLObject *owner)
         return;
     }
     KPLObject::hasBeenRemovedFromOwner(owner);
+    if (viewsOfPipe().isEmpty()) {
+        // The last view is gone: editing ends, and the run proxies let go of
+        // the sharing.
+        if (isEditing())
+            endEditing();
+        invalidateAttributeRunProxies();
+        return;
+    }
     if (m_selectedRanges.isEmpty() || !isEditing())
         return;
     KPLTextContainerView *current = textContainerViewAtInsertionPointAvoidAdditionalLayout(false);

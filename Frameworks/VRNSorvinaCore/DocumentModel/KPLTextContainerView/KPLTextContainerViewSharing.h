@@ -41,7 +41,8 @@ extern const QString KPLTextContainerViewDidChangeAttributeRunProxiesNotificatio
 //
 // Ownership: the text container views link the sharing under
 // KPLTextContainerViewSharedDataLink and so own it (they are its owners);
-// the sharing links its document view and its pipe. The current view and
+// the sharing links its pipe, and is an owner of its document view through
+// a weak link (the document view holds the sharing through its views). The current view and
 // frame view are not owned. Text on a master page shown on several pages
 // has one sharing per showing.
 //
@@ -214,6 +215,7 @@ private:
     bool m_syncingSelection = false;
     std::shared_ptr<VRNTextRulerOverlayViewController> m_rulerController;
     std::weak_ptr<KPLObject> m_observedPipe;
+    std::weak_ptr<KPLDocView> m_documentView;
     // The system text view of each container of the layout manager (a
     // container's link to its text view does not own it).
     std::map<const platform::TextContainer *, std::shared_ptr<VRNTextContainerView>> m_textViews;

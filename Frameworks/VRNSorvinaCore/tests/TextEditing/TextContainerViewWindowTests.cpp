@@ -417,3 +417,20 @@ TEST(TextContainerViewWindow, DroppedTextGoesInWhereItIsDropped)
     EXPECT_EQ(scene.storage()->string(), QStringLiteral("left middle right"));
     EXPECT_FALSE(scene.sharing()->pendingDragAndDropOperation());
 }
+
+TEST(TextContainerViewWindow, ClosingTheDocumentViewFreesTheEditingState)
+{
+    std::weak_ptr<KPLTextContainerViewSharing> sharing;
+    std::weak_ptr<KPLDocView> documentView;
+    {
+        TextScene scene(2);
+        scene.viewOfFrame(0)->setSelectedRange(Range(0, 0));
+        sharing = scene.sharing();
+        documentView = scene.host->docView;
+        ASSERT_FALSE(sharing.expired());
+        scene.host->docView.reset();
+    }
+    testsupport::spinEventLoop(20);
+    EXPECT_TRUE(documentView.expired());
+    EXPECT_TRUE(sharing.expired());
+}
