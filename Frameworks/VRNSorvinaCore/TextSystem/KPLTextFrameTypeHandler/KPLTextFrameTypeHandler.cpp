@@ -34,7 +34,8 @@ PLATFORM_DEFINE_CLASS(KPLTextFrameTypeHandler, [](Class &c) {
     c.setVersion(1);
     TextFrameTypeHandler_KeyValueAccess::registerProperties();
     c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(
-        KPLObjectTypeHandlerClassSide{KPLTextContentType, &KPLContentType::staticClass()}));
+        KPLObjectTypeHandlerClassSide{QStringLiteral("KPLTextContentType"),
+                                     &KPLContentType::staticClass()}));
 })
 
 const QString KPLTextFrameTextAttribute = QStringLiteral("TH:Text");
