@@ -31,14 +31,7 @@ double hyphenationFactorOfPipe(const KPLContentPipe &pipe)
 
 namespace {
 
-const KPXAbstractView *masterFrameOf(const KPXAbstractView &view)
-{
-    const auto found = view.superviewsOfKind(&KPLMasterFrameView::staticClass(),
-                                             KPXSearchDescend | KPXSearchFirstOnly);
-    return found.isEmpty() ? nullptr : found.last().get();
-}
-
-KPLTextContainerRepresentationPtr representationOfView(const KPXAbstractView &view)
+KPLTextContainerRepresentationPtr textContainerRepresentationOfView(const KPXAbstractView &view)
 {
     auto *controller = dynamic_cast<KPLController *>(view.controller());
     return controller ? std::dynamic_pointer_cast<KPLTextContainerRepresentation>(
@@ -58,7 +51,8 @@ bool containerStandsFor(const platform::TextContainer &container,
 
 void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContainerView &view)
 {
-    const KPLTextContainerRepresentationPtr representation = representationOfView(view);
+    const KPLTextContainerRepresentationPtr representation =
+        textContainerRepresentationOfView(view);
     PLATFORM_ASSERT(representation != nullptr,
                     QStringLiteral("No text container representation found."));
     // Another view of the representation in this document view (and master
@@ -69,7 +63,8 @@ void KPLTextContainerViewSharing::handleInsertOfTextContainerView(KPLTextContain
             controller ? dynamic_cast<KPLTextContainerView *>(controller->view().get()) : nullptr;
         if (!other || other == &view || !other->textView() ||
             other->documentView() != view.documentView() ||
-            masterFrameOf(*other) != masterFrameOf(view))
+            KPLMasterFrameView::enclosingMasterFrameView(*other) !=
+                KPLMasterFrameView::enclosingMasterFrameView(view))
             continue;
         return;
     }

@@ -52,13 +52,6 @@ KPLTextContainerView *clientOfContainer(platform::TextContainer *container)
     return textView ? dynamic_cast<KPLTextContainerView *>(textView->client()) : nullptr;
 }
 
-KPXAbstractView *enclosingMasterFrameView(const KPXAbstractView &view)
-{
-    const auto found = view.superviewsOfKind(&KPLMasterFrameView::staticClass(),
-                                             KPXSearchDescend | KPXSearchFirstOnly);
-    return found.isEmpty() ? nullptr : found.last().get();
-}
-
 // The selected-text attributes of a new platform text view, once per process.
 const platform::AttributeDictionary &defaultSelectedTextAttributes()
 {
@@ -120,7 +113,7 @@ KPLTextContainerViewSharing::sharingForDocumentView(const std::shared_ptr<KPLDoc
 std::shared_ptr<KPLTextContainerViewSharing> KPLTextContainerViewSharing::existingSharingForView(
     const KPLTextContainerView &view, const KPLContentPipe &pipe, const KPLDocView &documentView)
 {
-    const KPXAbstractView *master = enclosingMasterFrameView(view);
+    const auto master = KPLMasterFrameView::enclosingMasterFrameView(view);
     for (const KPLObjectPtr &owner :
          documentView.ownersOfKind(KPLTextContainerViewSharing::staticClass())) {
         auto sharing = std::static_pointer_cast<KPLTextContainerViewSharing>(owner);
@@ -128,7 +121,8 @@ std::shared_ptr<KPLTextContainerViewSharing> KPLTextContainerViewSharing::existi
             continue;
         if (master) {
             const auto views = sharing->viewsOfPipe();
-            if (views.isEmpty() || enclosingMasterFrameView(*views.first()) != master)
+            if (views.isEmpty() ||
+                KPLMasterFrameView::enclosingMasterFrameView(*views.first()) != master)
                 continue;
         }
         return sharing;
