@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QDoubleValidator>
 #include <QGroupBox>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,8 +52,7 @@ struct FaceTraits
 
 FaceTraits traitsOfFont(const Font &font)
 {
-    const QList<FontMember> members =
-        FontManager::availableMembersOfFontFamily(font.familyName());
+    const QList<FontMember> members = FontManager::availableMembersOfFontFamily(font.familyName());
     for (const FontMember &member : members)
         if (member.postScriptName == font.postScriptName())
             return {member.weight, member.traits};
@@ -472,9 +471,9 @@ void FontPanel::refreshWidgets()
     else if (m_multiple)
         w.sample->setText(QObject::tr("Multiple fonts selected"));
     else
-        w.sample->setText(QStringLiteral("%1 %2 – %3 pt")
-                              .arg(m_font.familyName(), m_font.styleName(),
-                                   sizeText(m_font.pointSize())));
+        w.sample->setText(
+            QStringLiteral("%1 %2 – %3 pt")
+                .arg(m_font.familyName(), m_font.styleName(), sizeText(m_font.pointSize())));
     if (QAbstractButton *button = w.ligatures->button(m_ligatures))
         button->setChecked(true);
     w.features->clear();

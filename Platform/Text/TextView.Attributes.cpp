@@ -20,10 +20,9 @@ void TextView::updateFontPanel()
     if (range.length > 0 && range.max() <= storage->length()) {
         attributes = storage->attributesAtIndex(range.location);
         int runs = 0;
-        storage->enumerateAttribute(FontAttributeName, range, 0,
-                                    [&runs](const QVariant &, const Range &, bool *stop) {
-                                        *stop = ++runs > 1;
-                                    });
+        storage->enumerateAttribute(
+            FontAttributeName, range, 0,
+            [&runs](const QVariant &, const Range &, bool *stop) { *stop = ++runs > 1; });
         multiple = runs > 1;
     }
     if (!attributes.value(FontAttributeName).value<Font>().isValid())
@@ -49,9 +48,11 @@ void TextView::changeCharacterAttributes(
             continue;
         const AttributedStringPtr old = storage->attributedSubstringFromRange(range);
         auto replacement = old->mutableCopy();
-        old->enumerateAttributes(Range(0, old->length()), 0,
-                                 [&](const AttributeDictionary &attributes, const Range &run,
-                                     bool *) { replacement->setAttributes(convert(attributes), run); });
+        old->enumerateAttributes(
+            Range(0, old->length()), 0,
+            [&](const AttributeDictionary &attributes, const Range &run, bool *) {
+                replacement->setAttributes(convert(attributes), run);
+            });
         breakUndoCoalescing();
         auto record = std::make_shared<EditRecord>();
         record->range = range;

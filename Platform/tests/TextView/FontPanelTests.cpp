@@ -24,7 +24,8 @@ namespace {
 
 Font fontNamed(const char *postScriptName, double size)
 {
-    const std::optional<Font> font = Font::withPostScriptName(QString::fromLatin1(postScriptName), size);
+    const std::optional<Font> font =
+        Font::withPostScriptName(QString::fromLatin1(postScriptName), size);
     EXPECT_TRUE(font) << postScriptName;
     return font.value_or(Font());
 }
@@ -204,7 +205,8 @@ TEST(FontPanel, TypographyPanelShowsFeaturesAndSetsLigatures)
     QTest::mouseClick(none, Qt::LeftButton, {}, QPoint(8, none->height() / 2));
     EXPECT_TRUE(none->isChecked());
     QCoreApplication::processEvents();
-    const QVariant ligatures = editor.view->textStorage()->attributesAtIndex(0).value(LigatureAttributeName);
+    const QVariant ligatures =
+        editor.view->textStorage()->attributesAtIndex(0).value(LigatureAttributeName);
     EXPECT_TRUE(ligatures.isValid());
     EXPECT_EQ(ligatures.toInt(), 0);
     EXPECT_FALSE(editor.view->textStorage()->attributesAtIndex(6).contains(LigatureAttributeName));
@@ -212,7 +214,8 @@ TEST(FontPanel, TypographyPanelShowsFeaturesAndSetsLigatures)
 
     panel->panelWidget()->show();
     QCoreApplication::processEvents();
-    panel->panelWidget()->grab().save(testsupport::screenshotPath(QStringLiteral("font-panel.png")));
+    panel->panelWidget()->grab().save(
+        testsupport::screenshotPath(QStringLiteral("font-panel.png")));
     typography->grab().save(testsupport::screenshotPath(QStringLiteral("typography-panel.png")));
     panel->toggleTypographyPanel();
     EXPECT_FALSE(panel->isTypographyPanelVisible());
