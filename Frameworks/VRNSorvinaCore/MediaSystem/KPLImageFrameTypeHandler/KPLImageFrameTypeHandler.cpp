@@ -119,24 +119,25 @@ platform::RepresentedImagePtr KPLImageFrameTypeHandler::imageForContent(KPLConte
         return shared;
     }
     if (proxy->isMissing()) {
-        platform::setError(error, platform::Error::withDescription(
-                                      platform::PlatformErrorDomain, platform::FileNoSuchFileError,
-                                      QStringLiteral("The picture “%1” is missing.")
-                                          .arg(proxy->fileName())));
+        platform::setError(
+            error, platform::Error::withDescription(
+                       platform::PlatformErrorDomain, platform::FileNoSuchFileError,
+                       QStringLiteral("The picture “%1” is missing.").arg(proxy->fileName())));
         return nullptr;
     }
     const QByteArray bytes = proxy->data();
     if (bytes.isEmpty()) {
-        platform::setError(error, imageError(QStringLiteral("The picture “%1” has no data.")
-                                                 .arg(proxy->fileName())));
+        platform::setError(
+            error,
+            imageError(QStringLiteral("The picture “%1” has no data.").arg(proxy->fileName())));
         return nullptr;
     }
     platform::Error readError;
     const QList<platform::Image> pictures = decodedPictures(bytes, &readError);
     if (pictures.isEmpty()) {
-        platform::setError(error, imageError(QStringLiteral("The picture “%1” cannot be read: %2")
-                                                 .arg(proxy->fileName(),
-                                                      readError.localizedDescription())));
+        platform::setError(
+            error, imageError(QStringLiteral("The picture “%1” cannot be read: %2")
+                                  .arg(proxy->fileName(), readError.localizedDescription())));
         return nullptr;
     }
     auto image = platform::create<platform::RepresentedImage>();
@@ -375,7 +376,8 @@ void KPLImageFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const Q
                                                     const QVariantMap &,
                                                     const ReadCompletion &completion)
 {
-    PLATFORM_ASSERT(!url.isEmpty(), QStringLiteral("Invalid parameter not satisfying: aURL != nil"));
+    PLATFORM_ASSERT(!url.isEmpty(),
+                    QStringLiteral("Invalid parameter not satisfying: aURL != nil"));
     PLATFORM_ASSERT(content != nullptr,
                     QStringLiteral("Invalid parameter not satisfying: aContent != nil"));
     platform::Error error;
@@ -422,10 +424,9 @@ bool KPLImageFrameTypeHandler::setContentDataAsSubContent(const QVariant &data, 
     const auto source = mediaProxyOfContent(parent);
     const QUrl sourceURL = source ? source->sourceURL() : QUrl();
     PLATFORM_ASSERT(!sourceURL.isLocalFile(), QStringLiteral("Cannot use file URL as source URL."));
-    const auto proxy = VRNMediaProxy::proxyWithData(data.toByteArray(),
-                                                    source ? source->fileName() : QString(),
-                                                    source ? source->mediaUTI() : QString(),
-                                                    sourceURL, error);
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(data.toByteArray(), source ? source->fileName() : QString(),
+                                     source ? source->mediaUTI() : QString(), sourceURL, error);
     if (!proxy)
         return false;
     setMediaProxy(proxy, content);
@@ -454,10 +455,9 @@ void KPLImageFrameTypeHandler::didSetContentUsingCommand(VRNCommand *command)
             alert.setAlertStyle(platform::AlertStyle::Warning);
             alert.setMessageText(VRNSorvinaCore::localizedString(
                 QStringLiteral("ResolutionWarningAlertTitle"), StringsTable));
-            alert.setInformativeText(
-                VRNSorvinaCore::localizedString(QStringLiteral("ResolutionWarningAlertText"),
-                                                StringsTable)
-                    .arg(QLocale().toString(threshold, 'f', 2)));
+            alert.setInformativeText(VRNSorvinaCore::localizedString(
+                                         QStringLiteral("ResolutionWarningAlertText"), StringsTable)
+                                         .arg(QLocale().toString(threshold, 'f', 2)));
             alert.runModal();
         }
         const platform::ObjectPtr target = command->target();

@@ -99,8 +99,7 @@ class KPLImageFrameTypeHandler : public KPLMediaFrameTypeHandler
 
     // ---- Drawing
     void drawContentsRect(const platform::Rect &rect, quint64 flags, int phase,
-                          KPXAbstractView *view,
-                          KPLContentRepresentation *representation) override;
+                          KPXAbstractView *view, KPLContentRepresentation *representation) override;
 
 private:
     static platform::Rect invalidMediaRect(KPLContentRepresentation *representation);

@@ -11,8 +11,8 @@
 
 #include "AppKitExtensions/BezierPathDrawing.h"
 #include "Graphics/GraphicsContext.h"
-#include "Runtime/Log.h"
 #include "Runtime/Exception.h"
+#include "Runtime/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,9 +87,8 @@ void KPLMediaFrameTypeHandler::setMediaProxy(const std::shared_ptr<VRNMediaProxy
     }
 }
 
-std::shared_ptr<VRNMediaProxy>
-KPLMediaFrameTypeHandler::mediaProxyWithProposedProxy(const std::shared_ptr<VRNMediaProxy> &proposed,
-                                                      KPLContent *content) const
+std::shared_ptr<VRNMediaProxy> KPLMediaFrameTypeHandler::mediaProxyWithProposedProxy(
+    const std::shared_ptr<VRNMediaProxy> &proposed, KPLContent *content) const
 {
     PLATFORM_ASSERT(proposed != nullptr,
                     QStringLiteral("Invalid parameter not satisfying: proposedProxy != nil"));
@@ -102,8 +101,8 @@ KPLMediaFrameTypeHandler::mediaProxyWithProposedProxy(const std::shared_ptr<VRNM
     for (const KPLObjectPtr &object : type->allObjects()) {
         const auto *other = dynamic_cast<const KPLContent *>(object.get());
         const auto existing = mediaProxyOfContent(other);
-        if (existing && existing != proposed && existing->document() &&
-            existing->UUID() == uuid && !existing->isMissing())
+        if (existing && existing != proposed && existing->document() && existing->UUID() == uuid &&
+            !existing->isMissing())
             return existing;
     }
     return proposed;
@@ -202,8 +201,7 @@ void KPLMediaFrameTypeHandler::kplContentWillBeRemovedFromDocumentModel(KPLConte
     }
 }
 
-void KPLMediaFrameTypeHandler::contentWillMoveToDocumentModel(KPLContent *content,
-                                                              KPLObject *model)
+void KPLMediaFrameTypeHandler::contentWillMoveToDocumentModel(KPLContent *content, KPLObject *model)
 {
     PLATFORM_ASSERT(content != nullptr,
                     QStringLiteral("Invalid parameter not satisfying: aContent != nil"));

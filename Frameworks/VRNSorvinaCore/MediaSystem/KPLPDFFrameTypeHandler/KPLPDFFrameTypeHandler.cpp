@@ -125,8 +125,8 @@ platform::RepresentedImagePtr KPLPDFFrameTypeHandler::imageForContent(KPLContent
         return nullptr;
     }
     platform::PDFImageRepPtr first;
-    const QUrl url = proxy->type() == VRNMediaProxyEmbeddedType ? proxy->embeddedFileURL()
-                                                                : proxy->fileURL();
+    const QUrl url =
+        proxy->type() == VRNMediaProxyEmbeddedType ? proxy->embeddedFileURL() : proxy->fileURL();
     if (proxy->type() != VRNMediaProxyInMemoryType && url.isLocalFile() &&
         QFileInfo(url.toLocalFile()).isFile())
         first = platform::PDFImageRep::fromFile(url.toLocalFile(), 0, error);
@@ -169,9 +169,9 @@ qint64 KPLPDFFrameTypeHandler::PDFPageCountOfContent(KPLContent *content)
     if (!isContentValid(content))
         return 0;
     const auto image = imageForContent(content);
-    const auto first = image ? std::dynamic_pointer_cast<platform::PDFImageRep>(
-                                   image->representations().value(0))
-                             : nullptr;
+    const auto first =
+        image ? std::dynamic_pointer_cast<platform::PDFImageRep>(image->representations().value(0))
+              : nullptr;
     return first ? first->pageCount() : 0;
 }
 
@@ -213,8 +213,7 @@ void KPLPDFFrameTypeHandler::setPDFStartPageIndex(qint64 index, KPLContentPipe *
     content->informOwnersAboutChange();
 }
 
-qint64
-KPLPDFFrameTypeHandler::PDFPageIndexForContentRepresentation(KPLContentRepresentation *rep)
+qint64 KPLPDFFrameTypeHandler::PDFPageIndexForContentRepresentation(KPLContentRepresentation *rep)
 {
     const auto pipe = rep ? rep->contentPipe() : nullptr;
     const qint64 place = rep ? rep->indexInPipe() : platform::Range::NotFound;
@@ -265,9 +264,9 @@ void KPLPDFFrameTypeHandler::setBlendModeOfContent(qint64 mode, KPLContent *cont
 platform::Size
 KPLPDFFrameTypeHandler::originalSizeForContentRepresentation(KPLContentRepresentation *rep)
 {
-    const auto page = rep ? pageRepresentation(rep->content().get(),
-                                               PDFPageIndexForContentRepresentation(rep))
-                          : nullptr;
+    const auto page =
+        rep ? pageRepresentation(rep->content().get(), PDFPageIndexForContentRepresentation(rep))
+            : nullptr;
     return page ? page->bounds().size : platform::Size();
 }
 
@@ -309,7 +308,8 @@ void KPLPDFFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const QUr
             completion(success, error);
     };
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-    const QString type = path.isEmpty() ? QString() : platform::TypeIdentifier::identifierForPath(path);
+    const QString type =
+        path.isEmpty() ? QString() : platform::TypeIdentifier::identifierForPath(path);
     using platform::TypeIdentifier;
     if (TypeIdentifier::conformsTo(type, platform::TypePDF) ||
         TypeIdentifier::conformsTo(type, IllustratorType)) {
@@ -328,8 +328,9 @@ void KPLPDFFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const QUr
         platform::Error error;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return finish(false, pdfError(QStringLiteral("“%1” cannot be read: %2")
-                                              .arg(QFileInfo(path).fileName(), file.errorString())));
+            return finish(false,
+                          pdfError(QStringLiteral("“%1” cannot be read: %2")
+                                       .arg(QFileInfo(path).fileName(), file.errorString())));
         if (!converter.convertData(file.readAll(), &pdf, &error))
             return finish(false, error);
         const QString name = QFileInfo(path).completeBaseName() + QLatin1Char('.') +
@@ -361,8 +362,7 @@ bool KPLPDFFrameTypeHandler::setContentData(const QVariant &data, const QString 
 }
 
 bool KPLPDFFrameTypeHandler::setContentDataAsSubContent(const QVariant &data, KPLContent *parent,
-                                                        KPLContent *content,
-                                                        platform::Error *error)
+                                                        KPLContent *content, platform::Error *error)
 {
     PLATFORM_ASSERT(content != nullptr,
                     QStringLiteral("Invalid parameter not satisfying: aContent != nil"));
@@ -440,9 +440,8 @@ QByteArray KPLPDFFrameTypeHandler::mergedPDFData(const QByteArray &first, const 
     }
 }
 
-bool KPLPDFFrameTypeHandler::cutPDFData(const QByteArray &data, qint64 pageIndex,
-                                        QByteArray *head, QByteArray *tail,
-                                        platform::Error *error)
+bool KPLPDFFrameTypeHandler::cutPDFData(const QByteArray &data, qint64 pageIndex, QByteArray *head,
+                                        QByteArray *tail, platform::Error *error)
 {
     try {
         QPDF source;
@@ -532,8 +531,7 @@ bool KPLPDFFrameTypeHandler::splitContentPipe(const std::shared_ptr<KPLContentPi
                                               qint64 contentIndex,
                                               std::shared_ptr<KPLContentPipe> *leftPipe,
                                               std::shared_ptr<KPLContentPipe> *rightPipe,
-                                              unsigned preferredContentPart,
-                                              platform::Error *error)
+                                              unsigned preferredContentPart, platform::Error *error)
 {
     const auto content = pipe ? pipe->content() : nullptr;
     if (!content)
@@ -567,7 +565,7 @@ bool KPLPDFFrameTypeHandler::splitContentPipe(const std::shared_ptr<KPLContentPi
 }
 
 qint64 KPLPDFFrameTypeHandler::contentCutIndexForContentRepresentationView(KPXAbstractView *view,
-                                                                          unsigned cutMode)
+                                                                           unsigned cutMode)
 {
     KPLContentRepresentation *rep = representationOfPDFView(view);
     const qint64 place = rep ? rep->indexInPipe() : platform::Range::NotFound;

@@ -82,8 +82,7 @@ class KPLPDFFrameTypeHandler : public KPLMediaFrameTypeHandler,
     bool setContentDataAsSubContent(const QVariant &data, KPLContent *parent, KPLContent *content,
                                     platform::Error *error) override;
     void drawContentsRect(const platform::Rect &rect, quint64 flags, int phase,
-                          KPXAbstractView *view,
-                          KPLContentRepresentation *representation) override;
+                          KPXAbstractView *view, KPLContentRepresentation *representation) override;
 
     // ---- PDF documents (qpdf): null data when a document cannot be read
     static QByteArray mergedPDFData(const QByteArray &first, const QByteArray &second,

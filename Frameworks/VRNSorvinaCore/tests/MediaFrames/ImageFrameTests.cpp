@@ -24,9 +24,9 @@ QList<QStringList> listedImages(const QString &pdf, QString *listing = nullptr)
 {
     QString scratch;
     QString &out = listing ? *listing : scratch;
-    EXPECT_EQ(testsupport::runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf},
-                                      &out),
-              0);
+    EXPECT_EQ(
+        testsupport::runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &out),
+        0);
     QList<QStringList> images;
     QStringList objects;
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -36,8 +36,8 @@ QList<QStringList> listedImages(const QString &pdf, QString *listing = nullptr)
         if (fields.size() > 10 && fields[2] == QLatin1String("image") &&
             !objects.contains(fields[10])) {
             objects.append(fields[10]);
-            images.append({fields[2], fields[3], fields[4], fields[5], fields[6], fields[7],
-                           fields[8]});
+            images.append(
+                {fields[2], fields[3], fields[4], fields[5], fields[6], fields[7], fields[8]});
         }
     }
     return images;
@@ -84,7 +84,8 @@ TEST(ImageFrames, PlacedPictureTakesItsPreferredSizeAndKeepsItsSettings)
     EXPECT_NEAR(dpi.height, 300, 0.01);
     EXPECT_EQ(handler.sizeInPixelsOfContentRepresentation(representation.get()),
               platform::Size(600, 300));
-    const platform::Size original = handler.originalSizeForContentRepresentation(representation.get());
+    const platform::Size original =
+        handler.originalSizeForContentRepresentation(representation.get());
     EXPECT_NEAR(original.width, 600, 0.1);
     EXPECT_NEAR(original.height, 300, 0.1);
     EXPECT_EQ(handler.dpiForSize({0, 0}, content.get()), platform::Size());
@@ -111,7 +112,8 @@ TEST(ImageFrames, PlacedPictureTakesItsPreferredSizeAndKeepsItsSettings)
     const auto again = scene.contentFromFile(KPLImageContentType, path);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(handler.mediaProxyOfContent(again.get()), handler.mediaProxyOfContent(content.get()));
-    const auto replacement = KPLContentRepresentation::contentRepresentationOfContent(again, frame.get());
+    const auto replacement =
+        KPLContentRepresentation::contentRepresentationOfContent(again, frame.get());
     EXPECT_EQ(handler.imageFractionOfContent(again.get()), 0.5);
 
     // Losing the picture type takes every handler attribute away.
@@ -194,8 +196,7 @@ TEST(ImageFrames, OrientedAndCMYKJPEGsShowAsViewersShowThem)
     const QString turned = writeTemporary(
         QStringLiteral("turned.jpg"),
         encoded(quadrants(400, 200), "JPEG", QImageIOHandler::TransformationRotate90));
-    const auto frame =
-        scene.place(scene.contentFromFile(KPLImageContentType, turned), 100, 100);
+    const auto frame = scene.place(scene.contentFromFile(KPLImageContentType, turned), 100, 100);
     const auto representation = frame->contentRepresentation();
     const platform::Size placed = representation->transformedBounds().size;
     EXPECT_NEAR(placed.width, 48, 0.01);
@@ -204,20 +205,20 @@ TEST(ImageFrames, OrientedAndCMYKJPEGsShowAsViewersShowThem)
     expectQuadrants(drawFrames({frame}, {200, 200}, true), {76, 52, 48, 96}, turnedColors,
                     "turned on screen");
     const QString pdf = drawFramesToPDF({frame}, {200, 200});
-    expectQuadrants(testsupport::renderPDFWithPoppler(pdf, {QStringLiteral("-r"), QStringLiteral("72")}),
-                    {76, 52, 48, 96}, turnedColors, "turned in PDF");
+    expectQuadrants(
+        testsupport::renderPDFWithPoppler(pdf, {QStringLiteral("-r"), QStringLiteral("72")}),
+        {76, 52, 48, 96}, turnedColors, "turned in PDF");
 
     if (!testsupport::haveProgram(QStringLiteral("convert")))
         GTEST_SKIP() << "ImageMagick is not installed";
-    const QString rgb = writeTemporary(QStringLiteral("cmyk-source.png"),
-                                       encoded(quadrants(200, 100), "PNG"));
+    const QString rgb =
+        writeTemporary(QStringLiteral("cmyk-source.png"), encoded(quadrants(200, 100), "PNG"));
     const QString cmyk = testsupport::temporaryFolder() + QStringLiteral("/cmyk.jpg");
-    ASSERT_EQ(testsupport::runProgram(QStringLiteral("convert"),
-                                      {rgb, QStringLiteral("-colorspace"), QStringLiteral("CMYK"),
-                                       cmyk}),
-              0);
-    const auto printed =
-        scene.place(scene.contentFromFile(KPLImageContentType, cmyk), 100, 100);
+    ASSERT_EQ(
+        testsupport::runProgram(QStringLiteral("convert"),
+                                {rgb, QStringLiteral("-colorspace"), QStringLiteral("CMYK"), cmyk}),
+        0);
+    const auto printed = scene.place(scene.contentFromFile(KPLImageContentType, cmyk), 100, 100);
     const QString cmykPDF = drawFramesToPDF({printed}, {200, 200});
     EXPECT_TRUE(testsupport::qpdfCheck(cmykPDF));
     expectQuadrants(testsupport::renderPDFWithPoppler(cmykPDF), {76, 88, 48, 24}, QuadrantColors,
@@ -239,10 +240,10 @@ TEST(ImageFrames, DamagedAndMissingPicturesGiveAnErrorAndTheInvalidMediaPicture)
     };
     QByteArray corrupt = png;
     corrupt.replace(40, 60, QByteArray(60, '\x7f'));
-    for (const Case &c : {Case{"truncated.png", png.left(png.size() / 3)},
-                          Case{"corrupt.png", corrupt}, Case{"truncated.jpg", jpeg.left(200)},
-                          Case{"truncated.tif", tiff.left(100)}, Case{"empty.png", {}},
-                          Case{"text.png", QByteArray("not a picture at all")}}) {
+    for (const Case &c :
+         {Case{"truncated.png", png.left(png.size() / 3)}, Case{"corrupt.png", corrupt},
+          Case{"truncated.jpg", jpeg.left(200)}, Case{"truncated.tif", tiff.left(100)},
+          Case{"empty.png", {}}, Case{"text.png", QByteArray("not a picture at all")}}) {
         const QString path = writeTemporary(QString::fromLatin1(c.name), c.bytes);
         platform::Error error;
         const auto content = scene.contentFromFile(KPLImageContentType, path, &error);

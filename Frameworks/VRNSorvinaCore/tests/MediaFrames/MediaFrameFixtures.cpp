@@ -65,7 +65,8 @@ QByteArray pdfOfPages(const QList<QSizeF> &sizes, const QList<QColor> &colors)
             const platform::Rect page(0, 0, sizes[i].width(), sizes[i].height());
             pdf.beginPage(page);
             const QColor color = colors.value(i, Qt::black);
-            pdf.setFillColor(platform::Color::deviceRGB(color.redF(), color.greenF(), color.blueF()));
+            pdf.setFillColor(
+                platform::Color::deviceRGB(color.redF(), color.greenF(), color.blueF()));
             pdf.fillRect(page);
             pdf.endPage();
         }
@@ -94,8 +95,7 @@ MediaScene::MediaScene() : document(platform::create<mediatests::PackageDocument
     platform::Error error;
     if (!document->initWithType(SceneDocumentType, coretests::TestDocumentDomain::Identifier,
                                 coretests::defaultDocumentSettings(), &error))
-        qFatal("The scene's document cannot be made: %s",
-               qPrintable(error.localizedDescription()));
+        qFatal("The scene's document cannot be made: %s", qPrintable(error.localizedDescription()));
     const auto pages =
         std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
     layer = pages->pageContainerRepresentations()
@@ -131,7 +131,8 @@ KPLShapeRepresentationPtr MediaScene::place(const KPLContentPtr &content, double
                                             double width, double height) const
 {
     if (width <= 0 && content) {
-        const auto handler = dynamic_cast<KPLMediaFrameTypeHandler *>(content->contentTypeHandler());
+        const auto handler =
+            dynamic_cast<KPLMediaFrameTypeHandler *>(content->contentTypeHandler());
         const auto proxy = handler ? handler->mediaProxyOfContent(content.get()) : nullptr;
         const platform::Size size =
             proxy ? proxy->preferredSizeWithProposedSize({100, 100}) : platform::Size(100, 100);
@@ -148,8 +149,7 @@ KPLShapeRepresentationPtr MediaScene::place(const KPLContentPtr &content, double
     return frame;
 }
 
-QImage drawFrames(const QList<KPLShapeRepresentationPtr> &frames, const QSize &size,
-                  bool onScreen)
+QImage drawFrames(const QList<KPLShapeRepresentationPtr> &frames, const QSize &size, bool onScreen)
 {
     QList<std::shared_ptr<KPXAbstractView>> views;
     for (const auto &frame : frames)
@@ -178,8 +178,8 @@ QImage drawFrames(const QList<KPLShapeRepresentationPtr> &frames, const QSize &s
 QString drawFramesToPDF(const QList<KPLShapeRepresentationPtr> &frames, const QSizeF &size)
 {
     static int serial = 0;
-    const QString path = testsupport::temporaryFolder() +
-                         QStringLiteral("/frames-%1.pdf").arg(++serial);
+    const QString path =
+        testsupport::temporaryFolder() + QStringLiteral("/frames-%1.pdf").arg(++serial);
     platform::PDFContext pdf(platform::PDFDataConsumer::forFile(path));
     pdf.beginPage(platform::Rect(0, 0, size.width(), size.height()));
     {

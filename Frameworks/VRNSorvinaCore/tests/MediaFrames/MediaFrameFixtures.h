@@ -25,8 +25,9 @@ namespace mediaframetests {
 QImage quadrants(int width, int height);
 // The picture encoded by Qt's writers ("PNG", "JPEG", "TIFF"); a JPEG with
 // the orientation tag when a transformation is given.
-QByteArray encoded(const QImage &image, const char *format,
-                   QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone);
+QByteArray
+encoded(const QImage &image, const char *format,
+        QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone);
 // A PDF of our writer: one page per size, each filled with its colour.
 QByteArray pdfOfPages(const QList<QSizeF> &sizes, const QList<QColor> &colors);
 QString writeTemporary(const QString &name, const QByteArray &bytes);
@@ -57,8 +58,7 @@ struct MediaScene
 // The frames drawn into a white bitmap of the size in points (one pixel
 // per point, y down as the document view draws), as the screen or as an
 // exported bitmap. On the screen, previews are waited for.
-QImage drawFrames(const QList<KPLShapeRepresentationPtr> &frames, const QSize &size,
-                  bool onScreen);
+QImage drawFrames(const QList<KPLShapeRepresentationPtr> &frames, const QSize &size, bool onScreen);
 // The frames drawn into a one-page PDF of the size; the file's path.
 QString drawFramesToPDF(const QList<KPLShapeRepresentationPtr> &frames, const QSizeF &size);
 // Whether the colour is within the tolerance of the expected one.
