@@ -94,8 +94,9 @@ TEST(PDFFrames, PipedFramesShowConsecutivePagesFromTheStartPage)
         QList<qint64> pages;
         QList<unsigned> states;
     };
-    for (const Case &c : {Case{0, {0, 1}, {1, 3}}, Case{3, {3, 4}, {1, 1}}, Case{4, {4, none}, {1, 2}},
-                          Case{5, {4, none}, {1, 2}}, Case{-1, {4, none}, {1, 2}}}) {
+    for (const Case &c :
+         {Case{0, {0, 1}, {1, 3}}, Case{3, {3, 4}, {1, 1}}, Case{4, {4, none}, {1, 2}},
+          Case{5, {4, none}, {1, 2}}, Case{-1, {4, none}, {1, 2}}}) {
         handler.setPDFStartPageIndex(c.start, pipe.get());
         EXPECT_EQ(shownPages(chain), c.pages) << "start " << c.start;
         EXPECT_EQ(flowStates(chain), c.states) << "start " << c.start;
@@ -186,9 +187,8 @@ TEST(PDFFrames, PostScriptIsConvertedAndOtherFilesAreRefused)
 
     if (!platform::PostScriptConverter::ghostscriptProgram().isEmpty()) {
         const QString eps = writeTemporary(
-            QStringLiteral("box.eps"),
-            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 100\n"
-            "1 0 0 setrgbcolor 0 0 200 100 rectfill showpage\n%%EOF\n");
+            QStringLiteral("box.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 100\n"
+                                       "1 0 0 setrgbcolor 0 0 200 100 rectfill showpage\n%%EOF\n");
         const auto content = scene.contentFromFile(KPLPDFContentType, eps, &error);
         ASSERT_NE(content, nullptr) << error.localizedDescription().toStdString();
         const auto frame = scene.place(content, 150, 100, 50, 50);
