@@ -43,10 +43,7 @@ struct GroupScene
         group = scene.place(content, 0, 0, 200, 200);
         representation = group->contentRepresentation();
     }
-    platform::Rect outline() const
-    {
-        return group->shape()->transformedBezierPath().bounds();
-    }
+    platform::Rect outline() const { return group->shape()->transformedBezierPath().bounds(); }
 };
 
 KPLGroupFrameTypeHandler &groupHandler()
@@ -96,7 +93,8 @@ TEST(GroupFrames, AnAreaOperationOutlinesTheGroupByItsEmptyMembers)
 TEST(GroupFrames, MembersShowingContentTakeNoPartAndBadDataIsRefused)
 {
     GroupScene g;
-    const QString png = writeTemporary(QStringLiteral("member.png"), encoded(quadrants(40, 40), "PNG"));
+    const QString png =
+        writeTemporary(QStringLiteral("member.png"), encoded(quadrants(40, 40), "PNG"));
     for (const auto &member : g.members)
         member->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
             g.scene.contentFromFile(KPLImageContentType, png), member.get()));
@@ -109,7 +107,8 @@ TEST(GroupFrames, MembersShowingContentTakeNoPartAndBadDataIsRefused)
     platform::Error error;
     EXPECT_FALSE(groupHandler().setContentData(QStringLiteral("no data"), QStringLiteral("x"), {},
                                                empty.get(), &error));
-    EXPECT_EQ(error.localizedDescription(), QStringLiteral("Content data has to be a kind of NSData"));
+    EXPECT_EQ(error.localizedDescription(),
+              QStringLiteral("Content data has to be a kind of NSData"));
     EXPECT_FALSE(groupHandler().setContentData({}, {}, {}, empty.get(), &error));
     // A list without shapes fills nothing: the group is not valid.
     EXPECT_TRUE(groupHandler().setContentData(QVariantList{QStringLiteral("text")}, {}, {},
