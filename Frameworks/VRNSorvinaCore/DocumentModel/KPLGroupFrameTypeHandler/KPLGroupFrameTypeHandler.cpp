@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLFrameController/KPLFrameController.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
@@ -11,6 +12,7 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
 
 #include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
@@ -50,6 +52,41 @@ KPLRepresentation *representationOfGroupView(KPXAbstractView *view)
         view ? dynamic_cast<KPLRepresentationController *>(view->controller()) : nullptr;
     return controller ? controller->representation().get() : nullptr;
 }
+
+// The outline operation as an inspector property of content
+// representations and frame controllers (changed there by an undoable
+// command).
+[[maybe_unused]] const bool registeredGroupProperties = [] {
+    using H = KPLMediaFrameTypeHandler;
+    const QString key = QStringLiteral("groupOutlineAreaOperation");
+    H::addInspectorProperty(
+        KPLContentRepresentation::staticClass(), key,
+        [](const platform::Object &o) {
+            const auto &rep = static_cast<const KPLContentRepresentation &>(o);
+            auto *handler = dynamic_cast<KPLGroupFrameTypeHandler *>(rep.contentTypeHandler());
+            return QVariant(
+                handler ? handler->groupOutlineAreaOperationOfContentRepresentation(&rep) : 0ull);
+        },
+        [](platform::Object &o, const QVariant &value) {
+            auto &rep = static_cast<KPLContentRepresentation &>(o);
+            if (auto *handler = dynamic_cast<KPLGroupFrameTypeHandler *>(rep.contentTypeHandler()))
+                handler->setGroupOutlineAreaOperation(value.toULongLong(), &rep);
+        });
+    H::addInspectorProperty(
+        KPLFrameController::staticClass(), key,
+        [key](const platform::Object &o) {
+            const auto frame = static_cast<const KPLFrameController &>(o).shapeRepresentation();
+            const auto rep = frame ? frame->contentRepresentation() : nullptr;
+            return rep ? rep->valueForKey(key) : QVariant(0ull);
+        },
+        [key](platform::Object &o, const QVariant &value) {
+            const auto frame = static_cast<KPLFrameController &>(o).shapeRepresentation();
+            const auto rep = frame ? frame->contentRepresentation() : nullptr;
+            H::setPropertyThroughCommand(QVariant(value.toULongLong()), key, rep, rep.get());
+        },
+        {QStringLiteral("representation.contentRepresentation.groupOutlineAreaOperation")});
+    return true;
+}();
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
+#include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
@@ -337,6 +338,32 @@ void KPLMediaFrameTypeHandler::drawOverprintFill(quint64 flags,
     gc->setFillColor(color->NSColorObject());
     gc->fillRect(representation->bounds());
     gc->restoreGState();
+}
+
+// ---- Inspector properties
+
+void KPLMediaFrameTypeHandler::addInspectorProperty(const platform::Class &cls, const QString &key,
+                                                    PropertyGetter getter, PropertySetter setter,
+                                                    const QStringList &dependencies)
+{
+    // Classes are set up while the libraries load, on one thread.
+    auto &mutableClass = const_cast<platform::Class &>(cls);
+    mutableClass.addProperty(key, platform::PropertyAccessor{std::move(getter), std::move(setter)});
+    if (!dependencies.isEmpty())
+        mutableClass.addKeyPathsAffecting(key, dependencies);
+}
+
+void KPLMediaFrameTypeHandler::setPropertyThroughCommand(const QVariant &value, const QString &key,
+                                                         const platform::ObjectPtr &object,
+                                                         const platform::Object *representation)
+{
+    if (!object)
+        return;
+    platform::Error error;
+    if (!VRNSetPropertyCmd::processSetPropertyCmdWithValue(value, key, object, &error))
+        platform::log(QStringLiteral("Could not set property %1 of %2. Error:%3")
+                          .arg(key, representation ? representation->description() : QString(),
+                               error.localizedDescription()));
 }
 
 platform::Error KPLMediaFrameTypeHandler::wrongDataError(const QString &what)

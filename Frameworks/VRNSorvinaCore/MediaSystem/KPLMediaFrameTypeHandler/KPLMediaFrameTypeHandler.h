@@ -6,6 +6,7 @@
 
 #include "Geometry/Size.h"
 
+#include <functional>
 #include <memory>
 
 class VRNDocument;
@@ -110,6 +111,20 @@ class KPLMediaFrameTypeHandler : public KPLContentTypeHandler,
     // The frame's content overprint colour over the representation's bounds
     // (phase 1 with drawing flag 0x80).
     static void drawOverprintFill(quint64 flags, KPLContentRepresentation *representation);
+
+    // ---- Inspector properties added to the model and controller classes
+    // A property of another class, read and written through the functions
+    // (a read-only one without setter), with the key paths it depends on.
+    using PropertyGetter = std::function<QVariant(const platform::Object &)>;
+    using PropertySetter = std::function<void(platform::Object &, const QVariant &)>;
+    static void addInspectorProperty(const platform::Class &cls, const QString &key,
+                                     PropertyGetter getter, PropertySetter setter = {},
+                                     const QStringList &dependencies = {});
+    // Sets the property of the object through one undoable set-property
+    // command; a failure is logged with the representation it concerns.
+    static void setPropertyThroughCommand(const QVariant &value, const QString &key,
+                                          const platform::ObjectPtr &object,
+                                          const platform::Object *representation);
 
 protected:
     // The error of an import that got data of the wrong kind.

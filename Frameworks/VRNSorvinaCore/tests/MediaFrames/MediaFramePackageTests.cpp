@@ -10,9 +10,13 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLFrameController/KPLFrameController.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "MediaSystem/KPLImageFrameTypeHandler/KPLImageFrameTypeHandler.h"
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
@@ -49,16 +53,17 @@ TEST(MediaFramePackage, PicturesAndPDFPagesSurviveSavingAndReopening)
 {
     const QString png =
         writeTemporary(QStringLiteral("kept.png"), encoded(quadrants(600, 300), "PNG"));
-    const QString pdf = writeTemporary(
-        QStringLiteral("kept.pdf"), pdfOfPages(QList<QSizeF>(3, QSizeF(200, 100)),
-                                               {Qt::red, Qt::green, Qt::blue}));
+    const QString pdf =
+        writeTemporary(QStringLiteral("kept.pdf"), pdfOfPages(QList<QSizeF>(3, QSizeF(200, 100)),
+                                                              {Qt::red, Qt::green, Qt::blue}));
     const QString package = testsupport::temporaryFolder() + QStringLiteral("/Frames.sorvina");
     QImage before;
     {
         MediaScene scene;
         const auto picture = scene.place(scene.contentFromFile(KPLImageContentType, png), 100, 100);
         imageHandler().setImageFraction(0.75, picture->contentRepresentation()->content().get());
-        const auto first = scene.place(scene.contentFromFile(KPLPDFContentType, pdf), 350, 80, 200, 100);
+        const auto first =
+            scene.place(scene.contentFromFile(KPLPDFContentType, pdf), 350, 80, 200, 100);
         const auto type = scene.document->model()->contentTypeForKey(KPLPDFContentType);
         const auto second = scene.place(KPLContent::contentOfContentType(type), 350, 200, 200, 100);
         first->contentRepresentation()->contentPipe()->insertContentRepresentation(
@@ -82,8 +87,8 @@ TEST(MediaFramePackage, PicturesAndPDFPagesSurviveSavingAndReopening)
     MediaScene reopened;
     platform::Error error;
     reopened.document = platform::create<mediatests::PackageDocument>();
-    ASSERT_TRUE(reopened.document->initWithContentsOfURL(QUrl::fromLocalFile(package), PackageType,
-                                                         &error))
+    ASSERT_TRUE(
+        reopened.document->initWithContentsOfURL(QUrl::fromLocalFile(package), PackageType, &error))
         << error.localizedDescription().toStdString();
     const auto pages = std::static_pointer_cast<KPLPageLayoutManager>(
         reopened.document->model()->layoutPageManager());
@@ -104,9 +109,9 @@ TEST(MediaFramePackage, PicturesAndPDFPagesSurviveSavingAndReopening)
     const auto pipe = frames[1]->contentRepresentation()->contentPipe();
     EXPECT_EQ(pipe->countOfPipedContentRepresentations(), 2);
     EXPECT_EQ(pdfHandler().PDFStartPageIndexOfContentPipe(pipe.get()), 1);
-    EXPECT_EQ(pdfHandler().PDFPageIndexForContentRepresentation(
-                  frames[2]->contentRepresentation().get()),
-              2);
+    EXPECT_EQ(
+        pdfHandler().PDFPageIndexForContentRepresentation(frames[2]->contentRepresentation().get()),
+        2);
     EXPECT_EQ(drawFrames(frames, {500, 300}, false), before);
 }
 
@@ -163,4 +168,60 @@ TEST(MediaFramePackage, LowResolutionPicturesAreScaledToTheThreshold)
     }
     platform::Alert::setModalHandler(oldHandler);
     VRNSorvinaCore::setImageResolutionThreshold(oldThreshold);
+}
+
+// Inspectors read the image and PDF settings of a frame through its
+// controller and change them as undoable commands; other contents answer
+// neutral values.
+TEST(MediaFramePackage, InspectorPropertiesChangeSettingsUndoably)
+{
+    MediaScene scene;
+    const QString path =
+        writeTemporary(QStringLiteral("inspected.png"), encoded(quadrants(600, 300), "PNG"));
+    const auto content = scene.contentFromFile(KPLImageContentType, path);
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-72, -36, 144, 72})),
+        nullptr, nullptr);
+    scene.layer->addSubRepresentation(frame);
+    frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    const auto view = frame->createViewTreeForDocumentView(nullptr);
+    ASSERT_NE(view, nullptr);
+    KPLController *controller = view->controller();
+    ASSERT_NE(dynamic_cast<KPLFrameController *>(controller), nullptr);
+    const auto representation = frame->contentRepresentation();
+    const platform::UndoManagerPtr undo = scene.document->undoManager();
+    const auto step = [&](const std::function<void()> &change) {
+        undo->beginUndoGrouping();
+        change();
+        undo->endUndoGrouping();
+    };
+
+    EXPECT_EQ(controller->valueForKey(QStringLiteral("imageOpacity")).toDouble(), 1.0);
+    step([&] { controller->setValueForKey(0.25, QStringLiteral("imageOpacity")); });
+    EXPECT_EQ(imageHandler().imageFractionOfContent(content.get()), 0.25);
+    undo->undo();
+    EXPECT_EQ(imageHandler().imageFractionOfContent(content.get()), 1.0);
+
+    const QSizeF dpi = controller->valueForKey(QStringLiteral("effectiveDPI")).toSizeF();
+    EXPECT_NEAR(dpi.width(), 300, 0.01);
+    step([&] { controller->setValueForKey(QSizeF(600, 600), QStringLiteral("effectiveDPI")); });
+    EXPECT_NEAR(representation->transformedBounds().size.width, 72, 0.01);
+    undo->undo();
+    EXPECT_NEAR(representation->transformedBounds().size.width, 144, 0.01);
+    const platform::Rect bounds = representation->pathBounds();
+    EXPECT_EQ(controller->valueForKey(QStringLiteral("imageSize")).toString(),
+              QStringLiteral("%1 x %2").arg(qint64(bounds.width())).arg(qint64(bounds.height())));
+    EXPECT_EQ(controller->valueForKey(QStringLiteral("colorModelName")).toString(),
+              QStringLiteral("RGB"));
+
+    // A PDF content answers the image keys neutrally, and the PDF keys.
+    const QString pdf = writeTemporary(QStringLiteral("inspected.pdf"),
+                                       pdfOfPages(QList<QSizeF>(2, QSizeF(100, 100)), {}));
+    const auto pdfContent = scene.contentFromFile(KPLPDFContentType, pdf);
+    EXPECT_EQ(pdfContent->valueForKey(QStringLiteral("imageOpacity")).toDouble(), 1.0);
+    EXPECT_EQ(pdfContent->valueForKey(QStringLiteral("imageBlendMode")).toLongLong(), -1);
+    EXPECT_EQ(pdfContent->valueForKey(QStringLiteral("PDFPageCount")).toLongLong(), 2);
+    EXPECT_EQ(content->valueForKey(QStringLiteral("PDFPageCount")).toLongLong(), 0);
+    EXPECT_EQ(content->valueForKey(QStringLiteral("PDFOpacity")).toDouble(), 1.0);
 }
