@@ -83,7 +83,8 @@ void setEffectiveDPI(KPLContentRepresentation *representation, const QSizeF &req
     if (current.width <= 0 || current.height <= 0)
         return;
     auto prefix = representation->transformPrefix()->copy();
-    prefix->scaleXBy(current.width / requested.width(), current.height / requested.height(), {0, 0});
+    prefix->scaleXBy(current.width / requested.width(), current.height / requested.height(),
+                     {0, 0});
     representation->setTransformPrefix(prefix, KPLTransformModeCarry);
 }
 
@@ -146,9 +147,8 @@ void setEffectiveDPI(KPLContentRepresentation *representation, const QSizeF &req
             if (!imageHandlerOf(rep->content().get()))
                 return QVariant(QString());
             const platform::Rect bounds = rep->pathBounds();
-            return QVariant(QStringLiteral("%1 x %2")
-                                .arg(qint64(bounds.width()))
-                                .arg(qint64(bounds.height())));
+            return QVariant(
+                QStringLiteral("%1 x %2").arg(qint64(bounds.width())).arg(qint64(bounds.height())));
         },
         [](platform::Object &, const QVariant &) {}, geometry);
     H::addInspectorProperty(
@@ -156,16 +156,17 @@ void setEffectiveDPI(KPLContentRepresentation *representation, const QSizeF &req
         [](const platform::Object &o) {
             const auto content = representationOf(o)->content();
             auto *handler = imageHandlerOf(content.get());
-            return handler ? QVariant(handler->colorModelNameForContent(content.get())) : QVariant();
+            return handler ? QVariant(handler->colorModelNameForContent(content.get()))
+                           : QVariant();
         },
         {}, {QStringLiteral("content")});
-    H::addInspectorProperty(
-        representation, QStringLiteral("mediaImage"),
-        [](const platform::Object &o) {
-            const auto content = representationOf(o)->content();
-            return content ? content->valueForKey(QStringLiteral("mediaImage")) : QVariant();
-        },
-        {}, {QStringLiteral("content.mediaImage")});
+    H::addInspectorProperty(representation, QStringLiteral("mediaImage"),
+                            [](const platform::Object &o) {
+                                const auto content = representationOf(o)->content();
+                                return content ? content->valueForKey(QStringLiteral("mediaImage"))
+                                               : QVariant();
+                            },
+                            {}, {QStringLiteral("content.mediaImage")});
 
     // The controllers: a content representation's, and a frame's.
     for (const auto &[cls, prefix] :
@@ -185,9 +186,8 @@ void setEffectiveDPI(KPLContentRepresentation *representation, const QSizeF &req
                 {prefix + QStringLiteral("content.") + key});
         for (const QString &key : {QStringLiteral("colorModelName"), QStringLiteral("mediaImage")})
             H::addInspectorProperty(
-                *cls, key,
-                [key](const platform::Object &o) { return representationValue(o, key); }, {},
-                {prefix + key});
+                *cls, key, [key](const platform::Object &o) { return representationValue(o, key); },
+                {}, {prefix + key});
         H::addInspectorProperty(
             *cls, QStringLiteral("imageSize"),
             [](const platform::Object &o) {

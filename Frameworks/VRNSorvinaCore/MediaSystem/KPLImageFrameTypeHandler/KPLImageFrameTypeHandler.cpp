@@ -398,6 +398,18 @@ bool KPLImageFrameTypeHandler::setContentData(const QVariant &data, const QStrin
 {
     if (data.typeId() != QMetaType::QByteArray || !content)
         return false;
+    // Bytes that are no picture make no medium (a file that cannot be read
+    // is still placed, to be replaced later).
+    QBuffer buffer;
+    buffer.setData(data.toByteArray());
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead() || !reader.size().isValid()) {
+        platform::setError(error, imageError(QStringLiteral("The data is no picture that can be "
+                                                            "read: %1")
+                                                 .arg(reader.errorString())));
+        return false;
+    }
     const auto proxy =
         VRNMediaProxy::proxyWithData(data.toByteArray(), QString(), type, sourceURL, error);
     if (!proxy)

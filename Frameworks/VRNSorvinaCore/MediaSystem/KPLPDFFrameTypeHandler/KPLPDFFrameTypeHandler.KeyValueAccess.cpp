@@ -97,7 +97,8 @@ KPLContentRepresentationPtr frameContentRepresentation(const platform::Object &c
         },
         [](platform::Object &o, const QVariant &value) {
             const auto rep = frameContentRepresentation(o);
-            H::setPropertyThroughCommand(value, QStringLiteral("PDFStartPageIndex"), rep, rep.get());
+            H::setPropertyThroughCommand(value, QStringLiteral("PDFStartPageIndex"), rep,
+                                         rep.get());
         },
         {prefix + QStringLiteral("PDFStartPageIndex")});
     for (const QString &key : {QStringLiteral("PDFOpacity"), QStringLiteral("PDFBlendMode"),
