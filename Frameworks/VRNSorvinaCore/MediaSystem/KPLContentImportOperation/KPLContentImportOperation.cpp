@@ -36,7 +36,8 @@ KPLContentImportOperation::KPLContentImportOperation(const std::shared_ptr<KPLDo
 std::shared_ptr<KPLContentImportOperation>
 KPLContentImportOperation::withFileURL(const QUrl &url, const std::shared_ptr<KPLDoc> &model)
 {
-    PLATFORM_ASSERT(!url.isEmpty(), QStringLiteral("Invalid parameter not satisfying: aURL != nil"));
+    PLATFORM_ASSERT(!url.isEmpty(),
+                    QStringLiteral("Invalid parameter not satisfying: aURL != nil"));
     auto operation = std::make_shared<KPLContentImportOperation>(model);
     operation->m_importType = FileURL;
     operation->m_url = url;
@@ -184,7 +185,8 @@ std::shared_ptr<KPLContent> KPLContentImportOperation::importFromURL(const QUrl 
 std::shared_ptr<KPLContent> KPLContentImportOperation::importFromPasteboard(platform::Error *error)
 {
     if (m_pasteboardData.contains(KPLFileURLPasteboardType)) {
-        const QUrl url(QString::fromUtf8(m_pasteboardData.value(KPLFileURLPasteboardType)).trimmed());
+        const QUrl url(
+            QString::fromUtf8(m_pasteboardData.value(KPLFileURLPasteboardType)).trimmed());
         if (url.isLocalFile())
             return importFromURL(url, error);
     }
@@ -206,8 +208,8 @@ std::shared_ptr<KPLContent> KPLContentImportOperation::importFromPasteboard(plat
                 continue;
             // Null when the handler cannot read the data: the completion
             // turns that into a failure.
-            auto content = KPLContent::contentOfContentType(candidate, m_pasteboardData.value(type),
-                                                            type, {});
+            auto content =
+                KPLContent::contentOfContentType(candidate, m_pasteboardData.value(type), type, {});
             return content && content->isValid() ? content : nullptr;
         }
     }
@@ -236,9 +238,9 @@ void KPLContentImportOperation::complete()
     {
         std::lock_guard guard(m_lock);
         if (isCancelled() && m_importError.isNull())
-            m_importError = platform::Error::withDescription(
-                VRNSorvinaCoreErrorDomain, CancelledImportError,
-                QStringLiteral("The import was cancelled."));
+            m_importError =
+                platform::Error::withDescription(VRNSorvinaCoreErrorDomain, CancelledImportError,
+                                                 QStringLiteral("The import was cancelled."));
         if (m_importError.isNull() && !m_importedContent)
             m_importError = unreadableSourceError();
         error = m_importError;

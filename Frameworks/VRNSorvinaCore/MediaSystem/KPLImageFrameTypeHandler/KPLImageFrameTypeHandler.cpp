@@ -539,9 +539,11 @@ void KPLImageFrameTypeHandler::drawContentsRect(const platform::Rect &, quint64 
         drawScreenPreview(*gc, rect, content.get());
         return;
     }
-    const platform::Image image = bitmapImageOfContent(content.get());
+    platform::Image image = bitmapImageOfContent(content.get());
     if (image.isNull())
         return;
+    if (needsFilteringForContent(content.get()))
+        image = printedImage(image, content.get());
     unflipRect(*gc, rect);
     gc->drawImage(rect, image);
 }
@@ -565,6 +567,8 @@ void KPLImageFrameTypeHandler::drawScreenPreview(platform::GraphicsContext &cont
         preview = proxy->thumbnail();
     if (preview.isNull())
         return;
+    if (needsFilteringForContent(content))
+        preview = filteredPreview(preview, content);
     unflipRect(context, rect);
     context.drawImage(rect, platform::Image::fromQImage(preview));
 }

@@ -60,8 +60,7 @@ ImportResult runImport(const std::shared_ptr<KPLContentImportOperation> &operati
 
 QString typeOf(const KPLContentPtr &content)
 {
-    return content && content->contentType() ? content->contentType()->typeIdentifier()
-                                             : QString();
+    return content && content->contentType() ? content->contentType()->typeIdentifier() : QString();
 }
 
 } // namespace
@@ -92,9 +91,11 @@ TEST(ContentImport, FilesDataAndPasteboardsBecomeContentsOfTheirType)
     const auto existing = scene.contentFromFile(KPLImageContentType, pngFile);
 
     for (const Case &c :
-         {Case{"PNG file", KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(pngFile), model),
+         {Case{"PNG file",
+               KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(pngFile), model),
                KPLImageContentType},
-          Case{"PDF file", KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(pdfFile), model),
+          Case{"PDF file",
+               KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(pdfFile), model),
                KPLPDFContentType},
           Case{"PNG data", KPLContentImportOperation::withData(png, platform::TypePNG, {}, model),
                KPLImageContentType},
@@ -126,11 +127,14 @@ TEST(ContentImport, UnreadableSourcesAndCancelledImportsFail)
         std::shared_ptr<KPLContentImportOperation> operation;
     };
     for (const Case &c :
-         {Case{"unknown file", KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(unknown), model)},
+         {Case{"unknown file",
+               KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(unknown), model)},
           Case{"broken PNG data",
                KPLContentImportOperation::withData("not a png", platform::TypePNG, {}, model)},
-          Case{"data of no type", KPLContentImportOperation::withData("x", QStringLiteral("org.example"), {}, model)},
-          Case{"pasteboard of no type", KPLContentImportOperation::withPasteboard(*pasteboard, model)},
+          Case{"data of no type",
+               KPLContentImportOperation::withData("x", QStringLiteral("org.example"), {}, model)},
+          Case{"pasteboard of no type",
+               KPLContentImportOperation::withPasteboard(*pasteboard, model)},
           Case{"nothing", std::make_shared<KPLContentImportOperation>(model)}}) {
         const ImportResult result = runImport(c.operation);
         ASSERT_TRUE(result.done) << c.name;
@@ -138,9 +142,9 @@ TEST(ContentImport, UnreadableSourcesAndCancelledImportsFail)
         EXPECT_EQ(result.error.code(), platform::FileReadCorruptFileError) << c.name;
     }
 
-    const QString png = writeTemporary(QStringLiteral("cancelled.png"), encoded(quadrants(20, 20), "PNG"));
-    const auto cancelled =
-        KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(png), model);
+    const QString png =
+        writeTemporary(QStringLiteral("cancelled.png"), encoded(quadrants(20, 20), "PNG"));
+    const auto cancelled = KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(png), model);
     const ImportResult result = runImport(cancelled, true);
     EXPECT_EQ(result.content, nullptr);
     EXPECT_EQ(result.error.domain(), VRNSorvinaCoreErrorDomain);
