@@ -5,6 +5,7 @@
 #include "KPLImageFrameTypeHandler.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
 #include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
@@ -19,6 +20,12 @@
 #include <cmath>
 
 namespace {
+
+// A picture's colour profile is stored in the document.
+[[maybe_unused]] const bool registeredColorProfileClass = [] {
+    VRNKeyedUnarchiver::registerDocumentModelClass(VRNColorProfile::staticClass());
+    return true;
+}();
 
 const QString LevelMinKey = QStringLiteral("TH:LevelAdjust.Min");
 const QString LevelMaxKey = QStringLiteral("TH:LevelAdjust.Max");
@@ -132,7 +139,8 @@ void correctPixel(const Corrections &k, float rgb[3])
     if (k.changed(S::Saturation) || k.changed(S::Contrast)) {
         const float luminance = 0.2126f * rgb[0] + 0.7152f * rgb[1] + 0.0722f * rgb[2];
         for (int i = 0; i < 3; ++i) {
-            const float saturated = luminance + (rgb[i] - luminance) * float(k.value(S::Saturation));
+            const float saturated =
+                luminance + (rgb[i] - luminance) * float(k.value(S::Saturation));
             rgb[i] = (saturated - 0.5f) * float(k.value(S::Contrast)) + 0.5f;
         }
     }
@@ -142,16 +150,16 @@ void correctPixel(const Corrections &k, float rgb[3])
         // Shadows lift (or sink) the dark tones, highlights pull the light
         // tones down.
         const float shadow = float(k.value(S::ShadowAmount)) * (1 - luminance) * (1 - luminance);
-        const float highlight =
-            (1 - float(k.value(S::HighlightAmount))) * luminance * luminance;
+        const float highlight = (1 - float(k.value(S::HighlightAmount))) * luminance * luminance;
         for (int i = 0; i < 3; ++i)
             rgb[i] = rgb[i] + shadow * (1 - rgb[i]) * 0.5f - highlight * rgb[i] * 0.5f;
     }
     if (k.changed(S::Temperature) || k.changed(S::Tint)) {
         // Shown as if the neutral were at the target temperature: warmer
         // targets bring red up and blue down; tint pulls green.
-        const float ratio = float(k.value(S::Temperature) /
-                                  KPLImageFrameTypeHandler::filterRange(S::Temperature).defaultValue);
+        const float ratio =
+            float(k.value(S::Temperature) /
+                  KPLImageFrameTypeHandler::filterRange(S::Temperature).defaultValue);
         rgb[0] *= std::pow(ratio, 0.35f);
         rgb[2] *= std::pow(ratio, -0.35f);
         rgb[1] *= 1 - float(k.value(S::Tint)) / 400.0f;
@@ -172,11 +180,11 @@ void reduceNoiseAndSharpen(QImage &image, const Corrections &k)
     using S = KPLImageFilterSetting;
     const float sharpen = float(k.value(S::Sharpness) -
                                 KPLImageFrameTypeHandler::filterRange(S::Sharpness).defaultValue);
-    const float smooth = std::clamp(
-        float(k.value(S::NoiseLevel) -
-              KPLImageFrameTypeHandler::filterRange(S::NoiseLevel).defaultValue) *
-            10.0f,
-        -1.0f, 1.0f);
+    const float smooth =
+        std::clamp(float(k.value(S::NoiseLevel) -
+                         KPLImageFrameTypeHandler::filterRange(S::NoiseLevel).defaultValue) *
+                       10.0f,
+                   -1.0f, 1.0f);
     const QImage source = image.copy();
     const int w = image.width(), h = image.height();
     for (int y = 0; y < h; ++y) {
@@ -198,8 +206,8 @@ void reduceNoiseAndSharpen(QImage &image, const Corrections &k)
             for (int i = 0; i < 3; ++i) {
                 const float blur = float(sum[i]) / float(count);
                 const float detail = float(own[i]) - blur;
-                result[i] = std::clamp(int(std::lround(float(own[i]) + (sharpen - smooth) * detail)),
-                                       0, 255);
+                result[i] = std::clamp(
+                    int(std::lround(float(own[i]) + (sharpen - smooth) * detail)), 0, 255);
             }
             out[x] = qRgba(result[0], result[1], result[2], qAlpha(p));
         }
@@ -392,7 +400,8 @@ bool KPLImageFrameTypeHandler::needsFilteringForContent(const KPLContent *conten
     return colorProfileOfContent(content) != nullptr || canResetFilteringOfContent(content);
 }
 
-QVariantMap KPLImageFrameTypeHandler::imageFilterAttributesOfContent(const KPLContent *content) const
+QVariantMap
+KPLImageFrameTypeHandler::imageFilterAttributesOfContent(const KPLContent *content) const
 {
     QVariantMap attributes;
     QStringList keys;
@@ -424,14 +433,13 @@ QVector<float> KPLImageFrameTypeHandler::colorCubeForProfile(const VRNColorProfi
     if (linear && target) {
         // Linear RGB into the profile's device space and back.
         const cmsUInt32Number intent = cmsGetHeaderRenderingIntent(target);
-        const cmsUInt32Number device =
-            cmsGetColorSpace(target) == cmsSigCmykData ? TYPE_CMYK_FLT
-            : cmsGetColorSpace(target) == cmsSigGrayData ? TYPE_GRAY_FLT
-                                                         : TYPE_RGB_FLT;
-        cmsHTRANSFORM there = cmsCreateTransform(linear, TYPE_RGB_FLT, target, device, intent,
-                                                 cmsFLAGS_NOCACHE);
-        cmsHTRANSFORM back = cmsCreateTransform(target, device, linear, TYPE_RGB_FLT, intent,
-                                                cmsFLAGS_NOCACHE);
+        const cmsUInt32Number device = cmsGetColorSpace(target) == cmsSigCmykData   ? TYPE_CMYK_FLT
+                                       : cmsGetColorSpace(target) == cmsSigGrayData ? TYPE_GRAY_FLT
+                                                                                    : TYPE_RGB_FLT;
+        cmsHTRANSFORM there =
+            cmsCreateTransform(linear, TYPE_RGB_FLT, target, device, intent, cmsFLAGS_NOCACHE);
+        cmsHTRANSFORM back =
+            cmsCreateTransform(target, device, linear, TYPE_RGB_FLT, intent, cmsFLAGS_NOCACHE);
         if (there && back) {
             const int n = gridPoints;
             QVector<float> in(qsizetype(n) * n * n * 3), out(in.size());
@@ -498,8 +506,8 @@ QImage KPLImageFrameTypeHandler::filteredImage(const QImage &image, KPLContent *
     // Exposure, levels and gamma first; then noise and sharpness, then the
     // tone and colour filters and the cube.
     Corrections first = k, rest = k;
-    for (const S s : {S::Saturation, S::Contrast, S::HighlightAmount, S::ShadowAmount,
-                      S::Temperature, S::Tint})
+    for (const S s :
+         {S::Saturation, S::Contrast, S::HighlightAmount, S::ShadowAmount, S::Temperature, S::Tint})
         first.values[size_t(s)] = filterRange(s).defaultValue;
     first.cube.clear();
     for (const S s : {S::Exposure, S::Gamma})
@@ -513,10 +521,10 @@ QImage KPLImageFrameTypeHandler::filteredImage(const QImage &image, KPLContent *
                 float rgb[3] = {qRed(line[x]) / 255.0f, qGreen(line[x]) / 255.0f,
                                 qBlue(line[x]) / 255.0f};
                 correctPixel(corrections, rgb);
-                line[x] = qRgba(int(std::lround(std::clamp(rgb[0], 0.0f, 1.0f) * 255)),
-                                int(std::lround(std::clamp(rgb[1], 0.0f, 1.0f) * 255)),
-                                int(std::lround(std::clamp(rgb[2], 0.0f, 1.0f) * 255)),
-                                qAlpha(line[x]));
+                line[x] =
+                    qRgba(int(std::lround(std::clamp(rgb[0], 0.0f, 1.0f) * 255)),
+                          int(std::lround(std::clamp(rgb[1], 0.0f, 1.0f) * 255)),
+                          int(std::lround(std::clamp(rgb[2], 0.0f, 1.0f) * 255)), qAlpha(line[x]));
             }
         }
     };
@@ -551,7 +559,8 @@ platform::Image KPLImageFrameTypeHandler::printedImage(const platform::Image &fu
             if (transform) {
                 QByteArray data = printed.data();
                 cmsDoTransform(transform, data.constData(), data.data(),
-                               cmsUInt32Number(printed.width()) * cmsUInt32Number(printed.height()));
+                               cmsUInt32Number(printed.width()) *
+                                   cmsUInt32Number(printed.height()));
                 cmsDeleteTransform(transform);
                 printed = platform::Image(printed.width(), printed.height(), 8,
                                           platform::ColorSpace::iccBased(profile->ref()), data,

@@ -12,7 +12,12 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 
+#include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
+
+#include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "Commands/ApplicationCommands.h"
+#include "Runtime/Log.h"
 
 #include <QSizeF>
 
@@ -88,6 +93,65 @@ void setEffectiveDPI(KPLContentRepresentation *representation, const QSizeF &req
     representation->setTransformPrefix(prefix, KPLTransformModeCarry);
 }
 
+struct FilterKey
+{
+    QString key;
+    KPLImageFilterSetting setting;
+    bool slider; // the content representation's controller shows a slider position
+};
+
+const QList<FilterKey> &filterKeys()
+{
+    using S = KPLImageFilterSetting;
+    static const QList<FilterKey> keys{
+        {QStringLiteral("imageExposure"), S::Exposure, false},
+        {QStringLiteral("imageSaturation"), S::Saturation, false},
+        {QStringLiteral("imageContrast"), S::Contrast, true},
+        {QStringLiteral("imageHighlightAmount"), S::HighlightAmount, true},
+        {QStringLiteral("imageShadowAmount"), S::ShadowAmount, true},
+        {QStringLiteral("imageNoiseLevel"), S::NoiseLevel, true},
+        {QStringLiteral("imageSharpness"), S::Sharpness, true},
+        {QStringLiteral("imageTemperature"), S::Temperature, true},
+        {QStringLiteral("imageTint"), S::Tint, true},
+        {QStringLiteral("imageGamma"), S::Gamma, true},
+    };
+    return keys;
+}
+
+// Removes every correction in one undoable step; undo brings them back.
+void resetImageFiltering(platform::Object &controller)
+{
+    const auto representation = controlledRepresentation(controller);
+    const auto content = representation ? representation->content() : nullptr;
+    KPLImageFrameTypeHandler *handler = imageHandlerOf(content.get());
+    if (!handler)
+        return;
+    QVariantMap attributes = content->attributes();
+    for (const QString &key : handler->imageFilterAttributesOfContent(content.get()).keys())
+        attributes.remove(key);
+    platform::Error error;
+    const bool done = VRNAppKit::createAndProcessCommandOfClass(
+        VRNSetPropertyCmd::staticClass(),
+        [&](const VRNCommandPtr &command, platform::Error *e) {
+            const std::weak_ptr<KPLContent> weak = content;
+            command->setCallbackBlock([weak](const VRNCommandPtr &) {
+                if (const auto target = weak.lock())
+                    if (auto *imageHandler = imageHandlerOf(target.get()))
+                        imageHandler->invalidateAllFilteringCachesForContent(target.get());
+            });
+            return std::static_pointer_cast<VRNSetPropertyCmd>(command)->prepareWithValue(
+                attributes, QStringLiteral("attributes"), content, e);
+        },
+        &error);
+    if (!done) {
+        platform::log(QStringLiteral("Could not set property %1 of %2. Error:%3")
+                          .arg(QStringLiteral("attributes"), content->description(),
+                               error.localizedDescription()));
+        if (const auto &present = VRNAppKit::commandEntryHooks().presentError)
+            present(error);
+    }
+}
+
 [[maybe_unused]] const bool registeredImageProperties = [] {
     using H = KPLMediaFrameTypeHandler;
     const platform::Class &content = KPLContent::staticClass();
@@ -130,7 +194,123 @@ void setEffectiveDPI(KPLContentRepresentation *representation, const QSizeF &req
         return image ? QVariant::fromValue(platform::ObjectPtr(image)) : QVariant();
     });
 
+    // The whole attribute dictionary, for commands that replace it.
+    H::addInspectorProperty(
+        content, QStringLiteral("attributes"),
+        [](const platform::Object &o) { return QVariant(contentOf(o)->attributes()); },
+        [](platform::Object &o, const QVariant &value) {
+            contentOf(o)->setAttributes(value.toMap());
+            contentOf(o)->informOwnersAboutChange();
+        });
+    H::addInspectorProperty(
+        content, QStringLiteral("supportsImageColorProfile"), [](const platform::Object &o) {
+            auto *handler = imageHandlerOf(contentOf(o));
+            return QVariant(handler && handler->supportsColorProfileForContent(contentOf(o)));
+        });
+    H::addInspectorProperty(
+        content, QStringLiteral("supportsImageFiltering"), [](const platform::Object &o) {
+            auto *handler = imageHandlerOf(contentOf(o));
+            return QVariant(handler && handler->supportsFilteringOfContent(contentOf(o)));
+        });
+
     const platform::Class &representation = KPLContentRepresentation::staticClass();
+    const QStringList onContent{QStringLiteral("content")};
+    QStringList filteringKeys;
+    for (const FilterKey &filter : filterKeys()) {
+        filteringKeys << filter.key;
+        const KPLImageFilterSetting setting = filter.setting;
+        H::addInspectorProperty(
+            representation, filter.key,
+            [setting](const platform::Object &o) {
+                const auto target = representationOf(o)->content();
+                auto *handler = imageHandlerOf(target.get());
+                return QVariant(handler ? handler->filterValueOfContent(setting, target.get())
+                                        : 0.0);
+            },
+            [setting](platform::Object &o, const QVariant &value) {
+                const auto target = representationOf(o)->content();
+                auto *handler = imageHandlerOf(target.get());
+                if (handler &&
+                    handler->filterValueOfContent(setting, target.get()) != value.toDouble())
+                    handler->setFilterValue(setting, value.toDouble(), target.get());
+            },
+            onContent);
+    }
+    H::addInspectorProperty(
+        representation, QStringLiteral("imageLevelAdjust"),
+        [](const platform::Object &o) {
+            const auto target = representationOf(o)->content();
+            auto *handler = imageHandlerOf(target.get());
+            return handler ? QVariant(handler->levelAdjustOfContent(target.get())) : QVariant();
+        },
+        [](platform::Object &o, const QVariant &value) {
+            const auto target = representationOf(o)->content();
+            auto *handler = imageHandlerOf(target.get());
+            if (handler && handler->levelAdjustOfContent(target.get()) != value.toPointF())
+                handler->setLevelAdjust(value.toPointF(), target.get());
+        },
+        onContent);
+    H::addInspectorProperty(
+        representation, QStringLiteral("shouldAutoEnhanceImage"),
+        [](const platform::Object &o) {
+            const auto target = representationOf(o)->content();
+            auto *handler = imageHandlerOf(target.get());
+            return QVariant(handler && handler->shouldAutoEnhanceImageForContent(target.get()));
+        },
+        [](platform::Object &o, const QVariant &value) {
+            const auto target = representationOf(o)->content();
+            if (auto *handler = imageHandlerOf(target.get()))
+                handler->setShouldAutoEnhanceImage(value.toBool(), target.get());
+        },
+        onContent);
+    H::addInspectorProperty(
+        representation, QStringLiteral("imageColorProfile"),
+        [](const platform::Object &o) {
+            const auto target = representationOf(o)->content();
+            auto *handler = imageHandlerOf(target.get());
+            const auto profile = handler ? handler->effectiveColorProfileOfContent(target.get())
+                                         : VRNColorProfile::profileWithSRGB();
+            return profile ? QVariant::fromValue(platform::ObjectPtr(profile)) : QVariant();
+        },
+        [](platform::Object &o, const QVariant &value) {
+            const auto target = representationOf(o)->content();
+            if (auto *handler = imageHandlerOf(target.get()))
+                handler->setEffectiveColorProfile(
+                    std::dynamic_pointer_cast<VRNColorProfile>(value.value<platform::ObjectPtr>()),
+                    target.get());
+        },
+        onContent);
+    filteringKeys << QStringLiteral("imageColorProfile") << QStringLiteral("imageLevelAdjust")
+                  << QStringLiteral("shouldAutoEnhanceImage");
+    H::addInspectorProperty(
+        representation, QStringLiteral("canResetFilteringOfContent"),
+        [](const platform::Object &o) {
+            const auto target = representationOf(o)->content();
+            auto *handler = imageHandlerOf(target.get());
+            return QVariant(handler && handler->canResetFilteringOfContent(target.get()));
+        },
+        {}, onContent);
+    H::addInspectorProperty(
+        representation, QStringLiteral("imageFilterAttributes"),
+        [](const platform::Object &o) {
+            const auto target = representationOf(o)->content();
+            auto *handler = imageHandlerOf(target.get());
+            return handler ? QVariant(handler->imageFilterAttributesOfContent(target.get()))
+                           : QVariant();
+        },
+        {}, onContent);
+    for (const QString &key :
+         {QStringLiteral("supportsImageColorProfile"), QStringLiteral("supportsImageFiltering")})
+        H::addInspectorProperty(
+            representation, key,
+            [key](const platform::Object &o) {
+                const auto target = representationOf(o)->content();
+                return target ? target->valueForKey(key) : QVariant(false);
+            },
+            {}, onContent);
+    // For observers only: any correction changed.
+    const_cast<platform::Class &>(representation)
+        .addKeyPathsAffecting(QStringLiteral("imageDidChangeFiltering"), filteringKeys);
     const QStringList geometry{QStringLiteral("pathBounds"),
                                QStringLiteral("transformPrefix.transform")};
     H::addInspectorProperty(
@@ -204,6 +384,63 @@ void setEffectiveDPI(KPLContentRepresentation *representation, const QSizeF &req
                 H::setPropertyThroughCommand(value, QStringLiteral("effectiveDPI"), rep, rep.get());
             },
             {prefix + QStringLiteral("effectiveDPI")});
+        const bool frameLevel = cls == &KPLFrameController::staticClass();
+        QStringList passed{
+            QStringLiteral("supportsImageColorProfile"), QStringLiteral("supportsImageFiltering"),
+            QStringLiteral("imageFilterAttributes"), QStringLiteral("canResetFilteringOfContent")};
+        for (const QString &key : passed)
+            H::addInspectorProperty(
+                *cls, key, [key](const platform::Object &o) { return representationValue(o, key); },
+                {}, {prefix + key});
+        QStringList commanded{QStringLiteral("imageColorProfile"),
+                              QStringLiteral("shouldAutoEnhanceImage")};
+        if (!frameLevel)
+            commanded << QStringLiteral("imageLevelAdjust");
+        for (const FilterKey &filter : filterKeys())
+            if (!filter.slider)
+                commanded << filter.key;
+        for (const QString &key : commanded)
+            H::addInspectorProperty(
+                *cls, key, [key](const platform::Object &o) { return representationValue(o, key); },
+                [key](platform::Object &o, const QVariant &value) {
+                    const auto rep = controlledRepresentation(o);
+                    H::setPropertyThroughCommand(value, key, rep, rep.get());
+                },
+                {prefix + key});
+        if (frameLevel) {
+            const_cast<platform::Class *>(cls)->addAction(
+                QStringLiteral("resetImageFiltering"),
+                [](platform::Object &target, platform::Object *) { resetImageFiltering(target); });
+            continue;
+        }
+        // The content representation's controller shows the other settings
+        // as slider positions.
+        for (const FilterKey &filter : filterKeys()) {
+            if (!filter.slider)
+                continue;
+            const KPLImageFilterSetting setting = filter.setting;
+            const QString key = filter.key;
+            H::addInspectorProperty(
+                *cls, key,
+                [key, setting](const platform::Object &o) {
+                    const auto &range = KPLImageFrameTypeHandler::filterRange(setting);
+                    return QVariant(KPLImageFrameTypeHandler::sliderValueForImageFilterValue(
+                        representationValue(o, key).toDouble(), range.defaultValue, range.minimum,
+                        range.maximum));
+                },
+                [key, setting](platform::Object &o, const QVariant &value) {
+                    const auto &range = KPLImageFrameTypeHandler::filterRange(setting);
+                    const auto rep = controlledRepresentation(o);
+                    H::setPropertyThroughCommand(
+                        KPLImageFrameTypeHandler::imageFilterValueForSliderValue(
+                            value.toDouble(), range.defaultValue, range.minimum, range.maximum),
+                        key, rep, rep.get());
+                },
+                {prefix + key});
+        }
+        const_cast<platform::Class *>(cls)->addAction(
+            QStringLiteral("resetImageFiltering"),
+            [](platform::Object &target, platform::Object *) { resetImageFiltering(target); });
     }
     return true;
 }();

@@ -46,7 +46,8 @@ TEST(ImageFilters, SettingsAreStoredAwayFromTheirDefaultsAndApplied)
 {
     MediaScene scene;
     KPLImageFrameTypeHandler &handler = imageHandler();
-    const auto content = pictureContent(scene, greySteps({51, 128, 204}), QStringLiteral("steps.png"));
+    const auto content =
+        pictureContent(scene, greySteps({51, 128, 204}), QStringLiteral("steps.png"));
     ASSERT_NE(content, nullptr);
     EXPECT_FALSE(handler.needsFilteringForContent(content.get()));
 
@@ -93,7 +94,8 @@ TEST(ImageFilters, SettingsAreStoredAwayFromTheirDefaultsAndApplied)
     EXPECT_FALSE(handler.canResetFilteringOfContent(content.get()));
     // Through the sRGB cube, colours come back as they were.
     out = handler.filteredImage(quadrants(8, 8), content.get(), false);
-    EXPECT_TRUE(near(out.pixelColor(1, 1), Qt::red, 3)) << out.pixelColor(1, 1).name().toStdString();
+    EXPECT_TRUE(near(out.pixelColor(1, 1), Qt::red, 3))
+        << out.pixelColor(1, 1).name().toStdString();
     EXPECT_TRUE(near(out.pixelColor(6, 6), Qt::yellow, 3));
 }
 
@@ -140,14 +142,16 @@ TEST(ImageFilters, ColourCubesRoundTripThroughTheProfile)
     // lcms2's own round trip: linear RGB to CMYK, then back, in two steps.
     const QByteArray linearData = VRNColorProfile::linearRGBProfileData();
     const QByteArray cmykData = cmyk->ref();
-    cmsHPROFILE linear = cmsOpenProfileFromMem(linearData.constData(), cmsUInt32Number(linearData.size()));
-    cmsHPROFILE press = cmsOpenProfileFromMem(cmykData.constData(), cmsUInt32Number(cmykData.size()));
+    cmsHPROFILE linear =
+        cmsOpenProfileFromMem(linearData.constData(), cmsUInt32Number(linearData.size()));
+    cmsHPROFILE press =
+        cmsOpenProfileFromMem(cmykData.constData(), cmsUInt32Number(cmykData.size()));
     const cmsUInt32Number intent = cmsGetHeaderRenderingIntent(press);
     cmsHTRANSFORM there = cmsCreateTransform(linear, TYPE_RGB_FLT, press, TYPE_CMYK_FLT, intent, 0);
     cmsHTRANSFORM back = cmsCreateTransform(press, TYPE_CMYK_FLT, linear, TYPE_RGB_FLT, intent, 0);
     ASSERT_TRUE(there && back);
-    for (const auto &[r, g, b] : {std::tuple{31, 0, 0}, std::tuple{10, 20, 5}, std::tuple{16, 16, 16},
-                                  std::tuple{0, 31, 31}}) {
+    for (const auto &[r, g, b] : {std::tuple{31, 0, 0}, std::tuple{10, 20, 5},
+                                  std::tuple{16, 16, 16}, std::tuple{0, 31, 31}}) {
         const float in[3] = {r / 31.0f, g / 31.0f, b / 31.0f};
         float ink[4], out[3];
         cmsDoTransform(there, in, ink, 1);
@@ -172,7 +176,8 @@ TEST(ImageFilters, OutputIsConvertedIntoTheProfilesColourSpace)
     MediaScene scene;
     const auto content = pictureContent(scene, quadrants(200, 100), QStringLiteral("press.png"));
     const auto frame = scene.place(content, 100, 100);
-    imageHandler().setColorProfile(VRNColorProfile::profileWithPath(CMYKProfilePath), content.get());
+    imageHandler().setColorProfile(VRNColorProfile::profileWithPath(CMYKProfilePath),
+                                   content.get());
     const QString pdf = drawFramesToPDF({frame}, {200, 200});
     EXPECT_TRUE(testsupport::qpdfCheck(pdf));
     QString listing;
@@ -180,11 +185,13 @@ TEST(ImageFilters, OutputIsConvertedIntoTheProfilesColourSpace)
     EXPECT_TRUE(listing.contains(QRegularExpression(QStringLiteral("200\\s+100\\s+icc\\s+4"))))
         << listing.toStdString();
     const QImage page = testsupport::renderPDFWithPoppler(pdf);
-    EXPECT_TRUE(near(page.pixelColor(85, 94), Qt::red, 70)) << page.pixelColor(85, 94).name().toStdString();
+    EXPECT_TRUE(near(page.pixelColor(85, 94), Qt::red, 70))
+        << page.pixelColor(85, 94).name().toStdString();
 
     // A darkening exposure reaches the screen too.
     imageHandler().setColorProfile(nullptr, content.get());
     imageHandler().setFilterValue(S::Exposure, -2, content.get());
     const QImage screen = drawFrames({frame}, {200, 200}, true);
-    EXPECT_LT(screen.pixelColor(85, 94).red(), 170) << screen.pixelColor(85, 94).name().toStdString();
+    EXPECT_LT(screen.pixelColor(85, 94).red(), 170)
+        << screen.pixelColor(85, 94).name().toStdString();
 }

@@ -8,6 +8,7 @@
 
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFrameController/KPLFrameController.h"
@@ -15,6 +16,7 @@
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
@@ -22,6 +24,7 @@
 #include "MediaSystem/KPLPDFFrameTypeHandler/KPLPDFFrameTypeHandler.h"
 #include "VRNSorvinaCore.h"
 
+#include "AppKit/Colors/VRNColorProfile/VRNColorProfile.h"
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
@@ -61,7 +64,10 @@ TEST(MediaFramePackage, PicturesAndPDFPagesSurviveSavingAndReopening)
     {
         MediaScene scene;
         const auto picture = scene.place(scene.contentFromFile(KPLImageContentType, png), 100, 100);
-        imageHandler().setImageFraction(0.75, picture->contentRepresentation()->content().get());
+        const auto pictureContent = picture->contentRepresentation()->content();
+        imageHandler().setImageFraction(0.75, pictureContent.get());
+        imageHandler().setLevelAdjust({0.25, 0.75}, pictureContent.get());
+        imageHandler().setColorProfile(VRNColorProfile::profileWithSRGB(), pictureContent.get());
         const auto first =
             scene.place(scene.contentFromFile(KPLPDFContentType, pdf), 350, 80, 200, 100);
         const auto type = scene.document->model()->contentTypeForKey(KPLPDFContentType);
@@ -102,6 +108,8 @@ TEST(MediaFramePackage, PicturesAndPDFPagesSurviveSavingAndReopening)
     const auto picture = frames[0]->contentRepresentation();
     EXPECT_NEAR(picture->transformedBounds().size.width, 144, 0.01);
     EXPECT_EQ(imageHandler().imageFractionOfContent(picture->content().get()), 0.75);
+    EXPECT_EQ(imageHandler().levelAdjustOfContent(picture->content().get()), QPointF(0.25, 0.75));
+    EXPECT_NE(imageHandler().colorProfileOfContent(picture->content().get()), nullptr);
     const auto medium = imageHandler().mediaProxyOfContent(picture->content().get());
     ASSERT_NE(medium, nullptr);
     EXPECT_EQ(medium->document(), reopened.document);
@@ -214,6 +222,32 @@ TEST(MediaFramePackage, InspectorPropertiesChangeSettingsUndoably)
               QStringLiteral("%1 x %2").arg(qint64(bounds.width())).arg(qint64(bounds.height())));
     EXPECT_EQ(controller->valueForKey(QStringLiteral("colorModelName")).toString(),
               QStringLiteral("RGB"));
+
+    // Corrections: the frame's controller carries filter values, the content
+    // representation's controller slider positions; a reset is one step.
+    step([&] { controller->setValueForKey(-1.0, QStringLiteral("imageExposure")); });
+    EXPECT_EQ(imageHandler().filterValueOfContent(KPLImageFilterSetting::Exposure, content.get()),
+              -1.0);
+    const auto contentView =
+        std::dynamic_pointer_cast<KPLShapeRepresentationView>(view)->contentRepresentationView();
+    ASSERT_NE(contentView, nullptr);
+    KPLController *contentController = contentView->controller();
+    step([&] { contentController->setValueForKey(1.0, QStringLiteral("imageContrast")); });
+    EXPECT_EQ(imageHandler().filterValueOfContent(KPLImageFilterSetting::Contrast, content.get()),
+              4.0);
+    EXPECT_EQ(contentController->valueForKey(QStringLiteral("imageContrast")).toDouble(), 1.0);
+    step([&] { contentController->setValueForKey(0.0, QStringLiteral("imageContrast")); });
+    EXPECT_FALSE(content->attribute(QStringLiteral("TH:CIColorControls.Contrast")).isValid());
+    EXPECT_TRUE(controller->valueForKey(QStringLiteral("canResetFilteringOfContent")).toBool());
+    const platform::ActionHandler *reset =
+        controller->objectClass().findAction(QStringLiteral("resetImageFiltering"));
+    ASSERT_NE(reset, nullptr);
+    step([&] { (*reset)(*controller, nullptr); });
+    EXPECT_FALSE(imageHandler().canResetFilteringOfContent(content.get()));
+    EXPECT_EQ(imageHandler().imageFractionOfContent(content.get()), 1.0) << "opacity stays";
+    undo->undo();
+    EXPECT_EQ(imageHandler().filterValueOfContent(KPLImageFilterSetting::Exposure, content.get()),
+              -1.0);
 
     // A PDF content answers the image keys neutrally, and the PDF keys.
     const QString pdf = writeTemporary(QStringLiteral("inspected.pdf"),
