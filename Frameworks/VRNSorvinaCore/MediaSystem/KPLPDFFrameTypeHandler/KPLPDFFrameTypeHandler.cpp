@@ -18,6 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -320,10 +324,10 @@ void KPLPDFFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const QUr
         setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
         return finish(true, {});
     }
-    if (TypeIdentifier::conformsTo(type, platform::TypeEncapsulatedPostScript) ||
-        TypeIdentifier::conformsTo(type, platform::TypePostScript)) {
-        // Ghostscript runs in a process of its own with a time limit.
-        platform::PostScriptConverter converter;
+    const bool postScript =
+        TypeIdentifier::conformsTo(type, platform::TypeEncapsulatedPostScript) ||
+        TypeIdentifier::conformsTo(type, platform::TypePostScript);
+    if (postScript || TypeIdentifier::conformsTo(type, platform::TypeSVG)) {
         QByteArray pdf;
         platform::Error error;
         QFile file(path);
@@ -331,8 +335,16 @@ void KPLPDFFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const QUr
             return finish(false,
                           pdfError(QStringLiteral("“%1” cannot be read: %2")
                                        .arg(QFileInfo(path).fileName(), file.errorString())));
-        if (!converter.convertData(file.readAll(), &pdf, &error))
-            return finish(false, error);
+        if (postScript) {
+            // Ghostscript runs in a process of its own with a time limit.
+            platform::PostScriptConverter converter;
+            if (!converter.convertData(file.readAll(), &pdf, &error))
+                return finish(false, error);
+        } else {
+            pdf = pdfDataForSVG(file.readAll(), &error);
+            if (pdf.isEmpty())
+                return finish(false, error);
+        }
         const QString name = QFileInfo(path).completeBaseName() + QLatin1Char('.') +
                              TypeIdentifier::preferredFilenameExtension(platform::TypePDF);
         const auto proxy =
@@ -420,6 +432,61 @@ void KPLPDFFrameTypeHandler::drawContentsRect(const platform::Rect &, quint64 fl
 }
 
 // ---- PDF documents
+
+QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform::Error *error)
+{
+    // No base file: the drawing cannot reach files beside it or elsewhere.
+    GInputStream *stream =
+        g_memory_input_stream_new_from_data(svg.constData(), svg.size(), nullptr);
+    GError *failure = nullptr;
+    RsvgHandle *handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE,
+                                                          nullptr, &failure);
+    g_object_unref(stream);
+    const auto fail = [&](const QString &why) {
+        platform::setError(
+            error, pdfError(QStringLiteral("The SVG drawing cannot be placed: %1").arg(why)));
+        if (failure)
+            g_error_free(failure);
+        if (handle)
+            g_object_unref(handle);
+        return QByteArray();
+    };
+    if (!handle)
+        return fail(QString::fromUtf8(failure ? failure->message : "unreadable"));
+    // One pixel a point.
+    rsvg_handle_set_dpi(handle, 72);
+    double width = 0, height = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+        gboolean hasViewBox = false;
+        RsvgRectangle viewBox{};
+        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr,
+                                             &hasViewBox, &viewBox);
+        if (hasViewBox) {
+            width = viewBox.width;
+            height = viewBox.height;
+        }
+    }
+    if (!(width > 0) || !(height > 0) || width > 1e5 || height > 1e5)
+        return fail(QStringLiteral("the drawing has no size"));
+    QByteArray pdf;
+    cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(
+        [](void *closure, const unsigned char *data, unsigned int length) {
+            static_cast<QByteArray *>(closure)->append(reinterpret_cast<const char *>(data),
+                                                       qsizetype(length));
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &pdf, width, height);
+    cairo_t *cairo = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, width, height};
+    const bool drawn = rsvg_handle_render_document(handle, cairo, &viewport, &failure);
+    cairo_destroy(cairo);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    if (!drawn)
+        return fail(QString::fromUtf8(failure ? failure->message : "it cannot be drawn"));
+    g_object_unref(handle);
+    return pdf;
+}
 
 QByteArray KPLPDFFrameTypeHandler::mergedPDFData(const QByteArray &first, const QByteArray &second,
                                                  platform::Error *error)

@@ -19,7 +19,8 @@
 // page becomes one form object), rendered by poppler on the screen.
 //
 // PostScript and EPS files are converted to PDF by Ghostscript in a process
-// of its own (no shell, -dSAFER, a time limit) and embedded.
+// of its own (no shell, -dSAFER, a time limit), SVG files by librsvg without
+// loading the files they name; the PDF is embedded.
 class KPLPDFFrameTypeHandler : public KPLMediaFrameTypeHandler,
                                public KPLPipeableContentTypeProtocol
 {
@@ -83,6 +84,10 @@ class KPLPDFFrameTypeHandler : public KPLMediaFrameTypeHandler,
                                     platform::Error *error) override;
     void drawContentsRect(const platform::Rect &rect, quint64 flags, int phase,
                           KPXAbstractView *view, KPLContentRepresentation *representation) override;
+
+    // An SVG drawing as a one-page PDF of its size (librsvg, which loads no
+    // file the drawing names); empty with the error when it cannot be read.
+    static QByteArray pdfDataForSVG(const QByteArray &svg, platform::Error *error = nullptr);
 
     // ---- PDF documents (qpdf): null data when a document cannot be read
     static QByteArray mergedPDFData(const QByteArray &first, const QByteArray &second,

@@ -176,7 +176,7 @@ TEST(PDFFrames, CuttingAndJoiningPipesKeepsEveryPage)
     EXPECT_EQ(handler.PDFPageCountOfContent(joined->content().get()), 5);
 }
 
-TEST(PDFFrames, PostScriptIsConvertedAndOtherFilesAreRefused)
+TEST(PDFFrames, PostScriptAndSVGAreConvertedAndOtherFilesAreRefused)
 {
     MediaScene scene;
     platform::Error error;
@@ -184,6 +184,31 @@ TEST(PDFFrames, PostScriptIsConvertedAndOtherFilesAreRefused)
     EXPECT_EQ(scene.contentFromFile(KPLPDFContentType, text, &error), nullptr);
     EXPECT_EQ(error.domain(), QStringLiteral("NSURLErrorDomain"));
     EXPECT_EQ(error.code(), -3001);
+
+    // SVG: placed at its size; a file it names is not loaded.
+    const QString red =
+        writeTemporary(QStringLiteral("outside.png"), encoded(quadrants(10, 10), "PNG"));
+    const QString svg = writeTemporary(
+        QStringLiteral("drawing.svg"),
+        QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' "
+                       "xmlns:xlink='http://www.w3.org/1999/xlink' width='100pt' height='50pt'>"
+                       "<rect width='100%' height='100%' fill='#0000ff'/>"
+                       "<image x='0' y='0' width='100' height='50' xlink:href='%1'/></svg>")
+            .arg(QUrl::fromLocalFile(red).toString())
+            .toUtf8());
+    const auto drawing = scene.contentFromFile(KPLPDFContentType, svg, &error);
+    ASSERT_NE(drawing, nullptr) << error.localizedDescription().toStdString();
+    const auto svgFrame = scene.place(drawing, 150, 100, 100, 50);
+    const platform::Size svgSize =
+        pdfHandler().originalSizeForContentRepresentation(svgFrame->contentRepresentation().get());
+    EXPECT_NEAR(svgSize.width, 100, 0.5);
+    EXPECT_NEAR(svgSize.height, 50, 0.5);
+    EXPECT_EQ(pdfHandler().mediaProxyOfContent(drawing.get())->fileName(),
+              QStringLiteral("drawing.pdf"));
+    const QImage shown = drawFrames({svgFrame}, {300, 200}, false);
+    EXPECT_TRUE(near(shown.pixelColor(110, 85), Qt::blue))
+        << "the outside picture stays out: " << shown.pixelColor(110, 85).name().toStdString();
+    EXPECT_TRUE(pdfHandler().pdfDataForSVG("<svg").isEmpty());
 
     if (!platform::PostScriptConverter::ghostscriptProgram().isEmpty()) {
         const QString eps = writeTemporary(
