@@ -16,10 +16,11 @@
 
 #include <mutex>
 
-// The platform names the package types; the platform library is loaded (and
-// its constants made) before this one.
-const QString SorvinaDocumentType = platform::TypeSorvinaDocument;
-const QString SorvinaTemplateType = platform::TypeSorvinaTemplate;
+// The same names as the platform's type identifiers of the packages (a test
+// holds them equal); spelt out, since constants of another library may not
+// be read while this one's are made.
+const QString SorvinaDocumentType = QStringLiteral("org.vrn.sorvina.document");
+const QString SorvinaTemplateType = QStringLiteral("org.vrn.sorvina.template");
 const QString SorvinaColorStyleListType = QStringLiteral("org.vrn.sorvina.list.style.color");
 const QString SorvinaTextStyleListType = QStringLiteral("org.vrn.sorvina.list.style.text");
 const QString SorvinaTextParagraphStyleListType =

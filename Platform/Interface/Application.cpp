@@ -5,6 +5,7 @@
 #include "Foundation/PropertyList.h"
 #include "Foundation/RunLoop.h"
 #include "Interface/Alert.h"
+#include "Interface/FontPanel.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
 #include "Interface/Toolbar.h"
@@ -44,6 +45,16 @@ PLATFORM_DEFINE_CLASS(Application, [](Class &cls) {
     cls.addAction(QStringLiteral("terminate:"), &Application::terminateAction);
     cls.addAction(QStringLiteral("hide:"), &Application::hideAction);
     cls.addAction(QStringLiteral("arrangeInFront:"), &Application::arrangeInFront);
+    cls.addAction(QStringLiteral("orderFrontFontPanel:"),
+                  [](Object &, Object *) { FontPanel::sharedFontPanel()->orderFront(); });
+    // The font panel's typography panel (the font panel always has one).
+    cls.addAction(QStringLiteral("orderFrontTypographyPanel:"), [](Object &, Object *) {
+        const std::shared_ptr<FontPanel> panel = FontPanel::sharedFontPanel();
+        if (panel->hasTypographyPanel())
+            panel->orderFrontTypographyPanel();
+        else
+            panel->toggleTypographyPanel();
+    });
 })
 
 struct Application::ModalSession

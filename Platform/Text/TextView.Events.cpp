@@ -63,6 +63,8 @@ void TextView::doCommandBySelector(const QString &action)
 
 bool TextView::becomeFirstResponder()
 {
+    if (m_usesFontPanel && window() && window()->isKeyWindow())
+        updateFontPanel();
     restartBlinking();
     setNeedsDisplay(true);
     return true;

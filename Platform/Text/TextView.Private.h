@@ -18,6 +18,16 @@ struct TextView::Blinker
     QTimer timer;
 };
 
+// An undo step of the view: the range now holding what undo takes out, and
+// the text it puts back; a run of typing grows one record.
+struct TextView::EditRecord
+{
+    Range range;
+    AttributedStringPtr old;
+    EditKind kind = EditKind::Other;
+    double lastTime = 0;
+};
+
 inline bool isParagraphEnd(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == QChar(ParagraphSeparatorCharacter);

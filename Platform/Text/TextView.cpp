@@ -1,4 +1,5 @@
 #include "TextView.h"
+#include "Interface/FontPanel.h"
 #include "TextView.Private.h"
 
 #include "Foundation/NotificationCenter.h"
@@ -97,6 +98,37 @@ PLATFORM_DEFINE_CLASS(TextView, [](Class &cls) {
         if (view.isSelectable())
             view.setSelectedRange(Range(0, 0));
     });
+    // What the font panel's choices make of the selection.
+    cls.addAction(QStringLiteral("changeFont:"), [](Object &target, Object *sender) {
+        auto &view = static_cast<TextView &>(target);
+        auto *panel = dynamic_cast<FontPanel *>(sender);
+        const std::shared_ptr<FontPanel> shared = FontPanel::sharedFontPanel();
+        if (!panel)
+            panel = shared.get();
+        view.changeCharacterAttributes(
+            [panel](const AttributeDictionary &attributes) {
+                AttributeDictionary converted = attributes;
+                const Font font = attributes.value(FontAttributeName).value<Font>();
+                const Font changed =
+                    panel->convertFont(font.isValid() ? font : LayoutManager::defaultFont());
+                if (changed.isValid())
+                    converted.insert(FontAttributeName, QVariant::fromValue(changed));
+                return converted;
+            },
+            QObject::tr("Set Font"));
+    });
+    cls.addAction(QStringLiteral("changeAttributes:"), [](Object &target, Object *sender) {
+        auto &view = static_cast<TextView &>(target);
+        auto *panel = dynamic_cast<FontPanel *>(sender);
+        const std::shared_ptr<FontPanel> shared = FontPanel::sharedFontPanel();
+        if (!panel)
+            panel = shared.get();
+        view.changeCharacterAttributes(
+            [panel](const AttributeDictionary &attributes) {
+                return panel->convertAttributes(attributes);
+            },
+            QObject::tr("Set Attributes"));
+    });
     addTextAction<&TextView::selectWord>(cls, "selectWord:");
     addTextAction<&TextView::selectParagraph>(cls, "selectParagraph:");
     addTextAction<&TextView::selectLine>(cls, "selectLine:");
@@ -131,13 +163,6 @@ PLATFORM_DEFINE_CLASS(TextView, [](Class &cls) {
 
 // One undoable change: the text now in range replaced old. A run of typing or
 // deleting grows the record it started while it coalesces.
-struct TextView::EditRecord
-{
-    Range range;
-    AttributedStringPtr old;
-    EditKind kind = EditKind::Other;
-    double lastTime = 0;
-};
 
 TextView::TextView() : TextView(Rect(0, 0, 0, 0)) {}
 
@@ -460,6 +485,8 @@ void TextView::setSelection(const Range &proposed, SelectionAffinity affinity, b
             {{QStringLiteral("OldSelectedCharacterRange"),
               QVariant::fromValue(QList<qint64>{old.location, old.length})}});
     }
+    if (m_usesFontPanel && isActiveFirstResponder())
+        updateFontPanel();
     updateInsertionPointStateAndRestartTimer(true);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QBasicTimer>
 #include <QObject>
+#include <functional>
 
 #include <memory>
 
@@ -187,6 +188,11 @@ class TextView : public View, public TextInputClient
     bool usesFontPanel() const { return m_usesFontPanel; }
     void setUsesFontPanel(bool on) { m_usesFontPanel = on; }
     bool usesFindPanel() const { return m_usesFindPanel; }
+    // Shows the selection's font in the shared font panel (the font at the
+    // start of the selection, or the typing attributes' at an insertion
+    // point; multiple when the selection holds more than one). Done on each
+    // selection change while the view is the key window's first responder.
+    void updateFontPanel();
     void setUsesFindPanel(bool on) { m_usesFindPanel = on; }
 
     // --- sizing
@@ -444,6 +450,11 @@ private:
     void applyUndoReplacement(const Range &range, const AttributedStringPtr &old,
                               const QString &actionName);
     void registerUndo(const std::shared_ptr<EditRecord> &record, const QString &actionName);
+    // Converts the attributes of every run of the ranges for a character
+    // attribute change, and the typing attributes, as one undo step.
+    void changeCharacterAttributes(
+        const std::function<AttributeDictionary(const AttributeDictionary &)> &convert,
+        const QString &actionName);
     void setSelection(const Range &range, SelectionAffinity affinity, bool user);
     void restartBlinking();
     void stopBlinking();

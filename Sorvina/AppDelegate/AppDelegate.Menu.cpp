@@ -67,6 +67,13 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(edit, QStringLiteral("Pr&eferences…"), QStringLiteral("showPreferences:"), ",");
 
     auto view = addSubmenu(mainMenu, QStringLiteral("&View"));
+    addItem(view, QStringLiteral("Zoom &In"), QStringLiteral("zoomIn:"), "+");
+    addItem(view, QStringLiteral("&Zoom Out"), QStringLiteral("zoomOut:"), "-");
+    addItem(view, QStringLiteral("&Actual Size"), QStringLiteral("zoomFullSize:"), "0");
+    addItem(view, QStringLiteral("Fit S&pread"), QStringLiteral("zoomToFitPageContainers:"));
+    addItem(view, QStringLiteral("Fit Sh&eet"), QStringLiteral("zoomToFitSheet:"));
+    addItem(view, QStringLiteral("Zoom to Selection"), QStringLiteral("zoomToSelection:"));
+    view->addItem(MenuItem::separatorItem());
     addItem(view, QStringLiteral("&Guides"), QStringLiteral("toggleHelplineVisibility:"));
     addItem(view, QStringLiteral("Snap to G&uides"), QStringLiteral("toggleHelplineSnapping:"));
     addItem(view, QStringLiteral("&Lock Guides"), QStringLiteral("toggleHelplineProtecting:"));
@@ -80,6 +87,10 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     addItem(view, QStringLiteral("Grid &Settings…"), QStringLiteral("showDocumentGridEditor:"));
     addItem(view, QStringLiteral("Guide Se&ttings…"),
             QStringLiteral("showHelplineParameterDialog:"));
+
+    auto format = addSubmenu(mainMenu, QStringLiteral("F&ormat"));
+    addItem(format, QStringLiteral("Show &Fonts"), QStringLiteral("orderFrontFontPanel:"));
+    addItem(format, QStringLiteral("&Typography…"), QStringLiteral("orderFrontTypographyPanel:"));
 
     auto window = addSubmenu(mainMenu, QStringLiteral("&Window"), WindowMenuTag);
     addItem(window, QStringLiteral("&Minimize"), QStringLiteral("performMiniaturize:"), "m");

@@ -2,9 +2,9 @@
 
 #include "DocumentSystem/MyDocumentLoader/MyDocumentLoader.h"
 
-#include "AppKit/GenericEditorSystem/VRNDocumentEditorWindowController.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "VRNSorvinaAppKit.h"
+#include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
 #include "Foundation/FileWrapper.h"
 #include "Runtime/Exception.h"
@@ -126,7 +126,7 @@ void MyDocument::makeWindowControllers()
 platform::WindowControllerPtr
 MyDocument::addWindowControllerWithEditorViewControllerIdentifier(const QString &identifier)
 {
-    auto controller = platform::create<VRNDocumentEditorWindowController>(identifier);
+    auto controller = platform::create<VRNSvDocumentEditorWindowController>(identifier);
     addWindowController(controller);
     return controller;
 }

@@ -109,7 +109,10 @@ TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
         # may carry its name in their class).
         named() {
             for w in $(ids); do
-                [ "$(xdotool getwindowname $w 2>/dev/null)" = "$1" ] && { echo $w; return 0; }
+                # A document window adds its editor's title: "Untitled - Pages".
+                case "$(xdotool getwindowname $w 2>/dev/null)" in
+                    "$1" | "$1 - "*) echo $w; return 0 ;;
+                esac
             done
             return 1
         }
@@ -191,7 +194,10 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
         named() {
             for w in $(ids); do
-                [ "$(xdotool getwindowname $w 2>/dev/null)" = "$1" ] && { echo $w; return 0; }
+                # A document window adds its editor's title: "Untitled - Pages".
+                case "$(xdotool getwindowname $w 2>/dev/null)" in
+                    "$1" | "$1 - "*) echo $w; return 0 ;;
+                esac
             done
             return 1
         }

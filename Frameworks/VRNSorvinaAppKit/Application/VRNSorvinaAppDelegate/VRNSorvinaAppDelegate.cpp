@@ -1,6 +1,7 @@
 #include "VRNSorvinaAppDelegate.h"
 
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
+#include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 
 #include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
@@ -42,6 +43,8 @@ void VRNSorvinaAppDelegate::presentError(const platform::Error &error)
 void VRNSorvinaAppDelegate::applicationWillFinishLaunching()
 {
     m_status = 2;
+    // The pages pane shows documents until a plug-in names another editor.
+    VRNSvDocumentEditorViewController::registerAsDefaultEditor();
     const auto templates = VRNDocumentTemplateManager::sharedInstance();
     platform::Error error;
     if (templates->customTemplateDirectoryURL(&error).isEmpty() && !error.isNull())

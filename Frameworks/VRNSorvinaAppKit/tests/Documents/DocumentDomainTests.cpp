@@ -1,3 +1,5 @@
+#include "AppKitTestDocuments.h"
+
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "DocumentSystem/VRNSorvinaAppDocument/VRNSorvinaAppDocument.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
@@ -10,6 +12,7 @@
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "VRNSorvinaCore.h"
 
+#include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Menu.h"
 
@@ -17,40 +20,8 @@
 
 namespace {
 
-// The process's shared controller, as the program makes it at launch: the
-// first controller made becomes the shared one.
-std::shared_ptr<VRNSorvinaDocumentController> documentController()
-{
-    static const auto controller = [] {
-        platform::UserDefaults::standardUserDefaults()->registerDefaults(
-            VRNSorvinaCore::defaultValues());
-        auto made = platform::create<VRNSorvinaDocumentController>();
-        platform::DocumentType type;
-        type.name = QStringLiteral("Sorvina Document");
-        type.identifiers = {SorvinaDocumentType};
-        type.extensions = {QStringLiteral("sorvina")};
-        type.className = QStringLiteral("VRNSorvinaAppDocument");
-        type.isPackage = true;
-        made->setDocumentTypes({type});
-        return made;
-    }();
-    return controller;
-}
-
-// New documents of the built-in domain with a page count in the defaults.
-std::shared_ptr<VRNDocument> untitledDocumentWithPages(quint64 pages)
-{
-    const auto controller = documentController(); // registers the defaults
-    const auto defaults = platform::UserDefaults::standardUserDefaults();
-    QVariantMap documentDefaults = defaults->dictionaryForKey(VRNSVDocumentDefaults);
-    documentDefaults.insert(KPLDefaultDocPageNumber, pages);
-    defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
-    platform::Error error;
-    const auto document = std::dynamic_pointer_cast<VRNDocument>(
-        controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
-    EXPECT_NE(document, nullptr) << error.localizedDescription().toStdString();
-    return document;
-}
+using appkittests::documentController;
+using appkittests::untitledDocumentWithPages;
 
 QList<platform::ObjectPtr> layoutPages(VRNDocument &document, int count)
 {
@@ -210,4 +181,12 @@ TEST(SorvinaAppDocument, AShortcutOfAStyleIsTakenForTheWholeDocument)
             EXPECT_TRUE(error.localizedDescription().contains(style->name()));
         }
     }
+}
+
+// The framework's package types are the platform's type identifiers, which
+// say what the packages conform to.
+TEST(DocumentTypes, AreThePlatformsTypeIdentifiers)
+{
+    EXPECT_EQ(SorvinaDocumentType, platform::TypeSorvinaDocument);
+    EXPECT_EQ(SorvinaTemplateType, platform::TypeSorvinaTemplate);
 }

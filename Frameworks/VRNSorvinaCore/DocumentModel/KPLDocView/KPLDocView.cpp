@@ -30,48 +30,52 @@ const QString DocumentViewModelStateKey = QStringLiteral("DocumentViewModel");
 // The identity of the view model observations of document views.
 char ViewModelObservationContext[] = "KPLDocView.ViewModelObservationContext";
 
+// The key lists below are never freed: document views that live until the
+// process ends still read them while they are destroyed.
+
 // Settings of the view model whose change redraws the host.
 const QStringList &displayKeys()
 {
-    static const QStringList keys = {QStringLiteral("displayFrameHelplines"),
-                                     QStringLiteral("helplineGUIColorType"),
-                                     QStringLiteral("snapToHelplines"),
-                                     QStringLiteral("pageHelplinesGUIColorType"),
-                                     QStringLiteral("columnHelplinesGUIColorType"),
-                                     QStringLiteral("displayOverprint"),
-                                     QStringLiteral("protectHelplines")};
-    return keys;
+    static const QStringList *const keys =
+        new QStringList{QStringLiteral("displayFrameHelplines"),
+                        QStringLiteral("helplineGUIColorType"),
+                        QStringLiteral("snapToHelplines"),
+                        QStringLiteral("pageHelplinesGUIColorType"),
+                        QStringLiteral("columnHelplinesGUIColorType"),
+                        QStringLiteral("displayOverprint"),
+                        QStringLiteral("protectHelplines")};
+    return *keys;
 }
 
 // Settings whose change drops the cached guide and grid paths.
 const QStringList &gridKeys()
 {
-    static const QStringList keys = {
+    static const QStringList *const keys = new QStringList{
         QStringLiteral("displayDocumentGrid"),      QStringLiteral("displayDocumentGridInFront"),
         QStringLiteral("documentGridGUIColorType"), QStringLiteral("documentGridRectHeight"),
         QStringLiteral("documentGridRectWidth"),    QStringLiteral("documentGridHorSubRects"),
         QStringLiteral("documentGridVerSubRects"),  QStringLiteral("snapToDocumentGrid")};
-    return keys;
+    return *keys;
 }
 
 // Settings that move the rulers' origin.
 const QStringList &rulerOriginKeys()
 {
-    static const QStringList keys = {
+    static const QStringList *const keys = new QStringList{
         QStringLiteral("displayHelplines"),        QStringLiteral("displayHelplinesInFront"),
         QStringLiteral("hasDoublePages"),          QStringLiteral("hasRightFirstPage"),
         QStringLiteral("numberOfDocumentColumns"), QStringLiteral("documentColumnSpacing"),
         QStringLiteral("documentTopBorder"),       QStringLiteral("documentLeftBorder"),
         QStringLiteral("documentRightBorder"),     QStringLiteral("documentBottomBorder")};
-    return keys;
+    return *keys;
 }
 
 // Settings that decide whether guides can be edited.
 const QStringList &guideEditabilityKeys()
 {
-    static const QStringList keys = {QStringLiteral("displayHelplines"),
-                                     QStringLiteral("protectHelplines")};
-    return keys;
+    static const QStringList *const keys =
+        new QStringList{QStringLiteral("displayHelplines"), QStringLiteral("protectHelplines")};
+    return *keys;
 }
 
 VRNTransformPrefixPtr translationPrefix(const platform::Point &offset)

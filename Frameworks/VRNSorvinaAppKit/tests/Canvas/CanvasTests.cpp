@@ -1,0 +1,564 @@
+#include "AppKitTestDocuments.h"
+
+#include "Views/VRNSelectableTextField/VRNSelectableTextField.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+#include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
+#include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
+#include "DocumentModel/KPLDocView/KPLSheetView.h"
+#include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/VRNZoomComboBox/VRNZoomComboBox.h"
+
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/UndoManager.h"
+#include "Graphics/CairoContext.h"
+#include "Interface/Application.h"
+#include "Interface/Event.h"
+#include "Interface/Menu.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/Toolbar.h"
+#include "Interface/Window.h"
+#include "TestSupport.h"
+
+#include <QImage>
+#include <QPalette>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+// A document window showing an untitled document of the built-in domain.
+struct ShownPane
+{
+    ~ShownPane()
+    {
+        if (window)
+            window->close();
+    }
+    std::shared_ptr<VRNDocument> document;
+    std::shared_ptr<VRNSvDocumentEditorWindowController> controller;
+    std::shared_ptr<VRNSvDocumentEditorViewController> pane;
+    std::shared_ptr<VRNSorvinaDocumentView> canvas;
+    std::shared_ptr<Window> window;
+};
+
+std::unique_ptr<ShownPane> showDocumentPane(quint64 pages)
+{
+    Application::sharedApplication();
+    auto shown = std::make_unique<ShownPane>();
+    shown->document = appkittests::untitledDocumentWithPages(pages);
+    if (!shown->document)
+        return nullptr;
+    VRNSvDocumentEditorViewController::registerAsDefaultEditor();
+    shown->controller = create<VRNSvDocumentEditorWindowController>(
+        VRNEditorViewController::classSide(VRNSvDocumentEditorViewController::staticClass())
+            .identifier());
+    shown->document->addWindowController(shown->controller);
+    shown->window = shown->controller->window();
+    shown->window->setFrame(Rect(30, 30, 1000, 800));
+    shown->controller->showWindow(nullptr);
+    shown->pane = std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
+        shown->controller->currentEditorViewController());
+    if (!shown->pane)
+        return nullptr;
+    shown->canvas = shown->pane->sorvinaDocumentView();
+    const bool imposed = testsupport::spinUntil([&] {
+        const auto view = shown->canvas->documentView();
+        return view && quint64(view->countOfSheetViews()) == pages &&
+               !shown->canvas->scheduledImposingBlockOp();
+    });
+    if (!imposed)
+        return nullptr;
+    shown->window->makeKeyAndOrderFront(nullptr);
+    shown->window->makeFirstResponder(shown->canvas);
+    testsupport::spinUntil([&] { return shown->window->isMainWindow(); });
+    testsupport::spinEventLoop(50);
+    return shown;
+}
+
+QString screenshotOf(const Window &window, const QString &name)
+{
+    const QString path = testsupport::screenshotPath(name);
+    window.widget()->grab().save(path);
+    std::printf("screenshot: %s\n", qPrintable(path));
+    return path;
+}
+
+// The point of the document (the inner document view's coordinates) in the
+// middle of the visible area.
+Point documentCentre(const ShownPane &shown)
+{
+    const auto *scroll = dynamic_cast<VRNScalingScrollView *>(shown.canvas->enclosingScrollView());
+    return shown.canvas->documentView()->inverseTransformPoint(scroll->currentCenterPoint());
+}
+
+std::shared_ptr<MenuItem> itemFor(const QString &action)
+{
+    return std::make_shared<MenuItem>(QStringLiteral("item"), action);
+}
+
+Event pageKey(unsigned short character)
+{
+    const QString key = QString(QChar(character));
+    return Event::keyEvent(EventType::KeyDown, {}, 0, 0, nullptr, key, key, false, 0);
+}
+
+// Counts the inspector updates (each asks the registry to inspect a window).
+class InspectionCounter : public KeyValueObserver
+{
+public:
+    void observeValueForKeyPath(const QString &, Object *, const KeyValueChange &, void *) override
+    {
+        ++count;
+    }
+    int count = 0;
+};
+
+// One sheet per page of the document, limited to a number the test sets.
+class LimitedImposing : public VRNPrintImposingController
+{
+    PLATFORM_OBJECT(LimitedImposing, VRNPrintImposingController)
+public:
+    quint64 limit = 0;
+    quint64 numberOfViewsToImposeForDocView(VRNKPLDocViewProtocol &host) override
+    {
+        return std::min(limit, VRNPrintImposingController::numberOfViewsToImposeForDocView(host));
+    }
+};
+
+PLATFORM_DEFINE_CLASS(LimitedImposing, [](Class &) {})
+
+// An editor kind that shows no document.
+class RefusingPane : public VRNDocumentEditorViewController
+{
+    PLATFORM_OBJECT(RefusingPane, VRNDocumentEditorViewController)
+};
+
+class RefusingSide : public VRNEditorViewControllerClassSide
+{
+public:
+    RefusingSide() : VRNEditorViewControllerClassSide("test.refusing", "Refusing", 5) {}
+    bool validateForRepresentedObject(const QVariant &) const override { return false; }
+};
+
+PLATFORM_DEFINE_CLASS(RefusingPane, [](Class &c) {
+    c.setClassSide<VRNEditorViewControllerClassSide>(std::make_shared<RefusingSide>());
+})
+
+} // namespace
+
+// A new document's window shows its pages one below the other in the pane,
+// with the zoom box filled from the magnification; the picture shows paper,
+// margins and the status bar.
+TEST(DocumentPane, ShowsTheDocumentsSheetsInARealWindow)
+{
+    const auto shown = showDocumentPane(3);
+    ASSERT_TRUE(shown);
+    const auto view = shown->canvas->documentView();
+    const QList<KPLSheetViewPtr> sheets = view->sheetViews();
+    ASSERT_EQ(sheets.size(), 3);
+    for (int i = 1; i < sheets.size(); ++i)
+        EXPECT_NEAR(sheets[i]->transformedBoundsWithWorkArea().minY(),
+                    sheets[i - 1]->transformedBoundsWithWorkArea().maxY() + 24, 1e-6);
+    EXPECT_EQ(view->currentSheetIndex(), 0u);
+    const auto scroll = shown->pane->documentScrollView();
+    EXPECT_NEAR(shown->pane->zoomComboBox()->doubleValue(),
+                scroll->zoomFactorForMagnification(scroll->magnification()), 1e-9);
+
+    const QImage shot(screenshotOf(*shown->window, QStringLiteral("canvas-document-window.png")));
+    ASSERT_FALSE(shot.isNull());
+    // The paper of the first page is white in the middle of the canvas.
+    QWidget *scrollWidget = scroll->widget();
+    const QPoint middle = scrollWidget->mapTo(
+        shown->window->widget(), QPoint(scrollWidget->width() / 2, scrollWidget->height() / 2));
+    EXPECT_EQ(shot.pixelColor(middle).lightness(), 255);
+
+    // Zoomed out, the three sheets stand one below the other on the desk.
+    scroll->setMagnificationPreserveCenter(0.15, true);
+    shown->canvas->zoomToFitSheet(nullptr);
+    scroll->setMagnificationPreserveCenter(0.15, true);
+    testsupport::spinEventLoop(100);
+    screenshotOf(*shown->window, QStringLiteral("canvas-document-sheets.png"));
+}
+
+// Zooming in and out by the zoom step, to actual size and to fit keep the
+// document point in the middle of the window where it was.
+TEST(DocumentPane, ZoomKeepsTheCentre)
+{
+    const auto shown = showDocumentPane(2);
+    ASSERT_TRUE(shown);
+    const auto scroll = shown->pane->documentScrollView();
+    scroll->setMagnificationPreserveCenter(1.0, true);
+    testsupport::spinEventLoop(50);
+    const Point before = documentCentre(*shown);
+    const double m = scroll->magnification();
+    shown->canvas->zoomIn(nullptr);
+    EXPECT_NEAR(scroll->magnification(), m * VRNSorvinaDocumentView::zoomInOutGradation() / 100,
+                1e-9);
+    EXPECT_NEAR(documentCentre(*shown).x, before.x, 1.0);
+    EXPECT_NEAR(documentCentre(*shown).y, before.y, 1.0);
+    shown->canvas->zoomOut(nullptr);
+    shown->canvas->zoomOut(nullptr);
+    EXPECT_NEAR(documentCentre(*shown).x, before.x, 1.0);
+    EXPECT_NEAR(documentCentre(*shown).y, before.y, 1.0);
+
+    // Fitting the sheet centres it.
+    shown->canvas->zoomToFitSheet(nullptr);
+    const auto sheet = shown->canvas->documentView()->currentSheet();
+    const Rect area = sheet->transformedBoundsWithWorkArea();
+    EXPECT_NEAR(documentCentre(*shown).x, area.center().x, 1.0);
+    EXPECT_NEAR(documentCentre(*shown).y, area.center().y, 1.0);
+
+    // Typing into the zoom box sets the magnification for that factor.
+    const auto box = shown->pane->zoomComboBox();
+    ASSERT_TRUE(box->takeText(QStringLiteral("150")));
+    shown->pane->zoomComboBoxAction(box.get());
+    EXPECT_NEAR(scroll->magnification(), scroll->magnificationForZoomFactor(1.5), 1e-9);
+    EXPECT_NEAR(box->doubleValue(), 1.5, 1e-9);
+}
+
+// The chooser lists the editors that show the document, the pane's own one
+// checked; the toolbar holds the domain's default items (none for the
+// built-in domain) and may take every registered item.
+TEST(DocumentPane, ChooserAndToolbarOfferWhatFits)
+{
+    VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry()
+        ->registerViewControllerClass(RefusingPane::staticClass());
+    const auto shown = showDocumentPane(1);
+    ASSERT_TRUE(shown);
+    const auto chooser = shown->pane->editorViewControllerSelector();
+    const QString own = shown->pane->identifier();
+    ASSERT_GE(chooser->indexOfItemWithRepresentedObject(own), 0);
+    EXPECT_EQ(chooser->selectedItem()->representedObject().toString(), own);
+    EXPECT_EQ(chooser->selectedItem()->state(), ControlStateValue::On);
+    EXPECT_LT(chooser->indexOfItemWithRepresentedObject(QStringLiteral("test.refusing")), 0);
+
+    EXPECT_TRUE(shown->controller->toolbarDefaultItemIdentifiers().isEmpty());
+    ASSERT_TRUE(shown->controller->toolbar());
+    EXPECT_EQ(shown->controller->toolbar()->identifier(), "SorvinaDocumentToolbar");
+    const QStringList allowed = shown->controller->toolbarAllowedItemIdentifiers();
+    for (const QString &identifier :
+         {VRNGUIElementPrintDocument, VRNGUIElementToggleInspectorVisibility}) {
+        EXPECT_TRUE(allowed.contains(identifier)) << identifier.toStdString();
+        EXPECT_TRUE(shown->controller->toolbarItemForIdentifier(identifier));
+    }
+    EXPECT_EQ(VRNSvDocumentEditorWindowController::fullScreenPresentationOptions(0x4), 0x804u);
+    EXPECT_EQ(VRNSvDocumentEditorWindowController::fullScreenPresentationOptions(0x800), 0x800u);
+}
+
+TEST(DocumentPane, ZoomCommandsAreEnabledWithinTheMagnificationLimits)
+{
+    const auto shown = showDocumentPane(1);
+    ASSERT_TRUE(shown);
+    const auto scroll = shown->pane->documentScrollView();
+    struct Case
+    {
+        const char *action;
+        double magnification;
+        bool enabled;
+    };
+    const Case cases[] = {{"zoomIn:", 100, true},        {"zoomIn:", 100.5, false},
+                          {"zoomOut:", 0.1, true},       {"zoomOut:", 0.09, false},
+                          {"zoomFullSize:", 1, false},   {"zoomFullSize:", 2, true},
+                          {"zoomToSelection:", 1, false}};
+    for (const Case &c : cases) {
+        // The platform's own setter: the scaling scroll view would clamp.
+        scroll->ScrollView::setMagnification(c.magnification);
+        EXPECT_NEAR(scroll->magnification(), c.magnification, 1e-6);
+        EXPECT_EQ(shown->canvas->validateUserInterfaceItem(*itemFor(c.action)), c.enabled)
+            << c.action << " at " << c.magnification;
+    }
+}
+
+// Show/hide commands name what they will do, and switching page guides is a
+// view setting: twice restores it and leaves nothing to undo.
+TEST(DocumentPane, TogglesRetitleTheirItemsAndAddNoUndoStep)
+{
+    const auto shown = showDocumentPane(1);
+    ASSERT_TRUE(shown);
+    const auto model = shown->document->model();
+    const auto undo = shown->document->undoManager();
+    undo->removeAllActions();
+    const auto item = itemFor(QStringLiteral("toggleHelplineVisibility:"));
+    const bool initially = model->attribute(KPLDisplayHelplinesAttributeName).toBool();
+
+    EXPECT_TRUE(shown->canvas->validateUserInterfaceItem(*item));
+    EXPECT_EQ(item->title(), initially ? "Hide Page Guides" : "Show Page Guides");
+    ASSERT_TRUE(shown->window->firstResponder()->tryToPerform(
+        QStringLiteral("toggleHelplineVisibility:"), nullptr));
+    EXPECT_EQ(model->attribute(KPLDisplayHelplinesAttributeName).toBool(), !initially);
+    shown->canvas->validateUserInterfaceItem(*item);
+    EXPECT_EQ(item->title(), initially ? "Show Page Guides" : "Hide Page Guides");
+    shown->canvas->toggleHelplineVisibility(nullptr);
+    EXPECT_EQ(model->attribute(KPLDisplayHelplinesAttributeName).toBool(), initially);
+    EXPECT_FALSE(undo->canUndo());
+
+    // Switches show their state instead.
+    const auto snap = itemFor(QStringLiteral("toggleHelplineSnapping:"));
+    shown->canvas->toggleHelplineSnapping(nullptr);
+    shown->canvas->validateUserInterfaceItem(*snap);
+    EXPECT_EQ(snap->state() == ControlStateValue::On,
+              model->attribute(KPLSnapToHelplinesAttributeName).toBool());
+    EXPECT_FALSE(undo->canUndo());
+}
+
+TEST(DocumentPane, PageUpAndPageDownStepSheets)
+{
+    const auto shown = showDocumentPane(3);
+    ASSERT_TRUE(shown);
+    const auto view = shown->canvas->documentView();
+    ASSERT_EQ(view->currentSheetIndex(), 0u);
+    shown->window->sendEvent(pageKey(PageDownFunctionKey));
+    EXPECT_EQ(view->currentSheetIndex(), 1u);
+    shown->window->sendEvent(pageKey(PageDownFunctionKey));
+    shown->window->sendEvent(pageKey(PageDownFunctionKey));
+    EXPECT_EQ(view->currentSheetIndex(), 2u);
+    // The top of the current sheet's paper is in view.
+    const auto sheet = view->currentSheet();
+    const Rect top = view->transformRect(sheet->convertRectToView(sheet->pathBounds(), nullptr));
+    EXPECT_TRUE(shown->canvas->enclosingScrollView()->documentVisibleRect().containsPoint(
+        Point(top.center().x, top.minY() + 1)));
+    shown->window->sendEvent(pageKey(PageUpFunctionKey));
+    EXPECT_EQ(view->currentSheetIndex(), 1u);
+}
+
+// Bursts of changes cost one handler per kind on the next pass.
+TEST(DocumentPane, ChangeBurstsAreCoalescedToTheNextPass)
+{
+    const auto shown = showDocumentPane(2);
+    ASSERT_TRUE(shown);
+    const auto registry = VRNInspectorRegistry::sharedRegistry();
+    InspectionCounter inspections;
+    registry->addObserver(&inspections, QStringLiteral("lastWindowAskedToInspect"));
+    int sheetNotes = 0;
+    const auto token = NotificationCenter::defaultCenter()->addObserver(
+        VRNSorvinaDocumentViewSheetsDidChangeNotification, shown->canvas,
+        [&](const NotificationPtr &) { ++sheetNotes; });
+    testsupport::spinEventLoop(50);
+    ASSERT_TRUE(shown->window->isMainWindow());
+    ASSERT_EQ(shown->window->firstResponder(), shown->canvas);
+    inspections.count = 0;
+    for (int i = 0; i < 10; ++i) {
+        shown->canvas->selectionDidChange();
+        shown->canvas->currentSheetDidChange();
+    }
+    EXPECT_EQ(inspections.count, 0);
+    EXPECT_EQ(sheetNotes, 0);
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(inspections.count, 1);
+    EXPECT_EQ(sheetNotes, 1);
+
+    // Not the first responder: dropped.
+    shown->window->makeFirstResponder(nullptr);
+    shown->canvas->currentSheetDidChange();
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(sheetNotes, 1);
+    NotificationCenter::defaultCenter()->removeObserver(token);
+    registry->removeObserver(&inspections, QStringLiteral("lastWindowAskedToInspect"));
+}
+
+// Sheets whose work areas are 600 points high stack 24 points apart.
+TEST(DocumentCanvas, TilesSheetsTwentyFourPointsApart)
+{
+    const auto document = appkittests::untitledDocumentWithPages(1);
+    ASSERT_TRUE(document);
+    const auto canvas = VRNSorvinaDocumentView::createForDocument(document);
+    const auto view = canvas->recreatePresentationLayer();
+    ASSERT_TRUE(view);
+    canvas->setDocumentView(view);
+    for (int i = 0; i < 3; ++i)
+        view->addSubview(KPLSheetView::sheetViewWithBounds(Rect(0, 0, 400, 600), nullptr));
+    canvas->tileImposedObjects();
+    const QList<KPLSheetViewPtr> sheets = view->sheetViews();
+    const double tops[] = {0, 624, 1248};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(sheets[i]->transformedBoundsWithWorkArea().minY(), tops[i], 1e-9);
+        EXPECT_NEAR(sheets[i]->transformedBoundsWithWorkArea().center().x, 0, 1e-9);
+    }
+    EXPECT_NEAR(view->pathBounds().height(), 1848, 1e-9);
+    EXPECT_NEAR(canvas->bounds().height(), 1848, 1e-9);
+}
+
+// Imposing again keeps the current sheet where it can.
+TEST(DocumentCanvas, ImposingClampsTheCurrentSheet)
+{
+    const auto document = appkittests::untitledDocumentWithPages(6);
+    ASSERT_TRUE(document);
+    const auto canvas = VRNSorvinaDocumentView::createForDocument(document);
+    const auto imposing = create<LimitedImposing>();
+    canvas->setImposingController(imposing);
+    const auto view = canvas->recreatePresentationLayer();
+    ASSERT_TRUE(view);
+    canvas->setDocumentView(view);
+    struct Case
+    {
+        quint64 before;
+        quint64 sheets;
+        quint64 after;
+    };
+    const Case cases[] = {{5, 3, 2}, {1, 3, 1}, {KPLDocView::NotFound, 3, 0}, {2, 6, 2}};
+    for (const Case &c : cases) {
+        imposing->limit = 6;
+        canvas->impose(view);
+        ASSERT_EQ(view->countOfSheetViews(), 6);
+        view->setCurrentSheetIndex(c.before);
+        imposing->limit = c.sheets;
+        canvas->impose(view);
+        EXPECT_EQ(quint64(view->countOfSheetViews()), c.sheets);
+        EXPECT_EQ(view->currentSheetIndex(), c.after) << "from " << c.before;
+    }
+    // Nothing to impose changes nothing.
+    imposing->limit = 0;
+    canvas->impose(view);
+    EXPECT_EQ(quint64(view->countOfSheetViews()), 6u);
+}
+
+// A second rebuild asked for while one is scheduled is dropped; the first
+// one's handler runs once. Without a document nothing is built.
+TEST(DocumentCanvas, OneRebuildAtATime)
+{
+    const auto document = appkittests::untitledDocumentWithPages(2);
+    ASSERT_TRUE(document);
+    const auto canvas = VRNSorvinaDocumentView::createForDocument(document);
+    const auto imposing = create<VRNPrintImposingController>();
+    canvas->setImposingController(imposing);
+    int first = 0, second = 0;
+    canvas->scheduleUpdateOfPresentationLayerOnQueue(OperationQueue::mainQueue(), [&] { ++first; });
+    canvas->scheduleUpdateOfPresentationLayerOnQueue(OperationQueue::mainQueue(),
+                                                     [&] { ++second; });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return first > 0; }));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(canvas->documentView()->countOfSheetViews(), 2);
+    EXPECT_FALSE(canvas->scheduledImposingBlockOp());
+
+    canvas->setDocument(nullptr);
+    EXPECT_FALSE(canvas->documentView());
+    EXPECT_FALSE(canvas->recreatePresentationLayer());
+
+    // Without an imposing controller a rebuild leaves no layer but still
+    // finishes.
+    const auto bare = VRNSorvinaDocumentView::createForDocument(document);
+    int finished = 0;
+    bare->scheduleUpdateOfPresentationLayerOnQueue(OperationQueue::mainQueue(),
+                                                   [&] { ++finished; });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return finished == 1; }));
+    EXPECT_FALSE(bare->documentView());
+    EXPECT_FALSE(bare->scheduledImposingBlockOp());
+}
+
+// A dirty rectangle is never empty and covers antialiased edges.
+TEST(DocumentCanvas, DirtyRectanglesGrowToWholeUnits)
+{
+    struct Case
+    {
+        Rect in, out;
+    };
+    const Case cases[] = {{Rect(10, 10, 100, 0), Rect(9.5, 7.5, 101, 5)},
+                          {Rect(10, 10, 0, 0), Rect(7.5, 7.5, 5, 5)},
+                          {Rect(0.25, 0.5, 10, 10), Rect(-0.5, -0.5, 12, 12)}};
+    for (const Case &c : cases)
+        EXPECT_EQ(VRNSorvinaDocumentView::grownDirtyRect(c.in), c.out)
+            << c.in.minX() << "," << c.in.minY();
+}
+
+// The display flags of a pass: what the view model, the page-shadow default
+// and the canvas's own flags let through.
+TEST(DocumentCanvas, DisplayFlagsFollowTheSettings)
+{
+    const auto document = appkittests::untitledDocumentWithPages(1);
+    ASSERT_TRUE(document);
+    const auto canvas = VRNSorvinaDocumentView::createForDocument(document);
+    ASSERT_TRUE(canvas->recreatePresentationLayer());
+    const auto model = canvas->documentViewModel();
+    for (const QString &key : {KPLDisplayHelplinesAttributeName, KPLDisplayGridAttributeName,
+                               KPLDisplayFrameHelplinesAttributeName})
+        model->document()->setAttribute(key, true);
+    model->document()->setAttribute(KPLDisplayGridInFrontAttributeName, false);
+    model->document()->setAttribute(KPLDisplayHelplinesInFrontAttributeName, false);
+    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+    const auto screen = std::make_unique<CairoContext>(image, 1.0, true, true);
+    const auto paper = std::make_unique<CairoContext>(image, 1.0, true, false);
+    std::shared_ptr<ValueTransformer> transformer;
+    EXPECT_EQ(canvas->displayFlagsForContext(*screen, &transformer), 0x17Fu);
+    EXPECT_TRUE(transformer);
+    EXPECT_EQ(canvas->displayFlagsForContext(*paper, &transformer) & ~0x100ull,
+              0x3Cull | (1ull << 28));
+    canvas->setDrawFlags(0);
+    EXPECT_EQ(canvas->displayFlagsForContext(*screen, nullptr), 0x3Cu);
+}
+
+// A selected label shows the selection colour of its window's state; an
+// unselected one shows none.
+TEST(SelectableTextField, HighlightsWhileSelected)
+{
+    Application::sharedApplication();
+    const auto window = create<Window>(Rect(60, 60, 300, 100), TitledWindowMask);
+    const auto field = create<VRNSelectableTextField>(Rect(20, 30, 200, 24));
+    field->setStringValue(QStringLiteral("Chapter One"));
+    window->contentView()->addSubview(field);
+    window->makeKeyAndOrderFront(nullptr);
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(field->highlightColor().isValid());
+    EXPECT_TRUE(field->widget()->styleSheet().isEmpty());
+    field->setSelected(true);
+    field->updateLook();
+    const QPalette::ColorGroup group =
+        window->isMainWindow() ? QPalette::Active : QPalette::Inactive;
+    EXPECT_EQ(field->highlightColor(),
+              field->widget()->palette().color(group, QPalette::Highlight));
+    EXPECT_TRUE(
+        field->widget()->styleSheet().contains(field->highlightColor().name(QColor::HexArgb)));
+    field->setSelected(false);
+    field->updateLook();
+    EXPECT_TRUE(field->widget()->styleSheet().isEmpty());
+    window->close();
+}
+
+// Showing a page makes its sheet current and scrolls the page to the middle;
+// new print settings lay the sheets out again on a later pass.
+TEST(DocumentPane, ShowsPagesAndFollowsNewPrintSettings)
+{
+    const auto shown = showDocumentPane(3);
+    ASSERT_TRUE(shown);
+    const auto view = shown->canvas->documentView();
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(
+        shown->document->model()->layoutPageManager());
+    const auto third = layout->pageRepresentations().at(2);
+    shown->canvas->displayItems({toVariant(third)}, false);
+    EXPECT_EQ(view->currentSheetIndex(), 2u);
+    const auto sheet = view->currentSheet();
+    const Rect paper = view->transformRect(sheet->convertRectToView(sheet->pathBounds(), nullptr));
+    const Rect visible = shown->canvas->enclosingScrollView()->documentVisibleRect();
+    EXPECT_NEAR(visible.center().y, paper.center().y, 1.0);
+
+    const KPLSheetViewPtr before = view->sheetViews().first();
+    const double height = before->boundsWithWorkArea().height();
+    PrintInfo info = shown->document->model()->printInfo();
+    // More bleed than the room above the first page: its sheet grows.
+    KPLDocExtensions::setPrintBleedTopOffset(info, 600);
+    shown->document->model()->setPrintInfo(info);
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        return shown->canvas->documentView()->sheetViews().first() != before &&
+               !shown->canvas->scheduledImposingBlockOp();
+    }));
+    EXPECT_EQ(shown->canvas->documentView()->countOfSheetViews(), 3);
+    EXPECT_GT(shown->canvas->documentView()->sheetViews().first()->boundsWithWorkArea().height(),
+              height + 100);
+    EXPECT_EQ(shown->canvas->documentView()->currentSheetIndex(), 2u);
+}

@@ -1,0 +1,78 @@
+#include "ShellWindowTestSupport.h"
+#include "TestSupport.h"
+
+#include "SorvinaApplication/SorvinaApplication.h"
+#include "Welcome/SorvinaWelcomeWindowController.h"
+
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+#include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
+
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GenericEditorSystem/VRNEditorWindowController.h"
+#include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+
+#include "Documents/DocumentController.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/Application.h"
+#include "Interface/Window.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+// After launch, File > New typed on the welcome window opens a document window whose
+// editor pane shows the new document's page on the canvas.
+TEST(DocumentWindow, NewShowsTheDocumentsPages)
+{
+    SHELL_ON_X_SERVER();
+    shelltest::delegate();
+    UserDefaults::standardUserDefaults()->setBool(true, SorvinaShowWelcomeWindowKey);
+    Application::sharedApplication()->finishLaunching();
+    const auto welcome = SorvinaWelcomeWindowController::sharedController();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return welcome->isWindowLoaded(); }));
+    ASSERT_TRUE(shelltest::waitForWindow(*welcome->window()));
+    welcome->window()->widget()->activateWindow();
+    testsupport::spinEventLoop(100);
+
+    const auto documents = DocumentController::sharedDocumentController();
+    const size_t before = documents->documents().size();
+    QTest::keyClick(welcome->window()->widget(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return documents->documents().size() > before; }));
+    const auto document = documents->documents().back();
+    ASSERT_EQ(document->windowControllers().size(), 1u);
+    const auto controller =
+        std::dynamic_pointer_cast<VRNEditorWindowController>(document->windowControllers().front());
+    ASSERT_TRUE(controller);
+    const auto pane = std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
+        controller->currentEditorViewController());
+    ASSERT_TRUE(pane);
+    const auto canvas = pane->sorvinaDocumentView();
+    ASSERT_TRUE(canvas);
+    ASSERT_TRUE(testsupport::spinUntil([&] {
+        const auto view = canvas->documentView();
+        return view && view->countOfSheetViews() > 0 && !canvas->scheduledImposingBlockOp();
+    }));
+    const auto window = controller->window();
+    ASSERT_TRUE(shelltest::waitForWindow(*window));
+    testsupport::spinEventLoop(200);
+    const QImage shot(shelltest::screenshot(*window, "new-document-window"));
+    ASSERT_FALSE(shot.isNull());
+    // The page is white paper in the middle of the window, framed by its edge.
+    const QPoint middle = pane->documentScrollView()->widget()->mapTo(
+        window->widget(), pane->documentScrollView()->widget()->rect().center());
+    EXPECT_EQ(shot.pixelColor(middle).lightness(), 255);
+    int dark = 0;
+    for (int x = 0; x < shot.width(); ++x)
+        dark += shot.pixelColor(x, middle.y()).lightness() < 64;
+    EXPECT_GE(dark, 2) << "both edges of the page";
+    // Events the canvas leaves go on to the edit-mode manager, which stands
+    // right behind it while it is the main window's first responder.
+    window->makeFirstResponder(canvas);
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    EXPECT_TRUE(testsupport::spinUntil([&] { return canvas->nextResponder() == manager; }));
+    document->close();
+    testsupport::spinEventLoop(50);
+}
