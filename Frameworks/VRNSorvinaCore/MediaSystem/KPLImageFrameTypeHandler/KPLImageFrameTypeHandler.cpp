@@ -37,7 +37,6 @@ namespace {
 
 const QString ImageKey = QStringLiteral("TH:Image");
 const QString FractionKey = QStringLiteral("TH:Fraction");
-const QString BlendModeKey = QStringLiteral("TH:BlendMode");
 const QString ImageRepIndexKey = QStringLiteral("TH:ImageRepIndex");
 const QString ImageFilteringKey = QStringLiteral("TH:ImageFiltering");
 const QString ImageCacheKey = QStringLiteral("KPLImageFrameTypeHandler:Image");
@@ -213,30 +212,7 @@ double KPLImageFrameTypeHandler::imageFractionOfContent(const KPLContent *conten
 
 void KPLImageFrameTypeHandler::setImageFraction(double fraction, KPLContent *content)
 {
-    if (!content)
-        return;
-    if (fraction == 0.0)
-        content->removeAttribute(FractionKey);
-    else
-        content->setAttribute(FractionKey, fraction);
-    content->informOwnersAboutChange();
-}
-
-qint64 KPLImageFrameTypeHandler::blendModeOfContent(const KPLContent *content) const
-{
-    const QVariant value = content ? content->attribute(BlendModeKey) : QVariant();
-    return value.isValid() ? value.toLongLong() : -1;
-}
-
-void KPLImageFrameTypeHandler::setBlendModeOfContent(qint64 mode, KPLContent *content)
-{
-    if (!content)
-        return;
-    if (mode == -1)
-        content->removeAttribute(BlendModeKey);
-    else
-        content->setAttribute(BlendModeKey, mode);
-    content->informOwnersAboutChange();
+    setOptionalAttribute(content, FractionKey, fraction, 0.0);
 }
 
 bool KPLImageFrameTypeHandler::enabledImageFilteringOfContent(const KPLContent *content) const
@@ -410,39 +386,14 @@ bool KPLImageFrameTypeHandler::setContentData(const QVariant &data, const QStrin
                                                  .arg(reader.errorString())));
         return false;
     }
-    const auto proxy =
-        VRNMediaProxy::proxyWithData(data.toByteArray(), QString(), type, sourceURL, error);
-    if (!proxy)
-        return false;
-    setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
-    return true;
+    return setMediumData(data, type, sourceURL, content, error);
 }
 
 bool KPLImageFrameTypeHandler::setContentDataAsSubContent(const QVariant &data, KPLContent *parent,
                                                           KPLContent *content,
                                                           platform::Error *error)
 {
-    PLATFORM_ASSERT(content != nullptr,
-                    QStringLiteral("Invalid parameter not satisfying: aContent != nil"));
-    PLATFORM_ASSERT(data.isValid(),
-                    QStringLiteral("Invalid parameter not satisfying: anObject != nil"));
-    PLATFORM_ASSERT(parent != nullptr,
-                    QStringLiteral("Invalid parameter not satisfying: aSourceContent != nil"));
-    PLATFORM_ASSERT(content->contentTypeHandler() == this,
-                    QStringLiteral("Invalid parameter not satisfying: [aContent "
-                                   "contentTypeHandler] == self"));
-    if (data.typeId() != QMetaType::QByteArray)
-        return false;
-    const auto source = mediaProxyOfContent(parent);
-    const QUrl sourceURL = source ? source->sourceURL() : QUrl();
-    PLATFORM_ASSERT(!sourceURL.isLocalFile(), QStringLiteral("Cannot use file URL as source URL."));
-    const auto proxy =
-        VRNMediaProxy::proxyWithData(data.toByteArray(), source ? source->fileName() : QString(),
-                                     source ? source->mediaUTI() : QString(), sourceURL, error);
-    if (!proxy)
-        return false;
-    setMediaProxy(proxy, content);
-    return true;
+    return setSubContentMediumData(data, parent, content, error);
 }
 
 void KPLImageFrameTypeHandler::didSetContentUsingCommand(VRNCommand *command)

@@ -82,8 +82,6 @@ class KPLImageFrameTypeHandler : public KPLMediaFrameTypeHandler
     // ---- Settings
     double imageFractionOfContent(const KPLContent *content) const;
     void setImageFraction(double fraction, KPLContent *content);
-    qint64 blendModeOfContent(const KPLContent *content) const override;
-    void setBlendModeOfContent(qint64 mode, KPLContent *content) override;
     double opacityOfContent(const KPLContent *content) const override
     {
         return imageFractionOfContent(content);

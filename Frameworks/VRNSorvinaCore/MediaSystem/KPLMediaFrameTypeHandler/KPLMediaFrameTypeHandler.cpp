@@ -27,6 +27,7 @@ PLATFORM_DEFINE_CLASS(KPLMediaFrameTypeHandler, [](platform::Class &c) {
 namespace {
 
 const QString DataVersionKey = QStringLiteral("dataVersion");
+const QString BlendModeKey = QStringLiteral("TH:BlendMode");
 
 } // namespace
 
@@ -107,6 +108,73 @@ std::shared_ptr<VRNMediaProxy> KPLMediaFrameTypeHandler::mediaProxyWithProposedP
             return existing;
     }
     return proposed;
+}
+
+// ---- Settings and data
+
+qint64 KPLMediaFrameTypeHandler::blendModeOfContent(const KPLContent *content) const
+{
+    const QVariant value = content ? content->attribute(BlendModeKey) : QVariant();
+    return value.isValid() ? value.toLongLong() : -1;
+}
+
+void KPLMediaFrameTypeHandler::setBlendModeOfContent(qint64 mode, KPLContent *content)
+{
+    setOptionalAttribute(content, BlendModeKey, mode, qint64(-1));
+}
+
+void KPLMediaFrameTypeHandler::setOptionalAttribute(KPLContent *content, const QString &key,
+                                                    const QVariant &value,
+                                                    const QVariant &absentValue)
+{
+    if (!content)
+        return;
+    if (value == absentValue)
+        content->removeAttribute(key);
+    else
+        content->setAttribute(key, value);
+    content->informOwnersAboutChange();
+}
+
+bool KPLMediaFrameTypeHandler::setMediumData(const QVariant &data, const QString &type,
+                                             const QUrl &sourceURL, KPLContent *content,
+                                             platform::Error *error)
+{
+    if (data.typeId() != QMetaType::QByteArray || !content)
+        return false;
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(data.toByteArray(), QString(), type, sourceURL, error);
+    if (!proxy)
+        return false;
+    setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
+    return true;
+}
+
+bool KPLMediaFrameTypeHandler::setSubContentMediumData(const QVariant &data, KPLContent *parent,
+                                                       KPLContent *content, platform::Error *error)
+{
+    PLATFORM_ASSERT(content != nullptr,
+                    QStringLiteral("Invalid parameter not satisfying: aContent != nil"));
+    PLATFORM_ASSERT(data.isValid(),
+                    QStringLiteral("Invalid parameter not satisfying: anObject != nil"));
+    PLATFORM_ASSERT(parent != nullptr,
+                    QStringLiteral("Invalid parameter not satisfying: aSourceContent != nil"));
+    PLATFORM_ASSERT(content->contentTypeHandler() == this,
+                    QStringLiteral("Invalid parameter not satisfying: [aContent "
+                                   "contentTypeHandler] == self"));
+    if (data.typeId() != QMetaType::QByteArray)
+        return false;
+    const auto source = mediaProxyOfContent(parent);
+    QUrl sourceURL = source ? source->sourceURL() : QUrl();
+    if (sourceURL.isLocalFile())
+        sourceURL.clear();
+    const auto proxy =
+        VRNMediaProxy::proxyWithData(data.toByteArray(), source ? source->fileName() : QString(),
+                                     source ? source->mediaUTI() : QString(), sourceURL, error);
+    if (!proxy)
+        return false;
+    setMediaProxy(proxy, content);
+    return true;
 }
 
 // ---- Content type handler

@@ -53,8 +53,9 @@ class KPLMediaFrameTypeHandler : public KPLContentTypeHandler,
     // ---- Opacity and blend mode (the subclasses' attributes)
     virtual double opacityOfContent(const KPLContent *) const { return 1.0; }
     virtual void setOpacityOfContent(double, KPLContent *) {}
-    virtual qint64 blendModeOfContent(const KPLContent *) const { return -1; }
-    virtual void setBlendModeOfContent(qint64, KPLContent *) {}
+    // The blend mode ("TH:BlendMode"; -1, none, is not stored).
+    qint64 blendModeOfContent(const KPLContent *content) const;
+    void setBlendModeOfContent(qint64 mode, KPLContent *content);
 
     // ---- Content type handler
     bool isContentValid(KPLContent *content) override;
@@ -127,6 +128,20 @@ class KPLMediaFrameTypeHandler : public KPLContentTypeHandler,
                                           const platform::Object *representation);
 
 protected:
+    // Stores the value, or removes the attribute for the value that an
+    // absent attribute stands for; then informs the content's owners.
+    static void setOptionalAttribute(KPLContent *content, const QString &key, const QVariant &value,
+                                     const QVariant &absentValue);
+    // A new in-memory medium of the data (a QByteArray), shared with the
+    // document's medium of the same UUID, set to the content; false for
+    // other data (no error) or when no medium can be made.
+    bool setMediumData(const QVariant &data, const QString &type, const QUrl &sourceURL,
+                       KPLContent *content, platform::Error *error);
+    // The same for the part of a parent content's medium that a piece of
+    // the content holds; it takes the parent's name, type and source, but
+    // never a file URL: a part of a file is not that file.
+    bool setSubContentMediumData(const QVariant &data, KPLContent *parent, KPLContent *content,
+                                 platform::Error *error);
     // The error of an import that got data of the wrong kind.
     static platform::Error wrongDataError(const QString &what);
 };

@@ -40,7 +40,6 @@ namespace {
 
 const QString PDFKey = QStringLiteral("TH:PDF");
 const QString TransparencyKey = QStringLiteral("TH:Transparency");
-const QString BlendModeKey = QStringLiteral("TH:BlendMode");
 const QString FirstPageKey = QStringLiteral("PDFH:firstPage");
 const QString PDFImageCacheKey = QStringLiteral("KPLPDFFrameTypeHandler:Image");
 const QString PDFStringsTable = QStringLiteral("KPLPDFFrameTypeHandler");
@@ -237,30 +236,7 @@ double KPLPDFFrameTypeHandler::opacityOfContent(const KPLContent *content) const
 
 void KPLPDFFrameTypeHandler::setOpacityOfContent(double opacity, KPLContent *content)
 {
-    if (!content)
-        return;
-    if (opacity == 1.0)
-        content->removeAttribute(TransparencyKey);
-    else
-        content->setAttribute(TransparencyKey, opacity);
-    content->informOwnersAboutChange();
-}
-
-qint64 KPLPDFFrameTypeHandler::blendModeOfContent(const KPLContent *content) const
-{
-    const QVariant value = content ? content->attribute(BlendModeKey) : QVariant();
-    return value.isValid() ? value.toLongLong() : -1;
-}
-
-void KPLPDFFrameTypeHandler::setBlendModeOfContent(qint64 mode, KPLContent *content)
-{
-    if (!content)
-        return;
-    if (mode == -1)
-        content->removeAttribute(BlendModeKey);
-    else
-        content->setAttribute(BlendModeKey, mode);
-    content->informOwnersAboutChange();
+    setOptionalAttribute(content, TransparencyKey, opacity, 1.0);
 }
 
 // ---- Content type handler
@@ -296,7 +272,7 @@ void KPLPDFFrameTypeHandler::willBeRemovedFromObject(KPLObject *object)
 {
     if (object) {
         object->removeAttribute(TransparencyKey);
-        object->removeAttribute(BlendModeKey);
+        object->removeAttribute(QStringLiteral("TH:BlendMode"));
     }
     Super::willBeRemovedFromObject(object);
 }
@@ -363,42 +339,14 @@ bool KPLPDFFrameTypeHandler::setContentData(const QVariant &data, const QString 
                                             const QUrl &sourceURL, KPLContent *content,
                                             platform::Error *error)
 {
-    if (data.typeId() != QMetaType::QByteArray || !content)
-        return false;
-    const auto proxy = VRNMediaProxy::proxyWithData(
-        data.toByteArray(), QString(), type.isEmpty() ? platform::TypePDF : type, sourceURL, error);
-    if (!proxy)
-        return false;
-    setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
-    return true;
+    return setMediumData(data, type.isEmpty() ? platform::TypePDF : type, sourceURL, content,
+                         error);
 }
 
 bool KPLPDFFrameTypeHandler::setContentDataAsSubContent(const QVariant &data, KPLContent *parent,
                                                         KPLContent *content, platform::Error *error)
 {
-    PLATFORM_ASSERT(content != nullptr,
-                    QStringLiteral("Invalid parameter not satisfying: aContent != nil"));
-    PLATFORM_ASSERT(data.isValid(),
-                    QStringLiteral("Invalid parameter not satisfying: anObject != nil"));
-    PLATFORM_ASSERT(parent != nullptr,
-                    QStringLiteral("Invalid parameter not satisfying: aSourceContent != nil"));
-    PLATFORM_ASSERT(content->contentTypeHandler() == this,
-                    QStringLiteral("Invalid parameter not satisfying: [aContent "
-                                   "contentTypeHandler] == self"));
-    if (data.typeId() != QMetaType::QByteArray)
-        return false;
-    const auto source = mediaProxyOfContent(parent);
-    // Part of a placed file is not that file: no file URL goes with it.
-    QUrl sourceURL = source ? source->sourceURL() : QUrl();
-    if (sourceURL.isLocalFile())
-        sourceURL.clear();
-    const auto proxy = VRNMediaProxy::proxyWithData(
-        data.toByteArray(), source ? source->fileName() : QString(),
-        source ? source->mediaUTI() : platform::TypePDF, sourceURL, error);
-    if (!proxy)
-        return false;
-    setMediaProxy(proxy, content);
-    return true;
+    return setSubContentMediumData(data, parent, content, error);
 }
 
 void KPLPDFFrameTypeHandler::drawContentsRect(const platform::Rect &, quint64 flags, int phase,

@@ -62,8 +62,6 @@ class KPLPDFFrameTypeHandler : public KPLMediaFrameTypeHandler,
     // ---- Settings
     double opacityOfContent(const KPLContent *content) const override;
     void setOpacityOfContent(double opacity, KPLContent *content) override;
-    qint64 blendModeOfContent(const KPLContent *content) const override;
-    void setBlendModeOfContent(qint64 mode, KPLContent *content) override;
 
     // ---- Content type handler
     platform::Size originalSizeForContentRepresentation(KPLContentRepresentation *) override;
