@@ -42,7 +42,7 @@ const QString ImageFilteringKey = QStringLiteral("TH:ImageFiltering");
 const QString ImageCacheKey = QStringLiteral("KPLImageFrameTypeHandler:Image");
 const QString PreviewFailedCacheKey = QStringLiteral("KPLImageFrameTypeHandler:PreviewFailed");
 const QString StringsTable = QStringLiteral("KPLImageFrameTypeHandler");
-constexpr double PointsPerInch = 72.0;
+constexpr double PicturePointsPerInch = 72.0;
 
 platform::Error imageError(const QString &description)
 {
@@ -142,8 +142,8 @@ platform::RepresentedImagePtr KPLImageFrameTypeHandler::imageForContent(KPLConte
     auto image = platform::create<platform::RepresentedImage>();
     for (const platform::Image &picture : pictures) {
         auto rep = platform::BitmapImageRep::withImage(picture);
-        rep->setSize({picture.width() * PointsPerInch / picture.horizontalResolution(),
-                      picture.height() * PointsPerInch / picture.verticalResolution()});
+        rep->setSize({picture.width() * PicturePointsPerInch / picture.horizontalResolution(),
+                      picture.height() * PicturePointsPerInch / picture.verticalResolution()});
         image->addRepresentation(rep);
     }
     proxy->setCachedObjectForKey(QVariant::fromValue(platform::ObjectPtr(image)), ImageCacheKey);
@@ -253,8 +253,8 @@ platform::Size KPLImageFrameTypeHandler::dpiForSize(const platform::Size &size,
     const auto proxy = mediaProxyOfContent(content);
     if (!proxy || size.width <= 0 || size.height <= 0)
         return {};
-    return {proxy->pixelWidth() / (size.width / PointsPerInch),
-            proxy->pixelHeight() / (size.height / PointsPerInch)};
+    return {proxy->pixelWidth() / (size.width / PicturePointsPerInch),
+            proxy->pixelHeight() / (size.height / PicturePointsPerInch)};
 }
 
 QString KPLImageFrameTypeHandler::colorModelNameForContent(const KPLContent *content) const
@@ -270,7 +270,8 @@ KPLImageFrameTypeHandler::originalSizeForContentRepresentation(KPLContentReprese
     const platform::Size pixels = sizeInPixelsOfContentRepresentation(rep);
     if (dpi.width <= 0 || dpi.height <= 0 || pixels.width <= 0 || pixels.height <= 0)
         return {};
-    return {pixels.width / dpi.width * PointsPerInch, pixels.height / dpi.height * PointsPerInch};
+    return {pixels.width / dpi.width * PicturePointsPerInch,
+            pixels.height / dpi.height * PicturePointsPerInch};
 }
 
 platform::Rect KPLImageFrameTypeHandler::boundsOfContent(KPLContent *content,
@@ -280,10 +281,10 @@ platform::Rect KPLImageFrameTypeHandler::boundsOfContent(KPLContent *content,
     const auto proxy = mediaProxyOfContent(content);
     if (!isContentValid(content) || proxy->pixelWidth() <= 0 || proxy->pixelHeight() <= 0)
         return {};
-    const double dpiX = proxy->DPIWidth() > 0 ? proxy->DPIWidth() : PointsPerInch;
-    const double dpiY = proxy->DPIHeight() > 0 ? proxy->DPIHeight() : PointsPerInch;
-    const double width = proxy->pixelWidth() * PointsPerInch / dpiX;
-    const double height = proxy->pixelHeight() * PointsPerInch / dpiY;
+    const double dpiX = proxy->DPIWidth() > 0 ? proxy->DPIWidth() : PicturePointsPerInch;
+    const double dpiY = proxy->DPIHeight() > 0 ? proxy->DPIHeight() : PicturePointsPerInch;
+    const double width = proxy->pixelWidth() * PicturePointsPerInch / dpiX;
+    const double height = proxy->pixelHeight() * PicturePointsPerInch / dpiY;
     return {-width / 2, -height / 2, width, height};
 }
 

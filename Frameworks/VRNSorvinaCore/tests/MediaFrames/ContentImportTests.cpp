@@ -72,7 +72,7 @@ TEST(ContentImport, FilesDataAndPasteboardsBecomeContentsOfTheirType)
     const QByteArray png = encoded(quadrants(60, 30), "PNG");
     const QByteArray pdf = pdfOfPages({QSizeF(100, 100)}, {Qt::red});
     const QString pngFile = writeTemporary(QStringLiteral("import.png"), png);
-    const QString pdfFile = writeTemporary(QStringLiteral("import.pdf"), pdf);
+    const QString pdfPath = writeTemporary(QStringLiteral("import.pdf"), pdf);
 
     struct Case
     {
@@ -95,7 +95,7 @@ TEST(ContentImport, FilesDataAndPasteboardsBecomeContentsOfTheirType)
                KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(pngFile), model),
                KPLImageContentType},
           Case{"PDF file",
-               KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(pdfFile), model),
+               KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(pdfPath), model),
                KPLPDFContentType},
           Case{"PNG data", KPLContentImportOperation::withData(png, platform::TypePNG, {}, model),
                KPLImageContentType},

@@ -64,10 +64,10 @@ TEST(MediaFramePackage, PicturesAndPDFPagesSurviveSavingAndReopening)
     {
         MediaScene scene;
         const auto picture = scene.place(scene.contentFromFile(KPLImageContentType, png), 100, 100);
-        const auto pictureContent = picture->contentRepresentation()->content();
-        imageHandler().setImageFraction(0.75, pictureContent.get());
-        imageHandler().setLevelAdjust({0.25, 0.75}, pictureContent.get());
-        imageHandler().setColorProfile(VRNColorProfile::profileWithSRGB(), pictureContent.get());
+        const auto shownContent = picture->contentRepresentation()->content();
+        imageHandler().setImageFraction(0.75, shownContent.get());
+        imageHandler().setLevelAdjust({0.25, 0.75}, shownContent.get());
+        imageHandler().setColorProfile(VRNColorProfile::profileWithSRGB(), shownContent.get());
         const auto first =
             scene.place(scene.contentFromFile(KPLPDFContentType, pdf), 350, 80, 200, 100);
         const auto type = scene.document->model()->contentTypeForKey(KPLPDFContentType);
