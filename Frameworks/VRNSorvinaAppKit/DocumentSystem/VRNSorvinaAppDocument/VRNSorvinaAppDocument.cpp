@@ -1,12 +1,11 @@
 #include "VRNSorvinaAppDocument.h"
 
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+#include "Managers/VRNShortcutManager/VRNShortcutManager.h"
 
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
-#include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
-#include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 
@@ -90,19 +89,7 @@ std::optional<QString> VRNSorvinaAppDocument::styleNameWithShortcut(quint16 keyC
     const auto registry = model ? model->styleManagerRegistry() : nullptr;
     if (!registry)
         return std::nullopt;
-    for (const KPLGenericStyleManagerPtr &manager : registry->registeredStyleManagers())
-        for (const KPLGenericStylePtr &style : manager->styles()) {
-            const QVariantMap shortcut = style->shortcutDescriptor();
-            if (shortcut.isEmpty())
-                continue;
-            bool haveKey = false;
-            bool haveFlags = false;
-            const auto key = shortcut.value(VRNShortcutKeyCodeKey).toULongLong(&haveKey);
-            const auto flags = shortcut.value(VRNShortcutModifierFlagsKey).toULongLong(&haveFlags);
-            if (haveKey && haveFlags && key == keyCode && flags == modifierFlags)
-                return style->name();
-        }
-    return std::nullopt;
+    return VRNShortcutManager::styleNameWithShortcut(*registry, keyCode, modifierFlags);
 }
 
 bool VRNSorvinaAppDocument::isKeyCodeTaken(quint16 keyCode, quint64 modifierFlags) const

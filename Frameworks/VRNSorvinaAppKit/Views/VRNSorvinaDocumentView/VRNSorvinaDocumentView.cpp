@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLDocView/VRNImposeConstraint.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "Views/VRNDocEditorScrollView/VRNDocEditorScrollView.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
@@ -75,9 +76,6 @@ const QString VRNSorvinaDocumentViewTextSelectionDidChangeNotification =
     QStringLiteral("VRNSorvinaDocumentViewTextSelectionDidChangeNotification");
 const QString VRNSorvinaDocumentViewCurrentEditorObjectDidChangeNotification =
     QStringLiteral("VRNSorvinaDocumentViewCurrentEditorObjectDidChangeNotification");
-
-const QString VRNSorvinaFrameRepresentationsPboardType =
-    QStringLiteral("org.vrn.sorvina.pasteboard.frameRepresentations");
 
 namespace {
 
@@ -573,6 +571,10 @@ void VRNSorvinaDocumentView::selectionDidChange()
 
 void VRNSorvinaDocumentView::currentSheetDidChange()
 {
+    // The rulers follow the current sheet whether or not the change is
+    // announced.
+    if (auto *scroll = dynamic_cast<VRNDocEditorScrollView *>(enclosingScrollView()))
+        scroll->updateRulerOrigin();
     scheduleChangeHandler(Change::Sheet);
 }
 
