@@ -71,8 +71,8 @@ const QString &packageWithPictures()
             file.write(jpeg);
             file.close();
             auto content = KPLContent::contentOfContentType(type);
-            content->contentTypeHandler()->contentReadDataAtURL(
-                content.get(), QUrl::fromLocalFile(path), {}, {});
+            content->contentTypeHandler()->contentReadDataAtURL(content.get(),
+                                                                QUrl::fromLocalFile(path), {}, {});
             auto frame = platform::create<KPLShapeRepresentation>();
             frame->initWithBounds({-25, -17, 50, 34}, nullptr, nullptr);
             frame->translateTo({30 + 55.0 * (i % 10), 30 + 40.0 * (i / 10)}, KPLTransformModeCarry);
