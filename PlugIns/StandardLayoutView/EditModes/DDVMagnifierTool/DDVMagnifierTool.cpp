@@ -4,8 +4,8 @@
 
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 
-#include "Interface/ScrollView.h"
 #include "Interface/Event.h"
+#include "Interface/ScrollView.h"
 
 #include <algorithm>
 
@@ -29,7 +29,7 @@ void DDVMagnifierTool::init()
 void DDVMagnifierTool::flagsChanged(const Event &event)
 {
     setSubIdentifier((event.modifierFlags() & AlternateKeyMask) ? VRNMagnifierToolStateMinus
-                                                                 : VRNMagnifierToolStatePlus);
+                                                                : VRNMagnifierToolStatePlus);
 }
 
 void DDVMagnifierTool::handleFirstClick(const Event &event)
@@ -52,7 +52,8 @@ void DDVMagnifierTool::zoomAtClick(const Event &event)
     const double factor = VRNSorvinaDocumentView::zoomInOutGradation() / 100;
     const double now = scroll->magnification();
     const double wanted = (event.modifierFlags() & AlternateKeyMask) ? now / factor : now * factor;
-    scroll->setMagnificationPreserveCenter(std::clamp(wanted, VRNScalingScrollView::MinimumMagnification,
+    scroll->setMagnificationPreserveCenter(std::clamp(wanted,
+                                                      VRNScalingScrollView::MinimumMagnification,
                                                       VRNScalingScrollView::MaximumMagnification),
                                            false);
     // The clicked point of the document comes to the middle of the window.

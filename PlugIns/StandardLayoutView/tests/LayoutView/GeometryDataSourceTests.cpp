@@ -2,7 +2,7 @@
 // the first page of a document in a real window is measured and edited by
 // key, each edit one named undo step.
 
-#include "AppKitTestDocuments.h"
+#include "LayoutViewWindow.h"
 
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
@@ -47,33 +47,9 @@ public:
 
 PLATFORM_DEFINE_CLASS(GeometryPane, [](Class &) {})
 
-bool layoutPlugInLoaded()
-{
-    static const bool loaded = [] {
-        Application::sharedApplication();
-        const auto bundle = Bundle::bundleWithPath(
-            QStringLiteral(SORVINA_TREE_DIR "/PlugIns/StandardLayoutView.plugin"));
-        if (!bundle || !bundle->load())
-            return false;
-        auto *side = bundle->principalClass()->classSide<VRNPlugInClassProtocol>();
-        side->initializePlugIn(bundle);
-        dynamic_cast<VRNPlugInProtocol *>(side->sharedPlugInInstance().get())
-            ->applicationDidFinishLoadingPlugIns();
-        return true;
-    }();
-    return loaded;
-}
-
 struct FrameWindow
 {
-    ~FrameWindow()
-    {
-        if (window)
-            window->close();
-    }
-    std::shared_ptr<VRNDocument> document;
-    std::shared_ptr<VRNSvDocumentEditorWindowController> controller;
-    std::shared_ptr<Window> window;
+    std::unique_ptr<layoutviewtests::LayoutWindow> shown;
     std::shared_ptr<VRNSorvinaDocumentView> view;
     KPLFrameRepresentationPtr frame;
     std::shared_ptr<GeometryPane> pane = create<GeometryPane>();
@@ -95,30 +71,15 @@ struct FrameWindow
 // A document of one page with a selected 100 x 50 frame on it.
 std::unique_ptr<FrameWindow> openWithSelectedFrame()
 {
-    if (!layoutPlugInLoaded())
-        return nullptr;
     auto shown = std::make_unique<FrameWindow>();
-    shown->document = appkittests::untitledDocumentWithPages(1);
-    shown->controller = create<VRNSvDocumentEditorWindowController>(
-        VRNEditorViewController::classSide(
-            *VRNEditorViewControllerRegistry::defaultViewControllerClass())
-            .identifier());
-    shown->document->addWindowController(shown->controller);
-    shown->window = shown->controller->window();
-    shown->window->setFrame(Rect(30, 30, 900, 700));
-    shown->controller->showWindow(nullptr);
-    shown->view = std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
-                      shown->controller->currentEditorViewController())
-                      ->sorvinaDocumentView();
-    if (!testsupport::spinUntil([&] {
-            return shown->view->documentView() &&
-                   shown->view->documentView()->countOfSheetViews() == 1 &&
-                   !shown->view->scheduledImposingBlockOp();
-        }))
+    shown->shown = layoutviewtests::openDocument(1);
+    if (!shown->shown || !shown->shown->imposed(1))
         return nullptr;
+    shown->view = shown->shown->view();
+    const auto document = shown->shown->document;
 
-    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(
-        shown->document->model()->layoutPageManager());
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
     const auto layer = layout->pageContainerRepresentations()
                            .first()
                            ->pageContainer()
@@ -127,7 +88,7 @@ std::unique_ptr<FrameWindow> openWithSelectedFrame()
     prefix->translateTo(Point(200, 200));
     shown->frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
         KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(Rect(-50, -25, 100, 50))), prefix,
-        shown->document->model());
+        document->model());
     shown->frame->setSelectable(true);
     layer->pageContainerLayer()->addSubRepresentation(shown->frame);
     testsupport::spinEventLoop(20);
@@ -159,7 +120,7 @@ TEST(LayoutViewGeometry, ReadsAndEditsTheSelectedFrameAsOneUndoStepEach)
     EXPECT_NEAR(shown->value("angle"), 0, 0.01);
     EXPECT_FALSE(shown->source()->getValueForKey("referencePoint", *shown->pane).isValid());
 
-    const auto undo = shown->document->undoManager();
+    const auto undo = shown->shown->document->undoManager();
     // With a horizontal scale of 2 shown, a width of 100 is 50 unscaled.
     shown->hScale->setDoubleValue(2);
     shown->set("width", 100);

@@ -4,6 +4,7 @@
 // page selector and the keys are worked with real events.
 
 #include "AppKitTestDocuments.h"
+#include "LayoutViewWindow.h"
 
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
@@ -38,6 +39,8 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using layoutviewtests::loadLayoutViewPlugIn;
+using layoutviewtests::openDocument;
 
 namespace {
 
@@ -45,89 +48,6 @@ const QString LayoutEditor = QStringLiteral("org.vrn.sorvina.LayoutPageEditorVie
 const QString MasterEditor = QStringLiteral("org.vrn.sorvina.MasterPageEditorView");
 const QString CoverEditor = QStringLiteral("org.vrn.sorvina.CoverPageEditorView");
 const QString CoverLayoutEditor = QStringLiteral("org.vrn.sorvina.CoverLayoutPageEditorView");
-
-// Loads the module once and lets it finish loading, as the plug-in list does.
-bool loadLayoutViewPlugIn()
-{
-    static const bool loaded = [] {
-        Application::sharedApplication();
-        const auto bundle = Bundle::bundleWithPath(
-            QStringLiteral(SORVINA_TREE_DIR "/PlugIns/StandardLayoutView.plugin"));
-        Error error;
-        if (!bundle || !bundle->load(&error)) {
-            ADD_FAILURE() << error.localizedDescription().toStdString();
-            return false;
-        }
-        // The framework's own pages pane is there first, as at launch.
-        VRNSvDocumentEditorViewController::registerAsDefaultEditor();
-        const Class *cls = bundle->principalClass();
-        auto *side = cls ? cls->classSide<VRNPlugInClassProtocol>() : nullptr;
-        if (!side || !side->initializePlugIn(bundle) || side->flags() != VRNPlugInAlwaysLoaded)
-            return false;
-        auto *plugIn = dynamic_cast<VRNPlugInProtocol *>(side->sharedPlugInInstance().get());
-        if (!plugIn || side->sharedPlugInInstance() != side->sharedPlugInInstance())
-            return false;
-        plugIn->applicationDidFinishLoadingPlugIns();
-        return true;
-    }();
-    return loaded;
-}
-
-// A document window as File > New makes it: the domain's preferred editor.
-struct LayoutWindow
-{
-    ~LayoutWindow()
-    {
-        if (window)
-            window->close();
-    }
-    std::shared_ptr<VRNDocument> document;
-    std::shared_ptr<VRNSvDocumentEditorWindowController> controller;
-    std::shared_ptr<Window> window;
-
-    std::shared_ptr<VRNSvDocumentEditorViewController> pane() const
-    {
-        return std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
-            controller->currentEditorViewController());
-    }
-    std::shared_ptr<VRNSorvinaDocumentView> view() const
-    {
-        const auto current = pane();
-        return current ? current->sorvinaDocumentView() : nullptr;
-    }
-    // Waits until the pane's view has its sheets.
-    bool imposed(quint64 sheets) const
-    {
-        return testsupport::spinUntil([&] {
-            const auto shown = view();
-            const auto root = shown ? shown->documentView() : nullptr;
-            return root && quint64(root->countOfSheetViews()) == sheets &&
-                   !shown->scheduledImposingBlockOp();
-        });
-    }
-};
-
-std::unique_ptr<LayoutWindow> openDocument(quint64 pages)
-{
-    if (!loadLayoutViewPlugIn())
-        return nullptr;
-    auto shown = std::make_unique<LayoutWindow>();
-    shown->document = appkittests::untitledDocumentWithPages(pages);
-    const Class *editor = VRNEditorViewControllerRegistry::defaultViewControllerClass();
-    if (!shown->document || !editor)
-        return nullptr;
-    shown->controller = create<VRNSvDocumentEditorWindowController>(
-        VRNEditorViewController::classSide(*editor).identifier());
-    shown->document->addWindowController(shown->controller);
-    shown->window = shown->controller->window();
-    shown->window->setFrame(Rect(30, 30, 900, 700));
-    shown->controller->showWindow(nullptr);
-    shown->window->makeKeyAndOrderFront(nullptr);
-    testsupport::spinUntil([&] { return shown->window->isMainWindow(); });
-    // The edit-mode manager follows the inspected (main) window.
-    VRNInspectorRegistry::sharedRegistry()->inspectWindow(shown->window, false, false, true);
-    return shown;
-}
 
 QStringList chooserTitles(const VRNSvDocumentEditorViewController &pane)
 {
