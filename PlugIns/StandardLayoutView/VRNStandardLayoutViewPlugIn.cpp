@@ -1,5 +1,6 @@
 #include "VRNStandardLayoutViewPlugIn.h"
 
+#include "DocumentEditors/Abstract/DDVDocView.h"
 #include "DocumentEditors/CoverLayoutPageEditor/DDVCoverLayoutPageEditorViewController.h"
 #include "DocumentEditors/CoverPageEditor/DDVCoverPageEditorViewController.h"
 #include "DocumentEditors/LayoutPageEditor/DDVLayoutPageEditorViewController.h"
@@ -48,4 +49,5 @@ void VRNStandardLayoutViewPlugIn::applicationDidFinishLoadingPlugIns()
         registry->unregisterViewControllerClass(fallback);
     VRNEditorViewControllerRegistry::setDefaultViewControllerClass(
         &DDVLayoutPageEditorViewController::staticClass());
+    DDVDocView::initializeEditModes();
 }

@@ -23,6 +23,10 @@ extern const QString DDVGeometryInspectorPaneRefPointField;
 extern const QString DDVGeometryInspectorPaneHScaleBox;
 extern const QString DDVGeometryInspectorPaneVScaleBox;
 
+// The tool identifiers a layout document view accepts (filled when the
+// tools are registered).
+extern QStringList DDVDocViewSupportedIdentifiers;
+
 // The page canvas of the layout view: the document view that a page editor
 // puts into its scroll view. It answers the object-creation callbacks of the
 // creation edit modes (the rulers and the geometry pane follow a creation
@@ -48,6 +52,14 @@ class DDVDocView : public VRNSorvinaDocumentView,
 
     // Registers the view's user defaults (once per process).
     static void registerViewDefaults();
+
+    // ---- Tools (DDVDocView.Tools.cpp)
+    // Adds the layout view's tools and edit modes to the shared edit-mode
+    // manager (those whose classes are loaded), records the accepted tool
+    // identifiers and makes the select tool the default tool.
+    static void initializeEditModes();
+    // Whether the tool may be used in a layout document view.
+    bool validateEditMode(VRNEditMode &mode) override;
 
     // The active edit mode's input context, or null (the text edit mode
     // has one while text is edited).

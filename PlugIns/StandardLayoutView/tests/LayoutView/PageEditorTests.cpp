@@ -27,6 +27,7 @@
 #include "Foundation/Bundle.h"
 #include "Interface/Application.h"
 #include "Interface/PopUpButton.h"
+#include "Interface/TextInputClient.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
@@ -229,13 +230,18 @@ TEST(LayoutViewWindow, TheMagnifierZoomsAroundTheClickedPoint)
     const auto shown = openDocument(1);
     ASSERT_TRUE(shown);
     ASSERT_TRUE(shown->imposed(1));
-    const Class *cls = Class::named(QStringLiteral("DDVMagnifierTool"));
-    ASSERT_NE(cls, nullptr);
-    const auto magnifier = std::dynamic_pointer_cast<VRNEditMode>(cls->createInstance());
-    ASSERT_TRUE(magnifier);
-    magnifier->setIsTool(true);
+    // Registered with the plug-in's tools, accepted by the layout view.
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    manager->addEditMode(magnifier);
+    const auto magnifier =
+        manager->editModeWithIdentifier(QStringLiteral("DDVMagnifierToolIdentifier"));
+    ASSERT_TRUE(magnifier);
+    EXPECT_TRUE(magnifier->isTool());
+    auto *host = dynamic_cast<VRNEditModeDocumentView *>(shown->view().get());
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->validateEditMode(*magnifier));
+    const auto foreign = create<VRNEditMode>();
+    foreign->setIdentifier(QStringLiteral("VRNFrameMaskEditMode"));
+    EXPECT_FALSE(host->validateEditMode(*foreign));
     manager->inspectDocument(shown->document);
     manager->inspectDocumentView(shown->view());
     shown->window->makeFirstResponder(shown->view());
@@ -271,4 +277,68 @@ TEST(LayoutViewWindow, TheMagnifierZoomsAroundTheClickedPoint)
     clickAt(QPoint(), Qt::NoModifier);
     EXPECT_NEAR(scroll->magnification(), 100, 1e-6);
     manager->setBaseEditMode(nullptr);
+}
+
+namespace {
+
+// A mode that takes typed text, as the text edit mode does.
+class TypingMode : public VRNEditMode, public TextInputClient
+{
+    PLATFORM_OBJECT(TypingMode, VRNEditMode)
+public:
+    QString typed;
+    int escapes = 0;
+    void insertText(const QString &text, const Range &) override { typed += text; }
+    void setMarkedText(const QString &, const Range &, const Range &) override {}
+    void unmarkText() override {}
+    bool hasMarkedText() const override { return false; }
+    Range markedRange() const override { return Range(Range::NotFound, 0); }
+    Range selectedRange() const override { return Range(Range::NotFound, 0); }
+    QString substringForProposedRange(const Range &, Range *) override { return {}; }
+    QStringList validAttributesForMarkedText() const override { return {}; }
+    Rect firstRectForCharacterRange(const Range &, Range *) override { return {}; }
+    qint64 characterIndexForPoint(const Point &) override { return 0; }
+    bool abortCurrentAction() override
+    {
+        ++escapes;
+        return false;
+    }
+};
+
+PLATFORM_DEFINE_CLASS(TypingMode, [](Class &) {})
+
+} // namespace
+
+// While a text-input mode is active, keys (the space bar too) are typed into
+// it; Escape goes to the edit-mode manager.
+TEST(LayoutViewWindow, KeysReachTheActiveTextInputMode)
+{
+    const auto shown = openDocument(1);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->imposed(1));
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    auto hand = manager->editModeWithIdentifier(QStringLiteral("VRNHandEditModeIdentifier"));
+    if (!hand) {
+        hand = create<VRNEditMode>();
+        hand->setIdentifier(QStringLiteral("VRNHandEditModeIdentifier"));
+        manager->addEditMode(hand);
+    }
+    const auto typing = create<TypingMode>();
+    typing->setIdentifier(QStringLiteral("LayoutViewTestTyping"));
+    manager->addEditMode(typing);
+    ASSERT_TRUE(manager->pushEditModeToStack(typing, nullptr));
+    ASSERT_EQ(manager->activeEditMode(), typing);
+
+    const auto view = shown->view();
+    shown->window->makeFirstResponder(view);
+    QWidget *target = view->widget();
+    QTest::keyClicks(target, QStringLiteral("ab c"));
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(typing->typed, QStringLiteral("ab c"));
+    EXPECT_NE(manager->activeEditMode(), hand);
+    QTest::keyClick(target, Qt::Key_Escape);
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(typing->escapes, 1);
+    EXPECT_EQ(typing->typed, QStringLiteral("ab c"));
+    typing->popFromStack();
 }
