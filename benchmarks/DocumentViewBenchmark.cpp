@@ -1,8 +1,9 @@
 // The document view of a book: imposing a 500-page document onto stacked
 // sheets (one view tree per page), and hit testing a click on a page holding
 // 500 frames. Figures to reach (issue of the document view): the view of a
-// 500-page document ready with its first screen under 100 ms, and a click's
-// hit test under 50 microseconds.
+// 500-page document ready with its first screen under 100 ms, a click's
+// hit test under 50 microseconds, and each live step of a drag of 100
+// selected frames under 2 ms.
 #include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 
@@ -11,6 +12,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
@@ -20,8 +22,11 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+
+#include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 
 #include <QApplication>
 
@@ -166,6 +171,75 @@ void BM_HitTestOnABusyPage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_HitTestOnABusyPage)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
+
+// One step of a drag of 100 selected frames (in the layer's content, as the
+// user places them): the move of every frame, its live update and the
+// snapping of the dragged handle.
+void BM_DragHundredSelectedFrames(benchmark::State &state)
+{
+    const VRNDocumentPtr document = bookOfPages(2, 0);
+    if (!document) {
+        state.SkipWithError("the document could not be made");
+        return;
+    }
+    const KPLDocPtr model = document->model();
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+    const platform::Rect page = layout->pageRepresentations().first()->transformedBounds();
+    const auto content = layout->pageContainerRepresentations()
+                             .first()
+                             ->pageContainer()
+                             ->containerLayerRepresentationForLayerIndex(0)
+                             ->pageContainerLayer();
+    QList<KPLRepresentationPtr> frames;
+    for (int i = 0; i < 100; ++i) {
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateRelativeBy(
+            {page.minX() + 60 + i % 10 * 45, page.minY() + 80 + i / 10 * 60});
+        auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({-15, -20, 30, 40})),
+            prefix, model);
+        content->addSubRepresentation(frame);
+        frames.append(frame);
+    }
+    const auto host = hostFor(document);
+    if (!host->view->impose()) {
+        state.SkipWithError("nothing was imposed");
+        return;
+    }
+    host->view->documentVisibleRectChanged({-800, 0, 1600, 1200});
+    QList<KPXAbstractViewPtr> views;
+    for (const KPLRepresentationPtr &frame : frames)
+        for (const KPXAbstractViewPtr &view :
+             KPXAbstractView::viewsOfControlledRepresentation(*frame, host->view.get()))
+            views.append(view);
+    for (const KPXAbstractViewPtr &view : views) {
+        view->setSelected(true);
+        view->recreateGrabpoints();
+    }
+    host->view->selectionDescriptor()->update();
+    VRNGrabpointRepresentationPtr mover;
+    for (const VRNGrabpointRepresentationPtr &handle : views.first()->allGrabpoints())
+        if (handle->identifier() == KPLRepresentationMoverGrab)
+            mover = handle;
+    platform::Error error;
+    const auto operation =
+        mover ? host->view->prepareGrabpointDragging(mover, views.first(), 0, &error) : nullptr;
+    if (!operation || operation->grabpoints().size() < 100) {
+        state.SkipWithError("the drag could not start");
+        return;
+    }
+    const platform::Point start = mover->transformedPosition();
+    int step = 0;
+    for (auto _ : state) {
+        // To and fro by a few points, as a pointer at 60 events a second.
+        const double offset = (step++ % 20) * 1.5;
+        host->view->masterGrabpointOfOperationHasBeenMovedTo(*operation,
+                                                             {start.x + offset, start.y + offset});
+    }
+    host->view->abortGrabpointDragging(*operation);
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_DragHundredSelectedFrames)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
 
 } // namespace
 

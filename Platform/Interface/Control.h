@@ -123,6 +123,8 @@ class Control : public View, public UserInterfaceItem
     QString action() const override { return m_cell->action(); }
     void setAction(const QString &action) { m_cell->setAction(action); }
     long tag() const override { return m_cell->tag(); }
+    // The tag is the cell's: View::setTag would leave tag() unchanged.
+    void setTag(long tag) { m_cell->setTag(tag); }
     bool isContinuous() const { return m_cell->isContinuous(); }
     void setContinuous(bool continuous) { m_cell->setContinuous(continuous); }
     std::shared_ptr<Formatter> formatter() const { return m_cell->formatter(); }

@@ -130,6 +130,9 @@ class VRNDocumentEditorDocumentView : public platform::View,
     // Navigable editor objects (pages ...); the base has none.
     virtual unsigned long long numberOfEditorObjects() const { return 0; }
     virtual unsigned long long indexOfCurrentEditorObject() const { return NotFound; }
+    // Makes the object at the index the current one (zooming to fit it when
+    // asked); the base has none to move to.
+    virtual void setCurrentEditorObjectIndex(unsigned long long, bool) {}
 
     void drawRect(const platform::Rect &dirtyRect, platform::GraphicsContext &context) override;
 

@@ -1,12 +1,12 @@
 #include "VRNSorvinaAppDocument.h"
 
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
+#include "Managers/VRNShortcutManager/VRNShortcutManager.h"
 
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
-#include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
-#include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+#include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 
@@ -25,7 +25,11 @@ PLATFORM_DEFINE_CLASS(VRNSorvinaAppDocument, [](platform::Class &c) {
                 });
 })
 
-VRNSorvinaAppDocument::VRNSorvinaAppDocument() = default;
+VRNSorvinaAppDocument::VRNSorvinaAppDocument()
+{
+    // Lays the sheets of printed canvases out for the running job.
+    setPrintImposingController(platform::create<VRNPrintImposingController>());
+}
 VRNSorvinaAppDocument::~VRNSorvinaAppDocument() = default;
 
 std::shared_ptr<VRNDocumentDomainUIProtocol> VRNSorvinaAppDocument::documentDomainUI() const
@@ -67,9 +71,13 @@ bool VRNSorvinaAppDocument::printDocument(platform::Object *)
     return printDocumentWithView(view, printInfo(), true, &error);
 }
 
-bool VRNSorvinaAppDocument::saveDocumentAsPDFTo(platform::Object *sender)
+bool VRNSorvinaAppDocument::saveDocumentAsPDFTo(platform::Object *)
 {
-    return printDocument(sender);
+    if (!documentDomainUI() || !printImposingController())
+        return false;
+    const platform::ObjectPtr view = createDocumentViewForPrinting();
+    platform::Error error;
+    return view && printDocumentWithView(view, printInfo(), false, &error);
 }
 
 bool VRNSorvinaAppDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &item)
@@ -90,19 +98,7 @@ std::optional<QString> VRNSorvinaAppDocument::styleNameWithShortcut(quint16 keyC
     const auto registry = model ? model->styleManagerRegistry() : nullptr;
     if (!registry)
         return std::nullopt;
-    for (const KPLGenericStyleManagerPtr &manager : registry->registeredStyleManagers())
-        for (const KPLGenericStylePtr &style : manager->styles()) {
-            const QVariantMap shortcut = style->shortcutDescriptor();
-            if (shortcut.isEmpty())
-                continue;
-            bool haveKey = false;
-            bool haveFlags = false;
-            const auto key = shortcut.value(VRNShortcutKeyCodeKey).toULongLong(&haveKey);
-            const auto flags = shortcut.value(VRNShortcutModifierFlagsKey).toULongLong(&haveFlags);
-            if (haveKey && haveFlags && key == keyCode && flags == modifierFlags)
-                return style->name();
-        }
-    return std::nullopt;
+    return VRNShortcutManager::styleNameWithShortcut(*registry, keyCode, modifierFlags);
 }
 
 bool VRNSorvinaAppDocument::isKeyCodeTaken(quint16 keyCode, quint64 modifierFlags) const

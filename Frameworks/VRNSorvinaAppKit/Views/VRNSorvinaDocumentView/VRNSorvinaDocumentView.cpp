@@ -1,10 +1,13 @@
 #include "VRNSorvinaDocumentView.h"
 
+#include "Views/Export/VRNSorvinaDocumentViewExport.h"
+
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLDocView/VRNImposeConstraint.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "Views/VRNDocEditorScrollView/VRNDocEditorScrollView.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
@@ -28,6 +31,11 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNSorvinaDocumentView, [](Class &c) {
     c.setVersion(1);
+    // File > Export (Views/Export).
+    c.addAction(QStringLiteral("export:"), [](Object &target, Object *) {
+        VRNSorvinaDocumentViewExport::exportDocumentView(
+            static_cast<VRNSorvinaDocumentView &>(target));
+    });
     c.addAction(QStringLiteral("toggleOverprintVisibility:"),
                 &VRNSorvinaDocumentView::toggleOverprintVisibility);
     c.addAction(QStringLiteral("toggleHelplineGridVisibility:"),
@@ -75,9 +83,6 @@ const QString VRNSorvinaDocumentViewTextSelectionDidChangeNotification =
     QStringLiteral("VRNSorvinaDocumentViewTextSelectionDidChangeNotification");
 const QString VRNSorvinaDocumentViewCurrentEditorObjectDidChangeNotification =
     QStringLiteral("VRNSorvinaDocumentViewCurrentEditorObjectDidChangeNotification");
-
-const QString VRNSorvinaFrameRepresentationsPboardType =
-    QStringLiteral("org.vrn.sorvina.pasteboard.frameRepresentations");
 
 namespace {
 
@@ -573,6 +578,10 @@ void VRNSorvinaDocumentView::selectionDidChange()
 
 void VRNSorvinaDocumentView::currentSheetDidChange()
 {
+    // The rulers follow the current sheet whether or not the change is
+    // announced.
+    if (auto *scroll = dynamic_cast<VRNDocEditorScrollView *>(enclosingScrollView()))
+        scroll->updateRulerOrigin();
     scheduleChangeHandler(Change::Sheet);
 }
 

@@ -4,6 +4,8 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/VRNImposingController.h"
 #include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
+// The pasteboard type of frames copied or dragged between document views.
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 
@@ -37,9 +39,6 @@ extern const QString VRNSorvinaDocumentViewGeometryDidChangeNotification;
 extern const QString VRNSorvinaDocumentViewPageLayoutDidChangeNotification;
 extern const QString VRNSorvinaDocumentViewTextSelectionDidChangeNotification;
 extern const QString VRNSorvinaDocumentViewCurrentEditorObjectDidChangeNotification;
-
-// Frames copied or dragged between document views of this process.
-extern const QString VRNSorvinaFrameRepresentationsPboardType;
 
 // Toolbar items the canvas registers (and one a domain may name).
 extern const QString VRNGUIElementToggleInspectorVisibility;

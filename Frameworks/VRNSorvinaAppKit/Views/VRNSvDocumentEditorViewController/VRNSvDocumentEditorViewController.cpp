@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "Views/VRNDocEditorScrollView/VRNDocEditorScrollView.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
@@ -135,7 +136,7 @@ void VRNSvDocumentEditorViewController::loadView()
 std::shared_ptr<VRNDocumentEditorScrollView>
 VRNSvDocumentEditorViewController::makeDocumentScrollView(const Rect &frame)
 {
-    return create<VRNDocumentEditorScrollView>(frame);
+    return create<VRNDocEditorScrollView>(frame);
 }
 
 void VRNSvDocumentEditorViewController::buildStatusBar(View &root, double height)

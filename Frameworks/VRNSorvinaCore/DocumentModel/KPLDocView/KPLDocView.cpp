@@ -1,5 +1,7 @@
 #include "KPLDocView.h"
 
+#include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationGrabpointController.h"
+
 #include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
@@ -132,6 +134,9 @@ std::shared_ptr<KPLDocView>
 KPLDocView::createForSystemView(const platform::ObjectPtr &host,
                                 const std::shared_ptr<KPLDocController> &viewModel)
 {
+    // Placed objects get their generic handles, shapes their editing
+    // handles, from the first document view on.
+    KPLShapeRepresentationGrabpointController::sharedController();
     auto view = platform::create<KPLDocView>();
     view->initWithBounds({}, nullptr);
     view->setSystemView(host);

@@ -11,6 +11,7 @@ class KPLDoc;
 class KPLDocController;
 class KPLDocViewPosDescriptor;
 class KPLDocViewSelectionDescriptor;
+class VRNGrabpointOperation;
 class VRNKPLDocViewProtocol;
 
 // Search flags used by the document view and its descriptors.
@@ -167,6 +168,23 @@ class KPLDocView : public KPXAbstractView, public KPLDocumentViewRoot
     platform::Point convertPointFromHost(const platform::Point &point) const;
     platform::Rect convertRectToHost(const platform::Rect &rect) const;
 
+    // ---- Dragging handles (KPLDocView.Grabpoints.cpp): the caller prepares
+    // once, reports every modifier change and pointer position (document
+    // coordinates), then finishes or aborts. The rotation handle rotates
+    // about the centre of the moved handles (Shift: 45 degree steps of the
+    // absolute angle), every other handle translates (Shift: the eight
+    // directions from the start; Control: no snapping). A finish is one undo
+    // step; an abort restores what the drag changed.
+    std::shared_ptr<VRNGrabpointOperation>
+    prepareGrabpointDragging(const VRNGrabpointRepresentationPtr &masterGrab,
+                             const KPXAbstractViewPtr &view, quint64 modifierFlags,
+                             platform::Error *error);
+    void grabpointOperationModifierFlagsChanged(VRNGrabpointOperation &operation, quint64 flags);
+    void masterGrabpointOfOperationHasBeenMovedTo(VRNGrabpointOperation &operation,
+                                                  const platform::Point &point);
+    void finishGrabpointDragging(VRNGrabpointOperation &operation);
+    void abortGrabpointDragging(VRNGrabpointOperation &operation);
+
     // ---- Drawing
     void setToContext(VRNContext &context) override;
 
@@ -194,6 +212,12 @@ private:
     std::optional<QList<KPLSheetViewPtr>> m_visibleSheetViews;
     std::shared_ptr<KPLDocViewSelectionDescriptor> m_selDescr;
     mutable QMutex m_lock;
+    // The drag in progress (document coordinates, degrees).
+    platform::Point m_oldMasterGrabPos;
+    platform::Point m_previousMasterGrabPos;
+    double m_oldMasterGrabAngle = 0;
+    double m_previousMasterGrabAngle = 0;
+    double m_angleOffset = 0;
 };
 
 using KPLDocViewPtr = std::shared_ptr<KPLDocView>;

@@ -69,23 +69,37 @@ bool KPLSheetView::shouldShowSmartGuides() const
     return (m_snappingFlags & VRNSnapToSmartGuides) && (m_centerSmartGuides || m_edgeSmartGuides);
 }
 
+void KPLSheetView::setItemsToSnap(const QList<VRNGrabpointRepresentationPtr> &items)
+{
+    m_itemsToSnap = items;
+    m_dragged = {};
+    for (const VRNGrabpointRepresentationPtr &item : items) {
+        if (auto *service = dynamic_cast<VRNSnapToService *>(item.get()))
+            m_dragged.services.insert(service);
+        const auto user = std::dynamic_pointer_cast<KPXAbstractView>(item->user());
+        if (!user || !user->isKindOf(KPLRepresentationView::staticClass())) {
+            m_dragged.userWithoutRepresentationView = true;
+            if (user)
+                m_dragged.users.insert(user.get());
+            continue;
+        }
+        m_dragged.users.insert(user.get());
+        if (const KPLRepresentation *representation = representationOfView(user.get()))
+            m_dragged.representations.insert(representation);
+    }
+}
+
 bool KPLSheetView::shouldSnapUsingSnapToService(VRNSnapToService &service) const
 {
+    if (m_itemsToSnap.isEmpty())
+        return true;
     KPXAbstractView *associated = service.associatedView();
-    for (const VRNGrabpointRepresentationPtr &item : m_itemsToSnap) {
-        if (dynamic_cast<VRNSnapToService *>(item.get()) == &service)
-            return false;
-        const auto user = std::dynamic_pointer_cast<KPXAbstractView>(item->user());
-        if (user.get() == associated)
-            return false;
-        if (!user || !associated || !user->isKindOf(KPLRepresentationView::staticClass()) ||
-            !associated->isKindOf(KPLRepresentationView::staticClass()))
-            return false;
-        const KPLRepresentation *mine = representationOfView(user.get());
-        if (mine && mine == representationOfView(associated))
-            return false;
-    }
-    return true;
+    if (m_dragged.services.contains(&service) || m_dragged.users.contains(associated) ||
+        m_dragged.userWithoutRepresentationView || !associated ||
+        !associated->isKindOf(KPLRepresentationView::staticClass()))
+        return false;
+    const KPLRepresentation *theirs = representationOfView(associated);
+    return !theirs || !m_dragged.representations.contains(theirs);
 }
 
 double KPLSheetView::catchPadding() const
@@ -171,7 +185,10 @@ KPLSheetView::smartGuidesServicesForPoint(const platform::Point &point, unsigned
 {
     QList<VRNSnapToSmartGuidesService *> services;
     const SubviewTest test = [this](const KPXAbstractViewPtr &view, bool &) {
-        if (!view->isKindOf(KPLShapeRepresentationView::staticClass()) ||
+        // A dragged view never serves (its own service is refused below);
+        // asking the set first spares a drag of many objects a cast each.
+        if (m_dragged.users.contains(view.get()) ||
+            !view->isKindOf(KPLShapeRepresentationView::staticClass()) ||
             view->isKindOf(KPLMasterFrameView::staticClass()))
             return false;
         auto *service = dynamic_cast<VRNSnapToSmartGuidesService *>(view.get());

@@ -6,10 +6,13 @@
 
 #include "Geometry/BezierPath.h"
 
+#include <QSet>
+
 #include <functional>
 #include <optional>
 
 class KPLDocController;
+class KPLRepresentation;
 class KPLVectorShape;
 
 // Drawing flags a sheet reads: guides shown, and printing (the off-screen
@@ -93,10 +96,7 @@ class KPLSheetView : public KPXAbstractView, public VRNSnapTo, public VRNSnapToS
     bool edgeSmartGuidesEnabled() const { return m_edgeSmartGuides; }
     void setEdgeSmartGuidesEnabled(bool on) { m_edgeSmartGuides = on; }
     QList<VRNGrabpointRepresentationPtr> itemsToSnap() const override { return m_itemsToSnap; }
-    void setItemsToSnap(const QList<VRNGrabpointRepresentationPtr> &items)
-    {
-        m_itemsToSnap = items;
-    }
+    void setItemsToSnap(const QList<VRNGrabpointRepresentationPtr> &items);
     platform::Point initialSnapPoint() const { return m_initialSnapPoint; }
     // Smart guides are on: the flags ask for them and one kind is enabled.
     bool shouldShowSmartGuides() const override;
@@ -160,6 +160,15 @@ private:
     QList<platform::BezierPath> m_smartGuidePaths;
     std::optional<VRNPrintMarksInfo> m_printMarksInfo;
     QList<VRNGrabpointRepresentationPtr> m_itemsToSnap;
+    // What the dragged items exclude from snapping, gathered once per set of
+    // items: a drag of many objects asks this for every candidate.
+    struct DraggedItems
+    {
+        QSet<const void *> services;
+        QSet<const KPXAbstractView *> users;
+        QSet<const KPLRepresentation *> representations;
+        bool userWithoutRepresentationView = false;
+    } m_dragged;
     std::shared_ptr<KPLVectorShape> m_bleedBoxShape;
     quint64 m_snappingFlags = 0;
     platform::Point m_initialSnapPoint;

@@ -1,5 +1,7 @@
 #include "KPXAbstractViewGrabpointController.h"
 
+#include "VRNSorvinaCore.h"
+
 #include <QHash>
 
 namespace KPXGrabpointControllers {
@@ -51,6 +53,33 @@ const ControllerList *grabpointControllers(const platform::Class &viewClass)
 {
     auto it = table().constFind(&viewClass);
     return it == table().constEnd() ? nullptr : &*it;
+}
+
+VRNGrabpointPtr makeGrabpointKind(const platform::ObjectPtr &owner, const GrabpointKindSpec &spec)
+{
+    auto kind = VRNGrabpoint::createWithDefaultSize(spec.defaultSize);
+    kind->setIdentifier(spec.identifier);
+    kind->setStyle(quint64(spec.style));
+    kind->setDefaultFlags(spec.flags);
+    kind->setOperationMask(spec.operations);
+    if (spec.cursor)
+        kind->setDefaultCursor(spec.cursor);
+    kind->setOwner(owner);
+    kind->setShadow(std::nullopt);
+    const QString key = QString::fromLatin1(spec.nameKey);
+    QString name = VRNSorvinaCore::localizedString(key, QStringLiteral("Grabpoints"));
+    if (name == key)
+        name = QStringLiteral("Not Translated");
+    kind->setName(name);
+    return kind;
+}
+
+int compareGrabpointsByIdentifier(const platform::Object *owner, const VRNGrabpoint &first,
+                                  const VRNGrabpoint &second)
+{
+    if (second.owner().get() != owner)
+        return VRNOrderedAscending;
+    return second.identifier() < first.identifier() ? VRNOrderedDescending : VRNOrderedAscending;
 }
 
 } // namespace KPXGrabpointControllers

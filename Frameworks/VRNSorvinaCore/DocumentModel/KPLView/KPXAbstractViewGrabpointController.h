@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppKit/Grabpoints/VRNGrabpoint/VRNGrabpoint.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointDelegate.h"
 
 #include "Runtime/Object.h"
@@ -35,5 +36,24 @@ void unregisterGrabpointController(const KPXAbstractViewGrabpointController *con
 // The class's list, or null when it has none.
 const QList<std::shared_ptr<KPXAbstractViewGrabpointController>> *
 grabpointControllers(const platform::Class &viewClass);
+
+// A kind of handle owned by a controller: no shadow, the name from the
+// framework's "Grabpoints" table ("Not Translated" without an entry), a
+// cursor only when given.
+struct GrabpointKindSpec
+{
+    quint64 identifier;
+    const char *nameKey;
+    VRNGrabpointStyle style;
+    platform::Size defaultSize;
+    quint64 flags;
+    quint64 operations;
+    VRNCursorPtr cursor;
+};
+VRNGrabpointPtr makeGrabpointKind(const platform::ObjectPtr &owner, const GrabpointKindSpec &spec);
+// The priority of one controller's handles: against another owner's handle
+// the other wins; among its own, the higher identifier.
+int compareGrabpointsByIdentifier(const platform::Object *owner, const VRNGrabpoint &first,
+                                  const VRNGrabpoint &second);
 
 } // namespace KPXGrabpointControllers

@@ -73,14 +73,15 @@ bool VRNMoveSubRepresentationCmd::doCommand(platform::Error *error)
 
 bool VRNMoveSubRepresentationCmd::undo(platform::Error *)
 {
+    // The representation leaves the destination even when a drag had put it
+    // there before the command ran: undo gives the state before the move.
     const auto representation = firstItem<KPLRepresentation>();
     const VRNRepresentationContainer source(m_source);
     const VRNRepresentationContainer destination(m_destination);
     if (!representation || destination.at(m_newIndex) != representation ||
         m_oldIndex > source.count())
         return false;
-    if (m_inserted)
-        destination.remove(m_newIndex);
+    destination.remove(m_newIndex);
     source.insert(representation, m_oldIndex);
     return true;
 }
@@ -91,11 +92,11 @@ bool VRNMoveSubRepresentationCmd::redo(platform::Error *)
     const auto representation = firstItem<KPLRepresentation>();
     const VRNRepresentationContainer source(m_source);
     const VRNRepresentationContainer destination(m_destination);
-    if (!representation || source.at(m_oldIndex) != representation)
+    if (!representation || source.at(m_oldIndex) != representation ||
+        m_newIndex > destination.count())
         return false;
     source.remove(m_oldIndex);
-    if (m_inserted)
-        destination.insert(representation, m_newIndex);
+    destination.insert(representation, m_newIndex);
     return true;
 }
 

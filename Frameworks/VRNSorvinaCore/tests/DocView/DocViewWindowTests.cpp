@@ -389,9 +389,10 @@ TEST(DocumentView, HitTestingAndSelection)
     const KPLDocViewPtr view = shown->host->docView;
     const KPLSheetViewPtr sheet = view->sheetViews()[0];
     const platform::Rect page = sheet->transformedBounds();
-    // Three stacked selectable views with a handle each at one point.
+    // Three stacked selectable views with a handle each at one point, below
+    // the document's frame (whose own handles would take part).
     const platform::Rect paper = sheet->pathBounds();
-    const platform::Point local{paper.minX() + 100, paper.minY() + 100};
+    const platform::Point local{paper.minX() + 100, paper.minY() + 400};
     QList<KPXAbstractViewPtr> stacked;
     for (int i = 0; i < 3; ++i) {
         auto item =
@@ -410,7 +411,7 @@ TEST(DocumentView, HitTestingAndSelection)
         sheet->addSubview(item);
         stacked.append(item);
     }
-    const platform::Point point{page.minX() + 100, page.minY() + 100};
+    const platform::Point point{page.minX() + 100, page.minY() + 400};
 
     // Per search flags: with descent every view under the point, bottom to
     // top; without, the sheet view alone.
