@@ -43,7 +43,8 @@ void DDVDocView::initializeEditModes()
     const auto manager = VRNEditModeManager::sharedEditModeManager();
     for (const ModeEntry &entry : LayoutViewModes) {
         const Class *cls = Class::named(QString::fromLatin1(entry.className));
-        const auto mode = std::dynamic_pointer_cast<VRNEditMode>(cls ? cls->createInstance() : nullptr);
+        const auto mode =
+            std::dynamic_pointer_cast<VRNEditMode>(cls ? cls->createInstance() : nullptr);
         if (!mode)
             continue; // that tool is not part of this build
         if (entry.role == Role::BaseTool)
@@ -67,7 +68,8 @@ void DDVDocView::initializeEditModes()
         QStringLiteral("DDVScaleToolIdentifier"),
         QStringLiteral("DDVShearToolIdentifier"),
     };
-    if (const auto select = manager->editModeWithIdentifier(QStringLiteral("DDVSelectToolIdentifier")))
+    if (const auto select =
+            manager->editModeWithIdentifier(QStringLiteral("DDVSelectToolIdentifier")))
         manager->registerDefaultTool(select);
     manager->processChanges();
 }

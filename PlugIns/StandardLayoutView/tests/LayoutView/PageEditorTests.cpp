@@ -342,3 +342,48 @@ TEST(LayoutViewWindow, KeysReachTheActiveTextInputMode)
     EXPECT_EQ(typing->typed, QStringLiteral("ab c"));
     typing->popFromStack();
 }
+
+// A document with two cover pages offers all four editors; the cover and
+// layout editor names the cover pages and numbers the layout pages from 1.
+TEST(LayoutViewWindow, TheCoverAndLayoutEditorShowsTheCoverBeforeThePages)
+{
+    const auto shown = openDocument(3, 2);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->document->model()->hasCover());
+    const auto pane = shown->pane();
+    EXPECT_EQ(chooserTitles(*pane),
+              QStringList({"Layout Pages", "Master Pages", "Cover", "Cover and Layout Pages"}));
+    const auto chooser = pane->editorViewControllerSelector();
+    pane->chooseEditor(
+        chooser->itemAtIndex(chooser->indexOfItemWithRepresentedObject(CoverLayoutEditor)).get());
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return shown->pane() && shown->pane()->identifier() == CoverLayoutEditor; }));
+    const auto model = shown->document->model();
+    const auto cover = std::dynamic_pointer_cast<KPLPageLayoutManager>(model->coverPageManager());
+    const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+    ASSERT_TRUE(cover && layout);
+    const qint64 coverPages = cover->countOfPageRepresentations();
+    ASSERT_EQ(coverPages, 2);
+    // Every spread of both sequences stands on a sheet, the cover's first.
+    ASSERT_TRUE(shown->imposed(quint64(cover->countPageContainerRepresentations() +
+                                       layout->countPageContainerRepresentations())));
+    const auto view = shown->view();
+    EXPECT_EQ(view->objectClass().name(), QStringLiteral("DDVCoverLayoutDocView"));
+    EXPECT_EQ(view->numberOfEditorObjects(), quint64(2 + 3));
+    EXPECT_EQ(view->displayObjectForEditorObjectIndex(0).toString(), QStringLiteral("Cover"));
+    EXPECT_EQ(view->displayObjectForEditorObjectIndex(1).toString(), QStringLiteral("Cover"));
+    EXPECT_EQ(view->displayObjectForEditorObjectIndex(2).toLongLong(), 1);
+    EXPECT_EQ(view->displayObjectForEditorObjectIndex(99).toLongLong(), 3);
+    EXPECT_EQ(view->editorObjectIndexForDisplayObject(QVariant(1)), 2u);
+    EXPECT_EQ(view->editorObjectForIndex(1), cover->pageRepresentations().at(1));
+    EXPECT_EQ(view->editorObjectForIndex(2), layout->pageRepresentations().first());
+    EXPECT_EQ(view->indexOfEditorObject(layout->pageRepresentations().at(2)), 4u);
+
+    view->setCurrentEditorObjectIndex(3, false);
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(pageAtCentre(*view), 3u);
+    const QString path =
+        testsupport::screenshotPath(QStringLiteral("layout-view-cover-layout.png"));
+    shown->window->widget()->grab().save(path);
+    std::printf("screenshot: %s\n", qPrintable(path));
+}

@@ -1,12 +1,16 @@
 #include "LayoutViewWindow.h"
 
 #include "AppKitTestDocuments.h"
+#include "VRNSorvinaCore.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
 
 #include "Foundation/Bundle.h"
+#include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 #include "TestSupport.h"
 
@@ -69,12 +73,21 @@ bool LayoutWindow::imposed(quint64 sheets) const
     });
 }
 
-std::unique_ptr<LayoutWindow> openDocument(quint64 pages)
+std::unique_ptr<LayoutWindow> openDocument(quint64 pages, quint64 coverPages)
 {
     if (!loadLayoutViewPlugIn())
         return nullptr;
     auto shown = std::make_unique<LayoutWindow>();
+    appkittests::documentController(); // registers the defaults
+    const auto defaults = UserDefaults::standardUserDefaults();
+    const QVariantMap before = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+    QVariantMap withCover = before;
+    withCover.insert(KPLDefaultDocHasCover, coverPages > 0);
+    if (coverPages > 0)
+        withCover.insert(KPLDefaultCoverPageNumber, coverPages);
+    defaults->setObject(withCover, VRNSVDocumentDefaults);
     shown->document = appkittests::untitledDocumentWithPages(pages);
+    defaults->setObject(before, VRNSVDocumentDefaults);
     const Class *editor = VRNEditorViewControllerRegistry::defaultViewControllerClass();
     if (!shown->document || !editor)
         return nullptr;
