@@ -60,22 +60,6 @@ double scaleShownIn(VRNInspectorPaneController &pane, const QString &key)
     return box ? float(box->doubleValue()) : 1.0;
 }
 
-Rect transformedRect(const AffineTransform &transform, const Rect &rect)
-{
-    const Point corners[] = {transform.transformPoint(Point(rect.minX(), rect.minY())),
-                             transform.transformPoint(Point(rect.maxX(), rect.minY())),
-                             transform.transformPoint(Point(rect.minX(), rect.maxY())),
-                             transform.transformPoint(Point(rect.maxX(), rect.maxY()))};
-    double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-    for (const Point &p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
 // An angle difference brought into 0 to 360 once, as the angle fields do.
 double wrappedDelta(double delta)
 {
@@ -130,8 +114,10 @@ QVariant DDVDocView::getValueForKeyForGeometryInspectorPane(const QString &key,
         const VRNDraggingDescriptor *drag = mode ? mode->draggingDescriptor() : nullptr;
         if (!drag || !drag->valid)
             return {};
-        const Rect dragged =
-            transformedRect(toDisplay, spannedRect(drag->mouseStartPoint, drag->mouseDraggedPoint));
+        // Display origins move and flip, never turn: the mapped corners span
+        // the mapped rectangle.
+        const Rect dragged = spannedRect(toDisplay.transformPoint(drag->mouseStartPoint),
+                                         toDisplay.transformPoint(drag->mouseDraggedPoint));
         if (key == QLatin1String("xPos"))
             return number(dragged.minX());
         if (key == QLatin1String("yPos"))
