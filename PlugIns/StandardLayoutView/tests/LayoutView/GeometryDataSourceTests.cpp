@@ -26,9 +26,13 @@
 #include "Foundation/UndoManager.h"
 #include "Geometry/BezierPath.h"
 #include "Interface/Application.h"
+#include "Interface/ScrollView.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
+
+#include <QCursor>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -153,4 +157,15 @@ TEST(LayoutViewGeometry, ReadsAndEditsTheSelectedFrameAsOneUndoStepEach)
         frameView->setSelected(false);
     shown->view->selectionDescriptor()->update();
     EXPECT_FALSE(validator->validateInspectorPane(*shown->pane));
+
+    // Then the position fields follow the pointer over the visible pages.
+    QWidget *clip = shown->view->enclosingScrollView()->contentView()->widget();
+    QCursor::setPos(clip->mapToGlobal(clip->rect().center()));
+    testsupport::spinEventLoop(50);
+    EXPECT_TRUE(shown->source()->getValueForKey("xPos", *shown->pane).isValid());
+    EXPECT_TRUE(shown->source()->getValueForKey("yPos", *shown->pane).isValid());
+    EXPECT_FALSE(shown->source()->getValueForKey("width", *shown->pane).isValid());
+    QCursor::setPos(clip->mapToGlobal(clip->rect().bottomRight() + QPoint(300, 300)));
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(shown->source()->getValueForKey("xPos", *shown->pane).isValid());
 }
