@@ -81,7 +81,7 @@ void select(EditWindow &w, const KPLRepresentationPtr &frame)
     w.host->docView->selectionDescriptor()->update();
 }
 
-void clickAt(EditWindow &w, const Point &documentPoint)
+void pipingClickAt(EditWindow &w, const Point &documentPoint)
 {
     QTest::mouseClick(w.window->widget()->windowHandle(), Qt::LeftButton, {},
                       w.widget()->mapTo(w.window->widget(), w.toWidget(documentPoint)));
@@ -183,7 +183,7 @@ TEST(PipingEditMode, ClicksLinkFramesIntoAChain)
     ASSERT_TRUE(pipeTo);
 
     // Clicking the handle twice enters and leaves the mode.
-    clickAt(w, pipeTo->transformedPosition());
+    pipingClickAt(w, pipeTo->transformedPosition());
     auto active = manager->activeEditMode();
     ASSERT_TRUE(active);
     EXPECT_EQ(active->subIdentifier(), VRNPipingToEditModeIdentifier);
@@ -191,7 +191,7 @@ TEST(PipingEditMode, ClicksLinkFramesIntoAChain)
     w.screenshot(QStringLiteral("piping-mode.png"));
     manager->popEditModeFromStack();
     select(w, x);
-    clickAt(w, flowHandle(w, x, KPLPipeToGrabpointIdentifier)->transformedPosition());
+    pipingClickAt(w, flowHandle(w, x, KPLPipeToGrabpointIdentifier)->transformedPosition());
     ASSERT_EQ(manager->activeEditMode()->subIdentifier(), VRNPipingToEditModeIdentifier);
 
     // Only the movers of frames that can take part are offered.
@@ -199,7 +199,7 @@ TEST(PipingEditMode, ClicksLinkFramesIntoAChain)
     EXPECT_TRUE(piping->validateGrabpoints(xView->allGrabpoints()).size() <= 1);
 
     auto undo = w.document->undoManager();
-    clickAt(w, yRect.center());
+    pipingClickAt(w, yRect.center());
     testsupport::spinUntil([&] { return !contentOf(x)->isLastInPipe(); }, 3000);
     testsupport::spinEventLoop(100);
     ASSERT_FALSE(contentOf(x)->isLastInPipe());
@@ -242,7 +242,7 @@ TEST(PipingEditMode, ADragMakesANewLinkedFrame)
     const Rect xRect(w.onPixel(Point(page.minX() + 80, page.minY() + 100)), Size(160, 120));
     auto x = w.addFrame(xRect, QStringLiteral("Flowing text"));
     select(w, x);
-    clickAt(w, flowHandle(w, x, KPLPipeToGrabpointIdentifier)->transformedPosition());
+    pipingClickAt(w, flowHandle(w, x, KPLPipeToGrabpointIdentifier)->transformedPosition());
     ASSERT_EQ(manager->activeEditMode()->subIdentifier(), VRNPipingToEditModeIdentifier);
 
     QWindow *handle = w.window->widget()->windowHandle();
