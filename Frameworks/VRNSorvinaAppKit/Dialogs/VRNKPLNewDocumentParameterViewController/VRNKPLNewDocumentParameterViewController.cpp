@@ -136,12 +136,12 @@ void VRNKPLNewDocumentParameterViewController::loadView()
                          fromTop(260, 106, 160, 22), QStringLiteral("pageFormatDirectionChanged:"));
     m_landscape->setTag(1);
 
-    m_doublePages = button(text(QStringLiteral("VRNNewDocumentDialogDoublePages")),
-                           ButtonType::Switch, fromTop(16, 140, 200, 22),
-                           QStringLiteral("pageFlagsChanged:"));
-    m_firstPageRight = button(text(QStringLiteral("VRNNewDocumentDialogFirstPageRight")),
-                              ButtonType::Switch, fromTop(220, 140, 200, 22),
-                              QStringLiteral("pageFlagsChanged:"));
+    m_doublePages =
+        button(text(QStringLiteral("VRNNewDocumentDialogDoublePages")), ButtonType::Switch,
+               fromTop(16, 140, 200, 22), QStringLiteral("pageFlagsChanged:"));
+    m_firstPageRight =
+        button(text(QStringLiteral("VRNNewDocumentDialogFirstPageRight")), ButtonType::Switch,
+               fromTop(220, 140, 200, 22), QStringLiteral("pageFlagsChanged:"));
 
     addLabel(v, text(QStringLiteral("VRNNewDocumentDialogTop")), fromTop(16, 176, 60, 22));
     addNumberField(KPLDefaultDocBorderTop, true, fromTop(80, 174, 80, 24));

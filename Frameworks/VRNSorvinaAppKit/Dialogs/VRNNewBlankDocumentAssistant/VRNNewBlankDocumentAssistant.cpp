@@ -12,9 +12,9 @@
 #include "Documents/WindowController.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
-#include "Interface/TextField.h"
 #include "Interface/ScrollView.h"
 #include "Interface/TableColumn.h"
+#include "Interface/TextField.h"
 #include "Interface/Window.h"
 #include "Runtime/IndexSet.h"
 
@@ -38,7 +38,8 @@ constexpr double ListHeight = 132;
 
 QString assistantText(const QString &key)
 {
-    return VRNSorvinaAppKit::localizedString(key, QStringLiteral("VRNNewBlankDocAssistantAdditional"));
+    return VRNSorvinaAppKit::localizedString(key,
+                                             QStringLiteral("VRNNewBlankDocAssistantAdditional"));
 }
 
 VRNDocumentDomainUIProtocol *userInterfaceSide(const VRNDocumentDomainPtr &domain)
@@ -92,7 +93,8 @@ void VRNNewBlankDocumentAssistant::loadPanel()
     heading->setAutoresizingMask(ViewMinYMargin);
     content->addSubview(heading);
 
-    m_domainList = create<TableView>(Rect(16, ButtonAreaHeight + 8, PanelWidth - 32, ListHeight - 8));
+    m_domainList =
+        create<TableView>(Rect(16, ButtonAreaHeight + 8, PanelWidth - 32, ListHeight - 8));
     auto column = create<TableColumn>(QStringLiteral("docDomainName"));
     column->setTitle(assistantText(QStringLiteral("DocumentKindColumn")));
     column->setWidth(PanelWidth - 40);
@@ -107,12 +109,12 @@ void VRNNewBlankDocumentAssistant::loadPanel()
     m_accessoryView = create<View>(Rect(0, ButtonAreaHeight, PanelWidth, 0));
     content->addSubview(m_accessoryView);
 
-    m_cancelButton = create<Button>(Rect(PanelWidth - 212, 14, 96, 30),
-                                    assistantText(QStringLiteral("Cancel")));
+    m_cancelButton =
+        create<Button>(Rect(PanelWidth - 212, 14, 96, 30), assistantText(QStringLiteral("Cancel")));
     m_cancelButton->setTarget(self);
     m_cancelButton->setAction(QStringLiteral("cancel:"));
-    m_createButton = create<Button>(Rect(PanelWidth - 112, 14, 96, 30),
-                                    assistantText(QStringLiteral("Create")));
+    m_createButton =
+        create<Button>(Rect(PanelWidth - 112, 14, 96, 30), assistantText(QStringLiteral("Create")));
     m_createButton->setTarget(self);
     m_createButton->setAction(QStringLiteral("createDocument:"));
     m_createButton->setKeyEquivalentReturn(true);
@@ -217,8 +219,8 @@ void VRNNewBlankDocumentAssistant::createDocument(Object *)
     const auto window = panel();
     if (!window->makeFirstResponder(window))
         return;
-    auto *parameters = dynamic_cast<VRNKPLNewDocumentParameterViewController *>(
-        m_accessoryViewController.get());
+    auto *parameters =
+        dynamic_cast<VRNKPLNewDocumentParameterViewController *>(m_accessoryViewController.get());
     if (!m_accessoryViewController || (parameters && !parameters->commitEditing()))
         return;
     window->orderOut(nullptr);

@@ -117,8 +117,8 @@ void VRNNewDocumentAssistant::loadWindow()
     for (const auto &[key, action] :
          {std::pair{"NewCategory", "createFolder:"}, std::pair{"RenameCategory", "renameFolder:"},
           std::pair{"DeleteCategory", "deleteFolders:"}}) {
-        auto item = create<MenuItem>(chooserText(QString::fromLatin1(key)),
-                                     QString::fromLatin1(action));
+        auto item =
+            create<MenuItem>(chooserText(QString::fromLatin1(key)), QString::fromLatin1(action));
         item->setTarget(self);
         sidebarMenu->addItem(item);
     }
@@ -142,8 +142,8 @@ void VRNNewDocumentAssistant::loadWindow()
     auto templateMenu = create<Menu>(QStringLiteral("Templates"));
     for (const auto &[key, action] : {std::pair{"RenameTemplate", "renameTemplate:"},
                                       std::pair{"DeleteTemplateItem", "deleteTemplates:"}}) {
-        auto item = create<MenuItem>(chooserText(QString::fromLatin1(key)),
-                                     QString::fromLatin1(action));
+        auto item =
+            create<MenuItem>(chooserText(QString::fromLatin1(key)), QString::fromLatin1(action));
         item->setTarget(self);
         templateMenu->addItem(item);
     }
@@ -157,11 +157,13 @@ void VRNNewDocumentAssistant::loadWindow()
         content->addSubview(made);
         return made;
     };
-    m_blankButton = button(QStringLiteral("BlankDocument"), 16, QStringLiteral("createBlankDocument:"));
-    m_cancelButton = button(QStringLiteral("Cancel"), ChooserWidth - 312, QStringLiteral("cancel:"));
+    m_blankButton =
+        button(QStringLiteral("BlankDocument"), 16, QStringLiteral("createBlankDocument:"));
+    m_cancelButton =
+        button(QStringLiteral("Cancel"), ChooserWidth - 312, QStringLiteral("cancel:"));
     m_cancelButton->setAutoresizingMask(ViewMinXMargin);
-    m_chooseButton =
-        button(QStringLiteral("Choose"), ChooserWidth - 156, QStringLiteral("loadTemplateDocument:"));
+    m_chooseButton = button(QStringLiteral("Choose"), ChooserWidth - 156,
+                            QStringLiteral("loadTemplateDocument:"));
     m_chooseButton->setKeyEquivalentReturn(true);
     m_chooseButton->setAutoresizingMask(ViewMinXMargin);
     setWindow(window);
@@ -214,10 +216,10 @@ long VRNNewDocumentAssistant::runModal()
         const int row = int(m_shownPaths.indexOf(path));
         if (row >= 0) {
             m_templateList->selectRowIndexes(IndexSet(row), false);
-            QTimer::singleShot(0, m_templateList->controlWidget(),
-                               [self = std::static_pointer_cast<VRNNewDocumentAssistant>(
-                                    shared_from_this()),
-                                row] { self->editNameInRow(*self->m_templateList, row); });
+            QTimer::singleShot(
+                0, m_templateList->controlWidget(),
+                [self = std::static_pointer_cast<VRNNewDocumentAssistant>(shared_from_this()),
+                 row] { self->editNameInRow(*self->m_templateList, row); });
         }
     }
     m_running = true;
@@ -254,10 +256,9 @@ void VRNNewDocumentAssistant::refilter()
     m_shownPaths.clear();
     m_shownCategory = selectedCategory();
     if (m_library) {
-        const QString domain =
-            m_domainPopUp->selectedItem()
-                ? m_domainPopUp->selectedItem()->representedObject().toString()
-                : domainServer().selectedDomainIdentifier();
+        const QString domain = m_domainPopUp->selectedItem()
+                                   ? m_domainPopUp->selectedItem()->representedObject().toString()
+                                   : domainServer().selectedDomainIdentifier();
         for (const auto &entity : m_library->templatesOfCategory(
                  selectedCategory(), domain, domainServer().defaultDomainIdentifier()))
             m_shownPaths.append(entity->filePath());
@@ -319,8 +320,8 @@ void VRNNewDocumentAssistant::selectionDidChange(TableView &table)
     refilter();
 }
 
-void VRNNewDocumentAssistant::setObjectValue(TableView &table, const QVariant &value,
-                                             TableColumn *, int row)
+void VRNNewDocumentAssistant::setObjectValue(TableView &table, const QVariant &value, TableColumn *,
+                                             int row)
 {
     if (!m_library)
         return;
@@ -453,8 +454,8 @@ bool VRNNewDocumentAssistant::openTemplates(const QList<QString> &paths, Error *
         if (type.isEmpty())
             return false;
         // An untitled copy: read from the template, tied to no file.
-        const DocumentPtr document = controller->makeDocumentWithContentsOfURL(
-            url, controller->defaultType(), error);
+        const DocumentPtr document =
+            controller->makeDocumentWithContentsOfURL(url, controller->defaultType(), error);
         if (!document)
             return false;
         document->setFileURL({});

@@ -100,8 +100,8 @@ public:
     int numberOfRowsInTableView(platform::TableView &table) override;
     QVariant objectValueForTableColumn(platform::TableView &table, platform::TableColumn *,
                                        int row) override;
-    void setObjectValue(platform::TableView &table, const QVariant &value,
-                        platform::TableColumn *, int row) override;
+    void setObjectValue(platform::TableView &table, const QVariant &value, platform::TableColumn *,
+                        int row) override;
     bool shouldSelectRow(platform::TableView &table, int row) override;
     void selectionDidChange(platform::TableView &table) override;
 

@@ -65,8 +65,8 @@ std::shared_ptr<Parameters> preparedParameters()
 {
     appkittests::documentController();
     const auto domain = VRNDefaultDocumentDomain::sharedDomain();
-    auto controller = std::dynamic_pointer_cast<Parameters>(
-        domain->docDomainCreationParameterViewController());
+    auto controller =
+        std::dynamic_pointer_cast<Parameters>(domain->docDomainCreationParameterViewController());
     EXPECT_NE(controller, nullptr);
     domain->docDomainPrepareCreationParameterViewController();
     return controller;

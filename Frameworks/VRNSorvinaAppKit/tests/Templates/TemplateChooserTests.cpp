@@ -169,8 +169,7 @@ TEST(TemplateChooser, ListsFlatCategoriesAndTheTemplatesOfTheSelectedDomain)
         EXPECT_EQ(chooser->selectedCategory(), 0);
         clickRow(*chooser->sidebar(), 3);
         testsupport::spinEventLoop(20);
-        EXPECT_EQ(shownNames(*chooser),
-                  (QStringList{"Offer.sorvinatemplate", "Sale.sorvina"}));
+        EXPECT_EQ(shownNames(*chooser), (QStringList{"Offer.sorvinatemplate", "Sale.sorvina"}));
         EXPECT_TRUE(chooser->canEditFoldersOfRows({3}));
         EXPECT_FALSE(chooser->canEditFoldersOfRows({1, 3}));
         window->widget()->grab().save(
