@@ -33,9 +33,10 @@ namespace {
 qint64 pageCountOf(const DocumentPtr &document)
 {
     const auto shown = std::dynamic_pointer_cast<VRNDocument>(document);
-    const auto layout = shown && shown->model() ? std::dynamic_pointer_cast<KPLPageLayoutManager>(
-                                                      shown->model()->layoutPageManager())
-                                                : nullptr;
+    const auto layout =
+        shown && shown->model()
+            ? std::dynamic_pointer_cast<KPLPageLayoutManager>(shown->model()->layoutPageManager())
+            : nullptr;
     return layout ? layout->countOfPageRepresentations() : -1;
 }
 
@@ -54,11 +55,12 @@ TEST(TemplateChooserWindow, DoubleClickOpensTheTemplateAsAnUntitledCopy)
     documentDefaults.insert(KPLDefaultDocPageNumber, 3);
     defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
     Error error;
-    const auto source =
-        std::dynamic_pointer_cast<MyDocument>(documents->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
+    const auto source = std::dynamic_pointer_cast<MyDocument>(
+        documents->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
     ASSERT_NE(source, nullptr) << error.localizedDescription().toStdString();
-    const QString folder = QDir::cleanPath(
-        VRNDocumentTemplateManager::sharedInstance()->customTemplateDirectoryURL(nullptr).toLocalFile());
+    const QString folder = QDir::cleanPath(VRNDocumentTemplateManager::sharedInstance()
+                                               ->customTemplateDirectoryURL(nullptr)
+                                               .toLocalFile());
     for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         QDir(folder + "/" + name).removeRecursively();
     const QUrl templateURL = source->addToTemplates(&error);

@@ -1,5 +1,6 @@
 #include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
 
+#include "Dialogs/VRNDocumentSettingsDialog/VRNDocumentSettingsDialog.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -61,16 +62,13 @@ std::shared_ptr<TextField> addLabel(View &view, const QString &title, const Rect
 
 QVariant VRNKPLNewDocumentParameterViewController::defaultValueForKey(const QString &key)
 {
-    return UserDefaults::standardUserDefaults()->dictionaryForKey(VRNSVDocumentDefaults).value(key);
+    return VRNDocumentSettingsDialog::documentDefaultValueForKey(key);
 }
 
 void VRNKPLNewDocumentParameterViewController::setDefaultValue(const QVariant &value,
                                                                const QString &key)
 {
-    const auto defaults = UserDefaults::standardUserDefaults();
-    QVariantMap documentDefaults = defaults->dictionaryForKey(VRNSVDocumentDefaults);
-    documentDefaults.insert(key, value);
-    defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
+    VRNDocumentSettingsDialog::setDocumentDefaultValue(value, key);
 }
 
 std::shared_ptr<VRNNumberField>

@@ -18,6 +18,10 @@
 #include "Interface/Window.h"
 #include "Runtime/IndexSet.h"
 
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWidget>
+
 #include <mutex>
 
 using namespace platform;
@@ -123,6 +127,20 @@ void VRNNewBlankDocumentAssistant::loadPanel()
         content->addSubview(button);
     }
 
+    // Return creates and Escape cancels wherever the keyboard is in the
+    // panel, a field being edited included (creating ends its editing).
+    const std::weak_ptr<VRNNewBlankDocumentAssistant> weakSelf =
+        std::static_pointer_cast<VRNNewBlankDocumentAssistant>(self);
+    for (const auto &[key, create] :
+         {std::pair{Qt::Key_Return, true}, std::pair{Qt::Key_Enter, true},
+          std::pair{Qt::Key_Escape, false}}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), window->widget());
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, shortcut, [weakSelf, create] {
+            if (const auto assistant = weakSelf.lock())
+                create ? assistant->createDocument(nullptr) : assistant->cancel(nullptr);
+        });
+    }
     m_windowController = create<WindowController>(window);
 }
 

@@ -146,10 +146,7 @@ TEST(NewDocumentParameters, FacingPagesRelabelTheMarginsAndEnableTheRightFirstPa
 TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
 {
     const auto controller = appkittests::documentController();
-    auto &server = VRNDocumentDomainServer::sharedDocumentDomainServer();
-    if (!server.domainWithIdentifier(VRNDefaultDocumentDomain::identifier()))
-        server.registerDomain(VRNDefaultDocumentDomain::sharedDomain());
-    server.setSelectedDomain(VRNDefaultDocumentDomain::sharedDomain());
+    appkittests::selectBuiltInDomain();
     setPageSizeDefaults(595.276, 841.89);
     Parameters::setDefaultValue(qlonglong(1), KPLDefaultDocPageNumber);
     Parameters::setDefaultValue(false, KPLDefaultDocDoublePages);
@@ -180,7 +177,9 @@ TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
         panel->widget()->grab().save(
             testsupport::screenshotPath(QStringLiteral("new-blank-document-assistant.png")));
         checked = true;
-        clickControl(*assistant->createButton());
+        // Return creates, also while a field is being edited.
+        replaceText(*parameters->widthField(), QStringLiteral("842"));
+        QTest::keyClick(parameters->widthField()->currentEditor()->widget(), Qt::Key_Return);
     });
     const long response = assistant->runModal();
     ASSERT_TRUE(checked);
@@ -188,7 +187,7 @@ TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
     EXPECT_FALSE(assistant->panel()->isVisible());
 
     EXPECT_EQ(Parameters::defaultValueForKey(KPLDefaultDocPageNumber).toLongLong(), 3);
-    EXPECT_NEAR(pageSizeDefaults().width(), 841.89, 0.01);
+    EXPECT_NEAR(pageSizeDefaults().width(), 842, 1e-3);
     EXPECT_NEAR(pageSizeDefaults().height(), 595.276, 0.01);
     EXPECT_TRUE(Parameters::defaultValueForKey(KPLDefaultDocDoublePages).toBool());
 
@@ -201,7 +200,7 @@ TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
     EXPECT_EQ(layout->countOfPageRepresentations(), 3);
     EXPECT_TRUE(layout->doublePages());
     const Size size = layout->pageRepresentations().first()->pageFormat()->pageFormatSize();
-    EXPECT_NEAR(size.width, 841.89, 0.01);
+    EXPECT_NEAR(size.width, 842, 1e-3);
     EXPECT_NEAR(size.height, 595.276, 0.01);
     document->close();
 }
@@ -211,10 +210,7 @@ TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
 TEST(NewBlankDocumentAssistant, CancelMakesNoDocumentAndKeepsWrittenValues)
 {
     const auto controller = appkittests::documentController();
-    auto &server = VRNDocumentDomainServer::sharedDocumentDomainServer();
-    if (!server.domainWithIdentifier(VRNDefaultDocumentDomain::identifier()))
-        server.registerDomain(VRNDefaultDocumentDomain::sharedDomain());
-    server.setSelectedDomain(VRNDefaultDocumentDomain::sharedDomain());
+    appkittests::selectBuiltInDomain();
     setPageSizeDefaults(595.276, 841.89);
     const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
     const size_t documentsBefore = controller->documents().size();

@@ -129,10 +129,7 @@ struct ChooserRun
     ChooserRun()
     {
         appkittests::documentController();
-        auto &server = VRNDocumentDomainServer::sharedDocumentDomainServer();
-        if (!server.domainWithIdentifier(VRNDefaultDocumentDomain::identifier()))
-            server.registerDomain(VRNDefaultDocumentDomain::sharedDomain());
-        server.setSelectedDomain(VRNDefaultDocumentDomain::sharedDomain());
+        appkittests::selectBuiltInDomain();
         fillChooserFolder();
         previous = Alert::setModalHandler([this](const Alert &alert) {
             alerts << alert.messageText();
