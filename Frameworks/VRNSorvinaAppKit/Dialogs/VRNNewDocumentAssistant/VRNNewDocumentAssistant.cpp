@@ -7,6 +7,8 @@
 
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 
+#include "Foundation/TypeIdentifier.h"
+
 #include "VRNAppKit.h"
 
 #include "Documents/Document.h"
@@ -14,7 +16,9 @@
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/DraggingInfo.h"
 #include "Interface/Menu.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/PopUpButton.h"
 #include "Interface/TableColumn.h"
 #include "Interface/TextField.h"
@@ -63,6 +67,9 @@ QString kitText(const QString &key)
     const auto kit = VRNAppKit::bundle();
     return kit ? kit->localizedStringForKey(key, key) : key;
 }
+
+// The pasteboard type of dragged template files: their URLs, one a line.
+const QString DraggedTemplatesType = QStringLiteral("public.file-url");
 
 VRNDocumentDomainServer &domainServer()
 {
@@ -615,4 +622,88 @@ void VRNNewDocumentAssistant::deleteSelection(Object *sender)
         deleteTemplates(sender);
     else
         beep();
+}
+
+// ---- Dragging templates onto a category
+
+bool VRNNewDocumentAssistant::writeRowsWithIndexes(TableView &table, const IndexSet &rows,
+                                                   Pasteboard &pasteboard)
+{
+    if (&table != m_templateList.get())
+        return false;
+    QStringList urls;
+    for (qint64 row : rows.indexes())
+        if (row >= 0 && row < m_shownPaths.size())
+            urls << QUrl::fromLocalFile(m_shownPaths[int(row)]).toString();
+    if (urls.isEmpty())
+        return false;
+    pasteboard.clearContents();
+    return pasteboard.setData(urls.join(QLatin1Char('\n')).toUtf8(), DraggedTemplatesType);
+}
+
+QStringList VRNNewDocumentAssistant::draggedPaths(const DraggingInfo &info)
+{
+    QStringList paths;
+    const QString text = QString::fromUtf8(info.dataForType(DraggedTemplatesType));
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QUrl url(line);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        const QString type = TypeIdentifier::identifierForPath(path);
+        // Files only, of the document or the template type.
+        if (path.isEmpty() || (type != SorvinaDocumentType && type != SorvinaTemplateType))
+            return {};
+        paths << path;
+    }
+    return paths;
+}
+
+int VRNNewDocumentAssistant::dropCategory(const DraggingInfo &info, TableView *source) const
+{
+    if (!m_library || source != m_templateList.get())
+        return -1;
+    auto *view = qobject_cast<QAbstractItemView *>(m_sidebar->controlWidget());
+    if (!view)
+        return -1;
+    // The row under the pointer: a drop lands on a category, never between.
+    const Point at = info.draggingLocation();
+    const QPoint local = view->viewport()->mapFrom(view->window(), QPoint(int(at.x), int(at.y)));
+    const int index = view->indexAt(local).row() - 1;
+    if (index < 0 || index >= m_library->categories().size() ||
+        !m_library->categories()[index].isUserCategory() || draggedPaths(info).isEmpty())
+        return -1;
+    return index;
+}
+
+unsigned VRNNewDocumentAssistant::validateDrop(TableView &table, const DraggingInfo &info,
+                                               TableView *source, int)
+{
+    if (&table != m_sidebar.get() || dropCategory(info, source) < 0)
+        return DragOperationNone;
+    return DragOperationMove;
+}
+
+bool VRNNewDocumentAssistant::acceptDrop(TableView &table, const DraggingInfo &info,
+                                         TableView *source, int)
+{
+    const int category = &table == m_sidebar.get() ? dropCategory(info, source) : -1;
+    if (category < 0)
+        return false;
+    const QFileInfo folder(m_library->categories()[category].folderURL.toLocalFile());
+    if (!folder.isDir() ||
+        TypeIdentifier::conformsTo(TypeIdentifier::identifierForPath(folder.absoluteFilePath()),
+                                   TypePackage))
+        return false;
+    QList<QORFileURLEntityPtr> entities;
+    for (const QString &path : draggedPaths(info))
+        for (const auto &listed : m_library->categories()[0].templates)
+            if (listed->filePath() == path) {
+                entities.append(listed);
+                break;
+            }
+    Error error;
+    const bool moved = m_library->moveTemplates(entities, category, &error);
+    refilter();
+    if (!moved)
+        presentError(error);
+    return moved;
 }

@@ -103,6 +103,14 @@ public:
     void setObjectValue(platform::TableView &table, const QVariant &value, platform::TableColumn *,
                         int row) override;
     bool shouldSelectRow(platform::TableView &table, int row) override;
+    // Templates are dragged onto a user category to move their files into
+    // its folder; only drags from the template list itself are taken.
+    bool writeRowsWithIndexes(platform::TableView &table, const platform::IndexSet &rows,
+                              platform::Pasteboard &pasteboard) override;
+    unsigned validateDrop(platform::TableView &table, const platform::DraggingInfo &info,
+                          platform::TableView *source, int row) override;
+    bool acceptDrop(platform::TableView &table, const platform::DraggingInfo &info,
+                    platform::TableView *source, int row) override;
     void selectionDidChange(platform::TableView &table) override;
 
 protected:
@@ -116,6 +124,10 @@ private:
     void presentError(const platform::Error &error);
     bool confirmDeletion(const QString &formatKey, const QString &name);
     QList<int> sidebarRowsToProcess(platform::Object *sender) const;
+    // The user category a drag over the sidebar points at (a library
+    // index), or -1; and the dragged template files.
+    int dropCategory(const platform::DraggingInfo &info, platform::TableView *source) const;
+    static QStringList draggedPaths(const platform::DraggingInfo &info);
 
     QString m_initialGroupIdentifier;
     QUrl m_initialEditingFileURL;

@@ -19,6 +19,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -264,4 +265,58 @@ TEST(TemplateChooser, RenameModeSelectsTheTemplateAndOpensNothing)
     EXPECT_TRUE(QFileInfo::exists(chooserFolder() + "/Letterhead.sorvinatemplate"));
     EXPECT_TRUE(chooser->initialEditingFileURL().isEmpty());
     EXPECT_EQ(controller->documents().size(), documents);
+}
+
+namespace {
+
+// Presses on a template row, moves in steps and lets go over a sidebar
+// row; the events go to the pressed viewport, which holds the mouse.
+void dragTemplateOntoRow(VRNNewDocumentAssistant &chooser, int templateRow, int sidebarRow)
+{
+    QAbstractItemView *from = itemView(*chooser.templateList());
+    QAbstractItemView *to = itemView(*chooser.sidebar());
+    const QPoint start = from->visualRect(from->model()->index(templateRow, 0)).center();
+    const QPoint target = to->visualRect(to->model()->index(sidebarRow, 0)).center();
+    const QPoint end = from->viewport()->mapFromGlobal(to->viewport()->mapToGlobal(target));
+    QTest::mousePress(from->viewport(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(from->viewport(), start + (end - start) * step / 8);
+    QTest::mouseRelease(from->viewport(), Qt::LeftButton, {}, end);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A template dragged onto a user category moves into its folder; a drop on
+// "All" or on a category whose folder holds a file of that name moves
+// nothing.
+TEST(TemplateChooser, DraggingATemplateOntoACategoryMovesItsFile)
+{
+    ChooserRun run;
+    const auto chooser = VRNNewDocumentAssistant::sharedAssistant();
+    chooser->setInitialGroupIdentifier({});
+    chooser->setInitialEditingFileURL({});
+    const QString folder = chooserFolder();
+    makeChooserTemplate(folder + "/Flyers/Summer/Sale.sorvina",
+                        VRNDefaultDocumentDomain::identifier());
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitForWindowExposed(chooser->window()->widget());
+        const QStringList titles = sidebarTitles(*chooser);
+        const int flyers = int(titles.indexOf("Flyers"));
+        const int summer = int(titles.indexOf("Summer"));
+        clickRow(*chooser->sidebar(), flyers);
+        ASSERT_EQ(shownNames(*chooser), (QStringList{"Offer.sorvinatemplate", "Sale.sorvina"}));
+
+        dragTemplateOntoRow(*chooser, 0, 1); // onto "All"
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Flyers/Offer.sorvinatemplate"));
+        dragTemplateOntoRow(*chooser, 1, summer); // Summer holds a Sale.sorvina
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Flyers/Sale.sorvina"));
+        EXPECT_EQ(run.alerts.size(), 1);
+        dragTemplateOntoRow(*chooser, 0, summer);
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Flyers/Summer/Offer.sorvinatemplate"));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/Flyers/Offer.sorvinatemplate"));
+        EXPECT_EQ(shownNames(*chooser), QStringList{"Sale.sorvina"});
+        clickButton(*chooser->cancelButton());
+    });
+    EXPECT_EQ(chooser->runModal(), VRNNewDocumentAssistant::CancelResponse);
 }
