@@ -32,22 +32,22 @@ PLATFORM_DEFINE_CLASS(VRNKPLNewDocumentParameterViewController, [](Class &c) {
 
 namespace {
 
-const QString LabelTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
-constexpr double ViewWidth = 472;
-constexpr double ViewHeight = 300;
+const QString ParameterLabelTable = QStringLiteral("VRNDefaultDocumentDomainAdditional");
+constexpr double ParameterViewWidth = 472;
+constexpr double ParameterViewHeight = 300;
 
-QString text(const QString &key)
+QString parameterText(const QString &key)
 {
-    return VRNSorvinaAppKit::localizedString(key, LabelTable);
+    return VRNSorvinaAppKit::localizedString(key, ParameterLabelTable);
 }
 
 // A frame given from the top-left of the view.
-Rect fromTop(double x, double y, double width, double height)
+Rect parameterFrame(double x, double y, double width, double height)
 {
-    return Rect(x, ViewHeight - y - height, width, height);
+    return Rect(x, ParameterViewHeight - y - height, width, height);
 }
 
-std::shared_ptr<TextField> addLabel(View &view, const QString &title, const Rect &frame)
+std::shared_ptr<TextField> addParameterLabel(View &view, const QString &title, const Rect &frame)
 {
     auto label = create<TextField>(frame);
     label->setStringValue(title);
@@ -98,7 +98,7 @@ VRNKPLNewDocumentParameterViewController::addNumberField(const QString &key, boo
 
 void VRNKPLNewDocumentParameterViewController::loadView()
 {
-    auto content = create<View>(Rect(0, 0, ViewWidth, ViewHeight));
+    auto content = create<View>(Rect(0, 0, ParameterViewWidth, ParameterViewHeight));
     setView(content);
     View &v = *content;
     const auto self = shared_from_this();
@@ -111,50 +111,60 @@ void VRNKPLNewDocumentParameterViewController::loadView()
         return made;
     };
 
-    addLabel(v, text(QStringLiteral("VRNNewDocumentDialogPages")), fromTop(16, 12, 130, 22));
-    m_pageCount = addNumberField(KPLDefaultDocPageNumber, false, fromTop(150, 10, 80, 24));
+    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogPages")),
+                      parameterFrame(16, 12, 130, 22));
+    m_pageCount = addNumberField(KPLDefaultDocPageNumber, false, parameterFrame(150, 10, 80, 24));
 
-    addLabel(v, text(QStringLiteral("VRNNewDocumentDialogFormat")), fromTop(16, 44, 130, 22));
-    m_formatPopUp = create<PopUpButton>(fromTop(150, 40, 200, 28));
+    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogFormat")),
+                      parameterFrame(16, 44, 130, 22));
+    m_formatPopUp = create<PopUpButton>(parameterFrame(150, 40, 200, 28));
     m_formatPopUp->setTarget(self);
     m_formatPopUp->setAction(QStringLiteral("pageFormatPopUpChanged:"));
     v.addSubview(m_formatPopUp);
 
-    addLabel(v, text(QStringLiteral("VRNNewDocumentDialogWidth")), fromTop(16, 78, 130, 22));
-    m_width = addNumberField(KPLDefaultDocPageSizeWidth, true, fromTop(150, 76, 90, 24));
-    addLabel(v, text(QStringLiteral("VRNNewDocumentDialogHeight")), fromTop(16, 108, 130, 22));
-    m_height = addNumberField(KPLDefaultDocPageSizeHeight, true, fromTop(150, 106, 90, 24));
+    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogWidth")),
+                      parameterFrame(16, 78, 130, 22));
+    m_width = addNumberField(KPLDefaultDocPageSizeWidth, true, parameterFrame(150, 76, 90, 24));
+    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogHeight")),
+                      parameterFrame(16, 108, 130, 22));
+    m_height = addNumberField(KPLDefaultDocPageSizeHeight, true, parameterFrame(150, 106, 90, 24));
     for (const auto &field : {m_width, m_height})
         field->setAction(QStringLiteral("pageFormatHeightOrWidthChanged:"));
 
-    m_portrait = button(text(QStringLiteral("VRNNewDocumentDialogPortrait")), ButtonType::Radio,
-                        fromTop(260, 76, 160, 22), QStringLiteral("pageFormatDirectionChanged:"));
+    m_portrait =
+        button(parameterText(QStringLiteral("VRNNewDocumentDialogPortrait")), ButtonType::Radio,
+               parameterFrame(260, 76, 160, 22), QStringLiteral("pageFormatDirectionChanged:"));
     m_portrait->setTag(0);
-    m_landscape = button(text(QStringLiteral("VRNNewDocumentDialogLandscape")), ButtonType::Radio,
-                         fromTop(260, 106, 160, 22), QStringLiteral("pageFormatDirectionChanged:"));
+    m_landscape =
+        button(parameterText(QStringLiteral("VRNNewDocumentDialogLandscape")), ButtonType::Radio,
+               parameterFrame(260, 106, 160, 22), QStringLiteral("pageFormatDirectionChanged:"));
     m_landscape->setTag(1);
 
     m_doublePages =
-        button(text(QStringLiteral("VRNNewDocumentDialogDoublePages")), ButtonType::Switch,
-               fromTop(16, 140, 200, 22), QStringLiteral("pageFlagsChanged:"));
-    m_firstPageRight =
-        button(text(QStringLiteral("VRNNewDocumentDialogFirstPageRight")), ButtonType::Switch,
-               fromTop(220, 140, 200, 22), QStringLiteral("pageFlagsChanged:"));
+        button(parameterText(QStringLiteral("VRNNewDocumentDialogDoublePages")), ButtonType::Switch,
+               parameterFrame(16, 140, 200, 22), QStringLiteral("pageFlagsChanged:"));
+    m_firstPageRight = button(parameterText(QStringLiteral("VRNNewDocumentDialogFirstPageRight")),
+                              ButtonType::Switch, parameterFrame(220, 140, 200, 22),
+                              QStringLiteral("pageFlagsChanged:"));
 
-    addLabel(v, text(QStringLiteral("VRNNewDocumentDialogTop")), fromTop(16, 176, 60, 22));
-    addNumberField(KPLDefaultDocBorderTop, true, fromTop(80, 174, 80, 24));
-    addLabel(v, text(QStringLiteral("VRNNewDocumentDialogBottom")), fromTop(16, 206, 60, 22));
-    addNumberField(KPLDefaultDocBorderBottom, true, fromTop(80, 204, 80, 24));
-    m_innerLabel = addLabel(v, {}, fromTop(220, 176, 70, 22));
-    addNumberField(KPLDefaultDocBorderLeft, true, fromTop(290, 174, 80, 24));
-    m_outerLabel = addLabel(v, {}, fromTop(220, 206, 70, 22));
-    addNumberField(KPLDefaultDocBorderRight, true, fromTop(290, 204, 80, 24));
+    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogTop")),
+                      parameterFrame(16, 176, 60, 22));
+    addNumberField(KPLDefaultDocBorderTop, true, parameterFrame(80, 174, 80, 24));
+    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogBottom")),
+                      parameterFrame(16, 206, 60, 22));
+    addNumberField(KPLDefaultDocBorderBottom, true, parameterFrame(80, 204, 80, 24));
+    m_innerLabel = addParameterLabel(v, {}, parameterFrame(220, 176, 70, 22));
+    addNumberField(KPLDefaultDocBorderLeft, true, parameterFrame(290, 174, 80, 24));
+    m_outerLabel = addParameterLabel(v, {}, parameterFrame(220, 206, 70, 22));
+    addNumberField(KPLDefaultDocBorderRight, true, parameterFrame(290, 204, 80, 24));
 
-    addLabel(v, text(QStringLiteral("VRNNewDocumentDialogColumns")), fromTop(16, 242, 60, 22));
-    auto columns = addNumberField(KPLDefaultDocColumns, false, fromTop(80, 240, 80, 24));
+    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogColumns")),
+                      parameterFrame(16, 242, 60, 22));
+    auto columns = addNumberField(KPLDefaultDocColumns, false, parameterFrame(80, 240, 80, 24));
     columns->setMaximum(99);
-    addLabel(v, text(QStringLiteral("VRNNewDocumentDialogGutter")), fromTop(220, 242, 70, 22));
-    addNumberField(KPLDefaultDocColumnsDistance, true, fromTop(290, 240, 80, 24));
+    addParameterLabel(v, parameterText(QStringLiteral("VRNNewDocumentDialogGutter")),
+                      parameterFrame(220, 242, 70, 22));
+    addNumberField(KPLDefaultDocColumnsDistance, true, parameterFrame(290, 240, 80, 24));
 }
 
 void VRNKPLNewDocumentParameterViewController::fillFields()
@@ -232,10 +242,12 @@ void VRNKPLNewDocumentParameterViewController::updateUI()
 {
     const bool facing = m_doublePages->state() != 0;
     m_firstPageRight->setEnabled(facing);
-    m_innerLabel->setStringValue(text(facing ? QStringLiteral("VRNNewDocumentDialogInner")
-                                             : QStringLiteral("VRNNewDocumentDialogLeft")));
-    m_outerLabel->setStringValue(text(facing ? QStringLiteral("VRNNewDocumentDialogOuter")
-                                             : QStringLiteral("VRNNewDocumentDialogRight")));
+    m_innerLabel->setStringValue(parameterText(facing
+                                                   ? QStringLiteral("VRNNewDocumentDialogInner")
+                                                   : QStringLiteral("VRNNewDocumentDialogLeft")));
+    m_outerLabel->setStringValue(parameterText(facing
+                                                   ? QStringLiteral("VRNNewDocumentDialogOuter")
+                                                   : QStringLiteral("VRNNewDocumentDialogRight")));
 }
 
 void VRNKPLNewDocumentParameterViewController::pageFormatPopUpChanged(Object *)
