@@ -6,6 +6,8 @@
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "Welcome/SorvinaWelcomeWindowController.h"
 
+#include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
+
 #include "AppKit/GUIRegistry/VRNPreferences/VRNPreferencesWindowController.h"
 #include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
 #include "AppKit/GenericEditorSystem/VRNEditorViewController.h"
@@ -54,6 +56,11 @@ void AppDelegate::showPreferences(Object *)
     VRNPreferencesWindowController::sharedPreferencesWindowController()->showWindow(nullptr);
 }
 
+void AppDelegate::showNewDocumentFromTemplate(Object *)
+{
+    VRNNewDocumentAssistant::sharedAssistant()->runModal();
+}
+
 void AppDelegate::showWelcomeWindow(Object *sender)
 {
     // The sender is handed on as the sender of what the result asks for.
@@ -77,7 +84,7 @@ void AppDelegate::showWelcomeWindow(Object *sender)
                 documents->openDocument(senderObject);
                 break;
             case SorvinaWelcomeWindowController::NewDocumentResult:
-                documents->newDocument(senderObject);
+                app->sendAction(QStringLiteral("newDocument:"), nullptr, senderObject);
                 break;
             case SorvinaWelcomeWindowController::NewFromTemplateResult:
                 app->sendAction(QStringLiteral("showNewDocumentFromTemplate:"), nullptr,

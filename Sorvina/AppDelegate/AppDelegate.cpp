@@ -61,6 +61,8 @@ PLATFORM_DEFINE_CLASS(AppDelegate, [](Class &cls) {
     cls.addAction(QStringLiteral("showPlugInList:"), &AppDelegate::showPlugInList);
     cls.addAction(QStringLiteral("showPreferences:"), &AppDelegate::showPreferences);
     cls.addAction(QStringLiteral("showWelcomeWindow:"), &AppDelegate::showWelcomeWindow);
+    cls.addAction(QStringLiteral("showNewDocumentFromTemplate:"),
+                  &AppDelegate::showNewDocumentFromTemplate);
     cls.addAction(QStringLiteral("toggleHelplineGridVisibility:"),
                   &AppDelegate::toggleHelplineGridVisibility);
     cls.addAction(QStringLiteral("toggleHelplineGridSnapping:"),

@@ -84,6 +84,8 @@ class AppDelegate : public VRNSorvinaAppDelegate,
     void showPlugInList(platform::Object *sender);
     void showPreferences(platform::Object *sender);
     void showWelcomeWindow(platform::Object *sender);
+    // The template chooser; its result is not used.
+    void showNewDocumentFromTemplate(platform::Object *sender);
     void toggleHelplineGridVisibility(platform::Object *sender);
     void toggleHelplineGridSnapping(platform::Object *sender);
     void toggleFrameHelplineVisibility(platform::Object *sender);

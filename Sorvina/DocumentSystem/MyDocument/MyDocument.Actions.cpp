@@ -2,8 +2,10 @@
 
 #include "MyDocument.h"
 
+#include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
 #include "DocumentDomains/VRNDocumentDomainUIProtocol/VRNDocumentDomainUIProtocol.h"
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
+#include "Managers/VRNTemplateLibrary/VRNTemplateLibrary.h"
 #include "VRNAppKit.h"
 #include "VRNSorvinaAppKit.h"
 
@@ -111,9 +113,17 @@ void MyDocument::saveDocumentAsTemplate(platform::Object *)
             return;
         platform::Error error;
         bool failed = false;
-        if (response == platform::FirstButtonReturn)
-            failed = self->addToTemplates(&error).isEmpty();
-        else if (response == platform::FirstButtonReturn + 1)
+        if (response == platform::FirstButtonReturn) {
+            const QUrl added = self->addToTemplates(&error);
+            failed = added.isEmpty();
+            if (!failed) {
+                // The user names the new template and files it in a category.
+                const auto chooser = VRNNewDocumentAssistant::sharedAssistant();
+                chooser->setInitialGroupIdentifier(VRNTemplateLibrary::UncategorizedIdentifier);
+                chooser->setInitialEditingFileURL(added);
+                chooser->runModal();
+            }
+        } else if (response == platform::FirstButtonReturn + 1)
             failed = !self->saveTemplateToChosenPlace(&error);
         if (failed && !error.isNull())
             self->presentError(error);

@@ -167,8 +167,9 @@ TEST(Launch, OnARealScreenAMenuCommandRunsAndItsWindowCloses)
     EXPECT_TRUE(out.contains("EXIT 0")) << report;
 }
 
-// A document made in the real program on a real X server: File > New shows
-// an untitled document of the default domain, File > Save writes its
+// A document made in the real program on a real X server: File > New runs
+// the new-document assistant, whose Create (Return) shows an untitled
+// document of the default domain, File > Save writes its
 // package through the save panel, quitting saves the default styles, the
 // next launch restores the document's window from the package, and File >
 // Open in a launch without restored windows reopens it.
@@ -216,6 +217,9 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
         focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
         xdotool key --clearmodifiers ctrl+n
+        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        xdotool key --clearmodifiers Return
         wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
         echo "UNTITLED SHOWN"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }

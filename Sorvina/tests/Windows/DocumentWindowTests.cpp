@@ -4,6 +4,7 @@
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "Welcome/SorvinaWelcomeWindowController.h"
 
+#include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 
@@ -14,10 +15,12 @@
 #include "Documents/DocumentController.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Window.h"
 
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +42,19 @@ TEST(DocumentWindow, NewShowsTheDocumentsPages)
 
     const auto documents = DocumentController::sharedDocumentController();
     const size_t before = documents->documents().size();
+    // New runs the new-document assistant; Create makes the document.
+    bool created = false;
+    QTimer::singleShot(0, [&] {
+        const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
+        if (!testsupport::spinUntil([&] { return assistant->panel()->isVisible(); }))
+            return;
+        (void)shelltest::waitForWindow(*assistant->panel());
+        QWidget *create = assistant->createButton()->controlWidget();
+        QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
+        created = true;
+    });
     QTest::keyClick(welcome->window()->widget(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return created; }));
     ASSERT_TRUE(testsupport::spinUntil([&] { return documents->documents().size() > before; }));
     const auto document = documents->documents().back();
     ASSERT_EQ(document->windowControllers().size(), 1u);

@@ -1,5 +1,6 @@
 #include "VRNDefaultDocumentDomain.h"
 
+#include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
 #include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
@@ -108,6 +109,19 @@ VRNDefaultDocumentDomain::identifierOfPreferredEditorViewControllerForDocument(V
 {
     const platform::Class *editor = VRNEditorViewControllerRegistry::defaultViewControllerClass();
     return editor ? VRNEditorViewController::classSide(*editor).identifier() : QString();
+}
+
+platform::ViewControllerPtr VRNDefaultDocumentDomain::docDomainCreationParameterViewController()
+{
+    if (!m_creationParameters)
+        m_creationParameters = platform::create<VRNKPLNewDocumentParameterViewController>();
+    return m_creationParameters;
+}
+
+void VRNDefaultDocumentDomain::docDomainPrepareCreationParameterViewController()
+{
+    if (m_creationParameters)
+        m_creationParameters->prepareWithDefaults();
 }
 
 qint64 VRNDefaultDocumentDomain::layoutPageCount(VRNDocument &document)

@@ -4,6 +4,8 @@
 
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainProtocol.h"
 
+class VRNKPLNewDocumentParameterViewController;
+
 // The built-in document domain, the standard layout document: new documents
 // take the user's document defaults ("VRNSVDocumentDefaults"), every page
 // operation is offered, and the document window opens with the editor
@@ -46,6 +48,10 @@ public:
 
     // ---- Interface side
     QString identifierOfPreferredEditorViewControllerForDocument(VRNDocument &) override;
+    // The new-document parameter view, made on first use and kept; its
+    // preparation fills it from the document defaults as they are now.
+    platform::ViewControllerPtr docDomainCreationParameterViewController() override;
+    void docDomainPrepareCreationParameterViewController() override;
     bool allowEditingDocumentParametersOfDocument(VRNDocument &) override { return true; }
     bool allowEditingPages(const QList<platform::ObjectPtr> &pages, VRNDocument &) override
     {
@@ -67,4 +73,7 @@ public:
     static QVariantMap documentDefaults();
     // The number of layout pages of a document's model (0 without one).
     static qint64 layoutPageCount(VRNDocument &document);
+
+private:
+    std::shared_ptr<VRNKPLNewDocumentParameterViewController> m_creationParameters;
 };

@@ -1,5 +1,6 @@
 #include "VRNSorvinaDocumentController.h"
 
+#include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "VRNSorvinaAppKit.h"
 
@@ -13,7 +14,11 @@
 
 #include "Foundation/Threading.h"
 
-PLATFORM_DEFINE_CLASS(VRNSorvinaDocumentController, [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(VRNSorvinaDocumentController, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addAction(QStringLiteral("newDocument:"),
+                &VRNSorvinaDocumentController::runNewDocumentAssistant);
+})
 
 namespace {
 
@@ -38,6 +43,11 @@ void VRNSorvinaDocumentController::init()
     // From now on the domain server has a default domain.
     VRNDocumentDomainServer::sharedDocumentDomainServer().setDefaultDomain(
         VRNDefaultDocumentDomain::sharedDomain());
+}
+
+void VRNSorvinaDocumentController::runNewDocumentAssistant(platform::Object *)
+{
+    VRNNewBlankDocumentAssistant::sharedAssistant()->runModal();
 }
 
 std::shared_ptr<VRNSorvinaDocumentController>

@@ -27,6 +27,10 @@ class VRNSorvinaDocumentController : public platform::DocumentController
     ~VRNSorvinaDocumentController() override;
     void init() override;
 
+    // The new-document action ("newDocument:"): the new-blank-document
+    // assistant, which makes the document the user sets up.
+    void runNewDocumentAssistant(platform::Object *sender);
+
     // The shared controller when it is one of this framework's, else null.
     static std::shared_ptr<VRNSorvinaDocumentController> sharedSorvinaDocumentController();
 

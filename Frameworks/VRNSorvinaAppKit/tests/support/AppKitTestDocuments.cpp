@@ -1,8 +1,10 @@
 #include "AppKitTestDocuments.h"
 
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/UndoManager.h"
@@ -59,6 +61,15 @@ std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, doubl
     if (document)
         document->undoManager()->disableUndoRegistration();
     return document;
+}
+
+void selectBuiltInDomain()
+{
+    documentController();
+    auto &server = VRNDocumentDomainServer::sharedDocumentDomainServer();
+    if (!server.domainWithIdentifier(VRNDefaultDocumentDomain::identifier()))
+        server.registerDomain(VRNDefaultDocumentDomain::sharedDomain());
+    server.setSelectedDomain(VRNDefaultDocumentDomain::sharedDomain());
 }
 
 } // namespace appkittests

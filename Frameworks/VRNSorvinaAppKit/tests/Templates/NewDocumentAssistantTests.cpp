@@ -1,0 +1,228 @@
+#include "Dialogs/VRNKPLNewDocumentParameterViewController/VRNKPLNewDocumentParameterViewController.h"
+#include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+
+#include "AppKitTestDocuments.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+#include "VRNSorvinaCore.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+
+#include "Interface/Application.h"
+#include "Interface/Button.h"
+#include "Interface/PopUpButton.h"
+#include "Interface/TableView.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+#include "Text/TextView.h"
+
+#include "TestSupport.h"
+
+#include <QSizeF>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+using Parameters = VRNKPLNewDocumentParameterViewController;
+
+void setPageSizeDefaults(double width, double height)
+{
+    Parameters::setDefaultValue(width, KPLDefaultDocPageSizeWidth);
+    Parameters::setDefaultValue(height, KPLDefaultDocPageSizeHeight);
+}
+
+QSizeF pageSizeDefaults()
+{
+    return {Parameters::defaultValueForKey(KPLDefaultDocPageSizeWidth).toDouble(),
+            Parameters::defaultValueForKey(KPLDefaultDocPageSizeHeight).toDouble()};
+}
+
+void clickControl(Control &control, QPoint at = {})
+{
+    QWidget *widget = control.controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+}
+
+void replaceText(TextField &field, const QString &text)
+{
+    ASSERT_TRUE(field.selectText(nullptr));
+    QTest::keyClicks(field.currentEditor()->widget(), text);
+}
+
+// The domain's parameter view, prepared from the defaults as they are.
+std::shared_ptr<Parameters> preparedParameters()
+{
+    appkittests::documentController();
+    const auto domain = VRNDefaultDocumentDomain::sharedDomain();
+    auto controller =
+        std::dynamic_pointer_cast<Parameters>(domain->docDomainCreationParameterViewController());
+    EXPECT_NE(controller, nullptr);
+    domain->docDomainPrepareCreationParameterViewController();
+    return controller;
+}
+
+int indexOfFormatNamed(PopUpButton &popUp, QSizeF size)
+{
+    for (int i = 0; i < int(popUp.itemArray().size()); ++i) {
+        const QVariant value = popUp.itemAtIndex(i)->representedObject();
+        if (value.canConvert<QSizeF>() && qRound(value.toSizeF().width()) == qRound(size.width()) &&
+            qRound(value.toSizeF().height()) == qRound(size.height()))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(NewDocumentParameters, FormatAndOrientationFollowTheDefaults)
+{
+    setPageSizeDefaults(595.276, 841.89);
+    const auto parameters = preparedParameters();
+    PopUpButton &popUp = *parameters->formatPopUp();
+    const int a4 = indexOfFormatNamed(popUp, {595, 842});
+    ASSERT_GE(a4, 0);
+    EXPECT_EQ(popUp.indexOfSelectedItem(), a4);
+    EXPECT_TRUE(parameters->isDirectionEnabled());
+    EXPECT_EQ(parameters->selectedDirection(), 0);
+
+    // Choosing a standard format writes its size.
+    const int letter = indexOfFormatNamed(popUp, {612, 792});
+    ASSERT_GE(letter, 0);
+    popUp.selectItemAtIndex(letter);
+    parameters->pageFormatPopUpChanged(&popUp);
+    EXPECT_NEAR(pageSizeDefaults().width(), 612, 0.5);
+    EXPECT_NEAR(pageSizeDefaults().height(), 792, 0.5);
+
+    // Either orientation cell swaps width and height.
+    for (int round = 0; round < 2; ++round) {
+        const QSizeF before = pageSizeDefaults();
+        parameters->pageFormatDirectionChanged(parameters->portraitButton().get());
+        EXPECT_NEAR(pageSizeDefaults().width(), before.height(), 1e-3);
+        EXPECT_NEAR(pageSizeDefaults().height(), before.width(), 1e-3);
+        EXPECT_EQ(popUp.indexOfSelectedItem(), letter);
+        EXPECT_EQ(parameters->selectedDirection(), round == 0 ? 1 : 0);
+    }
+
+    // A size of no standard format picks the user-defined item; a square
+    // one disables the orientation too.
+    for (const QSizeF size : {QSizeF(500, 333), QSizeF(400, 400)}) {
+        setPageSizeDefaults(size.width(), size.height());
+        parameters->prepareWithDefaults();
+        EXPECT_EQ(popUp.indexOfSelectedItem(), int(popUp.itemArray().size()) - 1);
+        EXPECT_FALSE(parameters->isDirectionEnabled());
+    }
+}
+
+TEST(NewDocumentParameters, FacingPagesRelabelTheMarginsAndEnableTheRightFirstPage)
+{
+    Parameters::setDefaultValue(false, KPLDefaultDocDoublePages);
+    const auto parameters = preparedParameters();
+    EXPECT_FALSE(parameters->firstPageRight()->isEnabled());
+    EXPECT_EQ(parameters->innerBorderTextField()->stringValue(), QStringLiteral("Left:"));
+    EXPECT_EQ(parameters->outerBorderTextField()->stringValue(), QStringLiteral("Right:"));
+
+    parameters->doublePages()->setState(1);
+    parameters->pageFlagsChanged(parameters->doublePages().get());
+    EXPECT_TRUE(parameters->firstPageRight()->isEnabled());
+    EXPECT_EQ(parameters->innerBorderTextField()->stringValue(), QStringLiteral("Inside:"));
+    EXPECT_EQ(parameters->outerBorderTextField()->stringValue(), QStringLiteral("Outside:"));
+    EXPECT_TRUE(Parameters::defaultValueForKey(KPLDefaultDocDoublePages).toBool());
+}
+
+// The panel run as the user runs it: the domain list preselects the
+// built-in domain and shows its parameters; the user types a page count and
+// a width, turns the page to landscape with the mouse, and creates.
+TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
+{
+    const auto controller = appkittests::documentController();
+    appkittests::selectBuiltInDomain();
+    setPageSizeDefaults(595.276, 841.89);
+    Parameters::setDefaultValue(qlonglong(1), KPLDefaultDocPageNumber);
+    Parameters::setDefaultValue(false, KPLDefaultDocDoublePages);
+
+    const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
+    const size_t documentsBefore = controller->documents().size();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        const auto panel = assistant->panel();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel->widget()));
+        const auto parameters =
+            std::dynamic_pointer_cast<Parameters>(assistant->accessoryViewController());
+        EXPECT_NE(parameters, nullptr);
+        EXPECT_EQ(assistant->domainList()->selectedRow(), 0);
+        if (!parameters) {
+            assistant->cancel(nullptr);
+            return;
+        }
+        // The accessory area fits the view; the panel grew to hold it.
+        EXPECT_EQ(assistant->accessoryView()->frame().size.height,
+                  parameters->view()->frame().size.height);
+        replaceText(*parameters->pageCountField(), QStringLiteral("3"));
+        QTest::keyClick(parameters->pageCountField()->currentEditor()->widget(), Qt::Key_Tab);
+        clickControl(*parameters->landscapeButton(), QPoint(8, 11));
+        clickControl(*parameters->doublePages(), QPoint(8, 11));
+        testsupport::spinEventLoop(30);
+        EXPECT_EQ(parameters->selectedDirection(), 1);
+        panel->widget()->grab().save(
+            testsupport::screenshotPath(QStringLiteral("new-blank-document-assistant.png")));
+        checked = true;
+        // Return creates, also while a field is being edited.
+        replaceText(*parameters->widthField(), QStringLiteral("842"));
+        QTest::keyClick(parameters->widthField()->currentEditor()->widget(), Qt::Key_Return);
+    });
+    const long response = assistant->runModal();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(response, VRNNewBlankDocumentAssistant::CreateResponse);
+    EXPECT_FALSE(assistant->panel()->isVisible());
+
+    EXPECT_EQ(Parameters::defaultValueForKey(KPLDefaultDocPageNumber).toLongLong(), 3);
+    EXPECT_NEAR(pageSizeDefaults().width(), 842, 1e-3);
+    EXPECT_NEAR(pageSizeDefaults().height(), 595.276, 0.01);
+    EXPECT_TRUE(Parameters::defaultValueForKey(KPLDefaultDocDoublePages).toBool());
+
+    ASSERT_EQ(controller->documents().size(), documentsBefore + 1);
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(controller->documents().back());
+    ASSERT_NE(document, nullptr);
+    const auto layout =
+        std::dynamic_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->countOfPageRepresentations(), 3);
+    EXPECT_TRUE(layout->doublePages());
+    const Size size = layout->pageRepresentations().first()->pageFormat()->pageFormatSize();
+    EXPECT_NEAR(size.width, 842, 1e-3);
+    EXPECT_NEAR(size.height, 595.276, 0.01);
+    document->close();
+}
+
+// Cancel closes the panel without a document; what the view already wrote
+// into the defaults stays.
+TEST(NewBlankDocumentAssistant, CancelMakesNoDocumentAndKeepsWrittenValues)
+{
+    const auto controller = appkittests::documentController();
+    appkittests::selectBuiltInDomain();
+    setPageSizeDefaults(595.276, 841.89);
+    const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
+    const size_t documentsBefore = controller->documents().size();
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitForWindowExposed(assistant->panel()->widget());
+        const auto parameters =
+            std::dynamic_pointer_cast<Parameters>(assistant->accessoryViewController());
+        if (parameters)
+            clickControl(*parameters->landscapeButton(), QPoint(8, 11));
+        clickControl(*assistant->cancelButton());
+    });
+    EXPECT_EQ(assistant->runModal(), VRNNewBlankDocumentAssistant::CancelResponse);
+    EXPECT_EQ(controller->documents().size(), documentsBefore);
+    EXPECT_NEAR(pageSizeDefaults().width(), 841.89, 0.01);
+}

@@ -1,0 +1,322 @@
+#include "Dialogs/VRNNewDocumentAssistant/VRNNewDocumentAssistant.h"
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
+#include "Managers/VRNTemplateLibrary/VRNTemplateLibrary.h"
+#include "VRNSorvinaAppKit.h"
+
+#include "AppKitTestDocuments.h"
+
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+
+#include "Foundation/PropertyList.h"
+#include "Interface/Alert.h"
+#include "Interface/Button.h"
+#include "Interface/TableView.h"
+#include "Interface/TextField.h"
+#include "Interface/Window.h"
+
+#include "TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const QString ChooserPhotoDomain = QStringLiteral("org.example.PhotoBook");
+
+QString chooserFolder()
+{
+    return QDir::cleanPath(VRNDocumentTemplateManager::sharedInstance()
+                               ->customTemplateDirectoryURL(nullptr)
+                               .toLocalFile());
+}
+
+void makeChooserTemplate(const QString &path, const QString &domain = {})
+{
+    QDir().mkpath(path + "/Contents/Resources");
+    testsupport::writeFile(path + "/Contents/Resources/content.qdk", "archive");
+    if (!domain.isEmpty())
+        PropertyList::writeFile(QVariantMap{{VRNDocumentMetadataDomainIdentifierKey, domain}},
+                                path + "/Contents/Resources/metadata.plist",
+                                PropertyListFormat::XML);
+}
+
+// Loose templates, a category with a nested one, a template of another
+// domain and a file of another type.
+void fillChooserFolder()
+{
+    const QString folder = chooserFolder();
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        QFile::remove(folder + "/" + name);
+        QDir(folder + "/" + name).removeRecursively();
+    }
+    const QString layout = VRNDefaultDocumentDomain::identifier();
+    makeChooserTemplate(folder + "/Letter.sorvinatemplate");
+    makeChooserTemplate(folder + "/Memo.sorvinatemplate", ChooserPhotoDomain);
+    makeChooserTemplate(folder + "/Flyers/Offer.sorvinatemplate", layout);
+    makeChooserTemplate(folder + "/Flyers/Sale.sorvina", layout);
+    makeChooserTemplate(folder + "/Flyers/Album.sorvinatemplate", ChooserPhotoDomain);
+    makeChooserTemplate(folder + "/Flyers/Summer/Beach.sorvinatemplate", layout);
+    testsupport::writeFile(folder + "/Flyers/notes.txt", "not a template");
+}
+
+QStringList shownNames(const VRNNewDocumentAssistant &chooser)
+{
+    QStringList names;
+    for (const QString &path : chooser.shownTemplatePaths())
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+QStringList sidebarTitles(VRNNewDocumentAssistant &chooser)
+{
+    QStringList titles;
+    TableView &sidebar = *chooser.sidebar();
+    for (int row = 0; row < chooser.numberOfRowsInTableView(sidebar); ++row)
+        titles << chooser.objectValueForTableColumn(sidebar, nullptr, row).toString();
+    return titles;
+}
+
+QAbstractItemView *itemView(TableView &table)
+{
+    return qobject_cast<QAbstractItemView *>(table.controlWidget());
+}
+
+void clickRow(TableView &table, int row, int clicks = 1)
+{
+    QAbstractItemView *view = itemView(table);
+    ASSERT_NE(view, nullptr);
+    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+    if (clicks == 2)
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    else
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Types a name into the open in-place editor of the list and ends with
+// Return.
+void typeIntoEditor(TableView &table, const QString &name)
+{
+    QAbstractItemView *view = itemView(table);
+    // The open editor: earlier ones may still wait for their deletion.
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *candidate : view->findChildren<QLineEdit *>())
+        if (candidate->isVisible())
+            editor = candidate;
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+void clickButton(Button &button)
+{
+    QWidget *widget = button.controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+struct ChooserRun
+{
+    ChooserRun()
+    {
+        appkittests::documentController();
+        appkittests::selectBuiltInDomain();
+        fillChooserFolder();
+        previous = Alert::setModalHandler([this](const Alert &alert) {
+            alerts << alert.messageText();
+            return answer;
+        });
+    }
+    ~ChooserRun() { Alert::setModalHandler(previous); }
+    QStringList alerts;
+    int answer = FirstButtonReturn;
+    Alert::ModalHandler previous;
+};
+
+} // namespace
+
+TEST(TemplateChooser, ListsFlatCategoriesAndTheTemplatesOfTheSelectedDomain)
+{
+    ChooserRun run;
+    const auto chooser = VRNNewDocumentAssistant::sharedAssistant();
+    chooser->setInitialGroupIdentifier({});
+    chooser->setInitialEditingFileURL({});
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        const auto window = chooser->window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window->widget()));
+        EXPECT_EQ(sidebarTitles(*chooser).mid(1),
+                  (QStringList{"All", "Uncategorized", "Flyers", "Summer"}));
+        // Nothing set: the first category, "All", of the default domain.
+        EXPECT_EQ(chooser->selectedCategory(), 0);
+        EXPECT_EQ(shownNames(*chooser),
+                  (QStringList{"Beach.sorvinatemplate", "Letter.sorvinatemplate",
+                               "Offer.sorvinatemplate", "Sale.sorvina"}));
+        // The group row is a heading, not a category.
+        clickRow(*chooser->sidebar(), 0);
+        EXPECT_EQ(chooser->selectedCategory(), 0);
+        clickRow(*chooser->sidebar(), 3);
+        testsupport::spinEventLoop(20);
+        EXPECT_EQ(shownNames(*chooser), (QStringList{"Offer.sorvinatemplate", "Sale.sorvina"}));
+        EXPECT_TRUE(chooser->canEditFoldersOfRows({3}));
+        EXPECT_FALSE(chooser->canEditFoldersOfRows({1, 3}));
+        window->widget()->grab().save(
+            testsupport::screenshotPath(QStringLiteral("template-chooser.png")));
+        checked = true;
+        clickButton(*chooser->cancelButton());
+    });
+    EXPECT_EQ(chooser->runModal(), VRNNewDocumentAssistant::CancelResponse);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(chooser->window()->isVisible());
+}
+
+TEST(TemplateChooser, EditsCategoriesAndTemplatesOnDisk)
+{
+    ChooserRun run;
+    const auto chooser = VRNNewDocumentAssistant::sharedAssistant();
+    chooser->setInitialGroupIdentifier(QStringLiteral("Uncategorized"));
+    chooser->setInitialEditingFileURL({});
+    const QString folder = chooserFolder();
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitForWindowExposed(chooser->window()->widget());
+        EXPECT_EQ(shownNames(*chooser), QStringList{"Letter.sorvinatemplate"});
+
+        // A new category "Untitled", renamed in place; a second one while
+        // "Untitled" exists fails with the file-exists error.
+        chooser->createFolder(nullptr);
+        testsupport::spinEventLoop(20);
+        EXPECT_TRUE(QFileInfo(folder + "/Untitled").isDir());
+        typeIntoEditor(*chooser->sidebar(), QStringLiteral("Posters"));
+        testsupport::spinEventLoop(20);
+        EXPECT_TRUE(QFileInfo(folder + "/Posters").isDir());
+        EXPECT_FALSE(QFileInfo::exists(folder + "/Untitled"));
+        chooser->createFolder(nullptr);
+        chooser->createFolder(nullptr);
+        EXPECT_EQ(run.alerts.size(), 1);
+
+        // A template renamed in place: "/" is refused, a taken name too,
+        // the extension is kept.
+        chooser->selectCategory(1);
+        clickRow(*chooser->templateList(), 0);
+        for (const QString &name : {QStringLiteral("A/B"), QStringLiteral("Memo")}) {
+            chooser->renameTemplate(nullptr);
+            typeIntoEditor(*chooser->templateList(), name);
+            testsupport::spinEventLoop(20);
+        }
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Letter.sorvinatemplate"));
+        EXPECT_EQ(run.alerts.size(), 3);
+        chooser->renameTemplate(nullptr);
+        typeIntoEditor(*chooser->templateList(), QStringLiteral("Invoice"));
+        testsupport::spinEventLoop(20);
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Invoice.sorvinatemplate"));
+        EXPECT_EQ(shownNames(*chooser), QStringList{"Invoice.sorvinatemplate"});
+
+        // Trashing a template and a category asks first.
+        clickRow(*chooser->templateList(), 0);
+        chooser->deleteTemplates(nullptr);
+        EXPECT_FALSE(QFileInfo::exists(folder + "/Invoice.sorvinatemplate"));
+        const int posters = int(sidebarTitles(*chooser).indexOf("Posters"));
+        ASSERT_GT(posters, 0);
+        clickRow(*chooser->sidebar(), posters);
+        run.answer = FirstButtonReturn + 1; // Cancel
+        chooser->deleteFolders(nullptr);
+        EXPECT_TRUE(QFileInfo(folder + "/Posters").isDir());
+        run.answer = FirstButtonReturn;
+        chooser->deleteFolders(nullptr);
+        EXPECT_FALSE(QFileInfo::exists(folder + "/Posters")) << run.alerts.join("\n").toStdString();
+        EXPECT_EQ(run.alerts.size(), 6) << run.alerts.join("\n").toStdString();
+        clickButton(*chooser->cancelButton());
+    });
+    EXPECT_EQ(chooser->runModal(), VRNNewDocumentAssistant::CancelResponse);
+}
+
+TEST(TemplateChooser, RenameModeSelectsTheTemplateAndOpensNothing)
+{
+    ChooserRun run;
+    const auto chooser = VRNNewDocumentAssistant::sharedAssistant();
+    const auto controller = appkittests::documentController();
+    chooser->setInitialGroupIdentifier(QStringLiteral("Uncategorized"));
+    chooser->setInitialEditingFileURL(
+        QUrl::fromLocalFile(chooserFolder() + "/Letter.sorvinatemplate"));
+    const size_t documents = controller->documents().size();
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitForWindowExposed(chooser->window()->widget());
+        testsupport::spinEventLoop(30);
+        EXPECT_TRUE(chooser->cancelButton()->isHidden());
+        EXPECT_TRUE(chooser->blankDocumentButton()->isHidden());
+        EXPECT_EQ(chooser->templateList()->selectedRow(), 0);
+        typeIntoEditor(*chooser->templateList(), QStringLiteral("Letterhead"));
+        testsupport::spinEventLoop(20);
+        chooser->window()->widget()->grab().save(
+            testsupport::screenshotPath(QStringLiteral("template-chooser-rename.png")));
+        clickButton(*chooser->chooseButton());
+    });
+    EXPECT_EQ(chooser->runModal(), VRNNewDocumentAssistant::ChooseResponse);
+    EXPECT_TRUE(QFileInfo::exists(chooserFolder() + "/Letterhead.sorvinatemplate"));
+    EXPECT_TRUE(chooser->initialEditingFileURL().isEmpty());
+    EXPECT_EQ(controller->documents().size(), documents);
+}
+
+namespace {
+
+// Presses on a template row, moves in steps and lets go over a sidebar
+// row; the events go to the pressed viewport, which holds the mouse.
+void dragTemplateOntoRow(VRNNewDocumentAssistant &chooser, int templateRow, int sidebarRow)
+{
+    QAbstractItemView *from = itemView(*chooser.templateList());
+    QAbstractItemView *to = itemView(*chooser.sidebar());
+    const QPoint start = from->visualRect(from->model()->index(templateRow, 0)).center();
+    const QPoint target = to->visualRect(to->model()->index(sidebarRow, 0)).center();
+    const QPoint end = from->viewport()->mapFromGlobal(to->viewport()->mapToGlobal(target));
+    QTest::mousePress(from->viewport(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(from->viewport(), start + (end - start) * step / 8);
+    QTest::mouseRelease(from->viewport(), Qt::LeftButton, {}, end);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A template dragged onto a user category moves into its folder; a drop on
+// "All" or on a category whose folder holds a file of that name moves
+// nothing.
+TEST(TemplateChooser, DraggingATemplateOntoACategoryMovesItsFile)
+{
+    ChooserRun run;
+    const auto chooser = VRNNewDocumentAssistant::sharedAssistant();
+    chooser->setInitialGroupIdentifier({});
+    chooser->setInitialEditingFileURL({});
+    const QString folder = chooserFolder();
+    makeChooserTemplate(folder + "/Flyers/Summer/Sale.sorvina",
+                        VRNDefaultDocumentDomain::identifier());
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitForWindowExposed(chooser->window()->widget());
+        const QStringList titles = sidebarTitles(*chooser);
+        const int flyers = int(titles.indexOf("Flyers"));
+        const int summer = int(titles.indexOf("Summer"));
+        clickRow(*chooser->sidebar(), flyers);
+        ASSERT_EQ(shownNames(*chooser), (QStringList{"Offer.sorvinatemplate", "Sale.sorvina"}));
+
+        dragTemplateOntoRow(*chooser, 0, 1); // onto "All"
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Flyers/Offer.sorvinatemplate"));
+        dragTemplateOntoRow(*chooser, 1, summer); // Summer holds a Sale.sorvina
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Flyers/Sale.sorvina"));
+        EXPECT_EQ(run.alerts.size(), 1);
+        dragTemplateOntoRow(*chooser, 0, summer);
+        EXPECT_TRUE(QFileInfo::exists(folder + "/Flyers/Summer/Offer.sorvinatemplate"));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/Flyers/Offer.sorvinatemplate"));
+        EXPECT_EQ(shownNames(*chooser), QStringList{"Sale.sorvina"});
+        clickButton(*chooser->cancelButton());
+    });
+    EXPECT_EQ(chooser->runModal(), VRNNewDocumentAssistant::CancelResponse);
+}
