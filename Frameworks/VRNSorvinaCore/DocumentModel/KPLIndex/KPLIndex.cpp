@@ -51,9 +51,10 @@ struct SearchedText
     bool wordsBuilt = false;
     std::map<QString, std::vector<Range>> words;
     bool pagesBuilt = false;
-    // Character ranges of the laid-out containers and their page (NotFound
-    // for a frame on no page of the sequence).
-    std::vector<std::pair<Range, qint64>> containerPages;
+    // For each layout manager, the character ranges of its laid-out
+    // containers in text order and their page (NotFound for a frame on no
+    // page of the sequence).
+    std::vector<std::vector<std::pair<Range, qint64>>> containerPages;
     std::vector<std::shared_ptr<VRNLayoutManager>> ownManagers;
 
     void buildWords()
@@ -85,12 +86,14 @@ struct SearchedText
             if (auto content = std::dynamic_pointer_cast<KPLContent>(storage->owner()))
                 for (const auto &object : content->contentPipes())
                     if (auto *pipe = dynamic_cast<KPLContentPipe *>(object.get()))
-                        if (auto made = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(*pipe))
+                        if (auto made =
+                                KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(*pipe))
                             ownManagers.push_back(made);
             managers = ownManagers;
         }
         for (const auto &manager : managers) {
             manager->ensureLayoutForCharacterRange(Range(0, storage->length()));
+            auto &ranges = containerPages.emplace_back();
             for (const auto &container : manager->textContainers()) {
                 const Range chars = manager->characterRangeForGlyphRange(
                     manager->glyphRangeForTextContainer(container.get()));
@@ -98,10 +101,10 @@ struct SearchedText
                     continue;
                 qint64 pageIndex = Range::NotFound;
                 auto *textContainer = dynamic_cast<VRNTextContainer *>(container.get());
-                auto *representation =
-                    textContainer ? dynamic_cast<KPLTextContainerRepresentation *>(
-                                        textContainer->flowAroundShapeSource().get())
-                                  : nullptr;
+                auto *representation = textContainer
+                                           ? dynamic_cast<KPLTextContainerRepresentation *>(
+                                                 textContainer->flowAroundShapeSource().get())
+                                           : nullptr;
                 const auto frame = representation ? representation->frameRepresentation() : nullptr;
                 if (frame && pages) {
                     KPLPageRepresentationPtr page;
@@ -109,7 +112,7 @@ struct SearchedText
                     if (page)
                         pageIndex = page->globalPageIndex();
                 }
-                containerPages.emplace_back(chars, pageIndex);
+                ranges.emplace_back(chars, pageIndex);
             }
         }
         for (const auto &manager : ownManagers)
@@ -119,9 +122,18 @@ struct SearchedText
     platform::IndexSet pagesOf(qint64 index) const
     {
         platform::IndexSet set;
-        for (const auto &[chars, page] : containerPages)
-            if (page != Range::NotFound && chars.contains(index))
-                set.add(page);
+        for (const auto &ranges : containerPages) {
+            // The last container starting at or before the index.
+            auto it = std::upper_bound(ranges.begin(), ranges.end(), index,
+                                       [](qint64 value, const std::pair<Range, qint64> &entry) {
+                                           return value < entry.first.location;
+                                       });
+            if (it == ranges.begin())
+                continue;
+            --it;
+            if (it->second != Range::NotFound && it->first.contains(index))
+                set.add(it->second);
+        }
         return set;
     }
 };
@@ -156,12 +168,14 @@ struct KPLIndexGeneration
     KPLIndex::Marker markerFor(SearchedText &searched, const Range &range)
     {
         VRNTextStorage &storage = *searched.storage;
-        const Range field = VRNSorvinaCore::rangeForTextFieldAtIndex(storage.contents(), range.location);
+        const Range field =
+            VRNSorvinaCore::rangeForTextFieldAtIndex(storage.contents(), range.location);
         if (field.location != Range::NotFound) {
             auto attachment = std::dynamic_pointer_cast<VRNTextFieldAttachment>(
                 VRNSorvinaCore::handledAttachmentAtIndex(storage.contents(), field.location));
             if (VRNIndexMarkerTextGenerator::isIndexMarker(attachment.get())) {
-                VRNIndexMarkerTextGenerator::setMark(*attachment, VRNIndexMarkerTextGenerator::Used);
+                VRNIndexMarkerTextGenerator::setMark(*attachment,
+                                                     VRNIndexMarkerTextGenerator::Used);
                 return attachment;
             }
         }
@@ -169,8 +183,8 @@ struct KPLIndexGeneration
         if (auto made = madeMarkers.value(key))
             return made;
         if (!markerStyle)
-            markerStyle = VRNIndexMarkerTextGenerator::sharedHandler()->createStyleForDocument(
-                documentModel);
+            markerStyle =
+                VRNIndexMarkerTextGenerator::sharedHandler()->createStyleForDocument(documentModel);
         auto marker = VRNTextFieldAttachment::attachmentWithReplacementStyle(
             markerStyle, 0, &storage, range.location, documentModel);
         if (!marker)
@@ -205,9 +219,8 @@ struct KPLIndexGeneration
     {
         std::vector<Range> found;
         const auto &boundaries = QORFoundation::wordBoundariesCharacterSet();
-        const bool plainWord = std::none_of(word.begin(), word.end(), [&](QChar c) {
-            return boundaries.contains(c);
-        });
+        const bool plainWord =
+            std::none_of(word.begin(), word.end(), [&](QChar c) { return boundaries.contains(c); });
         if (!plainWord) {
             // Words of several parts: searched in the text itself.
             const qint64 length = searched.text.size();
@@ -390,8 +403,8 @@ KPLIndexEntryPtr KPLIndex::entryForIndexPath(const QString &path) const
 
 void KPLIndex::updateIndexTreeForDocument(const KPLObjectPtr &documentModel)
 {
-    updateIndexTreeWithParameters({{QStringLiteral("document"),
-                                    QVariant::fromValue<platform::ObjectPtr>(documentModel)}});
+    updateIndexTreeWithParameters(
+        {{QStringLiteral("document"), QVariant::fromValue<platform::ObjectPtr>(documentModel)}});
 }
 
 KPLIndex &KPLIndex::updateIndexTreeWithParameters(const QVariantMap &parameters)
@@ -407,7 +420,8 @@ KPLIndex &KPLIndex::updateIndexTreeWithParameters(const QVariantMap &parameters)
     generation.documentModel = document;
     generation.oldRoot = rootEntry();
     if (auto *doc = dynamic_cast<KPLDoc *>(document.get()))
-        generation.pages = std::dynamic_pointer_cast<KPLPageLayoutManager>(doc->layoutPageManager());
+        generation.pages =
+            std::dynamic_pointer_cast<KPLPageLayoutManager>(doc->layoutPageManager());
     if (generation.pages)
         generation.pages->ensureGlobalPageIndices();
     for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*document))
@@ -444,8 +458,8 @@ KPLIndex::indexMarkerAttachmentsWithTextStorageCollector(QSet<platform::Object *
     return root ? root->indexMarkerAttachmentsWithTextStorageCollector(collector) : QList<Marker>();
 }
 
-QList<KPLIndex::Marker> KPLIndex::indexMarkerAttachmentsMarked(quint64 mark,
-                                                               QSet<platform::Object *> *collector) const
+QList<KPLIndex::Marker>
+KPLIndex::indexMarkerAttachmentsMarked(quint64 mark, QSet<platform::Object *> *collector) const
 {
     const auto root = rootEntry();
     return root ? root->indexMarkerAttachmentsMarked(mark, collector) : QList<Marker>();

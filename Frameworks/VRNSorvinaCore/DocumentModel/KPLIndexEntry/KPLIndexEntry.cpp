@@ -119,8 +119,8 @@ void KPLIndexEntry::collectMarkers(QList<Marker> &out, QSet<const platform::Obje
     }
 }
 
-QList<KPLIndexEntry::Marker>
-KPLIndexEntry::indexMarkerAttachmentsWithTextStorageCollector(QSet<platform::Object *> *collector) const
+QList<KPLIndexEntry::Marker> KPLIndexEntry::indexMarkerAttachmentsWithTextStorageCollector(
+    QSet<platform::Object *> *collector) const
 {
     QList<Marker> out;
     QSet<const platform::Object *> seen;
@@ -253,7 +253,8 @@ QString KPLIndexEntry::description() const
     QStringList children;
     for (const auto &entry : entries())
         children << entry->description();
-    return QStringLiteral("KPLIndexEntry: stringValue:%1 expression: %2 pagenumbers: %3 entrys: (%4)")
+    return QStringLiteral(
+               "KPLIndexEntry: stringValue:%1 expression: %2 pagenumbers: %3 entrys: (%4)")
         .arg(stringValue(), expression(), m_pageIndices.toString(), children.join(u", "));
 }
 

@@ -55,8 +55,8 @@ class KPLIndexEntry : public KPLObject
     // each once; the storages of the markers go into the collector.
     QList<Marker> indexMarkerAttachmentsWithTextStorageCollector(
         QSet<platform::Object *> *collector = nullptr) const;
-    QList<Marker>
-    indexMarkerAttachmentsMarked(quint64 mark, QSet<platform::Object *> *collector = nullptr) const;
+    QList<Marker> indexMarkerAttachmentsMarked(quint64 mark,
+                                               QSet<platform::Object *> *collector = nullptr) const;
     // Whether one of the entry's own markers is a main appearance on a page
     // of the range.
     bool containsMainIndexMarkerAttachmentForPageIndexRange(const platform::Range &range) const;

@@ -9,8 +9,8 @@ PLATFORM_DEFINE_CLASS(KPLIndexManager, [](platform::Class &c) { c.setVersion(1);
 namespace {
 
 [[maybe_unused]] const bool indexClassesRegistered = [] {
-    for (const platform::Class *cls : {&KPLIndex::staticClass(), &KPLIndexEntry::staticClass(),
-                                       &KPLIndexManager::staticClass()})
+    for (const platform::Class *cls :
+         {&KPLIndex::staticClass(), &KPLIndexEntry::staticClass(), &KPLIndexManager::staticClass()})
         VRNKeyedUnarchiver::registerDocumentModelClass(*cls);
     return true;
 }();
@@ -70,7 +70,11 @@ void KPLIndexManager::updateIndex(const std::shared_ptr<KPLDoc> &document,
 {
     const auto previous = index->rootEntry();
     index->updateIndexTreeForDocument(document);
-    registerInverse(document, undo, [index, previous](const std::shared_ptr<KPLDoc> &document, const platform::UndoManagerPtr &undo) { setRootEntry(document, undo, index, previous); });
+    registerInverse(document, undo,
+                    [index, previous](const std::shared_ptr<KPLDoc> &document,
+                                      const platform::UndoManagerPtr &undo) {
+                        setRootEntry(document, undo, index, previous);
+                    });
     nameStep(undo);
     index->updateIndexMarkerAttachmentsWithOldRoot(previous, index->rootEntry(), document);
 }
@@ -80,7 +84,11 @@ void KPLIndexManager::setRootEntry(const std::shared_ptr<KPLDoc> &document,
                                    const KPLIndexEntryPtr &root)
 {
     const auto previous = index->rootEntry();
-    registerInverse(document, undo, [index, previous](const std::shared_ptr<KPLDoc> &document, const platform::UndoManagerPtr &undo) { setRootEntry(document, undo, index, previous); });
+    registerInverse(document, undo,
+                    [index, previous](const std::shared_ptr<KPLDoc> &document,
+                                      const platform::UndoManagerPtr &undo) {
+                        setRootEntry(document, undo, index, previous);
+                    });
     nameStep(undo);
     index->setRootEntry(root);
     index->updateIndexMarkerAttachmentsWithOldRoot(previous, root, document);
@@ -91,7 +99,11 @@ void KPLIndexManager::setIsMainAppearance(const std::shared_ptr<KPLDoc> &documen
                                           const KPLIndex::Marker &marker, bool main)
 {
     const bool previous = VRNIndexMarkerTextGenerator::isMainAppearance(*marker);
-    registerInverse(document, undo, [marker, previous](const std::shared_ptr<KPLDoc> &document, const platform::UndoManagerPtr &undo) { setIsMainAppearance(document, undo, marker, previous); });
+    registerInverse(document, undo,
+                    [marker, previous](const std::shared_ptr<KPLDoc> &document,
+                                       const platform::UndoManagerPtr &undo) {
+                        setIsMainAppearance(document, undo, marker, previous);
+                    });
     nameStep(undo);
     VRNIndexMarkerTextGenerator::setIsMainAppearance(*marker, main);
 }
@@ -110,7 +122,11 @@ void KPLIndexManager::insertIndex(const std::shared_ptr<KPLDoc> &document,
     const auto manager = indexManagerOfDocument(*document);
     if (!manager)
         return;
-    registerInverse(document, undo, [index](const std::shared_ptr<KPLDoc> &document, const platform::UndoManagerPtr &undo) { removeIndex(document, undo, index); });
+    registerInverse(
+        document, undo,
+        [index](const std::shared_ptr<KPLDoc> &document, const platform::UndoManagerPtr &undo) {
+            removeIndex(document, undo, index);
+        });
     nameStep(undo);
     manager->insertIndex(index, position);
 }
@@ -121,10 +137,15 @@ void KPLIndexManager::removeIndex(const std::shared_ptr<KPLDoc> &document,
     const auto manager = indexManagerOfDocument(*document);
     if (!manager || index->isProtected())
         return;
-    const qint64 position = manager->styles().indexOf(std::static_pointer_cast<KPLGenericStyle>(index));
+    const qint64 position =
+        manager->styles().indexOf(std::static_pointer_cast<KPLGenericStyle>(index));
     if (position < 0)
         return;
-    registerInverse(document, undo, [index, position](const std::shared_ptr<KPLDoc> &document, const platform::UndoManagerPtr &undo) { insertIndex(document, undo, index, position); });
+    registerInverse(document, undo,
+                    [index, position](const std::shared_ptr<KPLDoc> &document,
+                                      const platform::UndoManagerPtr &undo) {
+                        insertIndex(document, undo, index, position);
+                    });
     nameStep(undo);
     manager->removeIndexAtIndex(position);
 }

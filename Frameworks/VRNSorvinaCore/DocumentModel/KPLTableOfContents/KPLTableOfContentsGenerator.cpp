@@ -61,9 +61,8 @@ QList<KPLTableOfContentsDataEntryPtr> KPLTableOfContentsGenerator::entries() con
 std::shared_ptr<VRNTextStorage> KPLTableOfContentsGenerator::tableOfContentsTextStorage() const
 {
     auto sorted = entries();
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
-        return a->pageNumberCompareWith(*b) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto &a, const auto &b) { return a->pageNumberCompareWith(*b) < 0; });
     return m_formatter ? m_formatter->textStorageForTableOfContentsEntrys(sorted) : nullptr;
 }
 

@@ -32,11 +32,9 @@ bool VRNIndexMarkerTextGenerator::isAttachmentEditable(const platform::ObjectPtr
     return true;
 }
 
-std::shared_ptr<platform::AttributedString>
-VRNIndexMarkerTextGenerator::generateTextWithStyle(const VRNTextAttachment *attachment,
-                                                   const KPLGenericStyle *,
-                                                   VRNTextStorage *textStorage, qint64 index,
-                                                   const KPLObjectPtr &)
+std::shared_ptr<platform::AttributedString> VRNIndexMarkerTextGenerator::generateTextWithStyle(
+    const VRNTextAttachment *attachment, const KPLGenericStyle *, VRNTextStorage *textStorage,
+    qint64 index, const KPLObjectPtr &)
 {
     // The run of a marker is the word it marks, put under it by conversion
     // and never generated: asked again, the marker gives back that word, so
@@ -44,8 +42,8 @@ VRNIndexMarkerTextGenerator::generateTextWithStyle(const VRNTextAttachment *atta
     if (!attachment || !textStorage || index < 0 || index >= textStorage->length() ||
         attachment->length() <= 1)
         return platform::create<platform::AttributedString>(QString());
-    const platform::Range run(index + 1, std::min<qint64>(attachment->length() - 1,
-                                                          textStorage->length() - index - 1));
+    const platform::Range run(
+        index + 1, std::min<qint64>(attachment->length() - 1, textStorage->length() - index - 1));
     return textStorage->attributedSubstringFromRangeWithoutStyleHandling(run);
 }
 
@@ -69,7 +67,8 @@ void VRNIndexMarkerTextGenerator::setMark(VRNTextAttachment &marker, quint64 mar
         marker.attributeDictionary().insert(MarkKey, mark);
 }
 
-QList<std::shared_ptr<KPLIndex>> VRNIndexMarkerTextGenerator::indexes(const VRNTextAttachment &marker)
+QList<std::shared_ptr<KPLIndex>>
+VRNIndexMarkerTextGenerator::indexes(const VRNTextAttachment &marker)
 {
     QList<std::shared_ptr<KPLIndex>> list;
     for (const QVariant &value : marker.attributeDictionary().value(IndexesKey).toList())

@@ -96,10 +96,10 @@ void writeEntry(platform::MutableAttributedString &text, const KPLIndexEntry &en
         const KPLGenericStylePtr paragraph =
             entry.isGroup() ? descriptor.groupStyle : descriptor.entryStyle;
         if (paragraph)
-            attributes.insert(KPLTextParagraphStyleAttributeName,
-                              platform::toVariant(
-                                  KPLTextParagraphStyleRepresentation::representationWithStyle(
-                                      paragraph, nullptr)));
+            attributes.insert(
+                KPLTextParagraphStyleAttributeName,
+                platform::toVariant(KPLTextParagraphStyleRepresentation::representationWithStyle(
+                    paragraph, nullptr)));
         append(text, value, attributes);
         append(text, descriptor.separator, attributes);
         bool first = true;
@@ -162,16 +162,15 @@ void VRNIndexTextGenerator::initAttachmentStyle(KPLTextAttachmentStyle &style,
     setMainMarkerPostfix(style, VRNIndexTextGeneratorDefaultMainMarkerPostfix());
     auto *model = dynamic_cast<KPLDoc *>(document.get());
     const auto manager = model ? KPLIndexManager::indexManagerOfDocument(*model) : nullptr;
-    const auto current = manager ? std::dynamic_pointer_cast<KPLIndex>(manager->currentStyle())
-                                 : nullptr;
+    const auto current =
+        manager ? std::dynamic_pointer_cast<KPLIndex>(manager->currentStyle()) : nullptr;
     if (current && current->styleType() == 1)
         setIndexSource(style, current);
 }
 
-std::shared_ptr<platform::AttributedString>
-VRNIndexTextGenerator::generateTextWithStyle(const VRNTextAttachment *, const KPLGenericStyle *style,
-                                             VRNTextStorage *textStorage, qint64 index,
-                                             const KPLObjectPtr &documentModel)
+std::shared_ptr<platform::AttributedString> VRNIndexTextGenerator::generateTextWithStyle(
+    const VRNTextAttachment *, const KPLGenericStyle *style, VRNTextStorage *textStorage,
+    qint64 index, const KPLObjectPtr &documentModel)
 {
     const auto source = style ? indexSource(*style) : nullptr;
     const auto root = source ? source->rootEntry() : nullptr;

@@ -71,11 +71,13 @@ struct IndexScene
         auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
             KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(Rect(-150, -150, 300, 300))),
             prefix, model);
-        auto content = KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+        auto content =
+            KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
         frame->setContentRepresentation(
             KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
-        spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer()->addSubRepresentation(
-            frame);
+        spread->containerLayerRepresentationForLayerIndex(0)
+            ->pageContainerLayer()
+            ->addSubRepresentation(frame);
         return KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(content.get());
     }
 
@@ -145,8 +147,7 @@ TEST(TextIndex, GenerationBuildsTheTreeFromTheWordBookWithoutTouchingTheText)
     const auto tree = scene.index->rootEntry();
     ASSERT_TRUE(tree && tree->isGroup());
     // Case ignored in the order; banana stands a second time one level out.
-    EXPECT_EQ(expressionsOf(tree->entries()),
-              (QStringList{"Apple", "banana", "colo*", "Fruit"}));
+    EXPECT_EQ(expressionsOf(tree->entries()), (QStringList{"Apple", "banana", "colo*", "Fruit"}));
     const auto apple = scene.index->entryForIndexPath(QStringLiteral("////apple"));
     ASSERT_TRUE(apple);
     EXPECT_EQ(apple->pageIndices().indexes(), (QList<qint64>{0, 1}));
@@ -170,8 +171,8 @@ TEST(TextIndex, GenerationBuildsTheTreeFromTheWordBookWithoutTouchingTheText)
 
 TEST(TextIndex, UpdatingSwitchesMarkersIntoTheTextAndUndoRestoresTheExactText)
 {
-    IndexScene scene({QStringLiteral("apple and pear"), QStringLiteral("pear pie"),
-                      QStringLiteral("apple")});
+    IndexScene scene(
+        {QStringLiteral("apple and pear"), QStringLiteral("pear pie"), QStringLiteral("apple")});
     scene.addWords(scene.book->rootEntry(), {QStringLiteral("apple"), QStringLiteral("ap*")});
     const auto undo = scene.document->undoManager();
     const auto step = [&](const std::function<void()> &action) {
@@ -300,9 +301,11 @@ TEST(TextIndex, IndexTextWritesPageRunsAndMainAppearances)
 TEST(TextIndex, TableOfContentsIsWrittenInPageOrderThroughItsFormatter)
 {
     auto generator = platform::create<KPLTableOfContentsGenerator>();
-    generator->addObject(KPLTableOfContentsDataEntry::entryWithContent(QStringLiteral("Later"), 12));
+    generator->addObject(
+        KPLTableOfContentsDataEntry::entryWithContent(QStringLiteral("Later"), 12));
     generator->addObject(KPLTableOfContentsDataEntry::entryWithContent(QStringLiteral("First"), 3));
-    generator->addObject(KPLTableOfContentsDataEntry::entryWithContent(QStringLiteral("Middle"), 7));
+    generator->addObject(
+        KPLTableOfContentsDataEntry::entryWithContent(QStringLiteral("Middle"), 7));
     const auto text = generator->tableOfContentsTextStorage();
     ASSERT_TRUE(text);
     EXPECT_EQ(text->string(), QStringLiteral("First 3\nMiddle 7\nLater 12\n"));
