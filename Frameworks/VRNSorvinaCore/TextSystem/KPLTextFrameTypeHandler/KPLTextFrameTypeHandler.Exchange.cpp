@@ -41,9 +41,6 @@
 
 using namespace platform;
 
-const QString kKPLImportOptionEncoding = QStringLiteral("kVRNImportOptionEncoding");
-const QString kKPLImportOptionIgnoreRichText = QStringLiteral("kVRNImportOptionIgnoreRichText");
-
 namespace {
 
 const QString TypeRTFD = QStringLiteral("com.apple.rtfd");

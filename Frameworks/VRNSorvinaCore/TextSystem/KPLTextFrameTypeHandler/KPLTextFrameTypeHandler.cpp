@@ -33,9 +33,8 @@ using namespace platform;
 PLATFORM_DEFINE_CLASS(KPLTextFrameTypeHandler, [](Class &c) {
     c.setVersion(1);
     TextFrameTypeHandler_KeyValueAccess::registerProperties();
-    c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(
-        KPLObjectTypeHandlerClassSide{QStringLiteral("KPLTextContentType"),
-                                     &KPLContentType::staticClass()}));
+    c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(KPLObjectTypeHandlerClassSide{
+        QStringLiteral("KPLTextContentType"), &KPLContentType::staticClass()}));
 })
 
 const QString KPLTextFrameTextAttribute = QStringLiteral("TH:Text");

@@ -39,6 +39,7 @@ enum : quint64 {
 };
 
 // Import option keys read by the handler.
+// The import options (defined with the content import operation).
 extern const QString kKPLImportOptionEncoding;       // "kVRNImportOptionEncoding"
 extern const QString kKPLImportOptionIgnoreRichText; // "kVRNImportOptionIgnoreRichText"
 
