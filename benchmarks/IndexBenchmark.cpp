@@ -78,14 +78,16 @@ IndexedDocument &indexedDocument()
             std::static_pointer_cast<KPLPageLayoutManager>(doc.model->layoutPageManager());
         std::shared_ptr<KPLContentPipe> pipe;
         for (const auto &spread : layout->pageContainerRepresentations()) {
-            const auto layer =
-                spread->pageContainer()->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
+            const auto layer = spread->pageContainer()
+                                   ->containerLayerRepresentationForLayerIndex(0)
+                                   ->pageContainerLayer();
             for (const auto &page : spread->pageContainer()->pageRepresentations()) {
                 const Rect bounds = page->transformedBounds();
                 auto prefix = VRNTransformPrefix::prefix();
                 prefix->translateRelativeBy({bounds.midX(), bounds.midY()});
                 auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
-                    KPLVectorShape::shapeWithBezierPath(BezierPath::withRect({-256, -385, 512, 770})),
+                    KPLVectorShape::shapeWithBezierPath(
+                        BezierPath::withRect({-256, -385, 512, 770})),
                     prefix, doc.model);
                 auto content = KPLContent::contentOfContentType(
                     doc.model->contentTypeForKey(KPLTextContentType));
@@ -104,8 +106,9 @@ IndexedDocument &indexedDocument()
             KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(pipe->content().get());
         doc.storage->replaceCharactersInRange(
             Range(0, doc.storage->length()),
-            AttributedString(headline::text(),
-                             {{FontAttributeName, QVariant::fromValue(textbenchmarks::bodyFont())}}));
+            AttributedString(
+                headline::text(),
+                {{FontAttributeName, QVariant::fromValue(textbenchmarks::bodyFont())}}));
         doc.layoutManager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(*pipe);
         doc.layoutManager->setBackgroundLayoutEnabled(false);
         doc.layoutManager->ensureLayoutForAll();

@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
@@ -48,6 +49,8 @@ struct SearchedText
 {
     std::shared_ptr<VRNTextStorage> storage;
     QString text;
+    // The text contents that hold the storage (their pipes lay it out).
+    QList<KPLContent *> contents;
     bool wordsBuilt = false;
     std::map<QString, std::vector<Range>> words;
     bool pagesBuilt = false;
@@ -83,7 +86,7 @@ struct SearchedText
                 managers.push_back(own);
         if (managers.empty()) {
             // No view shows the text: lay it out through its pipes' frames.
-            if (auto content = std::dynamic_pointer_cast<KPLContent>(storage->owner()))
+            for (KPLContent *content : contents)
                 for (const auto &object : content->contentPipes())
                     if (auto *pipe = dynamic_cast<KPLContentPipe *>(object.get()))
                         if (auto made =
@@ -425,7 +428,15 @@ KPLIndex &KPLIndex::updateIndexTreeWithParameters(const QVariantMap &parameters)
     if (generation.pages)
         generation.pages->ensureGlobalPageIndices();
     for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*document))
-        generation.texts.push_back({storage, storage->string()});
+        generation.texts.push_back({storage, storage->string(), {}});
+    if (auto *doc = dynamic_cast<KPLDoc *>(document.get()))
+        if (const auto type = doc->contentTypeForKey(KPLTextContentType))
+            for (const KPLObjectPtr &object : type->allObjects())
+                if (auto *content = dynamic_cast<KPLContent *>(object.get()))
+                    for (auto &searched : generation.texts)
+                        if (searched.storage ==
+                            KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(content))
+                            searched.contents << content;
     markIndexMarkerAttachments(indexMarkerAttachmentsMarked(VRNIndexMarkerTextGenerator::Used), 0);
     try {
         auto root = KPLIndexEntry::indexGroupEntry();

@@ -18,6 +18,8 @@
 #include "DocumentModel/KPLTableOfContents/KPLTableOfContentsGenerator.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLWordBook/KPLWordBook.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNIndexMarkerTextGenerator/VRNIndexMarkerTextGenerator.h"
@@ -313,4 +315,54 @@ TEST(TextIndex, TableOfContentsIsWrittenInPageOrderThroughItsFormatter)
     EXPECT_EQ(generator->entries().size(), 3);
     generator->buildTableOfContentsFromStorage(VRNTextStorage::textStorage());
     EXPECT_EQ(generator->entries().size(), 0);
+}
+
+TEST(TextIndex, MarkedTextsAndIndexesReadBackFromTheArchive)
+{
+    IndexScene scene({QStringLiteral("apple tree"), QStringLiteral("an apple"), QString()});
+    scene.addWords(scene.book->rootEntry(), {QStringLiteral("apple")});
+    const auto undo = scene.document->undoManager();
+    undo->beginUndoGrouping();
+    KPLIndexManager::addIndex(scene.model, undo, scene.index);
+    KPLIndexManager::updateIndex(scene.model, undo, scene.index);
+    undo->endUndoGrouping();
+    const QStringList marked = scene.texts();
+
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    Error error;
+    const auto read = std::dynamic_pointer_cast<KPLDoc>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(data, scene.document, &error));
+    ASSERT_TRUE(read) << error.localizedDescription().toStdString();
+    const auto manager = KPLIndexManager::indexManagerOfDocument(*read);
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(manager->countOfStyles(), 1);
+    const auto index = std::dynamic_pointer_cast<KPLIndex>(manager->styles().first());
+    ASSERT_TRUE(index);
+    const auto apple = index->entryForIndexPath(QStringLiteral("////apple"));
+    ASSERT_TRUE(apple);
+    EXPECT_EQ(apple->pageIndices().indexes(), (QList<qint64>{0, 1}));
+    QStringList readTexts;
+    for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*read))
+        readTexts << storage->string();
+    readTexts.sort();
+    QStringList expected = marked;
+    expected.sort();
+    EXPECT_EQ(readTexts, expected);
+
+    ASSERT_TRUE(index->wordBook());
+    ASSERT_EQ(index->wordBook()->countEntries(), 1);
+
+    // Generated again, the read index finds the markers of the read texts.
+    const auto readUndo = platform::create<UndoManager>();
+    readUndo->beginUndoGrouping();
+    KPLIndexManager::updateIndex(read, readUndo, index);
+    readUndo->endUndoGrouping();
+    QStringList again;
+    for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*read))
+        again << storage->string();
+    again.sort();
+    EXPECT_EQ(again, expected);
+    EXPECT_EQ(index->indexMarkerAttachmentsWithTextStorageCollector().size(), 2)
+        << index->description().toStdString();
 }
