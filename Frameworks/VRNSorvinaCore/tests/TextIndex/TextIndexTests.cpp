@@ -169,6 +169,40 @@ TEST(TextIndex, GenerationBuildsTheTreeFromTheWordBookWithoutTouchingTheText)
     EXPECT_EQ(scene.index->indexMarkerAttachmentsWithTextStorageCollector().size(), 6);
     for (const auto &marker : scene.index->indexMarkerAttachmentsWithTextStorageCollector())
         EXPECT_TRUE(VRNIndexMarkerTextGenerator::isNew(*marker));
+
+    // The apple of the second page is gone: the entry reused from the
+    // earlier tree keeps none of its earlier pages.
+    scene.storages[1]->replaceCharactersInRange(Range(0, scene.storages[1]->length()),
+                                                QStringLiteral("A pear."));
+    scene.index->updateIndexTreeForDocument(scene.model);
+    const auto reused = scene.index->entryForIndexPath(QStringLiteral("////apple"));
+    ASSERT_TRUE(reused);
+    EXPECT_EQ(reused->pageIndices().indexes(), (QList<qint64>{0}));
+    EXPECT_EQ(reused->indexMarkerAttachments().size(), 1);
+}
+
+TEST(TextIndex, TheWordsOfAnIndexFieldAreNotIndexed)
+{
+    IndexScene scene({QStringLiteral("apple"), QString(), QString()});
+    scene.addWords(scene.book->rootEntry(), {QStringLiteral("apple")});
+    const auto manager = KPLIndexManager::indexManagerOfDocument(*scene.model);
+    manager->addStyle(scene.index);
+    manager->setCurrentStyle(scene.index);
+    scene.index->updateIndexTreeForDocument(scene.model);
+    // The field's style links the document's current index.
+    const auto storage = scene.storages[0];
+    const qint64 at = storage->length();
+    const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+        QStringLiteral("VRNIndexTextGenerator"), 0, storage.get(), at, scene.model, {});
+    ASSERT_TRUE(field);
+    storage->insertAttributedString(*field, at);
+    storage->fixReferencesInRange(Range(at, field->length()));
+    // The index text: the entry, the default separator, its page.
+    EXPECT_EQ(storage->string(), QStringLiteral("apple") + QChar(0xFFFC) + QStringLiteral("apple") +
+                                     VRNIndexTextGeneratorDefaultSeparator() +
+                                     QStringLiteral("1\n"));
+    scene.index->updateIndexTreeForDocument(scene.model);
+    EXPECT_EQ(scene.index->indexMarkerAttachmentsWithTextStorageCollector().size(), 1);
 }
 
 TEST(TextIndex, UpdatingSwitchesMarkersIntoTheTextAndUndoRestoresTheExactText)
