@@ -400,3 +400,18 @@ TEST(TextIndex, MarkedTextsAndIndexesReadBackFromTheArchive)
     EXPECT_EQ(index->indexMarkerAttachmentsWithTextStorageCollector().size(), 2)
         << index->description().toStdString();
 }
+
+TEST(TextIndex, AWordBookOfAHundredThousandWordsIndexesWhatTheTextHolds)
+{
+    IndexScene scene({QStringLiteral("w000007 and W099999."), QString(), QString()});
+    const auto root = scene.book->rootEntry();
+    // In word order already: appended without a search for the place.
+    for (int i = 0; i < 100000; ++i)
+        root->insertObject(KPLWordBookEntry::wordBookEntryWithWord(
+                               QStringLiteral("w%1").arg(i, 6, 10, QLatin1Char('0'))),
+                           root->countEntries());
+    const QStringList before = scene.texts();
+    scene.index->updateIndexTreeForDocument(scene.model);
+    EXPECT_EQ(scene.texts(), before);
+    EXPECT_EQ(expressionsOf(scene.index->entries()), (QStringList{"w000007", "W099999"}));
+}
