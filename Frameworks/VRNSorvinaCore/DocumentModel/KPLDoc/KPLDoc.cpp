@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
+#include "DocumentModel/KPLIndexManager/KPLIndexManager.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLList/KPLList.h"
@@ -230,6 +231,8 @@ bool KPLDoc::initForDocumentDomain(const QString &domainIdentifier, quint64 page
                          QStringLiteral("KPLTextReplacementStyle"));
     registerStyleManager(KPLObject::createForDocument<KPLWordBookManager>(self),
                          QStringLiteral("KPLWordBook"));
+    registerStyleManager(KPLObject::createForDocument<KPLIndexManager>(self),
+                         QStringLiteral("KPLIndex"));
     linkObject(platform::create<KPLList>(), KPLDocLinkCollections);
     linkObject(platform::create<KPLLayerManager>(), KPLDocLinkLayerManager);
 

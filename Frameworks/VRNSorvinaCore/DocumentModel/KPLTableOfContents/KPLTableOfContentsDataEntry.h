@@ -19,6 +19,12 @@ class KPLTableOfContentsDataEntry : public KPLData
     void setPageNumber(quint64 pageNumber) { m_pageNumber = pageNumber; }
     quint64 contentLevel() const { return m_contentLevel; }
     void setContentLevel(quint64 level) { m_contentLevel = level; }
+    // The order by page number (unsigned): -1, 0 or 1.
+    int pageNumberCompareWith(const KPLTableOfContentsDataEntry &other) const
+    {
+        return m_pageNumber == other.m_pageNumber ? 0
+                                                  : (m_pageNumber > other.m_pageNumber ? 1 : -1);
+    }
 
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
