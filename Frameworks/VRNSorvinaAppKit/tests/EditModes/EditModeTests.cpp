@@ -1,0 +1,388 @@
+#include "AppKitTestDocuments.h"
+
+#include "EditModes/VRNHandEditMode/VRNHandEditMode.h"
+#include "EditModes/VRNSelectEditMode/VRNSelectEditMode.h"
+#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
+#include "EditModes/VRNVectorPathCreationEditMode/VRNVectorPathCreationEditMode.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+#include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
+#include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLDocView/KPLSheetView.h"
+#include "DocumentModel/KPLVectorPath/KPLVectorPath.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+#include "AppKitExtensions/BezierPathEditing.h"
+
+#include "Foundation/UndoManager.h"
+#include "Interface/Application.h"
+#include "Interface/Hosts.h"
+#include "Interface/Window.h"
+#include "TestSupport.h"
+
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+struct EditPane
+{
+    ~EditPane()
+    {
+        if (window)
+            window->close();
+    }
+    std::shared_ptr<VRNDocument> document;
+    std::shared_ptr<VRNSvDocumentEditorWindowController> controller;
+    std::shared_ptr<VRNSorvinaDocumentView> canvas;
+    std::shared_ptr<Window> window;
+
+    std::shared_ptr<KPLDocView> docView() const { return canvas->documentView(); }
+    QWindow *handle() const { return window->widget()->windowHandle(); }
+    // A document point as the window's widget sees it.
+    QPoint at(const Point &documentPoint) const
+    {
+        const Point inWindow =
+            canvas->convertPointToView(docView()->transformPoint(documentPoint), nullptr);
+        // Window coordinates rise from the content area's bottom edge.
+        QWidget *content = window->host()->contentArea();
+        return content->mapTo(window->widget(),
+                              QPoint(int(std::lround(inWindow.x)),
+                                     int(std::lround(content->height() - inWindow.y))));
+    }
+    // The document point in the middle of the visible area, rounded.
+    Point centre() const
+    {
+        const auto *scroll = dynamic_cast<VRNScalingScrollView *>(canvas->enclosingScrollView());
+        const Point p = docView()->inverseTransformPoint(scroll->currentCenterPoint());
+        return Point(std::round(p.x), std::round(p.y));
+    }
+};
+
+// The manager of the program, with the select mode as default tool and the
+// application's modes registered.
+std::shared_ptr<VRNSorvinaEditModeManager> editModeManager()
+{
+    static std::shared_ptr<VRNSorvinaEditModeManager> manager = [] {
+        auto shared = VRNSorvinaEditModeManager::sharedSorvinaEditModeManager();
+        auto select = VRNEditMode::tool<VRNSelectEditMode>();
+        select->setIdentifier(QStringLiteral("test.select"));
+        shared->addEditMode(select);
+        shared->registerDefaultTool(select);
+        shared->addEditMode(VRNEditMode::editMode<VRNHandEditMode>());
+        shared->addEditMode(VRNEditMode::editMode<VRNVectorPathCreationEditMode>());
+        shared->processChanges();
+        return shared;
+    }();
+    return manager;
+}
+
+std::unique_ptr<EditPane> showEditPane()
+{
+    Application::sharedApplication();
+    editModeManager();
+    auto pane = std::make_unique<EditPane>();
+    pane->document = appkittests::untitledDocumentWithPages(1);
+    if (!pane->document)
+        return nullptr;
+    VRNSvDocumentEditorViewController::registerAsDefaultEditor();
+    pane->controller = create<VRNSvDocumentEditorWindowController>(
+        VRNEditorViewController::classSide(VRNSvDocumentEditorViewController::staticClass())
+            .identifier());
+    pane->document->addWindowController(pane->controller);
+    pane->window = pane->controller->window();
+    pane->window->setFrame(Rect(30, 30, 1000, 800));
+    pane->controller->showWindow(nullptr);
+    auto editor = std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
+        pane->controller->currentEditorViewController());
+    if (!editor)
+        return nullptr;
+    pane->canvas = editor->sorvinaDocumentView();
+    if (!testsupport::spinUntil([&] {
+            const auto view = pane->canvas->documentView();
+            return view && view->countOfSheetViews() == 1 &&
+                   !pane->canvas->scheduledImposingBlockOp();
+        }))
+        return nullptr;
+    pane->window->makeKeyAndOrderFront(nullptr);
+    pane->window->makeFirstResponder(pane->canvas);
+    (void)QTest::qWaitForWindowExposed(pane->window->widget());
+    testsupport::spinUntil([&] { return pane->window->isMainWindow(); });
+    // What the inspector registry tells the manager about the main window.
+    const auto manager = editModeManager();
+    manager->inspectDocument(pane->document);
+    manager->inspectEditorViewController(editor);
+    manager->inspectedFirstResponderChanged(pane->canvas);
+    if (manager->currentDocumentView() != pane->canvas)
+        return nullptr;
+    testsupport::spinEventLoop(50);
+    return pane;
+}
+
+std::shared_ptr<VRNVectorPathCreationEditMode> pushPathMode()
+{
+    auto manager = editModeManager();
+    auto mode = std::dynamic_pointer_cast<VRNVectorPathCreationEditMode>(
+        manager->editModeWithIdentifier(VRNVectorPathCreationEditModeIdentifier));
+    EXPECT_TRUE(mode && manager->pushEditModeToStack(mode, nullptr));
+    return mode;
+}
+
+void clickPoint(EditPane &pane, const Point &p, int settleMs = 450)
+{
+    QTest::mouseMove(pane.handle(), pane.at(p));
+    testsupport::spinEventLoop(20);
+    QTest::mouseClick(pane.handle(), Qt::LeftButton, {}, pane.at(p));
+    // Past the double-click interval.
+    testsupport::spinEventLoop(settleMs);
+}
+
+void doubleClickPoint(EditPane &pane, const Point &p)
+{
+    QTest::mouseMove(pane.handle(), pane.at(p));
+    QTest::mouseClick(pane.handle(), Qt::LeftButton, {}, pane.at(p));
+    QTest::mouseClick(pane.handle(), Qt::LeftButton, {}, pane.at(p));
+    testsupport::spinEventLoop(100);
+}
+
+// A press, moves after the drag delay and a release.
+void dragPoints(EditPane &pane, const Point &from, const Point &to,
+                Qt::KeyboardModifiers modifiers = {})
+{
+    const QPoint a = pane.at(from), b = pane.at(to);
+    bool released = false;
+    QTest::mouseMove(pane.handle(), a);
+    QTest::mousePress(pane.handle(), Qt::LeftButton, modifiers, a);
+    QTimer::singleShot(150, [&] { QTest::mouseMove(pane.handle(), (a + b) / 2); });
+    QTimer::singleShot(230, [&] { QTest::mouseMove(pane.handle(), b); });
+    QTimer::singleShot(320, [&] {
+        QTest::mouseRelease(pane.handle(), Qt::LeftButton, modifiers, b);
+        released = true;
+    });
+    testsupport::spinUntil([&] { return released; }, 5000);
+    testsupport::spinEventLoop(450);
+}
+
+// The on-path points of the path in document coordinates.
+QList<Point> onPathPoints(const KPLVectorPath &path, KPXAbstractView &view)
+{
+    QList<Point> points;
+    const BezierPath &bezier = path.bezierPath();
+    const AffineTransform toDoc = view.toDocTransform();
+    for (int i = 0; i < bezier.elementCount(); ++i)
+        if (bezier.elementAt(i) != PathElement::ClosePath)
+            points.append(toDoc.transformPoint(bezier.endPointOfElement(i)));
+    return points;
+}
+
+// A pixel of the window is about a point of the document at this zoom.
+bool near(const Point &a, const Point &b, double tolerance = 1.6)
+{
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
+
+bool isStraight(const BezierPath &path, int element)
+{
+    Point points[3];
+    const PathElement kind = path.elementAt(element, points);
+    if (kind == PathElement::LineTo)
+        return true;
+    if (kind != PathElement::CurveTo)
+        return false;
+    const Point start = path.endPointOfElement(element - 1);
+    return near(points[0], start, 1e-6) && near(points[1], points[2], 1e-6);
+}
+
+} // namespace
+
+// Three clicks and a double click draw an open path through the four
+// points, with straight segments; undo takes the points back one at a time.
+TEST(VectorPathCreation, ClicksAndDoubleClickDrawAnOpenPath)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const Point c = pane->centre();
+    const QList<Point> wanted = {c + Point(-150, -100), c + Point(100, -120), c + Point(130, 90),
+                                 c + Point(-120, 110)};
+    auto mode = pushPathMode();
+    ASSERT_TRUE(mode);
+    clickPoint(*pane, wanted[0]);
+    const auto path = mode->vectorPath();
+    const auto view = mode->shapeRepresentationView();
+    ASSERT_TRUE(path && view) << "the first click makes the frame";
+    // The pending segment follows the mouse.
+    QTest::mouseMove(pane->handle(), pane->at(wanted[1] + Point(-30, 20)));
+    testsupport::spinEventLoop(100);
+    EXPECT_TRUE(near(onPathPoints(*path, *view).last(), wanted[1] + Point(-30, 20)));
+    clickPoint(*pane, wanted[1]);
+    clickPoint(*pane, wanted[2]);
+    doubleClickPoint(*pane, wanted[3]);
+
+    EXPECT_FALSE(mode->isOnStack()) << "a double click finishes";
+    const QList<Point> points = onPathPoints(*path, *view);
+    ASSERT_EQ(points.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(near(points[i], wanted[i]))
+            << i << ": " << points[i].x << "," << points[i].y << " wanted " << wanted[i].x << ","
+            << wanted[i].y;
+    EXPECT_FALSE(VRNAppKit::isPathClosed(path->bezierPath()));
+    for (int i = 1; i < path->bezierPath().elementCount(); ++i)
+        EXPECT_TRUE(isStraight(path->bezierPath(), i)) << i;
+
+    testsupport::spinEventLoop(100);
+    const QString shot = testsupport::screenshotPath(QStringLiteral("editmodes-open-path.png"));
+    pane->window->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
+
+    // Each undo step removes at most one point, down to the frame itself.
+    const auto undo = pane->document->undoManager();
+    qsizetype count = points.size();
+    int steps = 0;
+    while (undo->canUndo() && steps < 10) {
+        undo->undo();
+        ++steps;
+        const qsizetype now = path->bezierPath().isEmpty()
+                                  ? 0
+                                  : onPathPoints(*path, *view).size();
+        EXPECT_GE(now, count - 1) << "step " << steps;
+        count = std::min(count, now);
+    }
+    EXPECT_GE(steps, 4) << "one step per point";
+}
+
+// A click on the path's first point closes it and ends the mode; Return
+// after moving on makes the mouse position the last point.
+TEST(VectorPathCreation, ClickOnFirstPointClosesAndReturnFinishes)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const Point c = pane->centre();
+    {
+        auto mode = pushPathMode();
+        clickPoint(*pane, c + Point(-100, -80));
+        const auto path = mode->vectorPath();
+        const auto view = mode->shapeRepresentationView();
+        ASSERT_TRUE(path && view);
+        clickPoint(*pane, c + Point(80, -60));
+        clickPoint(*pane, c + Point(20, 90));
+        clickPoint(*pane, c + Point(-100, -80));
+        EXPECT_FALSE(mode->isOnStack());
+        EXPECT_TRUE(VRNAppKit::isPathClosed(path->bezierPath()));
+        const QList<Point> points = onPathPoints(*path, *view);
+        EXPECT_GE(points.size(), 3);
+        EXPECT_TRUE(near(points[1], c + Point(80, -60)));
+    }
+    {
+        auto mode = pushPathMode();
+        clickPoint(*pane, c + Point(150, 150));
+        const auto path = mode->vectorPath();
+        const auto view = mode->shapeRepresentationView();
+        ASSERT_TRUE(path && view);
+        clickPoint(*pane, c + Point(250, 150));
+        QTest::mouseMove(pane->handle(), pane->at(c + Point(250, 250)));
+        testsupport::spinEventLoop(100);
+        QTest::keyClick(pane->handle(), Qt::Key_Return);
+        testsupport::spinEventLoop(100);
+        EXPECT_FALSE(mode->isOnStack());
+        const QList<Point> points = onPathPoints(*path, *view);
+        ASSERT_EQ(points.size(), 3);
+        EXPECT_TRUE(near(points[2], c + Point(250, 250)));
+        EXPECT_FALSE(VRNAppKit::isPathClosed(path->bezierPath()));
+    }
+}
+
+// A press and drag at a point pulls out its handles: the one leaving the
+// point follows the drag, the one entering it is its mirror.
+TEST(VectorPathCreation, PlacingDragPullsSymmetricHandles)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const Point c = pane->centre();
+    auto mode = pushPathMode();
+    clickPoint(*pane, c + Point(-150, 0));
+    const auto path = mode->vectorPath();
+    const auto view = mode->shapeRepresentationView();
+    ASSERT_TRUE(path && view);
+    const Point placed = c, pulled = c + Point(60, -40);
+    dragPoints(*pane, placed, pulled);
+    ASSERT_TRUE(mode->isOnStack());
+    QTest::keyClick(pane->handle(), Qt::Key_Return);
+    testsupport::spinEventLoop(100);
+
+    const BezierPath &bezier = path->bezierPath();
+    const AffineTransform toDoc = view->toDocTransform();
+    // move, the segment to the placed point, the segment after it
+    ASSERT_GE(bezier.elementCount(), 3);
+    Point entering[3], leaving[3];
+    ASSERT_EQ(bezier.elementAt(1, entering), PathElement::CurveTo);
+    ASSERT_EQ(bezier.elementAt(2, leaving), PathElement::CurveTo);
+    EXPECT_TRUE(near(toDoc.transformPoint(entering[2]), placed)) << "the point stays";
+    EXPECT_TRUE(near(toDoc.transformPoint(leaving[0]), pulled, 1.5));
+    EXPECT_TRUE(near(toDoc.transformPoint(entering[1]), placed + placed - pulled, 1.5));
+}
+
+// Escape through the manager keeps the placed points and ends the mode; an
+// Escape that the mode takes itself makes the last placed point pending
+// again, so later moves never name the removed segment.
+TEST(VectorPathCreation, EscapeKeepsPlacedPoints)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const Point c = pane->centre();
+    {
+        auto mode = pushPathMode();
+        clickPoint(*pane, c + Point(-100, 0));
+        const auto path = mode->vectorPath();
+        const auto view = mode->shapeRepresentationView();
+        ASSERT_TRUE(path && view);
+        clickPoint(*pane, c);
+        clickPoint(*pane, c + Point(100, 0));
+        QTest::mouseMove(pane->handle(), pane->at(c + Point(100, 100)));
+        testsupport::spinEventLoop(100);
+        QTest::keyClick(pane->handle(), Qt::Key_Escape);
+        testsupport::spinEventLoop(100);
+        EXPECT_FALSE(mode->isOnStack());
+        const QList<Point> points = onPathPoints(*path, *view);
+        ASSERT_EQ(points.size(), 3);
+        EXPECT_TRUE(near(points[2], c + Point(100, 0)));
+    }
+    {
+        auto mode = pushPathMode();
+        clickPoint(*pane, c + Point(-100, 150));
+        const auto path = mode->vectorPath();
+        const auto view = mode->shapeRepresentationView();
+        ASSERT_TRUE(path && view);
+        clickPoint(*pane, c + Point(0, 150));
+        clickPoint(*pane, c + Point(100, 150));
+        QTest::mouseMove(pane->handle(), pane->at(c + Point(100, 250)));
+        testsupport::spinEventLoop(100);
+        mode->cancelOperation(nullptr);
+        EXPECT_TRUE(mode->isOnStack());
+        EXPECT_EQ(mode->elementIndex(), path->bezierPath().elementCount() - 1);
+        ASSERT_EQ(onPathPoints(*path, *view).size(), 3);
+        // The last placed point follows the mouse again; Return places it.
+        QTest::mouseMove(pane->handle(), pane->at(c + Point(150, 200)));
+        testsupport::spinEventLoop(100);
+        QTest::keyClick(pane->handle(), Qt::Key_Return);
+        testsupport::spinEventLoop(100);
+        EXPECT_FALSE(mode->isOnStack());
+        const QList<Point> points = onPathPoints(*path, *view);
+        ASSERT_EQ(points.size(), 3);
+        EXPECT_TRUE(near(points[2], c + Point(150, 200)));
+    }
+}
