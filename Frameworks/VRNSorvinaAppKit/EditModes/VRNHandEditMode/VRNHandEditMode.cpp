@@ -131,8 +131,7 @@ void VRNHandEditMode::mouseDown(const platform::Event &event)
     if (!m_startNavigationTimer) {
         m_startNavigationTimer = new QTimer;
         m_startNavigationTimer->setSingleShot(true);
-        QObject::connect(m_startNavigationTimer, &QTimer::timeout,
-                         [this] { startNavigation(); });
+        QObject::connect(m_startNavigationTimer, &QTimer::timeout, [this] { startNavigation(); });
     }
     m_startNavigationTimer->start(kNavigationDelayMs);
 }
@@ -151,8 +150,8 @@ void VRNHandEditMode::mouseDragged(const platform::Event &event)
         docView->setNeedsDisplayInRect(m_navigationRect);
         const Point inView = view->convertPointFromView(event.locationInWindow(), nullptr);
         const Point p = docView->inverseTransformPoint(inView);
-        m_navigationRect.origin = Point(p.x - m_navigationMouseOffset.x,
-                                        p.y - m_navigationMouseOffset.y);
+        m_navigationRect.origin =
+            Point(p.x - m_navigationMouseOffset.x, p.y - m_navigationMouseOffset.y);
         docView->setNeedsDisplayInRect(m_navigationRect);
         return;
     }
@@ -192,8 +191,8 @@ void VRNHandEditMode::startNavigation()
     m_navigationMouseOffset =
         Point(p.x - m_navigationRect.origin.x, p.y - m_navigationRect.origin.y);
     if (auto *scroll = dynamic_cast<VRNDocumentEditorScrollView *>(view->enclosingScrollView())) {
-        const Point centre = view->convertPointToView(m_initialMouseDownPoint,
-                                                      scroll->contentView().get());
+        const Point centre =
+            view->convertPointToView(m_initialMouseDownPoint, scroll->contentView().get());
         scroll->setDocumentMagnification(scroll->magnification() / 2, centre);
     }
     docView->setNeedsDisplayInRect(m_navigationRect);

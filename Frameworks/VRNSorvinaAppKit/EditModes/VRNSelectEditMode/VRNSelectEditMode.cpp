@@ -8,12 +8,15 @@
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/Grabpoints/VRNEvent/VRNEvent.h"
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "Commands/ApplicationCommands.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
+#include "Documents/Document.h"
+#include "Foundation/UndoManager.h"
 #include "Geometry/BezierPath.h"
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
@@ -33,6 +36,18 @@ constexpr quint64 kSelectShiftFlag = 0x20000;
 constexpr quint64 kSelectToggles = 0x20;
 constexpr quint64 kOpenForContent = 3;
 constexpr quint64 kKeepsSubviewsEditable = 8;
+
+// The drag's undo step is named after the dragged handle.
+void nameLastUndoStep(const QString &name)
+{
+    const auto &hooks = VRNAppKit::commandEntryHooks();
+    auto document = hooks.currentDocument ? hooks.currentDocument() : nullptr;
+    if (!document)
+        document = VRNEditModeManager::sharedEditModeManager()->currentDocument();
+    if (auto *owner = dynamic_cast<platform::UndoManagerOwner *>(document.get()))
+        if (auto undo = owner->undoManager())
+            undo->setActionName(name);
+}
 
 Rect outset(const Rect &rect, double by)
 {
@@ -65,8 +80,8 @@ void VRNSelectEditMode::handleFirstClick(const platform::Event &event)
 {
     KPXAbstractViewPtr view;
     Point bias;
-    auto grabpoint = posDescriptor() ? posDescriptor()->grabpointWithBiasOffset(&bias, &view)
-                                     : nullptr;
+    auto grabpoint =
+        posDescriptor() ? posDescriptor()->grabpointWithBiasOffset(&bias, &view) : nullptr;
     if (grabpoint && view)
         return;
     if (!((quint64(event.modifierFlags()) & ~m_modifierFlagsToIgnore) & kSelectShiftFlag))
@@ -77,16 +92,17 @@ void VRNSelectEditMode::handleMultiClick(const platform::Event &event)
 {
     if (event.clickCount() != 2 || !posDescriptor())
         return;
-    auto view = posDescriptor()->topSelectedViewOfClass(&KPLFrameView::staticClass(), nullptr, true);
-    auto *controller = view ? dynamic_cast<KPLRepresentationController *>(view->controller())
-                            : nullptr;
+    auto view =
+        posDescriptor()->topSelectedViewOfClass(&KPLFrameView::staticClass(), nullptr, true);
+    auto *controller =
+        view ? dynamic_cast<KPLRepresentationController *>(view->controller()) : nullptr;
     if (controller && controller->shouldOpenForContentEditing())
         view->setEditState(kOpenForContent);
 }
 
-void VRNSelectEditMode::selectGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint,
-                                        const std::shared_ptr<KPXAbstractView> &view,
-                                        bool selected)
+void VRNSelectEditMode::selectGrabpoint(
+    const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint,
+    const std::shared_ptr<KPXAbstractView> &view, bool selected)
 {
     grabpoint->setSelected(selected);
     // A handle that stands for the whole object selects its view with it.
@@ -128,8 +144,9 @@ void VRNSelectEditMode::handleModifierClick(
         // The next object under the click, below the last one hit.
         KPXAbstractViewPtr below;
         Point bias = mouseDescriptor()->mousePointOffset;
-        auto next = posDescriptor() ? posDescriptor()->previousGrabpointWithBiasOffset(&bias, &below)
-                                    : nullptr;
+        auto next = posDescriptor()
+                        ? posDescriptor()->previousGrabpointWithBiasOffset(&bias, &below)
+                        : nullptr;
         if (next && next != grabpoint) {
             deselectAll(nullptr);
             selectGrabpoint(next, below, true);
@@ -189,8 +206,7 @@ void VRNSelectEditMode::finishCreationDraggingWithDescriptor(VRNDraggingDescript
     auto docView = hostedDocView();
     if (!docView)
         return;
-    const bool shift =
-        quint64(platform::Application::currentModifierFlags()) & kSelectShiftFlag;
+    const bool shift = quint64(platform::Application::currentModifierFlags()) & kSelectShiftFlag;
     if (!shift)
         deselectAll(nullptr);
     docView->selectGrabpointsByRect(descriptor->mouseDraggedRect, shift);
@@ -232,8 +248,8 @@ bool VRNSelectEditMode::prepareForDraggingGrabpoint(
     }
     m_sequence = VRNAppKit::beginCommandSequence();
     docView->selectionDescriptor()->update();
-    m_operation = docView->prepareGrabpointDragging(grabpoint, owner,
-                                                    quint64(event.modifierFlags()), error);
+    m_operation =
+        docView->prepareGrabpointDragging(grabpoint, owner, quint64(event.modifierFlags()), error);
     if (!m_operation) {
         // Nothing was dragged: the sequence ends here, so that no later
         // command joins it and no other drag's abort takes that command back.
@@ -273,11 +289,12 @@ void VRNSelectEditMode::handleDraggingOfGrabpoint(
 void VRNSelectEditMode::finishGrabpointDraggingWithDescriptor(VRNDraggingDescriptor *descriptor)
 {
     auto docView = hostedDocView();
+    QString name;
     if (auto operation = std::move(m_operation); operation && docView) {
         docView->masterGrabpointOfOperationHasBeenMovedTo(*operation,
                                                           descriptor->mouseDraggedPoint);
         docView->finishGrabpointDragging(*operation);
-        const QString name = operation->masterGrab() ? operation->masterGrab()->name() : QString();
+        name = operation->masterGrab() ? operation->masterGrab()->name() : QString();
         if (m_sequence && !name.isEmpty())
             m_sequence->setName(name);
     }
@@ -285,6 +302,8 @@ void VRNSelectEditMode::finishGrabpointDraggingWithDescriptor(VRNDraggingDescrip
         platform::Error error;
         if (!VRNAppKit::endCommandSequence(sequence, &error))
             presentErrorOnHost(error);
+        else if (!name.isEmpty())
+            nameLastUndoStep(name);
     }
     if (docView)
         docView->removeSmartGuides();

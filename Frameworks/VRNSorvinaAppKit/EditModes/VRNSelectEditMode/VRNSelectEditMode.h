@@ -36,8 +36,8 @@ class VRNSelectEditMode : public VRNGenericEditMode
     // this mode decides every click and drag itself.
     bool handlesSelection() const override { return false; }
     bool wantsSnapping() override { return false; }
-    QList<std::shared_ptr<VRNGrabpointRepresentation>>
-    validateGrabpoints(const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints) override;
+    QList<std::shared_ptr<VRNGrabpointRepresentation>> validateGrabpoints(
+        const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints) override;
     void drawRect(const platform::Rect &rect) override;
     void flagsChanged(const platform::Event &event) override;
 
@@ -60,8 +60,7 @@ class VRNSelectEditMode : public VRNGenericEditMode
 
     bool prepareForDraggingGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint,
                                      const std::shared_ptr<KPXAbstractView> &owner,
-                                     const platform::Event &event,
-                                     platform::Error *error) override;
+                                     const platform::Event &event, platform::Error *error) override;
     void handleDraggingOfGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint,
                                    const platform::Point &position) override;
     void finishGrabpointDraggingWithDescriptor(VRNDraggingDescriptor *descriptor) override;

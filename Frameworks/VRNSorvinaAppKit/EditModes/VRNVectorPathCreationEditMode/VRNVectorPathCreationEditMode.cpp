@@ -15,11 +15,11 @@
 #include "DocumentModelCommands/VectorPaths/VRNModifyVectorPathPointsCmd.h"
 
 #include "AppKit/Cursors/VRNCursors.h"
-#include "Categories/GeometryExtensions.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "AppKit/Transformations/VRNAffineTransform/VRNAffineTransform.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "AppKitExtensions/BezierPathEditing.h"
+#include "Categories/GeometryExtensions.h"
 #include "Commands/ApplicationCommands.h"
 
 #include "Interface/Alert.h"
@@ -91,8 +91,9 @@ bool VRNVectorPathCreationEditMode::becomeFirstResponder()
 {
     if (auto view = currentDocumentView()) {
         m_trackingArea = platform::create<platform::TrackingArea>(
-            Rect(), platform::TrackingMouseMoved | platform::TrackingActiveInKeyWindow |
-                        platform::TrackingInVisibleRect,
+            Rect(),
+            platform::TrackingMouseMoved | platform::TrackingActiveInKeyWindow |
+                platform::TrackingInVisibleRect,
             std::static_pointer_cast<platform::Responder>(self()));
         view->addTrackingArea(m_trackingArea);
         m_trackedView = view;
@@ -116,7 +117,8 @@ bool VRNVectorPathCreationEditMode::resignFirstResponder()
     return VRNGenericEditMode::resignFirstResponder();
 }
 
-QList<std::shared_ptr<VRNGrabpointRepresentation>> VRNVectorPathCreationEditMode::validateGrabpoints(
+QList<std::shared_ptr<VRNGrabpointRepresentation>>
+VRNVectorPathCreationEditMode::validateGrabpoints(
     const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints)
 {
     QList<std::shared_ptr<VRNGrabpointRepresentation>> kept;
@@ -208,8 +210,7 @@ bool VRNVectorPathCreationEditMode::createFrameRepresentationForPath(
     const Rect bounds = documentPath.bounds();
     const platform::BezierPath path = documentPath.transformed(
         platform::AffineTransform::translation(-bounds.origin.x, -bounds.origin.y));
-    auto position =
-        docView->createPosDescriptorForPoint(Point(bounds.midX(), bounds.midY()), 17);
+    auto position = docView->createPosDescriptorForPoint(Point(bounds.midX(), bounds.midY()), 17);
     auto layerView = position ? position->selectedPageContainerLayerViewWithRelPos() : nullptr;
     auto layer = pageContainerLayerOfView(layerView);
     if (!model || !layer || !(layerView->editStateOptions() & kLayerEditable))
@@ -308,8 +309,8 @@ void VRNVectorPathCreationEditMode::handleMouseMoved(const platform::Event &even
         return;
     m_p = toFrame(mouseDescriptor()->currentMousePoint);
     platform::Error error;
-    const quint64 options = moveOptionsForModifierFlags(quint64(event.modifierFlags())) |
-                            m_moveOptions;
+    const quint64 options =
+        moveOptionsForModifierFlags(quint64(event.modifierFlags())) | m_moveOptions;
     if (!movePoint(kEndPoint, m_elementIndex, m_p, options, &error))
         popAfter(error);
 }

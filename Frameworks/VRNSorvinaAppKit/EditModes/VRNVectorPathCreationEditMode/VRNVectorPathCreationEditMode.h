@@ -58,8 +58,8 @@ class VRNVectorPathCreationEditMode : public VRNGenericEditMode
     {
         return false;
     }
-    QList<std::shared_ptr<VRNGrabpointRepresentation>>
-    validateGrabpoints(const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints) override;
+    QList<std::shared_ptr<VRNGrabpointRepresentation>> validateGrabpoints(
+        const QList<std::shared_ptr<VRNGrabpointRepresentation>> &grabpoints) override;
     void handleFirstClick(const platform::Event &event) override;
     void handleMultiClick(const platform::Event &event) override;
     void handleMouseMoved(const platform::Event &event) override;

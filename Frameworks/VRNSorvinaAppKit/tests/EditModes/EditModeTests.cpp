@@ -10,14 +10,25 @@
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLVectorPath/KPLVectorPath.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
+#include "EditModes/Generic/VRNGenericEditMode.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "AppKitExtensions/BezierPathEditing.h"
+#include "Commands/ApplicationCommands.h"
 
 #include "Foundation/UndoManager.h"
 #include "Interface/Application.h"
@@ -25,7 +36,9 @@
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -61,9 +74,9 @@ struct EditPane
             canvas->convertPointToView(docView()->transformPoint(documentPoint), nullptr);
         // Window coordinates rise from the content area's bottom edge.
         QWidget *content = window->host()->contentArea();
-        return content->mapTo(window->widget(),
-                              QPoint(int(std::lround(inWindow.x)),
-                                     int(std::lround(content->height() - inWindow.y))));
+        return content->mapTo(
+            window->widget(),
+            QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
     }
     // The document point in the middle of the visible area, rounded.
     Point centre() const
@@ -178,6 +191,54 @@ void dragPoints(EditPane &pane, const Point &from, const Point &to,
     testsupport::spinEventLoop(450);
 }
 
+// A rectangle frame on the layer under its centre (document coordinates).
+KPLRepresentationPtr addRectFrame(EditPane &pane, const Rect &rect)
+{
+    auto docView = pane.docView();
+    auto position = docView->createPosDescriptorForPoint(Point(rect.midX(), rect.midY()), 17);
+    auto layerView = position->selectedPageContainerLayerViewWithRelPos();
+    auto layer = VRNGenericEditMode::pageContainerLayerOfView(layerView);
+    if (!layer)
+        return nullptr;
+    const Rect converted = docView->convertRectToView(rect, layerView.get());
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateTo(converted.origin);
+    auto frame = KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(Rect(Point(), converted.size))),
+        prefix, docView->documentModel());
+    auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
+    Error error;
+    if (!command->prepareWithDestination(layer, frame, &error) ||
+        !VRNAppKit::processCommand(command, &error))
+        return nullptr;
+    testsupport::spinEventLoop(50);
+    return frame;
+}
+
+QList<KPLRepresentationPtr> selectedFrames(EditPane &pane)
+{
+    QList<KPLRepresentationPtr> frames;
+    auto descriptor = pane.docView()->selectionDescriptor();
+    descriptor->update();
+    for (const auto &view : descriptor->selectedFrameViews())
+        if (auto *controller = dynamic_cast<KPLRepresentationController *>(view->controller()))
+            frames.append(controller->representation());
+    return frames;
+}
+
+void shiftClickPoint(EditPane &pane, const Point &p)
+{
+    QTest::mouseClick(pane.handle(), Qt::LeftButton, Qt::ShiftModifier, pane.at(p));
+    testsupport::spinEventLoop(450);
+}
+
+void sendSpace(EditPane &pane, QEvent::Type type, bool autoRepeat)
+{
+    QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+    QCoreApplication::sendEvent(pane.handle(), &key);
+    QCoreApplication::processEvents();
+}
+
 // The on-path points of the path in document coordinates.
 QList<Point> onPathPoints(const KPLVectorPath &path, KPXAbstractView &view)
 {
@@ -237,9 +298,8 @@ TEST(VectorPathCreation, ClicksAndDoubleClickDrawAnOpenPath)
     const QList<Point> points = onPathPoints(*path, *view);
     ASSERT_EQ(points.size(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(near(points[i], wanted[i]))
-            << i << ": " << points[i].x << "," << points[i].y << " wanted " << wanted[i].x << ","
-            << wanted[i].y;
+        EXPECT_TRUE(near(points[i], wanted[i])) << i << ": " << points[i].x << "," << points[i].y
+                                                << " wanted " << wanted[i].x << "," << wanted[i].y;
     EXPECT_FALSE(VRNAppKit::isPathClosed(path->bezierPath()));
     for (int i = 1; i < path->bezierPath().elementCount(); ++i)
         EXPECT_TRUE(isStraight(path->bezierPath(), i)) << i;
@@ -256,9 +316,7 @@ TEST(VectorPathCreation, ClicksAndDoubleClickDrawAnOpenPath)
     while (undo->canUndo() && steps < 10) {
         undo->undo();
         ++steps;
-        const qsizetype now = path->bezierPath().isEmpty()
-                                  ? 0
-                                  : onPathPoints(*path, *view).size();
+        const qsizetype now = path->bezierPath().isEmpty() ? 0 : onPathPoints(*path, *view).size();
         EXPECT_GE(now, count - 1) << "step " << steps;
         count = std::min(count, now);
     }
@@ -321,8 +379,12 @@ TEST(VectorPathCreation, PlacingDragPullsSymmetricHandles)
     const Point placed = c, pulled = c + Point(60, -40);
     dragPoints(*pane, placed, pulled);
     ASSERT_TRUE(mode->isOnStack());
-    QTest::keyClick(pane->handle(), Qt::Key_Return);
+    doubleClickPoint(*pane, c + Point(150, 100));
+    EXPECT_FALSE(mode->isOnStack());
     testsupport::spinEventLoop(100);
+    const QString shot = testsupport::screenshotPath(QStringLiteral("editmodes-curved-path.png"));
+    pane->window->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
 
     const BezierPath &bezier = path->bezierPath();
     const AffineTransform toDoc = view->toDocTransform();
@@ -333,7 +395,8 @@ TEST(VectorPathCreation, PlacingDragPullsSymmetricHandles)
     ASSERT_EQ(bezier.elementAt(2, leaving), PathElement::CurveTo);
     EXPECT_TRUE(near(toDoc.transformPoint(entering[2]), placed)) << "the point stays";
     EXPECT_TRUE(near(toDoc.transformPoint(leaving[0]), pulled, 1.5));
-    EXPECT_TRUE(near(toDoc.transformPoint(entering[1]), placed + placed - pulled, 1.5));
+    EXPECT_TRUE(near(toDoc.transformPoint(entering[1]), placed + placed - pulled, 1.5))
+        << toDoc.transformPoint(entering[1]).x << "," << toDoc.transformPoint(entering[1]).y;
 }
 
 // Escape through the manager keeps the placed points and ends the mode; an
@@ -385,4 +448,131 @@ TEST(VectorPathCreation, EscapeKeepsPlacedPoints)
         ASSERT_EQ(points.size(), 3);
         EXPECT_TRUE(near(points[2], c + Point(150, 200)));
     }
+}
+
+// The program's manager falls back to the tool when the frame a pushed mode
+// works on leaves the model; adding frames changes no mode; the observation
+// follows the current document.
+TEST(ApplicationEditModeManager, RemovingTheFrameInUseFallsBackToTheTool)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const auto manager = editModeManager();
+    EXPECT_EQ(VRNEditModeManager::sharedEditModeManager(), manager);
+    EXPECT_TRUE(manager->isObservingModel());
+    auto mode = pushPathMode();
+    clickPoint(*pane, pane->centre());
+    const auto view = mode->shapeRepresentationView();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(addRectFrame(*pane, Rect(pane->centre() + Point(200, 200), Size(50, 50))));
+    EXPECT_TRUE(mode->isOnStack()) << "a new frame changes no mode";
+    auto *controller = dynamic_cast<KPLRepresentationController *>(view->controller());
+    ASSERT_TRUE(controller);
+    Error error;
+    ASSERT_TRUE(VRNRemoveSubRepresentationCmd::processRemovalOf(controller->representation(), true,
+                                                                &error));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !mode->isOnStack(); }, 2000));
+    EXPECT_EQ(manager->activeEditMode(), manager->defaultTool());
+
+    manager->inspectDocument(nullptr);
+    EXPECT_FALSE(manager->isObservingModel());
+    manager->inspectDocument(pane->document);
+    EXPECT_TRUE(manager->isObservingModel());
+}
+
+// Clicks, Shift-clicks and the rubber band select; a handle drag moves the
+// selection as one named undo step; a drag whose preparation fails leaves no
+// command sequence open.
+TEST(SelectEditMode, ClicksRubberBandAndHandleDrags)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const auto manager = editModeManager();
+    auto select = std::dynamic_pointer_cast<VRNSelectEditMode>(manager->defaultTool());
+    ASSERT_TRUE(select);
+    ASSERT_EQ(manager->activeEditMode(), select);
+    const Point c = pane->centre();
+    const Rect ra(c + Point(-200, -100), Size(120, 80)), rb(c + Point(50, -100), Size(120, 80));
+    const auto a = addRectFrame(*pane, ra), b = addRectFrame(*pane, rb);
+    ASSERT_TRUE(a && b);
+    const Point inA(ra.midX(), ra.midY()), inB(rb.midX(), rb.midY());
+
+    clickPoint(*pane, c + Point(0, 200));
+    EXPECT_TRUE(selectedFrames(*pane).isEmpty());
+    clickPoint(*pane, inA);
+    EXPECT_EQ(selectedFrames(*pane), QList<KPLRepresentationPtr>({a}));
+    shiftClickPoint(*pane, inB);
+    EXPECT_EQ(selectedFrames(*pane).size(), 2);
+    shiftClickPoint(*pane, inA);
+    EXPECT_EQ(selectedFrames(*pane), QList<KPLRepresentationPtr>({b}));
+    clickPoint(*pane, c + Point(0, 200));
+    dragPoints(*pane, c + Point(-250, -150), c + Point(250, 50));
+    EXPECT_EQ(selectedFrames(*pane).size(), 2) << "the rubber band meets both";
+
+    // Both selected: dragging A moves both, as one undo step.
+    const auto undo = pane->document->undoManager();
+    auto *viewA = pane->docView()->selectionDescriptor()->selectedFrameViews().first().get();
+    const Rect before = viewA->transformedBounds();
+    dragPoints(*pane, inA, inA + Point(40, 30));
+    EXPECT_FALSE(select->commandSequence());
+    const Rect after = viewA->transformedBounds();
+    EXPECT_GT(std::abs(after.minX() - before.minX()) + std::abs(after.minY() - before.minY()), 20);
+    EXPECT_FALSE(undo->undoActionName().isEmpty());
+    undo->undo();
+    testsupport::spinEventLoop(50);
+    EXPECT_NEAR(viewA->transformedBounds().minX(), before.minX(), 0.01);
+    EXPECT_NEAR(viewA->transformedBounds().minY(), before.minY(), 0.01);
+
+    // A handle whose view left its container cannot be dragged: the drag's
+    // sequence is closed at once.
+    clickPoint(*pane, inB);
+    auto position = pane->docView()->createPosDescriptorForPoint(inB, 17);
+    Point bias;
+    KPXAbstractViewPtr owner;
+    auto grabpoint = position->grabpointWithBiasOffset(&bias, &owner);
+    ASSERT_TRUE(grabpoint && owner);
+    auto superview = owner->superview();
+    ASSERT_TRUE(superview);
+    owner->removeFromSuperview();
+    const auto press = Event::mouseEvent(EventType::LeftMouseDown, Point(), {},
+                                         Event::currentTimestamp(), pane->window, 1);
+    Error refusal;
+    EXPECT_FALSE(select->prepareForDraggingGrabpoint(grabpoint, owner, press, &refusal));
+    EXPECT_FALSE(select->commandSequence()) << "no sequence stays open";
+    superview->addSubview(owner);
+}
+
+// The space bar holds the hand: X11's auto-repeat pairs neither push it
+// again nor pop it; the release pops it. A hand drag pans the view.
+TEST(HandEditMode, SpaceBarHoldsTheHandOnceAndDragPans)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const auto manager = editModeManager();
+    const auto tool = manager->activeEditMode();
+    auto hand = manager->editModeWithIdentifier(VRNHandEditModeIdentifier);
+    ASSERT_TRUE(hand);
+    sendSpace(*pane, QEvent::KeyPress, false);
+    EXPECT_EQ(manager->activeEditMode(), hand);
+    const qsizetype depth = manager->editModeStack().size();
+    for (int i = 0; i < 5; ++i) {
+        sendSpace(*pane, QEvent::KeyRelease, true);
+        sendSpace(*pane, QEvent::KeyPress, true);
+        EXPECT_EQ(manager->activeEditMode(), hand);
+        EXPECT_EQ(manager->editModeStack().size(), depth);
+    }
+    sendSpace(*pane, QEvent::KeyRelease, false);
+    EXPECT_EQ(manager->activeEditMode(), tool);
+
+    ASSERT_TRUE(manager->pushEditModeToStack(hand, nullptr));
+    auto *scroll = pane->canvas->enclosingScrollView();
+    const Rect visible = scroll->documentVisibleRect();
+    const Point c = pane->centre();
+    dragPoints(*pane, c, c + Point(-60, -60));
+    const Rect panned = scroll->documentVisibleRect();
+    EXPECT_GT(std::abs(panned.origin.x - visible.origin.x) +
+                  std::abs(panned.origin.y - visible.origin.y),
+              10)
+        << "the content follows the hand " << visible.origin.y << " " << panned.origin.y;
+    EXPECT_TRUE(manager->popEditModeFromStack());
 }
