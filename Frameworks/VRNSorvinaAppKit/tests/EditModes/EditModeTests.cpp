@@ -576,3 +576,44 @@ TEST(HandEditMode, SpaceBarHoldsTheHandOnceAndDragPans)
         << "the content follows the hand " << visible.origin.y << " " << panned.origin.y;
     EXPECT_TRUE(manager->popEditModeFromStack());
 }
+
+// A first point where no editable layer lies (the desk beside the page)
+// creates nothing and leaves the mode.
+TEST(VectorPathCreation, FirstPointOffThePageCreatesNothing)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const auto undo = pane->document->undoManager();
+    const bool couldUndo = undo->canUndo();
+    auto mode = pushPathMode();
+    clickPoint(*pane, Point(-120, pane->centre().y));
+    EXPECT_FALSE(mode->isOnStack());
+    EXPECT_FALSE(mode->vectorPath());
+    EXPECT_EQ(undo->canUndo(), couldUndo);
+}
+
+// Holding the button still zooms out to half around the pointer and frames
+// the former view; releasing zooms back to that area.
+TEST(HandEditMode, HoldingStillNavigates)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const auto manager = editModeManager();
+    auto hand = std::dynamic_pointer_cast<VRNHandEditMode>(
+        manager->editModeWithIdentifier(VRNHandEditModeIdentifier));
+    ASSERT_TRUE(hand && manager->pushEditModeToStack(hand, nullptr));
+    auto *scroll = pane->canvas->enclosingScrollView();
+    const double before = scroll->magnification();
+    const QPoint at = pane->at(pane->centre());
+    QTest::mousePress(pane->handle(), Qt::LeftButton, {}, at);
+    testsupport::spinEventLoop(300);
+    EXPECT_FALSE(hand->inNavigationMode()) << "not before 0.8 s";
+    EXPECT_TRUE(testsupport::spinUntil([&] { return hand->inNavigationMode(); }, 2000));
+    testsupport::spinEventLoop(300);
+    EXPECT_NEAR(scroll->magnification(), before / 2, before * 0.02);
+    QTest::mouseRelease(pane->handle(), Qt::LeftButton, {}, at);
+    testsupport::spinEventLoop(300);
+    EXPECT_FALSE(hand->inNavigationMode());
+    EXPECT_NEAR(scroll->magnification(), before, before * 0.1);
+    EXPECT_TRUE(manager->popEditModeFromStack());
+}
