@@ -1,10 +1,12 @@
 // The headline text job: the text of HeadlineText.h (1,500,550 characters of
 // English in 1,925 paragraphs) set justified and hyphenated in English at
-// 14/16.8 points through a chain of 500 two-column A4 text frames, that is
-// 1,000 of the document's text containers (250 x 770 points each, each
-// flowing inside its frame's outline), with the document's layout manager
-// and typesetter and the hyphenation plug-in loaded from the build's plug-in
-// tree. Beside it, a bare HarfBuzz shaping of the same paragraphs with the
+// 14/16.8 points through a chain of 500 linked two-column text frames, one on
+// each A4 page of a real document (1,000 text containers of 250 x 770 points,
+// the columns of the frames' tables, each flowing inside its frame's
+// outline), with the document's text storage, layout manager and typesetter
+// and the hyphenation plug-in loaded from the build's plug-in tree. The
+// document is made once; each measurement lays the chain out with a new
+// layout manager. Beside it, a bare HarfBuzz shaping of the same paragraphs with the
 // same face, so the cost of layout over shaping is known in the same run.
 // Typing one character on the first page is measured until the first
 // container is right again, and until the whole chain has settled.
@@ -17,10 +19,23 @@
 #include "SteadyFigure.h"
 #include "TextBenchmarkSupport.h"
 
-#include "TextSystem/VRNFlowAroundShapeDescriptor/VRNFlowAroundShapeDescriptor.h"
-#include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
+#include "DocumentTestSupport.h"
+
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "Text/FontCache.h"
 #include "Text/Hyphenation.h"
@@ -28,7 +43,9 @@
 #include "Text/TextAttributes.h"
 #include "Text/TextStorage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+
+#include <map>
 
 #include <benchmark/benchmark.h>
 #include <hb.h>
@@ -74,37 +91,106 @@ public:
     }
 };
 
+// A document of one linked two-column text frame per page holding the text.
+struct ChainDocument
+{
+    VRNDocumentPtr document;
+    std::shared_ptr<KPLContentPipe> pipe;
+    std::shared_ptr<VRNTextStorage> storage;
+};
+
+coretests::TestDomainScope &chainDomain()
+{
+    static coretests::TestDomainScope scope;
+    return scope;
+}
+
+ChainDocument makeChainDocument(int scale)
+{
+    ChainDocument chain;
+    const int frames = scale * FrameCount;
+    chain.document = chainDomain().makeDocument(coretests::defaultDocumentSettings(frames));
+    const KPLDocPtr model = chain.document->model();
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+    KPLTextFrameTypeHandler &handler = *KPLTextFrameTypeHandler::sharedHandler();
+    const double gutter = 12;
+    const Size frameSize(ColumnsPerFrame * ColumnSize.width + (ColumnsPerFrame - 1) * gutter,
+                         ColumnSize.height);
+    for (const auto &spreadRepresentation : layout->pageContainerRepresentations()) {
+        const auto spread = spreadRepresentation->pageContainer();
+        const auto layer =
+            spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
+        for (const auto &page : spread->pageRepresentations()) {
+            const Rect pageBounds = page->transformedBounds();
+            auto prefix = VRNTransformPrefix::prefix();
+            prefix->translateRelativeBy({pageBounds.midX(), pageBounds.midY()});
+            auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+                KPLVectorShape::shapeWithBezierPath(
+                    BezierPath::withRect({-frameSize.width / 2, -frameSize.height / 2,
+                                          frameSize.width, frameSize.height})),
+                prefix, model);
+            auto content =
+                KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+            auto table =
+                KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
+            frame->setContentRepresentation(table);
+            handler.setTextColumnNumber(*table, ColumnsPerFrame);
+            layer->addSubRepresentation(frame);
+            if (!chain.pipe)
+                chain.pipe = table->contentPipe();
+            else
+                chain.pipe->insertContentRepresentation(
+                    table, chain.pipe->countOfPipedContentRepresentations());
+        }
+    }
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    style.minimumLineHeight = 16.8;
+    style.maximumLineHeight = 16.8;
+    chain.storage = handler.textStorageOfContent(chain.pipe->content().get());
+    chain.storage->replaceCharactersInRange(
+        Range(0, chain.storage->length()),
+        AttributedString(
+            scale == 4 ? longChainText() : chainText(),
+            AttributeDictionary{{FontAttributeName, QVariant::fromValue(chainFont())},
+                                {ParagraphStyleAttributeName, QVariant::fromValue(style)},
+                                {LanguageAttributeName, QStringLiteral("en_US")}}));
+    return chain;
+}
+
+// The document of each scale, made once.
+ChainDocument &chainDocument(int scale)
+{
+    static std::map<int, ChainDocument> documents;
+    auto found = documents.find(scale);
+    if (found == documents.end())
+        found = documents.emplace(scale, makeChainDocument(scale)).first;
+    return found->second;
+}
+
 struct Chain
 {
-    std::shared_ptr<TextStorage> storage;
+    std::shared_ptr<VRNTextStorage> storage;
     std::shared_ptr<ChainLayoutManager> layoutManager;
+    // Detaches the layout manager from the document's text.
+    void release()
+    {
+        if (storage && layoutManager)
+            storage->removeLayoutManager(layoutManager.get());
+        layoutManager.reset();
+    }
 };
 
 // scale 1: the headline text through 500 frames; 4: four times the text
 // through 2,000 frames.
 Chain makeChain(int scale = 1)
 {
-    ParagraphStyle style;
-    style.alignment = TextAlignment::Justified;
-    style.minimumLineHeight = 16.8;
-    style.maximumLineHeight = 16.8;
+    ChainDocument &document = chainDocument(scale);
     Chain chain;
-    chain.storage = create<TextStorage>(
-        scale == 4 ? longChainText() : chainText(),
-        AttributeDictionary{{FontAttributeName, QVariant::fromValue(chainFont())},
-                            {ParagraphStyleAttributeName, QVariant::fromValue(style)},
-                            {LanguageAttributeName, QStringLiteral("en_US")}});
+    chain.storage = document.storage;
     chain.layoutManager = create<ChainLayoutManager>();
     chain.layoutManager->setBackgroundLayoutEnabled(false);
-    chain.storage->addLayoutManager(chain.layoutManager);
-    const Rect bounds(0, 0, ColumnSize.width, ColumnSize.height);
-    for (int i = 0; i < scale * FrameCount * ColumnsPerFrame; ++i) {
-        auto source = std::make_shared<VRNFlowAroundShapeSource>(
-            bounds, QList<VRNFlowAroundShapeDescriptorPtr>{
-                        VRNFlowAroundShapeDescriptor::descriptorForTextFrameOutline(
-                            BezierPath::withRect(bounds))});
-        chain.layoutManager->addTextContainer(VRNTextContainer::containerWithSource(source));
-    }
+    KPLTextFrameTypeHandler::attachLayoutManagerToContentPipe(chain.layoutManager, *document.pipe);
     return chain;
 }
 
@@ -129,7 +215,7 @@ void BM_LayoutHeadlineChain(benchmark::State &state)
         for (std::size_t i = 0; i < containers.size(); ++i)
             if (containers[i].get() == last)
                 pages = qint64(i) / ColumnsPerFrame + 1;
-        chain = Chain();
+        chain.release();
         state.ResumeTiming();
     }
     state.counters["charactersLaidOut"] = double(laidOut);
@@ -168,6 +254,7 @@ void typeIntoChain(benchmark::State &state, bool settleAll)
         else
             chain.layoutManager->ensureLayoutForTextContainer(first);
     }
+    chain.release();
     state.counters["peakMiB"] = peakMiB();
 }
 void BM_TypeOneCharacterFirstContainer(benchmark::State &state)
@@ -191,5 +278,5 @@ BENCHMARK(BM_BareHarfBuzzShapingOfHeadlineText)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    return runBenchmarks<QCoreApplication>(argc, argv);
+    return runBenchmarks(argc, argv);
 }

@@ -73,8 +73,9 @@ Image readImage(QImageReader &reader, const QByteArray &bytes, const QString &pa
         // Keep the compressed bytes only when they encode what the image says
         // (Qt turns CMYK JPEGs into RGB; their bytes would not match).
         const int components = jpegComponentCount(bytes);
+        // A picture turned by its orientation tag no longer matches them either.
         if (components > 0 && components == image.colorSpace()->numberOfComponents() &&
-            !image.hasAlpha())
+            !image.hasAlpha() && reader.transformation() == QImageIOHandler::TransformationNone)
             image.setEncodedData(Image::Encoding::JPEG, bytes);
     }
     return image;

@@ -461,6 +461,9 @@ void TextView::setSelection(const Range &proposed, SelectionAffinity affinity, b
     const Range old = m_selectedRange;
     if (user && m_delegate)
         range = m_delegate->textViewWillChangeSelection(*this, old, range);
+    range = adjustedSelectionRange(range, old);
+    range.location = std::clamp<qint64>(range.location, 0, length);
+    range.length = std::clamp<qint64>(range.length, 0, length - range.location);
     m_hasSelection = true;
     m_selectedRange = range;
     m_affinity = affinity;

@@ -421,6 +421,15 @@ class TextView : public View, public TextInputClient
     void textStorageDidProcessEditing();
 
 protected:
+    // Every selection the view takes, clamped to the text (clicks, moves and
+    // programmatic settings alike), passes through here before it is stored;
+    // a subclass may widen it. old is the selection before. The base answers
+    // the proposal.
+    virtual Range adjustedSelectionRange(const Range &proposed, const Range &old)
+    {
+        Q_UNUSED(old)
+        return proposed;
+    }
     // A change for the user: asks, replaces (with undo and coalescing), tells.
     // kind: how it coalesces with the run of changes before it.
     enum class EditKind { Other, Typing, DeleteBackward, DeleteForward };

@@ -49,6 +49,8 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
             ImportExportAnchorTag);
     file->addItem(MenuItem::separatorItem());
     addItem(file, QStringLiteral("Document Set&up…"), QStringLiteral("showDocumentSetup:"), "P");
+    addItem(file, QStringLiteral("E&xport…"), QStringLiteral("export:"), "E");
+    addItem(file, QStringLiteral("Save as P&DF…"), QStringLiteral("saveDocumentAsPDFTo:"));
     addItem(file, QStringLiteral("&Print…"), QStringLiteral("printDocument:"), "p");
     file->addItem(MenuItem::separatorItem());
     addItem(file, QStringLiteral("&Quit Sorvina"), QStringLiteral("terminate:"), "q");

@@ -1,5 +1,7 @@
 #include "MyDocumentLoader.h"
 
+#include "Views/VRNDocThumbnailView/VRNDocThumbnailView.h"
+
 #include "DocumentSystem/MyDocument/MyDocument.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -265,9 +267,21 @@ platform::FileWrapperPtr MyDocumentLoader::fileWrapperOfType(const QString &type
     package->setModificationDate(QDateTime::currentDateTime());
     if (metadata)
         resources->addFileWrapper(metadata);
-    // The pictures of the first sheet are drawn by the document window's
-    // thumbnail view; until the program has it the folder stays empty.
-    ensureDirectory(contents, kVRNDocumentQuickLookDirectoryName);
+    // The pictures of the first sheet: 72 dpi for the thumbnail, 144 for the
+    // preview. A document that draws none keeps the folder empty.
+    const platform::FileWrapperPtr quickLook =
+        ensureDirectory(contents, kVRNDocumentQuickLookDirectoryName);
+    if (const auto thumbnail =
+            VRNOffscreenDocumentView::createForDocument<VRNDocThumbnailView>(*m_document);
+        thumbnail && thumbnail->impose()) {
+        for (const auto &[name, resolution] : {std::pair{QStringLiteral("Thumbnail.jpg"), 72.0},
+                                               std::pair{QStringLiteral("Preview.jpg"), 144.0}}) {
+            const QByteArray picture =
+                thumbnail->thumbnailImageDataWithFormat(QStringLiteral("JPEG"), resolution, false);
+            if (!picture.isEmpty())
+                quickLook->addRegularFile(picture, name);
+        }
+    }
     resources->addRegularFile(structure, ArchiveName);
     return package;
 }

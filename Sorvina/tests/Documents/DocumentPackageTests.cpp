@@ -27,6 +27,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -126,6 +128,8 @@ TEST(DocumentPackage, ANewDocumentIsSavedAsThePackageAndReadBackAsItWas)
                          "Contents/Info.plist",
                          "Contents/PkgInfo",
                          "Contents/QuickLook/",
+                         "Contents/QuickLook/Preview.jpg",
+                         "Contents/QuickLook/Thumbnail.jpg",
                          "Contents/Resources/",
                          "Contents/Resources/Images/",
                          "Contents/Resources/PDFs/",
@@ -136,6 +140,11 @@ TEST(DocumentPackage, ANewDocumentIsSavedAsThePackageAndReadBackAsItWas)
         names << entry.section(QLatin1Char(' '), 0, 0);
     EXPECT_EQ(names, expected);
     EXPECT_EQ(fileContents(path + "/Contents/PkgInfo"), QByteArray("BNDLSvDK"));
+    // The first sheet at 72 and 144 dots per inch.
+    const QImage thumbnail(path + "/Contents/QuickLook/Thumbnail.jpg");
+    const QImage preview(path + "/Contents/QuickLook/Preview.jpg");
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_EQ(preview.size(), thumbnail.size() * 2);
     // Independent readers: the property lists and the archive.
     EXPECT_EQ(
         testsupport::plistlibEval(path + "/Contents/Info.plist",

@@ -1,7 +1,10 @@
 #include "VRNDefaultDocumentDomain.h"
 
+#include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "VRNSorvinaAppKit.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -92,11 +95,12 @@ double VRNDefaultDocumentDomain::objectImagePrintOutputScaleFactor() const
     return VRNSorvinaCore::defaultObjectImagePrintOutputScaleFactor();
 }
 
-platform::ObjectPtr
-VRNDefaultDocumentDomain::createDocumentViewForPrintingDocument(KPLDoc &,
-                                                                const platform::PrintInfo &)
+platform::ObjectPtr VRNDefaultDocumentDomain::createDocumentViewForPrintingDocument(
+    KPLDoc &model, const platform::PrintInfo &printInfo)
 {
-    return nullptr;
+    const auto document = std::dynamic_pointer_cast<VRNDocument>(model.baseDocument());
+    return document ? VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, printInfo)
+                    : nullptr;
 }
 
 QString
@@ -129,4 +133,11 @@ bool VRNDefaultDocumentDomain::allowRemovingPages(const QList<platform::ObjectPt
 bool VRNDefaultDocumentDomain::allowRemovingPageRangeFromDocument(VRNDocument &document)
 {
     return layoutPageCount(document) > 1;
+}
+
+std::optional<QList<platform::ViewControllerPtr>>
+VRNDefaultDocumentDomain::printPanelAccessoryControllersForDocument(VRNDocument &document)
+{
+    return QList<platform::ViewControllerPtr>{VRNKPLPrintAccessoryController::createWithDocument(
+        std::static_pointer_cast<VRNDocument>(document.self()))};
 }

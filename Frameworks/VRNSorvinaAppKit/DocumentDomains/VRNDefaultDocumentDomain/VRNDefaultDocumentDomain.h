@@ -58,6 +58,9 @@ public:
                             VRNDocument &document) override;
     bool allowRemovingPageRangeFromDocument(VRNDocument &document) override;
     bool allowUserToChangePrintMarksOfDocument(VRNDocument &) override { return true; }
+    // One new print accessory for the document.
+    std::optional<QList<platform::ViewControllerPtr>>
+    printPanelAccessoryControllersForDocument(VRNDocument &document) override;
 
     // The user's new-document defaults (a copy); without a page count, one
     // page.

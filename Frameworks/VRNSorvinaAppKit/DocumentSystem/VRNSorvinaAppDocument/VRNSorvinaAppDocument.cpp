@@ -6,6 +6,7 @@
 #include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentModel/KPLStyleManager/KPLStyleManagerRegistry.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 
@@ -24,7 +25,11 @@ PLATFORM_DEFINE_CLASS(VRNSorvinaAppDocument, [](platform::Class &c) {
                 });
 })
 
-VRNSorvinaAppDocument::VRNSorvinaAppDocument() = default;
+VRNSorvinaAppDocument::VRNSorvinaAppDocument()
+{
+    // Lays the sheets of printed canvases out for the running job.
+    setPrintImposingController(platform::create<VRNPrintImposingController>());
+}
 VRNSorvinaAppDocument::~VRNSorvinaAppDocument() = default;
 
 std::shared_ptr<VRNDocumentDomainUIProtocol> VRNSorvinaAppDocument::documentDomainUI() const
@@ -66,9 +71,13 @@ bool VRNSorvinaAppDocument::printDocument(platform::Object *)
     return printDocumentWithView(view, printInfo(), true, &error);
 }
 
-bool VRNSorvinaAppDocument::saveDocumentAsPDFTo(platform::Object *sender)
+bool VRNSorvinaAppDocument::saveDocumentAsPDFTo(platform::Object *)
 {
-    return printDocument(sender);
+    if (!documentDomainUI() || !printImposingController())
+        return false;
+    const platform::ObjectPtr view = createDocumentViewForPrinting();
+    platform::Error error;
+    return view && printDocumentWithView(view, printInfo(), false, &error);
 }
 
 bool VRNSorvinaAppDocument::validateUserInterfaceItem(const platform::UserInterfaceItem &item)

@@ -39,6 +39,18 @@ class VRNSorvinaAppDocument : public VRNDocument
 
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
+    // Prints the view (a canvas made for printing) through the print panel
+    // with the domain's accessory, or, without the panel, into a PDF file
+    // chosen in a save panel. After a printed job the document keeps the
+    // panel's settings with its own paper size; a cancelled job keeps the
+    // print info as it was. (VRNSorvinaAppDocument.Printing.cpp)
+    bool printDocumentWithView(const platform::ObjectPtr &documentView,
+                               const platform::PrintInfo &printInfo, bool showsPrintPanel,
+                               platform::Error *error) override;
+    // Where "Save as PDF" writes without asking (tests and scripted saves);
+    // empty: a save panel asks.
+    void setPDFDestinationForNextJob(const QString &path) { m_pdfDestination = path; }
+
     // Keyboard shortcuts of styles. A key code with modifier flags is taken
     // when a style of any of the document's style managers has it. A
     // shortcut (VRNShortcutKeyCodeKey, VRNShortcutModifierFlagsKey) that is
@@ -47,5 +59,6 @@ class VRNSorvinaAppDocument : public VRNDocument
     bool canRecordShortcut(const QVariantMap &shortcut, platform::Error *error) const;
 
 private:
+    QString m_pdfDestination;
     std::optional<QString> styleNameWithShortcut(quint16 keyCode, quint64 modifierFlags) const;
 };

@@ -1,5 +1,7 @@
 #include "VRNSorvinaDocumentView.h"
 
+#include "Views/Export/VRNSorvinaDocumentViewExport.h"
+
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLDocView/VRNImposeConstraint.h"
@@ -29,6 +31,11 @@ using namespace platform;
 
 PLATFORM_DEFINE_CLASS(VRNSorvinaDocumentView, [](Class &c) {
     c.setVersion(1);
+    // File > Export (Views/Export).
+    c.addAction(QStringLiteral("export:"), [](Object &target, Object *) {
+        VRNSorvinaDocumentViewExport::exportDocumentView(
+            static_cast<VRNSorvinaDocumentView &>(target));
+    });
     c.addAction(QStringLiteral("toggleOverprintVisibility:"),
                 &VRNSorvinaDocumentView::toggleOverprintVisibility);
     c.addAction(QStringLiteral("toggleHelplineGridVisibility:"),

@@ -142,11 +142,11 @@ TEST(SorvinaAppDocument, PrintsOnlyThroughADomainWithAnInterface)
     ASSERT_NE(document, nullptr);
     EXPECT_NE(document->documentDomainUI(), nullptr);
     EXPECT_TRUE(document->preparePageLayout());
-    // The built-in domain has no view to print with until the canvas exists:
-    // the print commands are disabled, and invoked anyway they do nothing.
+    // The built-in domain prints with a canvas of its own and the
+    // document's print imposing controller.
     platform::MenuItem print(QStringLiteral("Print…"), QStringLiteral("printDocument:"));
-    EXPECT_FALSE(document->validateUserInterfaceItem(print));
-    EXPECT_FALSE(document->printDocument(nullptr));
+    EXPECT_TRUE(document->validateUserInterfaceItem(print));
+    EXPECT_NE(document->createDocumentViewForPrinting(), nullptr);
 }
 
 TEST(SorvinaAppDocument, AShortcutOfAStyleIsTakenForTheWholeDocument)

@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "VRNSorvinaCore.h"
 
+#include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,23 @@ std::shared_ptr<VRNDocument> untitledDocumentWithPages(quint64 pages)
     const auto document = std::dynamic_pointer_cast<VRNDocument>(
         controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
     EXPECT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    return document;
+}
+
+std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, double width, double height)
+{
+    documentController(); // registers the defaults
+    if (width > 0 && height > 0) {
+        const auto defaults = platform::UserDefaults::standardUserDefaults();
+        QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+        settings.insert(KPLDefaultDocDoublePages, false);
+        settings.insert(KPLDefaultDocPageSizeWidth, width);
+        settings.insert(KPLDefaultDocPageSizeHeight, height);
+        defaults->setObject(settings, VRNSVDocumentDefaults);
+    }
+    const auto document = untitledDocumentWithPages(pages);
+    if (document)
+        document->undoManager()->disableUndoRegistration();
     return document;
 }
 

@@ -14,7 +14,10 @@
 
 #include <algorithm>
 
-PLATFORM_DEFINE_CLASS(KPLContentPipe, [](platform::Class &c) { c.setVersion(2); })
+PLATFORM_DEFINE_CLASS(KPLContentPipe, [](platform::Class &c) {
+    c.setVersion(2);
+    c.addProperty(QStringLiteral("content"), &KPLContentPipe::content);
+})
 
 KPLContentPipePtr KPLContentPipe::contentPipeForContent(const std::shared_ptr<KPLContent> &content)
 {
@@ -40,9 +43,12 @@ void KPLContentPipe::setContent(const std::shared_ptr<KPLContent> &content)
         platform::raise(KPLOBJInvalArgException, KPLOBJInvalArgException_F);
     if (content == this->content())
         return;
+    // "content" is observable: views that lay the pipe's text out follow it.
+    willChangeValueForKey(QStringLiteral("content"));
     setData(content);
     if (auto *handler = pipeableHandler())
         handler->setTypeDependentValuesToContentPipe(this);
+    didChangeValueForKey(QStringLiteral("content"));
 }
 
 KPLPipeableContentTypeProtocol *KPLContentPipe::pipeableHandler() const

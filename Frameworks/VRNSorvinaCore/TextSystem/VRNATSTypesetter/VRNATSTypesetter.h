@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Runtime/Object.h"
 #include "Runtime/Range.h"
 #include "Text/Typesetter.h"
 
 #include <memory>
 #include <mutex>
+
+#include <QList>
+#include <QVariantMap>
 
 namespace platform {
 class LayoutManager;
@@ -22,7 +26,13 @@ class TextStorage;
 //   plug-in before the paragraph is laid out; hyphenation then asks the
 //   plug-in in that language with at least 2 characters on each side of a
 //   break and no breaks in words of 4 characters or fewer;
-// - no line break right after a text field's attachment character.
+// - no line break right after a text field's attachment character;
+// - the page numbers of page-number and page-count fields: after each
+//   layout pass the placeholder glyphs of such a field are replaced with the
+//   glyphs of the number of the page its container lies on (or the page
+//   count), as many as the placeholder has places; a field on a master page
+//   shows "###" ("#!#" for a count), one whose page is not found "???"
+//   ("?!?").
 // Words are looked at through a window of bounded size, so a paragraph that
 // is one enormous word costs no more per line than an ordinary one.
 class VRNATSTypesetter : public platform::Typesetter
@@ -60,6 +70,19 @@ public:
                              const platform::Rect &proposedRect, double lineSpacing,
                              double paragraphSpacingBefore, double paragraphSpacingAfter) override;
     void endLineWithGlyphRange(const platform::Range &lineGlyphRange) override;
+    platform::Range layoutCharactersInRange(const platform::Range &characterRange,
+                                            platform::LayoutManager *layoutManager,
+                                            qint64 maximumNumberOfLineFragments) override;
+
+    // The text a page-number field shows for the field's attachment at the
+    // character index, laid out by the layout manager.
+    static QString
+    pageNumberingStringForTextFieldAttachment(const platform::ObjectPtr &attachment,
+                                              qint64 characterIndex,
+                                              platform::LayoutManager &layoutManager);
+    // The glyphs of the string set with the attributes.
+    static QList<quint32> generateGlyphsForPageNumberingString(const QString &string,
+                                                               const QVariantMap &attributes);
 
     // Characters around an index that word boundaries are looked for in;
     // a word reaching past this window is too long to hyphenate.
@@ -67,6 +90,10 @@ public:
 
 private:
     void endOpenLineFragmentCalculation();
+    // Replaces the placeholders of the page-number fields laid out in the
+    // range; true when any glyph changed.
+    bool substitutePageNumberGlyphs(const platform::Range &laidOut,
+                                    platform::LayoutManager &layoutManager);
 
     qint64 m_currentGlyphIndex = platform::Range::NotFound;
     // The private measuring text system.

@@ -1,5 +1,6 @@
 #include "GrabpointScene.h"
 
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationGrabpointController.h"
@@ -229,17 +230,28 @@ TEST(GrabpointDrags, OptionDuplicatesAndOptionCommandMakesAnAlias)
         EXPECT_NE(operation->type() & (VRNGrabpointOperationType::CopyOnDrag |
                                        VRNGrabpointOperationType::AliasOnDrag),
                   0u);
+        const bool aliasing = modifier & platform::CommandKeyMask;
+        const bool hadContent = scene->frame->contentRepresentation() != nullptr;
         scene->view()->finishGrabpointDragging(*operation);
-        // The dragged frame stays; the copy lies at the drop place.
-        EXPECT_EQ(placementOf(*scene->frame), before);
+        // The dragged frame stays; the copy lies at the drop place. An alias
+        // of an empty frame first gives the frame an image content to share,
+        // which may change the frame's content flags, but never its place.
+        const Placement after = placementOf(*scene->frame);
+        EXPECT_EQ(after.transform, before.transform);
+        EXPECT_EQ(after.bounds, before.bounds);
+        if (!aliasing || hadContent) {
+            EXPECT_EQ(after.flags, before.flags);
+        }
         ASSERT_EQ(VRNRepresentationContainer(layer).count(), count + 1);
         const KPLRepresentationPtr copy = VRNRepresentationContainer(layer).at(count);
         EXPECT_NE(copy, scene->frame);
         EXPECT_DOUBLE_EQ(copy->currentPosition().x, scene->frame->currentPosition().x + 50);
         EXPECT_DOUBLE_EQ(copy->currentPosition().y, scene->frame->currentPosition().y + 60);
         const auto alias = std::dynamic_pointer_cast<KPLShapeRepresentation>(copy);
-        if (modifier & platform::CommandKeyMask && scene->frame->contentRepresentation()) {
-            EXPECT_EQ(alias->contentRepresentation(), scene->frame->contentRepresentation());
+        if (aliasing && scene->frame->contentRepresentation()) {
+            ASSERT_NE(alias->contentRepresentation(), nullptr);
+            EXPECT_EQ(alias->contentRepresentation()->content(),
+                      scene->frame->contentRepresentation()->content());
         }
         // One undo step removes the copy (and any content the alias needed).
         scene->undoManager()->undo();

@@ -98,12 +98,16 @@ TEST(GrabpointWindow, MouseDragsMoveResizeDuplicateAliasAndEscape)
           Qt::KeyboardModifiers(Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)}) {
         QCoreApplication::processEvents();
         dragWithMouse(*scene, centre, {centre.x + 60, centre.y + 200}, modifiers);
-        EXPECT_EQ(placementOf(*scene->frame), before);
+        // (An alias of an empty frame gives the frame a content to share,
+        // which may change its content flags, never its place.)
+        EXPECT_EQ(placementOf(*scene->frame).transform, before.transform);
+        EXPECT_EQ(placementOf(*scene->frame).bounds, before.bounds);
         ASSERT_EQ(VRNRepresentationContainer(layer).count(), count + 1);
         EXPECT_NEAR(VRNRepresentationContainer(layer).at(count)->currentPosition().y,
                     before.transform.tY + 200, 1);
         scene->undoManager()->undo();
         EXPECT_EQ(VRNRepresentationContainer(layer).count(), count);
+        EXPECT_EQ(placementOf(*scene->frame), before);
     }
 
     // Escape in the middle of a drag puts everything back, with no undo step.

@@ -1,0 +1,517 @@
+#include "VRNViewExporter.h"
+
+#include "Views/Export/VRNBitmapEncoder.h"
+
+#include "VRNSorvinaAppKit.h"
+
+#include "Categories/URLExtensions.h"
+
+#include "AppKit/VRNContext/VRNContext.h"
+
+#include "DocumentModel/KPLDocController/KPLDocController.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageController.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLView/VRNKPLViewDrawingContext.h"
+
+#include "Foundation/Threading.h"
+#include "Graphics/CairoContext.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUuid>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The drawing context of the view model, current on this thread while the
+// scope lives.
+class DrawingContextScope
+{
+public:
+    explicit DrawingContextScope(const std::shared_ptr<KPLDocController> &viewModel)
+    {
+        VRNContext::setCurrentContext(
+            VRNKPLViewDrawingContext::contextWithDocumentViewModel(platform::toVariant(viewModel)));
+    }
+    ~DrawingContextScope() { VRNContext::restoreContextStateOfCurrent(); }
+    DrawingContextScope(const DrawingContextScope &) = delete;
+    DrawingContextScope &operator=(const DrawingContextScope &) = delete;
+};
+
+platform::Error exportError(const QString &description)
+{
+    return platform::Error::withDescription(VRNSorvinaAppKitErrorDomain, 1, description);
+}
+
+bool cancelled(const QORProgressPtr &progress)
+{
+    return progress && progress->isCancelled();
+}
+
+void completeUnits(const QORProgressPtr &progress, qint64 count)
+{
+    if (progress)
+        progress->setCompletedUnitCount(count);
+}
+
+// Origin rounded down, far edges rounded up.
+platform::Rect integralRect(const platform::Rect &rect)
+{
+    const double x0 = std::floor(rect.minX()), y0 = std::floor(rect.minY());
+    return {x0, y0, std::ceil(rect.maxX()) - x0, std::ceil(rect.maxY()) - y0};
+}
+
+// A name beside the target that no other export uses, for the file being
+// written.
+QString partialPathFor(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(
+        QStringLiteral(".%1.%2.part")
+            .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+}
+
+bool writeAtomically(const QString &path, const QByteArray &data, platform::Error *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        platform::setError(error,
+                           exportError(QStringLiteral("The file “%1” cannot be written: %2")
+                                           .arg(QFileInfo(path).fileName(), file.errorString())));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+VRNViewExporter::VRNViewExporter(std::shared_ptr<KPLDocController> viewModel)
+    : m_viewModel(std::move(viewModel))
+{
+}
+
+QList<KPXAbstractViewPtr> VRNViewExporter::viewsToExport(KPLDocView &documentView,
+                                                         unsigned sourceType, qint64 startPage,
+                                                         qint64 endPage)
+{
+    // Sheets make their content when first searched; here, on the main
+    // thread, before the views are drawn anywhere else.
+    for (const KPLSheetViewPtr &sheet : documentView.sheetViews())
+        sheet->ensureContent();
+    if (sourceType == 1)
+        return documentView.subviewsOfKind(&KPLFrameView::staticClass(), SelectedFramesSearchFlags);
+    if (sourceType != 0)
+        return {};
+    const qint64 first = std::min(startPage, endPage), last = std::max(startPage, endPage);
+    QList<KPXAbstractViewPtr> pages;
+    for (const KPXAbstractViewPtr &view :
+         documentView.subviewsOfKind(&KPLPageView::staticClass(), AllPagesSearchFlags)) {
+        const auto page = std::static_pointer_cast<KPLPageView>(view)->pageRepresentation();
+        if (page && page->globalPageIndex() >= first && page->globalPageIndex() <= last)
+            pages.append(view);
+    }
+    return pages;
+}
+
+platform::Rect VRNViewExporter::mediaBoxForView(const KPXAbstractViewPtr &view)
+{
+    if (!view)
+        return {};
+    const platform::Rect box = view->boundsOversize();
+    const platform::AffineTransform toDoc = view->toDocTransform();
+    // The bounding box of the four mapped corners.
+    const platform::Point corners[] = {toDoc.transformPoint({box.minX(), box.minY()}),
+                                       toDoc.transformPoint({box.maxX(), box.minY()}),
+                                       toDoc.transformPoint({box.minX(), box.maxY()}),
+                                       toDoc.transformPoint({box.maxX(), box.maxY()})};
+    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const platform::Point &p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+platform::Rect VRNViewExporter::mediaBoxForViews(const QList<KPXAbstractViewPtr> &views)
+{
+    if (views.isEmpty())
+        return {};
+    platform::Rect box = mediaBoxForView(views.first());
+    for (qsizetype i = 1; i < views.size(); ++i) {
+        const platform::Rect next = mediaBoxForView(views[i]);
+        const double x0 = std::min(box.minX(), next.minX()), y0 = std::min(box.minY(), next.minY());
+        box = {x0, y0, std::max(box.maxX(), next.maxX()) - x0,
+               std::max(box.maxY(), next.maxY()) - y0};
+    }
+    return box;
+}
+
+KPXAbstractViewPtr VRNViewExporter::spreadOfView(const KPXAbstractViewPtr &view)
+{
+    if (!view || !view->isKindOf(KPLPageView::staticClass()))
+        return view;
+    const QList<KPXAbstractViewPtr> spreads =
+        view->superviewsOfKind(&KPLPageContainerView::staticClass(), EnclosingSearchFlags);
+    return spreads.isEmpty() ? view : spreads.first();
+}
+
+void VRNViewExporter::drawViewForOutput(KPXAbstractView &view)
+{
+    platform::GraphicsContext *context = platform::GraphicsContext::current();
+    if (!context)
+        return;
+    context->saveGState();
+    if (const KPXAbstractViewPtr superview = view.superview())
+        context->concatCTM(superview->toDocTransform());
+    // The whole view by its kept extent (the views' caches follow the
+    // model), rather than an extent measured again for every output.
+    view.displayRect(view.boundsOversize(), OutputDisplayFlags);
+    context->restoreGState();
+}
+
+void VRNViewExporter::postProgressText(const QString &key, qint64 number, qint64 count) const
+{
+    if (m_progressText)
+        m_progressText(VRNSorvinaAppKit::localizedString(key, QStringLiteral("VRNDocView"))
+                           .arg(number)
+                           .arg(count));
+}
+
+// One PDF export, a view at a time: the file is written beside its name
+// and renamed into place when complete.
+class VRNViewExporter::PDFJob : public VRNViewExporter::Job
+{
+public:
+    PDFJob(VRNViewExporter &exporter, QList<KPXAbstractViewPtr> views, unsigned sourceType,
+           QString path, QORProgressPtr progress)
+        : m_exporter(exporter), m_views(std::move(views)), m_sourceType(sourceType),
+          m_path(std::move(path)), m_partial(partialPathFor(m_path)),
+          m_progress(std::move(progress))
+    {
+        if (m_sourceType > 1)
+            return;
+        auto consumer = platform::PDFDataConsumer::forFile(m_partial);
+        if (!consumer) {
+            m_error = exportError(QStringLiteral("The PDF file “%1” cannot be created.")
+                                      .arg(QFileInfo(m_path).fileName()));
+            return;
+        }
+        m_pdf = std::make_unique<platform::PDFContext>(consumer);
+        if (m_sourceType == 1) {
+            const Drawing drawing(*this);
+            beginFlippedPage(mediaBoxForViews(m_views));
+        }
+    }
+
+    bool step() override
+    {
+        const qint64 count = m_views.size();
+        if (!m_pdf || m_next >= count || cancelled(m_progress))
+            return false;
+        const Drawing drawing(*this);
+        m_exporter.postProgressText(QStringLiteral("ExportPageInfoText"), m_next + 1, count);
+        if (m_sourceType == 0) {
+            beginFlippedPage(mediaBoxForView(m_views[m_next]));
+            if (const KPXAbstractViewPtr spread = spreadOfView(m_views[m_next]))
+                drawViewForOutput(*spread);
+            m_pdf->restoreGState();
+            m_pdf->endPage();
+        } else {
+            drawViewForOutput(*m_views[m_next]);
+        }
+        completeUnits(m_progress, ++m_next);
+        return m_next < count;
+    }
+
+    bool finish(platform::Error *error) override
+    {
+        if (m_sourceType > 1)
+            return true;
+        if (!m_pdf) {
+            platform::setError(error, m_error);
+            return false;
+        }
+        if (m_sourceType == 1 && m_pdf->isInPage()) {
+            const Drawing drawing(*this);
+            m_pdf->restoreGState();
+            m_pdf->endPage();
+        }
+        const bool written = m_pdf->close(error);
+        m_pdf.reset();
+        if (!written || cancelled(m_progress)) {
+            QFile::remove(m_partial);
+            return written;
+        }
+        // Into place in one step, replacing what was there.
+        if (std::rename(QFile::encodeName(m_partial).constData(),
+                        QFile::encodeName(m_path).constData()) != 0) {
+            QFile::remove(m_partial);
+            platform::setError(error,
+                               exportError(QStringLiteral("The PDF file “%1” cannot be written.")
+                                               .arg(QFileInfo(m_path).fileName())));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // The PDF and the view model's drawing context current while one step
+    // draws.
+    struct Drawing
+    {
+        explicit Drawing(PDFJob &job) : scope(*job.m_pdf), drawing(job.m_exporter.m_viewModel) {}
+        const platform::GraphicsContextScope scope;
+        const DrawingContextScope drawing;
+    };
+
+    // Page space is y upwards from the lower left; the views' is y
+    // downwards from the box's origin.
+    void beginFlippedPage(const platform::Rect &box)
+    {
+        const platform::Rect page{0, 0, box.width(), box.height()};
+        m_pdf->beginPage(page);
+        m_pdf->saveGState();
+        m_pdf->clipToRect(page);
+        m_pdf->translateCTM(0, box.height());
+        m_pdf->scaleCTM(1, -1);
+        m_pdf->translateCTM(-box.minX(), -box.minY());
+    }
+
+    VRNViewExporter &m_exporter;
+    QList<KPXAbstractViewPtr> m_views;
+    unsigned m_sourceType;
+    QString m_path;
+    QString m_partial;
+    QORProgressPtr m_progress;
+    std::unique_ptr<platform::PDFContext> m_pdf;
+    platform::Error m_error;
+    qint64 m_next = 0;
+};
+
+// Separate bitmap files, a file at a time, in a new folder at the path.
+class VRNViewExporter::SeparateFilesJob : public VRNViewExporter::Job
+{
+public:
+    SeparateFilesJob(VRNViewExporter &exporter, QList<KPXAbstractViewPtr> views, QString folder,
+                     QString identifier, QString extension, QVariantMap parameters,
+                     QORProgressPtr progress)
+        : m_exporter(exporter), m_views(std::move(views)), m_identifier(std::move(identifier)),
+          m_parameters(std::move(parameters)), m_progress(std::move(progress))
+    {
+        const QFileInfo folderInfo(folder);
+        if ((folderInfo.exists() || folderInfo.isSymLink()) && !QFile::moveToTrash(folder)) {
+            m_error = exportError(
+                QStringLiteral("“%1” cannot be moved to the trash.").arg(folderInfo.fileName()));
+            m_failed = true;
+            return;
+        }
+        if (!QDir().mkdir(folder)) {
+            m_error = exportError(
+                QStringLiteral("The folder “%1” cannot be created.").arg(folderInfo.fileName()));
+            m_failed = true;
+            return;
+        }
+        m_failed = extension.isEmpty(); // no error to tell
+        m_base = QUrl::fromLocalFile(
+            QDir(folder).filePath(folderInfo.completeBaseName() + QLatin1Char('.') + extension));
+    }
+
+    bool step() override
+    {
+        const qint64 count = m_views.size();
+        if (m_failed || m_next >= count || cancelled(m_progress))
+            return false;
+        m_exporter.postProgressText(QStringLiteral("ExportFileInfoText"), m_written.size() + 1,
+                                    count);
+        const QUrl url = QORFoundation::uniqueURLWithURL(m_base, m_written);
+        m_written.append(url);
+        if (!m_exporter.writeBitmapFile({spreadOfView(m_views[m_next])}, url.toLocalFile(),
+                                        m_identifier, m_parameters, m_progress, &m_error)) {
+            m_failed = true;
+            return false;
+        }
+        completeUnits(m_progress, ++m_next);
+        return m_next < count;
+    }
+
+    bool finish(platform::Error *error) override
+    {
+        if (m_failed)
+            platform::setError(error, m_error);
+        return !m_failed;
+    }
+
+private:
+    VRNViewExporter &m_exporter;
+    QList<KPXAbstractViewPtr> m_views;
+    QString m_identifier;
+    QVariantMap m_parameters;
+    QORProgressPtr m_progress;
+    QUrl m_base;
+    QList<QUrl> m_written;
+    platform::Error m_error;
+    bool m_failed = false;
+    qint64 m_next = 0;
+};
+
+// One bitmap file of all views, in one step.
+class VRNViewExporter::BitmapFileJob : public VRNViewExporter::Job
+{
+public:
+    BitmapFileJob(VRNViewExporter &exporter, QList<KPXAbstractViewPtr> views, QString path,
+                  QString identifier, QVariantMap parameters, QORProgressPtr progress)
+        : m_exporter(exporter), m_views(std::move(views)), m_path(std::move(path)),
+          m_identifier(std::move(identifier)), m_parameters(std::move(parameters)),
+          m_progress(std::move(progress))
+    {
+    }
+
+    bool step() override
+    {
+        m_written = m_exporter.writeBitmapFile(m_views, m_path, m_identifier, m_parameters,
+                                               m_progress, &m_error);
+        if (m_written && m_progress && !m_progress->isCancelled())
+            m_progress->setCompletedUnitCount(m_progress->totalUnitCount());
+        return false;
+    }
+
+    bool finish(platform::Error *error) override
+    {
+        if (!m_written)
+            platform::setError(error, m_error);
+        return m_written;
+    }
+
+private:
+    VRNViewExporter &m_exporter;
+    QList<KPXAbstractViewPtr> m_views;
+    QString m_path;
+    QString m_identifier;
+    QVariantMap m_parameters;
+    QORProgressPtr m_progress;
+    platform::Error m_error;
+    bool m_written = false;
+};
+
+bool VRNViewExporter::runToEnd(Job &job, platform::Error *error)
+{
+    while (job.step()) {
+    }
+    return job.finish(error);
+}
+
+bool VRNViewExporter::writePDF(const QList<KPXAbstractViewPtr> &views, unsigned sourceType,
+                               const QString &path, const QORProgressPtr &progress,
+                               platform::Error *error)
+{
+    PDFJob job(*this, views, sourceType, path, progress);
+    return runToEnd(job, error);
+}
+
+QImage VRNViewExporter::renderBitmap(const QList<KPXAbstractViewPtr> &views, double resolution,
+                                     const QORProgressPtr &progress)
+{
+    const double scale = resolution / 72;
+    const platform::Rect box = integralRect(mediaBoxForViews(views));
+    const platform::Rect pixels = integralRect(
+        {box.minX() * scale, box.minY() * scale, box.width() * scale, box.height() * scale});
+    // At most 2^28 pixels (1 GiB of 32-bit pixels): beyond, nothing is drawn.
+    if (pixels.width() < 1 || pixels.height() < 1 || pixels.width() * pixels.height() > (1 << 28))
+        return {};
+    QImage image(int(pixels.width()), int(pixels.height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        platform::CairoContext context(image, scale, true);
+        const platform::GraphicsContextScope scope(context);
+        const DrawingContextScope drawing(m_viewModel);
+        context.translateCTM(-box.minX(), -box.minY());
+        for (const KPXAbstractViewPtr &view : views) {
+            if (cancelled(progress))
+                return {};
+            drawViewForOutput(*view);
+        }
+    }
+    const int dotsPerMeter = int(resolution / 0.0254 + 0.5);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
+bool VRNViewExporter::writeBitmapFile(const QList<KPXAbstractViewPtr> &views, const QString &path,
+                                      const QString &formatIdentifier,
+                                      const QVariantMap &parameters, const QORProgressPtr &progress,
+                                      platform::Error *error)
+{
+    const auto options = VRNBitmapEncoder::Options::fromParameters(formatIdentifier, parameters);
+    const QImage image = renderBitmap(views, options.resolution, progress);
+    if (cancelled(progress))
+        return true; // nothing written
+    if (image.isNull()) {
+        platform::setError(error, exportError(QStringLiteral("There is nothing to draw into “%1”.")
+                                                  .arg(QFileInfo(path).fileName())));
+        return false;
+    }
+    const QByteArray data = VRNBitmapEncoder::encode(image, options, error);
+    return !data.isEmpty() && writeAtomically(path, data, error);
+}
+
+bool VRNViewExporter::writeSeparateBitmapFiles(
+    const QList<KPXAbstractViewPtr> &views, const QString &folder, const QString &formatIdentifier,
+    const QString &fileExtension, const QVariantMap &parameters, const QORProgressPtr &progress,
+    platform::Error *error)
+{
+    SeparateFilesJob job(*this, views, folder, formatIdentifier, fileExtension, parameters,
+                         progress);
+    return runToEnd(job, error);
+}
+
+QORProgressPtr VRNViewExporter::exportViews(const QList<KPXAbstractViewPtr> &views,
+                                            unsigned sourceType, const QString &formatIdentifier,
+                                            const QString &fileExtension,
+                                            const QVariantMap &parameters, bool separateFiles,
+                                            const QString &path,
+                                            std::function<void(const platform::Error &)> completion)
+{
+    auto progress = platform::create<QORProgress>(qint64(views.size()));
+    progress->setCancellable(true);
+    auto exporter = std::make_shared<VRNViewExporter>(*this);
+    std::shared_ptr<Job> job;
+    if (formatIdentifier == QLatin1String("PDF"))
+        job = std::make_shared<PDFJob>(*exporter, views, sourceType, path, progress);
+    else if (sourceType == 0 || (sourceType == 1 && separateFiles))
+        job = std::make_shared<SeparateFilesJob>(*exporter, views, path, formatIdentifier,
+                                                 fileExtension, parameters, progress);
+    else if (sourceType == 1)
+        job = std::make_shared<BitmapFileJob>(*exporter, views, path, formatIdentifier, parameters,
+                                              progress);
+    // One view per turn of the main loop: the views are read where the
+    // model lives, and the interface answers between them.
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [exporter, job, completion, next] {
+        if (job && job->step()) {
+            QTimer::singleShot(0, qApp, *next);
+            return;
+        }
+        platform::Error error;
+        if (job)
+            job->finish(&error);
+        *next = nullptr; // the chain lets go of itself
+        if (completion)
+            completion(error);
+    };
+    QTimer::singleShot(0, qApp, *next);
+    return progress;
+}

@@ -1,0 +1,217 @@
+#include "VRNSorvinaDocumentView.Printing.h"
+
+#include "VRNSorvinaDocumentView.h"
+
+#include "DocumentSystem/VRNPDFPageBoxWriter/VRNPDFPageBoxWriter.h"
+#include "VRNSorvinaAppKit.h"
+
+#include "VRNPDFCreationListener/VRNPDFCreationListener.h"
+
+#include "DocumentModel/KPLDoc/VRNPrintInfo.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/VRNImposingController.h"
+#include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+
+#include "Documents/Document.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <cups/cups.h>
+
+#include <cstdio>
+
+namespace VRNSorvinaDocumentViewPrinting {
+
+namespace {
+
+platform::Error printError(const QString &description)
+{
+    return platform::Error::withDescription(VRNSorvinaAppKitErrorDomain, 5, description);
+}
+
+// The sheets' marks for the page boxes, read on the thread that writes.
+VRNPDFPageBoxWriter::SheetSource sheetMarks(const QList<KPLSheetViewPtr> &sheets)
+{
+    return [sheets](qsizetype index) -> std::optional<VRNSheetPrintMarks> {
+        if (index < 0 || index >= sheets.size() || !sheets[index]->printMarksInfo())
+            return std::nullopt;
+        const VRNPrintMarksInfo &info = *sheets[index]->printMarksInfo();
+        const platform::Rect marks = info.pageMarkArea();
+        const platform::Rect bleed = info.bleedArea();
+        return VRNSheetPrintMarks{sheets[index]->pathBounds().size,
+                                  {marks.minX(), marks.minY(), marks.width(), marks.height()},
+                                  {bleed.minX(), bleed.minY(), bleed.width(), bleed.height()}};
+    };
+}
+
+// The shared listener's delegate for the length of one job; detached on
+// every path out.
+class PageBoxJob
+{
+public:
+    explicit PageBoxJob(const std::shared_ptr<VRNPDFPageBoxWriter> &writer)
+        : m_listener(VRNPDFCreationListener::sharedListener())
+    {
+        m_listener->registerListener();
+        m_listener->setDelegate(writer);
+    }
+    ~PageBoxJob() { m_listener->setDelegate(nullptr); }
+    PageBoxJob(const PageBoxJob &) = delete;
+    PageBoxJob &operator=(const PageBoxJob &) = delete;
+
+private:
+    std::shared_ptr<VRNPDFCreationListener> m_listener;
+};
+
+} // namespace
+
+std::shared_ptr<VRNSorvinaDocumentView> createViewForPrinting(VRNDocument &document,
+                                                              const platform::PrintInfo &printInfo)
+{
+    const auto controller =
+        std::dynamic_pointer_cast<VRNPrintImposingController>(document.printImposingController());
+    if (!controller || !document.model())
+        return nullptr;
+    controller->setPrintInfo(printInfo);
+    auto view = VRNSorvinaDocumentView::createForDocument(
+        std::static_pointer_cast<platform::Document>(document.self()));
+    const KPLDocViewPtr documentView = view->recreatePresentationLayer();
+    if (!documentView)
+        return nullptr;
+    view->setDocumentView(documentView);
+    view->setImposingController(controller);
+    view->impose(documentView);
+    return view;
+}
+
+std::optional<platform::Range> knowsPageRange(VRNSorvinaDocumentView &view)
+{
+    const KPLDocViewPtr documentView = view.documentView();
+    const auto controller = view.imposingController();
+    const std::optional<platform::PrintInfo> printInfo =
+        documentView && controller ? controller->imposingPrintInfoForDocView(view) : std::nullopt;
+    if (!printInfo)
+        return std::nullopt;
+    if (const std::optional<platform::PrintInfo> &previous = view.previousPrintInfo()) {
+        if (VRNPrintMarksInfo(*previous) != VRNPrintMarksInfo(*printInfo)) {
+            view.impose(documentView);
+            view.setPreviousPrintInfo(*printInfo);
+        }
+    } else {
+        view.setPreviousPrintInfo(*printInfo);
+    }
+    return platform::Range{1, documentView->countOfSheetViews()};
+}
+
+platform::Rect rectForPage(VRNSorvinaDocumentView &view, qint64 page)
+{
+    const KPLDocViewPtr documentView = view.documentView();
+    const QList<KPLSheetViewPtr> sheets =
+        documentView ? documentView->sheetViews() : QList<KPLSheetViewPtr>();
+    if (page < 1 || page > sheets.size())
+        return {};
+    const KPLSheetViewPtr &sheet = sheets[page - 1];
+    const platform::Rect bounds = sheet->transformedBounds();
+    // Into the canvas's coordinates: the bounding box of the mapped corners.
+    const platform::AffineTransform toCanvas = documentView->transform();
+    const platform::Point a = toCanvas.transformPoint({bounds.minX(), bounds.minY()});
+    const platform::Point b = toCanvas.transformPoint({bounds.maxX(), bounds.maxY()});
+    const platform::Rect mapped{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                                std::abs(b.y - a.y)};
+    const std::optional<VRNPrintMarksInfo> &marks = sheet->printMarksInfo();
+    if (!marks)
+        return mapped;
+    const bool marksShow = marks->marksMask() != 0 && marks->marksVisible();
+    const platform::Rect area = marksShow ? marks->pageMarkArea() : marks->bleedArea();
+    return {mapped.minX() - area.minX(), mapped.minY() - area.minY(),
+            mapped.width() + area.minX() + area.width(),
+            mapped.height() + area.minY() + area.height()};
+}
+
+platform::Point locationOfPrintRect(const platform::Rect &rect,
+                                    const platform::PrintInfo &printInfo)
+{
+    const platform::Size paper = printInfo.paperSize();
+    return {printInfo.isHorizontallyCentered() ? (paper.width - rect.width()) / 2 : 0,
+            printInfo.isVerticallyCentered() ? (paper.height - rect.height()) / 2
+                                             : paper.height - rect.height()};
+}
+
+QString printJobTitle(VRNSorvinaDocumentView &view)
+{
+    const auto document = view.document();
+    return document ? document->displayName() : QString();
+}
+
+bool writePDF(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo,
+              const QString &path, platform::Error *error)
+{
+    knowsPageRange(view);
+    const KPLDocViewPtr documentView = view.documentView();
+    if (!documentView || documentView->countOfSheetViews() == 0) {
+        platform::setError(error, printError(QStringLiteral("There are no pages to print.")));
+        return false;
+    }
+    const QFileInfo target(path);
+    const QString partial =
+        target.dir().filePath(QStringLiteral(".%1.printing").arg(target.fileName()));
+    bool written = false;
+    {
+        const auto writer =
+            std::make_shared<VRNPDFPageBoxWriter>(sheetMarks(documentView->sheetViews()));
+        const PageBoxJob job(writer);
+        written = VRNPrintInfo::writePDFOfDocumentView(documentView, printInfo, partial, error);
+    }
+    if (!written || std::rename(QFile::encodeName(partial).constData(),
+                                QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(partial);
+        if (written)
+            platform::setError(
+                error,
+                printError(
+                    QStringLiteral("The PDF file “%1” cannot be written.").arg(target.fileName())));
+        return false;
+    }
+    return true;
+}
+
+bool print(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo, QPrinter &printer,
+           platform::Error *error)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return writePDF(view, printInfo, printer.outputFileName(), error);
+    const QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("job.pdf"));
+    if (!folder.isValid() || !writePDF(view, printInfo, pdf, error))
+        return false;
+    // The printer's own choices travel as CUPS options.
+    cups_option_t *options = nullptr;
+    int count = 0;
+    count = cupsAddOption("copies", QByteArray::number(printer.copyCount()).constData(), count,
+                          &options);
+    if (printer.printRange() == QPrinter::PageRange)
+        count = cupsAddOption("page-ranges",
+                              QStringLiteral("%1-%2")
+                                  .arg(printer.fromPage())
+                                  .arg(printer.toPage())
+                                  .toLatin1()
+                                  .constData(),
+                              count, &options);
+    const int job = cupsPrintFile(printer.printerName().toUtf8().constData(),
+                                  QFile::encodeName(pdf).constData(),
+                                  printJobTitle(view).toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job == 0) {
+        platform::setError(error, printError(QStringLiteral("The job cannot be sent to “%1”: %2")
+                                                 .arg(printer.printerName(),
+                                                      QString::fromUtf8(cupsLastErrorString()))));
+        return false;
+    }
+    return true;
+}
+
+} // namespace VRNSorvinaDocumentViewPrinting

@@ -1,0 +1,339 @@
+#include "Views/Export/VRNOffscreenDocumentView.h"
+#include "Views/Export/VRNViewExporter.h"
+#include "Views/VRNDocThumbnailView/VRNDocThumbnailView.h"
+
+#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
+#include "VRNSorvinaAppKit.h"
+
+#include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "VRNSorvinaCore.h"
+
+#include "Foundation/UserDefaults.h"
+
+#include "AppKitTestDocuments.h"
+#include "TestSupport.h"
+
+#include <QDir>
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QThread>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+VRNDocumentPtr exportDocument(quint64 pages, double width = 595, double height = 842)
+{
+    return appkittests::untitledDocument(pages, width, height);
+}
+
+std::shared_ptr<KPLPageLayoutManager> layoutOf(const VRNDocument &document)
+{
+    return std::static_pointer_cast<KPLPageLayoutManager>(document.model()->layoutPageManager());
+}
+
+// The first layer of the spread of a single page.
+std::shared_ptr<KPLPageContainerLayerRepresentation> layerOfPage(const VRNDocument &document,
+                                                                 int pageIndex)
+{
+    return layoutOf(document)
+        ->pageContainerRepresentations()
+        .at(pageIndex)
+        ->pageContainer()
+        ->containerLayerRepresentationForLayerIndex(0);
+}
+
+// A filled rectangle (the document's default styles) at a place of the page,
+// in the page's own coordinates.
+void addRectangle(const VRNDocument &document, int pageIndex, const platform::Rect &rect)
+{
+    const platform::Rect bounds =
+        layoutOf(document)->pageRepresentations().at(pageIndex)->transformedBounds();
+    const auto layer = layerOfPage(document, pageIndex)->pageContainerLayer();
+    auto shape = platform::create<KPLShapeRepresentation>();
+    shape->initWithBounds(rect.offsetBy(bounds.minX(), bounds.minY()), nullptr, document.model());
+    layer->addSubRepresentation(shape);
+    shape->changeRepresentationFlag(KPLRepresentationInteriorVisible, true);
+    shape->changeRepresentationFlag(KPLRepresentationOutlineVisible, false);
+    shape->fillStyle()->setColor(KPLColor::createColorWithNSColor(
+        platform::Color::deviceRGB(0.2, 0.3, 0.6), document.model()));
+}
+
+// An unstyled frame of the size at a place of the first page.
+void addFrame(const VRNDocument &document, const platform::Rect &rect)
+{
+    const platform::Rect bounds =
+        layoutOf(document)->pageRepresentations().first()->transformedBounds();
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateRelativeBy({bounds.minX() + rect.minX(), bounds.minY() + rect.minY()});
+    layerOfPage(document, 0)
+        ->addSubRepresentation(KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(
+                platform::BezierPath::withRect({0, 0, rect.width(), rect.height()})),
+            prefix, document.model()));
+}
+
+struct ImposedDocument
+{
+    VRNDocumentPtr document;
+    std::shared_ptr<VRNOffscreenDocumentView> host;
+    KPLDocViewPtr view() const { return host->documentView(); }
+};
+
+ImposedDocument imposed(const VRNDocumentPtr &document)
+{
+    ImposedDocument result{document, VRNOffscreenDocumentView::createForDocument(*document)};
+    EXPECT_TRUE(result.host && result.host->impose());
+    return result;
+}
+
+QStringList pdfPageSizes(const QString &path)
+{
+    QString out;
+    testsupport::runProgram("pdfinfo", {"-f", "1", "-l", "99", path}, &out);
+    QStringList sizes;
+    const QRegularExpression line(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"));
+    for (auto it = line.globalMatch(out); it.hasNext();) {
+        const auto match = it.next();
+        sizes << match.captured(1) + 'x' + match.captured(2);
+    }
+    return sizes;
+}
+
+bool hasInk(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+QStringList partialFilesIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+TEST(ViewExport, PDFHasOnePageCutToEachPageInEitherRangeOrder)
+{
+    const auto doc = imposed(exportDocument(3, 400, 300));
+    addRectangle(*doc.document, 1, {50, 50, 100, 100});
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 2, 0);
+    ASSERT_EQ(views.size(), 3);
+    EXPECT_EQ(VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 2), views);
+    EXPECT_EQ(VRNViewExporter::viewsToExport(*doc.view(), 0, 1, 1).size(), 1);
+    EXPECT_TRUE(VRNViewExporter::viewsToExport(*doc.view(), 7, 0, 2).isEmpty());
+
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("pages.pdf");
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    QStringList texts;
+    exporter.setProgressTextHandler([&](const QString &text) { texts << text; });
+    auto progress = platform::create<QORProgress>(qint64(views.size()));
+    platform::Error error;
+    ASSERT_TRUE(exporter.writePDF(views, 0, path, progress, &error))
+        << error.localizedDescription().toStdString();
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+    EXPECT_EQ(pdfPageSizes(path), QStringList({"400x300", "400x300", "400x300"}));
+    EXPECT_EQ(texts.first(), "Page 1 of 3");
+    EXPECT_EQ(progress->completedUnitCount(), 3);
+    // The rectangle shows on the second page only.
+    EXPECT_FALSE(hasInk(testsupport::renderPDFWithPoppler(path, {"-f", "1", "-l", "1"})));
+    EXPECT_TRUE(hasInk(testsupport::renderPDFWithPoppler(path, {"-f", "2", "-l", "2"})));
+    EXPECT_TRUE(partialFilesIn(testsupport::temporaryFolder()).isEmpty());
+}
+
+TEST(ViewExport, SelectedFramesGoOnOnePageAndIntoABitmapOfTheirBox)
+{
+    const auto document = exportDocument(1);
+    // At whole points of the document's coordinates.
+    const platform::Rect page =
+        layoutOf(*document)->pageRepresentations().first()->transformedBounds();
+    addFrame(*document, {std::ceil(page.minX()) - page.minX() + 40,
+                         std::ceil(page.minY()) - page.minY() + 60, 100, 50});
+    const auto doc = imposed(document);
+    doc.view()->sheetViews().first()->ensureContent();
+    // The new frame among the frames the page holds.
+    QList<KPXAbstractViewPtr> frames;
+    for (const auto &frame : doc.view()->subviewsOfKind(&KPLFrameView::staticClass(), 1))
+        if (VRNViewExporter::mediaBoxForView(frame).size == platform::Size(100, 50))
+            frames.append(frame);
+    ASSERT_EQ(frames.size(), 1);
+    KPXAbstractView::setSelectStateOfViews(frames, true);
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 1, 0, 0);
+    ASSERT_EQ(views, frames);
+    const platform::Rect box = VRNViewExporter::mediaBoxForViews(views);
+    EXPECT_DOUBLE_EQ(box.width(), 100);
+    EXPECT_DOUBLE_EQ(box.height(), 50);
+
+    VRNViewExporter exporter(document->documentViewModel());
+    const QImage bitmap = exporter.renderBitmap(views, 300, nullptr);
+    EXPECT_EQ(bitmap.size(), QSize(417, 209));
+    // 417 pixels at 300 dpi are 100.08 points.
+    EXPECT_NEAR(bitmap.width() / (bitmap.dotsPerMeterX() * 0.0254) * 72, 100.08, 0.01);
+
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("frames.pdf");
+    platform::Error error;
+    ASSERT_TRUE(exporter.writePDF(views, 1, path, nullptr, &error));
+    EXPECT_EQ(pdfPageSizes(path), QStringList({"100x50"}));
+}
+
+TEST(ViewExport, BitmapColourModels)
+{
+    const auto doc = imposed(exportDocument(1, 200, 100));
+    addRectangle(*doc.document, 0, {50, 25, 100, 50});
+    const auto views = QList<KPXAbstractViewPtr>{VRNViewExporter::spreadOfView(
+        VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 0).first())};
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    const QString folder = testsupport::temporaryFolder();
+    const struct
+    {
+        const char *format;
+        unsigned model;
+        bool alpha;
+        const char *identify; // ImageMagick: colour space, depth, opaque, corner
+    } cases[] = {
+        {"PNG", 0, true, "Gray 16 true"}, {"TIFF", 0, false, "Gray 16 true"},
+        {"TIFF", 2, true, "CMYK 8 true"}, {"JPEG", 2, false, "CMYK 8 true"},
+        {"PNG", 1, true, "sRGB 8 false"}, {"TIFF", 1, true, "sRGB 8 false"},
+        {"PNG", 1, false, "sRGB 8 true"}, {"JPEG", 1, false, "sRGB 8 true"},
+    };
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("model%1-%2-%3.%4")
+                                 .arg(c.model)
+                                 .arg(c.alpha)
+                                 .arg(c.format)
+                                 .arg(QString(c.format).toLower());
+        const QString path = QDir(folder).filePath(name);
+        platform::Error error;
+        ASSERT_TRUE(exporter.writeBitmapFile(views, path, c.format,
+                                             {{"Resolution", 144},
+                                              {"ColorModel", c.model},
+                                              {"Alpha", c.alpha},
+                                              {"CompressionType", 5}},
+                                             nullptr, &error))
+            << name.toStdString() << error.localizedDescription().toStdString();
+        QString out;
+        testsupport::runProgram("identify", {"-format", "%[colorspace] %z %[opaque] %w %h", path},
+                                &out);
+        EXPECT_EQ(out.trimmed(), QString(c.identify) + " 400 200") << name.toStdString();
+        // Paper white stays white (no ink), the rectangle is drawn.
+        QString corner, middle;
+        testsupport::runProgram("convert",
+                                {path, "-colorspace", "sRGB", "-format",
+                                 "%[fx:int(255*p{0,0}.r)] %[fx:int(255*p{0,0}.a)]", "info:"},
+                                &corner);
+        EXPECT_EQ(corner, c.alpha && c.model == 1 ? "0 0" : "255 255") << name.toStdString();
+        testsupport::runProgram(
+            "convert",
+            {path, "-colorspace", "sRGB", "-format", "%[fx:int(255*p{200,100}.r)]", "info:"},
+            &middle);
+        EXPECT_LT(middle.toInt(), 200) << name.toStdString();
+    }
+    // Formats without a writer fail with an error and leave nothing.
+    platform::Error error;
+    const QString gif = QDir(folder).filePath("picture.gif");
+    EXPECT_FALSE(
+        exporter.writeBitmapFile(views, gif, "GIF", {{"Resolution", 72}}, nullptr, &error));
+    EXPECT_FALSE(error.isNull());
+    EXPECT_FALSE(QFileInfo::exists(gif));
+}
+
+TEST(ViewExport, SeparateFilesAreNamedAfterTheFolderAndReplaceWhatWasThere)
+{
+    const auto doc = imposed(exportDocument(3, 100, 100));
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 2);
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    const QString folder = QDir(testsupport::temporaryFolder()).filePath("Brochure");
+    testsupport::writeFile(QDir(folder).filePath("old.txt"), "old");
+    platform::Error error;
+    ASSERT_TRUE(exporter.writeSeparateBitmapFiles(
+        views, folder, "JPEG", "jpg", {{"Resolution", 72}, {"Quality", 0.8}}, nullptr, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({"Brochure.jpg", "Brochure1.jpg", "Brochure2.jpg"}));
+    EXPECT_EQ(QImageReader(QDir(folder).filePath("Brochure2.jpg")).size(), QSize(100, 100));
+
+    // A place where no folder can be made (below a plain file) is an error,
+    // and nothing is written.
+    const QString locked = QDir(testsupport::temporaryFolder()).filePath("plain");
+    testsupport::writeFile(locked, "plain");
+    platform::Error refused;
+    EXPECT_FALSE(exporter.writeSeparateBitmapFiles(views, QDir(locked).filePath("Out"), "PNG",
+                                                   "png", {{"Resolution", 72}}, nullptr, &refused));
+    EXPECT_FALSE(refused.isNull());
+    EXPECT_FALSE(exporter.writePDF(views, 0, QDir(locked).filePath("out.pdf"), nullptr, &refused));
+    EXPECT_TRUE(QFileInfo(locked).isFile());
+}
+
+TEST(ViewExport, WhileTheInterfaceTurnsCancellingLeavesNoPDF)
+{
+    const auto doc = imposed(exportDocument(4, 100, 100));
+    const auto views = VRNViewExporter::viewsToExport(*doc.view(), 0, 0, 3);
+    VRNViewExporter exporter(doc.document->documentViewModel());
+    const QString folder = testsupport::temporaryFolder();
+    const QString path = QDir(folder).filePath("background.pdf");
+    int completions = 0;
+    bool onMain = false;
+    auto progress = exporter.exportViews(views, 0, "PDF", "pdf", {}, false, path,
+                                         [&](const platform::Error &error) {
+                                             ++completions;
+                                             onMain = QThread::currentThread() == qApp->thread();
+                                             EXPECT_TRUE(error.isNull());
+                                         });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return completions == 1; }));
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(pdfPageSizes(path).size(), 4);
+    EXPECT_EQ(progress->completedUnitCount(), 4);
+
+    // Cancelled after its first page: nothing under the name, nothing
+    // beside it.
+    const QString cancelledPath = QDir(folder).filePath("cancelled.pdf");
+    progress = exporter.exportViews(views, 0, "PDF", "pdf", {}, false, cancelledPath,
+                                    [&](const platform::Error &) { ++completions; });
+    const int observer = progress->addObserver([](QORProgress &p) {
+        if (p.completedUnitCount() == 1)
+            p.cancel();
+    });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return completions == 2; }));
+    progress->removeObserver(observer);
+    EXPECT_EQ(progress->completedUnitCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(cancelledPath));
+    EXPECT_TRUE(partialFilesIn(folder).isEmpty());
+}
+
+TEST(DocThumbnail, FirstSpreadAt72And144DotsPerInch)
+{
+    const auto document = exportDocument(2, 595.3, 841.9);
+    auto thumbnail = VRNOffscreenDocumentView::createForDocument<VRNDocThumbnailView>(*document);
+    ASSERT_TRUE(thumbnail && thumbnail->impose());
+    EXPECT_EQ(thumbnail->documentView()->countOfSheetViews(), 1);
+    const QByteArray small = thumbnail->thumbnailImageDataWithFormat("JPEG", 72, false);
+    const QByteArray preview = thumbnail->thumbnailImageDataWithFormat("JPEG", 144, false);
+    QImage image = QImage::fromData(small, "JPEG");
+    EXPECT_EQ(image.size(), QSize(596, 842));
+    EXPECT_EQ(QImage::fromData(preview, "JPEG").size(), QSize(1192, 1684));
+    EXPECT_GT(qGray(image.pixel(300, 400)), 245); // on white
+    EXPECT_TRUE(thumbnail->thumbnailImageDataWithFormat("WEBP", 72, false).isEmpty());
+    EXPECT_FALSE(thumbnail->thumbnailImageDataWithFormat("TIFF", 72, false).isEmpty());
+}

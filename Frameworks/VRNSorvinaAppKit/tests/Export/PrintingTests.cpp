@@ -1,0 +1,203 @@
+#include "DocumentSystem/VRNSorvinaAppDocument/VRNSorvinaAppDocument.h"
+#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
+#include "Views/Export/VRNSorvinaDocumentViewExport.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
+
+#include "AppKit/Export/VRNExportAccessoryViewController.h"
+#include "VRNSorvinaAppKit.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "VRNSorvinaCore.h"
+
+#include "Foundation/UserDefaults.h"
+
+#include "AppKitTestDocuments.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+std::shared_ptr<VRNSorvinaAppDocument> printableDocument(quint64 pages)
+{
+    return std::dynamic_pointer_cast<VRNSorvinaAppDocument>(
+        appkittests::untitledDocument(pages, 600, 400));
+}
+
+// Cut, bleed and crop marks, bleeds of 9 points (top 6).
+platform::PrintInfo markedPrintInfo()
+{
+    platform::PrintInfo info;
+    KPLDocExtensions::setPrintMarksVisible(info, true);
+    KPLDocExtensions::setPrintMarksMask(info,
+                                        VRNPrintCutMarks | VRNPrintBleedMarks | VRNPrintCropMarks);
+    KPLDocExtensions::setPrintMarksLength(info, 10);
+    KPLDocExtensions::setPrintMarksOffset(info, 4);
+    KPLDocExtensions::setPrintBleedTopOffset(info, 6);
+    KPLDocExtensions::setPrintBleedBottomOffset(info, 9);
+    KPLDocExtensions::setPrintBleedLeftOffset(info, 9);
+    KPLDocExtensions::setPrintBleedRightOffset(info, 9);
+    return info;
+}
+
+// "Box" -> {x0, y0, x1, y1} of every page, as pdfinfo reads them.
+QList<QMap<QString, QList<double>>> pageBoxes(const QString &path)
+{
+    QString out;
+    testsupport::runProgram("pdfinfo", {"-box", "-f", "1", "-l", "99", path}, &out);
+    QList<QMap<QString, QList<double>>> pages;
+    const QRegularExpression line(QStringLiteral(
+        "Page\\s+(\\d+)\\s+(\\w+Box):\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)"));
+    for (auto it = line.globalMatch(out); it.hasNext();) {
+        const auto match = it.next();
+        const int page = match.captured(1).toInt();
+        while (pages.size() < page)
+            pages.append(QMap<QString, QList<double>>());
+        pages[page - 1][match.captured(2)] = {
+            match.captured(3).toDouble(), match.captured(4).toDouble(),
+            match.captured(5).toDouble(), match.captured(6).toDouble()};
+    }
+    return pages;
+}
+
+void expectBoxesOfMarkedSheet(const QString &path, int pageCount)
+{
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+    const auto pages = pageBoxes(path);
+    ASSERT_EQ(pages.size(), pageCount);
+    for (const auto &boxes : pages) {
+        const QList<double> media = boxes["MediaBox"], trim = boxes["TrimBox"],
+                            bleed = boxes["BleedBox"];
+        // Trim = media less the mark area, the page itself.
+        EXPECT_NEAR(trim[2] - trim[0], 600, 0.01);
+        EXPECT_NEAR(trim[3] - trim[1], 400, 0.01);
+        EXPECT_GT(trim[0], media[0]);
+        EXPECT_GT(media[3] - media[1], 400 + 2 * 14 - 0.01);
+        // Bleed = trim grown by the bleeds (y up: bottom bleed below).
+        EXPECT_NEAR(bleed[0], trim[0] - 9, 0.01);
+        EXPECT_NEAR(bleed[2], trim[2] + 9, 0.01);
+        EXPECT_NEAR(bleed[1], trim[1] - 9, 0.01);
+        EXPECT_NEAR(bleed[3], trim[3] + 6, 0.01);
+        EXPECT_EQ(boxes["CropBox"], media);
+        EXPECT_EQ(boxes["ArtBox"], trim);
+    }
+}
+
+} // namespace
+
+TEST(Printing, EverySheetIsOnePageWithItsFourBoxes)
+{
+    const auto document = printableDocument(3);
+    ASSERT_NE(document, nullptr);
+    const platform::PrintInfo info = markedPrintInfo();
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, info);
+    ASSERT_NE(view, nullptr);
+    const auto range = VRNSorvinaDocumentViewPrinting::knowsPageRange(*view);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->location, 1);
+    EXPECT_EQ(range->length, 3);
+    // The printed rectangle is the sheet grown by the marks' area.
+    const platform::Rect page = VRNSorvinaDocumentViewPrinting::rectForPage(*view, 2);
+    EXPECT_GT(page.width(), 600 + 2 * 14 - 0.01);
+    EXPECT_TRUE(VRNSorvinaDocumentViewPrinting::rectForPage(*view, 4).isEmpty());
+
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("printed.pdf");
+    platform::Error error;
+    ASSERT_TRUE(VRNSorvinaDocumentViewPrinting::writePDF(*view, info, path, &error))
+        << error.localizedDescription().toStdString();
+    expectBoxesOfMarkedSheet(path, 3);
+
+    // Qt's PDF printer (a machine without printers) gets the same file.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = QDir(testsupport::temporaryFolder()).filePath("printer.pdf");
+    printer.setOutputFileName(printed);
+    ASSERT_TRUE(VRNSorvinaDocumentViewPrinting::print(*view, info, printer, &error));
+    expectBoxesOfMarkedSheet(printed, 3);
+}
+
+TEST(Printing, OnlyAChangeOfTheMarksReimposes)
+{
+    const auto document = printableDocument(2);
+    platform::PrintInfo info = markedPrintInfo();
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, info);
+    ASSERT_NE(view, nullptr);
+    VRNSorvinaDocumentViewPrinting::knowsPageRange(*view);
+    const auto first = view->documentView()->sheetViews().first();
+    VRNSorvinaDocumentViewPrinting::knowsPageRange(*view);
+    EXPECT_EQ(view->documentView()->sheetViews().first(), first);
+    KPLDocExtensions::setPrintMarksMask(info, VRNPrintCropMarks);
+    std::dynamic_pointer_cast<VRNPrintImposingController>(document->printImposingController())
+        ->setPrintInfo(info);
+    VRNSorvinaDocumentViewPrinting::knowsPageRange(*view);
+    EXPECT_NE(view->documentView()->sheetViews().first(), first);
+}
+
+TEST(Printing, PlacementOnThePaper)
+{
+    platform::PrintInfo info;
+    info.setPaperSize({600, 800});
+    info.setHorizontallyCentered(true);
+    info.setVerticallyCentered(false);
+    const platform::Point at =
+        VRNSorvinaDocumentViewPrinting::locationOfPrintRect({0, 0, 200, 300}, info);
+    EXPECT_DOUBLE_EQ(at.x, 200);
+    EXPECT_DOUBLE_EQ(at.y, 500); // at the top of the paper
+}
+
+TEST(Printing, SaveAsPDFWithBadSettingsStillWritesASoundFile)
+{
+    const auto document = printableDocument(1);
+    platform::PrintInfo info = markedPrintInfo();
+    KPLDocExtensions::setPrintBleedLeftOffset(info, std::nan(""));
+    KPLDocExtensions::setPrintMarksLineWidth(info, 1e9);
+    KPLDocExtensions::setPrintBleedRightOffset(info, -5);
+    document->setPrintInfo(info);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("saved.pdf");
+    document->setPDFDestinationForNextJob(path);
+    ASSERT_TRUE(document->saveDocumentAsPDFTo(nullptr));
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+    EXPECT_EQ(pageBoxes(path).size(), 1);
+    EXPECT_EQ(document->printInfo(), info); // unchanged
+}
+
+TEST(CanvasExport, PagesOfTheCanvasGoToSeparateFilesInTheBackground)
+{
+    const auto document = printableDocument(3);
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, {});
+    ASSERT_NE(view, nullptr);
+    const auto accessory = VRNSorvinaDocumentViewExport::sharedAccessory();
+    const auto jpeg = accessory->exportFormatWithIdentifier("JPEG");
+    ASSERT_EQ(accessory->selectedExportFormat(), jpeg); // the default format
+    const QString folder = QDir(testsupport::temporaryFolder()).filePath("Brochure");
+    int completions = 0;
+    platform::Error reported;
+    ASSERT_TRUE(VRNSorvinaDocumentViewExport::runExport(*view, jpeg, 0, 2, 0, false, folder,
+                                                        [&](const platform::Error &error) {
+                                                            ++completions;
+                                                            reported = error;
+                                                        }));
+    EXPECT_NE(VRNSorvinaDocumentViewExport::currentProcessingWindow(), nullptr);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return completions == 1; }, 20000));
+    EXPECT_TRUE(reported.isNull());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({"Brochure.jpg", "Brochure1.jpg", "Brochure2.jpg"}));
+    EXPECT_EQ(VRNSorvinaDocumentViewExport::currentProcessingWindow(), nullptr);
+    // A source with nothing in it exports nothing.
+    EXPECT_FALSE(
+        VRNSorvinaDocumentViewExport::runExport(*view, jpeg, 1, 0, 0, false, folder + "-frames"));
+}

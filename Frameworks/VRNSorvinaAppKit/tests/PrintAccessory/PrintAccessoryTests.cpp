@@ -1,0 +1,275 @@
+#include "Dialogs/VRNKPLPrintAccessoryController/VRNKPLPrintAccessoryController.h"
+#include "Dialogs/VRNKPLPrintAccessoryController/VRNPrintInfoEditorViewController.h"
+#include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "DocumentSystem/VRNSorvinaAppDocument/VRNSorvinaAppDocument.h"
+#include "Views/Export/VRNSorvinaDocumentViewExport.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.Printing.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "AppKit/Export/VRNExportAccessoryViewController.h"
+#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
+#include "VRNSorvinaAppKit.h"
+
+#include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
+#include "VRNSorvinaCore.h"
+
+#include "Foundation/UserDefaults.h"
+#include "Interface/View.h"
+
+#include "AppKitTestDocuments.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<VRNDocument> accessoryDocument()
+{
+    return appkittests::untitledDocument(1);
+}
+
+std::shared_ptr<VRNKPLPrintAccessoryController>
+domainAccessory(const std::shared_ptr<VRNDocument> &document)
+{
+    const auto controllers =
+        VRNDefaultDocumentDomain::sharedDomain()->printPanelAccessoryControllersForDocument(
+            *document);
+    EXPECT_TRUE(controllers && controllers->size() == 1);
+    return controllers
+               ? std::dynamic_pointer_cast<VRNKPLPrintAccessoryController>(controllers->first())
+               : nullptr;
+}
+
+quint64 tokenTypeOf(const QVariant &part)
+{
+    const auto token = platform::objectFromVariant<VRNPrintInfoLineToken>(part);
+    return token ? token->tokenType() : 99;
+}
+
+} // namespace
+
+TEST(PrintAccessory, MarksTurnCentringOffAndAZeroLineWidthShowsTheFirstOffered)
+{
+    const auto document = accessoryDocument();
+    ASSERT_NE(document, nullptr);
+    const auto accessory = domainAccessory(document);
+    ASSERT_NE(accessory, nullptr);
+    EXPECT_TRUE(accessory->allowsPrintMarksEditing());
+
+    // Without a print info: off and 0, and changes go nowhere.
+    accessory->setPrintMarksVisible(true);
+    accessory->setPrintBleedTopOffset(9);
+    EXPECT_FALSE(accessory->printMarksVisible());
+    EXPECT_EQ(accessory->printBleedTopOffset(), 0);
+    EXPECT_EQ(accessory->printMarksLineWidth(), 0);
+
+    auto printInfo = std::make_shared<platform::PrintInfo>();
+    KPLDocExtensions::setPrintMarksLineWidth(*printInfo, 0);
+    accessory->setPrintInfo(printInfo);
+    accessory->view();
+    EXPECT_EQ(accessory->printMarksLineWidth(), 0.125);
+    EXPECT_EQ(accessory->lineWidthPopUp()->currentText(), "0.125pt");
+
+    accessory->setPrintHorizontallyCentered(true);
+    accessory->setPrintVerticallyCentered(true);
+    accessory->setPrintMarksVisible(false); // leaves centring alone
+    EXPECT_TRUE(printInfo->isHorizontallyCentered() && printInfo->isVerticallyCentered());
+    accessory->setPrintMarksVisible(true);
+    EXPECT_TRUE(KPLDocExtensions::printMarksVisible(*printInfo));
+    EXPECT_FALSE(printInfo->isHorizontallyCentered() || printInfo->isVerticallyCentered());
+    EXPECT_FALSE(accessory->horizontallyCenteredCheckBox()->isChecked());
+
+    accessory->setPrintVerticallyCentered(true);
+    const auto summary = accessory->localizedSummaryItems();
+    ASSERT_EQ(summary.size(), 2);
+    EXPECT_EQ(summary[0].name, "Center Horizontally");
+    EXPECT_EQ(summary[0].description, "Off");
+    EXPECT_EQ(summary[1].name, "Center Vertically");
+    EXPECT_EQ(summary[1].description, "On");
+    EXPECT_EQ(VRNKPLPrintAccessoryController::keyPathsForValuesAffectingPreview().size(), 16);
+}
+
+TEST(PrintAccessory, TokensTravelWithTheirTypesAndPlainTextAsStrings)
+{
+    QMimeData data;
+    const QVariantList parts{
+        platform::toVariant(std::static_pointer_cast<platform::Object>(
+            VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLinePageNumber))),
+        QStringLiteral(" / "),
+        platform::toVariant(std::static_pointer_cast<platform::Object>(
+            VRNPrintInfoLineToken::tokenWithType(VRNPrintInfoLineNumberOfPages)))};
+    ASSERT_TRUE(VRNPrintInfoEditorViewController::writeObjects(parts, data));
+    const QVariantList read = VRNPrintInfoEditorViewController::readObjects(data);
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(tokenTypeOf(read[0]), VRNPrintInfoLinePageNumber);
+    EXPECT_EQ(read[1].toString(), " / ");
+    EXPECT_TRUE(VRNPrintInfoEditorViewController::isPlainText(read[1]));
+    EXPECT_FALSE(VRNPrintInfoEditorViewController::isPlainText(read[2]));
+    EXPECT_EQ(tokenTypeOf(read[2]), VRNPrintInfoLineNumberOfPages);
+
+    QMimeData text;
+    text.setText("Proof");
+    EXPECT_EQ(VRNPrintInfoEditorViewController::readObjects(text), QVariantList{"Proof"});
+    EXPECT_TRUE(VRNPrintInfoEditorViewController::readObjects(QMimeData()).isEmpty());
+}
+
+TEST(PrintAccessory, WorkedInAWindowWithTheInfoLinePopover)
+{
+    const auto document = accessoryDocument();
+    const auto accessory = domainAccessory(document);
+    auto printInfo = std::make_shared<platform::PrintInfo>();
+    KPLDocExtensions::setPrintInfoLineTokenArray(*printInfo, {});
+    accessory->setPrintInfo(printInfo);
+    int changes = 0;
+    accessory->setChangeHandler([&] { ++changes; });
+    QWidget *panel = accessory->view()->widget();
+    panel->setWindowTitle("Print");
+    panel->resize(460, 420);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+
+    QCheckBox *marks = accessory->marksVisibleCheckBox();
+    QTest::mouseClick(marks, Qt::LeftButton, {}, QPoint(8, marks->height() / 2));
+    EXPECT_TRUE(KPLDocExtensions::printMarksVisible(*printInfo));
+    EXPECT_FALSE(printInfo->isHorizontallyCentered());
+    QDoubleSpinBox *top = accessory->bleedField(0);
+    top->selectAll();
+    QTest::keyClicks(top, "8.5");
+    QTest::keyClick(top, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(KPLDocExtensions::printBleedTopOffset(*printInfo), 8.5);
+    EXPECT_GT(changes, 0);
+
+    QTest::mouseClick(accessory->editPrintInfoLineButton(), Qt::LeftButton);
+    const auto editor = accessory->printInfoEditorViewController();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return editor->isPopoverShown(); }));
+    QListWidget *palette = editor->paletteField();
+    ASSERT_EQ(palette->count(), 7);
+    // The page-number token into the line, then typed text.
+    testsupport::spinEventLoop(50); // the token rows are laid out
+    const QRect tokenRect = palette->visualItemRect(palette->item(VRNPrintInfoLinePageNumber));
+    QTest::mouseClick(palette->viewport(), Qt::LeftButton, {}, tokenRect.center());
+    EXPECT_EQ(palette->currentRow(), int(VRNPrintInfoLinePageNumber));
+    QTest::keyClick(palette, Qt::Key_Return);
+    QTest::keyClicks(editor->textField(), " proof");
+    QTest::keyClick(editor->textField(), Qt::Key_Return);
+    const QVariantList line = KPLDocExtensions::printInfoLineTokenArray(*printInfo);
+    ASSERT_EQ(line.size(), 2) << (line.isEmpty() ? "" : line[0].typeName());
+    EXPECT_EQ(tokenTypeOf(line[0]), VRNPrintInfoLinePageNumber);
+    EXPECT_EQ(line[1].toString(), " proof");
+    testsupport::spinEventLoop(100);
+    QScreen *screen = panel->screen();
+    screen->grabWindow(0).save(testsupport::screenshotPath("PrintAccessoryInfoLineEditor.png"));
+
+    // A click outside closes the popover and keeps the edits.
+    QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !editor->isPopoverShown(); }));
+    EXPECT_EQ(KPLDocExtensions::printInfoLineTokenArray(*printInfo).size(), 2);
+    EXPECT_TRUE(accessory->infoLineLabel()->text().endsWith(" proof"));
+    panel->grab().save(testsupport::screenshotPath("PrintAccessory.png"));
+    panel->hide();
+}
+
+TEST(PrintAccessory, ThePrintPanelCarriesTheAccessoryAndACancelKeepsThePrintInfo)
+{
+    const auto document = std::dynamic_pointer_cast<VRNSorvinaAppDocument>(
+        appkittests::untitledDocument(2, 500, 300));
+    ASSERT_NE(document, nullptr);
+    const platform::PrintInfo before = document->printInfo();
+    const QString path = QDir(testsupport::temporaryFolder()).filePath("panel.pdf");
+    bool sawAccessory = false;
+    // Cancelled first, then printed to a PDF file with marks turned on.
+    for (const bool print : {false, true}) {
+        QTimer::singleShot(300, [&, print] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            const auto tabs = dialog->findChildren<QCheckBox *>();
+            for (QCheckBox *box : tabs)
+                if (box->text() == "Print marks") {
+                    sawAccessory = true;
+                    if (print)
+                        box->click();
+                }
+            if (!print) {
+                // The options open on the accessory's tab.
+                for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                    if (button->text().contains("Options"))
+                        button->click();
+                for (QTabWidget *tabs : dialog->findChildren<QTabWidget *>())
+                    for (int i = 0; i < tabs->count(); ++i)
+                        if (tabs->widget(i)->findChild<QCheckBox *>())
+                            tabs->setCurrentIndex(i);
+                testsupport::spinEventLoop(100);
+                dialog->grab().save(testsupport::screenshotPath("PrintPanel.png"));
+                dialog->reject();
+                return;
+            }
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(path);
+            dialog->done(QDialog::Accepted);
+        });
+        EXPECT_EQ(document->printDocument(nullptr), print);
+        if (!print)
+            EXPECT_EQ(document->printInfo(), before);
+    }
+    EXPECT_TRUE(sawAccessory);
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+    // The document keeps the panel's settings on its own paper.
+    EXPECT_TRUE(KPLDocExtensions::printMarksVisible(document->printInfo()));
+    EXPECT_EQ(document->printInfo().paperSize(), before.paperSize());
+}
+
+TEST(PrintAccessory, FileExportRunsFromThePanelWithTheExportAccessory)
+{
+    const auto document = appkittests::untitledDocument(2, 300, 200);
+    const auto view = VRNSorvinaDocumentViewPrinting::createViewForPrinting(*document, {});
+    ASSERT_NE(view, nullptr);
+    const QString folder = testsupport::temporaryFolder();
+    const QString path = QDir(folder).filePath("Pages.pdf");
+    bool sawPanel = false;
+    QTimer::singleShot(300, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        sawPanel = true;
+        const auto accessory = VRNSorvinaDocumentViewExport::sharedAccessory();
+        accessory->setSelectedExportFormat(accessory->exportFormatWithIdentifier("PDF"));
+        accessory->setEndPageNumber(1);
+        dialog->setDirectory(folder);
+        // Typed into the name field, as a user does.
+        if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+            name->setText("Pages.pdf");
+        testsupport::spinEventLoop(100);
+        dialog->grab().save(testsupport::screenshotPath("ExportPanel.png"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ASSERT_TRUE(platform::Class::named("VRNSorvinaDocumentView")->findAction("export:"));
+    view->tryToPerform(QStringLiteral("export:"), nullptr);
+    EXPECT_TRUE(sawPanel);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return QFileInfo::exists(path); }, 20000));
+    ASSERT_TRUE(testsupport::spinUntil(
+        [] { return !VRNSorvinaDocumentViewExport::currentProcessingWindow(); }, 20000));
+    QString report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report.toStdString();
+}

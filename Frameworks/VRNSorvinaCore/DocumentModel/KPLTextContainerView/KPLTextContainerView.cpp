@@ -1,0 +1,715 @@
+#include "KPLTextContainerView.h"
+
+#include "KPLTextContainerViewSharing.h"
+
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLController/KPLController.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
+#include "Foundation/UndoManager.h"
+#include "Graphics/GraphicsContext.h"
+#include "Interface/Alert.h"
+#include "Interface/DraggingInfo.h"
+#include "Interface/Event.h"
+#include "Interface/Pasteboard.h"
+#include "Interface/View.h"
+#include "Interface/Window.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Log.h"
+
+#include <algorithm>
+
+using platform::Point;
+using platform::Range;
+using platform::Rect;
+
+PLATFORM_DEFINE_CLASS(KPLTextContainerView, [](platform::Class &cls) {
+    cls.setVersion(KPLTextContainerView::ClassVersion);
+    cls.addAction(QStringLiteral("updateTextFields:"), &KPLTextContainerView::updateTextFields);
+})
+
+KPLTextContainerView::~KPLTextContainerView()
+{
+    if (m_textView)
+        m_textView->setClient(nullptr);
+}
+
+void KPLTextContainerView::setTextView(const VRNTextContainerViewPtr &textView)
+{
+    if (m_textView == textView)
+        return;
+    if (m_textView)
+        m_textView->setClient(nullptr);
+    m_textView = textView;
+    if (m_textView) {
+        m_textView->setClient(this);
+        m_textView->setFrame(Rect(0, 0, pathBounds().size.width, pathBounds().size.height));
+    }
+}
+
+void KPLTextContainerView::syncTextViewSize()
+{
+    if (!m_textView)
+        return;
+    const platform::Size size = pathBounds().size;
+    platform::TextContainer *container = m_textView->textContainer();
+    if (container && !(container->containerSize() == size))
+        container->setContainerSize(size);
+    if (!(m_textView->frame().size == size))
+        m_textView->setFrame(Rect(0, 0, size.width, size.height));
+}
+
+void KPLTextContainerView::setFlowState(unsigned state)
+{
+    if (m_flowState == state)
+        return;
+    m_flowState = state;
+    if (isEditingText())
+        return;
+    if (KPXAbstractViewPtr frame = frameView()) {
+        frame->updateGrabpoints();
+        frame->setNeedsDisplay();
+    }
+}
+
+KPXAbstractViewPtr KPLTextContainerView::frameView() const
+{
+    const QList<KPXAbstractViewPtr> frames =
+        superviewsOfKind(&KPLFrameView::staticClass(), KPXSearchDescend | KPXSearchFirstOnly);
+    return frames.isEmpty() ? nullptr : frames.last();
+}
+
+std::shared_ptr<KPLContentPipe> KPLTextContainerView::contentPipe() const
+{
+    const KPXAbstractViewPtr frame = frameView();
+    auto *controller = frame ? dynamic_cast<KPLController *>(frame->controller()) : nullptr;
+    auto shape =
+        controller
+            ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->controlledObject())
+            : nullptr;
+    auto content = shape ? shape->contentRepresentation() : nullptr;
+    return content ? content->contentPipe() : nullptr;
+}
+
+KPLDocView *KPLTextContainerView::kplDocumentView() const
+{
+    return dynamic_cast<KPLDocView *>(documentView());
+}
+
+void KPLTextContainerView::viewWillMoveToDocumentView(KPLDocumentViewRoot *documentView)
+{
+    Super::viewWillMoveToDocumentView(documentView);
+    if (!documentView)
+        setSharedData(nullptr);
+}
+
+void KPLTextContainerView::viewDidMoveToDocumentView(KPLDocumentViewRoot *documentViewRoot)
+{
+    auto *docView = dynamic_cast<KPLDocView *>(documentViewRoot);
+    if (docView) {
+        const auto pipe = contentPipe();
+        PLATFORM_ASSERT(pipe != nullptr, QStringLiteral("No content pipe available"));
+        PLATFORM_ASSERT(pipe->content() != nullptr,
+                        QStringLiteral("No content type handler available"));
+        auto sharing = sharedData();
+        if (!sharing)
+            sharing = KPLTextContainerViewSharing::existingSharingForView(*this, *pipe, *docView);
+        if (!sharing)
+            sharing = KPLTextContainerViewSharing::sharingForDocumentView(
+                std::static_pointer_cast<KPLDocView>(docView->shared_from_this()), pipe);
+        setSharedData(sharing);
+        if (!sharing->documentView())
+            sharing->setDocumentView(
+                std::static_pointer_cast<KPLDocView>(docView->shared_from_this()));
+    }
+    Super::viewDidMoveToDocumentView(documentViewRoot);
+}
+
+// --- editing state
+
+std::shared_ptr<KPLTextContainerViewSharing> KPLTextContainerView::sharedData() const
+{
+    return std::dynamic_pointer_cast<KPLTextContainerViewSharing>(
+        linkedObjectForKey(KPLTextContainerViewSharedDataLink));
+}
+
+void KPLTextContainerView::setSharedData(
+    const std::shared_ptr<KPLTextContainerViewSharing> &sharing)
+{
+    const auto current = linkedObjectForKey(KPLTextContainerViewSharedDataLink);
+    if (sharing == current)
+        return;
+    if (sharing)
+        overlinkObjectForKey(KPLTextContainerViewSharedDataLink, sharing);
+    else if (current)
+        unlinkObjectForKey(KPLTextContainerViewSharedDataLink);
+}
+
+bool KPLTextContainerView::showsTextRulers() const
+{
+    const auto sharing = sharedData();
+    return sharing && sharing->showsTextRulers();
+}
+
+void KPLTextContainerView::setShowsTextRulers(bool shows)
+{
+    if (const auto sharing = sharedData())
+        sharing->setShowsTextRulers(shows);
+}
+
+void KPLTextContainerView::stopTextEditing()
+{
+    if (const auto sharing = sharedData())
+        sharing->stopEditing();
+}
+
+void KPLTextContainerView::restartTextEditing()
+{
+    if (const auto sharing = sharedData())
+        sharing->restartEditing();
+    else
+        platform::log(QStringLiteral(
+            "Warning: Cannot edit text container view. No text container view sharing found."));
+}
+
+bool KPLTextContainerView::isEditingText() const
+{
+    const auto sharing = sharedData();
+    return sharing && sharing->isEditing();
+}
+
+bool KPLTextContainerView::editingHasBeenStopped() const
+{
+    const auto sharing = sharedData();
+    return sharing && sharing->editingHasBeenStopped();
+}
+
+QList<std::shared_ptr<VRNTextAttributeRunProxy>>
+KPLTextContainerView::attributeRunProxiesForSelectedCharacterRanges() const
+{
+    const auto sharing = sharedData();
+    return sharing ? sharing->attributeRunProxies()
+                   : QList<std::shared_ptr<VRNTextAttributeRunProxy>>();
+}
+
+// --- selection
+
+VRNTextContainerView &KPLTextContainerView::requireTextView(const char *method) const
+{
+    if (!m_textView)
+        platform::raise(QStringLiteral("system text view is missing"),
+                        QStringLiteral("KPLTextContainerView:%1 cannot find text view of text "
+                                       "container representation.")
+                            .arg(QString::fromLatin1(method)));
+    return *m_textView;
+}
+
+Range KPLTextContainerView::selectedRange() const
+{
+    if (!m_textView || m_textView->selectedRanges().isEmpty())
+        return Range(Range::NotFound, 0);
+    return m_textView->selectedRange();
+}
+
+QList<Range> KPLTextContainerView::selectedRanges() const
+{
+    return m_textView ? m_textView->selectedRanges() : QList<Range>();
+}
+
+void KPLTextContainerView::setSelectedRange(const Range &range)
+{
+    setSelectedRange(range, platform::SelectionAffinity::Downstream, false);
+}
+
+void KPLTextContainerView::setSelectedRange(const Range &range,
+                                            platform::SelectionAffinity affinity,
+                                            bool stillSelecting)
+{
+    VRNTextContainerView &textView = requireTextView("setSelectedRange:");
+    const auto sharing = sharedData();
+    if (range.location == Range::NotFound) {
+        if (sharing)
+            sharing->endEditing();
+        return;
+    }
+    if (sharing && !sharing->currentTextContainerView()) {
+        sharing->beginEditingWithSelectedRange(range);
+        return;
+    }
+    textView.setSelectedRange(range, affinity, stillSelecting);
+}
+
+// --- input
+
+void KPLTextContainerView::keyDown(const platform::Event &event)
+{
+    if (m_textView)
+        m_textView->keyDown(event);
+}
+
+void KPLTextContainerView::insertText(const QString &text)
+{
+    if (!m_textView)
+        return;
+    // An input method's commit replaces its marked text, wherever the
+    // selection stands inside it.
+    m_textView->insertText(text, m_textView->hasMarkedText() ? Range(Range::NotFound, 0)
+                                                             : m_textView->selectedRange());
+}
+
+bool KPLTextContainerView::respondsToAction(const QString &action) const
+{
+    return objectClass().findAction(action) ||
+           (m_textView && m_textView->objectClass().findAction(action));
+}
+
+bool KPLTextContainerView::validateUserInterfaceItem(const platform::UserInterfaceItem &item) const
+{
+    if (item.action() == QLatin1String("updateTextFields:"))
+        return true;
+    if (!m_textView || !m_textView->objectClass().findAction(item.action()))
+        return false;
+    return m_textView->validateUserInterfaceItem(item);
+}
+
+void KPLTextContainerView::doCommandBySelector(const QString &action)
+{
+    if (m_textView && m_textView->objectClass().findAction(action)) {
+        m_textView->doCommandBySelector(action);
+        return;
+    }
+    if (!objectClass().findAction(action)) {
+        platform::beep();
+        return;
+    }
+    if (m_textView && m_textView->hasMarkedText())
+        m_textView->unmarkText();
+    KPLResponder::tryToPerform(action, this);
+}
+
+bool KPLTextContainerView::tryToPerform(const QString &action, platform::Object *sender)
+{
+    if (m_textView && m_textView->objectClass().findAction(action))
+        return m_textView->tryToPerform(action, sender);
+    return KPLResponder::tryToPerform(action, sender);
+}
+
+void KPLTextContainerView::mouseDown(const platform::Event &event)
+{
+    const auto sharing = sharedData();
+    if (!m_textView)
+        return;
+    if (sharing && !sharing->currentTextContainerView()) {
+        const qint64 index = m_textView->characterIndexForPoint(event.locationInWindow());
+        setSelectedRange(Range(index, 0));
+        return;
+    }
+    m_textView->mouseDown(event);
+}
+
+void KPLTextContainerView::mouseDragged(const platform::Event &event)
+{
+    if (m_textView)
+        m_textView->mouseDragged(event);
+}
+
+void KPLTextContainerView::mouseUp(const platform::Event &event)
+{
+    if (m_textView)
+        m_textView->mouseUp(event);
+}
+
+void KPLTextContainerView::updateTextFields(platform::Object *)
+{
+    VRNTextStorage *storage = m_textView ? m_textView->vrnTextStorage() : nullptr;
+    KPLDocView *docView = kplDocumentView();
+    if (!storage || !docView)
+        return;
+    const KPLObjectPtr model = docView->documentModel();
+    QList<Range> ranges = m_textView->rangesForUserCharacterAttributeChange();
+    if (ranges.size() == 1 && m_textView->rangeForUserCharacterAttributeChange().length == 0)
+        ranges = {Range(0, storage->length())};
+    for (const Range &range : ranges) {
+        QList<qint64> due;
+        QList<QVariantMap> changes;
+        VRNSorvinaCore::enumerateTextAttachmentsInRange(
+            *storage, range, 0,
+            [&](const VRNTextAttachmentPtr &attachment, const Range &at, bool *) {
+                QVariantMap change;
+                if (attachment->needsUpdateForTextStorage(storage, at.location, &change)) {
+                    due.append(at.location);
+                    changes.append(change);
+                }
+            });
+        // Regenerating changes the length of the text after each field, so
+        // the last field goes first.
+        for (qsizetype i = due.size() - 1; i >= 0; --i)
+            storage->updateTextFieldAt(due[i], changes[i], model);
+    }
+}
+
+void KPLTextContainerView::initTypingAttributes()
+{
+    VRNTextStorage *storage = m_textView ? m_textView->vrnTextStorage() : nullptr;
+    KPLDocView *docView = kplDocumentView();
+    const auto model = docView ? docView->documentModel() : nullptr;
+    if (!storage || storage->length() != 0 || !model)
+        return;
+    platform::AttributeDictionary attributes;
+    const auto addStyle = [&](const KPLGenericStylePtr &style, bool paragraph) {
+        if (!style)
+            return;
+        if (style->styleType() != 0) {
+            const platform::ObjectPtr representation =
+                paragraph
+                    ? platform::ObjectPtr(
+                          KPLTextParagraphStyleRepresentation::representationWithStyle(style,
+                                                                                       storage))
+                    : platform::ObjectPtr(
+                          KPLTextStyleRepresentation::representationWithStyle(style, storage));
+            attributes.insert(paragraph ? KPLTextParagraphStyleAttributeName
+                                        : KPLTextStyleAttributeName,
+                              platform::toVariant(representation));
+        }
+        const platform::AttributeDictionary own = style->styleAttributesAsDictionary();
+        for (auto it = own.begin(); it != own.end(); ++it)
+            attributes.insert(it.key(), it.value());
+    };
+    if (auto manager = model->textStyleManager())
+        addStyle(manager->currentStyle(), false);
+    if (auto manager = model->textParagraphStyleManager())
+        addStyle(manager->currentStyle(), true);
+    m_textView->initTypingAttributes(attributes);
+}
+
+// --- drops
+
+unsigned KPLTextContainerView::draggingEntered(const platform::DraggingInfo &info)
+{
+    const unsigned operation =
+        m_textView ? m_textView->draggingEntered(info) : unsigned(platform::DragOperationNone);
+    if (operation != platform::DragOperationNone)
+        if (const auto sharing = sharedData()) {
+            sharing->setPendingDragAndDropOperation(true);
+            updateInsertionPointStateAndRestartTimer(false);
+        }
+    return operation;
+}
+
+unsigned KPLTextContainerView::draggingUpdated(const platform::DraggingInfo &)
+{
+    if (const auto sharing = sharedData(); sharing && !sharing->pendingDragAndDropOperation()) {
+        sharing->setPendingDragAndDropOperation(true);
+        updateInsertionPointStateAndRestartTimer(false);
+    }
+    return platform::DragOperationCopy;
+}
+
+void KPLTextContainerView::draggingExited(const platform::DraggingInfo *info)
+{
+    if (m_textView)
+        m_textView->draggingExited(info);
+    if (const auto sharing = sharedData()) {
+        sharing->setPendingDragAndDropOperation(false);
+        updateInsertionPointStateAndRestartTimer(false);
+    }
+}
+
+bool KPLTextContainerView::performDragOperation(const platform::DraggingInfo &info)
+{
+    bool read = false;
+    if (m_textView) {
+        // The drop goes in where it is dropped.
+        const qint64 index = m_textView->characterIndexForPoint(info.draggingLocation());
+        m_textView->setSelectedRange(Range(index, 0));
+        const auto pasteboard = platform::Pasteboard::pasteboardWithName(QStringLiteral("Drag"));
+        pasteboard->clearContents();
+        for (const QString &type : info.types())
+            pasteboard->setData(info.dataForType(type), type);
+        read = m_textView->readSelectionFromPasteboard(*pasteboard);
+    }
+    if (const auto sharing = sharedData()) {
+        sharing->setPendingDragAndDropOperation(false);
+        updateInsertionPointStateAndRestartTimer(false);
+    }
+    return read;
+}
+
+void KPLTextContainerView::concludeDragOperation(const platform::DraggingInfo *info)
+{
+    if (m_textView)
+        m_textView->concludeDragOperation(info);
+    if (const auto sharing = sharedData())
+        sharing->setPendingDragAndDropOperation(false);
+}
+
+// --- caret
+
+bool KPLTextContainerView::shouldDrawInsertionPoint() const
+{
+    const auto sharing = sharedData();
+    if (sharing && sharing->editingHasBeenStopped() && !sharing->pendingDragAndDropOperation())
+        return false;
+    const Range range = selectedRange();
+    return range.length == 0 && range.location != Range::NotFound;
+}
+
+Rect KPLTextContainerView::insertionPointRectForCharacterIndex(qint64 index,
+                                                               platform::SelectionAffinity) const
+{
+    if (!m_textView || !m_textView->layoutManager())
+        return Rect();
+    const Rect caret = m_textView->insertionPointRectForCharacterIndex(index);
+    return Rect(caret.origin.x + pathBounds().origin.x, caret.origin.y + pathBounds().origin.y, 0,
+                caret.size.height);
+}
+
+void KPLTextContainerView::drawInsertionPointAtCharacterIndex(qint64 index,
+                                                              platform::SelectionAffinity affinity,
+                                                              const platform::Color &, bool)
+{
+    if (!documentView())
+        return;
+    // The caret is drawn with the view (drawRect): showing or hiding it is
+    // a redraw of its area, done at the end of this turn of the loop.
+    const Rect caret = insertionPointRectForCharacterIndex(index, affinity).insetBy(-3.0, -3.0);
+    KPXAbstractView::setNeedsDisplayInRect(caret);
+}
+
+void KPLTextContainerView::primitiveUpdateInsertionPointStateAndRestartTimer(bool restart)
+{
+    if (m_textView)
+        m_textView->primitiveUpdateInsertionPointStateAndRestartTimer(restart);
+}
+
+// --- drawing
+
+void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
+{
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    const auto sharing = sharedData();
+    const bool onScreen = !(flags & KPXDrawingOffScreen);
+    platform::LayoutManager *manager = m_textView ? m_textView->layoutManager() : nullptr;
+    platform::TextContainer *container = m_textView ? m_textView->textContainer() : nullptr;
+    const bool editing = sharing && sharing->isEditing() && !sharing->selectedRanges().isEmpty();
+    if (phase == 0 && gc && manager && container && onScreen && editing) {
+        // The selection of the pipe, under the text.
+        const Range selection = sharing->selectedRanges().first();
+        const Point origin = pathBounds().origin;
+        if (selection.length > 0) {
+            gc->saveGState();
+            gc->setFillColor(sharing->editingHasBeenStopped()
+                                 ? platform::Color::deviceGray(0.86)
+                                 : platform::Color::deviceRGB(0.70, 0.83, 1.0));
+            for (const Rect &r : manager->selectionRectsForCharacterRange(selection, container))
+                gc->fillRect(r.offsetBy(origin.x, origin.y));
+            gc->restoreGState();
+        }
+    }
+    // The representation draws the text through drawTextRect.
+    Super::drawRect(rect, flags, phase);
+    if (phase == 0 && gc && manager && container && onScreen && m_textView->hasMarkedText()) {
+        // An input method's uncommitted text, underlined.
+        const Point origin = pathBounds().origin;
+        gc->saveGState();
+        gc->setFillColor(platform::Color::black());
+        for (const Rect &r :
+             manager->selectionRectsForCharacterRange(m_textView->markedRange(), container)) {
+            const Rect line = r.offsetBy(origin.x, origin.y);
+            gc->fillRect(Rect(line.minX(), line.maxY() - 1.5, line.width(), 1));
+        }
+        gc->restoreGState();
+    }
+    if (phase != 0 || !gc || !onScreen || !sharing || sharing->currentTextContainerView() != this ||
+        !sharing->isInsertionPointVisible() || !shouldDrawInsertionPoint())
+        return;
+    const Rect caret = insertionPointRectForCharacterIndex(sharing->insertionPointCharIndex(),
+                                                           sharing->currentAffinity());
+    gc->saveGState();
+    gc->setBlendMode(platform::BlendMode::Exclusion);
+    gc->setStrokeColor(platform::Color::white());
+    gc->setShouldAntialias(true);
+    // Two screen pixels wide whatever the zoom.
+    const platform::Size pixel = screenPixelSize();
+    gc->setLineWidth(2.0 * std::max(pixel.width, 1e-6));
+    platform::BezierPath line;
+    line.moveTo(Point(caret.origin.x, caret.origin.y));
+    line.lineTo(Point(caret.origin.x, caret.maxY()));
+    gc->strokePath(line);
+    gc->restoreGState();
+}
+
+void KPLTextContainerView::drawTextRect(const Rect &)
+{
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    if (!gc || !m_textView)
+        return;
+    syncTextViewSize();
+    platform::LayoutManager *manager = m_textView->layoutManager();
+    platform::TextContainer *container = m_textView->textContainer();
+    if (!manager || !container)
+        return;
+    const Range glyphs = manager->glyphRangeForTextContainer(container);
+    if (glyphs.length <= 0)
+        return;
+    const Point origin = pathBounds().origin;
+    // The layout manager draws in a y-up space.
+    gc->saveGState();
+    gc->scaleCTM(1, -1);
+    const Point drawOrigin(origin.x, -origin.y);
+    manager->drawBackgroundForGlyphRange(glyphs, drawOrigin, *gc);
+    manager->drawGlyphsForGlyphRange(glyphs, drawOrigin, *gc);
+    gc->restoreGState();
+}
+
+VRNLayoutManager *KPLTextContainerView::textLayoutManager() const
+{
+    const auto sharing = sharedData();
+    return sharing ? sharing->layoutManager().get() : nullptr;
+}
+
+VRNTextContainer *KPLTextContainerView::textContainer() const
+{
+    return m_textView ? dynamic_cast<VRNTextContainer *>(m_textView->textContainer()) : nullptr;
+}
+
+void KPLTextContainerView::associatedContentPipeDidChange(
+    const std::shared_ptr<KPLContentPipe> &pipe)
+{
+    auto *docView = kplDocumentView();
+    if (!pipe) {
+        setSharedData(nullptr);
+        return;
+    }
+    if (!docView)
+        return;
+    const auto current = sharedData();
+    if (current && current->contentPipe() == pipe)
+        return;
+    setSharedData(nullptr);
+    auto sharing = KPLTextContainerViewSharing::existingSharingForView(*this, *pipe, *docView);
+    if (!sharing)
+        sharing = KPLTextContainerViewSharing::sharingForDocumentView(
+            std::static_pointer_cast<KPLDocView>(docView->shared_from_this()), pipe);
+    setSharedData(sharing);
+}
+
+// --- the text view's client
+
+std::optional<platform::AffineTransform> KPLTextContainerView::textViewToWindowTransform() const
+{
+    KPLDocView *docView = kplDocumentView();
+    VRNKPLDocViewProtocol *host = docView ? docView->host() : nullptr;
+    if (!host)
+        return std::nullopt;
+    auto *self = const_cast<KPLTextContainerView *>(this);
+    // Text view coordinates are this view's, less the origin of the path
+    // bounds (the text view's frame lies at the origin).
+    const Point origin = pathBounds().origin;
+    platform::AffineTransform chain = platform::AffineTransform::translation(origin.x, origin.y);
+    chain.append(self->toDocTransform());
+    chain.append(docView->transform());
+    // The host maps points only: its map is affine, so three points give it.
+    const Point o = chain.transformPoint(Point(0, 0));
+    const Point x = chain.transformPoint(Point(1, 0));
+    const Point y = chain.transformPoint(Point(0, 1));
+    const Point wo = host->convertPointToWindow(o);
+    const Point wx = host->convertPointToWindow(x);
+    const Point wy = host->convertPointToWindow(y);
+    // The host's map of chain's image: solve from the three images of the
+    // unit frame of text view space directly.
+    return platform::AffineTransform(wx.x - wo.x, wx.y - wo.y, wy.x - wo.x, wy.y - wo.y, wo.x,
+                                     wo.y);
+}
+
+std::shared_ptr<platform::Window> KPLTextContainerView::hostWindow() const
+{
+    KPLDocView *docView = kplDocumentView();
+    auto *host = docView ? dynamic_cast<platform::View *>(docView->host()) : nullptr;
+    return host ? host->window() : nullptr;
+}
+
+void KPLTextContainerView::setNeedsDisplayInRect(const Rect &rect, bool)
+{
+    const Point origin = pathBounds().origin;
+    KPXAbstractView::setNeedsDisplayInRect(rect.offsetBy(origin.x, origin.y));
+}
+
+void KPLTextContainerView::scrollRangeToVisible(const Range &requested)
+{
+    const auto sharing = sharedData();
+    KPLDocView *docView = kplDocumentView();
+    if (!sharing || !docView || !sharing->layoutManager() || !m_textView)
+        return;
+    Range range = requested;
+    if (m_textView->selectionAffinity() == platform::SelectionAffinity::Upstream &&
+        range.location > 0 && range.location != Range::NotFound)
+        range = Range(range.location - 1, 1);
+    VRNLayoutManager &manager = *sharing->layoutManager();
+    const Range glyphs = manager.glyphRangeForCharacterRange(range);
+    platform::TextContainer *container = manager.isValidGlyphIndex(glyphs.location)
+                                             ? manager.textContainerForGlyphAtIndex(glyphs.location)
+                                             : manager.extraLineFragmentTextContainer();
+    // An insertion point at the very end of the text, without an extra
+    // line, stands in the container of the last character.
+    if (!container && range.length == 0)
+        container = manager.textContainerAtCharacterIndex(range.location, true, false);
+    if (!container || !container->textView())
+        return;
+    auto *textView = dynamic_cast<VRNTextContainerView *>(container->textView());
+    auto *target = textView ? dynamic_cast<KPLTextContainerView *>(textView->client()) : nullptr;
+    auto *host = dynamic_cast<platform::View *>(docView->host());
+    if (!target || !host)
+        return;
+    Rect bounds = range.length == 0
+                      ? target->insertionPointRectForCharacterIndex(range.location,
+                                                                    textView->selectionAffinity())
+                      : manager.boundingRectForGlyphRange(glyphs, container)
+                            .offsetBy(target->pathBounds().origin.x, target->pathBounds().origin.y);
+    Rect r = docView->transformRect(target->convertRectToView(bounds, nullptr));
+    r.size.width = std::max(r.size.width, 1.0);
+    Rect visible = host->visibleRect();
+    if (visible.containsRect(r))
+        return;
+    if (r.intersected(visible).size.width < r.size.width)
+        visible.origin.x +=
+            (r.origin.x + r.size.width * 0.5) - (visible.origin.x + visible.size.width * 0.5);
+    if (r.intersected(visible).size.height < r.size.height)
+        visible.origin.y +=
+            (r.origin.y + r.size.height * 0.5) - (visible.origin.y + visible.size.height * 0.5);
+    host->scrollRectToVisible(visible);
+}
+
+void KPLTextContainerView::updateInsertionPointStateAndRestartTimer(bool restartFlag)
+{
+    if (const auto sharing = sharedData(); sharing && sharing->isEditing())
+        sharing->updateInsertionPointStateAndRestartTimer(restartFlag);
+}
+
+std::shared_ptr<platform::UndoManager> KPLTextContainerView::textUndoManager() const
+{
+    // The document's own undo manager first: typing and the undoable text
+    // edits of styles and fields then share one history whatever window
+    // shows the text.
+    VRNTextStorage *storage = m_textView ? m_textView->vrnTextStorage() : nullptr;
+    auto model = storage ? std::dynamic_pointer_cast<KPLDoc>(storage->documentModel()) : nullptr;
+    auto document = model ? std::dynamic_pointer_cast<VRNDocument>(model->baseDocument()) : nullptr;
+    if (document)
+        if (auto manager = document->undoManager())
+            return manager;
+    KPLDocView *docView = kplDocumentView();
+    return docView ? docView->undoManager() : nullptr;
+}

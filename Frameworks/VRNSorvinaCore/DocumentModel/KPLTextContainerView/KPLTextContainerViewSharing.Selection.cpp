@@ -1,0 +1,208 @@
+#include "KPLTextContainerViewSharing.h"
+
+#include "KPLTextContainerView.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocController/KPLDocController.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
+#include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
+#include "AppKit/Views/VRNScrollView/VRNScrollView.h"
+
+#include "Foundation/NotificationCenter.h"
+#include "Interface/View.h"
+
+using platform::Range;
+using platform::Rect;
+
+// --- attribute run proxies
+
+std::shared_ptr<VRNTextAttributeRunProxy>
+KPLTextContainerViewSharing::attributeRunProxyForTypingAttributes()
+{
+    KPLTextContainerView *view = currentTextContainerView();
+    const platform::AttributeDictionary typing = view && view->textView()
+                                                     ? view->textView()->typingAttributes()
+                                                     : platform::AttributeDictionary();
+    return VRNTextAttributeRunProxy::proxyWithAttributes(
+        typing, Range(Range::NotFound, 0),
+        std::static_pointer_cast<KPLTextContainerViewSharing>(shared_from_this()));
+}
+
+QList<std::shared_ptr<VRNTextAttributeRunProxy>>
+KPLTextContainerViewSharing::attributeRunProxiesForCharacterRange(const Range &range)
+{
+    if (range.length == 0)
+        return {attributeRunProxyForTypingAttributes()};
+    return attributeRunProxiesForCharacterRanges({range});
+}
+
+QList<std::shared_ptr<VRNTextAttributeRunProxy>>
+KPLTextContainerViewSharing::attributeRunProxiesForCharacterRanges(const QList<Range> &ranges)
+{
+    if (ranges.size() == 1 && ranges.first().length == 0)
+        return {attributeRunProxyForTypingAttributes()};
+    QList<std::shared_ptr<VRNTextAttributeRunProxy>> proxies;
+    VRNTextStorage *storage = textStorage();
+    if (!storage)
+        return proxies;
+    const auto self = std::static_pointer_cast<KPLTextContainerViewSharing>(shared_from_this());
+    for (const Range &range : ranges) {
+        const Range limited = range.intersection(Range(0, storage->length()));
+        for (qint64 at = limited.location; at < limited.max();) {
+            Range run;
+            const platform::AttributeDictionary attributes =
+                storage->attributesAtIndex(at, &run, limited);
+            run = run.intersection(limited);
+            if (run.length <= 0)
+                break;
+            proxies.append(VRNTextAttributeRunProxy::proxyWithAttributes(attributes, run, self));
+            at = run.max();
+        }
+    }
+    return proxies;
+}
+
+void KPLTextContainerViewSharing::invalidateAttributeRunProxies()
+{
+    if (m_proxies.isEmpty())
+        return;
+    m_proxies.clear();
+    platform::NotificationCenter::defaultCenter()->post(
+        KPLTextContainerViewDidChangeAttributeRunProxiesNotification, shared_from_this());
+}
+
+void KPLTextContainerViewSharing::updateAttributeRunProxiesForSelectedRanges(
+    const QList<Range> &ranges)
+{
+    invalidateAttributeRunProxies();
+    m_proxies = attributeRunProxiesForCharacterRanges(ranges);
+    platform::NotificationCenter::defaultCenter()->post(
+        KPLTextContainerViewDidChangeAttributeRunProxiesNotification, shared_from_this());
+}
+
+void KPLTextContainerViewSharing::updateCurrentStylesForSelectedLocation()
+{
+    KPLTextContainerView *view = currentTextContainerView();
+    const auto docView = documentView();
+    const auto model = docView ? docView->documentModel() : nullptr;
+    VRNTextStorage *storage = textStorage();
+    if (view && view->textView() && model && storage && !m_selectedRanges.isEmpty()) {
+        const Range selection = m_selectedRanges.first();
+        const platform::AttributeDictionary attributes =
+            selection.length > 0 && selection.location < storage->length()
+                ? storage->attributesAtIndex(selection.location, nullptr, selection)
+                : view->textView()->typingAttributes();
+        if (auto manager = model->textStyleManager()) {
+            auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
+                attributes.value(KPLTextStyleAttributeName));
+            if (representation && representation->style())
+                manager->setCurrentStyleIdenticalTo(representation->style().get());
+        }
+        if (auto manager = model->textParagraphStyleManager()) {
+            auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
+                attributes.value(KPLTextParagraphStyleAttributeName));
+            if (representation && representation->style())
+                manager->setCurrentStyleIdenticalTo(representation->style().get());
+        }
+    }
+    if (m_rulerController)
+        m_rulerController->setAttributeRunProxies(m_proxies);
+}
+
+// --- ruler overlay
+
+namespace {
+
+struct RulerChain
+{
+    KPLDocView *docView = nullptr;
+    VRNKPLDocViewProtocol *host = nullptr;
+    VRNScrollView *scrollView = nullptr;
+};
+
+RulerChain rulerChainOf(KPLTextContainerView *view)
+{
+    RulerChain chain;
+    if (!view || !view->frameView())
+        return chain;
+    chain.docView = view->kplDocumentView();
+    chain.host = chain.docView ? chain.docView->host() : nullptr;
+    auto *hostView = dynamic_cast<platform::View *>(chain.host);
+    chain.scrollView =
+        hostView ? dynamic_cast<VRNScrollView *>(hostView->enclosingScrollView()) : nullptr;
+    return chain;
+}
+
+} // namespace
+
+void KPLTextContainerViewSharing::setShowsTextRulers(bool shows)
+{
+    m_showsTextRulers = shows;
+    if (isEditing())
+        updateTextRulerVisibilityState();
+}
+
+bool KPLTextContainerViewSharing::isRulerVisible() const
+{
+    const RulerChain chain = rulerChainOf(currentTextContainerView());
+    if (!chain.scrollView || !m_rulerController)
+        return false;
+    for (const auto &controller : chain.scrollView->overlayViewControllers())
+        if (controller == m_rulerController)
+            return true;
+    return false;
+}
+
+void KPLTextContainerViewSharing::updateTextRulerVisibilityState()
+{
+    const bool wanted = m_showsTextRulers && currentTextContainerView();
+    if (wanted != isRulerVisible())
+        setShowsTextRulerView(wanted);
+}
+
+Rect KPLTextContainerViewSharing::documentRectOfCurrentTextContainerView() const
+{
+    KPLTextContainerView *view = currentTextContainerView();
+    const KPXAbstractViewPtr frame = view ? view->frameView() : nullptr;
+    KPLDocView *docView = view ? view->kplDocumentView() : nullptr;
+    if (!frame || !docView || !m_rulerController)
+        return Rect();
+    return docView->transformRect(frame->convertRectToView(frame->pathBounds(), nullptr));
+}
+
+void KPLTextContainerViewSharing::setShowsTextRulerView(bool show)
+{
+    const RulerChain chain = rulerChainOf(currentTextContainerView());
+    if (!chain.scrollView || !m_rulerController)
+        return;
+    auto scrollView = std::static_pointer_cast<VRNScrollView>(chain.scrollView->shared_from_this());
+    if (show && !m_rulerController->isShown()) {
+        if (const auto viewModel = chain.host->documentViewModel())
+            m_rulerController->setRepresentedObject(
+                platform::toVariant(viewModel->textParagraphStyleManager()));
+        const Rect rect = documentRectOfCurrentTextContainerView();
+        if (!(rect == Rect())) {
+            scrollView->showOverlay(m_rulerController, rect, VRNOverlayPositionTopLeft);
+            m_rulerController->setAttributeRunProxies(m_proxies);
+        }
+    } else if (!show && m_rulerController->isShown()) {
+        scrollView->closeOverlay(m_rulerController);
+        m_rulerController->setRepresentedObject(QVariant());
+    }
+}
+
+void KPLTextContainerViewSharing::updateRulerScale()
+{
+    const RulerChain chain = rulerChainOf(currentTextContainerView());
+    if (!chain.scrollView || !m_rulerController || !m_rulerController->isShown())
+        return;
+    std::static_pointer_cast<VRNScrollView>(chain.scrollView->shared_from_this())
+        ->updateOverlay(m_rulerController);
+}

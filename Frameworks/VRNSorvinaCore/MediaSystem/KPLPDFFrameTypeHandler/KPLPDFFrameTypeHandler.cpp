@@ -1,0 +1,591 @@
+#include "KPLPDFFrameTypeHandler.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationController.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
+#include "VRNSorvinaCore.h"
+
+#include "Foundation/TypeIdentifier.h"
+#include "Graphics/GraphicsContext.h"
+#include "PDF/PostScriptConverter.h"
+#include "Runtime/Exception.h"
+#include "Runtime/Range.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <mutex>
+
+PLATFORM_DEFINE_CLASS(KPLPDFFrameTypeHandler, [](platform::Class &c) {
+    c.setVersion(1);
+    c.setClassSide(std::make_shared<KPLObjectTypeHandlerClassSide>(KPLObjectTypeHandlerClassSide{
+        QStringLiteral("KPLPDFContentType"), &KPLContentType::staticClass()}));
+})
+
+namespace {
+
+const QString PDFKey = QStringLiteral("TH:PDF");
+const QString TransparencyKey = QStringLiteral("TH:Transparency");
+const QString FirstPageKey = QStringLiteral("PDFH:firstPage");
+const QString PDFImageCacheKey = QStringLiteral("KPLPDFFrameTypeHandler:Image");
+const QString PDFStringsTable = QStringLiteral("KPLPDFFrameTypeHandler");
+const QString IllustratorType = QStringLiteral("com.adobe.illustrator.ai-image");
+const QString URLErrorDomain = QStringLiteral("NSURLErrorDomain");
+constexpr qint64 UnsupportedURLError = -3001;
+
+// Pages of one content are read by the frames of several views.
+std::mutex pageLock;
+
+platform::Error pdfError(const QString &description)
+{
+    return platform::Error::withDescription(platform::PlatformErrorDomain,
+                                            platform::FileReadCorruptFileError, description);
+}
+
+KPLContentRepresentation *representationOfPDFView(KPXAbstractView *view)
+{
+    auto *controller =
+        view ? dynamic_cast<KPLContentRepresentationController *>(view->controller()) : nullptr;
+    return controller ? controller->contentRepresentation().get() : nullptr;
+}
+
+QByteArray writtenPDF(QPDF &pdf)
+{
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setStaticID(false);
+    writer.write();
+    std::unique_ptr<Buffer> buffer(writer.getBuffer());
+    return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()),
+                      qsizetype(buffer->getSize()));
+}
+
+void readPDF(QPDF &pdf, const QByteArray &data, const char *name)
+{
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile(name, data.constData(), size_t(data.size()));
+}
+
+} // namespace
+
+QString KPLPDFFrameTypeHandler::mediaAttributeKey() const
+{
+    return PDFKey;
+}
+
+QStringList KPLPDFFrameTypeHandler::supportedUTIsForImportList()
+{
+    return {platform::TypePDF, platform::TypeEncapsulatedPostScript, IllustratorType,
+            platform::TypeSVG, platform::TypePostScript};
+}
+
+QStringList KPLPDFFrameTypeHandler::supportedObjectClassNamesForImport() const
+{
+    return {QStringLiteral("PDFImageRep")};
+}
+
+QString KPLPDFFrameTypeHandler::pasteActionName() const
+{
+    return VRNSorvinaCore::localizedString(QStringLiteral("PastePDF"), PDFStringsTable);
+}
+
+QString KPLPDFFrameTypeHandler::importActionName() const
+{
+    return VRNSorvinaCore::localizedString(QStringLiteral("ImportPDFFile"), PDFStringsTable);
+}
+
+// ---- The document
+
+platform::RepresentedImagePtr KPLPDFFrameTypeHandler::imageForContent(KPLContent *content,
+                                                                      platform::Error *error)
+{
+    if (!content)
+        return nullptr;
+    std::lock_guard guard(pageLock);
+    if (auto cached = std::dynamic_pointer_cast<platform::RepresentedImage>(
+            content->cachedObjectForKey(PDFImageCacheKey).value<platform::ObjectPtr>()))
+        return cached;
+    const auto proxy = mediaProxyOfContent(content);
+    if (!proxy || proxy->isMissing()) {
+        platform::setError(error, platform::Error::withDescription(
+                                      platform::PlatformErrorDomain, platform::FileNoSuchFileError,
+                                      QStringLiteral("The PDF file “%1” is missing.")
+                                          .arg(proxy ? proxy->fileName() : QString())));
+        return nullptr;
+    }
+    platform::PDFImageRepPtr first;
+    const QUrl url =
+        proxy->type() == VRNMediaProxyEmbeddedType ? proxy->embeddedFileURL() : proxy->fileURL();
+    if (proxy->type() != VRNMediaProxyInMemoryType && url.isLocalFile() &&
+        QFileInfo(url.toLocalFile()).isFile())
+        first = platform::PDFImageRep::fromFile(url.toLocalFile(), 0, error);
+    else
+        first = platform::PDFImageRep::fromData(proxy->data(), 0, error);
+    if (!first)
+        return nullptr;
+    auto image = platform::create<platform::RepresentedImage>();
+    image->addRepresentation(first);
+    content->setCachedObject(QVariant::fromValue(platform::ObjectPtr(image)), PDFImageCacheKey);
+    return image;
+}
+
+platform::PDFImageRepPtr KPLPDFFrameTypeHandler::pageRepresentation(KPLContent *content,
+                                                                    qint64 pageIndex)
+{
+    const auto image = imageForContent(content);
+    if (!image || pageIndex < 0)
+        return nullptr;
+    std::lock_guard guard(pageLock);
+    const auto reps = image->representations();
+    const auto first = std::dynamic_pointer_cast<platform::PDFImageRep>(reps.value(0));
+    if (!first || pageIndex >= first->pageCount())
+        return nullptr;
+    for (const platform::ImageRepPtr &rep : reps) {
+        auto page = std::dynamic_pointer_cast<platform::PDFImageRep>(rep);
+        if (page && page->pageIndex() == pageIndex)
+            return page;
+    }
+    // The first page's file (its own temporary copy for data) lives as long
+    // as the image that holds both.
+    auto page = platform::PDFImageRep::fromFile(first->filePath(), int(pageIndex));
+    if (page)
+        image->addRepresentation(page);
+    return page;
+}
+
+qint64 KPLPDFFrameTypeHandler::PDFPageCountOfContent(KPLContent *content)
+{
+    if (!isContentValid(content))
+        return 0;
+    const auto image = imageForContent(content);
+    const auto first =
+        image ? std::dynamic_pointer_cast<platform::PDFImageRep>(image->representations().value(0))
+              : nullptr;
+    return first ? first->pageCount() : 0;
+}
+
+QByteArray KPLPDFFrameTypeHandler::PDFDataOfContent(const KPLContent *content) const
+{
+    const auto proxy = mediaProxyOfContent(content);
+    return proxy && !proxy->isMissing() ? proxy->data() : QByteArray();
+}
+
+bool KPLPDFFrameTypeHandler::setPDFData(const QByteArray &data, const QString &name,
+                                        KPLContent *content, platform::Error *error)
+{
+    if (data.isEmpty()) {
+        setMediaProxy(nullptr, content);
+        return true;
+    }
+    const auto proxy = VRNMediaProxy::proxyWithData(data, name, platform::TypePDF, {}, error);
+    if (!proxy)
+        return false;
+    setMediaProxy(proxy, content);
+    return true;
+}
+
+// ---- Pages of pipes
+
+qint64 KPLPDFFrameTypeHandler::PDFStartPageIndexOfContentPipe(const KPLContentPipe *pipe) const
+{
+    return pipe ? std::max<qint64>(0, pipe->attribute(FirstPageKey).toLongLong()) : 0;
+}
+
+void KPLPDFFrameTypeHandler::setPDFStartPageIndex(qint64 index, KPLContentPipe *pipe)
+{
+    const auto content = pipe ? pipe->content() : nullptr;
+    if (!content || !isContentValid(content.get()) || index < 0 ||
+        index >= PDFPageCountOfContent(content.get()))
+        return;
+    pipe->setAttribute(FirstPageKey, index);
+    content->invalidateAllCaches();
+    content->informOwnersAboutChange();
+}
+
+qint64 KPLPDFFrameTypeHandler::PDFPageIndexForContentRepresentation(KPLContentRepresentation *rep)
+{
+    const auto pipe = rep ? rep->contentPipe() : nullptr;
+    const qint64 place = rep ? rep->indexInPipe() : platform::Range::NotFound;
+    if (!pipe || place == platform::Range::NotFound || place < 0)
+        return platform::Range::NotFound;
+    const qint64 page = PDFStartPageIndexOfContentPipe(pipe.get()) + place;
+    return page < PDFPageCountOfContent(rep->content().get()) ? page : platform::Range::NotFound;
+}
+
+// ---- Settings
+
+double KPLPDFFrameTypeHandler::opacityOfContent(const KPLContent *content) const
+{
+    const QVariant value = content ? content->attribute(TransparencyKey) : QVariant();
+    return value.isValid() ? value.toDouble() : 1.0;
+}
+
+void KPLPDFFrameTypeHandler::setOpacityOfContent(double opacity, KPLContent *content)
+{
+    setOptionalAttribute(content, TransparencyKey, opacity, 1.0);
+}
+
+// ---- Content type handler
+
+platform::Size
+KPLPDFFrameTypeHandler::originalSizeForContentRepresentation(KPLContentRepresentation *rep)
+{
+    const auto page =
+        rep ? pageRepresentation(rep->content().get(), PDFPageIndexForContentRepresentation(rep))
+            : nullptr;
+    return page ? page->bounds().size : platform::Size();
+}
+
+platform::Rect KPLPDFFrameTypeHandler::boundsOfContent(KPLContent *content,
+                                                       KPLContentRepresentation *rep)
+{
+    if (!rep || !isContentValid(content))
+        return {};
+    const platform::Size size = originalSizeForContentRepresentation(rep);
+    return {-size.width / 2, -size.height / 2, size.width, size.height};
+}
+
+void KPLPDFFrameTypeHandler::hasBeenAddedToObject(KPLObject *object)
+{
+    Super::hasBeenAddedToObject(object);
+    if (auto *content = dynamic_cast<KPLContent *>(object)) {
+        setOpacityOfContent(1.0, content);
+        setBlendModeOfContent(-1, content);
+    }
+}
+
+void KPLPDFFrameTypeHandler::willBeRemovedFromObject(KPLObject *object)
+{
+    if (object) {
+        object->removeAttribute(TransparencyKey);
+        object->removeAttribute(QStringLiteral("TH:BlendMode"));
+    }
+    Super::willBeRemovedFromObject(object);
+}
+
+void KPLPDFFrameTypeHandler::contentReadDataAtURL(KPLContent *content, const QUrl &url,
+                                                  const QVariantMap &,
+                                                  const ReadCompletion &completion)
+{
+    PLATFORM_ASSERT(content != nullptr,
+                    QStringLiteral("Invalid parameter not satisfying: aContent != nil"));
+    const auto finish = [&](bool success, const platform::Error &error) {
+        if (completion)
+            completion(success, error);
+    };
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    const QString type =
+        path.isEmpty() ? QString() : platform::TypeIdentifier::identifierForPath(path);
+    using platform::TypeIdentifier;
+    if (TypeIdentifier::conformsTo(type, platform::TypePDF) ||
+        TypeIdentifier::conformsTo(type, IllustratorType)) {
+        platform::Error error;
+        const auto proxy = VRNMediaProxy::proxyWithURL(url, &error);
+        if (!proxy)
+            return finish(false, error);
+        setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
+        return finish(true, {});
+    }
+    const bool postScript =
+        TypeIdentifier::conformsTo(type, platform::TypeEncapsulatedPostScript) ||
+        TypeIdentifier::conformsTo(type, platform::TypePostScript);
+    if (postScript || TypeIdentifier::conformsTo(type, platform::TypeSVG)) {
+        QByteArray pdf;
+        platform::Error error;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return finish(false,
+                          pdfError(QStringLiteral("“%1” cannot be read: %2")
+                                       .arg(QFileInfo(path).fileName(), file.errorString())));
+        if (postScript) {
+            // Ghostscript runs in a process of its own with a time limit.
+            platform::PostScriptConverter converter;
+            if (!converter.convertData(file.readAll(), &pdf, &error))
+                return finish(false, error);
+        } else {
+            pdf = pdfDataForSVG(file.readAll(), &error);
+            if (pdf.isEmpty())
+                return finish(false, error);
+        }
+        const QString name = QFileInfo(path).completeBaseName() + QLatin1Char('.') +
+                             TypeIdentifier::preferredFilenameExtension(platform::TypePDF);
+        const auto proxy =
+            VRNMediaProxy::proxyWithData(pdf, name, platform::TypePDF, QUrl(), &error);
+        if (!proxy)
+            return finish(false, error);
+        setMediaProxy(mediaProxyWithProposedProxy(proxy, content), content);
+        return finish(true, {});
+    }
+    finish(false, platform::Error::withDescription(
+                      URLErrorDomain, UnsupportedURLError,
+                      QStringLiteral("“%1” cannot be placed as a PDF.").arg(url.fileName())));
+}
+
+bool KPLPDFFrameTypeHandler::setContentData(const QVariant &data, const QString &type,
+                                            const QUrl &sourceURL, KPLContent *content,
+                                            platform::Error *error)
+{
+    return setMediumData(data, type.isEmpty() ? platform::TypePDF : type, sourceURL, content,
+                         error);
+}
+
+bool KPLPDFFrameTypeHandler::setContentDataAsSubContent(const QVariant &data, KPLContent *parent,
+                                                        KPLContent *content, platform::Error *error)
+{
+    return setSubContentMediumData(data, parent, content, error);
+}
+
+void KPLPDFFrameTypeHandler::drawContentsRect(const platform::Rect &, quint64 flags, int phase,
+                                              KPXAbstractView *,
+                                              KPLContentRepresentation *representation)
+{
+    if (phase == 1) {
+        drawOverprintFill(flags, representation);
+        return;
+    }
+    platform::GraphicsContext *gc = platform::GraphicsContext::current();
+    if (phase != 0 || !gc || !representation)
+        return;
+    const auto content = representation->content();
+    if (!isContentValid(content.get()))
+        return;
+    const auto page =
+        pageRepresentation(content.get(), PDFPageIndexForContentRepresentation(representation));
+    if (!page)
+        return;
+    const platform::Rect rect = representation->bounds();
+    gc->setAlpha(drawingAlphaForContent(content.get()));
+    const qint64 blendMode = blendModeOfContent(content.get());
+    gc->setBlendMode(blendMode >= 0 && blendMode <= qint64(platform::BlendMode::Luminosity)
+                         ? platform::BlendMode(blendMode)
+                         : platform::BlendMode::Normal);
+    gc->beginTransparencyLayer();
+    unflipRect(*gc, rect);
+    page->drawInRect(*gc, rect);
+    gc->endTransparencyLayer();
+}
+
+// ---- PDF documents
+
+QByteArray KPLPDFFrameTypeHandler::pdfDataForSVG(const QByteArray &svg, platform::Error *error)
+{
+    // No base file: the drawing cannot reach files beside it or elsewhere.
+    GInputStream *stream =
+        g_memory_input_stream_new_from_data(svg.constData(), svg.size(), nullptr);
+    GError *failure = nullptr;
+    RsvgHandle *handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE,
+                                                          nullptr, &failure);
+    g_object_unref(stream);
+    const auto fail = [&](const QString &why) {
+        platform::setError(
+            error, pdfError(QStringLiteral("The SVG drawing cannot be placed: %1").arg(why)));
+        if (failure)
+            g_error_free(failure);
+        if (handle)
+            g_object_unref(handle);
+        return QByteArray();
+    };
+    if (!handle)
+        return fail(QString::fromUtf8(failure ? failure->message : "unreadable"));
+    // One pixel a point.
+    rsvg_handle_set_dpi(handle, 72);
+    double width = 0, height = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+        gboolean hasViewBox = false;
+        RsvgRectangle viewBox{};
+        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr,
+                                             &hasViewBox, &viewBox);
+        if (hasViewBox) {
+            width = viewBox.width;
+            height = viewBox.height;
+        }
+    }
+    if (!(width > 0) || !(height > 0) || width > 1e5 || height > 1e5)
+        return fail(QStringLiteral("the drawing has no size"));
+    QByteArray pdf;
+    cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(
+        [](void *closure, const unsigned char *data, unsigned int length) {
+            static_cast<QByteArray *>(closure)->append(reinterpret_cast<const char *>(data),
+                                                       qsizetype(length));
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &pdf, width, height);
+    cairo_t *cairo = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, width, height};
+    const bool drawn = rsvg_handle_render_document(handle, cairo, &viewport, &failure);
+    cairo_destroy(cairo);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    if (!drawn)
+        return fail(QString::fromUtf8(failure ? failure->message : "it cannot be drawn"));
+    g_object_unref(handle);
+    return pdf;
+}
+
+QByteArray KPLPDFFrameTypeHandler::mergedPDFData(const QByteArray &first, const QByteArray &second,
+                                                 platform::Error *error)
+{
+    try {
+        QPDF head;
+        readPDF(head, first, "first");
+        QPDF tail;
+        readPDF(tail, second, "second");
+        QPDFPageDocumentHelper pages(head);
+        for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(tail).getAllPages())
+            pages.addPage(page, false);
+        return writtenPDF(head);
+    } catch (const std::exception &exception) {
+        platform::setError(error, pdfError(QStringLiteral("The PDF files cannot be joined: %1")
+                                               .arg(QString::fromLocal8Bit(exception.what()))));
+        return {};
+    }
+}
+
+bool KPLPDFFrameTypeHandler::cutPDFData(const QByteArray &data, qint64 pageIndex, QByteArray *head,
+                                        QByteArray *tail, platform::Error *error)
+{
+    try {
+        QPDF source;
+        readPDF(source, data, "source");
+        QPDFPageDocumentHelper sourcePages(source);
+        std::vector<QPDFPageObjectHelper> pages = sourcePages.getAllPages();
+        if (pageIndex <= 0 || pageIndex >= qint64(pages.size())) {
+            platform::setError(error, pdfError(QStringLiteral("The PDF file has no page %1 to "
+                                                              "be cut at.")
+                                                   .arg(pageIndex + 1)));
+            return false;
+        }
+        QPDF rest;
+        rest.emptyPDF();
+        QPDFPageDocumentHelper restPages(rest);
+        for (size_t i = size_t(pageIndex); i < pages.size(); ++i)
+            restPages.addPage(pages[i], false);
+        for (size_t i = size_t(pageIndex); i < pages.size(); ++i)
+            sourcePages.removePage(pages[i]);
+        if (tail)
+            *tail = writtenPDF(rest);
+        if (head)
+            *head = writtenPDF(source);
+        return true;
+    } catch (const std::exception &exception) {
+        platform::setError(error, pdfError(QStringLiteral("The PDF file cannot be cut: %1")
+                                               .arg(QString::fromLocal8Bit(exception.what()))));
+        return false;
+    }
+}
+
+// ---- Piping
+
+unsigned KPLPDFFrameTypeHandler::flowStateOfPipeableContentRepresentationView(KPXAbstractView *view)
+{
+    return flowStateOfContentRepresentation(representationOfPDFView(view));
+}
+
+unsigned KPLPDFFrameTypeHandler::flowStateOfContentRepresentation(KPLContentRepresentation *rep)
+{
+    const qint64 page = PDFPageIndexForContentRepresentation(rep);
+    if (page == platform::Range::NotFound)
+        return KPLContentFlowStateEmpty;
+    if (rep->isLastInPipe() && page < PDFPageCountOfContent(rep->content().get()) - 1)
+        return KPLContentFlowStateOverflow;
+    return KPLContentFlowStateShowsContent;
+}
+
+unsigned KPLPDFFrameTypeHandler::flagsOfPipeableContentRepresentation(KPLContentRepresentation *rep)
+{
+    if (!rep)
+        return 0;
+    return (rep->isFirstInPipe() ? 0 : KPLPipeableHasPredecessor) |
+           (rep->isLastInPipe() ? 0 : KPLPipeableHasSuccessor);
+}
+
+void KPLPDFFrameTypeHandler::setTypeDependentValuesToContentPipe(KPLContentPipe *pipe)
+{
+    setPDFStartPageIndex(0, pipe);
+}
+
+std::shared_ptr<KPLContentPipe>
+KPLPDFFrameTypeHandler::mergeContentPipe(const std::shared_ptr<KPLContentPipe> &first,
+                                         const std::shared_ptr<KPLContentPipe> &second,
+                                         qint64 *contentCutIndex, platform::Error *error)
+{
+    const auto firstContent = first ? first->content() : nullptr;
+    const auto secondContent = second ? second->content() : nullptr;
+    const bool firstValid = firstContent && isContentValid(firstContent.get());
+    const bool secondValid = secondContent && isContentValid(secondContent.get());
+    if (!firstValid || !secondValid)
+        return firstValid || !secondValid ? first : second;
+    const qint64 cut = PDFPageCountOfContent(firstContent.get());
+    const QByteArray merged = mergedPDFData(PDFDataOfContent(firstContent.get()),
+                                            PDFDataOfContent(secondContent.get()), error);
+    if (merged.isEmpty())
+        return nullptr;
+    const auto joined = KPLContent::subContentOfContent(firstContent.get(), merged, error);
+    if (!joined)
+        return nullptr;
+    if (contentCutIndex)
+        *contentCutIndex = cut;
+    return KPLContentPipe::contentPipeForContent(joined);
+}
+
+bool KPLPDFFrameTypeHandler::splitContentPipe(const std::shared_ptr<KPLContentPipe> &pipe,
+                                              qint64 contentIndex,
+                                              std::shared_ptr<KPLContentPipe> *leftPipe,
+                                              std::shared_ptr<KPLContentPipe> *rightPipe,
+                                              unsigned preferredContentPart, platform::Error *error)
+{
+    const auto content = pipe ? pipe->content() : nullptr;
+    if (!content)
+        return false;
+    std::shared_ptr<KPLContentPipe> left, right;
+    if (contentIndex == platform::Range::NotFound) {
+        auto empty = KPLContentPipe::emptyPipeOfType(content->contentType());
+        left = preferredContentPart == 0 ? empty : pipe;
+        right = preferredContentPart == 0 ? pipe : empty;
+    } else {
+        QByteArray head, tail;
+        if (!cutPDFData(PDFDataOfContent(content.get()), contentIndex, &head, &tail, error))
+            return false;
+        const auto proxy = mediaProxyOfContent(content.get());
+        // A linked file stays linked: the frames before the cut show its
+        // first pages still. Data in the document keeps only those pages.
+        if (proxy->type() != VRNMediaProxyLinkType &&
+            !setPDFData(head, proxy->fileName(), content.get(), error))
+            return false;
+        const auto rest = KPLContent::subContentOfContent(content.get(), tail, error);
+        if (!rest)
+            return false;
+        left = pipe;
+        right = KPLContentPipe::contentPipeForContent(rest);
+    }
+    if (leftPipe)
+        *leftPipe = left;
+    if (rightPipe)
+        *rightPipe = right;
+    return true;
+}
+
+qint64 KPLPDFFrameTypeHandler::contentCutIndexForContentRepresentationView(KPXAbstractView *view,
+                                                                           unsigned cutMode)
+{
+    KPLContentRepresentation *rep = representationOfPDFView(view);
+    const qint64 place = rep ? rep->indexInPipe() : platform::Range::NotFound;
+    if (place == platform::Range::NotFound || place < 0)
+        return platform::Range::NotFound;
+    const qint64 index = place + (cutMode == KPLContentCutAfter ? 1 : 0);
+    return index < PDFPageCountOfContent(rep->content().get()) ? index : platform::Range::NotFound;
+}

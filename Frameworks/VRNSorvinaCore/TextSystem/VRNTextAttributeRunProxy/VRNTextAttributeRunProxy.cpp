@@ -1,0 +1,233 @@
+#include "VRNTextAttributeRunProxy.h"
+
+#include "DocumentModel/KPLColorManager/KPLColorManager.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
+#include "Foundation/UndoManager.h"
+#include "Runtime/Exception.h"
+#include "Text/TextAttributes.h"
+
+using platform::Range;
+
+PLATFORM_DEFINE_CLASS(VRNTextAttributeRunProxy, [](platform::Class &) {})
+
+void VRNTextAttributeRunProxy::initWithAttributes(
+    const platform::AttributeDictionary &attributes, const Range &range,
+    const std::shared_ptr<KPLTextContainerViewSharing> &sharing)
+{
+    PLATFORM_PARAMETER_ASSERT(sharing != nullptr);
+    VRNTextStorage *storage = sharing->textStorage();
+    VRNAttributeRunDescriptor::initWithAttributes(
+        attributes, range,
+        storage ? std::static_pointer_cast<platform::AttributedString>(storage->shared_from_this())
+                : nullptr);
+    setLayoutManager(sharing->layoutManager());
+    m_sharing = sharing;
+}
+
+std::shared_ptr<VRNTextAttributeRunProxy> VRNTextAttributeRunProxy::proxyWithAttributes(
+    const platform::AttributeDictionary &attributes, const Range &range,
+    const std::shared_ptr<KPLTextContainerViewSharing> &sharing)
+{
+    auto proxy = platform::create<VRNTextAttributeRunProxy>();
+    proxy->initWithAttributes(attributes, range, sharing);
+    return proxy;
+}
+
+namespace {
+
+VRNTextContainerView *currentTextView(const KPLTextContainerViewSharing *sharing)
+{
+    KPLTextContainerView *view = sharing ? sharing->currentTextContainerView() : nullptr;
+    return view ? view->textView().get() : nullptr;
+}
+
+} // namespace
+
+void VRNTextAttributeRunProxy::didChangePropertyValueForName(const QString &attributeName,
+                                                             const QString &hint)
+{
+    VRNTextContainerView *textView = currentTextView(m_sharing.get());
+    if (!textView)
+        return;
+    const QString actionName =
+        VRNTextStorage::humanReadableAttributeNameForName(attributeName, hint);
+    if (attributeName == platform::FontAttributeName) {
+        textView->changeFont(this);
+    } else if (attributeName == platform::ParagraphStyleAttributeName) {
+        if (attributeForKey(KPLTextParagraphStyleAttributeName).isValid())
+            removeAttributeForKey(KPLTextParagraphStyleAttributeName);
+        textView->changeParagraphStyle(this);
+    } else {
+        textView->changeAttributes(this);
+    }
+    if (auto manager = textView->undoManager(); manager && !actionName.isEmpty())
+        manager->setActionName(actionName);
+}
+
+platform::Font VRNTextAttributeRunProxy::convertFont(const platform::Font &) const
+{
+    return font();
+}
+
+platform::AttributeDictionary
+VRNTextAttributeRunProxy::convertAttributes(const platform::AttributeDictionary &) const
+{
+    return attributes();
+}
+
+platform::ParagraphStyle
+VRNTextAttributeRunProxy::convertParagraphStyle(const platform::ParagraphStyle &style) const
+{
+    return paragraphStyle().value_or(style);
+}
+
+std::shared_ptr<KPLColorManager> VRNTextAttributeRunProxy::colorManager() const
+{
+    auto *storage = dynamic_cast<VRNTextStorage *>(attributedString().get());
+    auto model = storage ? std::dynamic_pointer_cast<KPLDoc>(storage->documentModel()) : nullptr;
+    return model ? model->colorManager() : nullptr;
+}
+
+platform::TextShadow VRNTextAttributeRunProxy::defaultShadow() const
+{
+    platform::TextShadow shadow = VRNAttributeRunDescriptor::defaultShadow();
+    const auto docView = m_sharing ? m_sharing->documentView() : nullptr;
+    const auto model = docView ? docView->documentModel() : nullptr;
+    if (const auto manager = model ? model->colorManager() : nullptr)
+        if (const auto black = manager->standardColor(1))
+            shadow.shadowColor = black->NSColorObject();
+    return shadow;
+}
+
+std::shared_ptr<KPLColor>
+VRNTextAttributeRunProxy::documentColorMatching(const platform::Color &color) const
+{
+    const auto manager = colorManager();
+    return manager && color.isValid() ? manager->findColorWithNSColor(color) : nullptr;
+}
+
+std::shared_ptr<KPLColor> VRNTextAttributeRunProxy::foregroundDocumentColor() const
+{
+    return documentColorMatching(foregroundColor());
+}
+
+void VRNTextAttributeRunProxy::setForegroundDocumentColor(const std::shared_ptr<KPLColor> &color)
+{
+    setForegroundColor(color ? color->NSColorObject() : platform::Color());
+}
+
+std::shared_ptr<KPLColor> VRNTextAttributeRunProxy::backgroundDocumentColor() const
+{
+    return documentColorMatching(backgroundColor());
+}
+
+void VRNTextAttributeRunProxy::setBackgroundDocumentColor(const std::shared_ptr<KPLColor> &color)
+{
+    setBackgroundColor(color ? color->NSColorObject() : platform::Color());
+}
+
+std::shared_ptr<KPLColor> VRNTextAttributeRunProxy::underlineDocumentColor() const
+{
+    return documentColorMatching(underlineColor());
+}
+
+void VRNTextAttributeRunProxy::setUnderlineDocumentColor(const std::shared_ptr<KPLColor> &color)
+{
+    setUnderlineColor(color ? color->NSColorObject() : platform::Color());
+}
+
+std::shared_ptr<KPLColor> VRNTextAttributeRunProxy::strikethroughDocumentColor() const
+{
+    return documentColorMatching(strikethroughColor());
+}
+
+void VRNTextAttributeRunProxy::setStrikethroughDocumentColor(const std::shared_ptr<KPLColor> &color)
+{
+    setStrikethroughColor(color ? color->NSColorObject() : platform::Color());
+}
+
+std::shared_ptr<KPLColor> VRNTextAttributeRunProxy::strokeDocumentColor() const
+{
+    return documentColorMatching(strokeColor());
+}
+
+void VRNTextAttributeRunProxy::setStrokeDocumentColor(const std::shared_ptr<KPLColor> &color)
+{
+    setStrokeColor(color ? color->NSColorObject() : platform::Color());
+}
+
+std::shared_ptr<KPLColor> VRNTextAttributeRunProxy::shadowDocumentColor() const
+{
+    return documentColorMatching(shadowColor());
+}
+
+void VRNTextAttributeRunProxy::setShadowDocumentColor(const std::shared_ptr<KPLColor> &color)
+{
+    setShadowColor(color ? color->NSColorObject() : platform::Color());
+}
+
+std::shared_ptr<KPLGenericStyleRepresentation>
+VRNTextAttributeRunProxy::documentTextStyleRepresentation() const
+{
+    return std::dynamic_pointer_cast<KPLTextStyleRepresentation>(
+        platform::objectFromVariant<platform::Object>(attributeForKey(KPLTextStyleAttributeName)));
+}
+
+void VRNTextAttributeRunProxy::setDocumentTextStyleRepresentation(
+    const std::shared_ptr<KPLGenericStyleRepresentation> &representation)
+{
+    if (representation)
+        setAttribute(platform::toVariant(representation), KPLTextStyleAttributeName);
+    else
+        removeAttributeForKey(KPLTextStyleAttributeName);
+}
+
+std::shared_ptr<KPLGenericStyleRepresentation>
+VRNTextAttributeRunProxy::documentParagraphStyleRepresentation() const
+{
+    return std::dynamic_pointer_cast<KPLTextParagraphStyleRepresentation>(
+        platform::objectFromVariant<platform::Object>(
+            attributeForKey(KPLTextParagraphStyleAttributeName)));
+}
+
+void VRNTextAttributeRunProxy::setDocumentParagraphStyleRepresentation(
+    const std::shared_ptr<KPLGenericStyleRepresentation> &representation)
+{
+    if (representation)
+        setAttribute(platform::toVariant(representation), KPLTextParagraphStyleAttributeName);
+    else
+        removeAttributeForKey(KPLTextParagraphStyleAttributeName);
+}
+
+std::shared_ptr<KPLGenericStyle> VRNTextAttributeRunProxy::documentTextStyle() const
+{
+    const auto representation = documentTextStyleRepresentation();
+    return representation ? representation->style() : nullptr;
+}
+
+void VRNTextAttributeRunProxy::setDocumentTextStyle(const std::shared_ptr<KPLGenericStyle> &style)
+{
+    if (VRNTextContainerView *textView = currentTextView(m_sharing.get()); textView && style)
+        textView->applyDocumentTextStyle(style, {range()});
+}
+
+std::shared_ptr<KPLGenericStyle> VRNTextAttributeRunProxy::documentParagraphStyle() const
+{
+    const auto representation = documentParagraphStyleRepresentation();
+    return representation ? representation->style() : nullptr;
+}
+
+void VRNTextAttributeRunProxy::setDocumentParagraphStyle(
+    const std::shared_ptr<KPLGenericStyle> &style)
+{
+    if (VRNTextContainerView *textView = currentTextView(m_sharing.get()))
+        textView->applyDocumentParagraphStyle(style, {range()});
+}

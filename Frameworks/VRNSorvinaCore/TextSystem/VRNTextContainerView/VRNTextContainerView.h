@@ -1,0 +1,224 @@
+#pragma once
+
+#include "TextSystem/VRNTextContainerView/VRNTextContainerViewClient.h"
+
+#include "Runtime/Error.h"
+#include "Text/TextView.h"
+
+#include <QUrl>
+
+#include <QList>
+
+class KPLGenericStyle;
+class VRNTextAttributeRunProxy;
+class VRNTextStorage;
+class VRNLinkBackTextAttachment;
+namespace platform {
+class TextAttachment;
+}
+
+// The platform text view that edits the text of one text container of a
+// pipe on the page. The pipe's editing state (KPLTextContainerViewSharing)
+// makes one per container, on that container, and hands it to the text
+// container view that shows the container, which becomes its client. All
+// text views of a pipe share one layout manager and the pipe's one text
+// storage.
+//
+// The view is never placed in a window and never draws itself: its client
+// draws the text and the caret where the document view shows the container,
+// zoomed and possibly rotated. So the view converts coordinates through its
+// client (the view argument of the conversions is not used: the other side
+// is always the host's window), hands redraw requests, scrolling and caret
+// updates to its client, and answers the client's window.
+//
+// On top of the platform text view it keeps text fields whole: every
+// selection passes through the text storage's adjustment, a deletion next to
+// a field takes the whole field, and typing never continues a field's
+// generated text. It applies document text and paragraph styles and the
+// inspectors' run proxies as undoable edits, answers the image, live-linked
+// and editable attachments of the selection, carries the insert commands
+// (typographic characters, quotation marks by the text's language, text
+// fields, placeholder text, files) and extends the default context menu.
+//
+// The client is not owned; it clears itself (setClient(nullptr)) before it
+// goes. Main thread only.
+class VRNTextContainerView : public platform::TextView
+{
+    PLATFORM_OBJECT(VRNTextContainerView, platform::TextView)
+
+    static constexpr int ClassVersion = 2;
+
+    // A text view on the container: no background, undo on, black caret
+    // colour, graphics accepted, not resizable, font and find panels on.
+    VRNTextContainerView(const platform::Rect &frame, const platform::TextContainerPtr &container);
+    static std::shared_ptr<VRNTextContainerView>
+    create(const platform::Rect &frame, const platform::TextContainerPtr &container);
+
+    VRNTextContainerViewClient *client() const { return m_client; }
+    void setClient(VRNTextContainerViewClient *client) { m_client = client; }
+    VRNTextStorage *vrnTextStorage() const;
+
+    // --- host and redraw
+    // The client's window (the view itself is in none).
+    std::shared_ptr<platform::Window> hostWindow() const;
+    // A non-empty rectangle goes to the client; an empty one is ignored.
+    void setNeedsDisplayInRect(const platform::Rect &rect, bool avoidAdditionalLayout = true);
+    void scrollRangeToVisible(const platform::Range &range) override;
+    std::shared_ptr<platform::UndoManager> undoManager() const override;
+
+    // --- coordinates. The view argument is not used: the other side is the
+    // host's window. Without a client (or outside a window) the input comes
+    // back unchanged. Rectangles give bounding rectangles.
+    platform::Point convertPointFromView(const platform::Point &point,
+                                         const platform::View *view) const;
+    platform::Point convertPointToView(const platform::Point &point,
+                                       const platform::View *view) const;
+    platform::Rect convertRectFromView(const platform::Rect &rect,
+                                       const platform::View *view) const;
+    platform::Rect convertRectToView(const platform::Rect &rect, const platform::View *view) const;
+    platform::Size convertSizeFromView(const platform::Size &size,
+                                       const platform::View *view) const;
+    platform::Size convertSizeToView(const platform::Size &size, const platform::View *view) const;
+    platform::Rect firstRectForCharacterRange(const platform::Range &range,
+                                              platform::Range *actualRange) override;
+    qint64 characterIndexForPoint(const platform::Point &pointInWindow) override;
+    // Mouse events arrive in window coordinates of the host's window.
+    void mouseDown(const platform::Event &event) override;
+    void mouseDragged(const platform::Event &event) override;
+
+    // --- caret: the client draws it
+    bool shouldDrawInsertionPoint() const override { return false; }
+    void drawInsertionPointInRect(const platform::Rect &, const platform::Color &, bool,
+                                  platform::GraphicsContext &) override
+    {
+    }
+    // Handed to the client, which hands it to the pipe's editing state.
+    void updateInsertionPointStateAndRestartTimer(bool restartFlag) override;
+    // The platform text view's own caret update.
+    void primitiveUpdateInsertionPointStateAndRestartTimer(bool restartFlag);
+
+    // --- selection: text fields are never split
+    platform::Range
+    selectionRangeForProposedRange(const platform::Range &proposedRange,
+                                   platform::SelectionGranularity granularity) override;
+    // A location of NotFound is a programming error (AssertionFailure).
+    void setSelectedRange(const platform::Range &range, platform::SelectionAffinity affinity,
+                          bool stillSelecting) override;
+    using platform::TextView::setSelectedRange;
+
+    // --- deletion: a field next to the insertion point goes whole
+    void deleteForward(platform::Object *sender) override;
+    void deleteBackward(platform::Object *sender) override;
+    void deleteToEndOfLine(platform::Object *sender) override;
+    void deleteToBeginningOfLine(platform::Object *sender) override;
+    void deleteWordForward(platform::Object *sender) override;
+    void deleteWordBackward(platform::Object *sender) override;
+
+    // --- typing attributes never carry VRNTextFieldAttributeName
+    void setTypingAttributes(const platform::AttributeDictionary &attributes) override;
+    // Sets the attributes as they are (when editing begins on empty text).
+    void initTypingAttributes(const platform::AttributeDictionary &attributes);
+
+    // --- styles
+    // A run proxy as sender applies the proxy's values to its range (font,
+    // whole attribute sets, or paragraph styles over whole paragraphs); other
+    // senders (the font panel) get the platform text view's handling.
+    void changeFont(platform::Object *sender);
+    void changeAttributes(platform::Object *sender);
+    void changeParagraphStyle(platform::Object *sender);
+    // Apply a document style to the ranges as one undoable step named after
+    // the attribute; one empty range changes only what is typed next (a text
+    // style) or the paragraph around it (a paragraph style). A null text
+    // style or no ranges are programming errors; a null paragraph style
+    // removes the paragraph style. The typing attributes follow in any case.
+    void applyDocumentTextStyle(const std::shared_ptr<KPLGenericStyle> &style,
+                                const QList<platform::Range> &ranges);
+    void applyDocumentParagraphStyle(const std::shared_ptr<KPLGenericStyle> &style,
+                                     const QList<platform::Range> &ranges);
+
+    // --- attachments of the selection, in text order. For the first two,
+    // each range takes in the character at its location, so an insertion
+    // point right before an attachment finds it.
+    QList<std::shared_ptr<VRNLinkBackTextAttachment>>
+    linkBackTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
+    QList<std::shared_ptr<platform::TextAttachment>>
+    imageTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
+    QList<platform::ObjectPtr>
+    editableTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
+
+    // --- context menu: the platform's, extended once with the shared
+    // provider's entries (VRNTextContainerViewCMP).
+    static std::shared_ptr<platform::Menu> defaultMenu();
+    std::shared_ptr<platform::Menu> menuForEvent(const platform::Event &event) override;
+    bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
+    // The actions of the insert commands (their menu items are enabled while
+    // the view has a selection).
+    static const QStringList &insertCommandActions();
+
+    // --- insert commands (any sender)
+    void insertSpaceEM(platform::Object *sender);
+    void insertSpaceEN(platform::Object *sender);
+    void insertVariableSpace(platform::Object *sender);
+    void insertSpaceSixPerEM(platform::Object *sender);
+    void insertSpaceNoBreak(platform::Object *sender);
+    void insertSpaceFourPerEM(platform::Object *sender);
+    void insertSpaceNumber(platform::Object *sender);
+    void insertSpacePunctuation(platform::Object *sender);
+    void insertSpaceZeroWidthNoBreak(platform::Object *sender);
+    void insertMDash(platform::Object *sender);
+    void insertNDash(platform::Object *sender);
+    void insertSoftHyphen(platform::Object *sender);
+    void insertNonBreakableHyphen(platform::Object *sender);
+    void insertBullet(platform::Object *sender);
+    void insertCopyrightSign(platform::Object *sender);
+    void insertHorizontalEllipsis(platform::Object *sender);
+    void insertPilcrowSign(platform::Object *sender);
+    void insertRegisteredSign(platform::Object *sender);
+    void insertSectionSign(platform::Object *sender);
+    void insertTradeMarkSign(platform::Object *sender);
+    void insertLeftDoubleQuotationMark(platform::Object *sender);
+    void insertRightDoubleQuotationMark(platform::Object *sender);
+    void insertLeftSingleQuotationMark(platform::Object *sender);
+    void insertRightSingleQuotationMark(platform::Object *sender);
+    void insertLeftDoubleGuillemets(platform::Object *sender);
+    void insertRightDoubleGuillemets(platform::Object *sender);
+    void insertLeftSingleGuillemets(platform::Object *sender);
+    void insertRightSingleGuillemets(platform::Object *sender);
+    void insertPageNumber(platform::Object *sender);
+    void insertTotalPagesNumber(platform::Object *sender);
+    void insertCurrentDate(platform::Object *sender);
+    void insertTimeStampDate(platform::Object *sender);
+    void insertCreationDate(platform::Object *sender);
+    void insertSaveDate(platform::Object *sender);
+    void insertBlindText(platform::Object *sender);
+    // Inserts the last file of the list: an image goes in as an attachment
+    // before the selection (which stays), a text file replaces the
+    // selection and the insertion point stands before it, any other file
+    // changes nothing (true). False with the error when the file's type or
+    // contents cannot be read.
+    bool insertTextFromURLs(const QList<QUrl> &urls, quint64 encoding, bool ignoreRichText,
+                            platform::Error *error);
+    // The text field of a generator (its class name) and subtype at the
+    // selection; false with the error when the field cannot be made.
+    bool insertTextFieldOfGenerator(const QString &generatorClassName, qint64 subType,
+                                    platform::Error *error = nullptr);
+
+protected:
+    platform::Range adjustedSelectionRange(const platform::Range &proposed,
+                                           const platform::Range &old) override;
+
+private:
+    // 1 forward, 0 backward: with an empty selection, selects the field
+    // next to the insertion point so that the deletion takes it whole.
+    void adjustSelectionForDelete(int direction);
+    void insertCharacters(const QString &characters);
+    void insertQuotationMark(QChar (*markForLocale)(const QString &));
+    void changeAttributesByProxy(VRNTextAttributeRunProxy &proxy);
+    void changeFontByProxy(VRNTextAttributeRunProxy &proxy);
+    void changeParagraphStyleByProxy(VRNTextAttributeRunProxy &proxy);
+    std::optional<platform::AffineTransform> toWindow() const;
+
+    VRNTextContainerViewClient *m_client = nullptr;
+};
+
+using VRNTextContainerViewPtr = std::shared_ptr<VRNTextContainerView>;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Geometry/AffineTransform.h"
+#include "Geometry/Rect.h"
+#include "Runtime/Range.h"
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+class UndoManager;
+class Window;
+} // namespace platform
+
+// What a system text view (VRNTextContainerView) asks of the view that hosts
+// it on the page. The text view is never placed in a window: its place on the
+// screen is its client's place in the document view's tree, zoomed and
+// possibly rotated, so it converts, redraws, scrolls and blinks through its
+// client. The client (the text container view) is not owned by the text view.
+class VRNTextContainerViewClient
+{
+public:
+    virtual ~VRNTextContainerViewClient() = default;
+
+    // From the text view's coordinates (the client's own, unzoomed, with the
+    // text view's frame at the origin) to window coordinates of the host's
+    // window, through the document, the document view's zoom and the host.
+    // Null when the client is not shown in a window.
+    virtual std::optional<platform::AffineTransform> textViewToWindowTransform() const = 0;
+    // The window of the host view, or null.
+    virtual std::shared_ptr<platform::Window> hostWindow() const = 0;
+    // The text view asks for a redraw of part of itself (its coordinates).
+    virtual void setNeedsDisplayInRect(const platform::Rect &rect, bool avoidAdditionalLayout) = 0;
+    virtual void scrollRangeToVisible(const platform::Range &range) = 0;
+    // The text view's own caret updates are handed here (the client draws
+    // the caret).
+    virtual void updateInsertionPointStateAndRestartTimer(bool restartFlag) = 0;
+    // The undo manager of the document being edited, or null.
+    virtual std::shared_ptr<platform::UndoManager> textUndoManager() const = 0;
+};

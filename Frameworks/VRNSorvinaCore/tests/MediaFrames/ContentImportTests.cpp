@@ -1,0 +1,153 @@
+// Content import: files, pasteboards, data and contents become new contents
+// of the document's matching type off the main thread, reported on the main
+// queue.
+
+#include "MediaFrameFixtures.h"
+
+#include "TestSupport.h"
+
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "MediaSystem/KPLContentImportOperation/KPLContentImportOperation.h"
+#include "VRNSorvinaCore.h"
+
+#include "Foundation/OperationQueue.h"
+#include "Foundation/TypeIdentifier.h"
+#include "Interface/Pasteboard.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace mediaframetests;
+
+namespace {
+
+struct ImportResult
+{
+    bool done = false;
+    KPLContentPtr content;
+    platform::Error error;
+    bool onMainThread = false;
+};
+
+// Runs the operation on a queue of its own and waits for its report.
+ImportResult runImport(const std::shared_ptr<KPLContentImportOperation> &operation,
+                       bool cancelAfterReading = false)
+{
+    ImportResult result;
+    operation->setCompletionBlockWithSuccess(
+        [&](KPLContentImportOperation &, const KPLContentPtr &content) {
+            result = {true, content, {}, QThread::currentThread() == qApp->thread()};
+        },
+        [&](KPLContentImportOperation &, const platform::Error &error) {
+            result = {true, nullptr, error, QThread::currentThread() == qApp->thread()};
+        });
+    if (cancelAfterReading) {
+        // Cancelled while it runs: the read content no longer counts.
+        operation->cancel();
+        operation->main();
+    } else {
+        platform::OperationQueue queue;
+        queue.addOperation(operation);
+        operation->waitUntilFinished();
+    }
+    testsupport::spinUntil([&] { return result.done; }, 5000);
+    return result;
+}
+
+QString typeOf(const KPLContentPtr &content)
+{
+    return content && content->contentType() ? content->contentType()->typeIdentifier() : QString();
+}
+
+} // namespace
+
+TEST(ContentImport, FilesDataAndPasteboardsBecomeContentsOfTheirType)
+{
+    MediaScene scene;
+    const auto model = scene.document->model();
+    const QByteArray png = encoded(quadrants(60, 30), "PNG");
+    const QByteArray pdf = pdfOfPages({QSizeF(100, 100)}, {Qt::red});
+    const QString pngFile = writeTemporary(QStringLiteral("import.png"), png);
+    const QString pdfPath = writeTemporary(QStringLiteral("import.pdf"), pdf);
+
+    struct Case
+    {
+        const char *name;
+        std::shared_ptr<KPLContentImportOperation> operation;
+        QString type;
+    };
+    const auto pasteboard = platform::Pasteboard::pasteboardWithName(QStringLiteral("import-test"));
+    pasteboard->clearContents();
+    pasteboard->setData(png, platform::TypePNG);
+    pasteboard->setData(pdf, platform::TypePDF);
+    const auto withPDF = KPLContentImportOperation::withPasteboard(*pasteboard, model);
+    pasteboard->clearContents();
+    pasteboard->setData(QUrl::fromLocalFile(pngFile).toString().toUtf8(), KPLFileURLPasteboardType);
+    const auto withFileURL = KPLContentImportOperation::withPasteboard(*pasteboard, model);
+    const auto existing = scene.contentFromFile(KPLImageContentType, pngFile);
+
+    for (const Case &c :
+         {Case{"PNG file",
+               KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(pngFile), model),
+               KPLImageContentType},
+          Case{"PDF file",
+               KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(pdfPath), model),
+               KPLPDFContentType},
+          Case{"PNG data", KPLContentImportOperation::withData(png, platform::TypePNG, {}, model),
+               KPLImageContentType},
+          // PDF data goes to the PDF type first, whatever else the pasteboard holds.
+          Case{"pasteboard with PDF", withPDF, KPLPDFContentType},
+          Case{"pasteboard with a file URL", withFileURL, KPLImageContentType},
+          Case{"content", KPLContentImportOperation::withContent(existing, model),
+               KPLImageContentType}}) {
+        const ImportResult result = runImport(c.operation);
+        ASSERT_TRUE(result.done) << c.name;
+        EXPECT_TRUE(result.onMainThread) << c.name;
+        EXPECT_EQ(typeOf(result.content), c.type)
+            << c.name << ": " << result.error.localizedDescription().toStdString();
+        EXPECT_TRUE(result.content && result.content->isValid()) << c.name;
+    }
+}
+
+TEST(ContentImport, UnreadableSourcesAndCancelledImportsFail)
+{
+    MediaScene scene;
+    const auto model = scene.document->model();
+    const QString unknown = writeTemporary(QStringLiteral("notes.xyz"), "what is this");
+    const auto pasteboard = platform::Pasteboard::pasteboardWithName(QStringLiteral("import-none"));
+    pasteboard->clearContents();
+    pasteboard->setData("<x/>", QStringLiteral("org.example.unknown"));
+    struct Case
+    {
+        const char *name;
+        std::shared_ptr<KPLContentImportOperation> operation;
+    };
+    for (const Case &c :
+         {Case{"unknown file",
+               KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(unknown), model)},
+          Case{"broken PNG data",
+               KPLContentImportOperation::withData("not a png", platform::TypePNG, {}, model)},
+          Case{"data of no type",
+               KPLContentImportOperation::withData("x", QStringLiteral("org.example"), {}, model)},
+          Case{"pasteboard of no type",
+               KPLContentImportOperation::withPasteboard(*pasteboard, model)},
+          Case{"nothing", std::make_shared<KPLContentImportOperation>(model)}}) {
+        const ImportResult result = runImport(c.operation);
+        ASSERT_TRUE(result.done) << c.name;
+        EXPECT_EQ(result.content, nullptr) << c.name;
+        EXPECT_EQ(result.error.code(), platform::FileReadCorruptFileError) << c.name;
+    }
+
+    const QString png =
+        writeTemporary(QStringLiteral("cancelled.png"), encoded(quadrants(20, 20), "PNG"));
+    const auto cancelled = KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(png), model);
+    const ImportResult result = runImport(cancelled, true);
+    EXPECT_EQ(result.content, nullptr);
+    EXPECT_EQ(result.error.domain(), VRNSorvinaCoreErrorDomain);
+    EXPECT_EQ(result.error.code(), 1000);
+    EXPECT_NE(cancelled->importedContent(), nullptr) << "it had read its content";
+}

@@ -1,0 +1,436 @@
+// Text typed into the linked frames of a pipe shown in a real window: one
+// caret crossing frames, containers kept in pipe order, flow states, text
+// fields kept whole, and the zoom between text view and window.
+
+#include "TextEditingScene.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "TextSystem/KPLTextContainerRepresentation/KPLTextContainerRepresentation.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
+
+#include "Interface/DraggingInfo.h"
+#include "Interface/Menu.h"
+#include "Text/TextAttributes.h"
+
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QMimeData>
+
+#include <QTest>
+#include <QWidget>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace texteditingtests;
+using platform::Point;
+using platform::Range;
+
+namespace {
+
+KPLTextContainerView *clientAt(VRNLayoutManager &manager, size_t index)
+{
+    auto *textView =
+        dynamic_cast<VRNTextContainerView *>(manager.textContainers().at(index)->textView());
+    return textView ? dynamic_cast<KPLTextContainerView *>(textView->client()) : nullptr;
+}
+
+QWidget *keyTarget(const TextScene &scene)
+{
+    return scene.host->widget();
+}
+
+} // namespace
+
+TEST(TextContainerViewWindow, TypingFlowsThroughThreeFramesWithOneBlinkingCaret)
+{
+    TextScene scene(3);
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing);
+    const QList<KPLTextContainerViewPtr> views = {scene.viewOfFrame(0), scene.viewOfFrame(1),
+                                                  scene.viewOfFrame(2)};
+    for (const auto &view : views) {
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->sharedData(), sharing) << "one editing state for the pipe";
+    }
+    VRNLayoutManager &manager = *sharing->layoutManager();
+    ASSERT_EQ(manager.textContainers().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(clientAt(manager, i), views[int(i)].get()) << "container " << i;
+
+    views[0]->setSelectedRange(Range(0, 0));
+    ASSERT_TRUE(sharing->isEditing());
+    EXPECT_EQ(sharing->currentTextContainerView(), views[0].get());
+
+    // Typing, word by word, until the text reaches the third frame.
+    QList<KPLTextContainerView *> currents;
+    const QString word = QStringLiteral("flowing ");
+    for (int i = 0; i < 60 && sharing->currentTextContainerView() != views[2].get(); ++i) {
+        QTest::keyClicks(keyTarget(scene), word);
+        if (currents.isEmpty() || currents.last() != sharing->currentTextContainerView())
+            currents.append(sharing->currentTextContainerView());
+    }
+    scene.settle(50);
+    const qint64 typed = scene.storage()->length();
+    EXPECT_GT(typed, 100);
+    EXPECT_TRUE(scene.storage()->string().startsWith(QStringLiteral("flowing flowing ")));
+    // The caret crossed into each next frame in turn, one frame at a time.
+    EXPECT_EQ(currents,
+              (QList<KPLTextContainerView *>{views[0].get(), views[1].get(), views[2].get()}));
+    EXPECT_EQ(sharing->insertionPointCharIndex(), typed);
+    EXPECT_EQ(views[2]->textView()->selectedRange(), Range(typed, 0));
+    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_EQ(views[2]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_TRUE(views[1]->hasPredecessor() && views[1]->hasSuccessor());
+
+    // Undo takes the typing back.
+    EXPECT_TRUE(scene.document->undoManager()->canUndo());
+    EXPECT_EQ(views[2]->textView()->undoManager(), scene.document->undoManager());
+
+    // The caret blinks: it changes state, not before the blink interval.
+    ASSERT_TRUE(sharing->isCaretTimerRunning());
+    const bool shown = sharing->isInsertionPointVisible();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return sharing->isInsertionPointVisible() != shown; }, 3000));
+    EXPECT_GE(clock.elapsed(), 500);
+
+    // The host scrolled to the caret, on the second page.
+    const platform::Rect caret = scene.host->docView->transformRect(
+        views[2]->convertRectToView(views[2]->insertionPointRectForCharacterIndex(
+                                        typed, platform::SelectionAffinity::Downstream),
+                                    nullptr));
+    const platform::Rect onScreen = scene.host->platform::View::visibleRect();
+    EXPECT_TRUE(onScreen.containsPoint(platform::Point(caret.minX(), caret.midY())))
+        << "caret " << caret.minX() << "," << caret.minY() << " " << caret.width() << "x"
+        << caret.height() << " shown " << onScreen.minX() << "," << onScreen.minY() << " "
+        << onScreen.width() << "x" << onScreen.height() << " host "
+        << scene.host->frame().size.height;
+
+    ASSERT_TRUE(testsupport::spinUntil([&] { return sharing->isInsertionPointVisible(); }, 3000));
+    scene.settle(10);
+    const QImage shot = scene.grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(
+        shot.save(testsupport::screenshotPath(QStringLiteral("TextEditing-ThreeFramePipe.png"))));
+
+    views[0]->setSelectedRange(Range(Range::NotFound, 0));
+    EXPECT_FALSE(sharing->isEditing());
+    EXPECT_FALSE(sharing->isCaretTimerRunning());
+}
+
+TEST(TextContainerViewWindow, ViewsAttachedOutOfOrderGetTheirContainersInPipeOrder)
+{
+    TextScene scene(3);
+    const QList<KPLTextContainerViewPtr> views = {scene.viewOfFrame(0), scene.viewOfFrame(1),
+                                                  scene.viewOfFrame(2)};
+    const auto pipe = views[0]->contentPipe();
+    ASSERT_TRUE(pipe);
+    for (const auto &view : views)
+        view->setSharedData(nullptr);
+    auto sharing = KPLTextContainerViewSharing::sharingForDocumentView(scene.host->docView, pipe);
+    for (int order : {2, 0, 1})
+        views[order]->setSharedData(sharing);
+    VRNLayoutManager &manager = *sharing->layoutManager();
+    const auto representations =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    ASSERT_EQ(manager.textContainers().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        auto *container = dynamic_cast<VRNTextContainer *>(manager.textContainers()[i].get());
+        ASSERT_TRUE(container);
+        EXPECT_EQ(container->flowAroundShapeSource().get(),
+                  static_cast<VRNFlowAroundShapeSource *>(representations[int(i)].get()));
+        EXPECT_EQ(clientAt(manager, i), views[int(i)].get());
+        EXPECT_EQ(views[int(i)]->textView()->delegate(), sharing.get());
+    }
+
+    // A second view of the first frame in the same document view gets no
+    // container of its own.
+    const auto extraFrame = static_cast<KPLRepresentation &>(*scene.frames[0])
+                                .createViewTreeForDocumentView(scene.host->docView);
+    ASSERT_TRUE(extraFrame);
+    KPLTextContainerViewPtr extra;
+    std::function<void(const KPXAbstractViewPtr &)> find = [&](const KPXAbstractViewPtr &view) {
+        if (auto text = std::dynamic_pointer_cast<KPLTextContainerView>(view))
+            extra = text;
+        for (const auto &sub : view->subviews())
+            find(sub);
+    };
+    find(extraFrame);
+    ASSERT_TRUE(extra);
+    extra->setSharedData(sharing);
+    EXPECT_EQ(manager.textContainers().size(), 3u);
+    EXPECT_FALSE(extra->textView());
+    extra->setSharedData(nullptr);
+
+    // A view that leaves gives its container back.
+    views[1]->setSharedData(nullptr);
+    EXPECT_EQ(manager.textContainers().size(), 2u);
+    EXPECT_EQ(clientAt(manager, 0), views[0].get());
+    EXPECT_EQ(clientAt(manager, 1), views[2].get());
+}
+
+TEST(TextContainerViewWindow, FlowStatesMarkEmptyAndOverflowingContainers)
+{
+    TextScene scene(4);
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing);
+    QList<KPLTextContainerViewPtr> views;
+    for (int i = 0; i < 4; ++i)
+        views.append(scene.viewOfFrame(i));
+    const QString words = QStringLiteral("word ");
+
+    // Text that ends in the second container.
+    scene.setText(words.repeated(30));
+    sharing->updateFlowStates();
+    ASSERT_EQ(sharing->layoutManager()
+                  ->glyphRangeForTextContainer(sharing->layoutManager()->textContainers()[2].get())
+                  .length,
+              0)
+        << "the fixture's text should end in the second frame";
+    EXPECT_EQ(views[0]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_EQ(views[1]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_EQ(views[2]->flowState(), unsigned(KPLTextFlowEmpty));
+    EXPECT_EQ(views[3]->flowState(), unsigned(KPLTextFlowEmpty));
+    EXPECT_TRUE(views[3]->hasPredecessor());
+    EXPECT_FALSE(views[3]->hasSuccessor());
+
+    // Text that does not fit: the last container overflows.
+    scene.setText(words.repeated(600));
+    sharing->updateFlowStates();
+    EXPECT_EQ(views[2]->flowState(), unsigned(KPLTextFlowHoldsText));
+    EXPECT_EQ(views[3]->flowState(), unsigned(KPLTextFlowOverflow));
+}
+
+TEST(TextContainerViewWindow, FieldsAreSelectedAndDeletedWhole)
+{
+    TextScene scene(3);
+    scene.setText(QStringLiteral("Page  of the book"));
+    const auto view = scene.viewOfFrame(0);
+    view->setSelectedRange(Range(5, 0));
+    ASSERT_TRUE(view->tryToPerform(QStringLiteral("insertPageNumber:"), nullptr));
+    const QString withField = scene.storage()->string();
+    ASSERT_GT(withField.size(), QStringLiteral("Page  of the book").size());
+    const qint64 fieldEnd = view->textView()->selectedRange().location;
+    const Range field(5, fieldEnd - 5);
+    EXPECT_EQ(withField.at(5), QChar(platform::AttachmentCharacter));
+
+    // Extending the selection into the field from behind takes all of it.
+    QTest::keyClick(keyTarget(scene), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(view->textView()->selectedRange(), field);
+
+    // Typing after the field does not continue it.
+    view->textView()->setSelectedRange(Range(fieldEnd, 0));
+    QTest::keyClicks(keyTarget(scene), QStringLiteral("x"));
+    EXPECT_FALSE(scene.storage()->attribute(VRNTextFieldAttributeName, fieldEnd).isValid());
+    QTest::keyClick(keyTarget(scene), Qt::Key_Backspace);
+
+    // Backspace right after the field removes it whole.
+    view->textView()->setSelectedRange(Range(fieldEnd, 0));
+    QTest::keyClick(keyTarget(scene), Qt::Key_Backspace);
+    EXPECT_EQ(scene.storage()->string(), QStringLiteral("Page  of the book"));
+
+    // So does forward delete right before it.
+    view->textView()->setSelectedRange(Range(5, 0));
+    ASSERT_TRUE(view->tryToPerform(QStringLiteral("insertPageNumber:"), nullptr));
+    view->textView()->setSelectedRange(Range(5, 0));
+    QTest::keyClick(keyTarget(scene), Qt::Key_Delete);
+    EXPECT_EQ(scene.storage()->string(), QStringLiteral("Page  of the book"));
+
+    // Backspace at the start deletes nothing.
+    view->textView()->setSelectedRange(Range(0, 0));
+    QTest::keyClick(keyTarget(scene), Qt::Key_Backspace);
+    EXPECT_EQ(scene.storage()->string(), QStringLiteral("Page  of the book"));
+}
+
+TEST(TextContainerViewWindow, TextViewUnitsScaleWithTheZoom)
+{
+    for (double zoom : {1.0, 2.0}) {
+        TextScene scene(3, zoom);
+        const auto view = scene.viewOfFrame(0);
+        ASSERT_TRUE(view && view->textView());
+        const VRNTextContainerView &textView = *view->textView();
+        const Point origin = textView.convertPointToView(Point(10, 10), nullptr);
+        const Point right = textView.convertPointToView(Point(11, 10), nullptr);
+        const Point down = textView.convertPointToView(Point(10, 11), nullptr);
+        EXPECT_NEAR(right.x - origin.x, zoom, 1e-9) << "zoom " << zoom;
+        EXPECT_NEAR(right.y - origin.y, 0, 1e-9);
+        EXPECT_NEAR(std::abs(down.y - origin.y), zoom, 1e-9);
+        // And back: the window point maps onto the same text view point,
+        // whatever view is named.
+        const Point back = textView.convertPointFromView(right, scene.host.get());
+        EXPECT_NEAR(back.x, 11, 1e-9);
+        EXPECT_NEAR(back.y, 10, 1e-9);
+    }
+}
+
+TEST(TextContainerViewWindow, ContentChangeMovesTheLayoutManagerToTheNewText)
+{
+    TextScene scene(2);
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing);
+    const auto pipe = scene.viewOfFrame(0)->contentPipe();
+    const VRNTextStoragePtr oldStorage = scene.storage();
+    auto content =
+        KPLContent::contentOfContentType(scene.model->contentTypeForKey(KPLTextContentType));
+    pipe->setContent(content);
+    const VRNTextStoragePtr newStorage =
+        KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(content.get());
+    ASSERT_TRUE(newStorage);
+    EXPECT_EQ(sharing->layoutManager()->textStorage(), newStorage.get());
+    for (const auto &manager : oldStorage->layoutManagers())
+        EXPECT_NE(manager.get(), sharing->layoutManager().get())
+            << "the old text still lays itself out for this view";
+}
+
+TEST(TextContainerViewWindow, TextRulerFollowsTheCurrentFrame)
+{
+    TextScene scene(3);
+    const auto sharing = scene.sharing();
+    const auto first = scene.viewOfFrame(0);
+    const auto second = scene.viewOfFrame(1);
+    first->setSelectedRange(Range(0, 0));
+    first->setShowsTextRulers(true);
+    ASSERT_TRUE(sharing->isRulerVisible());
+    const auto ruler = sharing->rulerOverlayController();
+    ASSERT_TRUE(ruler->isShown());
+    // The frame's rectangle in the window (y up), and the ruler's: 10 points
+    // out on both sides, one point above the frame's top edge.
+    const auto frameInWindow = [&](const KPLTextContainerViewPtr &view) {
+        const KPXAbstractViewPtr frame = view->frameView();
+        const platform::Rect inHost = scene.host->docView->transformRect(
+            frame->convertRectToView(frame->pathBounds(), nullptr));
+        return scene.host->convertRectToView(inHost, nullptr);
+    };
+    const auto rulerInWindow = [&] {
+        return ruler->view()->convertRectToView(ruler->view()->bounds(), nullptr);
+    };
+    const platform::Rect frame1 = frameInWindow(first);
+    platform::Rect shown = rulerInWindow();
+    EXPECT_FALSE(ruler->view()->isHidden());
+    EXPECT_NEAR(shown.minX(), frame1.minX() - 10, 1.5);
+    EXPECT_NEAR(shown.width(), frame1.width() + 20, 2.5);
+    EXPECT_NEAR(shown.minY(), frame1.maxY() + 1, 1.5);
+
+    // Typing on into the second frame takes the ruler along.
+    for (int i = 0; i < 40 && sharing->currentTextContainerView() != second.get(); ++i)
+        QTest::keyClicks(keyTarget(scene), QStringLiteral("ruler "));
+    ASSERT_EQ(sharing->currentTextContainerView(), second.get());
+    scene.settle(30);
+    ASSERT_TRUE(sharing->isRulerVisible());
+    shown = rulerInWindow();
+    EXPECT_NEAR(shown.minY(), frameInWindow(second).maxY() + 1, 1.5);
+    scene.settle(700); // the overlay fades in
+    EXPECT_TRUE(scene.grab().save(
+        testsupport::screenshotPath(QStringLiteral("TextEditing-TextRuler.png"))));
+
+    // Switching text rulers off closes the overlay.
+    second->setShowsTextRulers(false);
+    EXPECT_FALSE(sharing->isRulerVisible());
+    EXPECT_FALSE(ruler->isShown());
+}
+
+TEST(TextContainerViewWindow, InputMethodCommitIsOneUndoStepAndEditingPausesWithTheWindow)
+{
+    TextScene scene(2);
+    scene.setText(QStringLiteral("ab"));
+    const auto view = scene.viewOfFrame(0);
+    const auto sharing = scene.sharing();
+    view->setSelectedRange(Range(1, 0));
+    VRNTextContainerView &textView = *view->textView();
+    const auto undo = scene.document->undoManager();
+    scene.settle(10);
+
+    // A preedit shows as marked text; the commit replaces it.
+    textView.setMarkedText(QStringLiteral("ka"), Range(2, 0), Range(Range::NotFound, 0));
+    EXPECT_EQ(textView.markedRange(), Range(1, 2));
+    scene.settle(10);
+    textView.setMarkedText(QStringLiteral("kan"), Range(3, 0), Range(Range::NotFound, 0));
+    view->insertText(QString::fromUtf8("\xe6\xbc\xa2"));
+    EXPECT_FALSE(textView.hasMarkedText());
+    EXPECT_EQ(scene.storage()->string(), QString::fromUtf8("a\xe6\xbc\xa2"
+                                                           "b"));
+    scene.settle(10);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(scene.storage()->string(), QStringLiteral("ab"));
+
+    // While the window is inactive the caret is not drawn; editing goes on
+    // with the same selection afterwards.
+    view->setSelectedRange(Range(1, 0));
+    view->stopTextEditing();
+    EXPECT_TRUE(view->editingHasBeenStopped());
+    EXPECT_FALSE(view->shouldDrawInsertionPoint());
+    view->restartTextEditing();
+    EXPECT_FALSE(view->editingHasBeenStopped());
+    EXPECT_TRUE(view->shouldDrawInsertionPoint());
+    EXPECT_EQ(sharing->insertionPointCharIndex(), 1);
+}
+
+TEST(TextContainerViewWindow, UpdatingTextFieldsRegeneratesThoseOfTheSelection)
+{
+    TextScene scene(2);
+    scene.setText(QStringLiteral("Page  of "));
+    const auto view = scene.viewOfFrame(0);
+    view->setSelectedRange(Range(5, 0));
+    ASSERT_TRUE(view->tryToPerform(QStringLiteral("insertPageNumber:"), nullptr));
+    const QString before = scene.storage()->string();
+    // The generated text is put in place again; nothing else changes.
+    view->textView()->setSelectedRange(Range(0, 0));
+    EXPECT_TRUE(view->validateUserInterfaceItem(
+        platform::MenuItem(QStringLiteral("Update"), QStringLiteral("updateTextFields:"))));
+    EXPECT_FALSE(view->validateUserInterfaceItem(
+        platform::MenuItem(QStringLiteral("None"), QStringLiteral("noSuchAction:"))));
+    ASSERT_TRUE(view->tryToPerform(QStringLiteral("updateTextFields:"), nullptr));
+    EXPECT_EQ(scene.storage()->string(), before);
+    EXPECT_EQ(scene.storage()->string().at(5), QChar(platform::AttachmentCharacter));
+}
+
+TEST(TextContainerViewWindow, DroppedTextGoesInWhereItIsDropped)
+{
+    TextScene scene(2);
+    scene.setText(QStringLiteral("left right"));
+    const auto view = scene.viewOfFrame(0);
+    view->setSelectedRange(Range(0, 0));
+    VRNTextContainerView &textView = *view->textView();
+    const platform::Rect caret = textView.insertionPointRectForCharacterIndex(5);
+    const Point dropPoint = textView.convertPointToView(
+        Point(caret.minX() + 0.5, caret.minY() + caret.height() / 2), nullptr);
+
+    QMimeData data;
+    data.setText(QStringLiteral("middle "));
+    const platform::DraggingInfo drag(&data, dropPoint, platform::DragOperationCopy, false);
+    // While the drag is over the frame the caret shows, even with editing
+    // stopped.
+    view->stopTextEditing();
+    EXPECT_EQ(view->draggingUpdated(drag), unsigned(platform::DragOperationCopy));
+    EXPECT_TRUE(view->shouldDrawInsertionPoint());
+    ASSERT_TRUE(view->performDragOperation(drag));
+    EXPECT_EQ(scene.storage()->string(), QStringLiteral("left middle right"));
+    EXPECT_FALSE(scene.sharing()->pendingDragAndDropOperation());
+}
+
+TEST(TextContainerViewWindow, ClosingTheDocumentViewFreesTheEditingState)
+{
+    std::weak_ptr<KPLTextContainerViewSharing> sharing;
+    std::weak_ptr<KPLDocView> documentView;
+    {
+        TextScene scene(2);
+        scene.viewOfFrame(0)->setSelectedRange(Range(0, 0));
+        sharing = scene.sharing();
+        documentView = scene.host->docView;
+        ASSERT_FALSE(sharing.expired());
+        scene.host->docView.reset();
+    }
+    testsupport::spinEventLoop(20);
+    EXPECT_TRUE(documentView.expired());
+    EXPECT_TRUE(sharing.expired());
+}

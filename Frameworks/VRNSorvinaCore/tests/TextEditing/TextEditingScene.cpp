@@ -1,0 +1,249 @@
+#include "TextEditingScene.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDocController/KPLDocController.h"
+#include "DocumentModel/KPLDocView/KPLSheetView.h"
+#include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+
+#include "AppKit/Views/VRNScrollView/VRNScrollView.h"
+
+#include "Foundation/UndoManager.h"
+#include "Graphics/GraphicsContext.h"
+#include "Interface/Event.h"
+#include "Text/Font.h"
+#include "Text/TextAttributes.h"
+
+#include "TestSupport.h"
+
+#include <QWidget>
+
+namespace texteditingtests {
+
+using platform::Rect;
+
+PLATFORM_DEFINE_CLASS(TextHost, [](platform::Class &) {})
+
+std::optional<Rect> TextHost::visibleRect() const
+{
+    if (!scroller)
+        return std::nullopt;
+    return scroller->documentVisibleRect();
+}
+
+// One sheet per spread of the layout pages, each showing its whole spread.
+namespace {
+
+QList<KPLPageContainerRepresentationPtr> spreadsOf(const TextHost &host)
+{
+    const auto viewModel = host.model.lock();
+    const auto layout =
+        viewModel ? std::dynamic_pointer_cast<KPLPageLayoutManager>(viewModel->layoutPageManager())
+                  : nullptr;
+    return layout ? layout->pageContainerRepresentations()
+                  : QList<KPLPageContainerRepresentationPtr>();
+}
+
+} // namespace
+
+quint64 TextHost::numberOfViewsToImpose()
+{
+    return quint64(spreadsOf(*this).size());
+}
+
+std::shared_ptr<KPXAbstractView> TextHost::viewToBeImposedForIndex(quint64 index,
+                                                                   const KPLDocViewPtr &root)
+{
+    const auto spreads = spreadsOf(*this);
+    if (index >= quint64(spreads.size()))
+        return nullptr;
+    const auto &spread = spreads[qsizetype(index)];
+    auto view = spread->createViewTreeForDocumentView(root, {});
+    if (view)
+        view->setPathBounds(spread->transformedBounds());
+    return view;
+}
+
+std::optional<VRNPrintMarksInfo> TextHost::printMarksInfoForImposedObject(const KPLSheetViewPtr &,
+                                                                          quint64)
+{
+    return std::nullopt;
+}
+
+// Unknown beforehand: every sheet gets its views at once.
+std::optional<Rect> TextHost::boundsOfViewToBeImposedForIndex(quint64)
+{
+    return std::nullopt;
+}
+
+void TextHost::drawRect(const Rect &dirty, platform::GraphicsContext &context)
+{
+    context.setFillColor(platform::Color::calibratedGray(0.75));
+    context.fillRect(dirty);
+    if (docView)
+        docView->drawInHostRect(dirty, KPLDrawingShowsGuides);
+}
+
+std::shared_ptr<KPLTextContainerViewSharing> TextHost::editedSharing() const
+{
+    if (!docView)
+        return nullptr;
+    for (const KPLObjectPtr &owner :
+         docView->ownersOfKind(KPLTextContainerViewSharing::staticClass())) {
+        auto sharing = std::static_pointer_cast<KPLTextContainerViewSharing>(owner);
+        if (sharing->currentTextContainerView())
+            return sharing;
+    }
+    return nullptr;
+}
+
+void TextHost::keyDown(const platform::Event &event)
+{
+    if (const auto sharing = editedSharing())
+        sharing->currentTextContainerView()->keyDown(event);
+}
+
+void TextHost::mouseDown(const platform::Event &event)
+{
+    // A click into a text container starts editing there (the text edit
+    // tool's part, reduced to what the tests need).
+    if (!docView)
+        return;
+    const platform::Point inDocument =
+        docView->inverseTransformPoint(convertPointFromView(event.locationInWindow(), nullptr));
+    for (const KPLObjectPtr &owner :
+         docView->ownersOfKind(KPLTextContainerViewSharing::staticClass())) {
+        auto sharing = std::static_pointer_cast<KPLTextContainerViewSharing>(owner);
+        for (const auto &view : sharing->viewsOfPipe()) {
+            const Rect bounds = view->convertRectToView(view->pathBounds(), nullptr);
+            if (bounds.containsPoint(inDocument)) {
+                view->mouseDown(event);
+                return;
+            }
+        }
+    }
+}
+
+TextScene::TextScene(int frameCount, double zoomFactor)
+{
+    document = domains.makeDocument(coretests::defaultDocumentSettings(2));
+    model = document->model();
+    // As in the program: what one event does is one undo step.
+    document->undoManager()->setGroupsByEvent(true);
+    layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+    layout->ensureGlobalPageIndices();
+    const auto pages = layout->pageRepresentations();
+    for (int i = 0; i < frameCount; ++i) {
+        const int pageIndex = i < 2 ? 0 : 1;
+        const KPLPageRepresentationPtr page = pages.at(pageIndex);
+        const Rect paper = page->transformedBounds();
+        const int slot = i < 2 ? i : i - 2;
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateRelativeBy({paper.minX() + 60 + 75, paper.minY() + 60 + slot * 90 + 30});
+        auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(
+                platform::BezierPath::withRect({-75, -30, 150, 60})),
+            prefix, model);
+        auto content =
+            KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+        frame->setContentRepresentation(
+            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+        for (const auto &spread : layout->pageContainerRepresentations())
+            if (spread->pageContainer()->pageRepresentations().contains(page))
+                spread->pageContainer()
+                    ->containerLayerRepresentationForLayerIndex(0)
+                    ->pageContainerLayer()
+                    ->addSubRepresentation(frame);
+        if (!frames.isEmpty()) {
+            const auto pipe = frames.first()->contentRepresentation()->contentPipe();
+            pipe->insertContentRepresentation(frame->contentRepresentation(),
+                                              pipe->countOfPipedContentRepresentations());
+        }
+        frames.append(frame);
+    }
+
+    window = platform::create<platform::Window>(Rect(40, 40, 1000, 900), 1u | 2u | 8u);
+    auto scroller = platform::create<VRNScrollView>(Rect(0, 0, 1000, 900));
+    scroller->setWantsViewOverlayContainer(true);
+    window->contentView()->addSubview(scroller);
+    host = platform::create<TextHost>(Rect(0, 0, 1000, 900));
+    host->zoom = zoomFactor;
+    host->scroller = scroller;
+    host->model = document->documentViewModel();
+    host->imposing = platform::create<VRNPrintImposingController>();
+    scroller->setDocumentView(host);
+    host->docView = KPLDocView::createForSystemView(host, host->model.lock());
+    host->docView->impose();
+    window->makeKeyAndOrderFront(nullptr);
+    window->makeFirstResponder(host);
+    settle(50);
+    host->docView->documentVisibleRectChanged(
+        host->docView->inverseTransformRect(*host->visibleRect()));
+}
+
+TextScene::~TextScene()
+{
+    if (host && host->docView)
+        host->docView->setDocumentViewModel(nullptr);
+    if (window)
+        window->close();
+}
+
+VRNTextStoragePtr TextScene::storage() const
+{
+    return KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+        frames.first()->contentRepresentation()->content().get());
+}
+
+void TextScene::setText(const QString &text)
+{
+    const auto font = platform::Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 12);
+    storage()->replaceCharactersInRange(
+        platform::Range(0, storage()->length()),
+        platform::AttributedString(text, {{platform::FontAttributeName,
+                                           QVariant::fromValue(font ? *font : platform::Font())}}));
+}
+
+KPLTextContainerViewPtr TextScene::viewOfFrame(int index) const
+{
+    const auto columns =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentation(
+            *frames.at(index)->contentRepresentation());
+    if (columns.isEmpty()) {
+        return nullptr;
+    }
+    for (const KPLObjectPtr &owner : columns.first()->controllers())
+        if (auto *controller = dynamic_cast<KPLTextContainerController *>(owner.get()))
+            if (auto view = std::dynamic_pointer_cast<KPLTextContainerView>(controller->view()))
+                if (view->documentView() == host->docView.get())
+                    return view;
+    return nullptr;
+}
+
+std::shared_ptr<KPLTextContainerViewSharing> TextScene::sharing() const
+{
+    const auto view = viewOfFrame(0);
+    return view ? view->sharedData() : nullptr;
+}
+
+QImage TextScene::grab() const
+{
+    return window->contentView()->widget()->grab().toImage();
+}
+
+void TextScene::settle(int ms) const
+{
+    testsupport::spinEventLoop(ms);
+}
+
+} // namespace texteditingtests

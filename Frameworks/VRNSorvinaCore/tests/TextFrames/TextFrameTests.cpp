@@ -1,0 +1,783 @@
+// Text frames of a real document: their columns, the text of a pipe flowing
+// through a chain of frames across pages and around a wrap frame with real
+// fonts and layout, page numbers, archiving, piping commands with undo,
+// inspector properties and text exchange.
+
+#include "DocumentTestSupport.h"
+
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
+#include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
+#include "TextSystem/KPLTextContainerRepresentation/KPLTextContainerRepresentation.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNATSTypesetter/VRNATSTypesetter.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNPageNumberTextGenerator/VRNPageNumberTextGenerator.h"
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLFrameController/KPLFrameController.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLTableCellRepresentation/KPLTableCellRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModelCommands/ContentPiping/VRNContentRepresentationCutPipeCmd.h"
+#include "DocumentModelCommands/ContentPiping/VRNContentRepresentationRemoveFromPipeCmd.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+
+#include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "Categories/ObjectCopying.h"
+
+#include "Foundation/UndoManager.h"
+#include "Text/Font.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/RTFWriter.h"
+#include "Text/TextAttributes.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+using namespace platform;
+
+namespace {
+
+KPLTextFrameTypeHandler &textHandler()
+{
+    return *KPLTextFrameTypeHandler::sharedHandler();
+}
+
+Font textFrameFont()
+{
+    const auto font = Font::withPostScriptName(QStringLiteral("NimbusRoman-Regular"), 12);
+    EXPECT_TRUE(font);
+    return font ? *font : Font();
+}
+
+// English-looking paragraphs from a fixed seed.
+QString chainText(int words)
+{
+    static const QStringList vocabulary{
+        "the",       "layout",     "of",      "linked",  "frames",  "carries",
+        "text",      "through",    "columns", "and",     "around",  "pictures",
+        "while",     "designers",  "adjust",  "margins", "gutters", "hyphenation",
+        "justified", "paragraphs", "read",    "evenly",  "across",  "pages",
+        "with",      "careful",    "spacing", "between", "words"};
+    std::mt19937 random(7);
+    QString text;
+    for (int i = 0; i < words; ++i) {
+        text += vocabulary[int(random() % vocabulary.size())];
+        text += (i % 60 == 59) ? QStringLiteral("\n") : QStringLiteral(" ");
+    }
+    return text;
+}
+
+// A document of two pages holding text frames; the text of the first frame
+// flows through those linked to it.
+struct TextFrameScene
+{
+    TextFrameScene()
+        : document(scope.makeDocument(coretests::defaultDocumentSettings(2))),
+          model(document->model()),
+          layout(std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager()))
+    {
+        layout->ensureGlobalPageIndices();
+    }
+
+    KPLPageRepresentationPtr page(int index) const
+    {
+        return layout->pageRepresentations().at(index);
+    }
+    KPLPageContainerPtr spreadOf(int pageIndex) const
+    {
+        const auto wanted = page(pageIndex);
+        for (const auto &spread : layout->pageContainerRepresentations())
+            if (spread->pageContainer()->pageRepresentations().contains(wanted))
+                return spread->pageContainer();
+        return nullptr;
+    }
+    // The rectangle (page coordinates, from the page's top left) in the
+    // coordinates of the page's spread.
+    Rect onPage(int pageIndex, const Rect &rect) const
+    {
+        const Rect pageRect = page(pageIndex)->transformedBounds();
+        return {pageRect.minX() + rect.minX(), pageRect.minY() + rect.minY(), rect.width(),
+                rect.height()};
+    }
+    KPLFrameRepresentationPtr frame(int pageIndex, const Rect &rect, bool text)
+    {
+        return frameOnSpread(spreadOf(pageIndex), onPage(pageIndex, rect), text);
+    }
+    // A frame at the placed rectangle (spread coordinates) of the spread.
+    KPLFrameRepresentationPtr frameOnSpread(const KPLPageContainerPtr &spread, const Rect &placed,
+                                            bool text)
+    {
+        const Rect centred(-placed.width() / 2, -placed.height() / 2, placed.width(),
+                           placed.height());
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateRelativeBy({placed.midX(), placed.midY()});
+        auto made = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(centred)), prefix, model);
+        if (text) {
+            auto content =
+                KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+            made->setContentRepresentation(
+                KPLContentRepresentation::contentRepresentationOfContent(content, made.get()));
+        } else {
+            made->setContentFlowMode(KPLContentFlowRectangular);
+            made->setContentFlowDistances(Rect(0, 0, 0, 0));
+        }
+        spread->containerLayerRepresentationForLayerIndex(0)
+            ->pageContainerLayer()
+            ->addSubRepresentation(made);
+        return made;
+    }
+    // Links the frame's content representation to the end of the chain.
+    void link(const KPLFrameRepresentationPtr &first, const KPLFrameRepresentationPtr &next)
+    {
+        const auto pipe = first->contentRepresentation()->contentPipe();
+        pipe->insertContentRepresentation(next->contentRepresentation(),
+                                          pipe->countOfPipedContentRepresentations());
+    }
+    // Two frames on the first page and one on the second, linked.
+    std::array<KPLFrameRepresentationPtr, 3> threeFrameChain()
+    {
+        std::array<KPLFrameRepresentationPtr, 3> frames{frame(0, Rect(40, 40, 240, 200), true),
+                                                        frame(0, Rect(40, 300, 240, 200), true),
+                                                        frame(1, Rect(40, 40, 240, 300), true)};
+        link(frames[0], frames[1]);
+        link(frames[0], frames[2]);
+        return frames;
+    }
+    void updateFlow()
+    {
+        for (int p = 0; p < 2; ++p)
+            spreadOf(p)->contentFlowRegistry()->updateContentFlow();
+    }
+
+    coretests::TestDomainScope scope;
+    VRNDocumentPtr document;
+    KPLDocPtr model;
+    KPLPageLayoutManagerPtr layout;
+};
+
+std::shared_ptr<VRNTextStorage> storageOf(const KPLFrameRepresentationPtr &frame)
+{
+    return textHandler().textStorageOfContent(frame->contentRepresentation()->content().get());
+}
+
+void setText(const KPLFrameRepresentationPtr &frame, const QString &text)
+{
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Justified;
+    storageOf(frame)->replaceCharactersInRange(
+        Range(0, storageOf(frame)->length()),
+        AttributedString(text, {{FontAttributeName, QVariant::fromValue(textFrameFont())},
+                                {ParagraphStyleAttributeName, QVariant::fromValue(style)}}));
+}
+
+QList<KPLTextContainerRepresentationPtr> columnsOf(const KPLFrameRepresentationPtr &frame)
+{
+    return KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentation(
+        *frame->contentRepresentation());
+}
+
+// The characters each text container of the pipe shows.
+QList<Range> characterRangesOfContainers(VRNLayoutManager &manager)
+{
+    QList<Range> ranges;
+    for (const auto &container : manager.textContainers())
+        ranges << manager.characterRangeForGlyphRange(
+            manager.glyphRangeForTextContainer(container.get()));
+    return ranges;
+}
+
+bool run(const VRNDocumentPtr &document, const VRNCommandPtr &command)
+{
+    command->setTarget(document);
+    return coretests::TestDomainScope::step(
+        document, [&](Error *error) { return document->doCommand(command, error); });
+}
+
+} // namespace
+
+TEST(TextFrames, ANewTextFrameHasOneColumnAndTheDefaults)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(50, 50, 300, 200), true);
+    const auto table = frame->contentRepresentation();
+    const auto content = table->content();
+    EXPECT_EQ(textHandler().textColumnNumberOfContentRepresentation(*table), 1u);
+    EXPECT_EQ(textHandler().barWidthOfContentRepresentation(*table), 12.0);
+    EXPECT_EQ(textHandler().flagsOfTextContentRepresentation(*table), 0u);
+    EXPECT_EQ(textHandler().textCellRectOfContentRepresentation(*table), Rect(0, 0, 1, 1));
+    EXPECT_EQ(textHandler().textFractionOfContent(content.get()).toDouble(), 1.0);
+    EXPECT_FALSE(content->attribute(KPLTextFrameBlendModeAttribute).isValid());
+    EXPECT_EQ(textHandler().blendModeOfContent(content.get()).toLongLong(), -1);
+    EXPECT_EQ(content->attribute(KPLTextFrameBlendModeAttribute).toLongLong(), -1);
+    EXPECT_EQ(textHandler().hyphenationFactorOfContentPipe(*table->contentPipe()), 0.9f);
+    ASSERT_EQ(columnsOf(frame).size(), 1);
+    EXPECT_EQ(columnsOf(frame)[0]->bounds(), Rect(0, 0, 300, 200));
+    EXPECT_EQ(columnsOf(frame)[0]->associatedContentPipe(), table->contentPipe());
+    EXPECT_EQ(columnsOf(frame)[0]->frameRepresentation(), frame);
+    EXPECT_EQ(columnsOf(frame)[0]->globalIndex(), 0);
+    // Text frames do not clip.
+    EXPECT_FALSE(frame->checkRepresentationFlag(KPLRepresentationOutlineIsClippingPath));
+    EXPECT_EQ(KPLTextFrameTypeHandler::textStoragesOfDocument(*scene.model).size(), 1);
+}
+
+TEST(TextFrames, ColumnCountsShareTheWidthOrGrowAFixedWidthFrame)
+{
+    struct Case
+    {
+        bool fixedWidth;
+        quint64 requested, columns;
+        double frameWidth, columnWidth;
+    };
+    const Case cases[] = {
+        {false, 3, 3, 300, 92},  // (300 - 2 x 12) / 3
+        {true, 3, 3, 924, 300},  // grows by 2 x (12 + 300)
+        {false, 0, 1, 300, 300}, // a frame keeps one column
+        {false, 1, 1, 300, 300},
+    };
+    for (const Case &c : cases) {
+        TextFrameScene scene;
+        const auto frame = scene.frame(0, Rect(50, 50, 300, 200), true);
+        const auto table = frame->contentRepresentation();
+        if (c.fixedWidth)
+            textHandler().setFlags(KPLTextFrameFixedColumnWidth, *table);
+        textHandler().setTextColumnNumber(*table, c.requested);
+        EXPECT_EQ(textHandler().textColumnNumberOfContentRepresentation(*table), c.columns);
+        EXPECT_NEAR(frame->pathBounds().width(), c.frameWidth, 1e-6) << c.requested;
+        const auto columns = columnsOf(frame);
+        ASSERT_EQ(quint64(columns.size()), c.columns);
+        for (const auto &column : columns)
+            EXPECT_NEAR(column->bounds().width(), c.columnWidth, 1e-6);
+        EXPECT_EQ(textHandler().textCellRectOfContentRepresentation(*table),
+                  Rect(0, 0, double(2 * c.columns - 1), 1));
+        // Back to one column: the table is one cell again.
+        textHandler().setTextColumnNumber(*table, 1);
+        EXPECT_EQ(textHandler().textCellRectOfContentRepresentation(*table), Rect(0, 0, 1, 1));
+        EXPECT_EQ(columnsOf(frame).size(), 1);
+    }
+}
+
+TEST(TextFrames, NarrowingAFixedWidthFrameDropsColumnsButKeepsOne)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(50, 50, 200, 200), true);
+    const auto table = frame->contentRepresentation();
+    textHandler().setFlags(KPLTextFrameFixedColumnWidth, *table);
+    textHandler().setTextColumnNumber(*table, 3);
+    EXPECT_NEAR(frame->pathBounds().width(), 3 * 200 + 2 * 12, 1e-6);
+    // Narrower than two columns: the frame snaps to one column.
+    frame->setPathBoundsKeepingPoint(4, 1, Rect(-150, -100, 300, 200));
+    EXPECT_EQ(textHandler().textColumnNumberOfContentRepresentation(*table), 1u);
+    EXPECT_NEAR(frame->pathBounds().width(), 200, 1e-6);
+    frame->setPathBoundsKeepingPoint(4, 1, Rect(-5, -100, 10, 200));
+    EXPECT_EQ(textHandler().textColumnNumberOfContentRepresentation(*table), 1u);
+    EXPECT_EQ(columnsOf(frame).size(), 1);
+}
+
+TEST(TextFrames, TextFlowsThroughAChainAcrossPagesAndAroundAWrapFrame)
+{
+    TextFrameScene scene;
+    const auto first = scene.frame(0, Rect(40, 40, 240, 300), true);
+    const auto second = scene.frame(0, Rect(40, 380, 400, 200), true);
+    const auto third = scene.frame(1, Rect(40, 40, 240, 300), true);
+    textHandler().setTextColumnNumber(*second->contentRepresentation(), 2);
+    scene.link(first, second);
+    scene.link(first, third);
+    // A picture in the middle of the first frame.
+    scene.frame(0, Rect(110, 120, 100, 80), false);
+    scene.updateFlow();
+    const QString text = chainText(300);
+    setText(first, text);
+
+    const auto pipe = first->contentRepresentation()->contentPipe();
+    ASSERT_EQ(pipe->countOfPipedContentRepresentations(), 3);
+    EXPECT_EQ(storageOf(third), storageOf(first));
+    const auto containers =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    ASSERT_EQ(containers.size(), 4);
+    for (qsizetype i = 0; i < containers.size(); ++i) {
+        EXPECT_EQ(containers[i]->globalIndex(), i);
+        EXPECT_EQ(containers[i]->associatedContentPipe(), pipe);
+    }
+    // The first column knows the picture (and its own frame); the others
+    // only their frame.
+    EXPECT_EQ(containers[0]->flowAroundShapeDescriptors().size(), 2);
+    EXPECT_FALSE(containers[0]->isSimpleRectangularTextContainer());
+    EXPECT_TRUE(containers[3]->isSimpleRectangularTextContainer());
+
+    const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(*pipe);
+    ASSERT_TRUE(manager);
+    manager->ensureLayoutForAll();
+    const QList<Range> shown = characterRangesOfContainers(*manager);
+    ASSERT_EQ(shown.size(), 4);
+    // Each container continues where the one before stopped; the text
+    // reaches the third frame on the second page.
+    EXPECT_EQ(shown[0].location, 0);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_GT(shown[i - 1].length, 0) << i;
+        EXPECT_EQ(shown[i].location, shown[i - 1].location + shown[i - 1].length) << i;
+    }
+    EXPECT_GT(shown[3].length, 0);
+    EXPECT_EQ(shown[3].location + shown[3].length, text.size());
+
+    // No line of the first column touches the picture (at 70..170 x 80..160
+    // in the column); lines beside it have text on both sides.
+    const Rect picture(70, 80, 100, 80);
+    const Range glyphs = manager->glyphRangeForTextContainer(manager->textContainers()[0].get());
+    int besideLeft = 0, besideRight = 0;
+    for (qint64 g = glyphs.location; g < glyphs.location + glyphs.length;) {
+        Range line;
+        const Rect used = manager->lineFragmentUsedRectForGlyphAtIndex(g, &line);
+        EXPECT_FALSE(used.intersects(picture.insetBy(0.5, 0.5))) << g;
+        if (used.maxY() > picture.minY() && used.minY() < picture.maxY()) {
+            besideLeft += used.maxX() <= picture.minX();
+            besideRight += used.minX() >= picture.maxX();
+        }
+        g = line.location + line.length;
+    }
+    EXPECT_GT(besideLeft, 0);
+    EXPECT_GT(besideRight, 0);
+}
+
+TEST(TextFrames, PageNumberFieldsShowThePageOfTheirFrame)
+{
+    TextFrameScene scene;
+    const auto first = scene.frame(0, Rect(40, 40, 240, 60), true);
+    const auto second = scene.frame(1, Rect(40, 40, 240, 300), true);
+    scene.link(first, second);
+    setText(first, chainText(20) + QStringLiteral("\n") + chainText(60));
+    const auto storage = storageOf(first);
+    // A page-number field at the start (first page) and at the end (second
+    // page), and a page count.
+    const auto insertField = [&](qint64 subType, qint64 index) {
+        const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+            QStringLiteral("VRNPageNumberTextGenerator"), subType, storage.get(), index,
+            scene.model, {}, nullptr);
+        EXPECT_TRUE(field);
+        storage->insertAttributedString(*field, index);
+        storage->fixReferencesInRange(Range(index, field->length()));
+    };
+    insertField(VRNPageNumberTextGenerator::PageNumber, storage->length());
+    insertField(VRNPageNumberTextGenerator::PageCount, storage->length());
+    insertField(VRNPageNumberTextGenerator::PageNumber, 0);
+    const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *first->contentRepresentation()->contentPipe());
+    manager->ensureLayoutForAll();
+    const QVariantMap attributes = storage->attributesAtIndex(1, nullptr);
+    const auto shownAt = [&](qint64 fieldIndex) {
+        QList<quint32> glyphs;
+        for (qint64 i = 1; i <= 4; ++i)
+            glyphs << manager->glyphAtIndex(manager->glyphIndexForCharacterAtIndex(fieldIndex + i));
+        return glyphs;
+    };
+    const auto expected = [&](const QString &number) {
+        QList<quint32> glyphs =
+            VRNATSTypesetter::generateGlyphsForPageNumberingString(number, attributes);
+        while (glyphs.size() < 4)
+            glyphs << NullGlyph;
+        return glyphs;
+    };
+    const qint64 offset = scene.layout->pageIndexOffset();
+    EXPECT_EQ(shownAt(0), expected(QString::number(0 + offset)));
+    EXPECT_EQ(shownAt(storage->length() - 10), expected(QString::number(1 + offset)));
+    EXPECT_EQ(shownAt(storage->length() - 5), expected(QStringLiteral("2")));
+    // A frame of a master page shows placeholders.
+    const auto master =
+        std::static_pointer_cast<KPLPageLayoutManager>(scene.model->masterPageManager())
+            ->pageContainerRepresentationAtIndex(0)
+            ->pageContainer();
+    const auto onMaster = scene.frameOnSpread(master, Rect(40, 40, 240, 100), true);
+    setText(onMaster, QStringLiteral("Page "));
+    const auto masterStorage = storageOf(onMaster);
+    const auto insertMasterField = [&](qint64 subType) {
+        const qint64 index = masterStorage->length();
+        const auto field = VRNTextFieldAttachment::textFieldWithCurrentReplacementStyleOfGenerator(
+            QStringLiteral("VRNPageNumberTextGenerator"), subType, masterStorage.get(), index,
+            scene.model, {}, nullptr);
+        ASSERT_TRUE(field);
+        masterStorage->insertAttributedString(*field, index);
+        masterStorage->fixReferencesInRange(Range(index, field->length()));
+    };
+    insertMasterField(VRNPageNumberTextGenerator::PageNumber);
+    insertMasterField(VRNPageNumberTextGenerator::PageCount);
+    const auto masterManager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *onMaster->contentRepresentation()->contentPipe());
+    masterManager->ensureLayoutForAll();
+    const auto masterShownAt = [&](qint64 fieldIndex) {
+        QList<quint32> glyphs;
+        for (qint64 i = 1; i <= 4; ++i)
+            glyphs << masterManager->glyphAtIndex(
+                masterManager->glyphIndexForCharacterAtIndex(fieldIndex + i));
+        return glyphs;
+    };
+    EXPECT_EQ(masterShownAt(5), expected(QStringLiteral("###")));
+    EXPECT_EQ(masterShownAt(10), expected(QStringLiteral("#!#")));
+
+    // The field's frame lies on the second page.
+    EXPECT_EQ(manager->textContainerForGlyphAtIndex(manager->numberOfGlyphs() - 1),
+              manager->textContainers().back().get());
+}
+
+TEST(TextFrames, ArchivedChainsReadBackWithTheirColumnsPipesAndWrap)
+{
+    TextFrameScene scene;
+    const auto first = scene.frame(0, Rect(40, 40, 240, 300), true);
+    const auto second = scene.frame(1, Rect(40, 40, 400, 300), true);
+    textHandler().setTextColumnNumber(*second->contentRepresentation(), 2);
+    scene.link(first, second);
+    scene.frame(0, Rect(110, 120, 100, 80), false);
+    scene.updateFlow();
+    const QString text = chainText(500);
+    setText(first, text);
+    const auto before = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *first->contentRepresentation()->contentPipe());
+    before->ensureLayoutForAll();
+
+    const QByteArray data =
+        VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
+    Error error;
+    const auto read = std::dynamic_pointer_cast<KPLDoc>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(data, scene.document, &error));
+    ASSERT_TRUE(read) << error.localizedDescription().toStdString();
+    const auto storages = KPLTextFrameTypeHandler::textStoragesOfDocument(*read);
+    ASSERT_EQ(storages.size(), 1);
+    EXPECT_EQ(storages[0]->string(), text);
+    // The pipe of the read text, through the text contents of the read model.
+    const auto contents = read->contentTypeForKey(KPLTextContentType)->allObjects();
+    ASSERT_EQ(contents.size(), 1);
+    std::shared_ptr<KPLContentPipe> pipe;
+    for (const KPLObjectPtr &owner : contents[0]->owners())
+        if (auto found = std::dynamic_pointer_cast<KPLContentPipe>(owner))
+            pipe = found;
+    ASSERT_TRUE(pipe);
+    ASSERT_EQ(pipe->countOfPipedContentRepresentations(), 2);
+    const auto containers =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentPipe(*pipe);
+    ASSERT_EQ(containers.size(), 3);
+    EXPECT_EQ(containers[0]->flowAroundShapeDescriptors().size(), 2);
+    for (const auto &container : containers) {
+        EXPECT_EQ(container->associatedContentPipe(), pipe);
+        EXPECT_TRUE(container->frameRepresentation());
+    }
+    EXPECT_EQ(containers[1]->bounds().size, Size(194, 300));
+    const auto after = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(*pipe);
+    after->ensureLayoutForAll();
+    EXPECT_EQ(characterRangesOfContainers(*after), characterRangesOfContainers(*before));
+}
+
+TEST(TextFrames, CuttingAChainMovesTheTextAfterTheFrameAndUndoJoinsItAgain)
+{
+    TextFrameScene scene;
+    const auto [first, second, third] = scene.threeFrameChain();
+    const QString text = chainText(400);
+    setText(first, text);
+    const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *first->contentRepresentation()->contentPipe());
+    manager->ensureLayoutForAll();
+    const qint64 cutIndex = KPLTextFrameTypeHandler::contentCutIndexForContentRepresentation(
+        *first->contentRepresentation(), *manager, KPLContentCutAfter);
+    ASSERT_GT(cutIndex, 0);
+    ASSERT_LT(cutIndex, text.size());
+
+    auto cut = create<VRNContentRepresentationCutPipeCmd>();
+    cut->prepareToCutAfter(first->contentRepresentation(), cutIndex, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(run(scene.document, cut));
+    EXPECT_EQ(storageOf(first)->string(), text.left(cutIndex));
+    EXPECT_EQ(storageOf(second)->string(), text.mid(cutIndex));
+    EXPECT_EQ(storageOf(third), storageOf(second));
+    EXPECT_NE(storageOf(second), storageOf(first));
+    const auto rest = second->contentRepresentation()->contentPipe();
+    for (const auto &column : columnsOf(second))
+        EXPECT_EQ(column->associatedContentPipe(), rest);
+
+    scene.document->undoManager()->undo();
+    EXPECT_EQ(storageOf(first)->string(), text);
+    EXPECT_EQ(storageOf(second), storageOf(first));
+    EXPECT_EQ(storageOf(third), storageOf(first));
+    EXPECT_EQ(columnsOf(third)[0]->associatedContentPipe(),
+              first->contentRepresentation()->contentPipe());
+}
+
+TEST(TextFrames, SplittingAndMergingPipesMovesTheCharacters)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 240, 200), true);
+    setText(frame, QStringLiteral("Hello world"));
+    const auto pipe = frame->contentRepresentation()->contentPipe();
+    std::shared_ptr<KPLContentPipe> left, right;
+    ASSERT_TRUE(textHandler().splitContentPipe(pipe, 5, &left, &right, 0, nullptr));
+    EXPECT_EQ(left, pipe);
+    EXPECT_EQ(storageOf(frame)->string(), QStringLiteral("Hello"));
+    EXPECT_EQ(textHandler().textStorageOfContent(right->content().get())->string(),
+              QStringLiteral(" world"));
+    qint64 cutIndex = -1;
+    EXPECT_EQ(textHandler().mergeContentPipe(left, right, &cutIndex, nullptr), left);
+    EXPECT_EQ(cutIndex, 5);
+    EXPECT_EQ(storageOf(frame)->string(), QStringLiteral("Hello world"));
+
+    // Without a cut the text stays whole on the preferred side.
+    ASSERT_TRUE(textHandler().splitContentPipe(pipe, Range::NotFound, &left, &right, 0, nullptr));
+    EXPECT_EQ(left, pipe);
+    EXPECT_EQ(textHandler().textStorageOfContent(right->content().get())->length(), 0);
+    // Data of another kind cannot become a sub-content's text.
+    Error error;
+    EXPECT_FALSE(KPLContent::subContentOfContent(pipe->content().get(), QVariant(42), &error));
+    EXPECT_FALSE(error.isNull());
+}
+
+TEST(TextFrames, RemovingTheMiddleFrameOfAChainKeepsAllTheText)
+{
+    TextFrameScene scene;
+    const auto [first, second, third] = scene.threeFrameChain();
+    const QString text = chainText(150);
+    setText(first, text);
+    auto remove = create<VRNContentRepresentationRemoveFromPipeCmd>();
+    remove->prepareWithContentRepresentation(second->contentRepresentation(),
+                                             first->contentRepresentation()->contentPipe(),
+                                             scene.document, nullptr);
+    ASSERT_TRUE(run(scene.document, remove));
+    const auto pipe = first->contentRepresentation()->contentPipe();
+    EXPECT_EQ(pipe->countOfPipedContentRepresentations(), 2);
+    EXPECT_EQ(storageOf(first)->string(), text);
+    EXPECT_EQ(storageOf(third), storageOf(first));
+    EXPECT_NE(columnsOf(second)[0]->associatedContentPipe(), pipe);
+    const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(*pipe);
+    manager->ensureLayoutForAll();
+    EXPECT_EQ(manager->textContainers().size(), 2u);
+    EXPECT_EQ(manager->firstUnlaidCharacterIndex(), text.size());
+}
+
+TEST(TextFrames, InspectorSettingsAreUndoableCommands)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 300, 200), true);
+    auto controller = create<KPLFrameController>();
+    controller->initForRepresentation(frame);
+    EXPECT_EQ(controller->valueForKey(QStringLiteral("textColumnNumber")).toULongLong(), 1u);
+    EXPECT_FALSE(controller->valueForKey(QStringLiteral("isMultiColumnTextFrame")).toBool());
+
+    const auto set = [&](KPLFrameController &target, const QVariant &value, const char *key) {
+        coretests::TestDomainScope::step(scene.document, [&](Error *) {
+            target.setValueForKey(value, QString::fromLatin1(key));
+            return true;
+        });
+    };
+    set(*controller, 3, "textColumnNumber");
+    EXPECT_EQ(controller->valueForKey(QStringLiteral("textColumnNumber")).toULongLong(), 3u);
+    EXPECT_TRUE(controller->valueForKey(QStringLiteral("isMultiColumnTextFrame")).toBool());
+    EXPECT_NEAR(controller->valueForKey(QStringLiteral("textColumnWidth")).toDouble(), 92, 1e-6);
+    scene.document->undoManager()->undo();
+    EXPECT_EQ(controller->valueForKey(QStringLiteral("textColumnNumber")).toULongLong(), 1u);
+
+    frame->setContentInflowDistances(Rect(1, 2, 3, 4));
+    set(*controller, 5.0, "leftContentInflowDistance");
+    EXPECT_EQ(frame->contentInflowDistances(), Rect(5, 2, 3, 4));
+    scene.document->undoManager()->undo();
+    EXPECT_EQ(frame->contentInflowDistances(), Rect(1, 2, 3, 4));
+
+    // A picture over the frame shapes its text until the frame stops flowing
+    // around others.
+    scene.frame(0, Rect(100, 100, 60, 60), false);
+    scene.updateFlow();
+    EXPECT_EQ(columnsOf(frame)[0]->flowAroundShapeDescriptors().size(), 2);
+    set(*controller, true, "doNotFlowAround");
+    EXPECT_TRUE(controller->valueForKey(QStringLiteral("doNotFlowAround")).toBool());
+    scene.updateFlow();
+    EXPECT_EQ(columnsOf(frame)[0]->flowAroundShapeDescriptors().size(), 1);
+    EXPECT_FALSE(textHandler().hasFlowableContent(frame.get()));
+    EXPECT_TRUE(textHandler().hasFlowableContent(nullptr));
+
+    // A frame of another kind answers the neutral values and ignores setters.
+    const auto picture = scene.frame(0, Rect(400, 40, 50, 50), false);
+    auto other = create<KPLFrameController>();
+    other->initForRepresentation(picture);
+    set(*other, true, "doNotFlowAround");
+    EXPECT_FALSE(other->valueForKey(QStringLiteral("doNotFlowAround")).toBool());
+    EXPECT_FALSE(other->valueForKey(QStringLiteral("isMultiColumnTextFrame")).toBool());
+}
+
+TEST(TextFrames, TextComesInAsDataOfTextTypesOnly)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 240, 200), true);
+    const auto content = frame->contentRepresentation()->content();
+    const QString line = QStringLiteral("Gr\u00fc\u00dfe \u4e16\u754c");
+    QByteArray utf16(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
+    utf16.prepend("\xff\xfe", 2);
+    ASSERT_TRUE(textHandler().setContentData(utf16, QStringLiteral("public.utf16-plain-text"), {},
+                                             content.get(), nullptr));
+    EXPECT_EQ(storageOf(frame)->string(), line);
+    const auto style = storageOf(frame)
+                           ->attributesAtIndex(0, nullptr)
+                           .value(ParagraphStyleAttributeName)
+                           .value<ParagraphStyle>();
+    ASSERT_EQ(style.tabStops.size(), 12);
+    EXPECT_EQ(style.tabStops[1].location, 72);
+
+    EXPECT_FALSE(textHandler().setContentData(QByteArray("<p>x</p>"), QStringLiteral("public.html"),
+                                              {}, content.get(), nullptr));
+    EXPECT_EQ(storageOf(frame)->string(), line);
+    Error error;
+    EXPECT_FALSE(textHandler().setContentData(QVariant(3), QString(), {}, content.get(), &error));
+    EXPECT_TRUE(textHandler().setContentData({}, QString(), {}, content.get(), nullptr));
+    EXPECT_EQ(storageOf(frame)->length(), 0);
+
+    // Rich text out as RTF, and back in through our reader and unrtf.
+    const auto face = [](const char *name) {
+        return QVariant::fromValue(*Font::withPostScriptName(QString::fromLatin1(name), 12));
+    };
+    ParagraphStyle centred, right;
+    centred.alignment = TextAlignment::Center;
+    right.alignment = TextAlignment::Right;
+    const QString rich = QStringLiteral("Bold italic \u0141\u00f3d\u017a\nRight");
+    storageOf(frame)->replaceCharactersInRange(
+        Range(0, storageOf(frame)->length()),
+        AttributedString(rich, {{FontAttributeName, face("NimbusRoman-Regular")},
+                                {ParagraphStyleAttributeName, QVariant::fromValue(centred)}}));
+    storageOf(frame)->addAttribute(FontAttributeName, face("NimbusRoman-Bold"), Range(0, 4));
+    storageOf(frame)->addAttribute(FontAttributeName, face("NimbusRoman-Italic"), Range(5, 6));
+    storageOf(frame)->addAttribute(ParagraphStyleAttributeName, QVariant::fromValue(right),
+                                   Range(17, 5));
+    const QVariant rtf =
+        textHandler().pasteboardPropertyListForType(QStringLiteral("public.rtf"), content.get());
+    ASSERT_FALSE(rtf.toByteArray().isEmpty());
+    const auto copy = scene.frame(0, Rect(300, 40, 240, 200), true);
+    ASSERT_TRUE(textHandler().setContentData(rtf, QStringLiteral("public.rtf"), {},
+                                             copy->contentRepresentation()->content().get(),
+                                             nullptr));
+    const auto read = storageOf(copy);
+    EXPECT_EQ(read->string(), rich);
+    const auto fontAt = [&](qint64 i) {
+        return read->attributesAtIndex(i, nullptr)
+            .value(FontAttributeName)
+            .value<Font>()
+            .postScriptName();
+    };
+    const auto alignmentAt = [&](qint64 i) {
+        return read->attributesAtIndex(i, nullptr)
+            .value(ParagraphStyleAttributeName)
+            .value<ParagraphStyle>()
+            .alignment;
+    };
+    EXPECT_EQ(fontAt(0), QStringLiteral("NimbusRoman-Bold"));
+    EXPECT_EQ(fontAt(6), QStringLiteral("NimbusRoman-Italic"));
+    EXPECT_EQ(fontAt(13), QStringLiteral("NimbusRoman-Regular"));
+    EXPECT_EQ(alignmentAt(0), TextAlignment::Center);
+    EXPECT_EQ(alignmentAt(18), TextAlignment::Right);
+    if (testsupport::haveProgram(QStringLiteral("unrtf"))) {
+        const QString path =
+            testsupport::saveTemporary(rtf.toByteArray(), QStringLiteral("frame.rtf"));
+        QString html;
+        ASSERT_EQ(testsupport::runProgram(QStringLiteral("unrtf"), {QStringLiteral("--html"), path},
+                                          &html),
+                  0);
+        // Bold before "Bold", the italic word, the Polish letters, the two
+        // alignments.
+        for (const char *expected :
+             {"<b>", "<i>italic</i>", "&#321;&oacute;d&#378;", "<center>", "<div align=\"right\">"})
+            EXPECT_TRUE(html.contains(QString::fromLatin1(expected))) << expected;
+        EXPECT_LT(html.indexOf(QStringLiteral("<b>")), html.indexOf(QStringLiteral("Bold")));
+    }
+}
+
+TEST(TextFrames, MovingAWrapFrameAwayGivesTheColumnItsWidthBack)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 240, 300), true);
+    const auto picture = scene.frame(0, Rect(110, 120, 100, 80), false);
+    scene.updateFlow();
+    setText(frame, chainText(200));
+    const auto manager = KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(
+        *frame->contentRepresentation()->contentPipe());
+    manager->ensureLayoutForAll();
+    // The widest line fragment in the picture's band.
+    const auto widestInBand = [&] {
+        double widest = 0;
+        const Range glyphs =
+            manager->glyphRangeForTextContainer(manager->textContainers()[0].get());
+        for (qint64 g = glyphs.location; g < glyphs.location + glyphs.length;) {
+            Range line;
+            const Rect fragment = manager->lineFragmentRectForGlyphAtIndex(g, &line);
+            if (fragment.maxY() > 90 && fragment.minY() < 150)
+                widest = std::max(widest, fragment.width());
+            g = line.location + line.length;
+        }
+        return widest;
+    };
+    EXPECT_LT(widestInBand(), 100);
+    coretests::TestDomainScope::step(scene.document, [&](Error *) {
+        picture->translateRelativeBy({0, 400}, 1);
+        return true;
+    });
+    scene.updateFlow();
+    EXPECT_EQ(columnsOf(frame)[0]->flowAroundShapeDescriptors().size(), 1);
+    manager->ensureLayoutForAll();
+    EXPECT_NEAR(widestInBand(), 240, 1e-6);
+}
+
+TEST(TextFrames, EachColumnOfAFrameViewHasATextContainerController)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 300, 200), true);
+    textHandler().setTextColumnNumber(*frame->contentRepresentation(), 2);
+    setText(frame, QStringLiteral("Columns of text"));
+    const auto view = frame->createViewTreeForDocumentView(nullptr);
+    ASSERT_TRUE(view);
+    // Every view below the frame's, depth first.
+    QList<KPLTextContainerController *> controllers;
+    std::function<void(const KPXAbstractViewPtr &)> walk = [&](const KPXAbstractViewPtr &v) {
+        if (auto *controller = dynamic_cast<KPLTextContainerController *>(v->controller()))
+            controllers << controller;
+        for (const auto &sub : v->subviews())
+            walk(sub);
+    };
+    walk(view);
+    ASSERT_EQ(controllers.size(), 2);
+    for (KPLTextContainerController *controller : controllers) {
+        EXPECT_EQ(controller->length(), 15);
+        EXPECT_EQ(controller->textStorage(), storageOf(frame));
+        // Without a text container view there is no layout to tell.
+        EXPECT_EQ(controller->layoutManager(), nullptr);
+    }
+    EXPECT_EQ(controllers[0]->textContainerRepresentation(), columnsOf(frame)[0]);
+}
+
+TEST(TextFrames, ACopiedFrameHasColumnsAndTextOfItsOwn)
+{
+    TextFrameScene scene;
+    const auto frame = scene.frame(0, Rect(40, 40, 300, 200), true);
+    textHandler().setTextColumnNumber(*frame->contentRepresentation(), 2);
+    setText(frame, QStringLiteral("Copied text"));
+    const auto copy = std::dynamic_pointer_cast<KPLFrameRepresentation>(
+        QORFoundation::copyWithCopySpec(frame, 3));
+    ASSERT_TRUE(copy);
+    scene.spreadOf(0)
+        ->containerLayerRepresentationForLayerIndex(0)
+        ->pageContainerLayer()
+        ->addSubRepresentation(copy);
+    const auto columns = columnsOf(copy);
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_NE(columns[0], columnsOf(frame)[0]);
+    EXPECT_EQ(columns[0]->bounds(), columnsOf(frame)[0]->bounds());
+    EXPECT_EQ(columns[0]->associatedContentPipe(), copy->contentRepresentation()->contentPipe());
+    ASSERT_TRUE(storageOf(copy));
+    EXPECT_EQ(storageOf(copy)->string(), QStringLiteral("Copied text"));
+    EXPECT_NE(storageOf(copy), storageOf(frame));
+}

@@ -1,0 +1,125 @@
+// Placed pictures: a document with 100 placed 24-megapixel JPEG pictures
+// opened from its package and its first page drawn on the screen (previews,
+// never full decodes), with the process's peak memory. Figures to reach
+// (issue of the media frames): under 0.5 s and under 300 MiB.
+#include "BenchmarkMain.h"
+
+#include "DocumentTestSupport.h"
+#include "MediaFixtures.h"
+
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+
+#include "Graphics/CairoContext.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString PackageType = QStringLiteral("org.vrn.sorvina.document");
+constexpr int PictureCount = 100;
+
+KPLPageContainerLayerRepresentationPtr firstPageLayer(const KPLDoc &model)
+{
+    const auto pages = std::static_pointer_cast<KPLPageLayoutManager>(model.layoutPageManager());
+    return pages->pageContainerRepresentations()
+        .first()
+        ->pageContainer()
+        ->containerLayerRepresentationsOfDocumentLayers()
+        .first();
+}
+
+// The package of a document whose first page holds the pictures, made once.
+const QString &packageWithPictures()
+{
+    static QTemporaryDir folder;
+    static const QString package = [] {
+        QImage picture(6000, 4000, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        for (int band = 0; band < 40; ++band)
+            painter.fillRect(0, band * 100, 6000, 100, QColor::fromHsv(band * 9, 160, 220));
+        painter.end();
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG", 85);
+        coretests::TestDomainScope scope;
+        auto document = platform::create<mediatests::PackageDocument>();
+        platform::Error error;
+        document->initWithType(PackageType, coretests::TestDocumentDomain::Identifier,
+                               coretests::defaultDocumentSettings(), &error);
+        const auto layer = firstPageLayer(*document->model());
+        const auto type = document->model()->contentTypeForKey(KPLImageContentType);
+        for (int i = 0; i < PictureCount; ++i) {
+            const QString path = folder.filePath(QStringLiteral("photo-%1.jpg").arg(i));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(jpeg);
+            file.close();
+            auto content = KPLContent::contentOfContentType(type);
+            content->contentTypeHandler()->contentReadDataAtURL(content.get(),
+                                                                QUrl::fromLocalFile(path), {}, {});
+            auto frame = platform::create<KPLShapeRepresentation>();
+            frame->initWithBounds({-25, -17, 50, 34}, nullptr, nullptr);
+            frame->translateTo({30 + 55.0 * (i % 10), 30 + 40.0 * (i / 10)}, KPLTransformModeCarry);
+            layer->addSubRepresentation(frame);
+            frame->setContentRepresentation(
+                KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+        }
+        const QString path = folder.filePath(QStringLiteral("Pictures.sorvina"));
+        document->saveToURL(QUrl::fromLocalFile(path), PackageType,
+                            platform::SaveOperationType::SaveAs, &error);
+        document->close();
+        return path;
+    }();
+    return package;
+}
+
+void BM_OpenAndDrawFirstPage(benchmark::State &state)
+{
+    const QString package = packageWithPictures();
+    coretests::TestDomainScope scope;
+    QImage screen(600, 450, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        auto document = platform::create<mediatests::PackageDocument>();
+        platform::Error error;
+        if (!document->initWithContentsOfURL(QUrl::fromLocalFile(package), PackageType, &error)) {
+            state.SkipWithError(error.localizedDescription().toStdString().c_str());
+            return;
+        }
+        screen.fill(Qt::white);
+        platform::CairoContext context(screen, 1.0, true, true);
+        platform::GraphicsContextScope current(context);
+        for (const auto &frame : firstPageLayer(*document->model())->subRepresentations())
+            if (const auto view = frame->createViewTreeForDocumentView(nullptr))
+                view->displayWithFlags(0);
+        state.PauseTiming();
+        document->close();
+        state.ResumeTiming();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak MiB"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_OpenAndDrawFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBenchmarks(argc, argv);
+}
