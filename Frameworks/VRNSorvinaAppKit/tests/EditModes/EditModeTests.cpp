@@ -108,7 +108,8 @@ std::shared_ptr<VRNSorvinaEditModeManager> editModeManager()
 std::unique_ptr<EditPane> showEditPane()
 {
     Application::sharedApplication();
-    editModeManager();
+    // Whatever an earlier test left pushed goes.
+    editModeManager()->fallbackToTool();
     auto pane = std::make_unique<EditPane>();
     pane->document = appkittests::untitledDocumentWithPages(1);
     if (!pane->document)
@@ -163,6 +164,26 @@ void clickPoint(EditPane &pane, const Point &p, int settleMs = 450)
     QTest::mouseClick(pane.handle(), Qt::LeftButton, {}, pane.at(p));
     // Past the double-click interval.
     testsupport::spinEventLoop(settleMs);
+}
+
+struct StartedPath
+{
+    std::shared_ptr<VRNVectorPathCreationEditMode> mode;
+    std::shared_ptr<KPLVectorPath> path;
+    std::shared_ptr<KPXAbstractView> view;
+};
+
+// The path mode pushed and its first point placed by a click; path and
+// view are null when no frame was made.
+StartedPath startPathWithClick(EditPane &pane, const Point &p)
+{
+    StartedPath started{pushPathMode(), nullptr, nullptr};
+    if (!started.mode)
+        return started;
+    clickPoint(pane, p);
+    started.path = started.mode->vectorPath();
+    started.view = started.mode->shapeRepresentationView();
+    return started;
 }
 
 void doubleClickPoint(EditPane &pane, const Point &p)
@@ -280,11 +301,7 @@ TEST(VectorPathCreation, ClicksAndDoubleClickDrawAnOpenPath)
     const Point c = pane->centre();
     const QList<Point> wanted = {c + Point(-150, -100), c + Point(100, -120), c + Point(130, 90),
                                  c + Point(-120, 110)};
-    auto mode = pushPathMode();
-    ASSERT_TRUE(mode);
-    clickPoint(*pane, wanted[0]);
-    const auto path = mode->vectorPath();
-    const auto view = mode->shapeRepresentationView();
+    const auto [mode, path, view] = startPathWithClick(*pane, wanted[0]);
     ASSERT_TRUE(path && view) << "the first click makes the frame";
     // The pending segment follows the mouse.
     QTest::mouseMove(pane->handle(), pane->at(wanted[1] + Point(-30, 20)));
@@ -331,10 +348,7 @@ TEST(VectorPathCreation, ClickOnFirstPointClosesAndReturnFinishes)
     ASSERT_TRUE(pane);
     const Point c = pane->centre();
     {
-        auto mode = pushPathMode();
-        clickPoint(*pane, c + Point(-100, -80));
-        const auto path = mode->vectorPath();
-        const auto view = mode->shapeRepresentationView();
+        const auto [mode, path, view] = startPathWithClick(*pane, c + Point(-100, -80));
         ASSERT_TRUE(path && view);
         clickPoint(*pane, c + Point(80, -60));
         clickPoint(*pane, c + Point(20, 90));
@@ -346,10 +360,7 @@ TEST(VectorPathCreation, ClickOnFirstPointClosesAndReturnFinishes)
         EXPECT_TRUE(near(points[1], c + Point(80, -60)));
     }
     {
-        auto mode = pushPathMode();
-        clickPoint(*pane, c + Point(150, 150));
-        const auto path = mode->vectorPath();
-        const auto view = mode->shapeRepresentationView();
+        const auto [mode, path, view] = startPathWithClick(*pane, c + Point(150, 150));
         ASSERT_TRUE(path && view);
         clickPoint(*pane, c + Point(250, 150));
         QTest::mouseMove(pane->handle(), pane->at(c + Point(250, 250)));
@@ -371,10 +382,7 @@ TEST(VectorPathCreation, PlacingDragPullsSymmetricHandles)
     const auto pane = showEditPane();
     ASSERT_TRUE(pane);
     const Point c = pane->centre();
-    auto mode = pushPathMode();
-    clickPoint(*pane, c + Point(-150, 0));
-    const auto path = mode->vectorPath();
-    const auto view = mode->shapeRepresentationView();
+    const auto [mode, path, view] = startPathWithClick(*pane, c + Point(-150, 0));
     ASSERT_TRUE(path && view);
     const Point placed = c, pulled = c + Point(60, -40);
     dragPoints(*pane, placed, pulled);
@@ -408,10 +416,7 @@ TEST(VectorPathCreation, EscapeKeepsPlacedPoints)
     ASSERT_TRUE(pane);
     const Point c = pane->centre();
     {
-        auto mode = pushPathMode();
-        clickPoint(*pane, c + Point(-100, 0));
-        const auto path = mode->vectorPath();
-        const auto view = mode->shapeRepresentationView();
+        const auto [mode, path, view] = startPathWithClick(*pane, c + Point(-100, 0));
         ASSERT_TRUE(path && view);
         clickPoint(*pane, c);
         clickPoint(*pane, c + Point(100, 0));
@@ -425,10 +430,7 @@ TEST(VectorPathCreation, EscapeKeepsPlacedPoints)
         EXPECT_TRUE(near(points[2], c + Point(100, 0)));
     }
     {
-        auto mode = pushPathMode();
-        clickPoint(*pane, c + Point(-100, 150));
-        const auto path = mode->vectorPath();
-        const auto view = mode->shapeRepresentationView();
+        const auto [mode, path, view] = startPathWithClick(*pane, c + Point(-100, 150));
         ASSERT_TRUE(path && view);
         clickPoint(*pane, c + Point(0, 150));
         clickPoint(*pane, c + Point(100, 150));
@@ -577,19 +579,26 @@ TEST(HandEditMode, SpaceBarHoldsTheHandOnceAndDragPans)
     EXPECT_TRUE(manager->popEditModeFromStack());
 }
 
-// A first point where no editable layer lies (the desk beside the page)
-// creates nothing and leaves the mode.
-TEST(VectorPathCreation, FirstPointOffThePageCreatesNothing)
+// A first point where no editable layer lies (a locked layer) creates
+// nothing and leaves the mode.
+TEST(VectorPathCreation, FirstPointOnALockedLayerCreatesNothing)
 {
     const auto pane = showEditPane();
     ASSERT_TRUE(pane);
+    const Point c = pane->centre();
+    auto layerView = pane->docView()
+                         ->createPosDescriptorForPoint(c, 17)
+                         ->selectedPageContainerLayerViewWithRelPos();
+    ASSERT_TRUE(layerView);
+    constexpr quint64 locked = 128;
+    layerView->changeViewFlag(locked, true);
     const auto undo = pane->document->undoManager();
     const bool couldUndo = undo->canUndo();
-    auto mode = pushPathMode();
-    clickPoint(*pane, Point(-120, pane->centre().y));
+    const auto [mode, path, view] = startPathWithClick(*pane, c);
     EXPECT_FALSE(mode->isOnStack());
-    EXPECT_FALSE(mode->vectorPath());
+    EXPECT_FALSE(path);
     EXPECT_EQ(undo->canUndo(), couldUndo);
+    layerView->changeViewFlag(locked, false);
 }
 
 // Holding the button still zooms out to half around the pointer and frames
