@@ -107,11 +107,12 @@ bool VRNVectorPathCreationEditMode::resignFirstResponder()
         view->removeTrackingArea(m_trackingArea);
     m_trackingArea.reset();
     m_trackedView.reset();
-    // A sequence still open here holds only the pending segment: taking it
-    // back keeps every placed point, and no later command joins it.
+    // A sequence still open here (the mode was left from outside, say
+    // because its frame went away) is ended as it stands: taking it back
+    // would also take back whatever other command joined it meanwhile.
     if (m_sequence) {
         platform::Error error;
-        VRNAppKit::abortCommandSequence(m_sequence, &error);
+        VRNAppKit::endCommandSequence(m_sequence, &error);
     }
     cleanUp();
     return VRNGenericEditMode::resignFirstResponder();
