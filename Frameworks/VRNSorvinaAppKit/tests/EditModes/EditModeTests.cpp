@@ -166,6 +166,18 @@ void clickPoint(EditPane &pane, const Point &p, int settleMs = 450)
     testsupport::spinEventLoop(settleMs);
 }
 
+void moveMouseTo(EditPane &pane, const Point &p)
+{
+    QTest::mouseMove(pane.handle(), pane.at(p));
+    testsupport::spinEventLoop(100);
+}
+
+void typeKey(EditPane &pane, Qt::Key key)
+{
+    QTest::keyClick(pane.handle(), key);
+    testsupport::spinEventLoop(100);
+}
+
 struct StartedPath
 {
     std::shared_ptr<VRNVectorPathCreationEditMode> mode;
@@ -304,8 +316,7 @@ TEST(VectorPathCreation, ClicksAndDoubleClickDrawAnOpenPath)
     const auto [mode, path, view] = startPathWithClick(*pane, wanted[0]);
     ASSERT_TRUE(path && view) << "the first click makes the frame";
     // The pending segment follows the mouse.
-    QTest::mouseMove(pane->handle(), pane->at(wanted[1] + Point(-30, 20)));
-    testsupport::spinEventLoop(100);
+    moveMouseTo(*pane, wanted[1] + Point(-30, 20));
     EXPECT_TRUE(near(onPathPoints(*path, *view).last(), wanted[1] + Point(-30, 20)));
     clickPoint(*pane, wanted[1]);
     clickPoint(*pane, wanted[2]);
@@ -363,10 +374,8 @@ TEST(VectorPathCreation, ClickOnFirstPointClosesAndReturnFinishes)
         const auto [mode, path, view] = startPathWithClick(*pane, c + Point(150, 150));
         ASSERT_TRUE(path && view);
         clickPoint(*pane, c + Point(250, 150));
-        QTest::mouseMove(pane->handle(), pane->at(c + Point(250, 250)));
-        testsupport::spinEventLoop(100);
-        QTest::keyClick(pane->handle(), Qt::Key_Return);
-        testsupport::spinEventLoop(100);
+        moveMouseTo(*pane, c + Point(250, 250));
+        typeKey(*pane, Qt::Key_Return);
         EXPECT_FALSE(mode->isOnStack());
         const QList<Point> points = onPathPoints(*path, *view);
         ASSERT_EQ(points.size(), 3);
@@ -420,10 +429,8 @@ TEST(VectorPathCreation, EscapeKeepsPlacedPoints)
         ASSERT_TRUE(path && view);
         clickPoint(*pane, c);
         clickPoint(*pane, c + Point(100, 0));
-        QTest::mouseMove(pane->handle(), pane->at(c + Point(100, 100)));
-        testsupport::spinEventLoop(100);
-        QTest::keyClick(pane->handle(), Qt::Key_Escape);
-        testsupport::spinEventLoop(100);
+        moveMouseTo(*pane, c + Point(100, 100));
+        typeKey(*pane, Qt::Key_Escape);
         EXPECT_FALSE(mode->isOnStack());
         const QList<Point> points = onPathPoints(*path, *view);
         ASSERT_EQ(points.size(), 3);
@@ -434,17 +441,14 @@ TEST(VectorPathCreation, EscapeKeepsPlacedPoints)
         ASSERT_TRUE(path && view);
         clickPoint(*pane, c + Point(0, 150));
         clickPoint(*pane, c + Point(100, 150));
-        QTest::mouseMove(pane->handle(), pane->at(c + Point(100, 250)));
-        testsupport::spinEventLoop(100);
+        moveMouseTo(*pane, c + Point(100, 250));
         mode->cancelOperation(nullptr);
         EXPECT_TRUE(mode->isOnStack());
         EXPECT_EQ(mode->elementIndex(), path->bezierPath().elementCount() - 1);
         ASSERT_EQ(onPathPoints(*path, *view).size(), 3);
         // The last placed point follows the mouse again; Return places it.
-        QTest::mouseMove(pane->handle(), pane->at(c + Point(150, 200)));
-        testsupport::spinEventLoop(100);
-        QTest::keyClick(pane->handle(), Qt::Key_Return);
-        testsupport::spinEventLoop(100);
+        moveMouseTo(*pane, c + Point(150, 200));
+        typeKey(*pane, Qt::Key_Return);
         EXPECT_FALSE(mode->isOnStack());
         const QList<Point> points = onPathPoints(*path, *view);
         ASSERT_EQ(points.size(), 3);
