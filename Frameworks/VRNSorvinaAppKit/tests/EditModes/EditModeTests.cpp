@@ -630,3 +630,52 @@ TEST(HandEditMode, HoldingStillNavigates)
     EXPECT_NEAR(scroll->magnification(), before, before * 0.1);
     EXPECT_TRUE(manager->popEditModeFromStack());
 }
+
+// Repeated clicks on a stack of overlapping objects step down through them
+// and come back to the top.
+TEST(SelectEditMode, RepeatedClicksStepDownAStack)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const Point c = pane->centre();
+    const auto lower = addRectFrame(*pane, Rect(c + Point(-60, -60), Size(120, 120)));
+    const auto upper = addRectFrame(*pane, Rect(c + Point(-30, -30), Size(120, 120)));
+    ASSERT_TRUE(lower && upper);
+    clickPoint(*pane, c + Point(0, 250));
+    clickPoint(*pane, c + Point(10, 10));
+    EXPECT_EQ(selectedFrames(*pane), QList<KPLRepresentationPtr>({upper}));
+    clickPoint(*pane, c + Point(10, 10));
+    EXPECT_EQ(selectedFrames(*pane), QList<KPLRepresentationPtr>({lower}));
+    clickPoint(*pane, c + Point(10, 10));
+    EXPECT_EQ(selectedFrames(*pane), QList<KPLRepresentationPtr>({upper}));
+}
+
+// Escape during a pan returns the view to where the pan began.
+TEST(HandEditMode, EscapeDuringAPanRestoresTheScrollPosition)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const auto manager = editModeManager();
+    auto hand = manager->editModeWithIdentifier(VRNHandEditModeIdentifier);
+    ASSERT_TRUE(hand && manager->pushEditModeToStack(hand, nullptr));
+    auto *scroll = pane->canvas->enclosingScrollView();
+    const Rect visible = scroll->documentVisibleRect();
+    const QPoint a = pane->at(pane->centre()), b = a + QPoint(80, 80);
+    Rect during;
+    bool released = false;
+    QTest::mousePress(pane->handle(), Qt::LeftButton, {}, a);
+    QTimer::singleShot(150, [&] { QTest::mouseMove(pane->handle(), (a + b) / 2); });
+    QTimer::singleShot(230, [&] { QTest::mouseMove(pane->handle(), b); });
+    QTimer::singleShot(320, [&] {
+        during = scroll->documentVisibleRect();
+        QTest::keyClick(pane->handle(), Qt::Key_Escape);
+        QTest::mouseRelease(pane->handle(), Qt::LeftButton, {}, b);
+        released = true;
+    });
+    testsupport::spinUntil([&] { return released; }, 5000);
+    testsupport::spinEventLoop(200);
+    EXPECT_GT(std::abs(during.origin.y - visible.origin.y), 10) << "the pan had moved the view";
+    EXPECT_NEAR(scroll->documentVisibleRect().origin.y, visible.origin.y, 0.5);
+    EXPECT_NEAR(scroll->documentVisibleRect().origin.x, visible.origin.x, 0.5);
+    manager->fallbackToTool();
+}
