@@ -145,7 +145,11 @@ function(sorvina_add_test_program name srcs libs on_x)
   # beside the library) is marked SKIP_UNITY_BUILD_INCLUSION there.
   sorvina_unity_build(${name})
   set(sanitizer_environment)
+  set(test_timeout 300)
   if(SORVINA_SANITIZE OR SORVINA_FUZZ)
+    # Sanitized code runs several times slower; the long randomized runs
+    # (hundreds of commands undone and redone) need the extra time.
+    set(test_timeout 1200)
     # Caches that libraries keep until the process ends are not our leaks.
     # The suppressions name library functions, which only full stacks show
     # (the libraries are built without frame pointers).
@@ -158,7 +162,8 @@ function(sorvina_add_test_program name srcs libs on_x)
     set(platform_environment "QT_QPA_PLATFORM=offscreen")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT ${platform_environment} TIMEOUT 300 ${sanitizer_environment})
+    PROPERTIES ENVIRONMENT ${platform_environment} TIMEOUT ${test_timeout}
+    ${sanitizer_environment})
 endfunction()
 
 # A plug-in module: a folder "<Name>.plugin" in PlugIns/ (or System/) of the

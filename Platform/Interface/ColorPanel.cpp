@@ -18,15 +18,22 @@ QColor toQColor(const Color &color)
 
 ColorPanel::~ColorPanel()
 {
-    // The shared panel goes after the application object, which has taken
-    // its windows along by then.
+    // Qt leaves windows that are still there when it shuts down to their
+    // owners, and after that they can no longer be destroyed.
     if (QCoreApplication::instance())
         delete m_dialog.data();
 }
 
 std::shared_ptr<ColorPanel> ColorPanel::sharedColorPanel()
 {
-    static const std::shared_ptr<ColorPanel> shared = create<ColorPanel>();
+    static const std::shared_ptr<ColorPanel> shared = [] {
+        auto panel = create<ColorPanel>();
+        // The shared panel outlives the application object: its dialog goes
+        // as Qt shuts down, while it can still be destroyed.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { delete sharedColorPanel()->m_dialog.data(); });
+        return panel;
+    }();
     return shared;
 }
 

@@ -1,6 +1,15 @@
 #include "VRNStandardLayoutViewPlugIn.h"
 
+#include "DocumentEditors/Abstract/DDVDocView.h"
+#include "DocumentEditors/CoverLayoutPageEditor/DDVCoverLayoutPageEditorViewController.h"
+#include "DocumentEditors/CoverPageEditor/DDVCoverPageEditorViewController.h"
+#include "DocumentEditors/LayoutPageEditor/DDVLayoutPageEditorViewController.h"
+#include "DocumentEditors/MasterPageEditor/DDVMasterPageEditorViewController.h"
+
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+
 PLATFORM_DEFINE_CLASS(VRNStandardLayoutViewPlugIn, [](platform::Class &c) {
+    c.setVersion(1);
     c.setClassSide<VRNPlugInClassProtocol>(
         std::make_shared<VRNPlugInSingletonClassSide<VRNStandardLayoutViewPlugIn>>(
             VRNPlugInAlwaysLoaded));
@@ -10,4 +19,35 @@ void VRNStandardLayoutViewPlugIn::init()
 {
     VRNAbstractPlugIn::init();
     m_flags = VRNPlugInAlwaysLoaded;
+}
+
+VRNStandardLayoutViewPlugIn::~VRNStandardLayoutViewPlugIn()
+{
+    const auto &registry = VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry();
+    for (const platform::Class *cls : pageEditorClasses())
+        registry->unregisterViewControllerClass(*cls);
+}
+
+QList<const platform::Class *> VRNStandardLayoutViewPlugIn::pageEditorClasses()
+{
+    return {&DDVMasterPageEditorViewController::staticClass(),
+            &DDVLayoutPageEditorViewController::staticClass(),
+            &DDVCoverPageEditorViewController::staticClass(),
+            &DDVCoverLayoutPageEditorViewController::staticClass()};
+}
+
+void VRNStandardLayoutViewPlugIn::applicationDidFinishLoadingPlugIns()
+{
+    const auto &registry = VRNEditorViewControllerRegistry::sharedEditorViewControllerRegistry();
+    for (const platform::Class *cls : pageEditorClasses())
+        registry->registerViewControllerClass(*cls);
+    // The framework's plain pages pane only stands in until the page editors
+    // are there: they show the same pages, so it steps aside.
+    const platform::Class &fallback = VRNSvDocumentEditorViewController::staticClass();
+    if (registry->classWithIdentifier(VRNEditorViewController::classSide(fallback).identifier()) ==
+        &fallback)
+        registry->unregisterViewControllerClass(fallback);
+    VRNEditorViewControllerRegistry::setDefaultViewControllerClass(
+        &DDVLayoutPageEditorViewController::staticClass());
+    DDVDocView::initializeEditModes();
 }

@@ -245,7 +245,9 @@ void VRNEditorWindow::replaceEditorViewController(const VRNEditorViewControllerP
     auto oldView = keep->view();
     auto newView = newPane->view();
     newView->setFrameSize(oldView->frame().size);
-    setupEditorViewController(newPane);
+    // Like a pane added beside the others, the new one loads its contents.
+    if (setupEditorViewController(newPane))
+        newPane->reloadData();
     willRemoveEditorViewController(keep);
     m_panes.removeAll(keep);
     m_panes.append(newPane);

@@ -534,6 +534,9 @@ Size VRNInspectorPanelController::minimumContentSizeForInspectorController(
 
 void VRNInspectorPanelController::windowWillClose(Window &window)
 {
+    // The registry's reference may be the last one: this controller lives on
+    // until the window has been told.
+    const auto keep = shared_from_this();
     if (m_tabView)
         m_tabView->setDelegate(nullptr);
     removeAllInspectorControllers();

@@ -411,4 +411,12 @@ TEST(GUIMenuEntries, TheDelegateHearsOfEntriesAndItemsCarryTheirSubmenus)
     EXPECT_EQ(item->submenu()->numberOfItems(), 0);
     EXPECT_EQ(item->keyEquivalent(), "i");
     EXPECT_NE(import->menuItem(), item); // a new item each time
+
+    // The manager outlives the application's delegate and never keeps it
+    // alive: with it gone, entries come and go unheard.
+    std::weak_ptr<Delegate> gone = delegate;
+    delegate.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(manager->delegate(), nullptr);
+    manager->removeElement(import);
 }

@@ -30,7 +30,7 @@ PLATFORM_DEFINE_CLASS(VRNPipingEditMode, [](platform::Class &c) { c.setVersion(1
 
 namespace {
 
-constexpr quint64 kOptionFlag = 0x80000;
+constexpr quint64 kPipingOptionFlag = 0x80000;
 constexpr quint64 kMoverIdentifier = 100;
 
 // The shared representation grab point controller owns the movers.
@@ -81,7 +81,7 @@ void VRNPipingEditMode::updateSubModeCursor(quint64 modifierFlags)
 {
     if (!m_currentSubMode)
         return;
-    m_currentSubMode->setCursor((modifierFlags & kOptionFlag)
+    m_currentSubMode->setCursor((modifierFlags & kPipingOptionFlag)
                                     ? VRNAppKit::createPipedTextFramesCursor()
                                     : VRNAppKit::createPipedTextFrameCursor());
 }
@@ -217,7 +217,7 @@ bool VRNPipingEditMode::pipeFrom(const std::shared_ptr<KPLFrameRepresentation> &
 bool VRNPipingEditMode::prepareForCreationDragging(const platform::Event &event,
                                                    platform::Error *error)
 {
-    m_oneShotCreation = !(quint64(event.modifierFlags()) & kOptionFlag);
+    m_oneShotCreation = !(quint64(event.modifierFlags()) & kPipingOptionFlag);
     auto manager = VRNEditModeManager::sharedEditModeManager();
     auto creation = std::dynamic_pointer_cast<VRNFrameCreationEditMode>(
         manager->editModeWithIdentifier(VRNFrameCreationEditModeIdentifier));

@@ -51,14 +51,14 @@ const std::shared_ptr<VRNGUIMenuEntryManager> &VRNGUIMenuEntryManager::sharedGUI
 void VRNGUIMenuEntryManager::addElement(const VRNGUIElementPtr &element)
 {
     VRNGUIElementManager::addElement(element);
-    if (m_delegate && element)
-        m_delegate->menuEntrymanagerDidAddMenuEntryElement(*this, element, element->identifier());
+    if (const auto delegate = m_delegate.lock(); delegate && element)
+        delegate->menuEntrymanagerDidAddMenuEntryElement(*this, element, element->identifier());
 }
 
 void VRNGUIMenuEntryManager::removeElement(const VRNGUIElementPtr &element)
 {
     const VRNGUIElementPtr keep = element;
     VRNGUIElementManager::removeElement(keep);
-    if (m_delegate && keep)
-        m_delegate->menuEntrymanagerDidRemoveMenuEntryElement(*this, keep, keep->identifier());
+    if (const auto delegate = m_delegate.lock(); delegate && keep)
+        delegate->menuEntrymanagerDidRemoveMenuEntryElement(*this, keep, keep->identifier());
 }

@@ -40,15 +40,19 @@ public:
                                                            const QString &identifier) = 0;
 };
 
-// The main-menu entries; its delegate (held strongly) inserts and removes the
-// items as entries come and go.
+// The main-menu entries; its delegate inserts and removes the items as entries
+// come and go. The delegate (the application's, which owns the menus) is held
+// weakly: this process-wide manager outlives it.
 class VRNGUIMenuEntryManager : public VRNGUIElementManager
 {
     PLATFORM_OBJECT(VRNGUIMenuEntryManager, VRNGUIElementManager)
 
     static const std::shared_ptr<VRNGUIMenuEntryManager> &sharedGUIMenuEntryManager();
 
-    std::shared_ptr<VRNGUIMenuEntryManagerDelegateProtocol> delegate() const { return m_delegate; }
+    std::shared_ptr<VRNGUIMenuEntryManagerDelegateProtocol> delegate() const
+    {
+        return m_delegate.lock();
+    }
     void setDelegate(const std::shared_ptr<VRNGUIMenuEntryManagerDelegateProtocol> &delegate)
     {
         m_delegate = delegate;
@@ -57,5 +61,5 @@ class VRNGUIMenuEntryManager : public VRNGUIElementManager
     void removeElement(const VRNGUIElementPtr &element) override;
 
 private:
-    std::shared_ptr<VRNGUIMenuEntryManagerDelegateProtocol> m_delegate;
+    std::weak_ptr<VRNGUIMenuEntryManagerDelegateProtocol> m_delegate;
 };

@@ -11,6 +11,8 @@
 #include "Interface/Window.h"
 #include "VRNAppKit.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 using namespace platform;
@@ -265,8 +267,14 @@ void VRNToolBoxPanel::registerDefaults()
 std::shared_ptr<VRNToolBoxPanel> VRNToolBoxPanel::sharedToolBoxPanel()
 {
     auto &panel = sharedPanel();
-    if (!panel)
+    if (!panel) {
         panel = create<VRNToolBoxPanel>();
+        // Let go of the panel and its window as Qt shuts down, while their
+        // widgets can still be destroyed; asked for after that, it is made
+        // anew.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { sharedPanel().reset(); });
+    }
     return panel;
 }
 

@@ -1,0 +1,139 @@
+#include "DDVDocView.h"
+
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+
+#include "AppKit/EditModes/VRNEditMode/VRNEditMode.h"
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
+
+#include "Foundation/UserDefaults.h"
+#include "Interface/TextInputClient.h"
+
+#include <mutex>
+
+using namespace platform;
+
+const QString DDVImportDefaultAdjustRuleKey = QStringLiteral("DDVImportDefaultAdjustRuleKey");
+const QString DDVColorDestinationKey = QStringLiteral("DDVColorDestination");
+const QString DDVColorDestinationHintKey = QStringLiteral("DDVColorDestinationHint");
+const QString DDVGeometryInspectorPaneIdentifier = QStringLiteral("DDVGeometryInspectorPane");
+const QString DDVGeometryInspectorPaneRefPointField =
+    QStringLiteral("DDVGeometryInspectorPaneRefPointField");
+const QString DDVGeometryInspectorPaneHScaleBox =
+    QStringLiteral("DDVGeometryInspectorPaneHScaleBox");
+const QString DDVGeometryInspectorPaneVScaleBox =
+    QStringLiteral("DDVGeometryInspectorPaneVScaleBox");
+
+PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
+    c.setVersion(1);
+    DDVDocView::registerViewDefaults();
+})
+
+void DDVDocView::registerViewDefaults()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        UserDefaults::standardUserDefaults()->registerDefaults({
+            {DDVImportDefaultAdjustRuleKey, 0},
+            {DDVColorDestinationKey, 0u},
+            {DDVColorDestinationHintKey, 0u},
+        });
+    });
+}
+
+DDVDocView::DDVDocView() = default;
+
+DDVDocView::DDVDocView(const Rect &frame) : VRNSorvinaDocumentView(frame) {}
+
+DDVDocView::~DDVDocView() = default;
+
+void DDVDocView::init()
+{
+    VRNSorvinaDocumentView::init();
+    registerViewDefaults();
+    m_grabpointOperation.reset();
+    m_creationEditMode.reset();
+}
+
+std::shared_ptr<VRNEditMode> DDVDocView::activeEditMode()
+{
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    return manager ? manager->activeEditMode() : nullptr;
+}
+
+ObjectPtr DDVDocView::inputContext() const
+{
+    const auto mode = activeEditMode();
+    return mode ? mode->inputContext() : nullptr;
+}
+
+void DDVDocView::insertText(const QString &text)
+{
+    const auto mode = activeEditMode();
+    if (auto *client = dynamic_cast<TextInputClient *>(mode.get()))
+        client->insertText(text, Range(Range::NotFound, 0));
+}
+
+void DDVDocView::doCommandBySelector(const QString &action)
+{
+    const auto mode = activeEditMode();
+    if (mode && dynamic_cast<TextInputClient *>(mode.get()))
+        mode->doCommandBySelector(action);
+    else
+        VRNSorvinaDocumentView::doCommandBySelector(action);
+}
+
+// ---- Inspector panes
+
+bool DDVDocView::validateInspectorPane(VRNInspectorPaneController &pane)
+{
+    if (pane.paneIdentifier() != DDVGeometryInspectorPaneIdentifier)
+        return true;
+    if (isObjectCreationInProgress())
+        return true;
+    const auto selection = selectionDescriptor();
+    return selection && !selection->selectedGrabpoints().isEmpty();
+}
+
+QVariant DDVDocView::getValueForKey(const QString &key, VRNInspectorPaneController &pane)
+{
+    if (pane.paneIdentifier() != DDVGeometryInspectorPaneIdentifier)
+        return {};
+    return getValueForKeyForGeometryInspectorPane(key, pane);
+}
+
+void DDVDocView::setValueForKeyOfPane(const QVariant &value, const QString &key,
+                                      VRNInspectorPaneController &pane, Object *sender)
+{
+    if (pane.paneIdentifier() == DDVGeometryInspectorPaneIdentifier)
+        setValueForKeyOfGeometryInspectorPane(value, key, pane, sender);
+}
+
+// ---- Creation drags
+
+void DDVDocView::willBeginCreationDragging(VRNCreationEditMode &mode)
+{
+    m_creationEditMode = std::static_pointer_cast<VRNCreationEditMode>(mode.self());
+    beginObjectCreation(&mode);
+    selectionDidChange();
+}
+
+void DDVDocView::didUpdateCreationDragging(VRNCreationEditMode &mode)
+{
+    updateObjectCreationDragging(&mode);
+    currentGeometryDidChange();
+}
+
+void DDVDocView::didFinishCreationDragging(VRNCreationEditMode &mode)
+{
+    endObjectCreation(&mode);
+    selectionDidChange();
+    m_creationEditMode.reset();
+}
+
+void DDVDocView::didAbortCreationDragging(VRNCreationEditMode &mode)
+{
+    abortObjectCreation(&mode);
+    selectionDidChange();
+    m_creationEditMode.reset();
+}

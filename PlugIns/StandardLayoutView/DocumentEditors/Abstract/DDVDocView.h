@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "EditModes/Generic/VRNCreationEditMode.h"
+
+#include "AppKit/Inspectors/VRNInspectorPane.h"
+
+class VRNEditMode;
+class VRNGrabpointOperation;
+
+// User defaults the layout view registers (registered values never replace
+// what the user set).
+extern const QString DDVImportDefaultAdjustRuleKey; // "DDVImportDefaultAdjustRuleKey", 0
+extern const QString DDVColorDestinationKey;        // "DDVColorDestination", 0
+extern const QString DDVColorDestinationHintKey;    // "DDVColorDestinationHint", 0
+
+// The pane identifier of the geometry inspector pane.
+extern const QString DDVGeometryInspectorPaneIdentifier; // "DDVGeometryInspectorPane"
+// Keys under which the geometry pane registers its reference point selector
+// and its two scale boxes (values: their names).
+extern const QString DDVGeometryInspectorPaneRefPointField;
+extern const QString DDVGeometryInspectorPaneHScaleBox;
+extern const QString DDVGeometryInspectorPaneVScaleBox;
+
+// The tool identifiers a layout document view accepts (filled when the
+// tools are registered).
+extern QStringList DDVDocViewSupportedIdentifiers;
+
+// The page canvas of the layout view: the document view that a page editor
+// puts into its scroll view. It answers the object-creation callbacks of the
+// creation edit modes (the rulers and the geometry pane follow a creation
+// drag), enables the geometry pane only while something can be measured, and
+// routes keys: the space bar holds the hand edit mode on the stack while it
+// is down, Escape and tool keys go to the edit-mode manager, and while the
+// active mode is a text-input client (the text edit mode) everything else
+// goes through the text-input system to that mode.
+//
+// The page document views (one per page sequence) derive from it.
+// Main thread only.
+class DDVDocView : public VRNSorvinaDocumentView,
+                   public VRNCreationEditModeDelegate,
+                   public VRNInspectorPaneValidations,
+                   public VRNInspectorPaneDataSource
+{
+    PLATFORM_OBJECT(DDVDocView, VRNSorvinaDocumentView)
+
+    DDVDocView();
+    explicit DDVDocView(const platform::Rect &frame);
+    ~DDVDocView() override;
+    void init() override;
+
+    // Registers the view's user defaults (once per process).
+    static void registerViewDefaults();
+
+    // ---- Tools (DDVDocView.Tools.cpp)
+    // Adds the layout view's tools and edit modes to the shared edit-mode
+    // manager (those whose classes are loaded), records the accepted tool
+    // identifiers and makes the select tool the default tool.
+    static void initializeEditModes();
+    // Whether the tool may be used in a layout document view.
+    bool validateEditMode(VRNEditMode &mode) override;
+
+    // The active edit mode's input context, or null (the text edit mode
+    // has one while text is edited).
+    platform::ObjectPtr inputContext() const;
+    // Typed text and key-bound actions go to the active mode when it is a
+    // text-input client; otherwise text is dropped and actions go on along
+    // the responder chain.
+    void insertText(const QString &text) override;
+    void doCommandBySelector(const QString &action) override;
+
+    // ---- Inspector panes
+    bool validateInspectorPane(VRNInspectorPaneController &pane) override;
+
+    // Values of the geometry pane by key; other panes get none.
+    QVariant getValueForKey(const QString &key, VRNInspectorPaneController &pane) override;
+    void setValueForKeyOfPane(const QVariant &value, const QString &key,
+                              VRNInspectorPaneController &pane, platform::Object *sender) override;
+
+    // ---- Geometry pane data source (DDVDocView.Geometry.cpp)
+    // Reading: the rectangle of a creation drag, else the selected grab
+    // points' position, size, angle, shears, scale and flips, else the
+    // pointer position; positions and sizes from the current display origin.
+    QVariant getValueForKeyForGeometryInspectorPane(const QString &key,
+                                                    VRNInspectorPaneController &pane);
+    // Writing: one grab-point operation on the selected grab points per
+    // edit, one named undo step. A width or height typed while the pane's
+    // scale box shows 0 is ignored.
+    void setValueForKeyOfGeometryInspectorPane(const QVariant &value, const QString &key,
+                                               VRNInspectorPaneController &pane,
+                                               platform::Object *sender);
+    // Whether contents follow their frames in geometry edits (user default).
+    static bool geometryTransformContent();
+
+    // ---- Creation drags of creation edit modes
+    void willBeginCreationDragging(VRNCreationEditMode &mode) override;
+    void didUpdateCreationDragging(VRNCreationEditMode &mode) override;
+    void didFinishCreationDragging(VRNCreationEditMode &mode) override;
+    void didAbortCreationDragging(VRNCreationEditMode &mode) override;
+    // The creation mode whose drag is in progress, or null.
+    std::shared_ptr<VRNCreationEditMode> creationEditMode() const { return m_creationEditMode; }
+
+    // ---- Keys (DDVDocView.Events.cpp)
+    void keyDown(const platform::Event &event) override;
+    void keyUp(const platform::Event &event) override;
+    // Pushes the hand edit mode at a space key-down (no modifier held) and
+    // pops it at the key-up; true when the event was consumed.
+    bool spaceWithEvent(const platform::Event &event);
+
+protected:
+    bool shouldForwardKeyDownToEditModeManager(const platform::Event &event) const;
+    bool wantsToProcessKeyDownEvent(const platform::Event &event) const;
+    void processKeyDownEvent(const platform::Event &event);
+    bool processKeyUpCharacter(QChar character, const platform::Event &event);
+    // The shared manager's active mode.
+    static std::shared_ptr<VRNEditMode> activeEditMode();
+
+private:
+    struct GeometryEdit;
+    bool beginGeometryEdit(GeometryEdit &edit, quint64 type, VRNInspectorPaneController &pane,
+                           bool reportFailure);
+    void finishGeometryEdit(const QString &undoKey);
+    void handleRotation(const QVariant &value, VRNInspectorPaneController &pane,
+                        platform::Object *sender);
+
+    std::shared_ptr<VRNGrabpointOperation> m_grabpointOperation;
+    std::shared_ptr<VRNCreationEditMode> m_creationEditMode;
+};
+
+using DDVDocViewPtr = std::shared_ptr<DDVDocView>;

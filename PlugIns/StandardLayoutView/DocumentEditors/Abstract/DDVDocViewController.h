@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DocumentEditors/Abstract/DDVPageSequence.h"
+
+#include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
+
+class DDVPageSequenceDocView;
+
+// The answers of a page editor as an editor kind: its identifier (the
+// system's reverse domain and a suffix), the title from the plug-in's
+// "ViewDescr" table, its rank, and whether it needs a cover.
+class DDVPageEditorClassSide : public VRNEditorViewControllerClassSide
+{
+public:
+    DDVPageEditorClassSide(const QString &suffix, QString titleKey, unsigned long long rank,
+                           bool needsCover);
+    QString title() const override;
+    // A platform document of the system (with a model that has a cover, for
+    // the cover editors).
+    bool validateForRepresentedObject(const QVariant &object) const override;
+
+private:
+    QString m_titleKey;
+    bool m_needsCover;
+};
+
+// The common base of the page editors: an editor pane whose document view is
+// a page document view of its own sequence and that imposes whole spreads of
+// that sequence, so facing pages stand side by side on one sheet. Its page
+// selector follows the view's current page while the user scrolls.
+class DDVDocViewController : public VRNSvDocumentEditorViewController
+{
+    PLATFORM_OBJECT(DDVDocViewController, VRNSvDocumentEditorViewController)
+
+    DDVDocViewController();
+    ~DDVDocViewController() override;
+
+    std::shared_ptr<DDVPageSequenceDocView> pageDocumentView() const;
+
+    // ---- Imposing: spreads of the sequence, taken from the document's model.
+    quint64 numberOfViewsToImposeForDocView(VRNKPLDocViewProtocol &host) override;
+    std::shared_ptr<KPXAbstractView>
+    viewToBeImposedForIndex(quint64 index, const std::shared_ptr<KPLDocView> &rootView,
+                            VRNKPLDocViewProtocol &host) override;
+    std::optional<platform::Rect>
+    boundsOfViewToBeImposedForIndex(quint64 index, VRNKPLDocViewProtocol &host) override;
+
+protected:
+    void loadView() override;
+    // A new page document view of the editor's kind.
+    virtual std::shared_ptr<DDVPageSequenceDocView>
+    makePageDocumentView(const platform::Rect &frame);
+    // The parts of the model imposed (DDVPageSequence::Part bits).
+    virtual unsigned sequenceParts() const { return DDVPageSequence::Layout; }
+
+private:
+    DDVPageSequence modelSequence() const;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "EditModes/Generic/VRNGenericEditMode.h"
+
+extern const QString DDVMagnifierToolIdentifier; // "DDVMagnifierToolIdentifier"
+extern const QString VRNMagnifierToolStatePlus;  // "VRNMagnifierToolStatePlus"
+extern const QString VRNMagnifierToolStateMinus; // "VRNMagnifierToolStateMinus"
+
+// The zoom tool of the layout view: a click zooms in by the user's zoom step
+// around the clicked point, which comes to the middle of the window;
+// Option-click zooms out. The magnification stays within the scroll view's
+// limits (0.1 to 100). Its sub-identifier says which way it zooms while
+// Option is held or not. It never drags handles.
+class DDVMagnifierTool : public VRNGenericEditMode
+{
+    PLATFORM_OBJECT(DDVMagnifierTool, VRNGenericEditMode)
+
+    DDVMagnifierTool();
+    void init() override;
+
+    bool handlesSelection() const override { return false; }
+    void flagsChanged(const platform::Event &event) override;
+    void handleFirstClick(const platform::Event &event) override;
+    void handleMultiClick(const platform::Event &event) override;
+    bool wantsSnapping() override { return false; }
+    bool shouldDragGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &) override
+    {
+        return false;
+    }
+
+private:
+    void zoomAtClick(const platform::Event &event);
+};

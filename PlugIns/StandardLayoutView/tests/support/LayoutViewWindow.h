@@ -1,0 +1,41 @@
+#pragma once
+
+// The layout view plug-in for its tests: the module loaded from the runnable
+// tree as the plug-in list loads it, and document windows made as File > New
+// makes them (the default editor), shown on the X server.
+
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+#include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
+#include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
+
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+
+#include "Interface/Window.h"
+
+#include <memory>
+
+namespace layoutviewtests {
+
+// Loads the module once (after the framework's own pages pane, as at
+// launch) and lets it finish loading; false when it cannot be loaded.
+bool loadLayoutViewPlugIn();
+
+struct LayoutWindow
+{
+    ~LayoutWindow();
+    std::shared_ptr<VRNDocument> document;
+    std::shared_ptr<VRNSvDocumentEditorWindowController> controller;
+    std::shared_ptr<platform::Window> window;
+
+    std::shared_ptr<VRNSvDocumentEditorViewController> pane() const;
+    std::shared_ptr<VRNSorvinaDocumentView> view() const;
+    // Waits until the pane's view has that many sheets.
+    bool imposed(quint64 sheets) const;
+};
+
+// A new document of that many pages (and cover pages, when given) in a main
+// window that the inspectors and the edit-mode manager follow; null when it
+// cannot be shown.
+std::unique_ptr<LayoutWindow> openDocument(quint64 pages, quint64 coverPages = 0);
+
+} // namespace layoutviewtests
