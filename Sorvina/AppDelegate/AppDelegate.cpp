@@ -30,6 +30,7 @@
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "DocumentModel/VRNStyleArrayController/VRNDuplicateStyleAlert.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "PlugInInterface/VRNPlugInInterface/VRNPlugInList.h"
 #include "VRNAppKit.h"
@@ -164,11 +165,11 @@ void AppDelegate::applicationWillFinishLaunching()
     VRNApplicationMeasurementCenter::sharedApplicationMeasurementCenter();
     KPLDuplicateStyleResolver::install(std::make_shared<VRNDuplicateStyleAlert>());
     // The first caller decides the class of the shared edit-mode manager:
-    // once the document windows' subclass exists, it is asked for here. The
-    // default stroke and shadow style providers of the document windows
+    // the application's, which follows the model of the current document.
+    // The default stroke and shadow style providers of the document windows
     // join after the framework's step when they exist.
     runLaunchStep(QStringLiteral("the edit-mode manager"),
-                  [] { VRNEditModeManager::sharedEditModeManager(); });
+                  [] { VRNSorvinaEditModeManager::sharedSorvinaEditModeManager(); });
     runLaunchStep(QStringLiteral("the frameworks' images"),
                   [this] { loadPublicImagesOfFrameworks(); });
     // Template folders, the framework's edit modes, the default styles: it

@@ -5,6 +5,9 @@
 #include "Welcome/SorvinaWelcomeWindowController.h"
 
 #include "Dialogs/VRNNewBlankDocumentAssistant/VRNNewBlankDocumentAssistant.h"
+#include "EditModes/VRNHandEditMode/VRNHandEditMode.h"
+#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
+#include "EditModes/VRNVectorPathCreationEditMode/VRNVectorPathCreationEditMode.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 
@@ -88,6 +91,10 @@ TEST(DocumentWindow, NewShowsTheDocumentsPages)
     window->makeFirstResponder(canvas);
     const auto manager = VRNEditModeManager::sharedEditModeManager();
     EXPECT_TRUE(testsupport::spinUntil([&] { return canvas->nextResponder() == manager; }));
+    // The program's manager, with the application's modes registered.
+    EXPECT_TRUE(std::dynamic_pointer_cast<VRNSorvinaEditModeManager>(manager));
+    EXPECT_TRUE(manager->editModeWithIdentifier(VRNHandEditModeIdentifier));
+    EXPECT_TRUE(manager->editModeWithIdentifier(VRNVectorPathCreationEditModeIdentifier));
     document->close();
     testsupport::spinEventLoop(50);
 }

@@ -1,5 +1,6 @@
 #include "VRNSorvinaAppDelegate.h"
 
+#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 
@@ -42,6 +43,8 @@ void VRNSorvinaAppDelegate::presentError(const platform::Error &error)
 
 void VRNSorvinaAppDelegate::applicationWillFinishLaunching()
 {
+    // Asked first, the application's manager class becomes the shared one.
+    VRNSorvinaEditModeManager::sharedSorvinaEditModeManager();
     m_status = 2;
     // The pages pane shows documents until a plug-in names another editor.
     VRNSvDocumentEditorViewController::registerAsDefaultEditor();

@@ -1,5 +1,7 @@
 #include "VRNSorvinaDocumentView.h"
 
+#include "EditModes/VRNHandEditMode/VRNHandEditMode.h"
+
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLFrameController/KPLFrameController.h"
@@ -303,6 +305,11 @@ void VRNSorvinaDocumentView::scrollPageDown(Object *)
 
 void VRNSorvinaDocumentView::keyDown(const Event &event)
 {
+    // The space bar holds the hand while no mode takes typed text.
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    const auto active = manager->activeEditMode();
+    if ((!active || !active->inputContext()) && VRNHandEditMode::spaceKeyDown(event))
+        return;
     const QString key = event.charactersIgnoringModifiers();
     const bool plain = !(event.modifierFlags() &
                          (ShiftKeyMask | ControlKeyMask | AlternateKeyMask | CommandKeyMask));
@@ -315,6 +322,13 @@ void VRNSorvinaDocumentView::keyDown(const Event &event)
         return;
     }
     VRNDocumentEditorDocumentView::keyDown(event);
+}
+
+void VRNSorvinaDocumentView::keyUp(const Event &event)
+{
+    if (VRNHandEditMode::spaceKeyUp(event))
+        return;
+    VRNDocumentEditorDocumentView::keyUp(event);
 }
 
 // ---- Validation

@@ -263,6 +263,7 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     void scrollPageUp(platform::Object *sender);
     void scrollPageDown(platform::Object *sender);
     void keyDown(const platform::Event &event) override;
+    void keyUp(const platform::Event &event) override;
 
     virtual bool canUpdateTextFields() const { return true; }
     bool canEditFrameMask() const;

@@ -172,7 +172,9 @@ class VRNEditModeManager : public platform::Responder
     std::shared_ptr<platform::Document> currentDocument() const;
     platform::ObjectPtr currentEditorViewController() const;
     std::shared_ptr<platform::View> currentDocumentView() const;
-    void inspectDocument(const std::shared_ptr<platform::Document> &document);
+    // Subclasses that follow the document's changes override it and call the
+    // base.
+    virtual void inspectDocument(const std::shared_ptr<platform::Document> &document);
     void inspectEditorViewController(const platform::ObjectPtr &controller);
     void inspectDocumentView(const std::shared_ptr<platform::View> &view);
     // The inspected window's first responder changed: a document view (one
