@@ -16,6 +16,7 @@ void setUpKPLLayerClass(platform::Class &c)
     c.setVersion(1);
     c.addProperty(QStringLiteral("name"), &KPLLayer::name, &KPLLayer::setName);
     c.addProperty(QStringLiteral("colorLabel"), &KPLLayer::colorLabel, &KPLLayer::setColorLabel);
+    c.addProperty(QStringLiteral("color"), &KPLLayer::color);
     c.addProperty(QStringLiteral("blendMode"), &KPLLayer::blendMode, &KPLLayer::setBlendMode);
     c.addProperty(QStringLiteral("layerFlags"), &KPLLayer::layerFlags, &KPLLayer::setLayerFlags);
     c.addProperty(QStringLiteral("editable"), &KPLLayer::isEditable, &KPLLayer::setEditable);

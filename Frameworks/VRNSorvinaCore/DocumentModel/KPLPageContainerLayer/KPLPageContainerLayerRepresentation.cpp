@@ -7,8 +7,11 @@
 #include "Foundation/KeyedUnarchiver.h"
 #include "Runtime/Exception.h"
 
-PLATFORM_DEFINE_CLASS(KPLPageContainerLayerRepresentation,
-                      [](platform::Class &c) { c.setVersion(1); })
+PLATFORM_DEFINE_CLASS(KPLPageContainerLayerRepresentation, [](platform::Class &c) {
+    c.setVersion(1);
+    // Read by the handles of the objects on the layer, for their colour.
+    c.addProperty(QStringLiteral("layer"), &KPLPageContainerLayerRepresentation::layer);
+})
 
 namespace {
 [[maybe_unused]] const bool layerRepresentationsRegisteredForDocuments = [] {

@@ -194,6 +194,12 @@ TEST(Spreads, BoundsLookupsAndLayers)
               spread->guideLayerRepresentation());
     EXPECT_EQ(spread->containerLayerRepresentationForLayer(platform::create<KPLLayer>(), nullptr),
               nullptr);
+    // The handles of a layer's objects take the layer's colour by key path.
+    layer->setColorLabel(3);
+    EXPECT_EQ(spread->containerLayerRepresentationForLayerIndex(0)
+                  ->valueForKeyPath(QStringLiteral("layer.color"))
+                  .value<platform::Color>(),
+              layer->color());
     EXPECT_EQ(spread->containerLayerRepresentationForLayer(
                   nullptr, scene.model->contentTypeForKey(KPLDocumentLayerContentType)),
               nullptr);
