@@ -527,8 +527,8 @@ void KPLDoc::createPageSequences(quint64 layoutPageCount)
 
     auto master = KPLPageLayoutManager::pageLayoutManagerWithPageCount(
         m_initialMasterPageCount, format,
-        KPLPageLayoutNoPageFlow | (doublePages ? KPLPageLayoutDoublePages : 0), nullptr, self,
-        insets, columns, columnDistance);
+        KPLPageLayoutNoPageFlow | (doublePages ? quint64(KPLPageLayoutDoublePages) : 0), nullptr,
+        self, insets, columns, columnDistance);
     setMasterPageManager(master);
     const KPLPageContainerPtr firstMaster =
         master->count() > 0 ? master->pageContainerRepresentationAtIndex(0)->pageContainer()
@@ -537,7 +537,7 @@ void KPLDoc::createPageSequences(quint64 layoutPageCount)
         firstMaster->setName(VRNSorvinaCore::localizedString(
             QStringLiteral("KPLDocDefaultMasterPageName"), QStringLiteral("KPLDoc")));
 
-    quint64 flags = doublePages ? KPLPageLayoutDoublePages : 0;
+    quint64 flags = doublePages ? quint64(KPLPageLayoutDoublePages) : 0;
     if (attribute(KPLRightFirstPageAttributeName).toBool())
         flags |= KPLPageLayoutRightFirstPage;
     auto layout = KPLPageLayoutManager::pageLayoutManagerWithPageCount(
@@ -552,8 +552,8 @@ void KPLDoc::createCoverSequence(quint64 pageCount, bool doublePages)
 {
     const BorderInsets b = borderInsets();
     setCoverPageManager(KPLPageLayoutManager::pageLayoutManagerWithPageCount(
-        pageCount, m_initialPageFormat, doublePages ? KPLPageLayoutDoublePages : 0, nullptr,
-        selfObject(), {b.top, b.left, b.bottom, b.right},
+        pageCount, m_initialPageFormat, doublePages ? quint64(KPLPageLayoutDoublePages) : 0,
+        nullptr, selfObject(), {b.top, b.left, b.bottom, b.right},
         attribute(KPLDocColumnsAttributeName).toULongLong(),
         attribute(KPLDocColumnsDistanceAttributeName).toDouble()));
 }

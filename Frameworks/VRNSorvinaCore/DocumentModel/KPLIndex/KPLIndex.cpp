@@ -428,7 +428,7 @@ KPLIndex &KPLIndex::updateIndexTreeWithParameters(const QVariantMap &parameters)
     if (generation.pages)
         generation.pages->ensureGlobalPageIndices();
     for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*document))
-        generation.texts.push_back({storage, storage->string(), {}});
+        generation.texts.push_back({storage, storage->string(), {}, false, {}, false, {}, {}});
     if (auto *doc = dynamic_cast<KPLDoc *>(document.get()))
         if (const auto type = doc->contentTypeForKey(KPLTextContentType))
             for (const KPLObjectPtr &object : type->allObjects())

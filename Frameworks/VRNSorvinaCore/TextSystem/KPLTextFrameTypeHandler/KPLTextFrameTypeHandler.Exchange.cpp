@@ -52,10 +52,10 @@ const QString TypeUTF16PlainText = QStringLiteral("public.utf16-plain-text");
 void declareTextTypes()
 {
     static const bool declared = [] {
-        TypeIdentifier::declare({TypeRTFD, {TypeText}, {QStringLiteral("rtfd")}, {}});
-        TypeIdentifier::declare({TypeFlatRTFD, {TypeData}, {}, {}});
-        TypeIdentifier::declare({TypeUTF8PlainText, {TypePlainText}, {}, {}});
-        TypeIdentifier::declare({TypeUTF16PlainText, {TypePlainText}, {}, {}});
+        TypeIdentifier::declare({TypeRTFD, {TypeText}, {QStringLiteral("rtfd")}, {}, {}});
+        TypeIdentifier::declare({TypeFlatRTFD, {TypeData}, {}, {}, {}});
+        TypeIdentifier::declare({TypeUTF8PlainText, {TypePlainText}, {}, {}, {}});
+        TypeIdentifier::declare({TypeUTF16PlainText, {TypePlainText}, {}, {}, {}});
         return true;
     }();
     Q_UNUSED(declared);

@@ -358,8 +358,8 @@ void registerProperties()
     const_cast<Class &>(controllers)
         .addKeyPathsAffecting(QStringLiteral("isMultiColumnTextFrame"),
                               {QStringLiteral("representation.isMultiColumnTextFrame")});
-    for (const QString side : {QStringLiteral("top"), QStringLiteral("bottom"),
-                               QStringLiteral("left"), QStringLiteral("right")}) {
+    for (const QString &side : {QStringLiteral("top"), QStringLiteral("bottom"),
+                                QStringLiteral("left"), QStringLiteral("right")}) {
         const QString key = side + QStringLiteral("ContentInflowDistance");
         addProperty<Controller>(
             controllers, key,

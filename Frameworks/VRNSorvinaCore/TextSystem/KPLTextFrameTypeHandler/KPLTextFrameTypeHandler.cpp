@@ -455,7 +455,8 @@ void KPLTextFrameTypeHandler::appendTextColumns(qint64 count, KPLContentRepresen
         for (qint64 row = qint64(r.minY()); row < qint64(r.maxY()); ++row)
             if (const auto cell = cellOfTableRepresentation(table, column, row)) {
                 cell->setCellType(type);
-                cell->setCellFlags(type == KPLTextFrameBarCell ? KPLTableCellFixedWidth : 0);
+                cell->setCellFlags(type == KPLTextFrameBarCell ? quint64(KPLTableCellFixedWidth)
+                                                               : 0);
             }
     };
     for (qint64 i = 0; i < count; ++i) {
