@@ -55,11 +55,13 @@ QAction *ToolbarItem::qAction() const
         }
         widget->show();
         action->setDefaultWidget(m_view->widget());
+        action->setEnabled(m_enabled);
         m_action = action;
     }
     if (!m_action) {
         m_action = new QAction(m_icon, m_label);
         m_action->setToolTip(m_toolTip);
+        m_action->setEnabled(m_enabled);
         std::weak_ptr<const Object> weak = weak_from_this();
         QObject::connect(m_action, &QAction::triggered, m_action, [weak] {
             auto self = std::const_pointer_cast<ToolbarItem>(
@@ -107,12 +109,14 @@ void ToolbarItem::validate()
 
 bool ToolbarItem::isEnabled() const
 {
-    return qAction()->isEnabled();
+    return m_action ? m_action->isEnabled() : m_enabled;
 }
 
 void ToolbarItem::setEnabled(bool enabled)
 {
-    qAction()->setEnabled(enabled);
+    m_enabled = enabled;
+    if (m_action)
+        m_action->setEnabled(enabled);
 }
 
 Toolbar::Toolbar(const QString &identifier) : m_identifier(identifier) {}

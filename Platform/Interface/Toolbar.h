@@ -78,6 +78,9 @@ private:
     Size m_minSize;
     Size m_maxSize;
     mutable QPointer<QAction> m_action;
+    // Kept until the action is made, so an item that is never shown makes
+    // no Qt action.
+    bool m_enabled = true;
 };
 
 // A window's toolbar on a QToolBar.

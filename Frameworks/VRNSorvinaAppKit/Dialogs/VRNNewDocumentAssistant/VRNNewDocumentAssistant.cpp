@@ -26,6 +26,7 @@
 #include "Runtime/IndexSet.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -80,9 +81,19 @@ VRNDocumentDomainServer &domainServer()
 
 std::shared_ptr<VRNNewDocumentAssistant> VRNNewDocumentAssistant::sharedAssistant()
 {
-    static std::once_flag once;
     static std::shared_ptr<VRNNewDocumentAssistant> shared;
-    std::call_once(once, [] { shared = create<VRNNewDocumentAssistant>(); });
+    if (!shared) {
+        shared = create<VRNNewDocumentAssistant>();
+        // Let go of the chooser and its window as Qt shuts down, while their
+        // widgets can still be destroyed; asked for after that, it is made
+        // anew.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] {
+                if (shared && shared->isWindowLoaded())
+                    shared->window()->close();
+                shared.reset();
+            });
+    }
     return shared;
 }
 

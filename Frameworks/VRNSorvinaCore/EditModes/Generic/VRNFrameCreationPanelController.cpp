@@ -103,6 +103,9 @@ long VRNFrameCreationPanelController::runModal()
     if (result == 1)
         setFrameRect(Rect(float(m_xField->doubleValue()), float(m_yField->doubleValue()),
                           float(m_wField->doubleValue()), float(m_hField->doubleValue())));
+    // A panel is made for each use: closing it lets the application drop
+    // the window.
+    panel->close();
     return result;
 }
 
