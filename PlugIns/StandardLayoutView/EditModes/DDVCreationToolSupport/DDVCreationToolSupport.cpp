@@ -37,15 +37,15 @@ constexpr quint64 kLayerSearchFlags = 17;
 std::shared_ptr<KPLFrameRepresentation> addGraphicsFrameForPath(KPLDocView &docView,
                                                                 const platform::BezierPath &path,
                                                                 const QString &undoName,
-                                                                bool select,
-                                                                platform::Error *error)
+                                                                bool select, platform::Error *error)
 {
     const Rect bounds = path.bounds();
     const platform::BezierPath atOrigin =
         path.transformed(platform::AffineTransform::translation(-bounds.minX(), -bounds.minY()));
     const auto position =
         docView.createPosDescriptorForPoint(Point(bounds.midX(), bounds.midY()), kLayerSearchFlags);
-    const auto layerView = position ? position->selectedPageContainerLayerViewWithRelPos() : nullptr;
+    const auto layerView =
+        position ? position->selectedPageContainerLayerViewWithRelPos() : nullptr;
     const auto layer = VRNGenericEditMode::pageContainerLayerOfView(layerView);
     const auto model = docView.documentModel();
     if (!layer || !model || !(layerView->editStateOptions() & kLayerOpenForEditing))

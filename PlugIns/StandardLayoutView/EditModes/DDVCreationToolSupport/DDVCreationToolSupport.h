@@ -24,11 +24,9 @@ namespace ddvcreation {
 // With select, the new frame's views are selected. Null without an error
 // when no layer open for editing lies under the centre (nothing is made);
 // null with the error when the frame or its command failed.
-std::shared_ptr<KPLFrameRepresentation> addGraphicsFrameForPath(KPLDocView &docView,
-                                                                const platform::BezierPath &path,
-                                                                const QString &undoName,
-                                                                bool select,
-                                                                platform::Error *error);
+std::shared_ptr<KPLFrameRepresentation>
+addGraphicsFrameForPath(KPLDocView &docView, const platform::BezierPath &path,
+                        const QString &undoName, bool select, platform::Error *error);
 
 // Deselects every item of the current sheet before a creation starts;
 // false (with a logged warning) when the mode's document view hosts no

@@ -76,8 +76,8 @@ void DDVImageCreationTool::init()
     setOwnerClass(&staticClass());
     setDisplayGroupNumber(1);
     setDisplayOrderInGroup(2);
-    setTitle(ddvLocalizedString(QStringLiteral("DDVToolImageTitle"), QStringLiteral("Tool"),
-                                QString()));
+    setTitle(
+        ddvLocalizedString(QStringLiteral("DDVToolImageTitle"), QStringLiteral("Tool"), QString()));
     setToolTip(ddvLocalizedString(QStringLiteral("DDVToolImageToolTip"), QStringLiteral("Tool")));
     setKeyEquivalent(QStringLiteral("I"));
     setKeyEquivalentModifierMask(0);
@@ -103,8 +103,8 @@ std::shared_ptr<VRNFrameCreationEditMode> DDVImageCreationTool::preparedCreation
     mode->prepareForCreationWithShapeEntry(nullptr, nullptr);
     mode->setDefaultCursor(VRNAppKit::createFrameCursor());
     mode->setUndoActionName(ddvLocalizedString(QStringLiteral("AddNewImageFrame"),
-                                                QStringLiteral("UndoAction"),
-                                                QStringLiteral("New Image Frame")));
+                                               QStringLiteral("UndoAction"),
+                                               QStringLiteral("New Image Frame")));
     mode->prepareStartUsingDesciptorsOf(*this);
     mode->setDelegate(this);
     mode->setFrameCreationFlags(VRNFrameCreationKeepProportions);

@@ -129,8 +129,8 @@ std::shared_ptr<VRNFrameCreationEditMode> DDVShapeGroupCreationTool::preparedCre
         return nullptr;
     mode->prepareForCreationWithShapeEntry(entry, nullptr);
     mode->setUndoActionName(ddvLocalizedString(QStringLiteral("AddNewVectorFrame"),
-                                                QStringLiteral("UndoAction"),
-                                                QStringLiteral("New Shape Frame")));
+                                               QStringLiteral("UndoAction"),
+                                               QStringLiteral("New Shape Frame")));
     mode->prepareStartUsingDesciptorsOf(*this);
     mode->setDelegate(this);
     mode->setFrameCreationFlags(0);

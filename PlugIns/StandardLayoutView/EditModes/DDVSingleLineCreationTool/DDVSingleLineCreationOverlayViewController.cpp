@@ -41,10 +41,12 @@ void DDVSingleLineCreationOverlayViewController::loadView()
         plate->addSubview(field);
         return field;
     };
-    m_lengthField = addRow(QStringLiteral("DDVSingleLineCreationLengthLabel"), QStringLiteral("L"), 30);
+    m_lengthField =
+        addRow(QStringLiteral("DDVSingleLineCreationLengthLabel"), QStringLiteral("L"), 30);
     m_lengthField->setFieldStyle(1);
     m_lengthField->setNormalizeToPointUnitType(true);
-    m_angleField = addRow(QStringLiteral("DDVSingleLineCreationAngleLabel"), QStringLiteral("A"), 10);
+    m_angleField =
+        addRow(QStringLiteral("DDVSingleLineCreationAngleLabel"), QStringLiteral("A"), 10);
     m_angleField->setNumberStyle(VRNNumberFormatter::DegreeStyle);
     setView(plate);
 }

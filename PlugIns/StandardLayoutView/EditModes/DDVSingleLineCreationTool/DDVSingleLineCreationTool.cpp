@@ -47,8 +47,8 @@ void DDVSingleLineCreationTool::init()
     setSubIdentifier(DDVSingleLineCreationToolIdentifier);
     setTitle(ddvLocalizedString(QStringLiteral("DDVSingleLineCreationTitle"),
                                 QStringLiteral("Tool"), QString()));
-    setToolTip(ddvLocalizedString(QStringLiteral("DDVSingleLineCreationToolTip"),
-                                  QStringLiteral("Tool")));
+    setToolTip(
+        ddvLocalizedString(QStringLiteral("DDVSingleLineCreationToolTip"), QStringLiteral("Tool")));
     setKeyEquivalent(QStringLiteral("L"));
     setKeyEquivalentModifierMask(0);
     setDefaultCursor(VRNAppKit::createLineFrameCursor());

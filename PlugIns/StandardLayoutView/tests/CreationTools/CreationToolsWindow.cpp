@@ -10,6 +10,7 @@
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GUIRegistry/VRNGUIEditMode/VRNGUIEditMode.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 
 #include "Foundation/UndoManager.h"
@@ -99,7 +100,8 @@ TestShapeLists::TestShapeLists()
     const auto server = KPLVectorShapeServer::sharedVectorShapeServer();
     lines = KPLVectorShapeList::createWithName(QStringLiteral("Test lines"), 0,
                                                QStringLiteral("CreationToolTests"));
-    auto diagonal = KPLVectorShapeListEntry::createWithCreator(QStringLiteral("CreationTestShapes"), 3);
+    auto diagonal =
+        KPLVectorShapeListEntry::createWithCreator(QStringLiteral("CreationTestShapes"), 3);
     diagonal->setName(QStringLiteral("Diagonal"));
     lines->addEntry(diagonal);
     // The areas stand for the stock list: its first entry is the default
@@ -149,9 +151,9 @@ QPoint ToolWindow::at(const Point &documentPoint) const
     const Point inWindow =
         view->convertPointToView(docView()->transformPoint(documentPoint), nullptr);
     QWidget *content = shown->window->host()->contentArea();
-    return content->mapTo(shown->window->widget(),
-                          QPoint(int(std::lround(inWindow.x)),
-                                 int(std::lround(content->height() - inWindow.y))));
+    return content->mapTo(
+        shown->window->widget(),
+        QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
 }
 
 Point ToolWindow::centre() const
@@ -164,7 +166,8 @@ Point ToolWindow::centre() const
 std::shared_ptr<KPLPageContainerLayer> ToolWindow::layerAt(const Point &point) const
 {
     const auto position = docView()->createPosDescriptorForPoint(point, 17);
-    const auto layerView = position ? position->selectedPageContainerLayerViewWithRelPos() : nullptr;
+    const auto layerView =
+        position ? position->selectedPageContainerLayerViewWithRelPos() : nullptr;
     return VRNGenericEditMode::pageContainerLayerOfView(layerView);
 }
 
@@ -181,9 +184,10 @@ BezierPath ToolWindow::outlineInDocument(const KPLRepresentationPtr &frame) cons
     if (!vector)
         return {};
     const auto position = docView()->createPosDescriptorForPoint(centre(), 17);
-    const auto layerView = position ? position->selectedPageContainerLayerViewWithRelPos() : nullptr;
-    const auto views =
-        layerView ? layerView->subviewsWithControlledObject(frame.get()) : QList<KPXAbstractViewPtr>();
+    const auto layerView =
+        position ? position->selectedPageContainerLayerViewWithRelPos() : nullptr;
+    const auto views = layerView ? layerView->subviewsWithControlledObject(frame.get())
+                                 : QList<KPXAbstractViewPtr>();
     if (views.isEmpty())
         return {};
     return vector->bezierPath().transformed(views.last()->toDocTransform());
@@ -207,6 +211,10 @@ void ToolWindow::saveScreenshot(const QString &name) const
 
 std::unique_ptr<ToolWindow> openToolWindow()
 {
+    // The tool box takes the tools' keys; the program sets it up before it
+    // loads the plug-ins.
+    if (!VRNEditModeManager::toolBox())
+        VRNAppKit::registerStandardGUIEntryTypes();
     auto window = std::make_unique<ToolWindow>();
     window->shown = layoutviewtests::openDocument(1);
     if (!window->shown || !window->shown->imposed(1))
@@ -290,9 +298,8 @@ void dragThrough(ToolWindow &window, const QList<Point> &points, Qt::KeyboardMod
     QTest::mousePress(handle, Qt::LeftButton, modifiers, at.first());
     const int firstMove = 150, step = 8;
     for (qsizetype i = 1; i < at.size(); ++i)
-        QTimer::singleShot(firstMove + int(i) * step, [handle, p = at.at(i)] {
-            QTest::mouseMove(handle, p);
-        });
+        QTimer::singleShot(firstMove + int(i) * step,
+                           [handle, p = at.at(i)] { QTest::mouseMove(handle, p); });
     const int end = firstMove + int(at.size()) * step + 60;
     QTimer::singleShot(end, [&] {
         if (during)

@@ -122,7 +122,8 @@ TEST(ImageCreationTool, ImportsTheChosenPictureIntoTheNewFrame)
 
     ASSERT_TRUE(f.drawFrameAndChoose(picture));
     // The panel offers the image types, SVG among them.
-    EXPECT_TRUE(f.panelFilters.join(' ').contains(QStringLiteral("*.svg"))) << f.panelFilters.join(' ').toStdString();
+    EXPECT_TRUE(f.panelFilters.join(' ').contains(QStringLiteral("*.svg")))
+        << f.panelFilters.join(' ').toStdString();
     EXPECT_TRUE(f.panelFilters.join(' ').contains(QStringLiteral("*.png")));
     ASSERT_EQ(f.window->framesAt(f.c).size(), f.before + 1);
     const auto frame = lastImageFrame(*f.window, f.c);

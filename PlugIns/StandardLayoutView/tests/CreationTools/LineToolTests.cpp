@@ -7,6 +7,7 @@
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "EditModes/Generic/VRNCreationEditMode.h"
@@ -95,7 +96,8 @@ TEST(SingleLineCreationTool, EachDragDrawsOneLineFrameAndTheToolStays)
     dragThrough(*window, {from, c, to}, {}, [&] {
         const auto overlay = shownLineOverlay(*window);
         overlayShown = overlay != nullptr;
-        const auto fields = overlay ? overlayFields(*overlay) : QList<std::shared_ptr<VRNNumberField>>();
+        const auto fields =
+            overlay ? overlayFields(*overlay) : QList<std::shared_ptr<VRNNumberField>>();
         if (fields.size() == 2)
             shownAngle = fields[1]->doubleValue();
         window->saveScreenshot(QStringLiteral("single-line-tool-dragging.png"));
@@ -115,8 +117,7 @@ TEST(SingleLineCreationTool, EachDragDrawsOneLineFrameAndTheToolStays)
 
     // Shift keeps the line to 45 degree steps: a shallow drag becomes level.
     const Point start = c + Point(-100, 120);
-    dragThrough(*window, {start, start + Point(60, 10), start + Point(150, 20)},
-                Qt::ShiftModifier);
+    dragThrough(*window, {start, start + Point(60, 10), start + Point(150, 20)}, Qt::ShiftModifier);
     const auto withShift = window->framesAt(c);
     ASSERT_EQ(withShift.size(), before + 2);
     const QList<Point> level = elementEnds(window->outlineInDocument(withShift.last()));
@@ -124,6 +125,15 @@ TEST(SingleLineCreationTool, EachDragDrawsOneLineFrameAndTheToolStays)
     EXPECT_NEAR(level[1].y, level[0].y, 0.01);
     EXPECT_NEAR(level[1].x - level[0].x, std::hypot(150.0, 20.0), 1.6);
     window->saveScreenshot(QStringLiteral("single-line-tool.png"));
+
+    // A protected layer takes no line.
+    const auto layer = window->layerAt(c)->layer();
+    ASSERT_TRUE(layer);
+    layer->setProtected(true);
+    testsupport::spinEventLoop(50);
+    dragThrough(*window, {c, c + Point(40, 40), c + Point(80, 60)});
+    layer->setProtected(false);
+    EXPECT_EQ(window->framesAt(c).size(), before + 2);
 
     // Each line is one undo step.
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("New Line"));
@@ -180,8 +190,8 @@ TEST(PolylineCreationTool, ClicksAndADoubleClickDrawAnOpenPathAndAClickOnTheStar
     const qsizetype before = window->framesAt(c).size();
 
     // Three clicks and a double click: an open path of four points.
-    const QList<Point> corners = {c + Point(-150, -100), c + Point(100, -120),
-                                  c + Point(130, 90), c + Point(-120, 110)};
+    const QList<Point> corners = {c + Point(-150, -100), c + Point(100, -120), c + Point(130, 90),
+                                  c + Point(-120, 110)};
     clickAt(*window, corners[0]);
     clickAt(*window, corners[1]);
     moveTo(*window, c + Point(50, 50)); // the rubber band follows
@@ -241,8 +251,7 @@ TEST(PolylineCreationTool, ClicksAndDragsMixStraightSegmentsAndFittedCurves)
     EXPECT_EQ(outline.elementAt(2), PathElement::CurveTo);
     EXPECT_EQ(outline.elementAt(outline.elementCount() - 1), PathElement::LineTo);
     EXPECT_TRUE(isNear(outline.endPointOfElement(1), wave.first()));
-    EXPECT_TRUE(isNear(outline.endPointOfElement(outline.elementCount() - 1),
-                       c + Point(150, 100)));
+    EXPECT_TRUE(isNear(outline.endPointOfElement(outline.elementCount() - 1), c + Point(150, 100)));
     window->saveScreenshot(QStringLiteral("polyline-tool-mixed.png"));
 }
 
@@ -276,4 +285,24 @@ TEST(PolylineCreationTool, EscapeDropsThePathThenLeavesTheTool)
     // With no polyline under way, Escape leaves the tool.
     typeKey(*window, Qt::Key_Escape);
     EXPECT_NE(manager->activeEditMode(), tool);
+}
+
+TEST(PolylineCreationTool, ShiftKeepsEachSegmentTo45Degrees)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->activate(layoutTool(LineGroupIdentifier, PolylineIdentifier)));
+    const Point c = window->centre();
+    const qsizetype before = window->framesAt(c).size();
+    const Point a = c + Point(-120, -40);
+    clickAt(*window, a);
+    clickAt(*window, a + Point(100, 30), Qt::ShiftModifier); // becomes level
+    clickAt(*window, a + Point(160, 90), Qt::ShiftModifier); // 45 degrees down
+    doubleClickAt(*window, a + Point(200, 200));
+    ASSERT_EQ(window->framesAt(c).size(), before + 1);
+    const QList<Point> ends = elementEnds(window->outlineInDocument(window->framesAt(c).last()));
+    ASSERT_EQ(ends.size(), 4);
+    EXPECT_NEAR(ends[1].y, a.y, 0.5);
+    EXPECT_NEAR(ends[1].x - a.x, std::hypot(100.0, 30.0), 1.6);
+    EXPECT_NEAR(ends[2].x - ends[1].x, ends[2].y - ends[1].y, 1.6);
 }

@@ -199,3 +199,42 @@ TEST(ShapeGroupCreationTools, TheEmptyShapeToolDrawsAnInvisiblePlaceholder)
     undo->undo();
     EXPECT_EQ(window->framesAt(c).size(), before);
 }
+
+// The tool box's keys pick the tools: L the line, M the first shape, F the
+// first placeholder shape, I the image tool.
+TEST(ShapeGroupCreationTools, KeysPickTheToolsAndMDrawsTheFirstShape)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    // Registering lists rebuilds the tools' sub-tools and their tool-box
+    // elements.
+    const TestShapeLists lists;
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    const auto shapes = layoutTool(ShapeToolIdentifier);
+    const auto empty = layoutTool(EmptyShapeToolIdentifier);
+    ASSERT_TRUE(shapes && empty);
+    ASSERT_FALSE(shapes->childrenArray().isEmpty());
+
+    const struct
+    {
+        Qt::Key key;
+        VRNEditModePtr tool;
+    } picks[] = {
+        {Qt::Key_L, layoutTool(LineGroupIdentifier, SingleLineIdentifier)},
+        {Qt::Key_F, empty->childrenArray().first()},
+        {Qt::Key_I, layoutTool(ImageToolIdentifier)},
+        {Qt::Key_M, shapes->childrenArray().first()},
+    };
+    for (const auto &pick : picks) {
+        ASSERT_TRUE(pick.tool);
+        typeKey(*window, pick.key);
+        EXPECT_EQ(manager->activeEditMode(), pick.tool) << pick.tool->title().toStdString();
+    }
+
+    // The first shape is the rectangle.
+    const Point c = window->centre();
+    const qsizetype before = window->framesAt(c).size();
+    dragThrough(*window, {c + Point(-60, -40), c, c + Point(60, 40)});
+    ASSERT_EQ(window->framesAt(c).size(), before + 1);
+    EXPECT_EQ(elementEnds(window->outlineInDocument(window->framesAt(c).last())).size(), 4);
+}
