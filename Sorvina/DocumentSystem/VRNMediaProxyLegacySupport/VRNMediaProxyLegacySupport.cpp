@@ -41,10 +41,14 @@ struct ReaderFormat
 };
 
 const ReaderFormat ReaderFormats[] = {
-    {"jpeg", platform::TypeJPEG, "jpg"}, {"jpg", platform::TypeJPEG, "jpg"},
-    {"png", platform::TypePNG, "png"},   {"tiff", platform::TypeTIFF, "tiff"},
-    {"tif", platform::TypeTIFF, "tiff"}, {"gif", GIFType, "gif"},
-    {"bmp", BMPType, "bmp"},             {"jp2", JPEG2000Type, "jp2"},
+    {"jpeg", platform::TypeJPEG, "jpg"},
+    {"jpg", platform::TypeJPEG, "jpg"},
+    {"png", platform::TypePNG, "png"},
+    {"tiff", platform::TypeTIFF, "tiff"},
+    {"tif", platform::TypeTIFF, "tiff"},
+    {"gif", GIFType, "gif"},
+    {"bmp", BMPType, "bmp"},
+    {"jp2", JPEG2000Type, "jp2"},
     {"webp", WebPType, "webp"},
 };
 
@@ -93,7 +97,8 @@ QString pictErrorText()
 class TIFFBytes
 {
 public:
-    TIFFBytes(char *bytes, qint64 length) : m_bytes(reinterpret_cast<uchar *>(bytes)), m_length(length)
+    TIFFBytes(char *bytes, qint64 length)
+        : m_bytes(reinterpret_cast<uchar *>(bytes)), m_length(length)
     {
     }
 
@@ -282,10 +287,8 @@ QVariantMap VRNMediaProxyLegacySupport::propertiesByRemovingKeys(const QStringLi
     return result;
 }
 
-std::shared_ptr<VRNMediaProxy>
-VRNMediaProxyLegacySupport::mediaProxyForVRNImage(const VRNImage &image,
-                                                  const std::shared_ptr<VRNDocument> &document,
-                                                  platform::Error *error)
+std::shared_ptr<VRNMediaProxy> VRNMediaProxyLegacySupport::mediaProxyForVRNImage(
+    const VRNImage &image, const std::shared_ptr<VRNDocument> &document, platform::Error *error)
 {
     // 1. The image data of the archive, taken to be TIFF.
     if (!image.originalImageData().isEmpty()) {
@@ -362,9 +365,9 @@ std::shared_ptr<VRNMediaProxy> VRNMediaProxyLegacySupport::mediaProxyForImageRep
     QString type = typeHint;
     if (const auto *bitmap = dynamic_cast<const platform::BitmapImageRep *>(&representation)) {
         static const char *const formats[] = {"tiff", "bmp", "gif", "jpeg", "png", "jp2"};
-        static const QString *const types[] = {&platform::TypeTIFF, &BMPType,  &GIFType,
-                                               &platform::TypeJPEG, &platform::TypePNG,
-                                               &JPEG2000Type};
+        static const QString *const types[] = {
+            &platform::TypeTIFF, &BMPType,           &GIFType,
+            &platform::TypeJPEG, &platform::TypePNG, &JPEG2000Type};
         int fileType = int(bitmapImageFileTypeForUTI(typeHint));
         if (!QImageWriter::supportedImageFormats().contains(formats[fileType]))
             fileType = int(VRNBitmapImageFileType::TIFF);
