@@ -8,12 +8,16 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "EditModes/Generic/VRNFrameCreationPanelController.h"
 
+#include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -153,6 +157,33 @@ TEST(ImageCreationTool, CancellingThePanelLeavesAnEmptyFrame)
               QStringLiteral("New Image Frame"));
     f.window->shown->document->undoManager()->undo();
     EXPECT_EQ(f.window->framesAt(f.c).size(), f.before);
+}
+
+// A click asks for the frame's rectangle first, then for the picture.
+TEST(ImageCreationTool, AClickAsksForTheRectangleThenThePicture)
+{
+    ImageToolFixture f;
+    ASSERT_TRUE(f.open());
+    bool rectangleAsked = false, pictureAsked = false;
+    QTimer::singleShot(300, [&] {
+        const auto panel = Application::sharedApplication()->modalWindow();
+        const auto controller = std::dynamic_pointer_cast<VRNFrameCreationPanelController>(
+            panel ? panel->windowController() : nullptr);
+        if (!controller)
+            return;
+        rectangleAsked = true;
+        controller->wField()->setDoubleValue(90);
+        controller->hField()->setDoubleValue(50);
+        answerOpenPanel(QString(), &pictureAsked, &f.panelFilters);
+        controller->okButton()->performClick(nullptr);
+    });
+    clickAt(*f.window, f.c + Point(-40, -40));
+    EXPECT_TRUE(rectangleAsked);
+    EXPECT_TRUE(pictureAsked);
+    ASSERT_EQ(f.window->framesAt(f.c).size(), f.before + 1);
+    const Rect typed = f.window->outlineInDocument(f.window->framesAt(f.c).last()).bounds();
+    EXPECT_NEAR(typed.width(), 90, 1);
+    EXPECT_NEAR(typed.height(), 50, 1);
 }
 
 TEST(ImageCreationTool, AnUnreadablePictureIsReportedAndTheFrameStaysEmpty)
