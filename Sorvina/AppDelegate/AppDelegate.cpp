@@ -130,6 +130,8 @@ void AppDelegate::initGUIRegistry()
     registry->registerEntryTypeWithIdentifier(
         VRNSorvinaPreferencePanels,
         VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager());
+    // The tools' elements take the tool keys (L, M, I ...) typed in a document.
+    VRNEditModeManager::setToolBox(VRNGUIEditModeManager::sharedGUIEditModeManager());
 
     const auto &panels = VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager();
     panels->addElement(VRNGUIPreferencePanelElement::preferenceElementWithViewController(
