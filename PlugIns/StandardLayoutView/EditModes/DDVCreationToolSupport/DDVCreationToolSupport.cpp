@@ -69,12 +69,11 @@ std::shared_ptr<KPLFrameRepresentation> addGraphicsFrameForPath(KPLDocView &docV
     if (!command->prepareWithDestination(layer, frame, error) ||
         !VRNAppKit::processCommand(command, error))
         return nullptr;
-    if (select) {
-        KPXAbstractView::setSelectStateOfViews(layerView->subviewsWithControlledObject(frame.get()),
-                                               true);
-        if (const auto selection = docView.selectionDescriptor())
-            selection->update();
-    }
+    // A layer selects the views of what joins it; the caller decides.
+    KPXAbstractView::setSelectStateOfViews(layerView->subviewsWithControlledObject(frame.get()),
+                                           select);
+    if (const auto selection = docView.selectionDescriptor())
+        selection->update();
     return frame;
 }
 
@@ -95,6 +94,13 @@ void setGrabpointsEditable(const VRNEditMode &mode, bool editable)
     const auto view = mode.currentDocumentView();
     if (auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(view.get()))
         editor->setGrabpointsEditable(editable);
+}
+
+void followDocumentView(const VRNEditMode &mode, const std::shared_ptr<platform::View> &view)
+{
+    const auto shown = view ? view : mode.currentDocumentView();
+    if (auto *editor = dynamic_cast<VRNDocumentEditorDocumentView *>(shown.get()))
+        editor->setGrabpointsEditable(!view);
 }
 
 Rect unionCountingEmpty(const Rect &a, const Rect &b)

@@ -15,13 +15,16 @@ class KPLDocView;
 class KPLFrameRepresentation;
 class VRNEditMode;
 class VRNGenericEditMode;
+namespace platform {
+class View;
+}
 
 namespace ddvcreation {
 
 // Adds the path (document coordinates) as a new graphics frame of the
 // document's default graphics style to the selected page-container layer
 // under the path's centre, through one undoable command named undoName.
-// With select, the new frame's views are selected. Null without an error
+// With select the new frame's views are selected, else they are not. Null without an error
 // when no layer open for editing lies under the centre (nothing is made);
 // null with the error when the frame or its command failed.
 std::shared_ptr<KPLFrameRepresentation>
@@ -35,6 +38,10 @@ bool deselectAllBeforeStart(VRNGenericEditMode &mode);
 
 // Makes the handles of the mode's current document view editable or not.
 void setGrabpointsEditable(const VRNEditMode &mode, bool editable);
+// For the active mode when the manager changes its document view: told
+// with null, the view it leaves gets its handles back; told with the new
+// view, that view's handles are locked.
+void followDocumentView(const VRNEditMode &mode, const std::shared_ptr<platform::View> &view);
 
 // The union of two rectangles in which an empty one still counts.
 platform::Rect unionCountingEmpty(const platform::Rect &a, const platform::Rect &b);

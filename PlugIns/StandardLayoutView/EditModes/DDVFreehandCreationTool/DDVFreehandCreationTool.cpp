@@ -134,3 +134,9 @@ bool DDVFreehandCreationTool::resignFirstResponder()
         ddvcreation::setGrabpointsEditable(*this, true);
     return resigned;
 }
+
+void DDVFreehandCreationTool::inspectDocumentView(const std::shared_ptr<platform::View> &view)
+{
+    VRNGenericEditMode::inspectDocumentView(view);
+    ddvcreation::followDocumentView(*this, view);
+}

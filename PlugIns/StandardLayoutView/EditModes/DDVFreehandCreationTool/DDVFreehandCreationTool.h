@@ -45,6 +45,7 @@ class DDVFreehandCreationTool : public VRNGenericEditMode
     void drawRect(const platform::Rect &rect) override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    void inspectDocumentView(const std::shared_ptr<platform::View> &view) override;
 
 private:
     QList<platform::Point> m_pointArray;

@@ -284,3 +284,9 @@ bool DDVImageCreationTool::resignFirstResponder()
         ddvcreation::setGrabpointsEditable(*this, true);
     return resigned;
 }
+
+void DDVImageCreationTool::inspectDocumentView(const std::shared_ptr<platform::View> &view)
+{
+    VRNGenericEditMode::inspectDocumentView(view);
+    ddvcreation::followDocumentView(*this, view);
+}

@@ -40,6 +40,7 @@ class DDVImageCreationTool : public VRNGenericEditMode, public VRNFrameCreationE
     bool prepareForCreationDragging(const platform::Event &event, platform::Error *error) override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    void inspectDocumentView(const std::shared_ptr<platform::View> &view) override;
 
     bool frameCreationEditModeDidCreateFrameRepresentation(
         VRNFrameCreationEditMode &mode, const std::shared_ptr<KPLFrameRepresentation> &frame,

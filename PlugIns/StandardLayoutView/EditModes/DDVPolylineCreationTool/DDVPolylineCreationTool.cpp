@@ -290,3 +290,9 @@ bool DDVPolylineCreationTool::resignFirstResponder()
         ddvcreation::setGrabpointsEditable(*this, true);
     return resigned;
 }
+
+void DDVPolylineCreationTool::inspectDocumentView(const std::shared_ptr<platform::View> &view)
+{
+    VRNGenericEditMode::inspectDocumentView(view);
+    ddvcreation::followDocumentView(*this, view);
+}

@@ -59,6 +59,7 @@ class DDVPolylineCreationTool : public VRNGenericEditMode
     void drawRect(const platform::Rect &rect) override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    void inspectDocumentView(const std::shared_ptr<platform::View> &view) override;
 
 private:
     // The point with Shift snapped about the last point.

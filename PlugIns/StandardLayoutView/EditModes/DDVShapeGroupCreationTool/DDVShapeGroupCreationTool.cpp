@@ -180,3 +180,9 @@ bool DDVShapeGroupCreationTool::frameCreationEditModeDidCreateFrameRepresentatio
     prepareFrame(mode, *frame);
     return true;
 }
+
+void DDVShapeGroupCreationTool::inspectDocumentView(const std::shared_ptr<platform::View> &view)
+{
+    VRNGenericEditMode::inspectDocumentView(view);
+    ddvcreation::followDocumentView(*this, view);
+}

@@ -36,6 +36,7 @@ class DDVShapeGroupCreationTool : public VRNGenericEditMode, public VRNFrameCrea
     bool handlesSelection() const override { return false; }
     bool subEditModeBecomeFirstResponder(VRNEditMode &child) override;
     bool subEditModeResignsFirstResponder(VRNEditMode &child) override;
+    void inspectDocumentView(const std::shared_ptr<platform::View> &view) override;
     bool shouldDragGrabpoint(const std::shared_ptr<VRNGrabpointRepresentation> &) override
     {
         return false;

@@ -160,3 +160,9 @@ bool DDVSingleLineCreationTool::resignFirstResponder()
         abortCurrentAction();
     return resigned;
 }
+
+void DDVSingleLineCreationTool::inspectDocumentView(const std::shared_ptr<platform::View> &view)
+{
+    VRNCreationEditMode::inspectDocumentView(view);
+    ddvcreation::followDocumentView(*this, view);
+}

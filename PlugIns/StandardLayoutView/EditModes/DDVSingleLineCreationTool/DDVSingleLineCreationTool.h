@@ -37,6 +37,7 @@ class DDVSingleLineCreationTool : public VRNCreationEditMode
     bool abort() override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    void inspectDocumentView(const std::shared_ptr<platform::View> &view) override;
 
 private:
     std::shared_ptr<DDVSingleLineCreationOverlayViewController> m_creationOverlayViewController;

@@ -150,6 +150,8 @@ TEST(ImageCreationTool, CancellingThePanelLeavesAnEmptyFrame)
 {
     ImageToolFixture f;
     ASSERT_TRUE(f.open());
+    // While the tool is active, handles cannot be dragged.
+    EXPECT_FALSE(f.window->shown->view()->grabpointsEditable());
     ASSERT_TRUE(f.drawFrameAndChoose(QString()));
     ASSERT_EQ(f.window->framesAt(f.c).size(), f.before + 1);
     EXPECT_EQ(contentOf(lastImageFrame(*f.window, f.c)), nullptr);
@@ -157,6 +159,10 @@ TEST(ImageCreationTool, CancellingThePanelLeavesAnEmptyFrame)
               QStringLiteral("New Image Frame"));
     f.window->shown->document->undoManager()->undo();
     EXPECT_EQ(f.window->framesAt(f.c).size(), f.before);
+    // Leaving the tool makes them editable again.
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    ASSERT_TRUE(f.window->activate(manager->defaultTool()));
+    EXPECT_TRUE(f.window->shown->view()->grabpointsEditable());
 }
 
 // A click asks for the frame's rectangle first, then for the picture.

@@ -114,6 +114,7 @@ TEST(SingleLineCreationTool, EachDragDrawsOneLineFrameAndTheToolStays)
     EXPECT_TRUE(isNear(ends[0], from)) << ends[0].x << "," << ends[0].y;
     EXPECT_TRUE(isNear(ends[1], to)) << ends[1].x << "," << ends[1].y;
     EXPECT_EQ(VRNEditModeManager::sharedEditModeManager()->activeEditMode(), tool);
+    EXPECT_TRUE(selectedLineFrames(*window).isEmpty()) << "a line is not selected";
 
     // Shift keeps the line to 45 degree steps: a shallow drag becomes level.
     const Point start = c + Point(-100, 120);
