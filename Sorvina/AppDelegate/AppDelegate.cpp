@@ -127,11 +127,11 @@ void AppDelegate::initGUIRegistry()
                                               VRNGUIMenuEntryManager::sharedGUIMenuEntryManager());
     registry->registerEntryTypeWithIdentifier(VRNSorvinaEditModes,
                                               VRNGUIEditModeManager::sharedGUIEditModeManager());
+    // The tool box answers the tools' key equivalents typed in a document.
+    VRNEditModeManager::setToolBox(VRNGUIEditModeManager::sharedGUIEditModeManager());
     registry->registerEntryTypeWithIdentifier(
         VRNSorvinaPreferencePanels,
         VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager());
-    // The tools' elements take the tool keys (L, M, I ...) typed in a document.
-    VRNEditModeManager::setToolBox(VRNGUIEditModeManager::sharedGUIEditModeManager());
 
     const auto &panels = VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager();
     panels->addElement(VRNGUIPreferencePanelElement::preferenceElementWithViewController(
