@@ -1,9 +1,9 @@
 #include "Interface/ComboBox.h"
 
 #include <QComboBox>
-#include <cmath>
 #include <QLineEdit>
 #include <QLocale>
+#include <cmath>
 
 namespace platform {
 

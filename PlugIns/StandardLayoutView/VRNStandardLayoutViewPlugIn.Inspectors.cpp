@@ -63,9 +63,9 @@ BezierPath polyline(std::initializer_list<Point> points, bool closed)
 QIcon mediaInspectorImage()
 {
     const auto bundle = Bundle::bundleForClass(VRNStandardLayoutViewPlugIn::staticClass());
-    const QString path = bundle ? bundle->pathForResource(QStringLiteral("InspectorMedia"),
-                                                          QStringLiteral("tiff"))
-                                : QString();
+    const QString path =
+        bundle ? bundle->pathForResource(QStringLiteral("InspectorMedia"), QStringLiteral("tiff"))
+               : QString();
     // Read when first drawn; without the file the tab shows its label.
     return path.isEmpty() || !QFile::exists(path) ? QIcon() : QIcon(path);
 }
@@ -82,9 +82,8 @@ struct InspectorRow
 QIcon VRNStandardLayoutViewPlugIn::documentInspectorImage()
 {
     return DDVDrawnIconEngine::icon(QSizeF(13, 13), [](GraphicsContext &context) {
-        const BezierPath page =
-            polyline({{2.5, 1.5}, {9.5, 1.5}, {9.5, 9.01}, {7.01, 11.5}, {2.5, 11.5}, {2.5, 1.5}},
-                     true);
+        const BezierPath page = polyline(
+            {{2.5, 1.5}, {9.5, 1.5}, {9.5, 9.01}, {7.01, 11.5}, {2.5, 11.5}, {2.5, 1.5}}, true);
         fillWith(context, page, Color::black());
         strokeWith(context, page, Color::black());
         // The fold of the page corner.
@@ -97,8 +96,8 @@ QIcon VRNStandardLayoutViewPlugIn::metricsInspectorImage()
 {
     return DDVDrawnIconEngine::icon(QSizeF(13, 13), [](GraphicsContext &context) {
         strokeWith(context, BezierPath::withRect(Rect(2.5, 2.5, 8, 8)), Color::black());
-        for (const Point &corner : {Point(1.5, 10.5), Point(1.5, 1.5), Point(10.5, 10.5),
-                                    Point(10.5, 1.5)}) {
+        for (const Point &corner :
+             {Point(1.5, 10.5), Point(1.5, 1.5), Point(10.5, 10.5), Point(10.5, 1.5)}) {
             const BezierPath handle = BezierPath::withRect(Rect(corner, Size(1, 1)));
             fillWith(context, handle, Color::black());
             strokeWith(context, handle, Color::black());
@@ -187,8 +186,7 @@ QIcon VRNStandardLayoutViewPlugIn::colorInspectorImage()
         fillWith(context, palette, Color::black());
         strokeWith(context, palette, Color::black());
         for (const Point &origin : {Point(3, 7), Point(6, 8), Point(4, 4), Point(9, 6)})
-            fillWith(context, BezierPath::withOvalInRect(Rect(origin, Size(2, 2))),
-                     Color::white());
+            fillWith(context, BezierPath::withOvalInRect(Rect(origin, Size(2, 2))), Color::white());
     });
 }
 

@@ -10,9 +10,9 @@
 
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 #include "AppKit/Grabpoints/VRNGrabpoint/VRNGrabpoint.h"
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
-#include "AppKit/GenericEditorSystem/VRNDocumentEditorViewController.h"
 
 #include "Documents/Document.h"
 #include "Documents/DocumentController.h"
@@ -62,8 +62,8 @@ constexpr quint64 OptionKeyMask = 0x80000;
 constexpr double Centimetre = 72.0 / 2.54;
 
 const char *const ActionNameKeys[] = {
-    "DDVAlignInspectorLeftEdges",  "DDVAlignInspectorVerticalCenters",
-    "DDVAlignInspectorRightEdges", "DDVAlignInspectorTopEdges",
+    "DDVAlignInspectorLeftEdges",         "DDVAlignInspectorVerticalCenters",
+    "DDVAlignInspectorRightEdges",        "DDVAlignInspectorTopEdges",
     "DDVAlignInspectorHorizontalCenters", "DDVAlignInspectorBottomEdges"};
 
 QString actionNameKey(long tag)
@@ -189,8 +189,8 @@ void DDVAlignInspectorPane::loadView()
     };
     // Button faces: the kind's edge or centre line, as glyphs.
     static const char *const faces[] = {"\u258f", "\u2503", "\u2595", "\u2594", "\u2501", "\u2581"};
-    static const char *const tips[] = {"Left edges",   "Vertical centres",   "Right edges",
-                                       "Top edges",    "Horizontal centres", "Bottom edges"};
+    static const char *const tips[] = {"Left edges", "Vertical centres",   "Right edges",
+                                       "Top edges",  "Horizontal centres", "Bottom edges"};
     const auto buttonRow = [&](double top, const QString &action) {
         QList<std::shared_ptr<Control>> row;
         for (long tag = 0; tag < 6; ++tag) {
@@ -211,7 +211,7 @@ void DDVAlignInspectorPane::loadView()
     auto onPage = create<Button>(at(130, 4, 126, 18), QString(), ButtonType::Switch);
     const QString onPageTitle = inspectorString(QStringLiteral("DDVAlignInspectorAlignOnPage"));
     static_cast<Button &>(*onPage).setTitle(onPageTitle.isEmpty() ? QStringLiteral("On page")
-                                                                   : onPageTitle);
+                                                                  : onPageTitle);
     view->addSubview(onPage);
     m_alignOnPageBox = onPage;
     m_alignButtons = buttonRow(26, QStringLiteral("alignSelectedObjects:"));
@@ -237,8 +237,9 @@ void DDVAlignInspectorPane::loadView()
     view->addSubview(gap);
     m_spacingField = gap;
     for (long tag = 0; tag < 2; ++tag) {
-        auto button = create<Button>(at(176 + tag * 42, 138, 38, 26),
-                                     tag == 0 ? QStringLiteral("\u2194") : QStringLiteral("\u2195"));
+        auto button =
+            create<Button>(at(176 + tag * 42, 138, 38, 26),
+                           tag == 0 ? QStringLiteral("\u2194") : QStringLiteral("\u2195"));
         button->setTag(tag);
         button->setTarget(self());
         button->setAction(QStringLiteral("distributeSpacing:"));
@@ -247,7 +248,8 @@ void DDVAlignInspectorPane::loadView()
     }
 
     // The settings' controls write the user defaults.
-    for (const auto &control : {m_alignOnPageBox, m_useSpaceBox, m_objectSpaceField, m_spacingField}) {
+    for (const auto &control :
+         {m_alignOnPageBox, m_useSpaceBox, m_objectSpaceField, m_spacingField}) {
         control->setTarget(self());
         control->setAction(QStringLiteral("takeSettingFrom:"));
     }
@@ -317,8 +319,8 @@ QList<VRNGrabpointRepresentationPtr> DDVAlignInspectorPane::selectedGrabpoints()
 
 Rect DDVAlignInspectorPane::documentRectOfGrab(const VRNGrabpointRepresentation &grab)
 {
-    const Rect rect = grab.checkFlag(VRNGrabpointFlag::Area) ? grab.frame()
-                                                             : Rect(grab.position(), Size());
+    const Rect rect =
+        grab.checkFlag(VRNGrabpointFlag::Area) ? grab.frame() : Rect(grab.position(), Size());
     const auto toDoc = grab.toDocTransform();
     return Rect(toDoc->transformPoint(rect.origin), toDoc->transformSize(rect.size));
 }
@@ -341,8 +343,9 @@ Rect DDVAlignInspectorPane::unionOfGrabsInDocumentCoos(
     return united;
 }
 
-double DDVAlignInspectorPane::distributableSpaceForGrabs(
-    const QList<VRNGrabpointRepresentationPtr> &grabs, int direction, Rect *unionRect)
+double
+DDVAlignInspectorPane::distributableSpaceForGrabs(const QList<VRNGrabpointRepresentationPtr> &grabs,
+                                                  int direction, Rect *unionRect)
 {
     if (grabs.isEmpty()) {
         if (unionRect)
@@ -377,8 +380,8 @@ void DDVAlignInspectorPane::sortGrabs(QList<VRNGrabpointRepresentationPtr> &grab
                      });
 }
 
-bool DDVAlignInspectorPane::moveGrab(const VRNGrabpointRepresentationPtr &grab,
-                                     const Point &centre, Error *error)
+bool DDVAlignInspectorPane::moveGrab(const VRNGrabpointRepresentationPtr &grab, const Point &centre,
+                                     Error *error)
 {
     const auto view = editorView();
     const auto selection = selectionDescriptor();

@@ -56,7 +56,8 @@ class DDVAlignInspectorPane : public VRNInspectorPaneController
 
     // The grab-point geometry the actions work with, in document coordinates.
     static platform::Rect documentRectOfGrab(const VRNGrabpointRepresentation &grab);
-    static platform::Rect unionOfGrabsInDocumentCoos(const QList<VRNGrabpointRepresentationPtr> &grabs);
+    static platform::Rect
+    unionOfGrabsInDocumentCoos(const QList<VRNGrabpointRepresentationPtr> &grabs);
     // The extent of the union less the sum of the grabs' extents in that
     // direction (0 horizontal, 1 vertical); negative when they overlap.
     static double distributableSpaceForGrabs(const QList<VRNGrabpointRepresentationPtr> &grabs,

@@ -271,7 +271,8 @@ void DDVGeometryInspectorPane::viewDidLoad()
     };
     for (const QString &name : {VRNSorvinaDocumentViewTransformDidChangeNotification,
                                 VRNSorvinaDocumentViewGeometryDidChangeNotification})
-        m_observers.append(NotificationCenter::defaultCenter()->addObserver(name, nullptr, refresh));
+        m_observers.append(
+            NotificationCenter::defaultCenter()->addObserver(name, nullptr, refresh));
     showValues();
 }
 
@@ -302,8 +303,10 @@ void DDVGeometryInspectorPane::prepareComboBoxes()
                 250, 260, 270, 280, 290, 300, 310, 315, 320, 330, 340, 350});
     const QList<QVariant> scales = floats({0.25f, 0.5f, 0.75f, 1, 1.5f, 2, 3, 4, 5});
     const std::pair<ComboBox *, const QList<QVariant> *> boxes[] = {
-        {m_shearTextField.get(), &shears},    {m_yShearTextField.get(), &shears},
-        {m_angleTextField.get(), &angles},    {m_horizontalScaling.get(), &scales},
+        {m_shearTextField.get(), &shears},
+        {m_yShearTextField.get(), &shears},
+        {m_angleTextField.get(), &angles},
+        {m_horizontalScaling.get(), &scales},
         {m_verticalScaling.get(), &scales}};
     for (const auto &[box, items] : boxes) {
         box->removeAllItems();
@@ -462,12 +465,13 @@ QList<MenuItemPtr> DDVGeometryInspectorPane::actionContextMenuItems()
             continue;
         }
         const QString table = QStringLiteral("ContextMenu");
-        auto item = create<MenuItem>(ddvLocalizedString(key, table, QString()),
-                                     QStringLiteral("_adjust:"));
+        auto item =
+            create<MenuItem>(ddvLocalizedString(key, table, QString()), QStringLiteral("_adjust:"));
         item->setTarget(self());
         item->setTag(long(entry.rule));
         if (QAction *action = item->qAction())
-            action->setToolTip(ddvLocalizedString(key + QStringLiteral("ToolTip"), table, QString()));
+            action->setToolTip(
+                ddvLocalizedString(key + QStringLiteral("ToolTip"), table, QString()));
         items.append(item);
     }
     return items;
@@ -497,9 +501,9 @@ QList<ObjectPtr> DDVGeometryInspectorPane::selectedFrameViews() const
     QList<ObjectPtr> views;
     const auto manager = VRNEditModeManager::sharedEditModeManager();
     const auto mode = manager->activeEditMode();
-    auto selection = mode ? std::dynamic_pointer_cast<KPLDocViewSelectionDescriptor>(
-                                mode->selectionDescriptor())
-                          : nullptr;
+    auto selection =
+        mode ? std::dynamic_pointer_cast<KPLDocViewSelectionDescriptor>(mode->selectionDescriptor())
+             : nullptr;
     if (!selection)
         if (const auto documentView = frontDocumentView())
             selection = documentView->selectionDescriptor();

@@ -21,17 +21,17 @@ class ComboBox;
 // Identifiers under which the pane registers its controls, so that its data
 // source finds them (the reference point selector and the two scale boxes
 // are declared with the layout document view, which reads them).
-extern const QString DDVGeometryInspectorPaneXField;          // "GeometryInspectorXField"
-extern const QString DDVGeometryInspectorPaneYField;          // "GeometryInspectorYField"
-extern const QString DDVGeometryInspectorPaneWidthField;      // "GeometryInspectorWidthField"
-extern const QString DDVGeometryInspectorPaneHeightField;     // "GeometryInspectorHeightField"
-extern const QString DDVGeometryInspectorPaneAngleSlider;     // "DDVGeometryInspectorAngleSlider"
+extern const QString DDVGeometryInspectorPaneXField;      // "GeometryInspectorXField"
+extern const QString DDVGeometryInspectorPaneYField;      // "GeometryInspectorYField"
+extern const QString DDVGeometryInspectorPaneWidthField;  // "GeometryInspectorWidthField"
+extern const QString DDVGeometryInspectorPaneHeightField; // "GeometryInspectorHeightField"
+extern const QString DDVGeometryInspectorPaneAngleSlider; // "DDVGeometryInspectorAngleSlider"
 extern const QString DDVGeometryInspectorPaneAngleDisplayField;
-extern const QString DDVGeometryInspectorPaneAngleField;      // "DDVGeometryInspectorAngleField"
-extern const QString DDVGeometryInspectorPaneXShearField;     // "DDVGeometryInspectorXShearField"
-extern const QString DDVGeometryInspectorPaneYShearField;     // "DDVGeometryInspectorPaneYShearField"
-extern const QString DDVGeometryInspectorPaneHFlipButton;     // "DDVGeometryInspectorHFlipButton"
-extern const QString DDVGeometryInspectorPaneVFlipButton;     // "DDVGeometryInspectorVFlipButton"
+extern const QString DDVGeometryInspectorPaneAngleField;  // "DDVGeometryInspectorAngleField"
+extern const QString DDVGeometryInspectorPaneXShearField; // "DDVGeometryInspectorXShearField"
+extern const QString DDVGeometryInspectorPaneYShearField; // "DDVGeometryInspectorPaneYShearField"
+extern const QString DDVGeometryInspectorPaneHFlipButton; // "DDVGeometryInspectorHFlipButton"
+extern const QString DDVGeometryInspectorPaneVFlipButton; // "DDVGeometryInspectorVFlipButton"
 
 // The upper pane of the metrics inspector: position at a reference point,
 // size, rotation (a dial and a field), shears, flips and scale factors of

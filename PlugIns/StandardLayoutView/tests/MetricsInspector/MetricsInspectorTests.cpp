@@ -23,6 +23,7 @@
 #include "AppKit/VRNMeasurement/VRNApplicationMeasurementCenter.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementLib.h"
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
+#include "AppKit/VRNReferencePointSelector/VRNReferencePointSelector.h"
 
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
@@ -35,9 +36,12 @@
 #include "Runtime/Error.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QTabBar>
@@ -214,7 +218,8 @@ void dragThrough(const View &view, const std::vector<Point> &points,
 void saveScreenshot(const MetricsWindow &shown, const char *name)
 {
     QWidget *widget = shown.panel->window()->widget();
-    const QString path = testsupport::screenshotPath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    const QString path =
+        testsupport::screenshotPath(QString::fromLatin1(name) + QStringLiteral(".png"));
     widget->grab().save(path);
 }
 
@@ -288,9 +293,9 @@ TEST(MetricsInspector, EveryPanelGetsItsOwnMetricsInspectorWithItsPanesAndIcon)
         const auto dark = [&](double x, double yFromTop) {
             return qAlpha(image.pixel(int(x * scale), int(yFromTop * scale))) > 128;
         };
-        EXPECT_TRUE(dark(2, 2)) << scale;        // top-left handle
-        EXPECT_TRUE(dark(11, 11)) << scale;      // bottom-right handle
-        EXPECT_FALSE(dark(6.5, 6.5)) << scale;   // inside the outline
+        EXPECT_TRUE(dark(2, 2)) << scale;      // top-left handle
+        EXPECT_TRUE(dark(11, 11)) << scale;    // bottom-right handle
+        EXPECT_FALSE(dark(6.5, 6.5)) << scale; // inside the outline
     }
 
     // A second panel: inspectors and icons of its own.
@@ -373,7 +378,59 @@ TEST(MetricsInspector, FieldsShowAndEditTheSelectedFrameOneUndoStepEach)
     EXPECT_NE(undo->undoActionName(), "Scale Width");
     shown->refresh();
 
-    // A flip box sends its new state; the position fields take both values.
+    // The x field sends both coordinates: the top-left corner goes to the
+    // typed x, its y stays.
+    const auto x = shown->control<TextField>("GeometryInspectorXField");
+    const double y = shown->value("yPos");
+    const double left = shown->value("xPos");
+    typeIntoField(*x, QString::number(left + 40));
+    EXPECT_NEAR(shown->value("xPos"), left + 40, 0.01);
+    EXPECT_NEAR(shown->value("yPos"), y, 0.01);
+    EXPECT_NEAR(frameBounds(frame, *shown).minX(), 240, 0.01);
+    EXPECT_EQ(undo->undoActionName(), "Move");
+    undo->undo();
+    shown->refresh();
+
+    // A click on the centre of the reference grid measures from the centre
+    // and moves nothing.
+    const auto grid =
+        shown->control<VRNReferencePointSelector>("DDVGeometryInspectorRefPointField");
+    const Rect centreCell = VRNReferencePointSelectorCell::rectList()[8];
+    const Point inGrid = grid->selectorCell()->gridTransform().transformPoint(
+        Point(centreCell.midX(), centreCell.midY()));
+    // The grid follows the mouse in a loop of its own until the release.
+    dragThrough(*grid, {inGrid}, [] {});
+    EXPECT_EQ(grid->referencePoint(), 8);
+    EXPECT_NEAR(shown->value("xPos"), left + 50, 0.01);
+    EXPECT_NEAR(shown->value("yPos"), y + 25, 0.01);
+    EXPECT_NEAR(frameBounds(frame, *shown).minX(), 200, 0.01);
+
+    // The action menu: its title item and the six adjust rules around a
+    // separator, after every opening; a plain frame has no content to adjust.
+    const auto actions = [&]() -> std::shared_ptr<Button> {
+        for (const auto &sub : shown->geometry->view()->subviews())
+            if (auto button = std::dynamic_pointer_cast<Button>(sub))
+                if (button->action() == "showActionMenu:")
+                    return button;
+        return nullptr;
+    }();
+    ASSERT_TRUE(actions);
+    for (int opening = 0; opening < 2; ++opening) {
+        press(*actions);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        const QList<QAction *> entries = menu->actions();
+        ASSERT_EQ(entries.size(), 8);
+        EXPECT_TRUE(entries[3]->isSeparator());
+        EXPECT_EQ(entries[1]->text(), "Fit Frame to Content");
+        for (QAction *entry : entries.mid(1))
+            if (!entry->isSeparator())
+                EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
+        menu->close();
+        testsupport::spinEventLoop(20);
+    }
+
+    // A flip box sends its new state.
     const auto flip = shown->control<Button>("DDVGeometryInspectorHFlipButton");
     press(*flip);
     EXPECT_TRUE(selection->hFlipStateOfSelectedGrabsIgnoreFixed(false));
@@ -488,4 +545,37 @@ TEST(MetricsInspector, AlignAndDistributeMoveTheFramesOneStepEach)
     defaults->setBool(true, "DDVUseSpaceForDistributeSpacing");
     EXPECT_TRUE(shown->align->valueForKey("canDistributeSpacing").toBool());
     defaults->setBool(false, "DDVUseSpaceForDistributeSpacing");
+}
+
+TEST(MetricsInspector, WithNothingSelectedThePositionFollowsThePointer)
+{
+    const auto shown = openMetricsInspector();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->geometry->values().contains("width"));
+    const auto view = shown->view;
+    QWidget *widget = view->widget();
+    const QPoint middle = widget->mapToGlobal(widget->rect().center());
+    QCursor::setPos(middle);
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return shown->geometry->values().contains("xPos"); }, 2000));
+    // The pointer has come to rest there.
+    testsupport::spinEventLoop(400);
+    const double first = shown->value("xPos");
+    QCursor::setPos(middle + QPoint(40, 0));
+    // About every 0.15 seconds the fields follow, 40 pixels to the right.
+    EXPECT_TRUE(testsupport::spinUntil([&] { return shown->value("xPos") > first + 1; }, 2000));
+    EXPECT_FALSE(shown->geometry->values().contains("width"));
+    // Outside the view: no position.
+    QCursor::setPos(widget->mapToGlobal(QPoint(-200, -200)));
+    EXPECT_TRUE(
+        testsupport::spinUntil([&] { return !shown->geometry->values().contains("xPos"); }, 2000));
+
+    // A selection stops the timer: the fields then stay on the frame.
+    const auto frame = shown->addFrame(Rect(200, 200, 100, 50));
+    shown->select({frame});
+    const double left = shown->value("xPos");
+    QCursor::setPos(middle);
+    testsupport::spinEventLoop(400);
+    EXPECT_NEAR(shown->value("xPos"), left, 0.01);
+    EXPECT_NEAR(shown->value("width"), 100, 0.01);
 }
