@@ -334,7 +334,16 @@ void DDVGeometryInspectorPane::showValues()
     // scale boxes fall back to 1 so that sizes typed meanwhile stay unscaled.
     const auto show = [&](Control &control, const QString &key, const QVariant &fallback = {}) {
         const QVariant value = shown.value(key, fallback);
-        control.setObjectValue(value);
+        auto *field = dynamic_cast<TextField *>(&control);
+        if (field && field->currentEditor() && value != field->objectValue()) {
+            // The field still edits the text typed before the model changed:
+            // it shows the new value, selected, and goes on editing.
+            field->abortEditing();
+            field->setObjectValue(value);
+            field->selectText(nullptr);
+        } else {
+            control.setObjectValue(value);
+        }
         control.setEnabled(shown.contains(key));
     };
     show(*m_xField, QStringLiteral("xPos"));

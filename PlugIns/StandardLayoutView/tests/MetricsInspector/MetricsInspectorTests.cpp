@@ -438,6 +438,10 @@ TEST(MetricsInspector, FieldsShowAndEditTheSelectedFrameOneUndoStepEach)
     undo->undo();
     shown->refresh();
     saveScreenshot(*shown, "metrics-inspector-edited");
+    // A field still being edited shows the model's value, not the text typed
+    // before the model changed.
+    ASSERT_TRUE(x->currentEditor());
+    EXPECT_EQ(x->currentEditor()->string(), x->stringValue());
 }
 
 TEST(MetricsInspector, TheDialTurnsTheFrameLiveAndNamesOneStepAtRelease)
