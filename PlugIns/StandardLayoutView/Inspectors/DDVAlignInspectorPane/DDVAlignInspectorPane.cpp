@@ -23,6 +23,8 @@
 #include "Interface/Button.h"
 #include "Runtime/Error.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 
 using namespace platform;
@@ -79,9 +81,12 @@ long tagOf(Object *sender)
 
 bool optionKeyDown()
 {
+    // The event being handled, else the modifiers of the last input event
+    // (the click of the button that sent the action).
     const Event *event = Application::sharedApplication()->currentEvent();
     const EventModifierFlags flags =
-        event ? event->modifierFlags() : Application::currentModifierFlags();
+        event ? event->modifierFlags()
+              : Event::modifierFlagsFromQt(QGuiApplication::keyboardModifiers());
     return (flags & OptionKeyMask) != 0;
 }
 

@@ -538,6 +538,16 @@ TEST(MetricsInspector, AlignAndDistributeMoveTheFramesOneStepEach)
     EXPECT_NEAR(frameBounds(c, *shown).minX(), 170, 0.01);
     defaults->removeObjectForKey("DDVObjectDistributionSpace");
 
+    // With Option, left edges go to the largest left edge.
+    shown->refresh();
+    QWidget *leftWidget = left->controlWidget();
+    QTest::mouseClick(leftWidget, Qt::LeftButton, Qt::AltModifier, leftWidget->rect().center());
+    testsupport::spinEventLoop(20);
+    for (const auto &frame : {a, b, c})
+        EXPECT_NEAR(frameBounds(frame, *shown).minX(), 170, 0.01);
+    undo->undo();
+    EXPECT_NEAR(frameBounds(a, *shown).minX(), 100, 0.01);
+
     // Two frames and no fixed gap: spreading space is not offered.
     for (const auto &shownView :
          KPXAbstractView::viewsOfControlledRepresentation(*c, shown->view->documentView().get()))
@@ -582,4 +592,32 @@ TEST(MetricsInspector, WithNothingSelectedThePositionFollowsThePointer)
     testsupport::spinEventLoop(400);
     EXPECT_NEAR(shown->value("xPos"), left, 0.01);
     EXPECT_NEAR(shown->value("width"), 100, 0.01);
+}
+
+TEST(MetricsInspector, AlignOnPageMovesASingleFrameToItsPage)
+{
+    const auto shown = openMetricsInspector();
+    ASSERT_TRUE(shown);
+    const auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setBool(true, "DDVAlignOnPage");
+    const auto frame = shown->addFrame(Rect(130, 160, 40, 30));
+    shown->select({frame});
+    EXPECT_TRUE(shown->align->valueForKey("canAlign").toBool());
+    const auto left = alignButton(*shown, "alignSelectedObjects:", 0);
+    const auto top = alignButton(*shown, "alignSelectedObjects:", 3);
+    ASSERT_TRUE(left && top && left->isEnabled());
+    press(*left);
+    press(*top);
+    shown->refresh();
+    // Positions are measured from the page's top-left corner.
+    EXPECT_NEAR(shown->value("xPos"), 0, 0.01);
+    EXPECT_NEAR(shown->value("yPos"), 0, 0.01);
+    EXPECT_NEAR(frameBounds(frame, *shown).width(), 40, 0.01);
+    EXPECT_EQ(shown->undo()->undoActionName(), "Align Top Edges");
+    shown->undo()->undo();
+    EXPECT_NEAR(frameBounds(frame, *shown).minY(), 160, 0.01);
+    shown->undo()->undo();
+    EXPECT_NEAR(frameBounds(frame, *shown).minX(), 130, 0.01);
+    EXPECT_NEAR(frameBounds(frame, *shown).minY(), 160, 0.01);
+    defaults->setBool(false, "DDVAlignOnPage");
 }
