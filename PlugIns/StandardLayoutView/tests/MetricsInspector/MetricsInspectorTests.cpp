@@ -538,6 +538,21 @@ TEST(MetricsInspector, AlignAndDistributeMoveTheFramesOneStepEach)
     EXPECT_NEAR(frameBounds(c, *shown).minX(), 170, 0.01);
     defaults->removeObjectForKey("DDVObjectDistributionSpace");
 
+    // Vertical centres meet halfway between the first and the last object
+    // in centre order (100 to 200); bottom edges meet the lowest one.
+    shown->refresh();
+    press(*alignButton(*shown, "alignSelectedObjects:", 1));
+    for (const auto &frame : {a, b, c})
+        EXPECT_NEAR(frameBounds(frame, *shown).midX(), 150, 0.01);
+    EXPECT_EQ(undo->undoActionName(), "Align Vertical Centres");
+    undo->undo();
+    shown->refresh();
+    press(*alignButton(*shown, "alignSelectedObjects:", 5));
+    for (const auto &frame : {a, b, c})
+        EXPECT_NEAR(frameBounds(frame, *shown).maxY(), 240, 0.01);
+    undo->undo();
+    EXPECT_NEAR(frameBounds(a, *shown).maxY(), 120, 0.01);
+
     // With Option, left edges go to the largest left edge.
     shown->refresh();
     QWidget *leftWidget = left->controlWidget();
