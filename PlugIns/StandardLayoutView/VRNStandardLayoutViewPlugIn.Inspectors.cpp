@@ -24,25 +24,25 @@ const QString DDVMediaInspectorIdentifier = QStringLiteral("MediaInspector");
 namespace {
 
 // A one-point line in the colour, as every outline of the icons is drawn.
-void strokeWith(GraphicsContext &context, BezierPath path, const Color &color)
+void iconStroke(GraphicsContext &context, BezierPath path, const Color &color)
 {
     context.setStrokeColor(color);
     path.setLineWidth(1);
     context.strokePath(path);
 }
 
-void fillWith(GraphicsContext &context, const BezierPath &path, const Color &color)
+void iconFill(GraphicsContext &context, const BezierPath &path, const Color &color)
 {
     context.setFillColor(color);
     context.fillPath(path);
 }
 
-Color lightGray()
+Color iconLightGray()
 {
     return Color::deviceGray(2.0 / 3.0);
 }
 
-BezierPath polyline(std::initializer_list<Point> points, bool closed)
+BezierPath iconPolyline(std::initializer_list<Point> points, bool closed)
 {
     BezierPath path;
     bool first = true;
@@ -82,12 +82,12 @@ struct InspectorRow
 QIcon VRNStandardLayoutViewPlugIn::documentInspectorImage()
 {
     return DDVDrawnIconEngine::icon(QSizeF(13, 13), [](GraphicsContext &context) {
-        const BezierPath page = polyline(
+        const BezierPath page = iconPolyline(
             {{2.5, 1.5}, {9.5, 1.5}, {9.5, 9.01}, {7.01, 11.5}, {2.5, 11.5}, {2.5, 1.5}}, true);
-        fillWith(context, page, Color::black());
-        strokeWith(context, page, Color::black());
+        iconFill(context, page, Color::black());
+        iconStroke(context, page, Color::black());
         // The fold of the page corner.
-        strokeWith(context, polyline({{6.5, 12.5}, {6.5, 8.5}, {10.5, 8.5}}, false),
+        iconStroke(context, iconPolyline({{6.5, 12.5}, {6.5, 8.5}, {10.5, 8.5}}, false),
                    Color::white());
     });
 }
@@ -95,12 +95,12 @@ QIcon VRNStandardLayoutViewPlugIn::documentInspectorImage()
 QIcon VRNStandardLayoutViewPlugIn::metricsInspectorImage()
 {
     return DDVDrawnIconEngine::icon(QSizeF(13, 13), [](GraphicsContext &context) {
-        strokeWith(context, BezierPath::withRect(Rect(2.5, 2.5, 8, 8)), Color::black());
+        iconStroke(context, BezierPath::withRect(Rect(2.5, 2.5, 8, 8)), Color::black());
         for (const Point &corner :
              {Point(1.5, 10.5), Point(1.5, 1.5), Point(10.5, 10.5), Point(10.5, 1.5)}) {
             const BezierPath handle = BezierPath::withRect(Rect(corner, Size(1, 1)));
-            fillWith(context, handle, Color::black());
-            strokeWith(context, handle, Color::black());
+            iconFill(context, handle, Color::black());
+            iconStroke(context, handle, Color::black());
         }
     });
 }
@@ -111,9 +111,9 @@ QIcon VRNStandardLayoutViewPlugIn::shadowInspectorImage()
         const BezierPath square = BezierPath::withRect(Rect(1.5, 2.5, 9, 9));
         context.saveGState();
         context.setShadow(Size(2.1, -2.1), 1, Color::deviceGray(0, 0.65));
-        fillWith(context, square, lightGray());
+        iconFill(context, square, iconLightGray());
         context.restoreGState();
-        strokeWith(context, square, Color::black());
+        iconStroke(context, square, Color::black());
     });
 }
 
@@ -167,7 +167,7 @@ QIcon VRNStandardLayoutViewPlugIn::textInspectorImage()
         curve(8.76, 5.16, 9.22, 5.19, 9.2, 5.16);
         line(6.98, 5.16);
         letter.closePath();
-        fillWith(context, letter, Color::black());
+        iconFill(context, letter, Color::black());
     });
 }
 
@@ -183,10 +183,10 @@ QIcon VRNStandardLayoutViewPlugIn::colorInspectorImage()
         palette.curveTo(Point(2.96, 3.67), Point(1.01, 7.77), Point(1.01, 5.23));
         palette.curveTo(Point(6.57, 2.5), Point(3.96, 2.88), Point(5.27, 2.49));
         palette.closePath();
-        fillWith(context, palette, Color::black());
-        strokeWith(context, palette, Color::black());
+        iconFill(context, palette, Color::black());
+        iconStroke(context, palette, Color::black());
         for (const Point &origin : {Point(3, 7), Point(6, 8), Point(4, 4), Point(9, 6)})
-            fillWith(context, BezierPath::withOvalInRect(Rect(origin, Size(2, 2))), Color::white());
+            iconFill(context, BezierPath::withOvalInRect(Rect(origin, Size(2, 2))), Color::white());
     });
 }
 
@@ -194,8 +194,8 @@ QIcon VRNStandardLayoutViewPlugIn::textFlowInspectorImage()
 {
     return DDVDrawnIconEngine::icon(QSizeF(17, 14), [](GraphicsContext &context) {
         const BezierPath circle = BezierPath::withOvalInRect(Rect(5.5, 3.5, 6, 6));
-        fillWith(context, circle, lightGray());
-        strokeWith(context, circle, Color::black());
+        iconFill(context, circle, iconLightGray());
+        iconStroke(context, circle, Color::black());
         // The text lines flowing around the circle.
         const std::pair<Point, Point> lines[] = {
             {{1.5, 5.5}, {3.5, 5.5}},   {{1.5, 11.5}, {15.5, 11.5}}, {{1.5, 9.5}, {4.5, 9.5}},
@@ -203,7 +203,7 @@ QIcon VRNStandardLayoutViewPlugIn::textFlowInspectorImage()
             {{13.5, 5.5}, {15.5, 5.5}}, {{12.5, 9.5}, {15.5, 9.5}},  {{13.5, 7.5}, {15.5, 7.5}},
             {{12.5, 3.5}, {15.5, 3.5}}};
         for (const auto &[from, to] : lines)
-            strokeWith(context, polyline({from, to}, false), Color::black());
+            iconStroke(context, iconPolyline({from, to}, false), Color::black());
     });
 }
 

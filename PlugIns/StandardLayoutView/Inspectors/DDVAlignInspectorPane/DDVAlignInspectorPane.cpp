@@ -61,7 +61,7 @@ namespace {
 constexpr quint64 TranslationMask = 12;
 constexpr quint64 OptionKeyMask = 0x80000;
 // One centimetre in points.
-constexpr double Centimetre = 72.0 / 2.54;
+constexpr double OneCentimetre = 72.0 / 2.54;
 
 const char *const ActionNameKeys[] = {
     "DDVAlignInspectorLeftEdges",         "DDVAlignInspectorVerticalCenters",
@@ -73,7 +73,7 @@ QString actionNameKey(long tag)
     return tag >= 0 && tag < 6 ? QString::fromLatin1(ActionNameKeys[tag]) : QString();
 }
 
-long tagOf(Object *sender)
+long alignTagOf(Object *sender)
 {
     const auto *item = dynamic_cast<UserInterfaceItem *>(sender);
     return item ? item->tag() : 0;
@@ -90,14 +90,14 @@ bool optionKeyDown()
     return (flags & OptionKeyMask) != 0;
 }
 
-Point centreOf(const Rect &rect)
+Point alignCentreOf(const Rect &rect)
 {
     return Point(rect.midX(), rect.midY());
 }
 
 // The sort key of a grab point for a kind: its frame (whatever its flags)
 // with only the origin mapped to document coordinates.
-std::optional<float> sortKey(const VRNGrabpointRepresentation &grab, long kind)
+std::optional<float> alignSortKey(const VRNGrabpointRepresentation &grab, long kind)
 {
     const Rect frame = grab.frame();
     const Point origin = grab.toDocTransform()->transformPoint(frame.origin);
@@ -119,14 +119,9 @@ std::optional<float> sortKey(const VRNGrabpointRepresentation &grab, long kind)
     }
 }
 
-std::shared_ptr<UserDefaults> defaults()
+std::shared_ptr<UserDefaults> alignDefaults()
 {
     return UserDefaults::standardUserDefaults();
-}
-
-QString inspectorString(const QString &key)
-{
-    return ddvLocalizedString(key, QStringLiteral("Inspector"), QString());
 }
 
 } // namespace
@@ -142,16 +137,16 @@ DDVAlignInspectorPane::~DDVAlignInspectorPane()
 void DDVAlignInspectorPane::registerDefaults()
 {
     static const QVariantMap registered = {{DDVAlignOnPageKey, false},
-                                           {DDVObjectDistributionSpaceKey, Centimetre},
-                                           {DDVSpaceDistributionSpacingKey, Centimetre}};
-    defaults()->registerDefaults(registered);
+                                           {DDVObjectDistributionSpaceKey, OneCentimetre},
+                                           {DDVSpaceDistributionSpacingKey, OneCentimetre}};
+    alignDefaults()->registerDefaults(registered);
 }
 
 void DDVAlignInspectorPane::init()
 {
     VRNInspectorPaneController::init();
     registerDefaults();
-    setTitle(inspectorString(QStringLiteral("DDVAlignInspectorTitle")));
+    setTitle(ddvInspectorString(QStringLiteral("DDVAlignInspectorTitle")));
     std::weak_ptr<DDVAlignInspectorPane> weak =
         std::static_pointer_cast<DDVAlignInspectorPane>(self());
     m_defaultsObserver = NotificationCenter::defaultCenter()->addObserver(
@@ -183,7 +178,7 @@ void DDVAlignInspectorPane::loadView()
         return Rect(x, Height - top - h, w, h);
     };
     const auto addLabel = [&](const Rect &frame, const char *key, const char *fallback) {
-        const QString text = inspectorString(QString::fromLatin1(key));
+        const QString text = ddvInspectorString(QString::fromLatin1(key));
         auto label = create<TextField>(frame);
         label->setStringValue(text.isEmpty() ? QString::fromLatin1(fallback) : text);
         label->setEditable(false);
@@ -204,7 +199,7 @@ void DDVAlignInspectorPane::loadView()
             button->setTag(tag);
             button->setTarget(self());
             button->setAction(action);
-            const QString tip = inspectorString(actionNameKey(tag));
+            const QString tip = ddvInspectorString(actionNameKey(tag));
             button->setToolTip(tip.isEmpty() ? QString::fromLatin1(tips[tag]) : tip);
             view->addSubview(button);
             row.append(button);
@@ -214,7 +209,7 @@ void DDVAlignInspectorPane::loadView()
 
     addLabel(at(8, 4, 120, 18), "DDVAlignInspectorAlignLabel", "Align");
     auto onPage = create<Button>(at(130, 4, 126, 18), QString(), ButtonType::Switch);
-    const QString onPageTitle = inspectorString(QStringLiteral("DDVAlignInspectorAlignOnPage"));
+    const QString onPageTitle = ddvInspectorString(QStringLiteral("DDVAlignInspectorAlignOnPage"));
     static_cast<Button &>(*onPage).setTitle(onPageTitle.isEmpty() ? QStringLiteral("On page")
                                                                   : onPageTitle);
     view->addSubview(onPage);
@@ -231,7 +226,7 @@ void DDVAlignInspectorPane::loadView()
 
     addLabel(at(8, 118, 120, 18), "DDVAlignInspectorSpacingLabel", "Spacing");
     auto useSpace = create<Button>(at(8, 140, 100, 20), QString(), ButtonType::Switch);
-    const QString useTitle = inspectorString(QStringLiteral("DDVAlignInspectorUseSpacing"));
+    const QString useTitle = ddvInspectorString(QStringLiteral("DDVAlignInspectorUseSpacing"));
     static_cast<Button &>(*useSpace).setTitle(useTitle.isEmpty() ? QStringLiteral("Gap")
                                                                  : useTitle);
     view->addSubview(useSpace);
@@ -264,7 +259,7 @@ void DDVAlignInspectorPane::loadView()
 
 void DDVAlignInspectorPane::takeSettingFrom(Object *sender)
 {
-    const auto settings = defaults();
+    const auto settings = alignDefaults();
     if (sender == m_alignOnPageBox.get() || sender == m_useSpaceBox.get()) {
         const bool on = static_cast<Button *>(sender)->state() != 0;
         settings->setBool(on, sender == m_alignOnPageBox.get()
@@ -289,7 +284,7 @@ void DDVAlignInspectorPane::showState()
     m_spacingButtons[1]->setEnabled(m_canDistributeVerSpacing);
     m_alignOnPageBox->setEnabled(m_canAlignToPage);
     m_useSpaceBox->setEnabled(m_canDistributeSpacing || m_canDistribute);
-    const auto settings = defaults();
+    const auto settings = alignDefaults();
     static_cast<Button &>(*m_alignOnPageBox).setState(settings->boolForKey(DDVAlignOnPageKey));
     static_cast<Button &>(*m_useSpaceBox)
         .setState(settings->boolForKey(DDVUseSpaceForDistributeSpacingKey));
@@ -377,8 +372,8 @@ void DDVAlignInspectorPane::sortGrabs(QList<VRNGrabpointRepresentationPtr> &grab
     std::stable_sort(grabs.begin(), grabs.end(),
                      [kind, descending](const VRNGrabpointRepresentationPtr &a,
                                         const VRNGrabpointRepresentationPtr &b) {
-                         const std::optional<float> ka = sortKey(*a, kind);
-                         const std::optional<float> kb = sortKey(*b, kind);
+                         const std::optional<float> ka = alignSortKey(*a, kind);
+                         const std::optional<float> kb = alignSortKey(*b, kind);
                          if (!ka || !kb)
                              return false;
                          return descending ? *kb < *ka : *ka < *kb;
@@ -401,7 +396,7 @@ bool DDVAlignInspectorPane::moveGrab(const VRNGrabpointRepresentationPtr &grab, 
         return true;
     if (!operation->prepareForGrabpointOperationWithModifierFlags(0, error))
         return false;
-    operation->translateTo(centre, centreOf(documentRectOfGrab(*grab)));
+    operation->translateTo(centre, alignCentreOf(documentRectOfGrab(*grab)));
     operation->finishOperation();
     return true;
 }
@@ -409,17 +404,17 @@ bool DDVAlignInspectorPane::moveGrab(const VRNGrabpointRepresentationPtr &grab, 
 void DDVAlignInspectorPane::setActionName(const QString &key)
 {
     if (auto undo = undoManager())
-        undo->setActionName(inspectorString(key));
+        undo->setActionName(ddvInspectorString(key));
 }
 
 // --- actions ----------------------------------------------------------------
 
 void DDVAlignInspectorPane::alignSelectedObjects(Object *sender)
 {
-    const long tag = tagOf(sender);
+    const long tag = alignTagOf(sender);
     const bool option = optionKeyDown();
     QList<VRNGrabpointRepresentationPtr> grabs = selectedGrabpoints();
-    const bool onPage = defaults()->boolForKey(DDVAlignOnPageKey);
+    const bool onPage = alignDefaults()->boolForKey(DDVAlignOnPageKey);
     Rect target;
     Point centre;
     if (!onPage && !grabs.isEmpty()) {
@@ -436,7 +431,7 @@ void DDVAlignInspectorPane::alignSelectedObjects(Object *sender)
         } else {
             target = documentRectOfGrab(*grabs.first());
         }
-        centre = centreOf(target);
+        centre = alignCentreOf(target);
     }
     const auto undo = undoManager();
     if (undo)
@@ -444,7 +439,7 @@ void DDVAlignInspectorPane::alignSelectedObjects(Object *sender)
     bool failed = false;
     for (const auto &grab : grabs) {
         const Rect rect = documentRectOfGrab(*grab);
-        const Point here = centreOf(rect);
+        const Point here = alignCentreOf(rect);
         if (onPage) {
             target = Rect();
             centre = Point();
@@ -458,7 +453,7 @@ void DDVAlignInspectorPane::alignSelectedObjects(Object *sender)
                         const AffineTransform toDoc = container->toDocTransform();
                         target = Rect(toDoc.transformPoint(bounds.origin),
                                       toDoc.transformSize(bounds.size));
-                        centre = centreOf(target);
+                        centre = alignCentreOf(target);
                     }
                 }
             }
@@ -503,9 +498,9 @@ void DDVAlignInspectorPane::alignSelectedObjects(Object *sender)
 
 void DDVAlignInspectorPane::distributeSelectedObjects(Object *sender)
 {
-    const long tag = tagOf(sender);
+    const long tag = alignTagOf(sender);
     const bool option = optionKeyDown();
-    const double step = float(defaults()->doubleForKey(DDVObjectDistributionSpaceKey));
+    const double step = float(alignDefaults()->doubleForKey(DDVObjectDistributionSpaceKey));
     QList<VRNGrabpointRepresentationPtr> grabs = selectedGrabpoints();
     sortGrabs(grabs, tag, option);
     if (grabs.size() < 2) {
@@ -513,14 +508,14 @@ void DDVAlignInspectorPane::distributeSelectedObjects(Object *sender)
         return;
     }
     const Rect target = documentRectOfGrab(*grabs.first());
-    const Point centre = centreOf(target);
+    const Point centre = alignCentreOf(target);
     const auto undo = undoManager();
     if (undo)
         undo->beginUndoGrouping();
     bool failed = false;
     for (qsizetype i = 1; i < grabs.size(); ++i) {
         const Rect rect = documentRectOfGrab(*grabs[i]);
-        Point moved = centreOf(rect);
+        Point moved = alignCentreOf(rect);
         const double offset = double(i) * step;
         switch (tag) {
         case 0:
@@ -559,8 +554,8 @@ void DDVAlignInspectorPane::distributeSelectedObjects(Object *sender)
 
 void DDVAlignInspectorPane::distributeSpacing(Object *sender)
 {
-    const int direction = tagOf(sender) == 0 ? 0 : 1;
-    const bool useGap = defaults()->boolForKey(DDVUseSpaceForDistributeSpacingKey);
+    const int direction = alignTagOf(sender) == 0 ? 0 : 1;
+    const bool useGap = alignDefaults()->boolForKey(DDVUseSpaceForDistributeSpacingKey);
     QList<VRNGrabpointRepresentationPtr> grabs = selectedGrabpoints();
     if (grabs.size() < 2) {
         beep();
@@ -570,7 +565,7 @@ void DDVAlignInspectorPane::distributeSpacing(Object *sender)
     double gap = 0;
     Rect united;
     if (useGap) {
-        gap = float(defaults()->doubleForKey(DDVSpaceDistributionSpacingKey));
+        gap = float(alignDefaults()->doubleForKey(DDVSpaceDistributionSpacingKey));
         united = unionOfGrabsInDocumentCoos(grabs);
     } else {
         const double free = distributableSpaceForGrabs(grabs, direction, &united);
@@ -588,7 +583,7 @@ void DDVAlignInspectorPane::distributeSpacing(Object *sender)
     bool failed = false;
     for (const auto &grab : grabs) {
         const Rect rect = documentRectOfGrab(*grab);
-        Point moved = centreOf(rect);
+        Point moved = alignCentreOf(rect);
         if (direction == 0) {
             moved.x = position + rect.width() / 2;
             position += rect.width() + gap;
@@ -623,7 +618,7 @@ void DDVAlignInspectorPane::updateUI()
 {
     const QList<VRNGrabpointRepresentationPtr> grabs = selectedGrabpoints();
     const qsizetype count = grabs.size();
-    const auto settings = defaults();
+    const auto settings = alignDefaults();
     const bool onPage = settings->boolForKey(DDVAlignOnPageKey);
     const bool useGap = settings->boolForKey(DDVUseSpaceForDistributeSpacingKey);
     const bool any = count > 0;

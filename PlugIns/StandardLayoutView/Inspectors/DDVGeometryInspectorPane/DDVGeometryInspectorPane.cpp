@@ -59,9 +59,9 @@ PLATFORM_DEFINE_CLASS(DDVGeometryInspectorPane, [](Class &c) {
 
 namespace {
 
-const QString ValuesKey = QStringLiteral("values");
-constexpr double PaneHeight = 200;
-constexpr int RefreshInterval = 150; // milliseconds
+const QString GeometryValuesKey = QStringLiteral("values");
+constexpr double GeometryPaneHeight = 200;
+constexpr int PointerRefreshInterval = 150; // milliseconds
 
 const QStringList &geometryDataKeys()
 {
@@ -73,7 +73,7 @@ const QStringList &geometryDataKeys()
     return keys;
 }
 
-QList<QVariant> floats(std::initializer_list<float> values)
+QList<QVariant> geometryFloats(std::initializer_list<float> values)
 {
     QList<QVariant> list;
     for (float value : values)
@@ -98,18 +98,13 @@ constexpr AdjustItem AdjustItems[] = {
     {"DDVCTMAdjustContentToOriginalSize", 4},
 };
 
-QString inspectorString(const QString &key)
-{
-    return ddvLocalizedString(key, QStringLiteral("Inspector"), QString());
-}
-
-std::shared_ptr<VRNSorvinaDocumentView> frontDocumentView()
+std::shared_ptr<VRNSorvinaDocumentView> frontLayoutDocumentView()
 {
     return std::dynamic_pointer_cast<VRNSorvinaDocumentView>(
         VRNEditModeManager::sharedEditModeManager()->currentDocumentView());
 }
 
-std::shared_ptr<TextField> label(const Rect &frame, const QString &text)
+std::shared_ptr<TextField> geometryLabel(const Rect &frame, const QString &text)
 {
     auto field = create<TextField>(frame);
     field->setStringValue(text);
@@ -127,7 +122,7 @@ DDVGeometryInspectorPane::DDVGeometryInspectorPane() = default;
 DDVGeometryInspectorPane::~DDVGeometryInspectorPane()
 {
     if (m_observingValues)
-        removeObserver(this, ValuesKey);
+        removeObserver(this, GeometryValuesKey);
     for (const auto &token : m_observers)
         NotificationCenter::defaultCenter()->removeObserver(token);
     stopDocCooDisplay();
@@ -136,7 +131,7 @@ DDVGeometryInspectorPane::~DDVGeometryInspectorPane()
 void DDVGeometryInspectorPane::init()
 {
     VRNInspectorPaneController::init();
-    setTitle(inspectorString(QStringLiteral("DDVGeometryInspectorTitle")));
+    setTitle(ddvInspectorString(QStringLiteral("DDVGeometryInspectorTitle")));
     setUsesDataSource(true);
 }
 
@@ -168,9 +163,9 @@ void DDVGeometryInspectorPane::loadView()
     // The view description: fields for position and size beside the
     // reference point grid, the angle dial with its fields, shears, scale
     // factors, flips and the action menu, rows from top to bottom.
-    auto view = create<View>(Rect(0, 0, PaneWidth, PaneHeight));
+    auto view = create<View>(Rect(0, 0, PaneWidth, GeometryPaneHeight));
     const auto at = [](double x, double top, double w, double h) {
-        return Rect(x, PaneHeight - top - h, w, h);
+        return Rect(x, GeometryPaneHeight - top - h, w, h);
     };
     const auto numberField = [&](const Rect &frame) {
         auto field = create<VRNNumberField>(frame);
@@ -189,8 +184,9 @@ void DDVGeometryInspectorPane::loadView()
         return box;
     };
     const auto addLabel = [&](const Rect &frame, const char *key, const char *fallback) {
-        const QString text = inspectorString(QString::fromLatin1(key));
-        view->addSubview(label(frame, text.isEmpty() ? QString::fromLatin1(fallback) : text));
+        const QString text = ddvInspectorString(QString::fromLatin1(key));
+        view->addSubview(
+            geometryLabel(frame, text.isEmpty() ? QString::fromLatin1(fallback) : text));
     };
 
     m_referencePointField = create<VRNReferencePointSelector>(at(8, 8, 48, 48));
@@ -228,7 +224,7 @@ void DDVGeometryInspectorPane::loadView()
     m_verticalScaling = comboBox(at(172, 146, 84, 26));
 
     const auto checkBox = [&](const Rect &frame, const char *key, const char *fallback) {
-        const QString text = inspectorString(QString::fromLatin1(key));
+        const QString text = ddvInspectorString(QString::fromLatin1(key));
         auto box = create<Button>(frame, text.isEmpty() ? QString::fromLatin1(fallback) : text,
                                   ButtonType::Switch);
         box->setTarget(self());
@@ -261,7 +257,7 @@ void DDVGeometryInspectorPane::viewDidLoad()
     m_angleSlider->setMaxValue(360);
     prepareComboBoxes();
     // The controls follow the values read from the data source.
-    addObserver(this, ValuesKey);
+    addObserver(this, GeometryValuesKey);
     m_observingValues = true;
     std::weak_ptr<DDVGeometryInspectorPane> weak =
         std::static_pointer_cast<DDVGeometryInspectorPane>(self());
@@ -296,12 +292,12 @@ void DDVGeometryInspectorPane::registerControls()
 
 void DDVGeometryInspectorPane::prepareComboBoxes()
 {
-    const QList<QVariant> shears = floats({-60, -45, -30, -20, -10, 0, 10, 20, 30, 45, 60});
+    const QList<QVariant> shears = geometryFloats({-60, -45, -30, -20, -10, 0, 10, 20, 30, 45, 60});
     const QList<QVariant> angles =
-        floats({0,   10,  20,  30,  45,  50,  60,  70,  80,  90,  100, 110, 120,
-                135, 140, 150, 160, 170, 180, 190, 200, 210, 220, 225, 230, 240,
-                250, 260, 270, 280, 290, 300, 310, 315, 320, 330, 340, 350});
-    const QList<QVariant> scales = floats({0.25f, 0.5f, 0.75f, 1, 1.5f, 2, 3, 4, 5});
+        geometryFloats({0,   10,  20,  30,  45,  50,  60,  70,  80,  90,  100, 110, 120,
+                        135, 140, 150, 160, 170, 180, 190, 200, 210, 220, 225, 230, 240,
+                        250, 260, 270, 280, 290, 300, 310, 315, 320, 330, 340, 350});
+    const QList<QVariant> scales = geometryFloats({0.25f, 0.5f, 0.75f, 1, 1.5f, 2, 3, 4, 5});
     const std::pair<ComboBox *, const QList<QVariant> *> boxes[] = {
         {m_shearTextField.get(), &shears},
         {m_yShearTextField.get(), &shears},
@@ -318,7 +314,7 @@ void DDVGeometryInspectorPane::prepareComboBoxes()
 void DDVGeometryInspectorPane::observeValueForKeyPath(const QString &keyPath, Object *object,
                                                       const KeyValueChange &change, void *context)
 {
-    if (object == this && keyPath == ValuesKey) {
+    if (object == this && keyPath == GeometryValuesKey) {
         showValues();
         return;
     }
@@ -378,7 +374,7 @@ void DDVGeometryInspectorPane::inspectObjects(const QList<ObjectPtr> &objects)
     VRNInspectorPaneController::inspectObjects(objects);
     // The pointer display runs while nothing is selected and nothing is
     // being created.
-    const auto documentView = frontDocumentView();
+    const auto documentView = frontLayoutDocumentView();
     const auto selection = documentView ? documentView->selectionDescriptor() : nullptr;
     const bool selected = selection && !selection->selectedGrabpoints().isEmpty();
     if (selected || (documentView && documentView->isObjectCreationInProgress()))
@@ -392,7 +388,7 @@ void DDVGeometryInspectorPane::startDocCooDisplay()
 {
     stopDocCooDisplay();
     m_docCooDisplayTimer = std::make_unique<QTimer>();
-    m_docCooDisplayTimer->setInterval(RefreshInterval);
+    m_docCooDisplayTimer->setInterval(PointerRefreshInterval);
     std::weak_ptr<DDVGeometryInspectorPane> weak =
         std::static_pointer_cast<DDVGeometryInspectorPane>(self());
     QObject::connect(m_docCooDisplayTimer.get(), &QTimer::timeout, [weak] {
@@ -514,7 +510,7 @@ QList<ObjectPtr> DDVGeometryInspectorPane::selectedFrameViews() const
         mode ? std::dynamic_pointer_cast<KPLDocViewSelectionDescriptor>(mode->selectionDescriptor())
              : nullptr;
     if (!selection)
-        if (const auto documentView = frontDocumentView())
+        if (const auto documentView = frontLayoutDocumentView())
             selection = documentView->selectionDescriptor();
     if (!selection)
         return views;

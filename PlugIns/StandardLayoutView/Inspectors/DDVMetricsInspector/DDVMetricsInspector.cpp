@@ -8,8 +8,7 @@ PLATFORM_DEFINE_CLASS(DDVMetricsInspector, [](platform::Class &) {})
 
 QString DDVMetricsInspector::tooltip() const
 {
-    return ddvLocalizedString(QStringLiteral("DDVMetricsInspectorToolTip"),
-                              QStringLiteral("Inspector"), QString());
+    return ddvInspectorString(QStringLiteral("DDVMetricsInspectorToolTip"));
 }
 
 void DDVMetricsInspector::viewDidLoad()
