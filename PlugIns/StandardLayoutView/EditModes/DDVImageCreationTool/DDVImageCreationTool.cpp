@@ -40,9 +40,9 @@ PLATFORM_DEFINE_CLASS(DDVImageCreationTool, [](platform::Class &c) { c.setVersio
 namespace {
 
 // The frame mask mode, when the program has one.
-const QString FrameMaskEditModeIdentifier = QStringLiteral("VRNFrameMaskEditModeIdentifier");
+const QString ImageToolFrameMaskModeIdentifier = QStringLiteral("VRNFrameMaskEditModeIdentifier");
 
-void requireArgument(bool satisfied, const char *condition)
+void requireImportArgument(bool satisfied, const char *condition)
 {
     if (!satisfied)
         throw platform::Exception(
@@ -200,7 +200,7 @@ void DDVImageCreationTool::pushFrameMaskModeIfPossible(const std::shared_ptr<pla
     if (!docView || !docView->canEditFrameMask())
         return;
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    if (const auto mask = manager->editModeWithIdentifier(FrameMaskEditModeIdentifier))
+    if (const auto mask = manager->editModeWithIdentifier(ImageToolFrameMaskModeIdentifier))
         manager->pushEditModeToStack(mask, nullptr);
 }
 
@@ -209,10 +209,10 @@ void DDVImageCreationTool::importFromURL(const QUrl &url, const QByteArray &data
                                          const std::shared_ptr<KPLShapeRepresentation> &frame,
                                          const std::shared_ptr<KPLDocController> &documentViewModel)
 {
-    requireArgument(!url.isEmpty() || !data.isNull(), "aURL != nil || data != nil");
-    requireArgument(data.isNull() || !dataUTI.isEmpty(), "dataUTI.length != 0");
-    requireArgument(frame != nullptr, "aShapeRep != nil");
-    requireArgument(documentViewModel != nullptr, "documentViewModel != nil");
+    requireImportArgument(!url.isEmpty() || !data.isNull(), "aURL != nil || data != nil");
+    requireImportArgument(data.isNull() || !dataUTI.isEmpty(), "dataUTI.length != 0");
+    requireImportArgument(frame != nullptr, "aShapeRep != nil");
+    requireImportArgument(documentViewModel != nullptr, "documentViewModel != nil");
 
     const auto documentModel = documentViewModel->document();
     std::shared_ptr<KPLContentImportOperation> operation;

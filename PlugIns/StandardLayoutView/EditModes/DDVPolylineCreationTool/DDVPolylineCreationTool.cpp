@@ -36,7 +36,7 @@ constexpr quint64 kPolylineShiftFlag = 0x20000;
 // close the path.
 constexpr double kCloseDistance = 5;
 
-Rect outsetBy(const Rect &rect, double outset)
+Rect polylineOutset(const Rect &rect, double outset)
 {
     return Rect(rect.minX() - outset, rect.minY() - outset, rect.width() + 2 * outset,
                 rect.height() + 2 * outset);
@@ -76,7 +76,7 @@ bool DDVPolylineCreationTool::hitsFirstPoint(const Point &point) const
 
 void DDVPolylineCreationTool::invalidate(const Rect &rect) const
 {
-    setNeedsDisplayInDocRect(outsetBy(rect, 2));
+    setNeedsDisplayInDocRect(polylineOutset(rect, 2));
 }
 
 void DDVPolylineCreationTool::releasePaths()

@@ -20,8 +20,8 @@ PLATFORM_DEFINE_CLASS(DDVShapeGroupCreationTool, [](platform::Class &c) { c.setV
 
 namespace {
 
-constexpr quint64 kOutlineVisible = 4;
-constexpr quint64 kInteriorVisible = 8;
+constexpr quint64 kShapeOutlineVisible = 4;
+constexpr quint64 kShapeInteriorVisible = 8;
 
 } // namespace
 
@@ -175,8 +175,8 @@ bool DDVShapeGroupCreationTool::frameCreationEditModeDidCreateFrameRepresentatio
     VRNFrameCreationEditMode &mode, const std::shared_ptr<KPLFrameRepresentation> &frame,
     platform::Error *)
 {
-    frame->changeRepresentationFlag(kOutlineVisible, framesAreVisible());
-    frame->changeRepresentationFlag(kInteriorVisible, framesAreVisible());
+    frame->changeRepresentationFlag(kShapeOutlineVisible, framesAreVisible());
+    frame->changeRepresentationFlag(kShapeInteriorVisible, framesAreVisible());
     prepareFrame(mode, *frame);
     return true;
 }

@@ -28,7 +28,7 @@ PLATFORM_DEFINE_CLASS(DDVSingleLineCreationTool, [](platform::Class &c) { c.setV
 
 namespace {
 
-constexpr quint64 kLayerViewProtected = 0x80;
+constexpr quint64 kLineLayerViewProtected = 0x80;
 
 } // namespace
 
@@ -98,7 +98,7 @@ bool DDVSingleLineCreationTool::shouldFinalizeCreationDragging()
     const auto descriptor = posDescriptor();
     const auto layerView =
         descriptor ? descriptor->selectedPageContainerLayerViewWithRelPos() : nullptr;
-    if (!layerView || layerView->checkViewFlag(kLayerViewProtected))
+    if (!layerView || layerView->checkViewFlag(kLineLayerViewProtected))
         return false;
     return VRNCreationEditMode::shouldFinalizeCreationDragging();
 }
