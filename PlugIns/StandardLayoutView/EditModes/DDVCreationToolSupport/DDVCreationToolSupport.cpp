@@ -9,9 +9,11 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "EditModes/Generic/VRNFrameCreationEditMode.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 #include "VRNSorvinaCore.h"
 
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Commands/ApplicationCommands.h"
@@ -86,6 +88,18 @@ bool deselectAllBeforeStart(VRNGenericEditMode &mode)
         return false;
     }
     docView->deselectAllItemsOnCurrentSheetWithSearchFlags(KPLSearchFlagsDeselect);
+    return true;
+}
+
+bool pushFrameCreation(VRNEditMode &tool, VRNFrameCreationEditMode &mode,
+                       const platform::Event &event, bool prepare, platform::Error *error)
+{
+    if (prepare && !mode.prepareForCreationDragging(event, error)) {
+        mode.setDelegate(nullptr);
+        return false;
+    }
+    VRNEditModeManager::sharedEditModeManager()->pushEditModeToStack(
+        std::static_pointer_cast<VRNEditMode>(mode.self()), tool.self());
     return true;
 }
 

@@ -14,10 +14,12 @@
 class KPLDocView;
 class KPLFrameRepresentation;
 class VRNEditMode;
+class VRNFrameCreationEditMode;
 class VRNGenericEditMode;
 namespace platform {
+class Event;
 class View;
-}
+} // namespace platform
 
 namespace ddvcreation {
 
@@ -35,6 +37,13 @@ addGraphicsFrameForPath(KPLDocView &docView, const platform::BezierPath &path,
 // false (with a logged warning) when the mode's document view hosts no
 // document view.
 bool deselectAllBeforeStart(VRNGenericEditMode &mode);
+
+// Starts a creation in the frame creation mode that the tool set up: with
+// prepare, the mode first takes the event (on failure its delegate is
+// cleared and false comes back with the error); then the mode is pushed
+// with the tool as sender.
+bool pushFrameCreation(VRNEditMode &tool, VRNFrameCreationEditMode &mode,
+                       const platform::Event &event, bool prepare, platform::Error *error);
 
 // Makes the handles of the mode's current document view editable or not.
 void setGrabpointsEditable(const VRNEditMode &mode, bool editable);

@@ -116,16 +116,14 @@ void DDVImageCreationTool::handleFirstClick(const platform::Event &event)
 {
     const VRNMouseDescriptor click = *mouseDescriptor();
     const auto mode = preparedCreationMode();
+    platform::Error error;
     if (!mode)
         return;
-    platform::Error error;
-    if (!mode->prepareForCreationDragging(event, &error)) {
+    if (!ddvcreation::pushFrameCreation(*this, *mode, event, true, &error)) {
         if (!error.isNull())
             presentErrorOnHost(error);
-        mode->setDelegate(nullptr);
         return;
     }
-    VRNEditModeManager::sharedEditModeManager()->pushEditModeToStack(mode, self());
     mode->showFrameCreationPanelForMouseDescriptor(click);
 }
 
@@ -133,14 +131,7 @@ bool DDVImageCreationTool::prepareForCreationDragging(const platform::Event &eve
                                                       platform::Error *error)
 {
     const auto mode = preparedCreationMode();
-    if (!mode)
-        return false;
-    if (!mode->prepareForCreationDragging(event, error)) {
-        mode->setDelegate(nullptr);
-        return false;
-    }
-    VRNEditModeManager::sharedEditModeManager()->pushEditModeToStack(mode, self());
-    return true;
+    return mode && ddvcreation::pushFrameCreation(*this, *mode, event, true, error);
 }
 
 bool DDVImageCreationTool::frameCreationEditModeDidCreateFrameRepresentation(

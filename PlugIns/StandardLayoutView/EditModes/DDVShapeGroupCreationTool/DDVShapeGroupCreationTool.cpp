@@ -142,32 +142,21 @@ bool DDVShapeGroupCreationTool::prepareForCreationDragging(const platform::Event
                                                            platform::Error *error)
 {
     const auto mode = preparedCreationMode();
-    if (!mode)
-        return false;
-    if (!mode->prepareForCreationDragging(event, error)) {
-        mode->setDelegate(nullptr);
-        return false;
-    }
-    VRNEditModeManager::sharedEditModeManager()->pushEditModeToStack(mode, self());
-    return true;
+    return mode && ddvcreation::pushFrameCreation(*this, *mode, event, true, error);
 }
 
 void DDVShapeGroupCreationTool::handleFirstClick(const platform::Event &event)
 {
     const VRNMouseDescriptor click = *mouseDescriptor();
     const auto mode = preparedCreationMode();
+    platform::Error error;
     if (!mode)
         return;
-    if (clickPreparesCreation()) {
-        platform::Error error;
-        if (!mode->prepareForCreationDragging(event, &error)) {
-            if (!error.isNull())
-                presentErrorOnHost(error);
-            mode->setDelegate(nullptr);
-            return;
-        }
+    if (!ddvcreation::pushFrameCreation(*this, *mode, event, clickPreparesCreation(), &error)) {
+        if (!error.isNull())
+            presentErrorOnHost(error);
+        return;
     }
-    VRNEditModeManager::sharedEditModeManager()->pushEditModeToStack(mode, self());
     mode->showFrameCreationPanelForMouseDescriptor(click);
 }
 

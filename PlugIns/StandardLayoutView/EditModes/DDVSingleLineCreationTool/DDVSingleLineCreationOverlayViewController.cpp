@@ -4,10 +4,9 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
-#include "AppKit/Controls/VRNNumberField.h"
+#include "EditModes/Generic/VRNFrameCreationOverlayViewController.h"
 
-#include "Graphics/Color.h"
-#include "Interface/TextField.h"
+#include "AppKit/Controls/VRNNumberField.h"
 
 using platform::Rect;
 
@@ -23,30 +22,16 @@ void DDVSingleLineCreationOverlayViewController::init()
 void DDVSingleLineCreationOverlayViewController::loadView()
 {
     auto plate = platform::create<DDVSingleLineCreationOverlayBackgroundView>(Rect(0, 0, 132, 58));
-    const auto addRow = [&](const QString &key, const QString &fallback, double y) {
-        auto label = platform::create<platform::TextField>(Rect(12, y, 24, 18));
-        label->setEditable(false);
-        label->setSelectable(false);
-        label->setBezeled(false);
-        label->setDrawsBackground(false);
-        label->setTextColor(platform::Color::white());
-        label->setStringValue(ddvLocalizedString(key, QStringLiteral("Tool"), fallback));
-        plate->addSubview(label);
-        auto field = platform::create<VRNNumberField>(Rect(38, y, 82, 18));
-        field->setEditable(false);
-        field->setSelectable(false);
-        field->setBezeled(false);
-        field->setDrawsBackground(false);
-        field->setTextColor(platform::Color::white());
-        plate->addSubview(field);
-        return field;
+    const auto label = [](const char *key, const char *fallback) {
+        return ddvLocalizedString(QLatin1String(key), QStringLiteral("Tool"),
+                                  QLatin1String(fallback));
     };
-    m_lengthField =
-        addRow(QStringLiteral("DDVSingleLineCreationLengthLabel"), QStringLiteral("L"), 30);
+    m_lengthField = VRNFrameCreationOverlayViewController::addReadOnlyRow(
+        *plate, label("DDVSingleLineCreationLengthLabel", "L"), 30);
     m_lengthField->setFieldStyle(1);
     m_lengthField->setNormalizeToPointUnitType(true);
-    m_angleField =
-        addRow(QStringLiteral("DDVSingleLineCreationAngleLabel"), QStringLiteral("A"), 10);
+    m_angleField = VRNFrameCreationOverlayViewController::addReadOnlyRow(
+        *plate, label("DDVSingleLineCreationAngleLabel", "A"), 10);
     m_angleField->setNumberStyle(VRNNumberFormatter::DegreeStyle);
     setView(plate);
 }

@@ -7,13 +7,17 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShapeCreatorProtocol.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "EditModes/Generic/VRNFrameCreationEditMode.h"
+#include "EditModes/Generic/VRNFrameCreationPanelController.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
+#include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GUIRegistry/VRNGUIEditMode/VRNGUIEditMode.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 
 #include "Foundation/UndoManager.h"
+#include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Hosts.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
@@ -309,6 +313,27 @@ void dragThrough(ToolWindow &window, const QList<Point> &points, Qt::KeyboardMod
     });
     testsupport::spinUntil([&] { return released; }, 20000);
     testsupport::spinEventLoop(450);
+}
+
+void answerRectanglePanel(const Size &size, bool *seen, const std::function<void()> &beforeOK)
+{
+    QTimer::singleShot(300, [size, seen, beforeOK] {
+        const auto panel = Application::sharedApplication()->modalWindow();
+        const auto controller = std::dynamic_pointer_cast<VRNFrameCreationPanelController>(
+            panel ? panel->windowController() : nullptr);
+        if (!controller)
+            return;
+        *seen = true;
+        if (size.width <= 0 || size.height <= 0) {
+            controller->cancelButton()->performClick(nullptr);
+            return;
+        }
+        controller->wField()->setDoubleValue(size.width);
+        controller->hField()->setDoubleValue(size.height);
+        if (beforeOK)
+            beforeOK();
+        controller->okButton()->performClick(nullptr);
+    });
 }
 
 QList<Point> elementEnds(const BezierPath &path)

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 
 class QWindow;
@@ -73,6 +74,12 @@ void typeKey(ToolWindow &window, Qt::Key key);
 void dragThrough(ToolWindow &window, const QList<platform::Point> &points,
                  Qt::KeyboardModifiers modifiers = {},
                  const std::function<void()> &during = nullptr);
+
+// Answers the rectangle panel of a frame creation once it is up: types
+// the size and confirms (after running beforeOK), or cancels for an empty
+// size. Sets seen when it found the panel.
+void answerRectanglePanel(const platform::Size &size, bool *seen,
+                          const std::function<void()> &beforeOK = nullptr);
 
 // The points at which the path's elements end, close-paths left out.
 QList<platform::Point> elementEnds(const platform::BezierPath &path);

@@ -8,16 +8,12 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
-#include "EditModes/Generic/VRNFrameCreationPanelController.h"
 
-#include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 
 #include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
-#include "Interface/Application.h"
-#include "Interface/Button.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -171,18 +167,8 @@ TEST(ImageCreationTool, AClickAsksForTheRectangleThenThePicture)
     ImageToolFixture f;
     ASSERT_TRUE(f.open());
     bool rectangleAsked = false, pictureAsked = false;
-    QTimer::singleShot(300, [&] {
-        const auto panel = Application::sharedApplication()->modalWindow();
-        const auto controller = std::dynamic_pointer_cast<VRNFrameCreationPanelController>(
-            panel ? panel->windowController() : nullptr);
-        if (!controller)
-            return;
-        rectangleAsked = true;
-        controller->wField()->setDoubleValue(90);
-        controller->hField()->setDoubleValue(50);
-        answerOpenPanel(QString(), &pictureAsked, &f.panelFilters);
-        controller->okButton()->performClick(nullptr);
-    });
+    answerRectanglePanel(Size(90, 50), &rectangleAsked,
+                         [&] { answerOpenPanel(QString(), &pictureAsked, &f.panelFilters); });
     clickAt(*f.window, f.c + Point(-40, -40));
     EXPECT_TRUE(rectangleAsked);
     EXPECT_TRUE(pictureAsked);

@@ -8,17 +8,11 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
-#include "EditModes/Generic/VRNFrameCreationPanelController.h"
 
-#include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 
 #include "Foundation/UndoManager.h"
-#include "Interface/Application.h"
-#include "Interface/Button.h"
 #include "TestSupport.h"
-
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -150,21 +144,7 @@ TEST(ShapeGroupCreationTools, AClickAsksForTheRectangle)
 
     for (const bool confirm : {false, true}) {
         bool panelSeen = false;
-        QTimer::singleShot(300, [&] {
-            const auto panel = Application::sharedApplication()->modalWindow();
-            const auto controller = std::dynamic_pointer_cast<VRNFrameCreationPanelController>(
-                panel ? panel->windowController() : nullptr);
-            if (!controller)
-                return;
-            panelSeen = true;
-            if (!confirm) {
-                controller->cancelButton()->performClick(nullptr);
-                return;
-            }
-            controller->wField()->setDoubleValue(120);
-            controller->hField()->setDoubleValue(60);
-            controller->okButton()->performClick(nullptr);
-        });
+        answerRectanglePanel(confirm ? Size(120, 60) : Size(), &panelSeen);
         clickAt(*window, c + Point(-50, -50));
         EXPECT_TRUE(panelSeen);
         EXPECT_EQ(window->framesAt(c).size(), before + (confirm ? 1 : 0));
