@@ -9,6 +9,7 @@
 #include "EditModes/DDVTextEditMode/DDVTextEditMode.h"
 
 #include "Foundation/UserDefaults.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/TextInputClient.h"
 
 #include <mutex>
@@ -53,6 +54,14 @@ void DDVDocView::init()
 {
     VRNSorvinaDocumentView::init();
     registerViewDefaults();
+    // Files and text dropped onto text while it is edited.
+    QStringList types = registeredDraggedTypes();
+    for (const char *mime : {"text/uri-list", "text/plain", "text/html", "text/rtf"}) {
+        const QString type = Pasteboard::typeForMIMEType(QLatin1String(mime));
+        if (!type.isEmpty() && !types.contains(type))
+            types.append(type);
+    }
+    registerForDraggedTypes(types);
     m_grabpointOperation.reset();
     m_creationEditMode.reset();
 }

@@ -4,7 +4,6 @@
 #include "EditModes/DDVTextEditMode/DDVTextEditMode.Private.h"
 #include "EditModes/DDVTextEditMode/DDVTextEditMode.h"
 
-#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
@@ -16,6 +15,7 @@
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationController.h"
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 
 #include "AppKit/Cursors/VRNCursors.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"

@@ -107,8 +107,7 @@ Range DDVSpellChecker::firstMisspelling(const QString &text, qint64 from, qint64
                 ++first;
             while (last > first && !text.at(last - 1).isLetterOrNumber())
                 --last;
-            if (last > first &&
-                !isWordCorrect(text.mid(first, last - first), documentTag))
+            if (last > first && !isWordCorrect(text.mid(first, last - first), documentTag))
                 return Range(first, last - first);
         }
         i = end;

@@ -58,8 +58,7 @@ DDVTextEditMode::positionDescriptorForDraggingInfo(const DraggingInfo &info)
     return position;
 }
 
-std::shared_ptr<KPLTextContainerView>
-DDVTextEditMode::textContainerViewForPositionDescriptor(
+std::shared_ptr<KPLTextContainerView> DDVTextEditMode::textContainerViewForPositionDescriptor(
     const std::shared_ptr<KPLDocViewPosDescriptor> &position)
 {
     if (!position)
@@ -75,11 +74,23 @@ DDVTextEditMode::textContainerViewForPositionDescriptor(
     return setInsertionPointToFrameView(frameView, relPos);
 }
 
+namespace {
+
+// Files are offered as a copy into the text; other data as the container
+// view answers.
+unsigned enteredOperation(KPLTextContainerView &target, const DraggingInfo &info)
+{
+    const unsigned answer = target.draggingEntered(info);
+    return draggedFiles(info).isEmpty() ? answer : DragOperationCopy;
+}
+
+} // namespace
+
 unsigned DDVTextEditMode::draggingEntered(const DraggingInfo &info)
 {
-    m_draggingDestination = textContainerViewForPositionDescriptor(
-        positionDescriptorForDraggingInfo(info));
-    return m_draggingDestination ? m_draggingDestination->draggingEntered(info) : 0;
+    m_draggingDestination =
+        textContainerViewForPositionDescriptor(positionDescriptorForDraggingInfo(info));
+    return m_draggingDestination ? enteredOperation(*m_draggingDestination, info) : 0;
 }
 
 unsigned DDVTextEditMode::draggingUpdated(const DraggingInfo &info)
@@ -94,12 +105,14 @@ unsigned DDVTextEditMode::draggingUpdated(const DraggingInfo &info)
     }
     unsigned operation = 0;
     if (!m_draggingDestination) {
-        operation = target->draggingEntered(info);
+        operation = enteredOperation(*target, info);
     } else if (m_draggingDestination == target) {
         operation = target->draggingUpdated(info);
+        if (!draggedFiles(info).isEmpty())
+            operation = DragOperationCopy;
     } else {
         m_draggingDestination->draggingExited(&info);
-        operation = target->draggingEntered(info);
+        operation = enteredOperation(*target, info);
     }
     m_draggingDestination = target;
     return operation;

@@ -18,6 +18,8 @@
 #include "Interface/Menu.h"
 
 #include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
 
 #include <mutex>
 
@@ -124,9 +126,8 @@ void DDVTextEditMode::applyTextSettings(KPLTextContainerView *view)
 
 void DDVTextEditMode::handleChangeOfUserDefaults(const NotificationPtr &notification)
 {
-    const auto defaults = notification
-                              ? std::dynamic_pointer_cast<UserDefaults>(notification->object())
-                              : nullptr;
+    const auto defaults =
+        notification ? std::dynamic_pointer_cast<UserDefaults>(notification->object()) : nullptr;
     KPLTextContainerView *view = firstTextContainerView();
     if (!view || !view->textView())
         return;
@@ -284,7 +285,8 @@ void DDVTextEditMode::ignoreSpelling(Object *sender)
 std::shared_ptr<Menu> DDVTextEditMode::contextMenuForEvent(const Event &event)
 {
     VRNTextContainerView *textView = firstTextView();
-    return textView ? textView->menuForEvent(event) : VRNGenericEditMode::contextMenuForEvent(event);
+    return textView ? textView->menuForEvent(event)
+                    : VRNGenericEditMode::contextMenuForEvent(event);
 }
 
 // ---- Import
@@ -319,6 +321,20 @@ bool DDVTextEditMode::importContentWithURLs(const QList<QUrl> &urls, const QVari
                                                    QStringLiteral("Tool"),
                                                    QStringLiteral("The file \"%1\" is too large "
                                                                   "to be inserted into the text."))
+                                    .arg(info.fileName())));
+            return false;
+        }
+        // An image goes in as an attachment: one that cannot be decoded
+        // is refused rather than shown as a broken attachment.
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+        if (url.isLocalFile() && info.isFile() && type.name().startsWith(QLatin1String("image/")) &&
+            !QImageReader(info.filePath()).canRead()) {
+            setError(error, Error::withDescription(
+                                QStringLiteral("DDVTextEditModeErrorDomain"), 2,
+                                ddvLocalizedString(QStringLiteral("DDVTextImportUnreadableImage"),
+                                                   QStringLiteral("Tool"),
+                                                   QStringLiteral("The image file \"%1\" cannot "
+                                                                  "be read."))
                                     .arg(info.fileName())));
             return false;
         }

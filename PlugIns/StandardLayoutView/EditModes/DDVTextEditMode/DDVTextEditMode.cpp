@@ -4,7 +4,6 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
-#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
@@ -16,6 +15,7 @@
 #include "DocumentModel/KPLShapeRepresentationController/KPLShapeRepresentationView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
 #include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
@@ -203,7 +203,8 @@ DDVTextEditMode::setInsertionPointToFrameView(const std::shared_ptr<KPXAbstractV
     }
     if (!oldSharing || oldSharing->layoutManager().get() != manager) {
         // Another text flow: the old one ends its editing.
-        if (KPLTextContainerView *old = oldSharing ? oldSharing->currentTextContainerView() : nullptr)
+        if (KPLTextContainerView *old =
+                oldSharing ? oldSharing->currentTextContainerView() : nullptr)
             old->setSelectedRange(Range(Range::NotFound, 0));
         setCurrentSharedData(sharing);
         applyTextSettings(view.get());
@@ -232,9 +233,8 @@ qint64 DDVTextEditMode::caretIndexForPoint(KPLTextContainerView &view, const Poi
     if (fraction < 0.5)
         return index;
     const QString &text = storage->string();
-    const bool control =
-        index >= 0 && index < text.size() && isControlCharacter(text.at(index)) &&
-        manager->glyphAtIndex(glyph) == NullGlyph;
+    const bool control = index >= 0 && index < text.size() && isControlCharacter(text.at(index)) &&
+                         manager->glyphAtIndex(glyph) == NullGlyph;
     if (control && manager->boundingRectForGlyphRange(Range(glyph, 1), container).width() == 0) {
         // A line end: after it only on the empty last line below it.
         const bool onExtraLine = manager->extraLineFragmentTextContainer() == container &&
@@ -264,8 +264,8 @@ void DDVTextEditMode::extendSelectionTo(KPLTextContainerView &view, const Point 
     qint64 index = 0;
     if (manager->numberOfGlyphs() > 0) {
         double fraction = 0;
-        const qint64 glyph =
-            manager->glyphIndexForPoint(ddvtext::containerPoint(view, relPos), container, &fraction);
+        const qint64 glyph = manager->glyphIndexForPoint(ddvtext::containerPoint(view, relPos),
+                                                         container, &fraction);
         index = manager->isValidGlyphIndex(glyph)
                     ? manager->characterIndexForGlyphAtIndex(glyph) + (fraction > 0.5 ? 1 : 0)
                     : length;
@@ -290,8 +290,8 @@ void DDVTextEditMode::mouseDown(const Event &event)
     const auto position = posDescriptor();
     const auto type = ddvtext::textContentType(position ? position->docView().get() : nullptr);
     Point relPos;
-    const auto frameView = position ? position->frameViewWithPreferredType(type.get(), &relPos)
-                                    : nullptr;
+    const auto frameView =
+        position ? position->frameViewWithPreferredType(type.get(), &relPos) : nullptr;
     if (!frameView) {
         // Neither a selected frame nor a text frame: typing ends and the
         // mode below takes the click.
@@ -371,7 +371,8 @@ void DDVTextEditMode::mouseDragged(const Event &)
         return;
     position->updateForPoint(drag->mouseDraggedPoint, 1);
     auto current = containerViewFromValue(userData().value(CurrentTextContainerViewKey));
-    for (const KPXAbstractViewPtr &hit : position->viewsOfClass(KPLTextContainerView::staticClass())) {
+    for (const KPXAbstractViewPtr &hit :
+         position->viewsOfClass(KPLTextContainerView::staticClass())) {
         if (hit == current)
             continue;
         auto view = std::dynamic_pointer_cast<KPLTextContainerView>(hit);

@@ -2,8 +2,8 @@
 
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
-#include "Interface/TextInputClient.h"
 #include "Foundation/Notification.h"
+#include "Interface/TextInputClient.h"
 #include "Runtime/Range.h"
 #include "Text/TextView.h"
 
@@ -173,8 +173,8 @@ class DDVTextEditMode : public VRNGenericEditMode, public platform::TextInputCli
     positionDescriptorForDraggingInfo(const platform::DraggingInfo &info);
     // The container view under the drop point, the insertion point moved
     // there; null outside text frames.
-    std::shared_ptr<KPLTextContainerView>
-    textContainerViewForPositionDescriptor(const std::shared_ptr<KPLDocViewPosDescriptor> &position);
+    std::shared_ptr<KPLTextContainerView> textContainerViewForPositionDescriptor(
+        const std::shared_ptr<KPLDocViewPosDescriptor> &position);
     unsigned draggingEntered(const platform::DraggingInfo &info);
     unsigned draggingUpdated(const platform::DraggingInfo &info);
     void draggingExited(const platform::DraggingInfo *info);

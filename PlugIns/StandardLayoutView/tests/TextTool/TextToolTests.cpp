@@ -17,9 +17,9 @@
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShapeCreatorProtocol.h"
-#include "KPLVectorShapeServer/KPLVectorShapeServer.h"
 #include "EditModes/Generic/VRNFrameCreationEditMode.h"
 #include "EditModes/Generic/VRNFrameCreationPanelController.h"
+#include "KPLVectorShapeServer/KPLVectorShapeServer.h"
 #include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
@@ -28,31 +28,34 @@
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
 
-#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
-#include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "Commands/ApplicationCommands.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Geometry/BezierPath.h"
+#include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Event.h"
 #include "Interface/Hosts.h"
-#include "Interface/Window.h"
 #include "Interface/TextInputClient.h"
-#include "Text/Font.h"
+#include "Interface/Window.h"
 #include "TestSupport.h"
+#include "Text/Font.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -211,7 +214,8 @@ QList<KPLFrameRepresentationPtr> addTextFrames(TextPane &pane, const QList<Rect>
             KPLVectorShape::shapeWithBezierPath(
                 BezierPath::withRect(Rect(Point(), converted.size))),
             prefix, model);
-        auto content = KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+        auto content =
+            KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
         frame->setContentRepresentation(
             KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
         if (!frames.isEmpty()) {
@@ -375,9 +379,8 @@ TEST(TextTool, PressingInATextFramePlacesTheCaretAndAClickInEmptySpaceEndsTyping
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
     const Rect page = pane->pageRect();
-    const auto frames = addTextFrames(
-        *pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
-        QStringLiteral("Hello world\nSecond line"));
+    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
+                                      QStringLiteral("Hello world\nSecond line"));
     ASSERT_EQ(frames.size(), 1);
     const auto view = containerViewOf(*pane, frames.first());
     ASSERT_TRUE(view);
@@ -391,8 +394,7 @@ TEST(TextTool, PressingInATextFramePlacesTheCaretAndAClickInEmptySpaceEndsTyping
     // Its left half: before it.
     click(*pane, pointInCharacter(view, 10, 0.2));
     EXPECT_EQ(selectionOf(*pane), Range(10, 0));
-    EXPECT_EQ(editedView(*pane)->textView()->selectionAffinity(),
-              SelectionAffinity::Downstream);
+    EXPECT_EQ(editedView(*pane)->textView()->selectionAffinity(), SelectionAffinity::Downstream);
     QTest::keyClicks(pane->canvas->widget(), QStringLiteral("X"));
     testsupport::spinEventLoop(50);
     EXPECT_EQ(storageOf(frames.first())->string(), QStringLiteral("Hello worlXd\nSecond line"));
@@ -527,8 +529,8 @@ TEST(TextTool, StyleShortcutsApplyAndInputMethodsCommitText)
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
     const Rect page = pane->pageRect();
-    const auto frames = addTextFrames(
-        *pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)}, QStringLiteral("one two"));
+    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
+                                      QStringLiteral("one two"));
     ASSERT_EQ(frames.size(), 1);
     const auto view = containerViewOf(*pane, frames.first());
     ASSERT_TRUE(view);
@@ -576,9 +578,8 @@ TEST(TextTool, CheckSpellingFindsMisspelledWordsThroughHunspell)
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
     const Rect page = pane->pageRect();
-    const auto frames = addTextFrames(
-        *pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
-        QStringLiteral("Wrod one and anothr"));
+    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
+                                      QStringLiteral("Wrod one and anothr"));
     const auto view = containerViewOf(*pane, frames.first());
     ASSERT_TRUE(view);
     click(*pane, pointInCharacter(view, 0, 0.1));
@@ -601,8 +602,8 @@ TEST(TextTool, SettingsToggleInTheDefaultsAndReachTheEditedText)
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
     const Rect page = pane->pageRect();
-    const auto frames = addTextFrames(
-        *pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)}, QStringLiteral("a\tb"));
+    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
+                                      QStringLiteral("a\tb"));
     const auto view = containerViewOf(*pane, frames.first());
     ASSERT_TRUE(view);
     click(*pane, pointInCharacter(view, 0, 0.1));
@@ -637,8 +638,8 @@ TEST(TextTool, ImportingAnUnreadableOrHugeFileChangesNothing)
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
     const Rect page = pane->pageRect();
-    const auto frames = addTextFrames(
-        *pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)}, QStringLiteral("kept"));
+    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
+                                      QStringLiteral("kept"));
     const auto view = containerViewOf(*pane, frames.first());
     ASSERT_TRUE(view);
     click(*pane, pointInCharacter(view, 2, 0.1));
@@ -669,4 +670,72 @@ TEST(TextTool, ImportingAnUnreadableOrHugeFileChangesNothing)
     Error none;
     EXPECT_TRUE(pane->textMode->importContentWithURLs({QUrl::fromLocalFile(plain)}, {}, &none));
     EXPECT_EQ(storageOf(frames.first())->string(), QStringLiteral("keNEWpt"));
+}
+
+namespace {
+
+// Drags the files over the widget and drops them at the point; whether the
+// drop was accepted.
+bool dropFiles(TextPane &pane, const QStringList &paths, const Point &at)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    QWidget *target = pane.canvas->widget();
+    const QPoint p = target->mapFrom(pane.shown->window->widget(), pane.at(at));
+    QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(p, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(p), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    testsupport::spinEventLoop(100);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+TEST(TextTool, DropsOfFilesThatCannotBeReadAreRefusedWithAnError)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const Rect page = pane->pageRect();
+    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
+                                      QStringLiteral("kept"));
+    const auto view = containerViewOf(*pane, frames.first());
+    ASSERT_TRUE(view);
+    click(*pane, pointInCharacter(view, 0, 0.1));
+    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+    QStringList presented;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        presented.append(alert.messageText() + QLatin1Char(' ') + alert.informativeText());
+        return 1000;
+    });
+    int beeps = 0;
+    const auto previousBeep = setBeepHandler([&] { ++beeps; });
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString huge = folder.filePath(QStringLiteral("huge.txt"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) << 30));
+    }
+    const QString broken = folder.filePath(QStringLiteral("broken.png"));
+    testsupport::writeFile(broken, QByteArray("not an image at all"));
+    const QString plain = folder.filePath(QStringLiteral("dropped.txt"));
+    testsupport::writeFile(plain, QByteArray("IN"));
+
+    const Point at = pointInCharacter(view, 2, 0.1);
+    EXPECT_FALSE(dropFiles(*pane, {huge}, at));
+    EXPECT_FALSE(dropFiles(*pane, {broken}, at));
+    EXPECT_EQ(storageOf(frames.first())->string(), QStringLiteral("kept"));
+    EXPECT_EQ(presented.size() + beeps, 2);
+    // A readable text file goes in where it is dropped.
+    EXPECT_TRUE(dropFiles(*pane, {plain}, at));
+    EXPECT_EQ(storageOf(frames.first())->string(), QStringLiteral("keINpt"));
+    Alert::setModalHandler(previous);
+    setBeepHandler(previousBeep);
 }
