@@ -196,24 +196,10 @@ bool DDVTextCreationTool::handleClickOnGrabpointRepresentation(
         const auto frame = controller ? controller->shapeRepresentation() : nullptr;
         if (!frame || (type && !frame->isEmpty()))
             return false; // frames with other contents are not converted
-        const auto model = docView ? docView->documentModel() : nullptr;
-        if (!model || !textType)
-            return false;
         Error error;
-        const bool converted = VRNAppKit::createAndProcessCommandOfClass(
-            VRNSetContentCmd::staticClass(),
-            [&](const VRNCommandPtr &command, Error *failure) {
-                auto set = std::static_pointer_cast<VRNSetContentCmd>(command);
-                set->setTarget(model);
-                set->setName(ddvLocalizedString(QStringLiteral("ConvertToTextFrame"),
-                                                QStringLiteral("UndoAction"),
-                                                QStringLiteral("Convert to Text Frame")));
-                return set->prepareWithContent(KPLContent::contentOfContentType(textType), frame,
-                                               failure);
-            },
-            &error);
-        if (!converted) {
-            presentErrorOnHost(error);
+        if (!docView || !ddvtext::convertFrameToTextFrame(*frameView, *docView, &error)) {
+            if (!error.isNull())
+                presentErrorOnHost(error);
             return false;
         }
     }

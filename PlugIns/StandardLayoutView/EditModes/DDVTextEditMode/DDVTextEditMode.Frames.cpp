@@ -1,6 +1,9 @@
 #include "DDVTextEditMode.Private.h"
 
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModelCommands/ShapeRepresentations/VRNSetContentCmd.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
@@ -11,6 +14,8 @@
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+
+#include "Commands/ApplicationCommands.h"
 
 #include <cmath>
 #include <limits>
@@ -117,6 +122,28 @@ textContainerViewOfFrameView(KPXAbstractView &frameView, const Point &point, Poi
         }
     }
     return nearest;
+}
+
+bool convertFrameToTextFrame(const KPXAbstractView &frameView, const KPLDocView &docView,
+                             Error *error)
+{
+    const auto textType = textContentType(&docView);
+    const auto frame = frameOfView(&frameView);
+    const auto model = docView.documentModel();
+    if (!textType || !frame || !model)
+        return false;
+    return VRNAppKit::createAndProcessCommandOfClass(
+        VRNSetContentCmd::staticClass(),
+        [&](const VRNCommandPtr &command, Error *failure) {
+            auto set = std::static_pointer_cast<VRNSetContentCmd>(command);
+            set->setTarget(model);
+            set->setName(ddvLocalizedString(QStringLiteral("ConvertToTextFrame"),
+                                            QStringLiteral("UndoAction"),
+                                            QStringLiteral("Convert to Text Frame")));
+            return set->prepareWithContent(KPLContent::contentOfContentType(textType), frame,
+                                           failure);
+        },
+        error);
 }
 
 Point containerPoint(const KPLTextContainerView &view, const Point &viewPoint)

@@ -4,6 +4,8 @@
 
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
+#include "Runtime/Error.h"
+
 #include <memory>
 
 class KPLContentType;
@@ -28,6 +30,10 @@ initialTextContainerViewOfFrameView(const KPXAbstractView &frameView);
 std::shared_ptr<KPLTextContainerView>
 textContainerViewOfFrameView(KPXAbstractView &frameView, const platform::Point &point,
                              platform::Point *relPos = nullptr);
+// Gives the frame of the view a new text content, as one undo step named
+// "Convert to Text Frame"; false with the error when that fails.
+bool convertFrameToTextFrame(const KPXAbstractView &frameView, const KPLDocView &docView,
+                             platform::Error *error);
 // A point of a container view in its text container's coordinates.
 platform::Point containerPoint(const KPLTextContainerView &view, const platform::Point &viewPoint);
 

@@ -491,29 +491,12 @@ void DDVTextEditMode::handleMultiClick(const Event &event)
 bool DDVTextEditMode::convertFrameToTextFrame(KPLFrameView &frameView)
 {
     const auto docView = hostedDocView();
-    const auto textType = ddvtext::textContentType(docView.get());
-    const auto *controller =
-        dynamic_cast<KPLShapeRepresentationController *>(frameView.controller());
-    const auto frame = controller ? controller->shapeRepresentation() : nullptr;
-    const auto model = docView ? docView->documentModel() : nullptr;
-    if (!textType || !frame || !model)
-        return false;
     Error error;
-    const bool done = VRNAppKit::createAndProcessCommandOfClass(
-        VRNSetContentCmd::staticClass(),
-        [&](const VRNCommandPtr &command, Error *failure) {
-            auto set = std::static_pointer_cast<VRNSetContentCmd>(command);
-            set->setTarget(model);
-            set->setName(ddvLocalizedString(QStringLiteral("ConvertToTextFrame"),
-                                            QStringLiteral("UndoAction"),
-                                            QStringLiteral("Convert to Text Frame")));
-            return set->prepareWithContent(KPLContent::contentOfContentType(textType), frame,
-                                           failure);
-        },
-        &error);
-    if (!done)
+    if (docView && ddvtext::convertFrameToTextFrame(frameView, *docView, &error))
+        return true;
+    if (!error.isNull())
         presentErrorOnHost(error);
-    return done;
+    return false;
 }
 
 void DDVTextEditMode::popAndEnd()
