@@ -57,9 +57,9 @@ std::shared_ptr<KPXAbstractView> DDVSelectTool::textFrameViewForDoubleClick(cons
     if (!frameView)
         return nullptr;
     const auto contentView = frameView->contentRepresentationView();
-    auto *controller =
-        contentView ? dynamic_cast<KPLRepresentationController *>(contentView->controller())
-                    : nullptr;
+    auto *controller = contentView
+                           ? dynamic_cast<KPLRepresentationController *>(contentView->controller())
+                           : nullptr;
     const auto representation =
         controller
             ? std::dynamic_pointer_cast<KPLContentRepresentation>(controller->representation())
@@ -78,9 +78,9 @@ void DDVSelectTool::handleMultiClick(const Event &event)
         if (auto *starter = dynamic_cast<DDVTextEditingStarter *>(textTool.get())) {
             // The text edit mode sees a plain single click where the user
             // clicked, and places the insertion point there.
-            const Event click = Event::mouseEvent(event.type(), event.locationInWindow(), 0,
-                                                  event.timestamp(), event.window(), 1,
-                                                  event.pressure());
+            const Event click =
+                Event::mouseEvent(event.type(), event.locationInWindow(), 0, event.timestamp(),
+                                  event.window(), 1, event.pressure());
             starter->startTextEditingWithEvent(&click, frameView, *this);
             return;
         }

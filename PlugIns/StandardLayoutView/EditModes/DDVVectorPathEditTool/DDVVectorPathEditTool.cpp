@@ -200,7 +200,8 @@ void DDVVectorPathEditTool::flagsChanged(const Event &event)
 bool DDVVectorPathEditTool::isGrabpointValid(const VRNGrabpointRepresentation &grabpoint) const
 {
     return dynamic_cast<const VRNObjectGrabpointRepresentation *>(&grabpoint) &&
-           grabpoint.grabpointOwner() == KPLShapeRepresentationGrabpointController::sharedController() &&
+           grabpoint.grabpointOwner() ==
+               KPLShapeRepresentationGrabpointController::sharedController() &&
            grabpoint.identifier() == KPLShapeRepresentationVectorGrab &&
            (m_mode == RemovePoint || m_mode == ConvertPoint);
 }
@@ -240,13 +241,13 @@ bool DDVVectorPathEditTool::startPathCreation(const Event &event, bool drag, Err
 
 void DDVVectorPathEditTool::addPointAtClick(const Event &event)
 {
-    const auto view = posDescriptor() ? posDescriptor()->shapeRepresentationViewToUseForPathEditing()
-                                      : nullptr;
+    const auto view =
+        posDescriptor() ? posDescriptor()->shapeRepresentationViewToUseForPathEditing() : nullptr;
     const auto shape = view ? shapeOfView(*view) : nullptr;
     if (!shape)
         return;
-    const Point point = view->toDocTransform().inverted().transformPoint(
-        mouseDescriptor()->mouseDownPoint);
+    const Point point =
+        view->toDocTransform().inverted().transformPoint(mouseDescriptor()->mouseDownPoint);
     const int type = (quint64(event.modifierFlags()) & kOptionFlag) ? 3 : 0;
     Error error;
     const bool done = VRNAppKit::createAndProcessCommandOfClass(
@@ -518,8 +519,7 @@ void DDVVectorPathEditTool::updateConvertDrag(const VRNDraggingDescriptor &descr
             shape->setElementDescriptor(element, at + 1);
         }
     }
-    m_oldTangentRect =
-        m_tangentValuesValid ? rectSpanning(m_startTangent, m_endTangent) : Rect();
+    m_oldTangentRect = m_tangentValuesValid ? rectSpanning(m_startTangent, m_endTangent) : Rect();
     m_startTangent = toDoc.transformPoint(p);
     m_endTangent = toDoc.transformPoint(m);
     m_tangentValuesValid = true;

@@ -48,9 +48,9 @@ QPoint ToolWindow::at(const Point &documentPoint) const
         canvas->convertPointToView(docView()->transformPoint(documentPoint), nullptr);
     // Window coordinates rise from the content area's bottom edge.
     QWidget *content = shown->window->host()->contentArea();
-    return content->mapTo(shown->window->widget(),
-                          QPoint(int(std::lround(inWindow.x)),
-                                 int(std::lround(content->height() - inWindow.y))));
+    return content->mapTo(
+        shown->window->widget(),
+        QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
 }
 
 Point ToolWindow::centre() const

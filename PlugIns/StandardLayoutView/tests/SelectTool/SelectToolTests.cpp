@@ -108,9 +108,10 @@ TEST(LayoutViewTools, SelectToolIsTheDefaultAndOnlyTheToolBoxToolsAreAccepted)
         EXPECT_FALSE(child->title().isEmpty());
         EXPECT_TRUE(child->defaultCursor());
     }
-    EXPECT_EQ(subTools, QStringList({"DDVVectorPathEditIdentifier", "DDVVectorPathEditPlusIdentifier",
-                                     "DDVVectorPathEditMinusIdentifier",
-                                     "DDVVectorPathEditConvertIdentifier"}));
+    EXPECT_EQ(
+        subTools,
+        QStringList({"DDVVectorPathEditIdentifier", "DDVVectorPathEditPlusIdentifier",
+                     "DDVVectorPathEditMinusIdentifier", "DDVVectorPathEditConvertIdentifier"}));
     EXPECT_EQ(keys, QStringList({"P", "+", "-", "C"}));
 
     const auto accepts = [&](const QString &identifier) {
