@@ -7,14 +7,14 @@
 #include "BenchmarkMain.h"
 #include "SteadyFigure.h"
 
-#include "EditModes/VRNSelectEditMode/VRNSelectEditMode.h"
-#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
 #include "Application/VRNSorvinaAppDelegate/VRNSorvinaAppDelegate.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
+#include "EditModes/VRNSelectEditMode/VRNSelectEditMode.h"
+#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
+#include "VRNSorvinaAppKit.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
-#include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
@@ -248,7 +248,9 @@ void BM_SelectToolDragOf100FramesModelOnly(benchmark::State &state)
 {
     dragOf100Frames(state, false);
 }
-BENCHMARK(BM_SelectToolDragOf100FramesModelOnly)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+BENCHMARK(BM_SelectToolDragOf100FramesModelOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "DDVSelectTool.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "VRNStandardLayoutViewPlugIn.h"
 
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
@@ -11,8 +12,11 @@
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 
+#include "Foundation/Bundle.h"
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
+
+#include <QFileInfo>
 
 using namespace platform;
 
@@ -36,9 +40,22 @@ void DDVSelectTool::init()
     setDisplayGroupNumber(0);
     setDisplayOrderInGroup(0);
     setToolBoxTexts(QStringLiteral("DDVToolSelectTitle"), QStringLiteral("DDVToolSelectToolTip"));
+    setToolImage(toolImageNamed(QStringLiteral("ToolSelect.pdf")));
     setKeyEquivalent(QStringLiteral("V"));
     setKeyEquivalentModifierMask(0);
     setDefaultCursor(Cursor::arrowCursor());
+}
+
+QIcon DDVSelectTool::toolImageNamed(const QString &fileName)
+{
+    const auto bundle = Bundle::bundleForClass(VRNStandardLayoutViewPlugIn::staticClass());
+    if (!bundle)
+        return QIcon();
+    QString path = bundle->pathForResource(fileName, QString());
+    if (path.isEmpty())
+        path =
+            bundle->pathForResource(QFileInfo(fileName).completeBaseName(), QStringLiteral("svg"));
+    return path.isEmpty() ? QIcon() : QIcon(path);
 }
 
 void DDVSelectTool::setToolBoxTexts(const QString &key, const QString &toolTipKey)

@@ -2,6 +2,7 @@
 
 #include "EditModes/VRNSelectEditMode/VRNSelectEditMode.h"
 
+#include <QIcon>
 #include <QString>
 
 #include <memory>
@@ -43,6 +44,11 @@ class DDVSelectTool : public VRNSelectEditMode
     void init() override;
 
     void handleMultiClick(const platform::Event &event) override;
+
+    // A tool image of the plug-in's bundle by its file name ("ToolSelect.pdf");
+    // the artwork may come as SVG under the same base name. Empty when the
+    // bundle has neither.
+    static QIcon toolImageNamed(const QString &fileName);
 
 protected:
     // Sets the tool-box title and tool tip from the plug-in's "Tool" table.

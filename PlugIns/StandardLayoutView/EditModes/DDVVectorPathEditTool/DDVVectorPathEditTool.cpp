@@ -54,6 +54,7 @@ constexpr quint64 kStandsForParent = 0x2;
 struct SubTool
 {
     const QString *identifier;
+    const char *image;
     const char *key;
     const char *title;
     VRNAppKit::CursorPtr (*cursor)();
@@ -62,14 +63,14 @@ struct SubTool
 const SubTool &subTool(quint64 mode)
 {
     static const SubTool tools[] = {
-        {&DDVVectorPathEditIdentifier, "P", "DDVToolVectorPathDrawingPencil",
+        {&DDVVectorPathEditIdentifier, "ToolPath.pdf", "P", "DDVToolVectorPathDrawingPencil",
          &VRNAppKit::pathEditCursor},
-        {&DDVVectorPathEditPlusIdentifier, "+", "DDVToolVectorPathAddBasePoint",
+        {&DDVVectorPathEditPlusIdentifier, "ToolPathPlus.pdf", "+", "DDVToolVectorPathAddBasePoint",
          &VRNAppKit::pathEditPlusCursor},
-        {&DDVVectorPathEditMinusIdentifier, "-", "DDVToolVectorPathRemoveBasePoint",
-         &VRNAppKit::pathEditMinusCursor},
-        {&DDVVectorPathEditConvertIdentifier, "C", "DDVToolVectorPathConvertDirection",
-         &VRNAppKit::pathConvertCursor},
+        {&DDVVectorPathEditMinusIdentifier, "ToolPathMinus.pdf", "-",
+         "DDVToolVectorPathRemoveBasePoint", &VRNAppKit::pathEditMinusCursor},
+        {&DDVVectorPathEditConvertIdentifier, "ToolPathConvert.pdf", "C",
+         "DDVToolVectorPathConvertDirection", &VRNAppKit::pathConvertCursor},
     };
     return tools[mode];
 }
@@ -130,6 +131,7 @@ void DDVVectorPathEditTool::init()
     setDisplayOrderInGroup(10);
     setTitle(QString());
     setToolTip(QString());
+    setToolImage(QIcon());
     setKeyEquivalent(QString());
     m_mode = Pencil;
     for (quint64 mode = Pencil; mode <= ConvertPoint; ++mode) {
@@ -139,6 +141,7 @@ void DDVVectorPathEditTool::init()
         child->setOwnerClass(&staticClass());
         child->setIdentifier(DDVVectorPathEditToolIdentifier);
         child->setSubIdentifier(*tool.identifier);
+        child->setToolImage(toolImageNamed(QString::fromLatin1(tool.image)));
         child->setKeyEquivalent(QString::fromLatin1(tool.key));
         child->setKeyEquivalentModifierMask(0);
         const QString text = toolString(QString::fromLatin1(tool.title));

@@ -17,6 +17,7 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
+#include "AppKit/GUIRegistry/VRNGUIEditMode/VRNGUIEditMode.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "Commands/ApplicationCommands.h"
@@ -72,6 +73,8 @@ std::shared_ptr<VRNEditModeManager> editModeManager()
 {
     static const std::shared_ptr<VRNEditModeManager> manager = [] {
         Application::sharedApplication();
+        // The GUI registry with the tool box, as at launch.
+        VRNAppKit::registerStandardGUIEntryTypes();
         // As the application delegate does before the plug-ins load.
         std::shared_ptr<VRNEditModeManager> shared =
             VRNSorvinaEditModeManager::sharedSorvinaEditModeManager();

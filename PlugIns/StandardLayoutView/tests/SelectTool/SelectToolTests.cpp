@@ -12,8 +12,13 @@
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolBoxPanel.h"
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolButton.h"
+#include "AppKit/GUIRegistry/VRNToolBox/VRNToolButtonCollectionView.h"
+
 #include "Foundation/UndoManager.h"
 #include "Interface/Event.h"
+#include "Interface/Window.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -92,6 +97,7 @@ TEST(LayoutViewTools, SelectToolIsTheDefaultAndOnlyTheToolBoxToolsAreAccepted)
     EXPECT_EQ(select->displayOrderInGroup(), 0u);
     EXPECT_EQ(select->title(), QStringLiteral("Select"));
     EXPECT_FALSE(select->toolTip().isEmpty());
+    EXPECT_FALSE(select->toolImage().isNull());
 
     // The path edit tool with its four sub-tools under one button.
     const auto path = manager->editModeWithIdentifier(AcceptedTools[1]);
@@ -107,6 +113,7 @@ TEST(LayoutViewTools, SelectToolIsTheDefaultAndOnlyTheToolBoxToolsAreAccepted)
         EXPECT_TRUE(child->checkEditModeFlag(VRNEditModeFlag::StandsForParent));
         EXPECT_FALSE(child->title().isEmpty());
         EXPECT_TRUE(child->defaultCursor());
+        EXPECT_FALSE(child->toolImage().isNull());
     }
     EXPECT_EQ(
         subTools,
@@ -306,4 +313,52 @@ TEST(SelectTool, DoubleClickOnATextFrameStartsTyping)
     window->screenshot(QStringLiteral("select-tool-double-click.png"));
     if (recorder)
         manager->removeEditMode(recorder);
+}
+
+// The tool box shows the layout view's tools with their images; a click on
+// the path tool's button makes it current, and the key equivalents typed in
+// the document window switch between the path edit sub-tools and back to
+// the select tool.
+TEST(LayoutViewTools, TheToolBoxAndKeyEquivalentsSwitchTools)
+{
+    const auto window = openToolWindow();
+    ASSERT_TRUE(window);
+    const auto manager = editModeManager();
+    const auto select = manager->defaultTool();
+    const auto path = manager->editModeWithIdentifier(AcceptedTools[1]);
+    ASSERT_TRUE(select && path);
+    auto panel = create<VRNToolBoxPanel>();
+    const auto controller = panel->collectionViewController();
+    panel->showWindow(nullptr);
+    const auto panelWindow = panel->window();
+    (void)QTest::qWaitForWindowExposed(panelWindow->widget());
+    testsupport::spinEventLoop(50);
+    const auto view = controller->collectionView();
+    const auto selectButton = view->buttonForItemAtIndexPath(controller->indexPathForTool(select));
+    const auto pathButton = view->buttonForItemAtIndexPath(controller->indexPathForTool(path));
+    ASSERT_TRUE(selectButton && pathButton);
+    EXPECT_TRUE(selectButton->isEnabled());
+    EXPECT_TRUE(pathButton->isEnabled());
+    EXPECT_EQ(selectButton->state(), 1);
+
+    QTest::mouseClick(pathButton->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    testsupport::spinEventLoop(50);
+    auto active = manager->activeEditMode();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->identifier(), AcceptedTools[1]);
+    EXPECT_EQ(pathButton->state(), 1);
+    const QString shot = testsupport::screenshotPath(QStringLiteral("select-tool-toolbox.png"));
+    panelWindow->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
+
+    window->shown->window->makeKeyAndOrderFront(nullptr);
+    window->shown->window->makeFirstResponder(window->canvas);
+    testsupport::spinEventLoop(50);
+    pressKey(*window, Qt::Key_C);
+    active = manager->activeEditMode();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->subIdentifier(), QStringLiteral("DDVVectorPathEditConvertIdentifier"));
+    pressKey(*window, Qt::Key_V);
+    EXPECT_EQ(manager->activeEditMode(), select);
+    panelWindow->close();
 }
