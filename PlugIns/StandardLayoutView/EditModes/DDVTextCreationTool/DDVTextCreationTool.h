@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditModes/DDVSelectTool/DDVSelectTool.h"
 #include "EditModes/Generic/VRNFrameCreationEditMode.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
@@ -19,7 +20,9 @@ extern const QString DDVTextCreationToolIdentifier; // "DDVTextCreationToolIdent
 //
 // Between the end of a creation and its completion the views of the new
 // frame are kept in the user data under "viewArray". Main thread only.
-class DDVTextCreationTool : public VRNGenericEditMode, public VRNFrameCreationEditModeDelegate
+class DDVTextCreationTool : public VRNGenericEditMode,
+                            public VRNFrameCreationEditModeDelegate,
+                            public DDVTextEditingStarter
 {
     PLATFORM_OBJECT(DDVTextCreationTool, VRNGenericEditMode)
 
@@ -35,7 +38,7 @@ class DDVTextCreationTool : public VRNGenericEditMode, public VRNFrameCreationEd
     // mode's records) when it is not.
     void startTextEditingWithEvent(const platform::Event *event,
                                    const std::shared_ptr<KPXAbstractView> &frameView,
-                                   VRNEditMode &activeMode);
+                                   VRNEditMode &activeMode) override;
 
     bool handlesSelection() const override { return false; }
     void mouseDown(const platform::Event &event) override;
