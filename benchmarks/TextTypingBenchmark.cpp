@@ -105,12 +105,13 @@ TypingScene *typingScene()
                 auto prefix = VRNTransformPrefix::prefix();
                 prefix->translateRelativeBy({paper.midX(), paper.midY()});
                 auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
-                    KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(
-                        {-(paper.width() - 80) / 2, -(paper.height() - 80) / 2,
-                         paper.width() - 80, paper.height() - 80})),
+                    KPLVectorShape::shapeWithBezierPath(
+                        BezierPath::withRect({-(paper.width() - 80) / 2, -(paper.height() - 80) / 2,
+                                              paper.width() - 80, paper.height() - 80})),
                     prefix, model);
-                frame->setContentRepresentation(KPLContentRepresentation::contentRepresentationOfContent(
-                    KPLContent::contentOfContentType(type), frame.get()));
+                frame->setContentRepresentation(
+                    KPLContentRepresentation::contentRepresentationOfContent(
+                        KPLContent::contentOfContentType(type), frame.get()));
                 layer->addSubRepresentation(frame);
                 if (!pipe)
                     pipe = frame->contentRepresentation()->contentPipe();
@@ -125,14 +126,14 @@ TypingScene *typingScene()
         style.minimumLineHeight = 16.8;
         style.maximumLineHeight = 16.8;
         const auto font = Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 14);
-        made->storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
-            pipe->content().get());
+        made->storage =
+            KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(pipe->content().get());
         made->storage->replaceCharactersInRange(
             Range(0, made->storage->length()),
-            AttributedString(headline::text(),
-                             AttributeDictionary{
-                                 {FontAttributeName, QVariant::fromValue(font ? *font : Font())},
-                                 {ParagraphStyleAttributeName, QVariant::fromValue(style)}}));
+            AttributedString(
+                headline::text(),
+                AttributeDictionary{{FontAttributeName, QVariant::fromValue(font ? *font : Font())},
+                                    {ParagraphStyleAttributeName, QVariant::fromValue(style)}}));
         settle(20);
 
         // Typing in the first frame, through the text edit mode.
@@ -143,7 +144,8 @@ TypingScene *typingScene()
         manager->inspectDocument(made->shown->document);
         manager->inspectEditorViewController(made->shown->pane());
         manager->inspectedFirstResponderChanged(view);
-        made->textMode = manager->editModeWithIdentifier(QStringLiteral("DDVTextEditModeIdentifier"));
+        made->textMode =
+            manager->editModeWithIdentifier(QStringLiteral("DDVTextEditModeIdentifier"));
         const auto textTool =
             manager->editModeWithIdentifier(QStringLiteral("DDVTextCreationToolIdentifier"));
         if (!made->textMode || !textTool || !manager->setBaseEditMode(textTool))
@@ -163,10 +165,12 @@ TypingScene *typingScene()
         const Rect bounds = made->firstView->pathBounds();
         const Point inDocument = made->firstView->convertPointToView(
             Point(bounds.minX() + 30, bounds.minY() + 8), nullptr);
-        const Point inWindow = view->convertPointToView(docView->transformPoint(inDocument), nullptr);
+        const Point inWindow =
+            view->convertPointToView(docView->transformPoint(inDocument), nullptr);
         QWidget *content = made->shown->window->host()->contentArea();
-        const QPoint at = content->mapTo(made->shown->window->widget(),
-                                         QPoint(int(inWindow.x), int(content->height() - inWindow.y)));
+        const QPoint at =
+            content->mapTo(made->shown->window->widget(),
+                           QPoint(int(inWindow.x), int(content->height() - inWindow.y)));
         QWindow *handle = made->shown->window->widget()->windowHandle();
         QTest::mouseMove(handle, at);
         settle(5);

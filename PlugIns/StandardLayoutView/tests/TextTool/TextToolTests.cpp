@@ -44,6 +44,7 @@
 #include "Interface/Button.h"
 #include "Interface/Event.h"
 #include "Interface/Hosts.h"
+#include "Interface/Menu.h"
 #include "Interface/TextInputClient.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
@@ -618,6 +619,18 @@ TEST(TextTool, SettingsToggleInTheDefaultsAndReachTheEditedText)
     pane->textMode->tryToPerform(QStringLiteral("toggleShowsInvisibleChars:"), nullptr);
     testsupport::spinEventLoop(50);
     EXPECT_EQ(view->textLayoutManager()->showsInvisibleCharacters(), before);
+
+    // The menu items show each setting's state; "Jump to Selection" needs a
+    // selection.
+    const auto toggle = create<MenuItem>(QStringLiteral("Invisibles"),
+                                         QStringLiteral("toggleShowsInvisibleChars:"));
+    EXPECT_TRUE(pane->textMode->validateUserInterfaceItem(*toggle));
+    EXPECT_EQ(toggle->state(), before ? ControlStateValue::On : ControlStateValue::Off);
+    const auto jump = create<MenuItem>(QStringLiteral("Jump"), QStringLiteral("jumpToSelection:"));
+    editedView(*pane)->setSelectedRange(Range(1, 0));
+    EXPECT_FALSE(pane->textMode->validateUserInterfaceItem(*jump));
+    editedView(*pane)->setSelectedRange(Range(0, 2));
+    EXPECT_TRUE(pane->textMode->validateUserInterfaceItem(*jump));
 
     const bool spelling = defaults->boolForKey(QStringLiteral("DDVSpellcheckingWhileTyping"));
     pane->textMode->tryToPerform(QStringLiteral("toggleContinuousSpellChecking:"), nullptr);
