@@ -118,8 +118,12 @@ void DDVTextCreationTool::handleFirstClick(const Event &event)
     const auto position = posDescriptor();
     if (position) {
         const auto type = ddvtext::textContentType(position->docView().get());
-        if (position->frameViewWithPreferredType(type.get())) {
-            beep();
+        if (const auto frameView = position->frameViewWithPreferredType(type.get())) {
+            // The generic mode offers clicks on handles only to the modes
+            // that drag them: a click on the area of an empty frame comes
+            // here and makes it a text frame.
+            if (!clickOnFrameArea(std::dynamic_pointer_cast<KPLFrameView>(frameView)))
+                beep();
             return;
         }
     }
@@ -181,11 +185,15 @@ bool DDVTextCreationTool::prepareForCreationDragging(const Event &event, Error *
 bool DDVTextCreationTool::handleClickOnGrabpointRepresentation(
     const std::shared_ptr<VRNGrabpointRepresentation> &grabpoint, const Event &)
 {
-    const auto position = posDescriptor();
-    if (!position || !grabpoint)
+    if (!grabpoint || grabpoint->style() != quint64(VRNGrabpointStyle::Area))
         return false;
-    const auto frameView = std::dynamic_pointer_cast<KPLFrameView>(grabpoint->user());
-    if (!frameView || grabpoint->style() != quint64(VRNGrabpointStyle::Area))
+    return clickOnFrameArea(std::dynamic_pointer_cast<KPLFrameView>(grabpoint->user()));
+}
+
+bool DDVTextCreationTool::clickOnFrameArea(const std::shared_ptr<KPLFrameView> &frameView)
+{
+    const auto position = posDescriptor();
+    if (!position || !frameView)
         return false;
     const auto docView = position->docView();
     const auto textType = ddvtext::textContentType(docView.get());

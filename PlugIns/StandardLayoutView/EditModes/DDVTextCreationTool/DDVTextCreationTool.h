@@ -68,4 +68,7 @@ private:
     // tool as delegate; null when the manager has none.
     std::shared_ptr<VRNFrameCreationEditMode> configuredFrameCreationMode();
     void openFrameCreationPanel(const platform::Event &event);
+    // A click on a frame's area: an empty frame becomes a text frame; a
+    // text frame starts typing. False for frames with other contents.
+    bool clickOnFrameArea(const std::shared_ptr<KPLFrameView> &frameView);
 };

@@ -135,8 +135,8 @@ bool convertFrameToTextFrame(const KPXAbstractView &frameView, const KPLDocView 
     return VRNAppKit::createAndProcessCommandOfClass(
         VRNSetContentCmd::staticClass(),
         [&](const VRNCommandPtr &command, Error *failure) {
+            // The command is aimed at the document being edited.
             auto set = std::static_pointer_cast<VRNSetContentCmd>(command);
-            set->setTarget(model);
             set->setName(ddvLocalizedString(QStringLiteral("ConvertToTextFrame"),
                                             QStringLiteral("UndoAction"),
                                             QStringLiteral("Convert to Text Frame")));

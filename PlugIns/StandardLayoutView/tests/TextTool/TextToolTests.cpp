@@ -752,3 +752,46 @@ TEST(TextTool, DropsOfFilesThatCannotBeReadAreRefusedWithAnError)
     Alert::setModalHandler(previous);
     setBeepHandler(previousBeep);
 }
+
+TEST(TextTool, AClickOnAnEmptyFrameMakesItATextFrameAndStartsTyping)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const Rect page = pane->pageRect();
+    const Rect rect(page.minX() + 60, page.minY() + 60, 200, 80);
+    const auto docView = pane->docView();
+    auto position = docView->createPosDescriptorForPoint(Point(rect.midX(), rect.midY()), 17);
+    auto layerView = position->selectedPageContainerLayerViewWithRelPos();
+    auto layer = VRNGenericEditMode::pageContainerLayerOfView(layerView);
+    ASSERT_TRUE(layer);
+    const Rect converted = docView->convertRectToView(rect, layerView.get());
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateTo(converted.origin);
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(Rect(Point(), converted.size))),
+        prefix, docView->documentModel());
+    auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
+    Error error;
+    ASSERT_TRUE(
+        command->prepareWithDestination(KPLObjectPtr(layer), KPLRepresentationPtr(frame), &error) &&
+        VRNAppKit::processCommand(command, &error));
+    testsupport::spinEventLoop(100);
+    ASSERT_FALSE(frame->contentRepresentation());
+
+    click(*pane, Point(rect.midX(), rect.midY()));
+    ASSERT_TRUE(frame->contentRepresentation());
+    EXPECT_EQ(frame->contentRepresentation()->content()->contentType()->typeIdentifier(),
+              KPLTextContentType);
+    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("now text"));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(storageOf(frame)->string(), QStringLiteral("now text"));
+    const auto undo = pane->shown->document->undoManager();
+    QTest::keyClick(pane->handle(), Qt::Key_Escape);
+    testsupport::spinEventLoop(50);
+    // The conversion is one undo step of its own, after the typing.
+    while (undo->canUndo() && frame->contentRepresentation())
+        undo->undo();
+    EXPECT_FALSE(frame->contentRepresentation());
+    saveScreenshot(*pane, QStringLiteral("text-tool-converted.png"));
+}
