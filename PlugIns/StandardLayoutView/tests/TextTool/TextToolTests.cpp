@@ -789,6 +789,13 @@ TEST(TextTool, AClickOnAnEmptyFrameMakesItATextFrameAndStartsTyping)
     const auto undo = pane->shown->document->undoManager();
     QTest::keyClick(pane->handle(), Qt::Key_Escape);
     testsupport::spinEventLoop(50);
+    EXPECT_EQ(pane->manager->activeEditMode(), pane->tool);
+    const auto ended = containerViewOf(*pane, frame);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(ended->isEditingText());
+    EXPECT_FALSE(ended->sharedData()->isRulerVisible());
+    testsupport::spinEventLoop(500);
+    saveScreenshot(*pane, QStringLiteral("text-tool-typing-ended.png"));
     // The conversion is one undo step of its own, after the typing.
     while (undo->canUndo() && frame->contentRepresentation())
         undo->undo();
