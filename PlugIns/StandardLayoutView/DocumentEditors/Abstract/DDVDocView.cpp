@@ -21,11 +21,9 @@ const QString DDVColorDestinationKey = QStringLiteral("DDVColorDestination");
 const QString DDVColorDestinationHintKey = QStringLiteral("DDVColorDestinationHint");
 const QString DDVGeometryInspectorPaneIdentifier = QStringLiteral("DDVGeometryInspectorPane");
 const QString DDVGeometryInspectorPaneRefPointField =
-    QStringLiteral("DDVGeometryInspectorPaneRefPointField");
-const QString DDVGeometryInspectorPaneHScaleBox =
-    QStringLiteral("DDVGeometryInspectorPaneHScaleBox");
-const QString DDVGeometryInspectorPaneVScaleBox =
-    QStringLiteral("DDVGeometryInspectorPaneVScaleBox");
+    QStringLiteral("DDVGeometryInspectorRefPointField");
+const QString DDVGeometryInspectorPaneHScaleBox = QStringLiteral("DDVGeometryInspectorHScaleBox");
+const QString DDVGeometryInspectorPaneVScaleBox = QStringLiteral("DDVGeometryInspectorVScaleBox");
 
 PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     c.setVersion(1);

@@ -20,10 +20,10 @@ extern const QString DDVColorDestinationHintKey;    // "DDVColorDestinationHint"
 // The pane identifier of the geometry inspector pane.
 extern const QString DDVGeometryInspectorPaneIdentifier; // "DDVGeometryInspectorPane"
 // Keys under which the geometry pane registers its reference point selector
-// and its two scale boxes (values: their names).
-extern const QString DDVGeometryInspectorPaneRefPointField;
-extern const QString DDVGeometryInspectorPaneHScaleBox;
-extern const QString DDVGeometryInspectorPaneVScaleBox;
+// and its two scale boxes.
+extern const QString DDVGeometryInspectorPaneRefPointField; // "DDVGeometryInspectorRefPointField"
+extern const QString DDVGeometryInspectorPaneHScaleBox;     // "DDVGeometryInspectorHScaleBox"
+extern const QString DDVGeometryInspectorPaneVScaleBox;     // "DDVGeometryInspectorVScaleBox"
 
 // The tool identifiers a layout document view accepts (filled when the
 // tools are registered).
