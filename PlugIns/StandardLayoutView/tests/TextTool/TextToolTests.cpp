@@ -165,6 +165,8 @@ std::unique_ptr<TextPane> openTextPane()
     if (!layoutviewtests::loadLayoutViewPlugIn())
         return nullptr;
     registerStockRectangle();
+    // Whatever an earlier test of this process left pushed goes.
+    VRNEditModeManager::sharedEditModeManager()->fallbackToTool();
     auto pane = std::make_unique<TextPane>();
     pane->shown = layoutviewtests::openDocument(1);
     if (!pane->shown || !pane->shown->imposed(1))
@@ -180,7 +182,12 @@ std::unique_ptr<TextPane> openTextPane()
         pane->manager->editModeWithIdentifier(QStringLiteral("DDVTextCreationToolIdentifier"));
     pane->textMode =
         pane->manager->editModeWithIdentifier(QStringLiteral("DDVTextEditModeIdentifier"));
-    if (!pane->tool || !pane->textMode || !pane->manager->setBaseEditMode(pane->tool))
+    if (!pane->tool || !pane->textMode)
+        return nullptr;
+    // An earlier test in this process may have left the tool active.
+    if (pane->manager->activeEditMode() != pane->tool)
+        pane->manager->setBaseEditMode(pane->tool);
+    if (pane->manager->activeEditMode() != pane->tool)
         return nullptr;
     pane->shown->window->makeFirstResponder(pane->canvas);
     (void)QTest::qWaitForWindowExposed(pane->shown->window->widget());
