@@ -327,10 +327,35 @@ KPLTextContainerView *editedView(TextPane &pane)
     return nullptr;
 }
 
+struct TypedFrame
+{
+    QList<KPLFrameRepresentationPtr> frames;
+    KPLTextContainerViewPtr view;
+};
+
+// A text frame of the text on the first page, typed into by a click at the
+// fraction across the character; a null view when typing did not start.
+TypedFrame typeIntoNewFrame(TextPane &pane, const QString &text, qint64 character, double fraction);
+
 Range selectionOf(TextPane &pane)
 {
     KPLTextContainerView *view = editedView(pane);
     return view ? view->selectedRange() : Range(Range::NotFound, 0);
+}
+
+TypedFrame typeIntoNewFrame(TextPane &pane, const QString &text, qint64 character, double fraction)
+{
+    const Rect page = pane.pageRect();
+    TypedFrame typed;
+    typed.frames = addTextFrames(pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)}, text);
+    const auto view =
+        typed.frames.isEmpty() ? nullptr : containerViewOf(pane, typed.frames.first());
+    if (!view)
+        return typed;
+    click(pane, pointInCharacter(view, character, fraction));
+    if (pane.manager->activeEditMode() == pane.textMode)
+        typed.view = view;
+    return typed;
 }
 
 void saveScreenshot(TextPane &pane, const QString &name)
@@ -536,14 +561,8 @@ TEST(TextTool, StyleShortcutsApplyAndInputMethodsCommitText)
 {
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
-    const Rect page = pane->pageRect();
-    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
-                                      QStringLiteral("one two"));
-    ASSERT_EQ(frames.size(), 1);
-    const auto view = containerViewOf(*pane, frames.first());
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("one two"), 6, 0.9);
     ASSERT_TRUE(view);
-    click(*pane, pointInCharacter(view, 6, 0.9));
-    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
     editedView(*pane)->setSelectedRange(Range(4, 3));
 
     // A character style recorded on Ctrl+Alt with a key's scan code.
@@ -585,13 +604,9 @@ TEST(TextTool, CheckSpellingFindsMisspelledWordsThroughHunspell)
     // left the selection becomes empty at its start.
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
-    const Rect page = pane->pageRect();
-    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
-                                      QStringLiteral("Wrod one and anothr"));
-    const auto view = containerViewOf(*pane, frames.first());
+    const auto [frames, view] =
+        typeIntoNewFrame(*pane, QStringLiteral("Wrod one and anothr"), 0, 0.1);
     ASSERT_TRUE(view);
-    click(*pane, pointInCharacter(view, 0, 0.1));
-    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
     EXPECT_TRUE(pane->textMode->tryToPerform(QStringLiteral("checkSpelling:"), nullptr));
     EXPECT_EQ(selectionOf(*pane), Range(0, 4));
     pane->textMode->tryToPerform(QStringLiteral("checkSpelling:"), nullptr);
@@ -609,13 +624,8 @@ TEST(TextTool, SettingsToggleInTheDefaultsAndReachTheEditedText)
 {
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
-    const Rect page = pane->pageRect();
-    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
-                                      QStringLiteral("a\tb"));
-    const auto view = containerViewOf(*pane, frames.first());
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("a\tb"), 0, 0.1);
     ASSERT_TRUE(view);
-    click(*pane, pointInCharacter(view, 0, 0.1));
-    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
     const auto defaults = UserDefaults::standardUserDefaults();
     const bool before = defaults->boolForKey(QStringLiteral("DDVShowInvisibleCharacters"));
     pane->textMode->tryToPerform(QStringLiteral("toggleShowsInvisibleChars:"), nullptr);
@@ -657,13 +667,8 @@ TEST(TextTool, ImportingAnUnreadableOrHugeFileChangesNothing)
 {
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
-    const Rect page = pane->pageRect();
-    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
-                                      QStringLiteral("kept"));
-    const auto view = containerViewOf(*pane, frames.first());
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("kept"), 2, 0.1);
     ASSERT_TRUE(view);
-    click(*pane, pointInCharacter(view, 2, 0.1));
-    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
 
@@ -721,13 +726,8 @@ TEST(TextTool, DropsOfFilesThatCannotBeReadAreRefusedWithAnError)
 {
     const auto pane = openTextPane();
     ASSERT_TRUE(pane);
-    const Rect page = pane->pageRect();
-    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
-                                      QStringLiteral("kept"));
-    const auto view = containerViewOf(*pane, frames.first());
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("kept"), 0, 0.1);
     ASSERT_TRUE(view);
-    click(*pane, pointInCharacter(view, 0, 0.1));
-    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
     QStringList presented;
     const auto previous = Alert::setModalHandler([&](const Alert &alert) {
         presented.append(alert.messageText() + QLatin1Char(' ') + alert.informativeText());
