@@ -3,6 +3,7 @@
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "EditModes/DDVCreationToolSupport/DDVCreationToolSupport.h"
 #include "EditModes/DDVLineCreationTool/DDVLineCreationTool.h"
+#include "EditModes/DDVSelectTool/DDVSelectTool.h"
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
@@ -34,6 +35,7 @@ void DDVFreehandCreationTool::init()
                                 QStringLiteral("Tool"), QString()));
     setToolTip(ddvLocalizedString(QStringLiteral("DDVFreehandFrameCreationToolTip"),
                                   QStringLiteral("Tool")));
+    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("ToolCreateFreehandFrame.pdf")));
     setDefaultCursor(VRNAppKit::createFreelineFrameCursor());
 }
 

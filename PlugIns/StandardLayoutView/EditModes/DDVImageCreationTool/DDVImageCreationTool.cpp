@@ -3,6 +3,7 @@
 #include "DocumentEditors/Abstract/DDVDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "EditModes/DDVCreationToolSupport/DDVCreationToolSupport.h"
+#include "EditModes/DDVSelectTool/DDVSelectTool.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
@@ -81,6 +82,7 @@ void DDVImageCreationTool::init()
     setToolTip(ddvLocalizedString(QStringLiteral("DDVToolImageToolTip"), QStringLiteral("Tool")));
     setKeyEquivalent(QStringLiteral("I"));
     setKeyEquivalentModifierMask(0);
+    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("ToolCreateImageFrame.pdf")));
     setDefaultCursor(VRNAppKit::createFrameCursor());
 }
 

@@ -3,6 +3,7 @@
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "EditModes/DDVCreationToolSupport/DDVCreationToolSupport.h"
 #include "EditModes/DDVLineCreationTool/DDVLineCreationTool.h"
+#include "EditModes/DDVSelectTool/DDVSelectTool.h"
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
@@ -55,6 +56,7 @@ void DDVPolylineCreationTool::init()
                                 QStringLiteral("Tool"), QString()));
     setToolTip(ddvLocalizedString(QStringLiteral("DDVPolylineFrameCreationToolTip"),
                                   QStringLiteral("Tool")));
+    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("ToolCreatePolylineFrame.pdf")));
     setDefaultCursor(VRNAppKit::createPolylineFrameCursor());
 }
 

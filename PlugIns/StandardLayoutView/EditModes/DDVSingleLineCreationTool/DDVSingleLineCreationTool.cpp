@@ -5,6 +5,7 @@
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "EditModes/DDVCreationToolSupport/DDVCreationToolSupport.h"
 #include "EditModes/DDVLineCreationTool/DDVLineCreationTool.h"
+#include "EditModes/DDVSelectTool/DDVSelectTool.h"
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
@@ -51,6 +52,7 @@ void DDVSingleLineCreationTool::init()
         ddvLocalizedString(QStringLiteral("DDVSingleLineCreationToolTip"), QStringLiteral("Tool")));
     setKeyEquivalent(QStringLiteral("L"));
     setKeyEquivalentModifierMask(0);
+    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("ToolLineFrameCreate.pdf")));
     setDefaultCursor(VRNAppKit::createLineFrameCursor());
     setOneShot(false);
 }
