@@ -10,6 +10,7 @@
 #include "Graphics/GraphicsContext.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
+#include "Runtime/ObjectCast.h"
 #include "Runtime/Range.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ KPXAbstractViewPtr KPXAbstractView::superview() const
 {
     const KPLObjectList all = owners();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (auto view = std::dynamic_pointer_cast<KPXAbstractView>(*it))
+        if (auto view = platform::objectCast<KPXAbstractView>(*it))
             return view;
     }
     return nullptr;
@@ -93,8 +94,9 @@ QList<KPXAbstractViewPtr> KPXAbstractView::subviews() const
 {
     QList<KPXAbstractViewPtr> result;
     if (const KPLObjectList *listed = downlinks()) {
+        result.reserve(listed->size());
         for (const KPLObjectPtr &object : *listed) {
-            if (auto view = std::dynamic_pointer_cast<KPXAbstractView>(object))
+            if (auto view = platform::objectCast<KPXAbstractView>(object))
                 result.append(view);
         }
     }
@@ -372,7 +374,7 @@ void KPXAbstractView::rotateByAngle(double angle, const platform::Point &center)
 
 KPLController *KPXAbstractView::controller() const
 {
-    return dynamic_cast<KPLController *>(data().get());
+    return platform::objectCast<KPLController>(data().get());
 }
 
 void KPXAbstractView::setController(const std::shared_ptr<KPLController> &controller)
