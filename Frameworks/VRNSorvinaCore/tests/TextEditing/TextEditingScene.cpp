@@ -34,13 +34,6 @@ using platform::Rect;
 
 PLATFORM_DEFINE_CLASS(TextHost, [](platform::Class &) {})
 
-std::optional<Rect> TextHost::visibleRect() const
-{
-    if (!scroller)
-        return std::nullopt;
-    return scroller->documentVisibleRect();
-}
-
 // One sheet per spread of the layout pages, each showing its whole spread.
 namespace {
 
@@ -84,14 +77,6 @@ std::optional<VRNPrintMarksInfo> TextHost::printMarksInfoForImposedObject(const 
 std::optional<Rect> TextHost::boundsOfViewToBeImposedForIndex(quint64)
 {
     return std::nullopt;
-}
-
-void TextHost::drawRect(const Rect &dirty, platform::GraphicsContext &context)
-{
-    context.setFillColor(platform::Color::calibratedGray(0.75));
-    context.fillRect(dirty);
-    if (docView)
-        docView->drawInHostRect(dirty, KPLDrawingShowsGuides);
 }
 
 std::shared_ptr<KPLTextContainerViewSharing> TextHost::editedSharing() const
