@@ -88,6 +88,18 @@ QByteArray &defaultCMYKStorage()
     return profile;
 }
 
+// The digest that identifies the default CMYK profile in the transform
+// cache, made once per profile: hashing its several hundred kilobytes at
+// every colour conversion would cost far more than the conversion. Guarded,
+// like the profile, by lock().
+QByteArray &defaultCMYKDigest()
+{
+    static QByteArray digest;
+    if (digest.isEmpty())
+        digest = QCryptographicHash::hash(defaultCMYKStorage(), QCryptographicHash::Md5);
+    return digest;
+}
+
 // A new lcms2 profile standing for the space, or null (CMYK without a profile,
 // pattern, separation).
 cmsHPROFILE openProfile(const ColorSpace &space)
@@ -139,13 +151,14 @@ cmsHPROFILE openProfile(const ColorSpace &space)
     return nullptr;
 }
 
-// What identifies a space's profile in the transform cache.
+// What identifies a space's profile in the transform cache (called with
+// lock() held).
 QByteArray profileKey(const ColorSpace &space)
 {
     QByteArray key = QByteArray::number(int(space.kind()));
     switch (space.kind()) {
     case ColorSpace::Kind::DeviceCMYK:
-        key += QCryptographicHash::hash(defaultCMYKStorage(), QCryptographicHash::Md5);
+        key += defaultCMYKDigest();
         break;
     case ColorSpace::Kind::CalibratedGray: {
         const auto &p = space.calibratedGrayParameters();
@@ -208,9 +221,9 @@ Transform transformFor(const ColorSpace &from, cmsUInt32Number inFormat, const C
     constexpr qsizetype limit = 64;
     static QHash<QByteArray, Transform> cache;
     static QList<QByteArray> recent; // most recent last
+    std::lock_guard guard(lock());
     QByteArray key = profileKey(from) + '|' + profileKey(to) + '|' + QByteArray::number(inFormat) +
                      '|' + QByteArray::number(outFormat);
-    std::lock_guard guard(lock());
     auto found = cache.constFind(key);
     if (found != cache.constEnd()) {
         recent.removeOne(key);
@@ -328,6 +341,7 @@ void setDefaultCMYKProfile(const QByteArray &profile)
         return;
     std::lock_guard guard(lock());
     defaultCMYKStorage() = profile;
+    defaultCMYKDigest().clear();
 }
 
 bool convert(const ColorSpace &from, const double *in, const ColorSpace &to, double *out)
