@@ -6,6 +6,7 @@
 // controller, a visible area of 1600 x 1200 at 100 %.
 #pragma once
 
+#include "DocViewTestHost.h"
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
@@ -50,41 +51,17 @@ inline coretests::TestDomainScope &domainScope()
     return scope;
 }
 
-// A host without a window: it imposes through the print imposing controller
-// and sees a fixed visible rectangle.
-class Host : public platform::Object,
-             public VRNKPLDocViewProtocol,
-             public VRNKPLDocViewImposingProtocol
+// The document-view tests' host, outside any window: it sees a fixed
+// visible rectangle and asks for no redisplay.
+class Host : public coretests::DocViewTestHost<>
 {
 public:
-    std::shared_ptr<KPLDocController> model;
-    KPLDocViewPtr view;
-    std::shared_ptr<VRNImposingController> imposing =
-        platform::create<VRNPrintImposingController>();
     platform::Rect visible{0, 0, WindowWidth, WindowHeight};
 
-    void invalidateTrackingAreas() override {}
-    double magnification() const override { return 1; }
-    double effectiveMagnification() const override { return 1; }
-    void rulerOriginDidChange() override {}
-    void textSelectionDidChange(platform::Object *) override {}
-    void selectionDidChange() override {}
-    void currentTransformDidChange() override {}
-    void currentGeometryDidChange() override {}
-    void currentPageLayoutDidChange() override {}
-    void currentSheetDidChange() override {}
-    KPLDocViewPtr documentView() const override { return view; }
-    void setDocumentView(const KPLDocViewPtr &v) override { view = v; }
-    std::shared_ptr<KPLDocController> documentViewModel() const override { return model; }
-    std::shared_ptr<VRNImposingController> imposingController() const override { return imposing; }
-    void setImposingController(const std::shared_ptr<VRNImposingController> &c) override
-    {
-        imposing = c;
-    }
+    std::optional<platform::Rect> visibleRect() const override { return visible; }
     void setNeedsDisplay() override {}
     void setNeedsDisplayInRect(const platform::Rect &) override {}
-    platform::Point convertPointToWindow(const platform::Point &p) const override { return p; }
-    std::optional<platform::Rect> visibleRect() const override { return visible; }
+
     // With spreads set, one sheet per spread showing the whole spread, as
     // the layout view shows a document; else one sheet per page, made when
     // first shown, as printing imposes it.
@@ -92,8 +69,9 @@ public:
 
     QList<KPLPageContainerRepresentationPtr> spreadRepresentations() const
     {
+        const auto viewModel = model.lock();
         const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(
-            model ? model->layoutPageManager() : nullptr);
+            viewModel ? viewModel->layoutPageManager() : nullptr);
         return layout ? layout->pageContainerRepresentations()
                       : QList<KPLPageContainerRepresentationPtr>();
     }
@@ -140,16 +118,17 @@ inline std::shared_ptr<Host> showDocument(const VRNDocumentPtr &document, bool s
     auto host = platform::create<Host>();
     host->spreads = spreads;
     host->model = document->documentViewModel();
-    host->view = KPLDocView::createForSystemView(host, host->model);
-    if (!host->view->impose())
+    host->imposing = platform::create<VRNPrintImposingController>();
+    host->docView = KPLDocView::createForSystemView(host, host->model.lock());
+    if (!host->docView->impose())
         return nullptr;
-    const QList<KPLSheetViewPtr> sheets = host->view->sheetViews();
+    const QList<KPLSheetViewPtr> sheets = host->docView->sheetViews();
     if (sheetIndex >= sheets.size())
         return nullptr;
     const platform::Rect sheet = sheets.at(sheetIndex)->transformedBounds();
     host->visible = {sheet.midX() - WindowWidth / 2, sheet.midY() - WindowHeight / 2, WindowWidth,
                      WindowHeight};
-    host->view->documentVisibleRectChanged(host->visible);
+    host->docView->documentVisibleRectChanged(host->visible);
     return host;
 }
 
@@ -159,11 +138,11 @@ inline void drawVisibleArea(Host &host, QImage &image)
 {
     platform::CairoContext context(image, 1.0, true, true);
     platform::GraphicsContextScope scope(context);
-    const platform::Rect area = host.view->convertRectToHost(host.visible);
+    const platform::Rect area = host.docView->convertRectToHost(host.visible);
     context.translateCTM(-area.minX(), -area.minY());
     context.setFillColor(platform::Color::calibratedGray(0.75));
     context.fillRect(area);
-    host.view->drawInHostRect(area, KPLDrawingShowsGuides);
+    host.docView->drawInHostRect(area, KPLDrawingShowsGuides);
 }
 
 inline QImage windowImage()
@@ -188,10 +167,9 @@ inline KPLFrameRepresentationPtr rectangleFrame(const platform::Rect &rect, cons
     prefix->translateRelativeBy(rect.center());
     const auto make = text ? &KPLFrameRepresentation::textFrameRepresentationOfShape
                            : &KPLFrameRepresentation::graphicsFrameRepresentationOfShape;
-    return make(
-        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(
-            {-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()})),
-        prefix, model);
+    return make(KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(
+                    {-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height()})),
+                prefix, model);
 }
 
 // A document of pageCount pages set as double pages; its first spread of
@@ -230,7 +208,8 @@ inline BusySpread makeBusySpread(quint64 pageCount = 3)
     for (int i = 0; i < Rectangles; ++i) {
         const platform::Rect cell{b.minX() + (i % 25) * cellWidth, b.minY() + (i / 25) * cellHeight,
                                   cellWidth, cellHeight};
-        layer->addSubRepresentation(rectangleFrame(cell.insetBy(cellWidth * 0.1, cellHeight * 0.1), model));
+        layer->addSubRepresentation(
+            rectangleFrame(cell.insetBy(cellWidth * 0.1, cellHeight * 0.1), model));
     }
     const auto font = platform::Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 9);
     const platform::AttributeDictionary attributes{
@@ -240,11 +219,11 @@ inline BusySpread makeBusySpread(quint64 pageCount = 3)
         "Sphinx of black quartz, judge my vow.");
     const double textWidth = b.width() / 10, textHeight = b.height() / 5;
     for (int i = 0; i < TextFrames; ++i) {
-        const platform::Rect cell{b.minX() + (i % 10) * textWidth,
-                                  b.minY() + (i / 10) * textHeight, textWidth, textHeight};
+        const platform::Rect cell{b.minX() + (i % 10) * textWidth, b.minY() + (i / 10) * textHeight,
+                                  textWidth, textHeight};
         auto frame = rectangleFrame(
-            {cell.minX() + 6, cell.minY() + textHeight / 4, textWidth - 12, textHeight / 2},
-            model, true);
+            {cell.minX() + 6, cell.minY() + textHeight / 4, textWidth - 12, textHeight / 2}, model,
+            true);
         auto content =
             KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
         frame->setContentRepresentation(

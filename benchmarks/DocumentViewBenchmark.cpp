@@ -70,7 +70,8 @@ std::shared_ptr<Host> hostFor(const VRNDocumentPtr &document)
 {
     auto host = platform::create<Host>();
     host->model = document->documentViewModel();
-    host->view = KPLDocView::createForSystemView(host, host->model);
+    host->imposing = platform::create<VRNPrintImposingController>();
+    host->docView = KPLDocView::createForSystemView(host, host->model.lock());
     return host;
 }
 
@@ -91,8 +92,8 @@ void BM_OpenBookAndDrawFirstScreen(benchmark::State &state)
             return;
         }
         busyspread::drawVisibleArea(*host, image);
-        benchmark::DoNotOptimize(host->view->visibleSheetViews());
-        host->view->setDocumentViewModel(nullptr);
+        benchmark::DoNotOptimize(host->docView->visibleSheetViews());
+        host->docView->setDocumentViewModel(nullptr);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -152,11 +153,11 @@ void BM_HitTestOnTheBusySpread(benchmark::State &state)
     }
     // On a rectangle under a text frame, right of the spread's middle.
     const platform::Rect sheet =
-        shown.host->view->sheetViews().at(shown.spread.index)->transformedBounds();
+        shown.host->docView->sheetViews().at(shown.spread.index)->transformedBounds();
     const platform::Point click{sheet.midX() + 30, sheet.midY() + 3};
     for (auto _ : state) {
         auto descriptor =
-            shown.host->view->createPosDescriptorForPoint(click, KPLSearchFlagsSelection);
+            shown.host->docView->createPosDescriptorForPoint(click, KPLSearchFlagsSelection);
         benchmark::DoNotOptimize(descriptor->topmostFrameViewOfType(nullptr));
     }
 }
@@ -170,14 +171,15 @@ void BM_HitTestOnABusyPage(benchmark::State &state)
         return;
     }
     const auto host = hostFor(document);
-    if (!host->view->impose()) {
+    if (!host->docView->impose()) {
         state.SkipWithError("nothing was imposed");
         return;
     }
-    const platform::Rect page = host->view->sheetViews().first()->transformedBounds();
+    const platform::Rect page = host->docView->sheetViews().first()->transformedBounds();
     const platform::Point click{page.midX() + 3, page.midY() + 3};
     for (auto _ : state) {
-        auto descriptor = host->view->createPosDescriptorForPoint(click, KPLSearchFlagsSelection);
+        auto descriptor =
+            host->docView->createPosDescriptorForPoint(click, KPLSearchFlagsSelection);
         benchmark::DoNotOptimize(descriptor->topmostFrameViewOfType(nullptr));
     }
 }
@@ -213,28 +215,28 @@ void BM_DragHundredSelectedFrames(benchmark::State &state)
         frames.append(frame);
     }
     const auto host = hostFor(document);
-    if (!host->view->impose()) {
+    if (!host->docView->impose()) {
         state.SkipWithError("nothing was imposed");
         return;
     }
-    host->view->documentVisibleRectChanged({-800, 0, 1600, 1200});
+    host->docView->documentVisibleRectChanged({-800, 0, 1600, 1200});
     QList<KPXAbstractViewPtr> views;
     for (const KPLRepresentationPtr &frame : frames)
         for (const KPXAbstractViewPtr &view :
-             KPXAbstractView::viewsOfControlledRepresentation(*frame, host->view.get()))
+             KPXAbstractView::viewsOfControlledRepresentation(*frame, host->docView.get()))
             views.append(view);
     for (const KPXAbstractViewPtr &view : views) {
         view->setSelected(true);
         view->recreateGrabpoints();
     }
-    host->view->selectionDescriptor()->update();
+    host->docView->selectionDescriptor()->update();
     VRNGrabpointRepresentationPtr mover;
     for (const VRNGrabpointRepresentationPtr &handle : views.first()->allGrabpoints())
         if (handle->identifier() == KPLRepresentationMoverGrab)
             mover = handle;
     platform::Error error;
     const auto operation =
-        mover ? host->view->prepareGrabpointDragging(mover, views.first(), 0, &error) : nullptr;
+        mover ? host->docView->prepareGrabpointDragging(mover, views.first(), 0, &error) : nullptr;
     if (!operation || operation->grabpoints().size() < 100) {
         state.SkipWithError("the drag could not start");
         return;
@@ -244,10 +246,10 @@ void BM_DragHundredSelectedFrames(benchmark::State &state)
     for (auto _ : state) {
         // To and fro by a few points, as a pointer at 60 events a second.
         const double offset = (step++ % 20) * 1.5;
-        host->view->masterGrabpointOfOperationHasBeenMovedTo(*operation,
-                                                             {start.x + offset, start.y + offset});
+        host->docView->masterGrabpointOfOperationHasBeenMovedTo(
+            *operation, {start.x + offset, start.y + offset});
     }
-    host->view->abortGrabpointDragging(*operation);
+    host->docView->abortGrabpointDragging(*operation);
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_DragHundredSelectedFrames)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
