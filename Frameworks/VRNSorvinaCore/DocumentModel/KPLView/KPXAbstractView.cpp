@@ -398,10 +398,16 @@ bool KPXAbstractView::isHiddenOrHasHiddenAncestor() const
 
 QList<KPXAbstractViewPtr> KPXAbstractView::subviewsOfKind(const platform::Class *cls) const
 {
+    // Straight from the listed sub-objects (the layers of a busy page hold
+    // hundreds): no list of every subview first.
     QList<KPXAbstractViewPtr> result;
-    for (const KPXAbstractViewPtr &sub : subviews())
-        if (!cls || sub->isKindOf(*cls))
-            result.append(sub);
+    const KPLObjectList *listed = downlinks();
+    if (!listed)
+        return result;
+    result.reserve(listed->size());
+    for (const KPLObjectPtr &object : *listed)
+        if ((!cls || object->isKindOf(*cls)) && object->isKindOf(staticClass()))
+            result.append(std::static_pointer_cast<KPXAbstractView>(object));
     return result;
 }
 
