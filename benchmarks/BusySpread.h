@@ -61,53 +61,6 @@ public:
     std::optional<platform::Rect> visibleRect() const override { return visible; }
     void setNeedsDisplay() override {}
     void setNeedsDisplayInRect(const platform::Rect &) override {}
-
-    // With spreads set, one sheet per spread showing the whole spread, as
-    // the layout view shows a document; else one sheet per page, made when
-    // first shown, as printing imposes it.
-    bool spreads = false;
-
-    QList<KPLPageContainerRepresentationPtr> spreadRepresentations() const
-    {
-        const auto viewModel = model.lock();
-        const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(
-            viewModel ? viewModel->layoutPageManager() : nullptr);
-        return layout ? layout->pageContainerRepresentations()
-                      : QList<KPLPageContainerRepresentationPtr>();
-    }
-    quint64 numberOfViewsToImpose() override
-    {
-        if (spreads)
-            return quint64(spreadRepresentations().size());
-        return imposing->numberOfViewsToImposeForDocView(*this);
-    }
-    std::shared_ptr<KPXAbstractView> viewToBeImposedForIndex(quint64 index,
-                                                             const KPLDocViewPtr &root) override
-    {
-        if (!spreads)
-            return imposing->viewToBeImposedForIndex(index, root, *this);
-        const auto all = spreadRepresentations();
-        if (index >= quint64(all.size()))
-            return nullptr;
-        const auto &spread = all[qsizetype(index)];
-        auto view = spread->createViewTreeForDocumentView(root, {});
-        if (view)
-            view->setPathBounds(spread->transformedBounds());
-        return view;
-    }
-    std::optional<VRNPrintMarksInfo> printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet,
-                                                                    quint64 index) override
-    {
-        if (spreads)
-            return std::nullopt;
-        return imposing->printMarksInfoForImposedObject(*this, sheet, index);
-    }
-    std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64 index) override
-    {
-        if (spreads)
-            return std::nullopt;
-        return imposing->boundsOfViewToBeImposedForIndex(index, *this);
-    }
 };
 
 // The document's view, imposed, its visible area the window's rectangle
@@ -116,7 +69,7 @@ inline std::shared_ptr<Host> showDocument(const VRNDocumentPtr &document, bool s
                                           qsizetype sheetIndex = 0)
 {
     auto host = platform::create<Host>();
-    host->spreads = spreads;
+    host->imposesSpreads = spreads;
     host->model = document->documentViewModel();
     host->imposing = platform::create<VRNPrintImposingController>();
     host->docView = KPLDocView::createForSystemView(host, host->model.lock());

@@ -110,6 +110,17 @@ struct TwoFrames
     KPLFrameRepresentationPtr a, b;
 };
 
+// Clicks the first frame and copies: the frame archive the pasteboard then
+// holds, or nothing when the copy action was not performed.
+std::optional<QByteArray> copyFirstFrame(EditWindow &w, const TwoFrames &f)
+{
+    clickAt(w, f.aRect.center());
+    if (!w.host->tryToPerform(QStringLiteral("copy:"), nullptr))
+        return std::nullopt;
+    return platform::Pasteboard::generalPasteboard()->dataForType(
+        VRNSorvinaFrameRepresentationsPboardType);
+}
+
 } // namespace
 
 // Clicks select one frame, Shift-clicks add and take away, a click on
@@ -236,11 +247,10 @@ TEST(GenericEditMode, DeleteCutCopyAndPasteGoThroughThePasteboard)
     TwoFrames f(w);
     auto undo = w.document->undoManager();
     auto pasteboard = platform::Pasteboard::generalPasteboard();
-    clickAt(w, f.aRect.center());
+    const std::optional<QByteArray> copied = copyFirstFrame(w, f);
     ASSERT_TRUE(isSelected(w, f.a));
-
-    ASSERT_TRUE(w.host->tryToPerform(QStringLiteral("copy:"), nullptr));
-    const QByteArray data = pasteboard->dataForType(VRNSorvinaFrameRepresentationsPboardType);
+    ASSERT_TRUE(copied);
+    const QByteArray data = *copied;
     ASSERT_FALSE(data.isEmpty());
     EXPECT_TRUE(data.startsWith("bplist00"));
 
@@ -302,10 +312,7 @@ TEST(GenericEditMode, APasteOfADamagedFrameArchiveFailsAndChangesNothing)
     TwoFrames f(w);
     auto undo = w.document->undoManager();
     auto pasteboard = platform::Pasteboard::generalPasteboard();
-    clickAt(w, f.aRect.center());
-    ASSERT_TRUE(isSelected(w, f.a));
-    ASSERT_TRUE(w.host->tryToPerform(QStringLiteral("copy:"), nullptr));
-    const QByteArray good = pasteboard->dataForType(VRNSorvinaFrameRepresentationsPboardType);
+    const QByteArray good = copyFirstFrame(w, f).value_or(QByteArray());
     ASSERT_TRUE(good.startsWith("bplist00"));
     const auto sheet = w.host->docView->sheetViews().first();
     const int undoSteps = undo->undoCount();

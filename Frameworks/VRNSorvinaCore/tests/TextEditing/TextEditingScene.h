@@ -23,9 +23,9 @@
 
 namespace texteditingtests {
 
-// The platform view that shows the document view: it imposes the pages,
-// draws the view tree at its zoom and hands key events to the text being
-// edited.
+// The platform view that shows the document view: it imposes one sheet per
+// spread, draws the view tree at its zoom and hands key events to the text
+// being edited.
 class TextHost : public coretests::DocViewTestHost<>
 {
     PLATFORM_OBJECT(TextHost, coretests::DocViewTestHost<>)
@@ -35,13 +35,6 @@ public:
     bool acceptsFirstResponder() const override { return true; }
     void keyDown(const platform::Event &event) override;
     void mouseDown(const platform::Event &event) override;
-    // One sheet per spread, each showing its whole spread, made at once.
-    quint64 numberOfViewsToImpose() override;
-    std::shared_ptr<KPXAbstractView> viewToBeImposedForIndex(quint64 index,
-                                                             const KPLDocViewPtr &root) override;
-    std::optional<VRNPrintMarksInfo> printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet,
-                                                                    quint64 index) override;
-    std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64 index) override;
 
     // The sharing whose text is being edited, or null.
     std::shared_ptr<KPLTextContainerViewSharing> editedSharing() const;

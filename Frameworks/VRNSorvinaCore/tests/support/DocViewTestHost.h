@@ -2,7 +2,8 @@
 
 // The platform view that shows a document view in the window of a test: it
 // is the document view's host (its system view) and imposer. It imposes
-// the document through the imposing controller it is given, tracks the
+// the document through the imposing controller it is given (or one sheet
+// per spread), tracks the
 // visible rectangle of its scroll view, draws the view tree at its zoom over
 // a grey desk and counts the notices a test asserts on. ViewBase is the
 // platform view class the host is made of (a plain view, or an editor's
@@ -14,6 +15,8 @@
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLDocView/VRNImposingController.h"
 #include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
@@ -89,22 +92,50 @@ public:
         this->setBoundsSize(size);
     }
 
+    // With imposesSpreads set, one sheet per spread of the layout pages,
+    // each showing its whole spread and made at once (as the layout view
+    // shows a document); else what the imposing controller imposes.
+    bool imposesSpreads = false;
+
+    QList<KPLPageContainerRepresentationPtr> spreads() const
+    {
+        const auto viewModel = model.lock();
+        const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(
+            viewModel ? viewModel->layoutPageManager() : nullptr);
+        return layout ? layout->pageContainerRepresentations()
+                      : QList<KPLPageContainerRepresentationPtr>();
+    }
     quint64 numberOfViewsToImpose() override
     {
+        if (imposesSpreads)
+            return quint64(spreads().size());
         return imposing->numberOfViewsToImposeForDocView(*this);
     }
     std::shared_ptr<KPXAbstractView> viewToBeImposedForIndex(quint64 index,
                                                              const KPLDocViewPtr &root) override
     {
-        return imposing->viewToBeImposedForIndex(index, root, *this);
+        if (!imposesSpreads)
+            return imposing->viewToBeImposedForIndex(index, root, *this);
+        const auto all = spreads();
+        if (index >= quint64(all.size()))
+            return nullptr;
+        const auto &spread = all[qsizetype(index)];
+        auto view = spread->createViewTreeForDocumentView(root, {});
+        if (view)
+            view->setPathBounds(spread->transformedBounds());
+        return view;
     }
     std::optional<VRNPrintMarksInfo> printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet,
                                                                     quint64 index) override
     {
+        if (imposesSpreads)
+            return std::nullopt;
         return imposing->printMarksInfoForImposedObject(*this, sheet, index);
     }
     std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64 index) override
     {
+        if (imposesSpreads)
+            return std::nullopt;
         return imposing->boundsOfViewToBeImposedForIndex(index, *this);
     }
 
