@@ -7,6 +7,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -69,6 +70,9 @@ QByteArray readFile(const QString &path)
         return {};
     return file.readAll();
 }
+
+// Counts the changes of the default CMYK profile.
+std::atomic<quint64> generation{0};
 
 QByteArray &defaultCMYKStorage()
 {
@@ -342,6 +346,12 @@ void setDefaultCMYKProfile(const QByteArray &profile)
     std::lock_guard guard(lock());
     defaultCMYKStorage() = profile;
     defaultCMYKDigest().clear();
+    ++generation;
+}
+
+quint64 profileGeneration()
+{
+    return generation;
 }
 
 bool convert(const ColorSpace &from, const double *in, const ColorSpace &to, double *out)
