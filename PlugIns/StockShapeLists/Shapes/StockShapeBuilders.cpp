@@ -178,8 +178,7 @@ void StockShapeBuilders::createRoundedRect(BezierPath &path, ShapeParameterType 
                                            bool invert, double radius, const Rect &bounds)
 {
     const double x = bounds.origin.x, y = bounds.origin.y, X = bounds.maxX(), Y = bounds.maxY();
-    const double r =
-        inPoints(radiusType, radius, std::min(bounds.size.width, bounds.size.height));
+    const double r = inPoints(radiusType, radius, std::min(bounds.size.width, bounds.size.height));
     if (!invert) {
         path.moveTo({bounds.midX(), y});
         path.appendArcFromPoint({x, y}, {x, Y}, r);
@@ -273,13 +272,8 @@ void StockShapeBuilders::createCorner(BezierPath &path, ShapeParameterType xType
         return;
     }
     const double x = bounds.origin.x, y = bounds.origin.y, X = bounds.maxX(), Y = bounds.maxY();
-    closedPolygon(path, {{X - xi, y},
-                         {X - xi, Y - yi},
-                         {x, Y - yi},
-                         {x, Y},
-                         {X, Y},
-                         {X, y},
-                         {X - xi, y}});
+    closedPolygon(
+        path, {{X - xi, y}, {X - xi, Y - yi}, {x, Y - yi}, {x, Y}, {X, Y}, {X, y}, {X - xi, y}});
 }
 
 void StockShapeBuilders::createRoundedCorner(BezierPath &path, bool convex, const Rect &bounds)
@@ -297,8 +291,8 @@ void StockShapeBuilders::createRoundedCorner(BezierPath &path, bool convex, cons
         unit.lineTo({0, 0});
     }
     unit.closePath();
-    unit.transformUsingAffineTransform({bounds.size.width, 0, 0, bounds.size.height,
-                                        bounds.origin.x, bounds.origin.y});
+    unit.transformUsingAffineTransform(
+        {bounds.size.width, 0, 0, bounds.size.height, bounds.origin.x, bounds.origin.y});
     path.appendPath(unit);
 }
 
@@ -409,8 +403,7 @@ void StockShapeBuilders::createMultiLine(BezierPath &path, int lines, bool alter
 void StockShapeBuilders::createEdgedLine(BezierPath &path, ShapeParameterType insetType,
                                          double inset, const Rect &bounds)
 {
-    const double e =
-        std::min(inPoints(insetType, inset, bounds.size.width), bounds.size.width);
+    const double e = std::min(inPoints(insetType, inset, bounds.size.width), bounds.size.width);
     path.moveTo({bounds.origin.x, bounds.maxY()});
     path.lineTo({bounds.origin.x + e, bounds.origin.y});
     path.lineTo({bounds.maxX(), bounds.maxY()});

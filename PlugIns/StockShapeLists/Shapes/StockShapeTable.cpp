@@ -18,23 +18,21 @@ constexpr StockShapeCommand closeCommand{StockShapeOpClose, 0, 0, 0, 0, 0, 0, 0,
 
 // ---- Command lists, drawn in the unit square
 
-constexpr StockShapeCommand simpleRectCommands[] = {
-    {StockShapeOpRect, 0, 0, 1, 1, 0, 0, 0, 0}, endCommand};
-constexpr StockShapeCommand simpleOvalCommands[] = {
-    {StockShapeOpOval, 0, 0, 1, 1, 0, 0, 0, 0}, endCommand};
+constexpr StockShapeCommand simpleRectCommands[] = {{StockShapeOpRect, 0, 0, 1, 1, 0, 0, 0, 0},
+                                                    endCommand};
+constexpr StockShapeCommand simpleOvalCommands[] = {{StockShapeOpOval, 0, 0, 1, 1, 0, 0, 0, 0},
+                                                    endCommand};
 constexpr StockShapeCommand caroCommands[] = {
-    move(0.5, 0), line(0, 0.5), line(0.5, 1), line(1, 0.5), line(0.5, 0), closeCommand,
-    endCommand};
-constexpr StockShapeCommand bottomTriangleCommands[] = {
-    move(0, 1), line(1, 1), line(0.5, 0), closeCommand, endCommand};
-constexpr StockShapeCommand bottomRightTriangleCommands[] = {
-    move(1, 1), line(1, 0), line(0, 1), closeCommand, endCommand};
+    move(0.5, 0), line(0, 0.5), line(0.5, 1), line(1, 0.5), line(0.5, 0), closeCommand, endCommand};
+constexpr StockShapeCommand bottomTriangleCommands[] = {move(0, 1), line(1, 1), line(0.5, 0),
+                                                        closeCommand, endCommand};
+constexpr StockShapeCommand bottomRightTriangleCommands[] = {move(1, 1), line(1, 0), line(0, 1),
+                                                             closeCommand, endCommand};
 constexpr StockShapeCommand diagonalCrossCommands[] = {move(0, 0), line(1, 1), move(1, 0),
                                                        line(0, 1), endCommand};
 constexpr StockShapeCommand crossCommands[] = {move(0.5, 0), line(0.5, 1), move(0, 0.5),
                                                line(1, 0.5), endCommand};
-constexpr StockShapeCommand edgedLineCommands[] = {move(1, 0), line(1, 1), line(0, 1),
-                                                   endCommand};
+constexpr StockShapeCommand edgedLineCommands[] = {move(1, 0), line(1, 1), line(0, 1), endCommand};
 constexpr StockShapeCommand openBoxCommands[] = {move(0, 0), line(1, 0), line(1, 1), line(0, 1),
                                                  endCommand};
 
@@ -53,8 +51,8 @@ constexpr StockShapePath openBoxPaths[] = {{0, openBoxCommands}, {0, nullptr}};
 
 constexpr StockShapeDescriptor SimpleRect{
     "SimpleRectName", "Rectangle", "pdf", "CrossedRectangle", "pdf", simpleRectPaths, 0};
-constexpr StockShapeDescriptor SimpleOval{
-    "SimpleOvalName", "Oval", "pdf", "CrossedOval", "pdf", simpleOvalPaths, 1};
+constexpr StockShapeDescriptor SimpleOval{"SimpleOvalName", "Oval", "pdf", "CrossedOval", "pdf",
+                                          simpleOvalPaths,  1};
 constexpr StockShapeDescriptor Caro{"CaroName", "Caro", "pdf", "CrossedCaro", "pdf", caroPaths, 4};
 constexpr StockShapeDescriptor BottomTriangle{
     "BottomTriangleName", "Triangle", "pdf", "CrossedTriangle", "pdf", bottomTrianglePaths, 3};
@@ -74,8 +72,8 @@ constexpr StockShapeDescriptor DoubleRect{
     "DoubleRectName", "DoubleRectangle", "pdf", "CrossedDoubleRectangle", "pdf", nullptr, 106};
 constexpr StockShapeDescriptor RoundedCorner{
     "RoundedCornerName", "RoundedCorner", "pdf", "CrossedRoundedCorner", "pdf", nullptr, 104};
-constexpr StockShapeDescriptor Corner{"CornerName", "Corner", "pdf", "CrossedCorner", "pdf",
-                                      nullptr,      103};
+constexpr StockShapeDescriptor Corner{"CornerName", "Corner", "pdf", "CrossedCorner",
+                                      "pdf",        nullptr,  103};
 constexpr StockShapeDescriptor MultiCornered{
     "MultiCorneredName", "Octagon", "pdf", "CrossedOctagon", "pdf", nullptr, 108};
 constexpr StockShapeDescriptor RoundedRect{"RoundedRectName",
@@ -100,10 +98,10 @@ constexpr StockShapeDescriptor DiagonalCrossLine{"DiagonalCrossLineName",
                                                  "pdf",
                                                  diagonalCrossPaths,
                                                  805};
-constexpr StockShapeDescriptor CrossLine{
-    "CrossLineName", "LineCross", "pdf", "DefaultClipImage", "pdf", crossPaths, 804};
-constexpr StockShapeDescriptor EdgedLine{
-    "EdgedLineName", "LineEdged", "pdf", "DefaultClipImage", "pdf", edgedLinePaths, 801};
+constexpr StockShapeDescriptor CrossLine{"CrossLineName", "LineCross", "pdf", "DefaultClipImage",
+                                         "pdf",           crossPaths,  804};
+constexpr StockShapeDescriptor EdgedLine{"EdgedLineName", "LineEdged",    "pdf", "DefaultClipImage",
+                                         "pdf",           edgedLinePaths, 801};
 constexpr StockShapeDescriptor OpenBoxLine{"OpenBoxLineName",
                                            "LineWithThreeSidesOfARect",
                                            "pdf",
@@ -113,8 +111,8 @@ constexpr StockShapeDescriptor OpenBoxLine{"OpenBoxLineName",
                                            806};
 constexpr StockShapeDescriptor MultiLine{
     "MultiLineName", "LinesMultiple", "pdf", "DefaultClipImage", "pdf", nullptr, 901};
-constexpr StockShapeDescriptor ArcLine{
-    "ArcLineName", "LineArc", "pdf", "DefaultClipImage", "pdf", nullptr, 900};
+constexpr StockShapeDescriptor ArcLine{"ArcLineName", "LineArc", "pdf", "DefaultClipImage",
+                                       "pdf",         nullptr,   900};
 constexpr StockShapeDescriptor VariableEdgedLine{"VariableEdgedLineName",
                                                  "LineWithVariableEdge",
                                                  "pdf",
@@ -124,12 +122,13 @@ constexpr StockShapeDescriptor VariableEdgedLine{"VariableEdgedLineName",
                                                  902};
 
 constexpr const StockShapeDescriptor *areaShapes[] = {
-    &SimpleRect,  &SimpleOval, &Caro,          &BottomTriangle, &BottomRightTriangle, &Arc,
-    &DoubleCircle, &DoubleTriangle, &DoubleRect, &RoundedCorner, &Corner, &MultiCornered,
-    &RoundedRect, &FlattenRect, &Star,          nullptr};
-constexpr const StockShapeDescriptor *lineShapes[] = {
-    &DiagonalCrossLine, &CrossLine, &EdgedLine, &OpenBoxLine, &MultiLine, &ArcLine,
-    &VariableEdgedLine, nullptr};
+    &SimpleRect,          &SimpleOval,    &Caro,         &BottomTriangle,
+    &BottomRightTriangle, &Arc,           &DoubleCircle, &DoubleTriangle,
+    &DoubleRect,          &RoundedCorner, &Corner,       &MultiCornered,
+    &RoundedRect,         &FlattenRect,   &Star,         nullptr};
+constexpr const StockShapeDescriptor *lineShapes[] = {&DiagonalCrossLine, &CrossLine, &EdgedLine,
+                                                      &OpenBoxLine,       &MultiLine, &ArcLine,
+                                                      &VariableEdgedLine, nullptr};
 
 QVariant length(double value)
 {
@@ -161,8 +160,7 @@ const StockShapeDescriptor &StockShapeTable::objectForIdentifier(quint64 shapeId
     return SimpleRect;
 }
 
-int StockShapeTable::processCommands(platform::BezierPath &path,
-                                     const StockShapeCommand *commands)
+int StockShapeTable::processCommands(platform::BezierPath &path, const StockShapeCommand *commands)
 {
     for (const StockShapeCommand *command = commands; command; ++command) {
         const int result = processCommand(path, *command);
