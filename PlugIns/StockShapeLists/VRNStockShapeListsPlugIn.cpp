@@ -10,8 +10,8 @@
 
 #include "Foundation/Bundle.h"
 
+#include "Interface/InterfaceImage.h"
 #include "Runtime/Exception.h"
-#include <QImage>
 
 #include <mutex>
 
@@ -84,7 +84,9 @@ void VRNStockShapeListsPlugIn::createShapesInList(const platform::Class &owner,
             return QImage();
         const QString path =
             bundle->pathForResource(QString::fromLatin1(name), QString::fromLatin1(type));
-        return path.isEmpty() ? QImage() : QImage(path);
+        // Drawn for the screen at twice the resolution; a file that cannot be
+        // read gives no image.
+        return path.isEmpty() ? QImage() : platform::renderInterfaceImage(path, 2);
     };
     for (; *descriptors; ++descriptors) {
         const StockShapeDescriptor &descriptor = **descriptors;

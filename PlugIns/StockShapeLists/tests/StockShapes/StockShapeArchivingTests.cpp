@@ -14,8 +14,8 @@ namespace {
 KPLVectorShapePtr roundTrip(const KPLVectorShapePtr &shape)
 {
     platform::Error error;
-    auto decoded = std::dynamic_pointer_cast<KPLVectorShape>(
-        platform::KeyedUnarchiver::unarchivedObject(
+    auto decoded =
+        std::dynamic_pointer_cast<KPLVectorShape>(platform::KeyedUnarchiver::unarchivedObject(
             platform::KeyedArchiver::archivedData(shape),
             {&KPLVectorShape::staticClass(), &VRNAffineTransform::staticClass()}, &error));
     EXPECT_TRUE(decoded) << error.localizedDescription().toStdString();
@@ -44,8 +44,9 @@ TEST(StockShapeArchiving, ManagedShapesKeepTheirCreatorAndParameters)
         stockCreator()->updateShape(*decoded);
         EXPECT_EQ(decoded->bezierPath().elementCount(), shape->bezierPath().elementCount());
     }
-    EXPECT_EQ(roundTrip(star)->shapeCreatorAttributes().value(QStringLiteral("NumberOfRays")).toUInt(),
-              7u);
+    EXPECT_EQ(
+        roundTrip(star)->shapeCreatorAttributes().value(QStringLiteral("NumberOfRays")).toUInt(),
+        7u);
 }
 
 TEST(StockShapeArchiving, ArcsWithoutBothRadiiLoadAsPlainPaths)

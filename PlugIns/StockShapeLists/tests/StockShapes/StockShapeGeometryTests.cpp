@@ -84,8 +84,7 @@ TEST(StockShapeGeometry, StaticShapesFillTheirSizeAndBecomePlainPaths)
         const std::vector<Subpath> subpaths = subpathsOf(shape->bezierPath());
         ASSERT_EQ(subpaths.size(), c.subpaths.size()) << c.identifier;
         for (size_t i = 0; i < subpaths.size(); ++i) {
-            expectPoints(subpaths[i].points, c.subpaths[i],
-                         std::to_string(c.identifier).c_str());
+            expectPoints(subpaths[i].points, c.subpaths[i], std::to_string(c.identifier).c_str());
             EXPECT_EQ(subpaths[i].closed, c.closed) << c.identifier;
         }
     }
@@ -138,10 +137,9 @@ TEST(StockShapeGeometry, StarsAndPolygonsKeepTheirMinimumCounts)
     ASSERT_TRUE(loadStockShapesPlugIn());
     // Two rays give three; at 100 percent each inner point lies on the line
     // between its outer neighbours.
-    const KPLVectorShapePtr star =
-        managedShape(109, {90, 90},
-                     {{QStringLiteral("NumberOfRays"), 2},
-                      {QStringLiteral("InteriorRadiusInPercent"), 100.0}});
+    const KPLVectorShapePtr star = managedShape(
+        109, {90, 90},
+        {{QStringLiteral("NumberOfRays"), 2}, {QStringLiteral("InteriorRadiusInPercent"), 100.0}});
     const std::vector<Point> rays = subpathsOf(star->bezierPath()).front().points;
     ASSERT_GE(rays.size(), 6u);
     for (int k = 0; k < 3; ++k)
@@ -181,16 +179,16 @@ TEST(StockShapeGeometry, RoundedRectanglesUseTheirRadius)
                 return true;
         return false;
     };
-    for (const Point &p : {Point{-50 + r, -25}, Point{-50, -25 + r}, Point{-50, 25 - r},
-                           Point{-50 + r, 25}, Point{50 - r, 25}, Point{50, 25 - r},
-                           Point{50, -25 + r}, Point{50 - r, -25}})
+    for (const Point &p :
+         {Point{-50 + r, -25}, Point{-50, -25 + r}, Point{-50, 25 - r}, Point{-50 + r, 25},
+          Point{50 - r, 25}, Point{50, 25 - r}, Point{50, -25 + r}, Point{50 - r, -25}})
         EXPECT_TRUE(has(p)) << p.x << ", " << p.y;
 
     // A radius of 0 points is the plain rectangle.
-    const KPLVectorShapePtr square = managedShape(
-        100, {100, 50},
-        {{QStringLiteral("RadiusValue"), 0.0},
-         {QStringLiteral("RadiusType"), QVariant::fromValue<quint16>(0)}});
+    const KPLVectorShapePtr square =
+        managedShape(100, {100, 50},
+                     {{QStringLiteral("RadiusValue"), 0.0},
+                      {QStringLiteral("RadiusType"), QVariant::fromValue<quint16>(0)}});
     EXPECT_EQ(subpathsOf(square->bezierPath()).front().curves, 0);
     expectRect(square->bounds(), {-50, -25, 100, 50});
 
@@ -215,15 +213,14 @@ TEST(StockShapeGeometry, ArcsKeepTheirRadiiAndScaleThemWhenResized)
     arc->setBounds({0, 0, 200, 50});
     EXPECT_DOUBLE_EQ(arc->shapeCreatorAttributes().value(QStringLiteral("xRadius")).toDouble(),
                      100);
-    EXPECT_DOUBLE_EQ(arc->shapeCreatorAttributes().value(QStringLiteral("yRadius")).toDouble(),
-                     25);
+    EXPECT_DOUBLE_EQ(arc->shapeCreatorAttributes().value(QStringLiteral("yRadius")).toDouble(), 25);
     expectRect(arc->bounds(), {-100, -25, 200, 50});
 
     // A quarter from 370 to 90 degrees is drawn from 10 to 90: a pie slice
     // through the centre.
-    const KPLVectorShapePtr slice = managedShape(
-        101, {100, 100},
-        {{QStringLiteral("StartAngle"), 370.0}, {QStringLiteral("EndAngle"), 90.0}});
+    const KPLVectorShapePtr slice =
+        managedShape(101, {100, 100},
+                     {{QStringLiteral("StartAngle"), 370.0}, {QStringLiteral("EndAngle"), 90.0}});
     const std::vector<Subpath> pie = subpathsOf(slice->bezierPath());
     ASSERT_EQ(pie.size(), 1u);
     EXPECT_TRUE(pie.front().closed);

@@ -35,8 +35,8 @@ TEST(StockShapeLists, LoadingRegistersTheAreaShapesAndLinesInTheirOrder)
     const KPLVectorShapeListPtr areas = stockListOfType(1);
     const KPLVectorShapeListPtr lines = stockListOfType(0);
     ASSERT_TRUE(areas && lines);
-    EXPECT_EQ(identifiersOf(areas), (QList<qint64>{0, 1, 4, 3, 2, 101, 105, 107, 106, 104, 103,
-                                                   108, 100, 102, 109}));
+    EXPECT_EQ(identifiersOf(areas),
+              (QList<qint64>{0, 1, 4, 3, 2, 101, 105, 107, 106, 104, 103, 108, 100, 102, 109}));
     EXPECT_EQ(identifiersOf(lines), (QList<qint64>{805, 804, 801, 806, 901, 900, 902}));
     EXPECT_EQ(areas->listName(), QStringLiteral("Shapes"));
     EXPECT_EQ(lines->listName(), QStringLiteral("Lines"));
@@ -45,11 +45,13 @@ TEST(StockShapeLists, LoadingRegistersTheAreaShapesAndLinesInTheirOrder)
     for (const KPLVectorShapeListPtr &list : {areas, lines})
         for (const KPLVectorShapeListEntryPtr &entry : list->entries()) {
             EXPECT_EQ(entry->creatorClassName(), QStringLiteral("VRNStockShapeListsPlugIn"));
-            EXPECT_EQ(entry->shapeIsManagedByCreator(), entry->shapeIdentifier() >= 100 &&
-                                                            entry->shapeIdentifier() < 800 ||
-                                                        entry->shapeIdentifier() >= 900)
+            EXPECT_EQ(entry->shapeIsManagedByCreator(),
+                      entry->shapeIdentifier() >= 100 && entry->shapeIdentifier() < 800 ||
+                          entry->shapeIdentifier() >= 900)
                 << entry->shapeIdentifier();
             EXPECT_NE(entry->name(), QStringLiteral("not named")) << entry->shapeIdentifier();
+            EXPECT_FALSE(entry->image().isNull()) << entry->shapeIdentifier();
+            EXPECT_FALSE(entry->clipImage().isNull()) << entry->shapeIdentifier();
         }
     EXPECT_EQ(areas->entries().at(14)->name(), QStringLiteral("Star"));
 
