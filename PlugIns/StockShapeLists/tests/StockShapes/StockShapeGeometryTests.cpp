@@ -275,3 +275,18 @@ TEST(StockShapeGeometry, FramesCornersAndLinesFollowTheirInsets)
         managedShape(901, {100, 40}, {{QStringLiteral("LineNumber"), 0}});
     EXPECT_TRUE(none->bezierPath().isEmpty());
 }
+
+TEST(StockShapeGeometry, AManagedShapeOfAnUnknownIdentifierBecomesAPlainRectangle)
+{
+    ASSERT_TRUE(loadStockShapesPlugIn());
+    const KPLVectorShapePtr shape = stockShape(109, {80, 60});
+    ASSERT_TRUE(shape);
+    shape->setShapeIdentifier(110);
+    stockCreator()->updateShape(*shape);
+    EXPECT_FALSE(shape->isManagedByCreator());
+    EXPECT_TRUE(shape->shapeCreatorAttributes().isEmpty());
+    const std::vector<Subpath> outline = subpathsOf(shape->bezierPath());
+    ASSERT_EQ(outline.size(), 1u);
+    expectPoints(outline.front().points, {{-40, -30}, {40, -30}, {40, 30}, {-40, 30}, {-40, -30}},
+                 "rectangle");
+}
