@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace {
@@ -386,6 +388,19 @@ TEST(TextIndex, MarkedTextsAndIndexesReadBackFromTheArchive)
 
     ASSERT_TRUE(index->wordBook());
     ASSERT_EQ(index->wordBook()->countEntries(), 1);
+
+    // The entry knows its markers at once: they are the fields of the read
+    // texts, not copies of them.
+    const auto readStorages = KPLTextFrameTypeHandler::textStoragesOfDocument(*read);
+    ASSERT_EQ(apple->indexMarkerAttachments().size(), 2);
+    for (const auto &marker : apple->indexMarkerAttachments()) {
+        ASSERT_TRUE(marker->textStorage());
+        EXPECT_TRUE(std::any_of(readStorages.begin(), readStorages.end(),
+                                [&](const auto &s) { return s.get() == marker->textStorage(); }));
+        EXPECT_EQ(VRNSorvinaCore::characterIndexOfHandledAttachment(
+                      marker->textStorage()->contents(), marker.get()),
+                  marker->textStorage()->string().indexOf(QChar(0xFFFC)));
+    }
 
     // Generated again, the read index finds the markers of the read texts.
     const auto readUndo = platform::create<UndoManager>();
