@@ -3,6 +3,7 @@
 
 #include "KPLIndex.h"
 
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNIndexMarkerTextGenerator/VRNIndexMarkerTextGenerator.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
@@ -52,11 +53,36 @@ QList<QList<KPLIndex::Marker>> byTextFromTheEnd(const QList<KPLIndex::Marker> &m
             continue;
         if (!groups.contains(storage))
             order << storage;
-        groups[storage].append({positionOf(*marker), marker});
+        groups[storage].append({Range::NotFound, marker});
     }
     QList<QList<KPLIndex::Marker>> result;
     for (VRNTextStorage *storage : order) {
         auto list = groups.value(storage);
+        // Markers whose place is no longer known (the text was edited) are
+        // found in one pass over the text instead of a search each.
+        if (std::any_of(list.cbegin(), list.cend(), [](const auto &pair) {
+                return !pair.second->isCachedIndexValid() && !Gen::isNew(*pair.second);
+            })) {
+            QHash<const VRNTextAttachment *, qint64> places;
+            VRNSorvinaCore::enumerateTextAttachmentsInRange(
+                storage->contents(), Range(0, storage->length()), 0,
+                [&places](const VRNTextAttachmentPtr &attachment, const Range &at, bool *) {
+                    places.insert(attachment.get(), at.location);
+                });
+            for (auto &pair : list) {
+                VRNTextFieldAttachment &marker = *pair.second;
+                if (marker.isCachedIndexValid() || Gen::isNew(marker))
+                    continue;
+                const auto found = places.constFind(&marker);
+                if (found != places.cend())
+                    marker.setCachedCharIndex(found.value());
+                else
+                    pair.first = marker.cachedCharIndexWithOutValidityCheck();
+            }
+        }
+        for (auto &pair : list)
+            if (pair.first == Range::NotFound)
+                pair.first = positionOf(*pair.second);
         std::stable_sort(list.begin(), list.end(),
                          [](const auto &a, const auto &b) { return a.first > b.first; });
         QList<KPLIndex::Marker> sorted;
@@ -67,32 +93,75 @@ QList<QList<KPLIndex::Marker>> byTextFromTheEnd(const QList<KPLIndex::Marker> &m
     return result;
 }
 
-void putIntoText(VRNTextFieldAttachment &marker, const KPLIndex::Marker &shared)
+// The markers of one text that go into it, collected while the text is
+// worked through from its end and put in all at once. A marker taken out of
+// the text after one was collected moves the collected ones (which lie
+// behind it) one place forward.
+class MarkersToPutIn
 {
-    qint64 position = Range::NotFound;
-    if (markerIsInText(marker, &position))
-        return;
-    VRNTextStorage *storage = marker.textStorage();
-    position = marker.cachedCharIndexWithOutValidityCheck();
-    const Range word(position, marker.length());
-    if (position < 0 || word.max() > storage->length())
-        return;
-    storage->convertRangeToTextField(word, shared);
-    marker.setUser(storage);
-    marker.setCachedCharIndex(position);
-}
+public:
+    explicit MarkersToPutIn(VRNTextStorage &storage) : m_storage(storage) {}
 
-void takeOutOfText(VRNTextFieldAttachment &marker)
+    void collect(const KPLIndex::Marker &marker)
+    {
+        qint64 position = Range::NotFound;
+        if (markerIsInText(*marker, &position))
+            return;
+        position = marker->cachedCharIndexWithOutValidityCheck();
+        const Range word(position, marker->length());
+        if (position < 0 || word.max() > m_storage.length())
+            return;
+        m_collected.append({word, marker, m_takenOut});
+    }
+    void markerTakenOut() { ++m_takenOut; }
+
+    void putIn()
+    {
+        QList<QPair<Range, VRNTextFieldAttachmentPtr>> fields;
+        fields.reserve(m_collected.size());
+        qint64 end = 0;
+        // Collected from the end: the last collected comes first.
+        for (auto it = m_collected.crbegin(); it != m_collected.crend(); ++it) {
+            Range word = it->word;
+            word.location -= m_takenOut - it->takenOutBefore;
+            // Two words of one place (or overlapping): only the first.
+            if (word.location < end)
+                continue;
+            fields.append({word, it->marker});
+            end = word.max();
+        }
+        const QList<qint64> positions = m_storage.convertRangesToTextFields(fields);
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            fields[i].second->setUser(&m_storage);
+            fields[i].second->setCachedCharIndex(positions[i]);
+        }
+    }
+
+private:
+    struct Collected
+    {
+        Range word;
+        KPLIndex::Marker marker;
+        qint64 takenOutBefore;
+    };
+    VRNTextStorage &m_storage;
+    QList<Collected> m_collected;
+    qint64 m_takenOut = 0;
+};
+
+// True when the marker's character left the text.
+bool takeOutOfText(VRNTextFieldAttachment &marker)
 {
     qint64 position = Range::NotFound;
     if (!markerIsInText(marker, &position))
-        return;
+        return false;
     VRNTextStorage *storage = marker.textStorage();
     storage->convertTextFieldAttachmentToText(
         std::static_pointer_cast<VRNTextAttachment>(marker.shared_from_this()));
     marker.setUser(storage);
     if (position < storage->length())
         marker.setCachedCharIndex(position);
+    return true;
 }
 
 } // namespace
@@ -134,11 +203,12 @@ void KPLIndex::updateIndexMarkerAttachmentsWithOldRoot(const KPLIndexEntryPtr &o
     const auto self = std::static_pointer_cast<KPLIndex>(selfObject());
     for (const auto &markers : byTextFromTheEnd(prepareOldIndexTree(oldRoot, newRoot, collector))) {
         VRNTextStorage *storage = markers.first()->textStorage();
+        MarkersToPutIn toPutIn(*storage);
         storage->beginEditing();
         for (const auto &marker : markers) {
             switch (Gen::mark(*marker)) {
             case Gen::New:
-                putIntoText(*marker, marker);
+                toPutIn.collect(marker);
                 Gen::addIndex(*marker, self);
                 Gen::setMark(*marker, 0);
                 break;
@@ -149,12 +219,14 @@ void KPLIndex::updateIndexMarkerAttachmentsWithOldRoot(const KPLIndexEntryPtr &o
             default:
                 Gen::removeIndex(*marker, this);
                 if (Gen::countOfIndexes(*marker) == 0) {
-                    takeOutOfText(*marker);
+                    if (takeOutOfText(*marker))
+                        toPutIn.markerTakenOut();
                     Gen::setMark(*marker, Gen::New);
                 }
                 break;
             }
         }
+        toPutIn.putIn();
         storage->endEditing();
     }
 }
@@ -164,13 +236,15 @@ void KPLIndex::insertIndexMarkerAttachmentsToDocument()
     const auto self = std::static_pointer_cast<KPLIndex>(selfObject());
     for (const auto &markers : byTextFromTheEnd(indexMarkerAttachmentsWithTextStorageCollector())) {
         VRNTextStorage *storage = markers.first()->textStorage();
+        MarkersToPutIn toPutIn(*storage);
         storage->beginEditing();
         for (const auto &marker : markers) {
             if (Gen::isNew(*marker))
-                putIntoText(*marker, marker);
+                toPutIn.collect(marker);
             Gen::addIndex(*marker, self);
             Gen::setMark(*marker, 0);
         }
+        toPutIn.putIn();
         storage->endEditing();
     }
 }
@@ -183,7 +257,7 @@ void KPLIndex::removeIndexMarkerAttachmentsFromDocument()
         for (const auto &marker : markers) {
             Gen::removeIndex(*marker, this);
             if (Gen::countOfIndexes(*marker) == 0) {
-                takeOutOfText(*marker);
+                (void)takeOutOfText(*marker);
                 Gen::setMark(*marker, Gen::New);
             }
         }

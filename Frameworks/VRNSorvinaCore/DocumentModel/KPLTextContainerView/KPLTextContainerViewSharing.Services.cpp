@@ -79,8 +79,7 @@ void KPLTextContainerViewSharing::doubleClickedOnCell(platform::TextAttachmentCe
         textView->tryToPerform(QStringLiteral("orderFrontTextAttachmentPanel:"), nullptr);
 }
 
-bool KPLTextContainerViewSharing::textViewClickedOnLink(platform::TextView &,
-                                                        const QVariant &link,
+bool KPLTextContainerViewSharing::textViewClickedOnLink(platform::TextView &, const QVariant &link,
                                                         qint64 characterIndex)
 {
     return clickedOnLink(link, characterIndex);

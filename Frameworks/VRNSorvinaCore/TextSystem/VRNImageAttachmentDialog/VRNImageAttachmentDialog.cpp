@@ -67,8 +67,7 @@ void VRNImageAttachmentDialog::init()
 }
 
 void VRNImageAttachmentDialog::editImageAttachmentAtIndex(
-    qint64 characterIndex, const std::shared_ptr<VRNTextContainerView> &view,
-    EndHandler endHandler)
+    qint64 characterIndex, const std::shared_ptr<VRNTextContainerView> &view, EndHandler endHandler)
 {
     auto dialog = platform::create<VRNImageAttachmentDialog>();
     dialog->setEndHandler(std::move(endHandler));
@@ -128,12 +127,12 @@ void VRNImageAttachmentDialog::loadWindow()
     };
     m_proportional = button(dialogText(QStringLiteral("Proportional")), Rect(184, 126, 250, 22),
                             platform::ButtonType::Switch, QString(), 0);
-    m_fitWidth = button(dialogText(QStringLiteral("FitWidth")), Rect(184, 92, 124, 28),
-                        platform::ButtonType::MomentaryPushIn, QStringLiteral("_applyContainer:"),
-                        0);
-    m_fitHeight = button(dialogText(QStringLiteral("FitHeight")), Rect(312, 92, 124, 28),
-                         platform::ButtonType::MomentaryPushIn,
-                         QStringLiteral("_applyContainer:"), 1);
+    m_fitWidth =
+        button(dialogText(QStringLiteral("FitWidth")), Rect(184, 92, 124, 28),
+               platform::ButtonType::MomentaryPushIn, QStringLiteral("_applyContainer:"), 0);
+    m_fitHeight =
+        button(dialogText(QStringLiteral("FitHeight")), Rect(312, 92, 124, 28),
+               platform::ButtonType::MomentaryPushIn, QStringLiteral("_applyContainer:"), 1);
     m_downSize = button(dialogText(QStringLiteral("DownSize")), Rect(184, 62, 260, 22),
                         platform::ButtonType::Switch, QStringLiteral("_downSizeButtonAction:"), 0);
     m_cancel = button(dialogText(QStringLiteral("Cancel")), Rect(250, 16, 90, 30),
@@ -165,12 +164,11 @@ bool VRNImageAttachmentDialog::prepare(qint64 characterIndex,
     m_imageSize = m_openingSize;
     if (attachment->fileWrapper() && attachment->fileWrapper()->isRegularFile())
         m_imageView->setImage(
-            platform::Image::fromData(attachment->fileWrapper()->regularFileContents())
-                .toQImage());
+            platform::Image::fromData(attachment->fileWrapper()->regularFileContents()).toQImage());
     m_proportional->setState(1);
     showSize();
-    const bool downSize =
-        platform::UserDefaults::standardUserDefaults()->boolForKey(VRNImageAttachmentDialogSizeDownKey);
+    const bool downSize = platform::UserDefaults::standardUserDefaults()->boolForKey(
+        VRNImageAttachmentDialogSizeDownKey);
     m_downSize->setState(downSize ? 1 : 0);
     if (downSize)
         downSizeImageIfNecessary();
@@ -222,13 +220,12 @@ void VRNImageAttachmentDialog::sizeFieldChanged(bool width, double value)
         return showSize();
     const bool proportional = m_proportional->state() != 0;
     if (width)
-        m_imageSize = Size(value, proportional && before.width > 0
-                                      ? value / before.width * before.height
-                                      : before.height);
+        m_imageSize =
+            Size(value, proportional && before.width > 0 ? value / before.width * before.height
+                                                         : before.height);
     else
-        m_imageSize = Size(proportional && before.height > 0
-                               ? before.width * value / before.height
-                               : before.width,
+        m_imageSize = Size(proportional && before.height > 0 ? before.width * value / before.height
+                                                             : before.width,
                            value);
     showSize();
     updateAttachmentWithSize(m_imageSize);
@@ -297,8 +294,7 @@ void VRNImageAttachmentDialog::putAttachmentInText(
 {
     const auto view = m_textView.lock();
     VRNTextStorage *storage = view ? view->vrnTextStorage() : nullptr;
-    if (!storage || !replacement || m_characterIndex < 0 ||
-        m_characterIndex >= storage->length())
+    if (!storage || !replacement || m_characterIndex < 0 || m_characterIndex >= storage->length())
         return;
     const platform::Range at(m_characterIndex, 1);
     // The text system may refuse the change: then the text keeps its image.

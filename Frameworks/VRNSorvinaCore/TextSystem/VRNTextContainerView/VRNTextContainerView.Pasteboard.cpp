@@ -256,8 +256,7 @@ bool VRNTextContainerView::insertPastedText(const AttributedString &text)
     return done;
 }
 
-bool VRNTextContainerView::readSelectionFromPasteboard(Pasteboard &pasteboard,
-                                                       const QString &type)
+bool VRNTextContainerView::readSelectionFromPasteboard(Pasteboard &pasteboard, const QString &type)
 {
     if (!isEditable())
         return false;
@@ -296,13 +295,12 @@ bool VRNTextContainerView::readOwnType(Pasteboard &pasteboard)
     // own), bounded by the archive's size; anything else fails the archive.
     platform::Error error;
     const platform::ObjectPtr root = VRNKeyedUnarchiver::unarchiveObjectWithData(
-        data, document,
-        std::static_pointer_cast<Pasteboard>(Pasteboard::generalPasteboard()), &error);
+        data, document, std::static_pointer_cast<Pasteboard>(Pasteboard::generalPasteboard()),
+        &error);
     const auto text = std::dynamic_pointer_cast<AttributedString>(root);
     if (!text) {
         platform::log(QStringLiteral("Pasted text could not be read: %1")
-                          .arg(root ? QStringLiteral("not a text")
-                                    : error.localizedDescription()));
+                          .arg(root ? QStringLiteral("not a text") : error.localizedDescription()));
         return false;
     }
     const Range range = rangeForUserTextChange();

@@ -6,7 +6,10 @@
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+
+#include "Runtime/Exception.h"
 
 using platform::Range;
 
@@ -221,6 +224,73 @@ void VRNTextStorage::convertRangeToTextField(const Range &range,
         addAttribute(VRNTextFieldAttributeName, VRNNullValue(),
                      Range(range.location + 1, range.length));
     endEditing();
+}
+
+QList<qint64> VRNTextStorage::convertRangesToTextFields(
+    const QList<QPair<Range, VRNTextFieldAttachmentPtr>> &fields)
+{
+    qint64 end = 0;
+    for (const auto &[range, attachment] : fields) {
+        if (!attachment || range.location < end || range.max() > length())
+            platform::raise(platform::RangeException,
+                            QStringLiteral("convertRangesToTextFields: ranges out of order or "
+                                           "outside the text"));
+        end = range.max();
+    }
+    QList<qint64> positions;
+    if (fields.isEmpty())
+        return positions;
+    positions.reserve(fields.size());
+    const qint64 before = length();
+    const qint64 start = fields.first().first.location;
+    // The text from the first field on, rebuilt: each field is its
+    // attachment character (with the paragraph style of the text it marks)
+    // followed by the marked text, both with the style's additional
+    // attributes, the marked text flagged as field contents.
+    auto rebuilt = platform::create<platform::MutableAttributedString>();
+    qint64 copied = start;
+    for (const auto &[range, attachment] : fields) {
+        if (range.location > copied)
+            rebuilt->appendAttributedString(
+                *m_contents->attributedSubstringFromRange(Range(copied, range.location - copied)));
+        const qint64 position = start + rebuilt->length();
+        positions.append(position);
+        const auto style = std::dynamic_pointer_cast<KPLTextReplacementStyle>(attachment->style());
+        QVariantMap extra;
+        if (style && style->rangeForAdditionalTextAttributes(attachment, position).location !=
+                         Range::NotFound)
+            extra = style->additionalTextAttributes(attachment, position);
+        attachment->setLength(range.length + 1);
+        auto character = VRNSorvinaCore::attributedStringWithHandledAttachment(attachment);
+        const QVariant paragraph =
+            realAttribute(KPLTextParagraphStyleAttributeName, range.location);
+        if (paragraph.isValid())
+            character->addAttribute(KPLTextParagraphStyleAttributeName, paragraph, Range(0, 1));
+        if (!extra.isEmpty())
+            character->addAttributes(extra, Range(0, 1));
+        rebuilt->appendAttributedString(*character);
+        if (range.length > 0) {
+            auto word = m_contents->attributedSubstringFromRange(range)->mutableCopy();
+            if (!extra.isEmpty())
+                word->addAttributes(extra, Range(0, range.length));
+            word->addAttribute(VRNTextFieldAttributeName, VRNNullValue(), Range(0, range.length));
+            rebuilt->appendAttributedString(*word);
+        }
+        copied = range.max();
+    }
+    if (copied < before)
+        rebuilt->appendAttributedString(
+            *m_contents->attributedSubstringFromRange(Range(copied, before - copied)));
+    beginEditing();
+    m_contents->replaceCharactersInRange(Range(start, before - start), *rebuilt);
+    edited(platform::TextStorageEditedAttributes | platform::TextStorageEditedCharacters,
+           Range(start, before - start), length() - before);
+    for (const qint64 position : positions) {
+        fixReferencesInRange(Range(position, 1));
+        informAttachmentHandlersAboutInsertion(Range(position, 1));
+    }
+    endEditing();
+    return positions;
 }
 
 VRNTextFieldAttachmentPtr VRNTextStorage::convertRangeToTextField(const Range &range,

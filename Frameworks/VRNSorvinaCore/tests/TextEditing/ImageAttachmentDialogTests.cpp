@@ -10,10 +10,10 @@
 #include "AppKit/Controls/VRNNumberField.h"
 
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
-#include "Foundation/UndoManager.h"
 #include "Text/Font.h"
 #include "Text/TextAttachment.h"
 #include "Text/TextAttributes.h"
@@ -60,9 +60,9 @@ void onDialog(const std::function<void(VRNImageAttachmentDialog &)> &action, boo
     *seen = false;
     QTimer::singleShot(250, [action, seen] {
         auto window = platform::Application::sharedApplication()->modalWindow();
-        auto dialog = window ? std::dynamic_pointer_cast<VRNImageAttachmentDialog>(
-                                   window->windowController())
-                             : nullptr;
+        auto dialog =
+            window ? std::dynamic_pointer_cast<VRNImageAttachmentDialog>(window->windowController())
+                   : nullptr;
         if (!dialog)
             return;
         *seen = true;
@@ -235,14 +235,16 @@ TEST(TextSharingServices, LinksOpenOnlyWebAndMailAddressesAndRevealFiles)
     const QList<Case> cases = {
         {QUrl(QStringLiteral("https://example.org/a")), Action::Open,
          QStringLiteral("https://example.org/a")},
-        {QStringLiteral("http://example.org/"), Action::Open, QStringLiteral("http://example.org/")},
+        {QStringLiteral("http://example.org/"), Action::Open,
+         QStringLiteral("http://example.org/")},
         {QStringLiteral("mailto:someone@example.org"), Action::Open,
          QStringLiteral("mailto:someone@example.org")},
         {QStringLiteral("pictures/cover.png"), Action::Reveal,
          QStringLiteral("file:///tmp/docs/pictures/cover.png")},
         {QUrl::fromLocalFile(QStringLiteral("/usr/bin/xterm")), Action::Reveal,
          QStringLiteral("file:///usr/bin/xterm")},
-        {QStringLiteral("javascript:alert(1)"), Action::Refuse, QStringLiteral("javascript:alert(1)")},
+        {QStringLiteral("javascript:alert(1)"), Action::Refuse,
+         QStringLiteral("javascript:alert(1)")},
         {QUrl(QStringLiteral("ftp://example.org/x")), Action::Refuse,
          QStringLiteral("ftp://example.org/x")},
         {QVariant(42), Action::Refuse, QString()},

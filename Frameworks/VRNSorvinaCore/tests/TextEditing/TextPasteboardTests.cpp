@@ -49,8 +49,8 @@ VRNTextContainerView &pasteboardEditAt(TextScene &scene, const Range &selection)
 
 qint64 handledAttachmentCount(const VRNTextStorage &storage)
 {
-    return VRNSorvinaCore::handledAttachmentsInRange(storage.contents(),
-                                                     Range(0, storage.length()), false)
+    return VRNSorvinaCore::handledAttachmentsInRange(storage.contents(), Range(0, storage.length()),
+                                                     false)
         .size();
 }
 
@@ -215,9 +215,9 @@ TEST(TextPasteboard, PastedImagesAreNamedByTheChangeCountAndOpenTheSizeDialog)
     bool sawDialog = false;
     QTimer::singleShot(250, [&] {
         auto window = platform::Application::sharedApplication()->modalWindow();
-        auto dialog = window ? std::dynamic_pointer_cast<VRNImageAttachmentDialog>(
-                                   window->windowController())
-                             : nullptr;
+        auto dialog =
+            window ? std::dynamic_pointer_cast<VRNImageAttachmentDialog>(window->windowController())
+                   : nullptr;
         if (!dialog)
             return;
         sawDialog = dialog->characterIndex() == 6;

@@ -430,3 +430,47 @@ TEST(TextIndex, AWordBookOfAHundredThousandWordsIndexesWhatTheTextHolds)
     EXPECT_EQ(scene.texts(), before);
     EXPECT_EQ(expressionsOf(scene.index->entries()), (QStringList{"w000007", "W099999"}));
 }
+
+TEST(TextIndex, ThousandsOfMarkersGoIntoATextAtOnceAndComeOutAgain)
+{
+    // 3,000 words, one in three of them indexed; a word once marked stays
+    // marked when the index is generated after an edit.
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("alpha beta gamma ");
+    IndexScene scene({text, QString(), QString()});
+    scene.addWords(scene.book->rootEntry(), {QStringLiteral("beta")});
+    const auto undo = scene.document->undoManager();
+    undo->beginUndoGrouping();
+    KPLIndexManager::updateIndex(scene.model, undo, scene.index);
+    undo->endUndoGrouping();
+    const VRNTextStorage &storage = *scene.storages[0];
+    EXPECT_EQ(fieldCount(storage), 1000);
+    EXPECT_EQ(plainText(storage.string()), text);
+    const auto markers = scene.index->indexMarkerAttachmentsWithTextStorageCollector();
+    ASSERT_EQ(markers.size(), 1000);
+    // Each marker knows where it stands and holds its word.
+    for (const auto &marker : {markers.first(), markers.at(500), markers.last()}) {
+        const qint64 at = marker->cachedCharIndex();
+        ASSERT_NE(at, Range::NotFound);
+        EXPECT_EQ(VRNSorvinaCore::handledAttachmentAtIndex(storage.contents(), at), marker);
+        EXPECT_EQ(VRNSorvinaCore::rangeForTextFieldAtIndex(storage.contents(), at + 1),
+                  Range(at, 5));
+        EXPECT_EQ(storage.string().mid(at + 1, 4), QStringLiteral("beta"));
+    }
+
+    // An edit before the markers, then generation again: the same markers.
+    scene.storages[0]->replaceCharactersInRange(Range(0, 0), QStringLiteral("beta "));
+    undo->beginUndoGrouping();
+    KPLIndexManager::updateIndex(scene.model, undo, scene.index);
+    undo->endUndoGrouping();
+    EXPECT_EQ(fieldCount(storage), 1001);
+    const auto again = scene.index->indexMarkerAttachmentsWithTextStorageCollector();
+    EXPECT_EQ(again.size(), 1001);
+    EXPECT_TRUE(again.contains(markers.at(500))) << "markers already in the text are reused";
+
+    // Undone, the markers come out and the text is as before.
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(storage.string(), QStringLiteral("beta ") + text);
+}
