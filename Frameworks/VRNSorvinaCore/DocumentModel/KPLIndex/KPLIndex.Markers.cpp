@@ -9,6 +9,7 @@
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include <algorithm>
+#include <vector>
 
 using platform::Range;
 using Gen = VRNIndexMarkerTextGenerator;
@@ -93,16 +94,17 @@ QList<QList<KPLIndex::Marker>> byTextFromTheEnd(const QList<KPLIndex::Marker> &m
     return result;
 }
 
-// The markers of one text that go into it, collected while the text is
-// worked through from its end and put in all at once. A marker taken out of
-// the text after one was collected moves the collected ones (which lie
-// behind it) one place forward.
-class MarkersToPutIn
+// The markers of one text that go into it and come out of it, collected
+// while the text is worked through from its end and switched all at once:
+// one pass over the text takes the leaving markers out, a second puts the
+// new ones in (their words move forward by the markers taken out before
+// them).
+class MarkerSwitch
 {
 public:
-    explicit MarkersToPutIn(VRNTextStorage &storage) : m_storage(storage) {}
+    explicit MarkerSwitch(VRNTextStorage &storage) : m_storage(storage) {}
 
-    void collect(const KPLIndex::Marker &marker)
+    void putIn(const KPLIndex::Marker &marker)
     {
         qint64 position = Range::NotFound;
         if (markerIsInText(*marker, &position))
@@ -111,23 +113,39 @@ public:
         const Range word(position, marker->length());
         if (position < 0 || word.max() > m_storage.length())
             return;
-        m_collected.append({word, marker, m_takenOut});
+        m_in.append({word, marker});
     }
-    void markerTakenOut() { ++m_takenOut; }
-
-    void putIn()
+    void takeOut(const KPLIndex::Marker &marker)
     {
+        qint64 position = Range::NotFound;
+        if (!markerIsInText(*marker, &position))
+            return;
+        m_out.append(std::static_pointer_cast<VRNTextAttachment>(marker));
+        m_outPlaces.push_back(position);
+    }
+
+    void apply()
+    {
+        const QList<qint64> left = m_storage.convertTextFieldAttachmentsToText(m_out);
+        for (qsizetype i = 0; i < m_out.size(); ++i) {
+            m_out[i]->setUser(&m_storage);
+            if (left[i] != Range::NotFound && left[i] < m_storage.length())
+                m_out[i]->setCachedCharIndex(left[i]);
+        }
+        std::sort(m_outPlaces.begin(), m_outPlaces.end());
         QList<QPair<Range, VRNTextFieldAttachmentPtr>> fields;
-        fields.reserve(m_collected.size());
+        fields.reserve(m_in.size());
         qint64 end = 0;
         // Collected from the end: the last collected comes first.
-        for (auto it = m_collected.crbegin(); it != m_collected.crend(); ++it) {
-            Range word = it->word;
-            word.location -= m_takenOut - it->takenOutBefore;
+        for (auto it = m_in.crbegin(); it != m_in.crend(); ++it) {
+            Range word = it->first;
+            word.location -=
+                qint64(std::lower_bound(m_outPlaces.begin(), m_outPlaces.end(), word.location) -
+                       m_outPlaces.begin());
             // Two words of one place (or overlapping): only the first.
-            if (word.location < end)
+            if (word.location < end || word.max() > m_storage.length())
                 continue;
-            fields.append({word, it->marker});
+            fields.append({word, it->second});
             end = word.max();
         }
         const QList<qint64> positions = m_storage.convertRangesToTextFields(fields);
@@ -138,31 +156,11 @@ public:
     }
 
 private:
-    struct Collected
-    {
-        Range word;
-        KPLIndex::Marker marker;
-        qint64 takenOutBefore;
-    };
     VRNTextStorage &m_storage;
-    QList<Collected> m_collected;
-    qint64 m_takenOut = 0;
+    QList<QPair<Range, KPLIndex::Marker>> m_in;
+    QList<VRNTextAttachmentPtr> m_out;
+    std::vector<qint64> m_outPlaces;
 };
-
-// True when the marker's character left the text.
-bool takeOutOfText(VRNTextFieldAttachment &marker)
-{
-    qint64 position = Range::NotFound;
-    if (!markerIsInText(marker, &position))
-        return false;
-    VRNTextStorage *storage = marker.textStorage();
-    storage->convertTextFieldAttachmentToText(
-        std::static_pointer_cast<VRNTextAttachment>(marker.shared_from_this()));
-    marker.setUser(storage);
-    if (position < storage->length())
-        marker.setCachedCharIndex(position);
-    return true;
-}
 
 } // namespace
 
@@ -203,12 +201,12 @@ void KPLIndex::updateIndexMarkerAttachmentsWithOldRoot(const KPLIndexEntryPtr &o
     const auto self = std::static_pointer_cast<KPLIndex>(selfObject());
     for (const auto &markers : byTextFromTheEnd(prepareOldIndexTree(oldRoot, newRoot, collector))) {
         VRNTextStorage *storage = markers.first()->textStorage();
-        MarkersToPutIn toPutIn(*storage);
+        MarkerSwitch change(*storage);
         storage->beginEditing();
         for (const auto &marker : markers) {
             switch (Gen::mark(*marker)) {
             case Gen::New:
-                toPutIn.collect(marker);
+                change.putIn(marker);
                 Gen::addIndex(*marker, self);
                 Gen::setMark(*marker, 0);
                 break;
@@ -219,14 +217,13 @@ void KPLIndex::updateIndexMarkerAttachmentsWithOldRoot(const KPLIndexEntryPtr &o
             default:
                 Gen::removeIndex(*marker, this);
                 if (Gen::countOfIndexes(*marker) == 0) {
-                    if (takeOutOfText(*marker))
-                        toPutIn.markerTakenOut();
+                    change.takeOut(marker);
                     Gen::setMark(*marker, Gen::New);
                 }
                 break;
             }
         }
-        toPutIn.putIn();
+        change.apply();
         storage->endEditing();
     }
 }
@@ -236,15 +233,15 @@ void KPLIndex::insertIndexMarkerAttachmentsToDocument()
     const auto self = std::static_pointer_cast<KPLIndex>(selfObject());
     for (const auto &markers : byTextFromTheEnd(indexMarkerAttachmentsWithTextStorageCollector())) {
         VRNTextStorage *storage = markers.first()->textStorage();
-        MarkersToPutIn toPutIn(*storage);
+        MarkerSwitch change(*storage);
         storage->beginEditing();
         for (const auto &marker : markers) {
             if (Gen::isNew(*marker))
-                toPutIn.collect(marker);
+                change.putIn(marker);
             Gen::addIndex(*marker, self);
             Gen::setMark(*marker, 0);
         }
-        toPutIn.putIn();
+        change.apply();
         storage->endEditing();
     }
 }
@@ -253,14 +250,16 @@ void KPLIndex::removeIndexMarkerAttachmentsFromDocument()
 {
     for (const auto &markers : byTextFromTheEnd(indexMarkerAttachmentsWithTextStorageCollector())) {
         VRNTextStorage *storage = markers.first()->textStorage();
+        MarkerSwitch change(*storage);
         storage->beginEditing();
         for (const auto &marker : markers) {
             Gen::removeIndex(*marker, this);
             if (Gen::countOfIndexes(*marker) == 0) {
-                (void)takeOutOfText(*marker);
+                change.takeOut(marker);
                 Gen::setMark(*marker, Gen::New);
             }
         }
+        change.apply();
         storage->endEditing();
     }
 }

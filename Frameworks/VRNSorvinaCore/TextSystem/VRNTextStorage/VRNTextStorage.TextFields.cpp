@@ -11,6 +11,9 @@
 
 #include "Runtime/Exception.h"
 
+#include <algorithm>
+#include <vector>
+
 using platform::Range;
 
 namespace {
@@ -322,6 +325,80 @@ void VRNTextStorage::convertTextFieldAttachmentToText(const VRNTextAttachmentPtr
     replaceCharactersInRange(Range(field.location, 1), QString());
     attachment->setLength(std::max<qint64>(0, attachment->length() - 1));
     endEditing();
+}
+
+QList<qint64>
+VRNTextStorage::convertTextFieldAttachmentsToText(const QList<VRNTextAttachmentPtr> &attachments)
+{
+    QList<qint64> result(attachments.size(), Range::NotFound);
+    struct Field
+    {
+        Range range;
+        qsizetype given;
+    };
+    std::vector<Field> fields;
+    for (qsizetype i = 0; i < attachments.size(); ++i) {
+        const VRNTextAttachmentPtr &attachment = attachments[i];
+        if (!attachment || attachment->textStorage() != this)
+            continue;
+        const Range field = attachment->attachmentRange();
+        if (field.location == Range::NotFound || field.location >= length())
+            continue;
+        fields.push_back({field.intersection(Range(0, length())), i});
+    }
+    if (fields.empty())
+        return result;
+    std::sort(fields.begin(), fields.end(),
+              [](const Field &a, const Field &b) { return a.range.location < b.range.location; });
+    fields.erase(std::unique(fields.begin(), fields.end(),
+                             [](const Field &a, const Field &b) {
+                                 return a.range.location == b.range.location;
+                             }),
+                 fields.end());
+    QList<VRNTextAttachmentPtr> removed;
+    std::vector<qint64> places;
+    std::vector<bool> nested;
+    for (const Field &field : fields) {
+        removed.append(attachments[field.given]);
+        places.push_back(field.range.location);
+        // A field inside another keeps the outer field's marking.
+        nested.push_back(realAttribute(VRNTextFieldAttributeName, field.range.location).isValid());
+        willRemoveAttachments({attachments[field.given]}, Range(field.range.location, 1));
+    }
+    // Where an old position lands once the characters before it are gone.
+    const auto moved = [&places](qint64 old) {
+        return old - qint64(std::lower_bound(places.begin(), places.end(), old) - places.begin());
+    };
+    const qint64 before = length();
+    const qint64 start = places.front();
+    // The text from the first field on without the attachment characters.
+    auto rebuilt = platform::create<platform::MutableAttributedString>();
+    qint64 copied = start;
+    for (const qint64 at : places) {
+        if (at > copied)
+            rebuilt->appendAttributedString(
+                *m_contents->attributedSubstringFromRange(Range(copied, at - copied)));
+        copied = at + 1;
+    }
+    if (copied < before)
+        rebuilt->appendAttributedString(
+            *m_contents->attributedSubstringFromRange(Range(copied, before - copied)));
+    beginEditing();
+    m_contents->replaceCharactersInRange(Range(start, before - start), *rebuilt);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Range &field = fields[i].range;
+        const qint64 from = moved(field.location);
+        const qint64 to = moved(std::min(field.max(), before));
+        result[fields[i].given] = from;
+        if (!nested[i] && to > from)
+            m_contents->removeAttribute(VRNTextFieldAttributeName, Range(from, to - from));
+        attachments[fields[i].given]->setLength(std::max<qint64>(0, field.length - 1));
+    }
+    edited(platform::TextStorageEditedAttributes | platform::TextStorageEditedCharacters,
+           Range(start, before - start), length() - before);
+    endEditing();
+    hasRemovedAttachments(removed);
+    return result;
 }
 
 VRNTextFieldAttachmentPtr

@@ -207,6 +207,12 @@ class VRNTextStorage : public platform::TextStorage,
     QList<qint64> convertRangesToTextFields(
         const QList<QPair<platform::Range, std::shared_ptr<VRNTextFieldAttachment>>> &fields);
     void convertTextFieldAttachmentToText(const std::shared_ptr<VRNTextAttachment> &attachment);
+    // Many fields at once, as if each were turned back alone: one pass over
+    // the text, one edit. Attachments that are not in this text are left
+    // out. Gives, for each attachment taken out, where its former contents
+    // begin afterwards (in the order given; NotFound for those left out).
+    QList<qint64>
+    convertTextFieldAttachmentsToText(const QList<std::shared_ptr<VRNTextAttachment>> &attachments);
     std::shared_ptr<VRNTextFieldAttachment>
     leadingTextFieldAttachmentForCharIndex(qint64 index, platform::Range *effectiveRange) const;
     platform::Range selectionRangeForProposedRange(const platform::Range &proposed,
