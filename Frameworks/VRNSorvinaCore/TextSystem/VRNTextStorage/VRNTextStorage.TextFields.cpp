@@ -371,28 +371,39 @@ VRNTextStorage::convertTextFieldAttachmentsToText(const QList<VRNTextAttachmentP
     };
     const qint64 before = length();
     const qint64 start = places.front();
-    // The text from the first field on without the attachment characters.
+    // The text from the first field on without the attachment characters;
+    // the contents of fields that are not inside another lose their field
+    // marking (cut into small pieces first, so that the marking goes from
+    // a few runs at a time).
     auto rebuilt = platform::create<platform::MutableAttributedString>();
-    qint64 copied = start;
-    for (const qint64 at : places) {
-        if (at > copied)
+    qint64 unmarkUntil = -1;
+    const auto append = [&](qint64 from, qint64 to) {
+        if (from < unmarkUntil && from < to) {
+            const qint64 middle = std::min(to, unmarkUntil);
+            auto piece =
+                m_contents->attributedSubstringFromRange(Range(from, middle - from))->mutableCopy();
+            piece->removeAttribute(VRNTextFieldAttributeName, Range(0, piece->length()));
+            rebuilt->appendAttributedString(*piece);
+            from = middle;
+        }
+        if (from < to)
             rebuilt->appendAttributedString(
-                *m_contents->attributedSubstringFromRange(Range(copied, at - copied)));
-        copied = at + 1;
+                *m_contents->attributedSubstringFromRange(Range(from, to - from)));
+    };
+    qint64 copied = start;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Range &field = fields[i].range;
+        append(copied, field.location);
+        if (!nested[i])
+            unmarkUntil = std::max(unmarkUntil, std::min(field.max(), before));
+        copied = field.location + 1;
     }
-    if (copied < before)
-        rebuilt->appendAttributedString(
-            *m_contents->attributedSubstringFromRange(Range(copied, before - copied)));
+    append(copied, before);
     beginEditing();
     m_contents->replaceCharactersInRange(Range(start, before - start), *rebuilt);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const Range &field = fields[i].range;
-        const qint64 from = moved(field.location);
-        const qint64 to = moved(std::min(field.max(), before));
-        result[fields[i].given] = from;
-        if (!nested[i] && to > from)
-            m_contents->removeAttribute(VRNTextFieldAttributeName, Range(from, to - from));
-        attachments[fields[i].given]->setLength(std::max<qint64>(0, field.length - 1));
+        result[fields[i].given] = moved(fields[i].range.location);
+        attachments[fields[i].given]->setLength(std::max<qint64>(0, fields[i].range.length - 1));
     }
     edited(platform::TextStorageEditedAttributes | platform::TextStorageEditedCharacters,
            Range(start, before - start), length() - before);

@@ -59,16 +59,13 @@ void onDialog(const std::function<void(VRNImageAttachmentDialog &)> &action, boo
 {
     *seen = false;
     QTimer::singleShot(250, [action, seen] {
-        auto window = platform::Application::sharedApplication()->modalWindow();
-        auto dialog =
-            window ? std::dynamic_pointer_cast<VRNImageAttachmentDialog>(window->windowController())
-                   : nullptr;
+        const auto dialog = runningImageDialog();
         if (!dialog)
             return;
         *seen = true;
         action(*dialog);
         // Whatever the action did, the modal run ends.
-        if (window->isVisible())
+        if (dialog->window()->isVisible())
             dialog->cancelButton()->performClick(nullptr);
     });
 }

@@ -20,6 +20,8 @@
 
 #include <QImage>
 
+class VRNImageAttachmentDialog;
+
 namespace texteditingtests {
 
 // The platform view that shows the document view: it imposes the pages,
@@ -114,5 +116,8 @@ struct TextScene
     QImage grab() const;
     void settle(int ms = 30) const;
 };
+
+// The image size dialog while it runs modally, else null.
+std::shared_ptr<VRNImageAttachmentDialog> runningImageDialog();
 
 } // namespace texteditingtests

@@ -23,9 +23,9 @@
 #include "Text/TextAttachment.h"
 #include "Text/TextAttributes.h"
 
+#include "TestPictures.h"
 #include "TestSupport.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -52,20 +52,6 @@ qint64 handledAttachmentCount(const VRNTextStorage &storage)
     return VRNSorvinaCore::handledAttachmentsInRange(storage.contents(), Range(0, storage.length()),
                                                      false)
         .size();
-}
-
-QByteArray pngOfSize(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::darkCyan);
-    // 72 dots per inch: one pixel is one point.
-    image.setDotsPerMeterX(2835);
-    image.setDotsPerMeterY(2835);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace
@@ -209,15 +195,12 @@ TEST(TextPasteboard, PastedImagesAreNamedByTheChangeCountAndOpenTheSizeDialog)
     VRNTextContainerView &textView = pasteboardEditAt(scene, Range(6, 0));
     const auto general = Pasteboard::generalPasteboard();
     general->clearContents();
-    ASSERT_TRUE(general->setData(pngOfSize(40, 30), platform::TypePNG));
+    ASSERT_TRUE(general->setData(testsupport::pngOfColor(40, 30, Qt::darkCyan), platform::TypePNG));
 
     // The size dialog opens modally on the pasted image; cancel it.
     bool sawDialog = false;
     QTimer::singleShot(250, [&] {
-        auto window = platform::Application::sharedApplication()->modalWindow();
-        auto dialog =
-            window ? std::dynamic_pointer_cast<VRNImageAttachmentDialog>(window->windowController())
-                   : nullptr;
+        const auto dialog = runningImageDialog();
         if (!dialog)
             return;
         sawDialog = dialog->characterIndex() == 6;
