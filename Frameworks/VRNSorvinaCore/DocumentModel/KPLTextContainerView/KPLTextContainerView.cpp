@@ -660,11 +660,16 @@ void KPLTextContainerView::scrollRangeToVisible(const Range &requested)
     if (!target || !host)
         return;
     // A selection found in another frame of the chain (find, replace) makes
-    // that frame the current one.
+    // that frame the current one; a selection that the current frame shows
+    // in part (one being extended across frames) leaves it current.
     if (range.length > 0 && sharing->isEditing())
         if (KPLTextContainerView *current = sharing->currentTextContainerView();
-            current && current != target)
-            sharing->moveCurrentTextContainerView(*current, *target);
+            current && current != target && current->textView()) {
+            const Range shown =
+                manager.glyphRangeForTextContainer(current->textView()->textContainer());
+            if (shown.intersection(glyphs).length == 0)
+                sharing->moveCurrentTextContainerView(*current, *target);
+        }
     Rect bounds = range.length == 0
                       ? target->insertionPointRectForCharacterIndex(range.location,
                                                                     textView->selectionAffinity())
