@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/VRNMultiRulerView/VRNMultiRulerView.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "EditModes/Generic/VRNCreationEditMode.h"
@@ -41,7 +42,8 @@ extern QStringList DDVDocViewSupportedIdentifiers;
 class DDVDocView : public VRNSorvinaDocumentView,
                    public VRNCreationEditModeDelegate,
                    public VRNInspectorPaneValidations,
-                   public VRNInspectorPaneDataSource
+                   public VRNInspectorPaneDataSource,
+                   public VRNRulerViewDelegate
 {
     PLATFORM_OBJECT(DDVDocView, VRNSorvinaDocumentView)
 
@@ -107,6 +109,13 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // Pushes the hand edit mode at a space key-down (no modifier held) and
     // pops it at the key-up; true when the event was consumed.
     bool spaceWithEvent(const platform::Event &event);
+
+    // ---- Rulers (DDVDocView.Rulers.cpp)
+    // A press in the horizontal ruler pulls out a horizontal guide, in the
+    // vertical ruler a vertical one (Option swaps them): the guide mode is
+    // pushed and, once the mouse is dragged, carries the drag on; a click
+    // without a drag pops it again.
+    void rulerViewHandleMouseDown(VRNMultiRulerView &ruler, const platform::Event &event) override;
 
 protected:
     bool shouldForwardKeyDownToEditModeManager(const platform::Event &event) const;
