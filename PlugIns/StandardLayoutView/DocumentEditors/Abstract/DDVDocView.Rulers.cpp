@@ -15,12 +15,12 @@ void DDVDocView::rulerViewHandleMouseDown(VRNMultiRulerView &ruler, const Event 
     if (event.modifierFlags() & AlternateKeyMask)
         horizontalGuide = !horizontalGuide;
     const auto manager = VRNEditModeManager::sharedEditModeManager();
-    const auto mode = manager ? manager->editModeWithIdentifier(
-                                    horizontalGuide
-                                        ? QStringLiteral("DDVHorHelplineCreationEditModeIdentifier")
-                                        : QStringLiteral("DDVVerHelplineCreationEditModeIdentifier"),
-                                    QString())
-                              : nullptr;
+    const auto mode =
+        manager ? manager->editModeWithIdentifier(
+                      horizontalGuide ? QStringLiteral("DDVHorHelplineCreationEditModeIdentifier")
+                                      : QStringLiteral("DDVVerHelplineCreationEditModeIdentifier"),
+                      QString())
+                : nullptr;
     if (!mode || manager->activeEditMode() == mode)
         return;
     if (!manager->pushEditModeToStack(mode, nullptr))

@@ -2,6 +2,7 @@
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 
+#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
@@ -9,7 +10,6 @@
 #include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerView.h"
-#include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
 #include "DocumentModelCommands/Pages/VRNAddHelplineShapeRepresentationCmd.h"
@@ -61,8 +61,7 @@ void DDVHelplineCreationEditMode::flagsChanged(const Event &event)
     redrawBand(*draggingDescriptor());
 }
 
-std::shared_ptr<KPLDocViewPosDescriptor>
-DDVHelplineCreationEditMode::positionAt(const Point &point)
+std::shared_ptr<KPLDocViewPosDescriptor> DDVHelplineCreationEditMode::positionAt(const Point &point)
 {
     if (auto descriptor = posDescriptor()) {
         descriptor->updateForPoint(point, kGuideSearchFlags);
@@ -82,10 +81,10 @@ void DDVHelplineCreationEditMode::redrawBand(const VRNDraggingDescriptor &descri
         return;
     const Rect b = docView->pathBounds();
     const auto band = [&](const Rect &r) {
-        return m_horizontal ? Rect(b.minX(), r.minY() - kBandMargin, b.width(),
-                                   r.height() + 2 * kBandMargin)
-                            : Rect(r.minX() - kBandMargin, b.minY(), r.width() + 2 * kBandMargin,
-                                   b.height());
+        return m_horizontal
+                   ? Rect(b.minX(), r.minY() - kBandMargin, b.width(), r.height() + 2 * kBandMargin)
+                   : Rect(r.minX() - kBandMargin, b.minY(), r.width() + 2 * kBandMargin,
+                          b.height());
     };
     setNeedsDisplayInDocRect(
         band(descriptor.previousDraggingRect).united(band(descriptor.mouseDraggedRect)));
@@ -165,8 +164,8 @@ void DDVHelplineCreationEditMode::drawRect(const Rect &)
     if (!drag->valid || !descriptor || !docView || !context)
         return;
     Point relPos;
-    const auto spread =
-        std::dynamic_pointer_cast<KPLPageContainerView>(descriptor->pageContainerViewWithRelPos(&relPos));
+    const auto spread = std::dynamic_pointer_cast<KPLPageContainerView>(
+        descriptor->pageContainerViewWithRelPos(&relPos));
     const auto page = spread ? spread->pageViewAtPoint(relPos) : nullptr;
     const auto sheet = descriptor->sheetViewWithRelPos();
     Rect extent = docView->pathBounds();
@@ -199,11 +198,10 @@ void DDVHelplineCreationEditMode::finishCreationDraggingWithDescriptor(
     const auto spread = position ? std::dynamic_pointer_cast<KPLPageContainerView>(
                                        position->pageContainerViewWithRelPos(&relPos))
                                  : nullptr;
-    const auto spreadRep =
-        spread && spread->controller()
-            ? std::dynamic_pointer_cast<KPLPageContainerRepresentation>(
-                  spread->controller()->controlledObject())
-            : nullptr;
+    const auto spreadRep = spread && spread->controller()
+                               ? std::dynamic_pointer_cast<KPLPageContainerRepresentation>(
+                                     spread->controller()->controlledObject())
+                               : nullptr;
     const auto pageContainer = spreadRep ? spreadRep->pageContainer() : nullptr;
     if (!pageContainer || !dropIsVisible()) {
         // Dropped beside every spread, or back into the ruler (over a part
@@ -241,16 +239,16 @@ void DDVHelplineCreationEditMode::finishCreationDraggingWithDescriptor(
         m_additionalRepFlag | orientationFlags(), prefix, docView->documentModel());
     const QString name = ddvLocalizedString(undoNameKey(), QStringLiteral("UndoAction"));
     Error error;
-    const bool added = guide && VRNAppKit::createAndProcessCommandOfClass(
-                                    VRNAddHelplineShapeRepresentationCmd::staticClass(),
-                                    [&](const VRNCommandPtr &command, Error *e) {
-                                        auto add = std::static_pointer_cast<
-                                            VRNAddHelplineShapeRepresentationCmd>(command);
-                                        add->setName(name);
-                                        return add->prepareWithPageContainer(pageContainer,
-                                                                             guide, e);
-                                    },
-                                    &error);
+    const bool added =
+        guide &&
+        VRNAppKit::createAndProcessCommandOfClass(
+            VRNAddHelplineShapeRepresentationCmd::staticClass(),
+            [&](const VRNCommandPtr &command, Error *e) {
+                auto add = std::static_pointer_cast<VRNAddHelplineShapeRepresentationCmd>(command);
+                add->setName(name);
+                return add->prepareWithPageContainer(pageContainer, guide, e);
+            },
+            &error);
     if (!added) {
         // The mode stays until Escape or another tool.
         presentErrorOnHost(error);

@@ -2,6 +2,10 @@
 
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+
+#include "AppKit/Cursors/VRNCursors.h"
+
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 
 #include "Graphics/Color.h"
@@ -26,12 +30,21 @@ void DDVMagnifierTool::init()
     VRNGenericEditMode::init();
     setIdentifier(DDVMagnifierToolIdentifier);
     setSubIdentifier(VRNMagnifierToolStatePlus);
+    setDisplayGroupNumber(2);
+    setDisplayOrderInGroup(2);
+    setTitle(ddvLocalizedString(QStringLiteral("DDVToolMagnifierTitle"), QStringLiteral("Tool")));
+    setToolTip(
+        ddvLocalizedString(QStringLiteral("DDVToolMagnifierToolTip"), QStringLiteral("Tool")));
+    setKeyEquivalent(QStringLiteral("Z"));
+    setKeyEquivalentModifierMask(0);
+    setDefaultCursor(VRNAppKit::zoomInCursor());
 }
 
 void DDVMagnifierTool::flagsChanged(const Event &event)
 {
-    setSubIdentifier((event.modifierFlags() & AlternateKeyMask) ? VRNMagnifierToolStateMinus
-                                                                : VRNMagnifierToolStatePlus);
+    const bool out = event.modifierFlags() & AlternateKeyMask;
+    setSubIdentifier(out ? VRNMagnifierToolStateMinus : VRNMagnifierToolStatePlus);
+    setCursor(out ? VRNAppKit::zoomOutCursor() : VRNAppKit::zoomInCursor());
 }
 
 void DDVMagnifierTool::handleFirstClick(const Event &event)

@@ -4,6 +4,7 @@
 // guide to the spread under the pointer as one undo step.
 
 #include "LayoutViewWindow.h"
+#include "XServerEvents.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
@@ -22,18 +23,16 @@
 
 #include "Foundation/UndoManager.h"
 #include "Interface/Alert.h"
-#include "Interface/Hosts.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 using namespace platform;
-using layoutviewtests::openDocument;
+using namespace layoutviewtests;
 
 namespace {
 
@@ -52,14 +51,6 @@ struct GuideWindow
     {
         const Point inHost = view->documentView()->transform().transformPoint(p);
         return screenPointOfView(*view, inHost);
-    }
-    // A point of a view on the screen (window points count from the
-    // content's bottom).
-    QPoint screenPointOfView(const View &v, const Point &p) const
-    {
-        const Point w = v.convertPointToView(p, nullptr);
-        QWidget *content = shown->window->host()->contentArea();
-        return content->mapToGlobal(QPointF(w.x, content->height() - w.y).toPoint());
     }
     std::shared_ptr<VRNMultiRulerView> ruler(bool horizontal) const
     {
@@ -84,7 +75,10 @@ struct GuideWindow
         return pageView->toDocTransform().transformPoint(pageView->pathBounds().center());
     }
     // A document point in the spread's coordinates (the guides' space).
-    Point inSpread(const Point &p) const { return viewOf(spreadRep.get())->fromDocTransform().transformPoint(p); }
+    Point inSpread(const Point &p) const
+    {
+        return viewOf(spreadRep.get())->fromDocTransform().transformPoint(p);
+    }
     QList<std::shared_ptr<KPLHelplineShapeRepresentation>> guides() const
     {
         return spread->helplineShapeRepresentations();
@@ -123,57 +117,13 @@ std::unique_ptr<GuideWindow> openGuideWindow()
     return g;
 }
 
-// Runs xdotool with the commands (chained, with its own sleeps) while the
-// event loop runs; false when it failed.
-bool xdo(const QStringList &commands)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), commands);
-    if (!process.waitForStarted(5000))
-        return false;
-    testsupport::spinUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
-    testsupport::spinEventLoop(100);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QStringList moveTo(const QPoint &p)
-{
-    return {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
-}
-
-QStringList pause(double seconds)
-{
-    return {QStringLiteral("sleep"), QString::number(seconds)};
-}
-
-// A press at from, a drag in steps to to (with the key held when given), a
-// release there.
-QStringList dragFromTo(const QPoint &from, const QPoint &to, const QString &heldKey = {})
-{
-    QStringList c = moveTo(from) + pause(0.2);
-    if (!heldKey.isEmpty())
-        c << QStringLiteral("keydown") << heldKey;
-    c << QStringLiteral("mousedown") << QStringLiteral("1");
-    c += pause(0.25);
-    for (int i = 1; i <= 4; ++i) {
-        c += moveTo(from + (to - from) * i / 4);
-        c += pause(0.08);
-    }
-    c += pause(0.2);
-    c << QStringLiteral("mouseup") << QStringLiteral("1");
-    if (!heldKey.isEmpty())
-        c << QStringLiteral("keyup") << heldKey;
-    return c;
-}
-
 // The most marker lines the ruler showed while the work ran.
 int mostRulerLinesDuring(const VRNDocumentRulerView &ruler, const std::function<void()> &work)
 {
     int most = 0;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        most = std::max(most, int(ruler.rulerlineLocations().size()));
-    });
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&] { most = std::max(most, int(ruler.rulerlineLocations().size())); });
     poll.start(10);
     work();
     return most;
@@ -201,7 +151,7 @@ TEST(Helplines, TheGuideModesAreRegisteredAsEditModes)
 // Each ruler gives its guide; Option swaps the guide and spans the sheet.
 TEST(Helplines, GuidesArePulledFromTheRulersOntoThePage)
 {
-    if (!testsupport::haveProgram(QStringLiteral("xdotool")))
+    if (!haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     const auto g = openGuideWindow();
     ASSERT_TRUE(g);
@@ -230,10 +180,10 @@ TEST(Helplines, GuidesArePulledFromTheRulersOntoThePage)
                            g->pageCentreInDocument().y - pageBounds.height() / 4);
         const auto marker = g->ruler(!row.horizontalGuide);
         const int lines = mostRulerLinesDuring(*marker, [&] {
-            ASSERT_TRUE(xdo(dragFromTo(g->inRuler(row.fromHorizontalRuler),
-                                       g->screenPointOfDocument(target), row.key)));
+            ASSERT_TRUE(xdo(xdoDrag(g->inRuler(row.fromHorizontalRuler),
+                                    g->screenPointOfDocument(target), row.key)));
         });
-        EXPECT_EQ(lines, 1); // the marker followed the pointer ...
+        EXPECT_EQ(lines, 1);                                 // the marker followed the pointer ...
         EXPECT_TRUE(marker->rulerlineLocations().isEmpty()); // ... and went at the drop
         EXPECT_EQ(manager->activeEditMode(), g->tool);
         ASSERT_EQ(g->guides().size(), before + 1);
@@ -287,7 +237,7 @@ TEST(Helplines, GuidesArePulledFromTheRulersOntoThePage)
 // leave no guide and no marker, and the tool is active again.
 TEST(Helplines, AClickADropInTheRulerAndEscapeMakeNoGuide)
 {
-    if (!testsupport::haveProgram(QStringLiteral("xdotool")))
+    if (!haveXdotool())
         GTEST_SKIP() << "xdotool is not installed";
     const auto g = openGuideWindow();
     ASSERT_TRUE(g);
@@ -298,18 +248,18 @@ TEST(Helplines, AClickADropInTheRulerAndEscapeMakeNoGuide)
     const QPoint ruler = g->inRuler(true);
     const QPoint onPage = g->screenPointOfDocument(g->pageCentreInDocument());
 
-    ASSERT_TRUE(xdo(moveTo(ruler) + pause(0.2) + QStringList{"click", "1"} + pause(0.2)));
+    ASSERT_TRUE(xdo(xdoMoveTo(ruler) + xdoPause(0.2) + QStringList{"click", "1"} + xdoPause(0.2)));
     EXPECT_EQ(manager->activeEditMode(), g->tool);
     EXPECT_EQ(g->guides().size(), before);
 
     EXPECT_EQ(beeps, 0);
 
     // Out onto the page and back into the ruler: nothing is made, a beep.
-    QStringList back = moveTo(ruler) + pause(0.2) + QStringList{"mousedown", "1"} + pause(0.25) +
-                       moveTo(onPage) + pause(0.2) + moveTo(ruler + QPoint(5, 0)) + pause(0.2) +
+    QStringList back = xdoMoveTo(ruler) + xdoPause(0.2) + QStringList{"mousedown", "1"} +
+                       xdoPause(0.25) + xdoMoveTo(onPage) + xdoPause(0.2) +
+                       xdoMoveTo(ruler + QPoint(5, 0)) + xdoPause(0.2) +
                        QStringList{"mouseup", "1"};
-    const int lines =
-        mostRulerLinesDuring(*g->ruler(false), [&] { ASSERT_TRUE(xdo(back)); });
+    const int lines = mostRulerLinesDuring(*g->ruler(false), [&] { ASSERT_TRUE(xdo(back)); });
     EXPECT_EQ(lines, 1);
     EXPECT_TRUE(g->ruler(false)->rulerlineLocations().isEmpty());
     EXPECT_EQ(g->guides().size(), before);
@@ -317,9 +267,9 @@ TEST(Helplines, AClickADropInTheRulerAndEscapeMakeNoGuide)
     EXPECT_EQ(manager->activeEditMode(), g->tool);
 
     // Escape in mid-drag cancels.
-    QStringList escape = moveTo(ruler) + pause(0.2) + QStringList{"mousedown", "1"} +
-                         pause(0.25) + moveTo(onPage) + pause(0.2) +
-                         QStringList{"key", "Escape"} + pause(0.2) + QStringList{"mouseup", "1"};
+    QStringList escape = xdoMoveTo(ruler) + xdoPause(0.2) + QStringList{"mousedown", "1"} +
+                         xdoPause(0.25) + xdoMoveTo(onPage) + xdoPause(0.2) +
+                         QStringList{"key", "Escape"} + xdoPause(0.2) + QStringList{"mouseup", "1"};
     ASSERT_TRUE(xdo(escape));
     EXPECT_TRUE(g->ruler(false)->rulerlineLocations().isEmpty());
     EXPECT_EQ(g->guides().size(), before);
