@@ -16,7 +16,8 @@ void DDVHandTool::init()
     setDisplayGroupNumber(2);
     setDisplayOrderInGroup(1);
     setTitle(ddvLocalizedString(QStringLiteral("DDVToolPageMoveTitle"), QStringLiteral("Tool")));
-    setToolTip(ddvLocalizedString(QStringLiteral("DDVToolPageMoveToolTip"), QStringLiteral("Tool")));
+    setToolTip(
+        ddvLocalizedString(QStringLiteral("DDVToolPageMoveToolTip"), QStringLiteral("Tool")));
     setKeyEquivalent(QStringLiteral("H"));
     setKeyEquivalentModifierMask(0);
     setDefaultCursor(VRNAppKit::grayOpenHandCursor());

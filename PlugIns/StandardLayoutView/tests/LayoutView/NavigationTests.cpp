@@ -182,9 +182,8 @@ TEST(LayoutViewNavigation, HoldingTheHandStillZoomsOutAndBackToTheMovedFrame)
     const Point centreBefore = n->visibleCentreInDocument();
 
     // A short press does nothing visible.
-    ASSERT_TRUE(xdo(xdoMoveTo(n->visibleMiddle()) + xdoPause(0.1) +
-                    QStringList{"mousedown", "1"} + xdoPause(0.3) +
-                    QStringList{"mouseup", "1"} + xdoPause(0.1)));
+    ASSERT_TRUE(xdo(xdoMoveTo(n->visibleMiddle()) + xdoPause(0.1) + QStringList{"mousedown", "1"} +
+                    xdoPause(0.3) + QStringList{"mouseup", "1"} + xdoPause(0.1)));
     EXPECT_NEAR(n->scroll->magnification(), before, 1e-6);
     EXPECT_FALSE(hand->inNavigationMode());
 
@@ -250,11 +249,17 @@ TEST(LayoutViewNavigation, TheMagnifierZoomsToADraggedRectangleWithinItsLimits)
     // 200 x 100 screen points at magnification 1.
     const QPoint from = n->visibleMiddle(QPoint(-150, -80));
     const QPoint to = from + QPoint(200, 100);
+    const Point centreBefore = n->visibleCentreInDocument();
     ASSERT_TRUE(xdo(xdoDrag(from, to)));
     const Rect clip = n->scroll->contentView()->frame();
     const double expected = std::min(clip.width() / 200, clip.height() / 100);
     EXPECT_NEAR(n->scroll->magnification(), expected, expected * 0.03);
-    const QString path = testsupport::screenshotPath(QStringLiteral("layout-view-marquee-zoom.png"));
+    // The rectangle's middle, 50 and 30 screen points off, is now centred.
+    const Point centreAfter = n->visibleCentreInDocument();
+    EXPECT_NEAR(std::abs(centreAfter.x - centreBefore.x), 50, 3);
+    EXPECT_NEAR(std::abs(centreAfter.y - centreBefore.y), 30, 3);
+    const QString path =
+        testsupport::screenshotPath(QStringLiteral("layout-view-marquee-zoom.png"));
     n->shown->window->widget()->grab().save(path);
     std::printf("screenshot: %s\n", qPrintable(path));
 
