@@ -179,6 +179,18 @@ TEST(Helplines, GuidesArePulledFromTheRulersOntoThePage)
         const Point target(g->pageCentreInDocument().x - pageBounds.width() / 4,
                            g->pageCentreInDocument().y - pageBounds.height() / 4);
         const auto marker = g->ruler(!row.horizontalGuide);
+        // The first guide's preview, looked at while it is dragged.
+        QTimer shot;
+        shot.setSingleShot(true);
+        if (row.flags == 4) {
+            QObject::connect(&shot, &QTimer::timeout, [&] {
+                const QString path =
+                    testsupport::screenshotPath(QStringLiteral("helplines-dragging.png"));
+                g->shown->window->widget()->grab().save(path);
+                std::printf("screenshot: %s\n", qPrintable(path));
+            });
+            shot.start(750);
+        }
         const int lines = mostRulerLinesDuring(*marker, [&] {
             ASSERT_TRUE(xdo(xdoDrag(g->inRuler(row.fromHorizontalRuler),
                                     g->screenPointOfDocument(target), row.key)));

@@ -278,3 +278,38 @@ TEST(LayoutViewNavigation, TheMagnifierZoomsToADraggedRectangleWithinItsLimits)
     ASSERT_TRUE(manager->setBaseEditMode(other));
     EXPECT_TRUE(n->view->grabpointsEditable());
 }
+
+// With the space bar held over a tool, a drag pans the document; releasing
+// the bar gives the tool back.
+TEST(LayoutViewNavigation, TheSpaceBarHeldDownPansTheDocument)
+{
+    if (!haveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    const auto n = openNavigationWindow(2);
+    ASSERT_TRUE(n);
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    const RegisteredHand registered;
+    ASSERT_TRUE(manager->setBaseEditMode(
+        manager->editModeWithIdentifier(QStringLiteral("DDVMagnifierToolIdentifier"))));
+    const auto tool = manager->activeEditMode();
+    QWidget *top = n->shown->window->widget();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    const double magnification = n->scroll->magnification();
+    const Point before = n->visibleCentreInDocument();
+
+    // Shorter than the server's delay before it repeats a key.
+    const QPoint start = n->visibleMiddle();
+    QStringList pan = xdoMoveTo(start) + xdoPause(0.2) + QStringList{"keydown", "space"} +
+                      xdoPause(0.12) + QStringList{"mousedown", "1"} + xdoPause(0.15);
+    for (int i = 1; i <= 3; ++i)
+        pan += xdoMoveTo(start + QPoint(-30 * i, -20 * i)) + xdoPause(0.04);
+    pan += QStringList{"mouseup", "1", "keyup", "space"} + xdoPause(0.3);
+    ASSERT_TRUE(xdo(pan));
+
+    const Point after = n->visibleCentreInDocument();
+    EXPECT_NEAR(n->scroll->magnification(), magnification, 1e-9); // the magnifier never zoomed
+    EXPECT_NEAR(std::abs(after.x - before.x), 90 / magnification, 3);
+    EXPECT_NEAR(std::abs(after.y - before.y), 60 / magnification, 3);
+    EXPECT_EQ(manager->activeEditMode(), tool);
+}
