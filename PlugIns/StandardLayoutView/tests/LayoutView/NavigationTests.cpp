@@ -59,6 +59,17 @@ struct NavigationWindow
         const Rect visible = scroll->documentVisibleRect();
         return screenPointOfView(*view, visible.center()) + offset;
     }
+    // The magnifier as the tool, and the window active for the keys.
+    bool magnifierInActiveWindow() const
+    {
+        const auto manager = VRNEditModeManager::sharedEditModeManager();
+        if (!manager->setBaseEditMode(
+                manager->editModeWithIdentifier(QStringLiteral("DDVMagnifierToolIdentifier"))))
+            return false;
+        QWidget *top = shown->window->widget();
+        top->activateWindow();
+        return QTest::qWaitForWindowActive(top);
+    }
     // The middle of the visible area in document coordinates.
     Point visibleCentreInDocument() const
     {
@@ -122,13 +133,8 @@ TEST(LayoutViewNavigation, TheRealSpaceBarHeldDownPushesTheHandOnce)
     const auto manager = VRNEditModeManager::sharedEditModeManager();
     const RegisteredHand registered;
     const auto hand = registered.hand;
-    ASSERT_TRUE(manager->setBaseEditMode(
-        manager->editModeWithIdentifier(QStringLiteral("DDVMagnifierToolIdentifier"))));
+    ASSERT_TRUE(n->magnifierInActiveWindow());
     const auto tool = manager->activeEditMode();
-    ASSERT_TRUE(tool);
-    QWidget *top = n->shown->window->widget();
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
 
     int pushes = 0, pops = 0;
     bool handOnTop = false;
@@ -289,12 +295,8 @@ TEST(LayoutViewNavigation, TheSpaceBarHeldDownPansTheDocument)
     ASSERT_TRUE(n);
     const auto manager = VRNEditModeManager::sharedEditModeManager();
     const RegisteredHand registered;
-    ASSERT_TRUE(manager->setBaseEditMode(
-        manager->editModeWithIdentifier(QStringLiteral("DDVMagnifierToolIdentifier"))));
+    ASSERT_TRUE(n->magnifierInActiveWindow());
     const auto tool = manager->activeEditMode();
-    QWidget *top = n->shown->window->widget();
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
     const double magnification = n->scroll->magnification();
     const Point before = n->visibleCentreInDocument();
 
