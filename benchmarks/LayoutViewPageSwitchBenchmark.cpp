@@ -9,10 +9,10 @@
 #include "SteadyFigure.h"
 
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
+#include "VRNSorvinaAppKit.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
-#include "VRNSorvinaAppKit.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
@@ -110,8 +110,8 @@ PageSwitchWindow &bookWindow()
             documents->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
         const Class *editor = VRNEditorViewControllerRegistry::defaultViewControllerClass();
         if (!made.document || !editor) {
-            made.failure = QStringLiteral("no document or no page editor: ") +
-                           error.localizedDescription();
+            made.failure =
+                QStringLiteral("no document or no page editor: ") + error.localizedDescription();
             return made;
         }
         made.controller = create<VRNSvDocumentEditorWindowController>(
@@ -170,7 +170,9 @@ void BM_LayoutViewSwitchPageInPageSelector(benchmark::State &state)
     state.counters["pages"] = double(kPages);
     state.counters["load1"] = loadAverage();
 }
-BENCHMARK(BM_LayoutViewSwitchPageInPageSelector)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+BENCHMARK(BM_LayoutViewSwitchPageInPageSelector)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
 
 } // namespace
 
