@@ -162,15 +162,18 @@ TEST(Helplines, GuidesArePulledFromTheRulersOntoThePage)
     {
         bool fromHorizontalRuler;
         QString key;
+        bool keyMidway; // Option pressed in mid-drag: the sheet, no swap
         bool horizontalGuide;
         quint64 flags;
         QString undoName;
     };
+    const QString option = QStringLiteral("Alt_L");
     const Row rows[] = {
-        {true, {}, true, 4, QStringLiteral("Add Horizontal Guide")},
-        {false, {}, false, 9, QStringLiteral("Add Vertical Guide")},
-        {true, QStringLiteral("Alt_L"), false, 41, QStringLiteral("Add Vertical Guide")},
-        {false, QStringLiteral("Alt_L"), true, 36, QStringLiteral("Add Horizontal Guide")},
+        {true, {}, false, true, 4, QStringLiteral("Add Horizontal Guide")},
+        {false, {}, false, false, 9, QStringLiteral("Add Vertical Guide")},
+        {true, option, false, false, 41, QStringLiteral("Add Vertical Guide")},
+        {false, option, false, true, 36, QStringLiteral("Add Horizontal Guide")},
+        {true, option, true, true, 36, QStringLiteral("Add Horizontal Guide")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.flags);
@@ -193,7 +196,7 @@ TEST(Helplines, GuidesArePulledFromTheRulersOntoThePage)
         }
         const int lines = mostRulerLinesDuring(*marker, [&] {
             ASSERT_TRUE(xdo(xdoDrag(g->inRuler(row.fromHorizontalRuler),
-                                    g->screenPointOfDocument(target), row.key)));
+                                    g->screenPointOfDocument(target), row.key, row.keyMidway)));
         });
         EXPECT_EQ(lines, 1);                                 // the marker followed the pointer ...
         EXPECT_TRUE(marker->rulerlineLocations().isEmpty()); // ... and went at the drop

@@ -313,5 +313,6 @@ TEST(LayoutViewNavigation, TheSpaceBarHeldDownPansTheDocument)
     EXPECT_NEAR(n->scroll->magnification(), magnification, 1e-9); // the magnifier never zoomed
     EXPECT_NEAR(std::abs(after.x - before.x), 90 / magnification, 3);
     EXPECT_NEAR(std::abs(after.y - before.y), 60 / magnification, 3);
-    EXPECT_EQ(manager->activeEditMode(), tool);
+    EXPECT_EQ(manager->activeEditMode(), tool)
+        << qPrintable(manager->activeEditMode()->identifier());
 }

@@ -38,16 +38,19 @@ QStringList xdoPause(double seconds)
     return {QStringLiteral("sleep"), QString::number(seconds)};
 }
 
-QStringList xdoDrag(const QPoint &from, const QPoint &to, const QString &heldKey)
+QStringList xdoDrag(const QPoint &from, const QPoint &to, const QString &heldKey, bool keyMidway)
 {
     QStringList c = xdoMoveTo(from) + xdoPause(0.2);
-    if (!heldKey.isEmpty())
+    if (!heldKey.isEmpty() && !keyMidway)
         c << QStringLiteral("keydown") << heldKey;
     c << QStringLiteral("mousedown") << QStringLiteral("1");
     c += xdoPause(0.25);
     for (int i = 1; i <= 4; ++i) {
         c += xdoMoveTo(from + (to - from) * i / 4);
         c += xdoPause(0.08);
+        if (i == 2 && !heldKey.isEmpty() && keyMidway)
+            c << QStringLiteral("keydown") << heldKey << QStringLiteral("sleep")
+              << QStringLiteral("0.08");
     }
     c += xdoPause(0.2);
     c << QStringLiteral("mouseup") << QStringLiteral("1");

@@ -25,9 +25,11 @@ bool xdo(const QStringList &commands);
 
 QStringList xdoMoveTo(const QPoint &screenPoint);
 QStringList xdoPause(double seconds);
-// A press at from, a drag in four steps to to (with the key held from
-// before the press to after the release, when given), a release there.
-QStringList xdoDrag(const QPoint &from, const QPoint &to, const QString &heldKey = {});
+// A press at from, a drag in four steps to to, a release there. A key
+// given is held from before the press (or, keyMidway, from halfway through
+// the drag) to after the release.
+QStringList xdoDrag(const QPoint &from, const QPoint &to, const QString &heldKey = {},
+                    bool keyMidway = false);
 
 // A point of a view (its own coordinates) on the screen.
 QPoint screenPointOfView(const platform::View &view, const platform::Point &point);
