@@ -608,6 +608,27 @@ std::optional<Event> Application::nextEventMatchingMask(unsigned long long mask,
         g_waitLoop = outer;
     }
     --m_trackingDepth;
+    if (m_trackingDepth == 0 && !m_eventQueue.empty()) {
+        // What came during the tracking and was not taken (a key released
+        // in mid-drag, a move after the mouse-up) goes to its window once
+        // the tracking has returned, in order, as if it came now.
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            while (m_trackingDepth == 0 && !m_eventQueue.empty()) {
+                const Event event = m_eventQueue.front();
+                m_eventQueue.pop_front();
+                const auto window = event.window();
+                if (event.type() == EventType::Periodic || !window)
+                    continue;
+                try {
+                    sendEvent(*window, event);
+                } catch (const std::exception &exception) {
+                    log(QStringLiteral("An exception ended the handling of event type %1: %2")
+                            .arg(int(event.type()))
+                            .arg(QString::fromUtf8(exception.what())));
+                }
+            }
+        });
+    }
     return result;
 }
 

@@ -142,6 +142,32 @@ QString functionCharacter(int key, bool *isFunction)
 Event Event::fromQKeyEvent(const QKeyEvent &qevent, const Point &locationInWindow,
                            const std::shared_ptr<Window> &window)
 {
+    // A modifier key going down or up changes the flags: it types nothing.
+    Qt::KeyboardModifier modifierKey = Qt::NoModifier;
+    switch (qevent.key()) {
+    case Qt::Key_Shift:
+        modifierKey = Qt::ShiftModifier;
+        break;
+    case Qt::Key_Control:
+        modifierKey = Qt::ControlModifier;
+        break;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+        modifierKey = Qt::AltModifier;
+        break;
+    case Qt::Key_Meta:
+        modifierKey = Qt::MetaModifier;
+        break;
+    default:
+        break;
+    }
+    if (modifierKey != Qt::NoModifier) {
+        Qt::KeyboardModifiers held = qevent.modifiers();
+        held.setFlag(modifierKey, qevent.type() != QEvent::KeyRelease);
+        return keyEvent(EventType::FlagsChanged, locationInWindow, modifierFlagsFromQt(held),
+                        currentTimestamp(), window, QString(), QString(), false,
+                        quint16(qevent.nativeScanCode()));
+    }
     const EventType type =
         qevent.type() == QEvent::KeyRelease ? EventType::KeyUp : EventType::KeyDown;
     EventModifierFlags flags = modifierFlagsFromQt(qevent.modifiers());

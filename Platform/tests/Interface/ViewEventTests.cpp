@@ -1,7 +1,9 @@
 #include "InterfaceTestSupport.h"
 
+#include "Foundation/RunLoop.h"
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
+#include "Interface/Application.h"
 #include "Interface/Cursor.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Menu.h"
@@ -15,6 +17,8 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,55 @@ TEST(ViewEvents, AnExceptionInAHandlerEndsOnlyThatEvent)
                       inWindow(content, QPoint(200, content->height() - 50)));
     EXPECT_EQ(clicked->downs.size(), 1u);
     EXPECT_EQ(clicked->ups.size(), 1u);
+    window->close();
+}
+
+// A view that records its keys and flag changes.
+class KeyRecordingView : public View
+{
+    PLATFORM_OBJECT(KeyRecordingView, View)
+    using View::View;
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const Event &event) override { keys.push_back(event.type()); }
+    void keyUp(const Event &event) override { keys.push_back(event.type()); }
+    void flagsChanged(const Event &event) override
+    {
+        flags.push_back(event.modifierFlags() & DeviceIndependentModifierFlagsMask);
+    }
+    std::vector<EventType> keys;
+    std::vector<unsigned long long> flags;
+};
+
+PLATFORM_DEFINE_CLASS(KeyRecordingView, [](Class &) {})
+
+// A modifier key going down and up changes the flags and types nothing; keys
+// pressed while a tracking loop waits for the mouse reach their view once the
+// loop has returned.
+TEST(ViewEvents, ModifierKeysChangeFlagsAndKeysOfATrackingLoopArriveAfterIt)
+{
+    auto window = interfacetest::shownWindow(300, 200);
+    auto view = create<KeyRecordingView>(Rect(10, 10, 100, 100));
+    window->contentView()->addSubview(view);
+    ASSERT_TRUE(window->makeFirstResponder(view));
+    QCoreApplication::processEvents();
+    QWindow *handle = window->widget()->windowHandle();
+    // (QTest presses a modifier named with the key once more on its own.)
+    QTest::keyPress(handle, Qt::Key_Shift);
+    QTest::keyRelease(handle, Qt::Key_Shift);
+    EXPECT_EQ(view->flags, (std::vector<unsigned long long>{ShiftKeyMask, 0}));
+    EXPECT_TRUE(view->keys.empty());
+
+    const auto app = Application::sharedApplication();
+    QTimer::singleShot(20, [&] {
+        QTest::keyClick(handle, Qt::Key_A);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(250, 150));
+    });
+    const auto up = app->nextEventMatchingMask(eventMaskFor(EventType::LeftMouseUp), 5,
+                                               EventTrackingRunLoopMode);
+    ASSERT_TRUE(up);
+    EXPECT_TRUE(view->keys.empty()); // held while the loop ran
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->keys, (std::vector<EventType>{EventType::KeyDown, EventType::KeyUp}));
     window->close();
 }
 

@@ -22,11 +22,36 @@ double lineHeight(const platform::Font &font)
 
 } // namespace
 
+namespace {
+
+ShapedLine shapeLineUncached(const QString &text, const platform::Font &font);
+
+} // namespace
+
 ShapedLine shapeLine(const QString &text, const platform::Font &font)
 {
-    ShapedLine line;
     if (text.isEmpty() || !font.isValid())
-        return line;
+        return {};
+    // Interface strings (labels, ruler numbers) come back at every paint:
+    // each thread keeps the lines it shaped, up to a bound.
+    constexpr qsizetype kCachedLines = 2048;
+    thread_local QHash<QString, ShapedLine> cache;
+    const QString key = font.filePath() + QChar(0) + QString::number(font.faceIndex()) + QChar(0) +
+                        QString::number(font.pointSize(), 'g', 17) + QChar(0) + text;
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    ShapedLine line = shapeLineUncached(text, font);
+    if (cache.size() >= kCachedLines)
+        cache.clear();
+    cache.insert(key, line);
+    return line;
+}
+
+namespace {
+
+ShapedLine shapeLineUncached(const QString &text, const platform::Font &font)
+{
+    ShapedLine line;
     line.run.fontFile = font.filePath();
     line.run.faceIndex = font.faceIndex();
     line.run.fontSize = font.pointSize();
@@ -60,6 +85,8 @@ ShapedLine shapeLine(const QString &text, const platform::Font &font)
     hb_blob_destroy(blob);
     return line;
 }
+
+} // namespace
 
 platform::Font systemFontOfSize(double size)
 {

@@ -203,9 +203,17 @@ void VRNHandEditMode::stopNavigation()
     auto view = currentDocumentView();
     auto docView = hostedDocView();
     if (view && docView)
-        if (auto *scroll = dynamic_cast<VRNDocumentEditorScrollView *>(view->enclosingScrollView()))
+        if (auto *scroll =
+                dynamic_cast<VRNDocumentEditorScrollView *>(view->enclosingScrollView())) {
             scroll->magnifyToFitRect(view->convertRectToView(
                 docView->transformRect(m_navigationRect), scroll->contentView().get()));
+            // The zoom keeps the frame's centre where it was on the screen:
+            // the frame is brought to the middle of the window.
+            const Rect shown = docView->transformRect(m_navigationRect);
+            const Rect visible = scroll->documentVisibleRect();
+            view->scrollPoint(
+                Point(shown.midX() - visible.width() / 2, shown.midY() - visible.height() / 2));
+        }
     m_inNavigationMode = false;
     if (view)
         view->setNeedsDisplay(true);

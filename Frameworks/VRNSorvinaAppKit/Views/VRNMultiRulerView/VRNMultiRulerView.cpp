@@ -67,6 +67,17 @@ VRNMultiRulerView::VRNMultiRulerView(const std::shared_ptr<ScrollView> &scrollVi
         setClientView(scrollView->documentView());
 }
 
+void VRNMultiRulerView::mouseDown(const Event &event)
+{
+    const auto scroll = scrollView();
+    const auto client = scroll ? scroll->documentView() : nullptr;
+    if (auto *delegate = dynamic_cast<VRNRulerViewDelegate *>(client.get())) {
+        delegate->rulerViewHandleMouseDown(*this, event);
+        return;
+    }
+    VRNDocumentRulerView::mouseDown(event);
+}
+
 void VRNMultiRulerView::registerUnitWithName(const QString &name, const QString &abbreviation,
                                              double unitToPointsConversionFactor,
                                              const QList<float> &stepUpCycle,

@@ -12,6 +12,18 @@ class KPLSheetView;
 namespace platform {
 class ScrollView;
 }
+class VRNMultiRulerView;
+
+// The client of a scroll view's rulers that takes presses in them (the
+// scroll view's document view, when it adopts this): a layout view starts a
+// guide there.
+class VRNRulerViewDelegate
+{
+public:
+    virtual ~VRNRulerViewDelegate() = default;
+    virtual void rulerViewHandleMouseDown(VRNMultiRulerView &ruler,
+                                          const platform::Event &event) = 0;
+};
 
 // The ruler of a document editor. It keeps its own table of units (the four
 // standard ones and the five application unit types, by identifier) and draws
@@ -66,6 +78,10 @@ class VRNMultiRulerView : public VRNDocumentRulerView
     // Across the ruler: where the rule area begins.
     double baselineLocation() const { return m_reservedThicknessForMarkers; }
     double requiredThickness() const { return m_ruleThickness + m_reservedThicknessForMarkers; }
+
+    // A press goes to the scroll view's document view when that is a ruler
+    // delegate, else along the responder chain.
+    void mouseDown(const platform::Event &event) override;
 
     // Drops the cached spacing; the next drawing computes it again.
     void invalidateHashMarks();

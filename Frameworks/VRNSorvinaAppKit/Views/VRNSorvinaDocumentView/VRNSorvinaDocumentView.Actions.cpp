@@ -560,14 +560,23 @@ bool VRNSorvinaDocumentView::displayPageRepresentations(const QVariantList &item
     const auto spreads = manager->pageContainerRepresentationsForPages({page});
     if (spreads.isEmpty())
         return false;
+    // A spread stands directly on its sheet: the sheets are searched that
+    // way first, and through their whole trees only when none has it (a
+    // long document has hundreds of sheets).
+    const KPLObject *spread = spreads.first().get();
     KPLSheetViewPtr sheet;
     for (const KPLSheetViewPtr &candidate : view->sheetViews()) {
         candidate->ensureContent();
-        if (!candidate->subviewsWithControlledObject(spreads.first().get()).isEmpty() ||
-            candidate->firstSubviewWithControlledObject(spreads.first().get(), true)) {
+        if (!candidate->subviewsWithControlledObject(spread).isEmpty()) {
             sheet = candidate;
             break;
         }
+    }
+    for (const KPLSheetViewPtr &candidate : view->sheetViews()) {
+        if (sheet)
+            break;
+        if (candidate->firstSubviewWithControlledObject(spread, true))
+            sheet = candidate;
     }
     if (!sheet)
         return false;

@@ -6,6 +6,8 @@
 #include "Interface/Event.h"
 #include "Interface/TextInputClient.h"
 
+#include <QTimer>
+
 using namespace platform;
 
 namespace {
@@ -23,6 +25,23 @@ unsigned heldModifiers(const Event &event)
 bool isTextInputMode(const std::shared_ptr<VRNEditMode> &mode)
 {
     return dynamic_cast<TextInputClient *>(mode.get()) != nullptr;
+}
+
+// The X server repeats a held key as release and press pairs, and the
+// platform marks them as repeats only when the press has already arrived as
+// the release is read, which a busy program misses. A space release
+// therefore ends the hand mode only once no press has followed it for a
+// moment; a press in that moment is the held key repeating.
+constexpr int kSpaceReleaseGraceMs = 60;
+
+QTimer &pendingSpaceRelease()
+{
+    static QTimer *timer = [] {
+        auto *t = new QTimer;
+        t->setSingleShot(true);
+        return t;
+    }();
+    return *timer;
 }
 
 } // namespace
@@ -64,7 +83,12 @@ void DDVDocView::keyDown(const Event &event)
         return;
     }
     if (wantsToProcessKeyDownEvent(event)) {
-        // A held key repeats: the hand mode is pushed once, at the first press.
+        // A held key repeats: the hand mode is pushed once, at the first
+        // press; a press right after a release is such a repeat too.
+        if (pendingSpaceRelease().isActive()) {
+            pendingSpaceRelease().stop();
+            return;
+        }
         if (!event.isARepeat())
             processKeyDownEvent(event);
         return;
@@ -91,9 +115,17 @@ bool DDVDocView::processKeyUpCharacter(QChar character, const Event &event)
     if (character != Space)
         return false;
     // The X server repeats a held key as release and press pairs: only the
-    // real release ends the hand mode.
-    if (!event.isARepeat())
-        spaceWithEvent(event);
+    // real release ends the hand mode (see pendingSpaceRelease).
+    if (event.isARepeat())
+        return true;
+    QTimer &pending = pendingSpaceRelease();
+    QObject::disconnect(&pending, &QTimer::timeout, nullptr, nullptr);
+    std::weak_ptr<DDVDocView> weakSelf = std::static_pointer_cast<DDVDocView>(self());
+    QObject::connect(&pending, &QTimer::timeout, [weakSelf, event] {
+        if (const auto view = weakSelf.lock())
+            view->spaceWithEvent(event);
+    });
+    pending.start(kSpaceReleaseGraceMs);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Interface/TextInputClient.h"
 
+#include "Views/VRNMultiRulerView/VRNMultiRulerView.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "EditModes/Generic/VRNCreationEditMode.h"
@@ -44,7 +45,8 @@ class DDVDocView : public VRNSorvinaDocumentView,
                    public platform::TextInputClient,
                    public VRNCreationEditModeDelegate,
                    public VRNInspectorPaneValidations,
-                   public VRNInspectorPaneDataSource
+                   public VRNInspectorPaneDataSource,
+                   public VRNRulerViewDelegate
 {
     PLATFORM_OBJECT(DDVDocView, VRNSorvinaDocumentView)
 
@@ -134,6 +136,13 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // Pushes the hand edit mode at a space key-down (no modifier held) and
     // pops it at the key-up; true when the event was consumed.
     bool spaceWithEvent(const platform::Event &event);
+
+    // ---- Rulers (DDVDocView.Rulers.cpp)
+    // A press in the horizontal ruler pulls out a horizontal guide, in the
+    // vertical ruler a vertical one (Option swaps them): the guide mode is
+    // pushed and, once the mouse is dragged, carries the drag on; a click
+    // without a drag pops it again.
+    void rulerViewHandleMouseDown(VRNMultiRulerView &ruler, const platform::Event &event) override;
 
 protected:
     bool shouldForwardKeyDownToEditModeManager(const platform::Event &event) const;

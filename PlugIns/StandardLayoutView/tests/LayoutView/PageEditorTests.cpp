@@ -182,6 +182,8 @@ TEST(LayoutViewWindow, HoldingTheSpaceBarPushesTheHandModeOnce)
     manager->addEditMode(hand);
     manager->registerDefaultTool(tool);
     manager->processChanges();
+    // Whatever tool an earlier test left active.
+    ASSERT_TRUE(manager->setBaseEditMode(tool));
     ASSERT_EQ(manager->activeEditMode(), tool);
 
     const auto view = shown->view();
@@ -204,13 +206,17 @@ TEST(LayoutViewWindow, HoldingTheSpaceBarPushesTheHandModeOnce)
     };
     send(QEvent::KeyPress, false);
     EXPECT_EQ(manager->activeEditMode(), hand);
-    for (int i = 0; i < 5; ++i) {
-        send(QEvent::KeyRelease, true);
-        send(QEvent::KeyPress, true);
+    // Every other pair comes unmarked, as when the press reaches the
+    // platform only after the release was read.
+    for (int i = 0; i < 6; ++i) {
+        send(QEvent::KeyRelease, i % 2 == 0);
+        send(QEvent::KeyPress, i % 2 == 0);
         EXPECT_EQ(manager->activeEditMode(), hand);
     }
     send(QEvent::KeyRelease, false);
-    EXPECT_EQ(manager->activeEditMode(), tool);
+    // The hand goes once no press has followed the release for a moment.
+    EXPECT_TRUE(testsupport::spinUntil([&] { return manager->activeEditMode() == tool; }, 1000));
+    count();
     EXPECT_EQ(pushes, 1);
 
     // Option-space does nothing; releasing with no hand mode active is taken.
