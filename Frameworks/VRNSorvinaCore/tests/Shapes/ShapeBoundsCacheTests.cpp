@@ -93,7 +93,8 @@ TEST(ShapeBoundsCache, FollowsThePathAndItsTransform)
     EXPECT_EQ(shape->boundsOversize(), before);
 
     // A new outline object.
-    shape->setShape(KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 40, 40})));
+    shape->setShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 40, 40})));
     EXPECT_EQ(shape->boundsOversize(), grown({0, 0, 40, 40}, 5));
 }
 
@@ -180,8 +181,8 @@ TEST(ShapeBoundsCache, FollowsUndoAndRedo)
     const platform::Rect before = shape->boundsOversize();
 
     undo->beginUndoGrouping();
-    Undoables::setGeometry(*undo, &document, shape, {0, 0, 200, 80}, shape->transformPrefix(),
-                           {}, nullptr);
+    Undoables::setGeometry(*undo, &document, shape, {0, 0, 200, 80}, shape->transformPrefix(), {},
+                           nullptr);
     undo->endUndoGrouping();
     EXPECT_EQ(shape->boundsOversize(), grown({0, 0, 200, 80}, 5));
     undo->undo();
