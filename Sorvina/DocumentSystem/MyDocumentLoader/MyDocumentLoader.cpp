@@ -3,6 +3,8 @@
 #include "Views/VRNDocThumbnailView/VRNDocThumbnailView.h"
 
 #include "DocumentSystem/MyDocument/MyDocument.h"
+#include "DocumentSystem/VRNImage/VRNImage.h"
+#include "DocumentSystem/VRNMediaProxyLegacySupport/VRNMediaProxyLegacySupport.h"
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
@@ -10,6 +12,7 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 #include "VRNSorvinaAppKit.h"
 
 #include "Foundation/Bundle.h"
@@ -158,6 +161,11 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
         const platform::ObjectPtr root = unarchiver.decodeRootObjectForDocument(m_document);
         unarchiver.finishDecoding();
         model = std::dynamic_pointer_cast<KPLDoc>(root);
+        if (!model && !m_legacyImageError.isNull()) {
+            // A picture that can no longer be read: its own error says so.
+            platform::setError(error, m_legacyImageError);
+            return false;
+        }
         if (!model) {
             const platform::Error &archiveError = unarchiver.error();
             platform::setError(
@@ -201,9 +209,11 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
     return true;
 }
 
-platform::ObjectPtr MyDocumentLoader::didDecodeObject(platform::KeyedUnarchiver &,
+platform::ObjectPtr MyDocumentLoader::didDecodeObject(platform::KeyedUnarchiver &unarchiver,
                                                       const platform::ObjectPtr &object)
 {
+    if (auto legacy = std::dynamic_pointer_cast<VRNImage>(object))
+        return mediumForLegacyImage(unarchiver, legacy);
     if (std::dynamic_pointer_cast<KPLPageRepresentation>(object)) {
         const quint64 count = ++m_pageCounter;
         const QString format = loaderText(QStringLiteral("LoadPageInfoText"));
@@ -217,6 +227,33 @@ platform::ObjectPtr MyDocumentLoader::didDecodeObject(platform::KeyedUnarchiver 
         }
     }
     return object;
+}
+
+platform::ObjectPtr MyDocumentLoader::mediumForLegacyImage(platform::KeyedUnarchiver &unarchiver,
+                                                           const std::shared_ptr<VRNImage> &image)
+{
+    const bool fromFile = image->originalImageData().isEmpty() && !image->fileName().isEmpty();
+    if (fromFile)
+        if (const platform::ObjectPtr known = m_legacyMedia.value(image->fileName()))
+            return known;
+    platform::Error conversionError;
+    std::shared_ptr<VRNMediaProxy> medium =
+        VRNMediaProxyLegacySupport::mediaProxyForVRNImage(*image, m_document, &conversionError);
+    if (!medium && !conversionError.isNull()) {
+        m_legacyImageError = conversionError;
+        unarchiver.failWithError(conversionError);
+        return image;
+    }
+    if (!medium) {
+        // No image could be read from the file: the picture is missing.
+        platform::log(QStringLiteral("Warning: the legacy image \u201c%1\u201d could not be "
+                                     "read; it is shown as missing.")
+                          .arg(image->fileName()));
+        medium = platform::create<VRNMediaProxy>();
+    }
+    if (fromFile)
+        m_legacyMedia.insert(image->fileName(), medium);
+    return medium;
 }
 
 // ---- Writing

@@ -6,12 +6,14 @@
 #include "Runtime/Error.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <atomic>
 #include <memory>
 
 class MyDocument;
+class VRNImage;
 
 // The application's error domain of documents; code 0: the document's
 // domain is not registered.
@@ -55,7 +57,9 @@ public:
     // the document's wrapper then keeps its old archive.
     platform::FileWrapperPtr fileWrapperOfType(const QString &type, platform::Error *error);
 
-    // Counts decoded pages for the progress text.
+    // Counts decoded pages for the progress text, and turns the placed
+    // images of older packages into media (one medium per image file); a
+    // picture that cannot be converted fails the read with its error.
     platform::ObjectPtr didDecodeObject(platform::KeyedUnarchiver &unarchiver,
                                         const platform::ObjectPtr &object) override;
 
@@ -69,9 +73,15 @@ private:
                        platform::Error *error);
     platform::FileWrapperPtr metadataFileWrapper(platform::Error *error);
     QByteArray structureData(platform::Error *error);
+    platform::ObjectPtr mediumForLegacyImage(platform::KeyedUnarchiver &unarchiver,
+                                             const std::shared_ptr<VRNImage> &image);
 
     std::shared_ptr<MyDocument> m_document;
     // The progress of the open this read belongs to (none for a write).
     std::weak_ptr<QORProgress> m_progress;
     std::atomic<quint64> m_pageCounter{0};
+    // The media made from legacy image files, by file name, and the error
+    // of a legacy image that failed the read.
+    QHash<QString, platform::ObjectPtr> m_legacyMedia;
+    platform::Error m_legacyImageError;
 };

@@ -1,21 +1,33 @@
 #include "DocumentSystem/DocumentController/SorvinaDocumentController.h"
 #include "DocumentSystem/MyDocument/MyDocument.h"
 #include "DocumentSystem/MyDocumentLoader/MyDocumentLoader.h"
+#include "DocumentSystem/VRNMediaProxyLegacySupport/VRNMediaProxyLegacySupport.h"
 #include "SorvinaApplication/SorvinaApplication.h"
 #include "TestSupport.h"
 
 #include "DocumentDomains/VRNDefaultDocumentDomain/VRNDefaultDocumentDomain.h"
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLLayer/KPLLayer.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "Managers/VRNDocumentTemplateManager/VRNDocumentTemplateManager.h"
+#include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
+#include "MediaSystem/VRNMediaProxy/VRNMediaProxy.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
 
+#include "AppKitExtensions/ErrorExtensions.h"
 #include "Foundation/FileWrapper.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/TypeIdentifier.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 
@@ -27,7 +39,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
@@ -522,4 +537,310 @@ TEST(DocumentPackage, OddPackageEntriesItDoesNotReadLeaveTheDocumentOpening)
     platform::Error error;
     EXPECT_NE(openPackage(path, &error), nullptr) << error.localizedDescription().toStdString();
     EXPECT_EQ(packageListing(path), before);
+}
+
+// ---- Placed images of older packages
+
+namespace {
+
+QByteArray encodedImage(const char *format, QImageIOHandler::Transformations transformation)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 20; ++y)
+            image.setPixel(x, y, qRgb(200, 30, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setTransformation(transformation);
+    EXPECT_TRUE(writer.write(image)) << format;
+    return bytes;
+}
+
+// A JPEG file with an EXIF segment whose orientation turns it by 90 degrees
+// (Qt's writer puts none in).
+QByteArray jpegTurnedBy90()
+{
+    const QByteArray plain = encodedImage("jpeg", QImageIOHandler::TransformationNone);
+    const QByteArray exif("\xff\xe1\x00\x22"
+                          "Exif\0\0"
+                          "MM\0*\0\0\0\x08"
+                          "\0\x01"
+                          "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0"
+                          "\0\0\0\0",
+                          36);
+    return plain.left(2) + exif + plain.mid(2);
+}
+
+QImageIOHandler::Transformations transformationOf(const QByteArray &bytes)
+{
+    QBuffer buffer(const_cast<QByteArray *>(&bytes));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.transformation();
+}
+
+// The image of the first frame of the document's first layer that shows a
+// content.
+std::shared_ptr<VRNMediaProxy> placedMedium(const std::shared_ptr<MyDocument> &document)
+{
+    const auto pages =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    const auto layer = pages->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationsOfDocumentLayers()
+                           .first();
+    for (const auto &sub : layer->subRepresentations())
+        if (const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(sub))
+            if (frame->contentRepresentation()) {
+                const auto content = frame->contentRepresentation()->content();
+                const auto handler =
+                    dynamic_cast<KPLMediaFrameTypeHandler *>(content->contentTypeHandler());
+                return handler ? handler->mediaProxyOfContent(content.get()) : nullptr;
+            }
+    return nullptr;
+}
+
+// A saved one-page document with one image frame showing the file.
+QString packageWithPlacedImage(const QString &imagePath, const QString &name)
+{
+    const auto document = newDocument(1);
+    const auto pages =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    const auto layer = pages->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationsOfDocumentLayers()
+                           .first();
+    auto content =
+        KPLContent::contentOfContentType(document->model()->contentTypeForKey(KPLImageContentType));
+    bool placed = false;
+    content->contentTypeHandler()->contentReadDataAtURL(
+        content.get(), QUrl::fromLocalFile(imagePath), {},
+        [&](bool success, const platform::Error &) { placed = success; });
+    EXPECT_TRUE(placed);
+    auto frame = platform::create<KPLShapeRepresentation>();
+    frame->initWithBounds({0, 0, 100, 50}, nullptr, nullptr);
+    layer->addSubRepresentation(frame);
+    frame->setContentRepresentation(
+        KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    const QString path = savedPackage(document, name);
+    document->close();
+    return path;
+}
+
+// Turns a saved package into one of the older layout: no PkgInfo or
+// Info.plist, its medium archived as a legacy image object with the fields,
+// and the Images folder holding just the files given.
+void makeLegacyPackage(const QString &path, const QVariantMap &imageFields,
+                       const QMap<QString, QByteArray> &imageFiles)
+{
+    QFile::remove(path + "/Contents/PkgInfo");
+    QFile::remove(path + "/Contents/Info.plist");
+    const QString archivePath = path + "/Contents/Resources/content.qdk";
+    QVariantMap top = platform::PropertyList::read(fileContents(archivePath)).toMap();
+    QVariantList objects = top.value("$objects").toList();
+    qsizetype proxyClass = -1;
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        if (objects[i].toMap().value("$classname").toString() == "VRNMediaProxy")
+            proxyClass = i;
+    ASSERT_GE(proxyClass, 0);
+    objects.append(QVariantMap{{"$classname", QString("VRNImage")},
+                               {"$classes", QVariantList{QString("VRNImage")}}});
+    const auto legacyClass =
+        QVariant::fromValue(platform::PropertyListUID{quint64(objects.size() - 1)});
+    int replaced = 0;
+    for (QVariant &entry : objects) {
+        const QVariantMap fields = entry.toMap();
+        if (fields.value("$class").value<platform::PropertyListUID>().value ==
+            quint64(proxyClass)) {
+            QVariantMap legacy = imageFields;
+            legacy.insert("$class", legacyClass);
+            entry = legacy;
+            ++replaced;
+        }
+    }
+    ASSERT_EQ(replaced, 1);
+    top.insert("$objects", objects);
+    testsupport::writeFile(
+        archivePath, platform::PropertyList::write(top, platform::PropertyListFormat::Binary));
+    QDir(path + "/Contents/Resources/Images").removeRecursively();
+    QDir().mkpath(path + "/Contents/Resources/Images");
+    for (auto it = imageFiles.cbegin(); it != imageFiles.cend(); ++it)
+        testsupport::writeFile(path + "/Contents/Resources/Images/" + it.key(), it.value());
+}
+
+} // namespace
+
+TEST(LegacyImages, OrientationTagsLeaveJPEGAndTIFFDataWithoutReencoding)
+{
+    for (const char *format : {"jpeg", "tiff"}) {
+        SCOPED_TRACE(format);
+        QByteArray data = qstrcmp(format, "jpeg") == 0
+                              ? jpegTurnedBy90()
+                              : encodedImage(format, QImageIOHandler::TransformationRotate90);
+        ASSERT_EQ(transformationOf(data), QImageIOHandler::TransformationRotate90);
+        const QByteArray before = data;
+        EXPECT_TRUE(VRNMediaProxyLegacySupport::removeOrientation(data));
+        EXPECT_EQ(data.size(), before.size());
+        EXPECT_EQ(transformationOf(data), QImageIOHandler::TransformationNone);
+        // The pixels are the ones stored before, shown unturned.
+        QImageReader stripped(new QBuffer(&data));
+        stripped.device()->open(QIODevice::ReadOnly);
+        stripped.setAutoTransform(true);
+        EXPECT_EQ(stripped.read().size(), QSize(40, 20));
+        delete stripped.device();
+        EXPECT_FALSE(VRNMediaProxyLegacySupport::removeOrientation(data)); // nothing left
+    }
+    QByteArray png = encodedImage("png", QImageIOHandler::TransformationNone);
+    EXPECT_FALSE(VRNMediaProxyLegacySupport::removeOrientation(png));
+    // Damaged directories end the walk without reading outside the data.
+    QByteArray truncated = jpegTurnedBy90().left(40);
+    VRNMediaProxyLegacySupport::removeOrientation(truncated);
+    QByteArray looping("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\x08", 26);
+    EXPECT_TRUE(VRNMediaProxyLegacySupport::removeOrientation(looping));
+}
+
+TEST(LegacyImages, FileTypesAndPropertyRemoval)
+{
+    using Type = VRNBitmapImageFileType;
+    const std::pair<QString, Type> types[] = {
+        {"public.jpeg", Type::JPEG},       {"public.png", Type::PNG},
+        {"public.tiff", Type::TIFF},       {"com.microsoft.bmp", Type::BMP},
+        {"com.compuserve.gif", Type::GIF}, {"public.jpeg-2000", Type::JPEG2000},
+        {"com.adobe.pdf", Type::TIFF},     {"org.example.unknown", Type::TIFF},
+    };
+    for (const auto &[type, expected] : types)
+        EXPECT_EQ(VRNMediaProxyLegacySupport::bitmapImageFileTypeForUTI(type), expected)
+            << type.toStdString();
+
+    const QVariantMap properties{
+        {"Orientation", 6},
+        {"PixelWidth", 40},
+        {"{TIFF}", QVariantMap{{"Orientation", 6}, {"Make", QString("Camera")}}},
+        {"{IPTC}", QVariantMap{{"Nested", QVariantMap{{"Orientation", 1}}}}}};
+    const QVariantMap expected{{"PixelWidth", 40},
+                               {"{TIFF}", QVariantMap{{"Make", QString("Camera")}}},
+                               {"{IPTC}", QVariantMap{{"Nested", QVariantMap{}}}}};
+    EXPECT_EQ(VRNMediaProxyLegacySupport::propertiesByRemovingKeys({"Orientation"}, properties),
+              expected);
+}
+
+TEST(LegacyImages, AnOlderPackageGetsItsPicturesAsMediaWithoutAnythingWrittenUntilSaved)
+{
+    const QString source = testsupport::saveTemporary(
+        encodedImage("png", QImageIOHandler::TransformationNone), QStringLiteral("placed.png"));
+    const QByteArray turned = jpegTurnedBy90();
+    const QString path = packageWithPlacedImage(source, QStringLiteral("LegacyPicture.sorvina"));
+    makeLegacyPackage(path, {{"_resourceDataFileName", QString("photo.jpeg")}},
+                      {{"photo.jpeg", turned}});
+    const QStringList before = packageListing(path);
+
+    platform::Error error;
+    auto document = openPackage(path, &error);
+    ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_EQ(packageListing(path), before); // reading wrote nothing
+    EXPECT_EQ(fileContents(path + "/Contents/Resources/Images/photo.jpeg"), turned);
+    const auto medium = placedMedium(document);
+    ASSERT_NE(medium, nullptr);
+    EXPECT_EQ(medium->embeddedFileName(), QStringLiteral("photo.jpg"));
+    EXPECT_EQ(medium->mediaUTI(), platform::TypeJPEG);
+    EXPECT_EQ(transformationOf(medium->data()), QImageIOHandler::TransformationNone);
+
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
+                                    platform::SaveOperationType::Save, &error))
+        << error.localizedDescription().toStdString();
+    document->close();
+    EXPECT_EQ(QDir(path + "/Contents/Resources/Images").entryList(QDir::Files),
+              QStringList{"photo.jpg"});
+    const QByteArray saved = fileContents(path + "/Contents/Resources/Images/photo.jpg");
+    EXPECT_EQ(saved.size(), turned.size());
+    EXPECT_EQ(transformationOf(saved), QImageIOHandler::TransformationNone);
+    EXPECT_TRUE(QFileInfo::exists(path + "/Contents/Info.plist"));
+
+    document = openPackage(path, &error);
+    ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    ASSERT_NE(placedMedium(document), nullptr);
+    EXPECT_EQ(placedMedium(document)->data(), saved);
+    document->close();
+}
+
+TEST(LegacyImages, ArchivedDataMissingFilesHostileNamesAndPICTPictures)
+{
+    const QString source = testsupport::saveTemporary(
+        encodedImage("png", QImageIOHandler::TransformationNone), QStringLiteral("source.png"));
+    const QString secret = testsupport::temporaryFolder() + QStringLiteral("/secret.png");
+    testsupport::writeFile(secret, encodedImage("png", QImageIOHandler::TransformationNone));
+    QByteArray pict(512 + 14, '\0');
+    pict.replace(512 + 10, 4, QByteArrayLiteral("\x00\x11\x02\xff"));
+    const QByteArray tiff = encodedImage("tiff", QImageIOHandler::TransformationNone);
+
+    struct Case
+    {
+        const char *name;
+        QVariantMap fields;
+        QMap<QString, QByteArray> files;
+        bool opens;
+        bool missing; // the picture is an empty medium
+    };
+    const Case cases[] = {
+        {"embedded data", {{"_cgImage", tiff}}, {}, true, false},
+        {"missing file", {{"_resourceDataFileName", QString("gone.jpg")}}, {}, true, true},
+        {"unreadable file",
+         {{"_resourceDataFileName", QString("noise.jpg")}},
+         {{"noise.jpg", QByteArray("not a picture")}},
+         true,
+         true},
+        {"parent path",
+         {{"_resourceDataFileName", QString("../../../secret.png")}},
+         {},
+         true,
+         true},
+        {"absolute path", {{"_resourceDataFileName", secret}}, {}, true, true},
+        {"PICT picture",
+         {{"_resourceDataFileName", QString("old.pict")}},
+         {{"old.pict", pict}},
+         false,
+         false},
+    };
+    int index = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString path =
+            packageWithPlacedImage(source, QStringLiteral("LegacyCase%1.sorvina").arg(++index));
+        makeLegacyPackage(path, test.fields, test.files);
+        const QStringList before = packageListing(path);
+        platform::Error error;
+        const auto document = openPackage(path, &error);
+        EXPECT_EQ(packageListing(path), before);
+        if (!test.opens) {
+            EXPECT_EQ(document, nullptr);
+            EXPECT_EQ(error.domain(), VRNAppKit::VRNAppKitErrorDomain);
+            EXPECT_EQ(error.code(), VRNAppKit::VRNAppKitUnsupportedPICTError);
+            EXPECT_FALSE(error.localizedDescription().isEmpty());
+            continue;
+        }
+        ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
+        const auto medium = placedMedium(document);
+        if (test.missing) {
+            // The frame is left without a picture.
+            EXPECT_TRUE(!medium || medium->data().isEmpty());
+            document->close();
+            continue;
+        }
+        ASSERT_NE(medium, nullptr);
+        {
+            // Archived data without a name: a TIFF medium named by a new UUID.
+            EXPECT_EQ(medium->data(), tiff);
+            EXPECT_EQ(medium->mediaUTI(), platform::TypeTIFF);
+            const QFileInfo name(medium->embeddedFileName());
+            EXPECT_EQ(name.completeBaseName().size(), 36);
+            EXPECT_EQ(name.suffix(),
+                      platform::TypeIdentifier::preferredFilenameExtension(platform::TypeTIFF));
+        }
+        document->close();
+    }
 }

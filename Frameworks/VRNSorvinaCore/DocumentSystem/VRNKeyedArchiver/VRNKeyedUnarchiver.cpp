@@ -46,16 +46,17 @@ AllowedClasses &allowedClasses()
 VRNKeyedUnarchiver::VRNKeyedUnarchiver(const QByteArray &data) : platform::KeyedUnarchiver(data)
 {
     setAllowedClasses(documentModelClasses());
-    setDelegate(this);
+    platform::KeyedUnarchiver::setDelegate(this);
 }
 
-platform::ObjectPtr VRNKeyedUnarchiver::didDecodeObject(platform::KeyedUnarchiver &,
+platform::ObjectPtr VRNKeyedUnarchiver::didDecodeObject(platform::KeyedUnarchiver &unarchiver,
                                                         const platform::ObjectPtr &object)
 {
+    platform::ObjectPtr result = object;
     if (auto *replaceable = dynamic_cast<VRNDecodingReplacement *>(object.get()))
         if (platform::ObjectPtr replacement = replaceable->replacementAfterDecoding(*this))
-            return replacement;
-    return object;
+            result = replacement;
+    return m_outerDelegate ? m_outerDelegate->didDecodeObject(unarchiver, result) : result;
 }
 
 VRNKeyedUnarchiver::~VRNKeyedUnarchiver() = default;

@@ -83,6 +83,11 @@ public:
     decodeRootObjectForDocument(const platform::ObjectPtr &document,
                                 const std::shared_ptr<platform::Pasteboard> &pasteboard);
 
+    // The unarchiver is its own platform delegate (for the replacements
+    // above); a delegate set here is asked after that, with the object or
+    // its replacement.
+    void setDelegate(platform::KeyedUnarchiverDelegate *delegate) { m_outerDelegate = delegate; }
+
     platform::ObjectPtr document() const;
     std::shared_ptr<platform::Pasteboard> pasteboard() const;
     bool isDecodingFromPasteboard() const { return bool(pasteboard()); }
@@ -124,4 +129,5 @@ private:
     platform::ObjectPtr m_decodedDocumentModel;
     std::shared_ptr<platform::Pasteboard> m_pasteboard;
     std::vector<platform::ObjectPtr> m_callbackItems;
+    platform::KeyedUnarchiverDelegate *m_outerDelegate = nullptr;
 };

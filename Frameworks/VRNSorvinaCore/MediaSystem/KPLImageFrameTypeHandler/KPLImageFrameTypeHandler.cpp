@@ -514,9 +514,10 @@ void KPLImageFrameTypeHandler::drawScreenPreview(platform::GraphicsContext &cont
                 owner->informOwnersAboutChange();
             }
         });
-    // While the preview is decoded, the medium's thumbnail stands in.
+    // While the preview is decoded, the medium's thumbnail stands in when it
+    // has one (drawing never waits for a decode).
     if (preview.isNull())
-        preview = proxy->thumbnail();
+        preview = proxy->decodedThumbnail();
     if (preview.isNull())
         return;
     if (needsFilteringForContent(content))

@@ -255,7 +255,7 @@ bool VRNMediaProxy::initWithCoder(platform::KeyedUnarchiver &coder)
             m_embeddedFileName = name;
             const QByteArray contents = coder.decodeBytes(RegularFileContentsKey);
             m_inMemoryWrapper = platform::FileWrapper::regularFile(contents, name);
-            readImagePropertiesFromData(contents, true);
+            readImagePropertiesFromData(contents, false);
         }
         break;
     }
@@ -265,7 +265,7 @@ bool VRNMediaProxy::initWithCoder(platform::KeyedUnarchiver &coder)
         m_type = VRNMediaProxyLinkType;
         const QUrl url = resolvedBookmarkURL();
         if (url.isValid() && !m_bookmarkIsStale) {
-            updateImagePropertiesWithContentChanged(true);
+            updateImagePropertiesWithContentChanged(false);
             updateMediaPropertiesFromURL(url);
             updateImageResourcesOfFileURL(url);
         }
@@ -275,11 +275,11 @@ bool VRNMediaProxy::initWithCoder(platform::KeyedUnarchiver &coder)
         m_type = VRNMediaProxyEmbeddedType;
         const QUrl url = embeddedFileURL();
         if (url.isValid()) {
-            updateImagePropertiesWithContentChanged(true);
+            updateImagePropertiesWithContentChanged(false);
             updateMediaPropertiesFromURL(url);
             updateImageResourcesOfFileURL(url);
         } else if (const platform::FileWrapperPtr entry = fileWrapperForEmbeddedMedia()) {
-            readImagePropertiesFromData(entry->regularFileContents(), true);
+            readImagePropertiesFromData(entry->regularFileContents(), false);
             updateMediaPropertiesFromWrapper(entry);
         }
         break;
@@ -288,6 +288,9 @@ bool VRNMediaProxy::initWithCoder(platform::KeyedUnarchiver &coder)
         m_type = VRNMediaProxyUnknownType;
         break;
     }
+    // Opening a document decodes no picture: the thumbnail waits until it
+    // is asked for, and the screen draws previews made off the main thread.
+    m_thumbnailPending = m_type != VRNMediaProxyUnknownType;
     if (!m_bookmarkData.isEmpty() && hasAccessibleBookmark())
         registerAsFilePresenter();
     updateMediaState();

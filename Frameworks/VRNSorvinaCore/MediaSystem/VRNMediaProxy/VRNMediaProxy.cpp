@@ -169,6 +169,25 @@ QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail,
         return {};
     QVariantMap properties{{VRNImagePropertyPixelWidth, qint64(size.width())},
                            {VRNImagePropertyPixelHeight, qint64(size.height())}};
+    // JPEG and PNG files state their resolution in their head and their
+    // colour model in their header: with no thumbnail to make, nothing of the
+    // picture is decoded (a palette can hold greys only: it is decoded).
+    const bool statesItsOwn = head && (head->startsWith("\x89PNG") || head->startsWith("\xff\xd8"));
+    const QImage::Format headerFormat =
+        thumbnail || !statesItsOwn ? QImage::Format_Invalid : reader.imageFormat();
+    if (headerFormat != QImage::Format_Invalid && headerFormat != QImage::Format_Indexed8) {
+        if (const auto stated = statedResolution(*head)) {
+            properties.insert(VRNImagePropertyDPIWidth, stated->first);
+            properties.insert(VRNImagePropertyDPIHeight, stated->second);
+        }
+        const bool grey = headerFormat == QImage::Format_Grayscale8 ||
+                          headerFormat == QImage::Format_Grayscale16 ||
+                          headerFormat == QImage::Format_Mono ||
+                          headerFormat == QImage::Format_MonoLSB;
+        properties.insert(VRNImagePropertyColorModel,
+                          grey ? QStringLiteral("Gray") : QStringLiteral("RGB"));
+        return properties;
+    }
     // The resolution comes with the decoded picture; a small one is decoded
     // (JPEG decodes scaled, the others scale after decoding).
     reader.setScaledSize(
@@ -180,8 +199,7 @@ QVariantMap readImageProperties(QImageReader &reader, QImage *thumbnail,
         const double scaleX = double(size.width()) / small.width();
         const double scaleY = double(size.height()) / small.height();
         const auto stated = head ? statedResolution(*head) : std::nullopt;
-        const bool readsItsOwn =
-            head && (head->startsWith("\x89PNG") || head->startsWith("\xff\xd8"));
+        const bool readsItsOwn = statesItsOwn;
         if (stated) {
             properties.insert(VRNImagePropertyDPIWidth, stated->first);
             properties.insert(VRNImagePropertyDPIHeight, stated->second);
@@ -921,6 +939,27 @@ void VRNMediaProxy::readImagePropertiesFromData(const QByteArray &bytes, bool up
         Guard guard(m_lock);
         m_thumbnail = small;
     }
+}
+
+QImage VRNMediaProxy::thumbnail() const
+{
+    {
+        Guard guard(m_lock);
+        if (!m_thumbnailPending)
+            return m_thumbnail;
+        m_thumbnailPending = false;
+    }
+    QByteArray bytes = data();
+    QBuffer buffer(&bytes);
+    QImage small;
+    if (buffer.open(QIODevice::ReadOnly)) {
+        QImageReader reader(&buffer);
+        readImageProperties(reader, &small);
+    }
+    Guard guard(m_lock);
+    if (m_thumbnail.isNull())
+        m_thumbnail = small;
+    return m_thumbnail;
 }
 
 void VRNMediaProxy::updateImagePropertiesWithContentChanged(bool updateThumbnail)

@@ -146,7 +146,11 @@ class VRNMediaProxy : public VRNObservableObject,
     QString embeddedFileName() const { return guarded(m_embeddedFileName); }
     QByteArray bookmarkData() const { return guarded(m_bookmarkData); }
     QVariantMap mediaProperties() const { return guarded(m_mediaProperties); }
-    QImage thumbnail() const { return guarded(m_thumbnail); }
+    // A small picture of the medium (at most 128 pixels on its long side).
+    // A medium read from a document decodes it when it is first asked for.
+    QImage thumbnail() const;
+    // The thumbnail when it has been decoded; null otherwise (never decodes).
+    QImage decodedThumbnail() const { return guarded(m_thumbnail); }
     std::shared_ptr<VRNDocument> document() const { return m_document.lock(); }
     void setDocument(const std::shared_ptr<VRNDocument> &document);
     quint64 usageCounter() const { return m_usageCounter; }
@@ -313,7 +317,9 @@ private:
     std::weak_ptr<VRNDocument> m_document;
     quint64 m_usageCounter = 0;
     quint64 m_dataVersion = 0;
-    QImage m_thumbnail;
+    mutable QImage m_thumbnail;
+    // Read from a document: the thumbnail is decoded on first request.
+    mutable bool m_thumbnailPending = false;
     quint64 m_mediaState = VRNMediaStateMissing;
     bool m_presentedItemMarkedAsChanged = false;
     bool m_presenting = false;

@@ -225,6 +225,28 @@ TEST(MediaProxy, ArchivesInlineForThePasteboardAndOtherCoders)
     EXPECT_EQ(decoded->data(), png);
     EXPECT_EQ(decoded->embeddedFileName(), QStringLiteral("blue.png"));
     EXPECT_EQ(decoded->pixelWidth(), 5);
+
+    // Reading decodes no picture: the properties come from the file's
+    // header, the thumbnail when it is first asked for.
+    const QByteArray grey = testsupport::pngOfColor(300, 150, Qt::gray);
+    const auto greyProxy = VRNMediaProxy::proxyWithData(grey, QStringLiteral("grey.png"),
+                                                        platform::TypePNG, {}, nullptr);
+    const auto reread =
+        std::dynamic_pointer_cast<VRNMediaProxy>(VRNKeyedUnarchiver::unarchiveObjectWithData(
+            platform::KeyedArchiver::archivedData(greyProxy), document, nullptr));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_TRUE(reread->decodedThumbnail().isNull());
+    EXPECT_EQ(reread->pixelWidth(), 300);
+    EXPECT_NEAR(reread->DPIWidth(), greyProxy->DPIWidth(), 0.01);
+    const QVariantMap decodedImage =
+        reread->mediaProperties().value(VRNMediaPropertyImageProperties).toMap();
+    const QVariantMap placedImage =
+        greyProxy->mediaProperties().value(VRNMediaPropertyImageProperties).toMap();
+    EXPECT_EQ(decodedImage.keys(), placedImage.keys());
+    EXPECT_EQ(decodedImage.value(VRNImagePropertyColorModel),
+              placedImage.value(VRNImagePropertyColorModel));
+    EXPECT_EQ(reread->thumbnail().size(), greyProxy->thumbnail().size());
+    EXPECT_FALSE(reread->decodedThumbnail().isNull());
 }
 
 TEST(MediaProxy, ThePasteboardGetsTheBytesOfEveryKind)

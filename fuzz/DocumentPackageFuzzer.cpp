@@ -1,0 +1,46 @@
+// Document packages whose archive is the input, read as the program opens a
+// document: the package also holds a picture with an orientation tag, a
+// placed PNG and a PICT picture, which the archive's media and legacy images
+// may name. Whatever the archive holds, the read gives a document or an
+// error, and a document that was read builds its package again.
+#include "DocumentPackageFuzzing.h"
+
+#include "DocumentArchiveFuzzing.h"
+
+#include "DocumentSystem/MyDocument/MyDocument.h"
+#include "DocumentSystem/MyDocumentLoader/MyDocumentLoader.h"
+
+#include "Foundation/FileWrapper.h"
+#include "Runtime/Error.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    documentfuzzing::startApplication(*argc, *argv);
+    packagefuzzing::startDocuments();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    const QByteArray archive(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    const platform::FileWrapperPtr package = packagefuzzing::packageWithArchive(archive);
+    const auto document = platform::create<MyDocument>();
+    platform::Error error;
+    if (document->readFromFileWrapper(package, packagefuzzing::documentType(), &error)) {
+        platform::Error writeError;
+        MyDocumentLoader writer(document);
+        if (!writer.fileWrapperOfType(packagefuzzing::documentType(), &writeError) &&
+            writeError.isNull()) {
+            std::fprintf(stderr, "A read document failed to write without an error\n");
+            std::abort();
+        }
+    } else if (error.isNull()) {
+        std::fprintf(stderr, "A failed read gave no error\n");
+        std::abort();
+    }
+    document->close();
+    return 0;
+}

@@ -1,0 +1,168 @@
+// Writes the seeds of the package fuzzer: archives of documents the program
+// makes (empty pages, an image frame showing the package's "placed.png") and
+// of the older layout (the frame's medium archived as a legacy image naming
+// "photo.jpeg" or "old.pict", or holding TIFF data). Run after a change of
+// the archive format:
+//
+//   build-fuzz/fuzz/fuzz_package_seeds fuzz/seeds/fuzz_document_package
+#include "DocumentArchiveFuzzing.h"
+#include "DocumentPackageFuzzing.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentSystem/DocumentController/SorvinaDocumentController.h"
+#include "DocumentSystem/MyDocument/MyDocument.h"
+#include "VRNSorvinaAppKit.h"
+
+#include "Foundation/PropertyList.h"
+#include "Foundation/UserDefaults.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeSeed(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(folder + QLatin1Char('/') + name);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The archive of a new document of that many pages, with an image frame
+// showing the picture when one is given.
+QByteArray documentArchive(const QTemporaryDir &scratch, const QString &name, quint64 pages,
+                           const QString &picture)
+{
+    const auto controller = packagefuzzing::startDocuments();
+    const auto defaults = platform::UserDefaults::standardUserDefaults();
+    QVariantMap documentDefaults = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+    documentDefaults.insert(KPLDefaultDocPageNumber, pages);
+    defaults->setObject(documentDefaults, VRNSVDocumentDefaults);
+    platform::Error error;
+    const auto document = std::dynamic_pointer_cast<MyDocument>(
+        controller->makeUntitledDocumentOfType(packagefuzzing::documentType(), &error));
+    if (!document)
+        return {};
+    const auto layout =
+        std::static_pointer_cast<KPLPageLayoutManager>(document->model()->layoutPageManager());
+    if (!picture.isEmpty()) {
+        const QString path = scratch.filePath(picture);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(packagefuzzing::pictureNamed(picture));
+        file.close();
+        const auto layer = layout->pageContainerRepresentations()
+                               .first()
+                               ->pageContainer()
+                               ->containerLayerRepresentationsOfDocumentLayers()
+                               .first();
+        auto content = KPLContent::contentOfContentType(
+            document->model()->contentTypeForKey(KPLImageContentType));
+        bool placed = false;
+        content->contentTypeHandler()->contentReadDataAtURL(
+            content.get(), QUrl::fromLocalFile(path), {},
+            [&](bool success, const platform::Error &) { placed = success; });
+        if (!placed)
+            return {};
+        auto frame = platform::create<KPLShapeRepresentation>();
+        frame->initWithBounds({20, 20, 200, 100}, nullptr, nullptr);
+        layer->addSubRepresentation(frame);
+        frame->setContentRepresentation(
+            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    }
+    const QString package = scratch.filePath(name);
+    const bool saved = document->saveToURL(QUrl::fromLocalFile(package),
+                                           packagefuzzing::documentType(),
+                                           platform::SaveOperationType::SaveAs, &error);
+    document->close();
+    return saved ? readAll(package + QStringLiteral("/Contents/Resources/content.qdk")) : QByteArray();
+}
+
+// The archive with its one medium replaced by a legacy image of the fields.
+QByteArray withLegacyImage(const QByteArray &archive, const QVariantMap &fields)
+{
+    QVariantMap top = platform::PropertyList::read(archive).toMap();
+    QVariantList objects = top.value(QStringLiteral("$objects")).toList();
+    qsizetype proxyClass = -1;
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        if (objects[i].toMap().value(QStringLiteral("$classname")).toString() ==
+            QLatin1String("VRNMediaProxy"))
+            proxyClass = i;
+    if (proxyClass < 0)
+        return {};
+    objects.append(QVariantMap{{QStringLiteral("$classname"), QStringLiteral("VRNImage")},
+                               {QStringLiteral("$classes"), QVariantList{QStringLiteral("VRNImage")}}});
+    const QVariant legacyClass =
+        QVariant::fromValue(platform::PropertyListUID{quint64(objects.size() - 1)});
+    for (QVariant &entry : objects)
+        if (entry.toMap().value(QStringLiteral("$class")).value<platform::PropertyListUID>().value ==
+            quint64(proxyClass)) {
+            QVariantMap legacy = fields;
+            legacy.insert(QStringLiteral("$class"), legacyClass);
+            entry = legacy;
+        }
+    top.insert(QStringLiteral("$objects"), objects);
+    return platform::PropertyList::write(top, platform::PropertyListFormat::Binary);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+        return 2;
+    }
+    documentfuzzing::startApplication(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    QTemporaryDir scratch;
+    const QByteArray pages = documentArchive(scratch, QStringLiteral("Pages.sorvina"), 3, {});
+    const QByteArray picture =
+        documentArchive(scratch, QStringLiteral("Picture.sorvina"), 1, QStringLiteral("placed.png"));
+    QByteArray tiff;
+    {
+        QBuffer buffer(&tiff);
+        buffer.open(QIODevice::WriteOnly);
+        QImage image(6, 3, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        QImageWriter(&buffer, "tiff").write(image);
+    }
+    const bool written =
+        writeSeed(folder, QStringLiteral("pages"), pages) &&
+        writeSeed(folder, QStringLiteral("picture"), picture) &&
+        writeSeed(folder, QStringLiteral("legacy-file"),
+                  withLegacyImage(picture, {{QStringLiteral("_resourceDataFileName"),
+                                             QStringLiteral("photo.jpeg")},
+                                            {QStringLiteral("_imageSize"), QStringLiteral("{8, 4}")}})) &&
+        writeSeed(folder, QStringLiteral("legacy-pict"),
+                  withLegacyImage(picture, {{QStringLiteral("_resourceDataFileName"),
+                                             QStringLiteral("old.pict")}})) &&
+        writeSeed(folder, QStringLiteral("legacy-data"),
+                  withLegacyImage(picture, {{QStringLiteral("_cgImage"), tiff},
+                                            {QStringLiteral("_drawFlipped"), true}}));
+    if (!written) {
+        std::fprintf(stderr, "The seeds could not be made\n");
+        return 1;
+    }
+    return 0;
+}
