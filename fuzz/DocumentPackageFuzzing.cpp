@@ -73,13 +73,13 @@ platform::FileWrapperPtr packageWithArchive(const QByteArray &archive)
 {
     using platform::FileWrapper;
     QMap<QString, platform::FileWrapperPtr> pictures;
-    for (const QString name : {QStringLiteral("photo.jpeg"), QStringLiteral("placed.png"),
-                               QStringLiteral("old.pict")})
+    for (const QString name :
+         {QStringLiteral("photo.jpeg"), QStringLiteral("placed.png"), QStringLiteral("old.pict")})
         pictures.insert(name, FileWrapper::regularFile(pictureNamed(name)));
     const auto images = FileWrapper::directory(pictures);
-    const auto resources = FileWrapper::directory(
-        {{QStringLiteral("content.qdk"), FileWrapper::regularFile(archive)},
-         {QStringLiteral("Images"), images}});
+    const auto resources =
+        FileWrapper::directory({{QStringLiteral("content.qdk"), FileWrapper::regularFile(archive)},
+                                {QStringLiteral("Images"), images}});
     const auto contents = FileWrapper::directory({{QStringLiteral("Resources"), resources}});
     return FileWrapper::directory({{QStringLiteral("Contents"), contents}});
 }

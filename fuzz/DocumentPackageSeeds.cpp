@@ -90,11 +90,12 @@ QByteArray documentArchive(const QTemporaryDir &scratch, const QString &name, qu
             KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
     }
     const QString package = scratch.filePath(name);
-    const bool saved = document->saveToURL(QUrl::fromLocalFile(package),
-                                           packagefuzzing::documentType(),
-                                           platform::SaveOperationType::SaveAs, &error);
+    const bool saved =
+        document->saveToURL(QUrl::fromLocalFile(package), packagefuzzing::documentType(),
+                            platform::SaveOperationType::SaveAs, &error);
     document->close();
-    return saved ? readAll(package + QStringLiteral("/Contents/Resources/content.qdk")) : QByteArray();
+    return saved ? readAll(package + QStringLiteral("/Contents/Resources/content.qdk"))
+                 : QByteArray();
 }
 
 // The archive with its one medium replaced by a legacy image of the fields.
@@ -109,13 +110,16 @@ QByteArray withLegacyImage(const QByteArray &archive, const QVariantMap &fields)
             proxyClass = i;
     if (proxyClass < 0)
         return {};
-    objects.append(QVariantMap{{QStringLiteral("$classname"), QStringLiteral("VRNImage")},
-                               {QStringLiteral("$classes"), QVariantList{QStringLiteral("VRNImage")}}});
+    objects.append(
+        QVariantMap{{QStringLiteral("$classname"), QStringLiteral("VRNImage")},
+                    {QStringLiteral("$classes"), QVariantList{QStringLiteral("VRNImage")}}});
     const QVariant legacyClass =
         QVariant::fromValue(platform::PropertyListUID{quint64(objects.size() - 1)});
     for (QVariant &entry : objects)
-        if (entry.toMap().value(QStringLiteral("$class")).value<platform::PropertyListUID>().value ==
-            quint64(proxyClass)) {
+        if (entry.toMap()
+                .value(QStringLiteral("$class"))
+                .value<platform::PropertyListUID>()
+                .value == quint64(proxyClass)) {
             QVariantMap legacy = fields;
             legacy.insert(QStringLiteral("$class"), legacyClass);
             entry = legacy;
@@ -137,8 +141,8 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
     QTemporaryDir scratch;
     const QByteArray pages = documentArchive(scratch, QStringLiteral("Pages.sorvina"), 3, {});
-    const QByteArray picture =
-        documentArchive(scratch, QStringLiteral("Picture.sorvina"), 1, QStringLiteral("placed.png"));
+    const QByteArray picture = documentArchive(scratch, QStringLiteral("Picture.sorvina"), 1,
+                                               QStringLiteral("placed.png"));
     QByteArray tiff;
     {
         QBuffer buffer(&tiff);
@@ -150,10 +154,11 @@ int main(int argc, char **argv)
     const bool written =
         writeSeed(folder, QStringLiteral("pages"), pages) &&
         writeSeed(folder, QStringLiteral("picture"), picture) &&
-        writeSeed(folder, QStringLiteral("legacy-file"),
-                  withLegacyImage(picture, {{QStringLiteral("_resourceDataFileName"),
-                                             QStringLiteral("photo.jpeg")},
-                                            {QStringLiteral("_imageSize"), QStringLiteral("{8, 4}")}})) &&
+        writeSeed(
+            folder, QStringLiteral("legacy-file"),
+            withLegacyImage(
+                picture, {{QStringLiteral("_resourceDataFileName"), QStringLiteral("photo.jpeg")},
+                          {QStringLiteral("_imageSize"), QStringLiteral("{8, 4}")}})) &&
         writeSeed(folder, QStringLiteral("legacy-pict"),
                   withLegacyImage(picture, {{QStringLiteral("_resourceDataFileName"),
                                              QStringLiteral("old.pict")}})) &&

@@ -102,6 +102,12 @@ Registry &registry()
              QStringLiteral("folder")},
             {TypePackage, {TypeDirectory}, {}, {}, QStringLiteral("package")},
             {TypeText, {TypeData, TypeContent}, {}, {}, QStringLiteral("text")},
+            // Files dragged from a file manager arrive as a URI list.
+            {QStringLiteral("public.file-url"),
+             {TypeData},
+             {},
+             {QStringLiteral("text/uri-list")},
+             QStringLiteral("file URL")},
             {TypePlainText,
              {TypeText},
              {QStringLiteral("txt"), QStringLiteral("text")},

@@ -183,6 +183,20 @@ void TabViewItem::setLabel(const QString &label)
         tabView->updateBar();
 }
 
+void TabViewItem::setImage(const QIcon &image)
+{
+    m_image = image;
+    if (auto tabView = m_tabView.lock())
+        tabView->updateBar();
+}
+
+void TabViewItem::setToolTip(const QString &toolTip)
+{
+    m_toolTip = toolTip;
+    if (auto tabView = m_tabView.lock())
+        tabView->updateBar();
+}
+
 void TabView::init()
 {
     View::init();
@@ -306,6 +320,8 @@ void TabView::updateBar()
             m_bar->addTab(m_items[i]->label());
         else
             m_bar->setTabText(int(i), m_items[i]->label());
+        m_bar->setTabIcon(int(i), m_items[i]->image());
+        m_bar->setTabToolTip(int(i), m_items[i]->toolTip());
     }
     m_bar->setCurrentIndex(m_selected);
 }

@@ -2,6 +2,7 @@
 
 #include "Interface/View.h"
 
+#include <QIcon>
 #include <QString>
 
 #include <functional>
@@ -80,6 +81,11 @@ class TabViewItem : public Object
     QString identifier() const { return m_identifier; }
     QString label() const { return m_label; }
     void setLabel(const QString &label);
+    // Shown on the tab before the label; a null icon shows none.
+    QIcon image() const { return m_image; }
+    void setImage(const QIcon &image);
+    QString toolTip() const { return m_toolTip; }
+    void setToolTip(const QString &toolTip);
     std::shared_ptr<View> view() const { return m_view; }
     void setView(const std::shared_ptr<View> &view) { m_view = view; }
     std::shared_ptr<TabView> tabView() const { return m_tabView.lock(); }
@@ -88,6 +94,8 @@ private:
     friend class TabView;
     QString m_identifier;
     QString m_label;
+    QIcon m_image;
+    QString m_toolTip;
     std::shared_ptr<View> m_view;
     std::weak_ptr<TabView> m_tabView;
 };

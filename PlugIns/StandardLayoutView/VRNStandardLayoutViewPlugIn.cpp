@@ -50,4 +50,8 @@ void VRNStandardLayoutViewPlugIn::applicationDidFinishLoadingPlugIns()
     VRNEditorViewControllerRegistry::setDefaultViewControllerClass(
         &DDVLayoutPageEditorViewController::staticClass());
     DDVDocView::initializeEditModes();
+    // Every new inspector panel gets the plug-in's inspectors (once).
+    const std::shared_ptr<VRNInspectorProviderProtocol> provider(self(), this);
+    VRNInspectorRegistry::sharedRegistry()->unregisterInspectorProvider(provider);
+    VRNInspectorRegistry::sharedRegistry()->registerInspectorProvider(provider);
 }

@@ -127,6 +127,8 @@ void AppDelegate::initGUIRegistry()
                                               VRNGUIMenuEntryManager::sharedGUIMenuEntryManager());
     registry->registerEntryTypeWithIdentifier(VRNSorvinaEditModes,
                                               VRNGUIEditModeManager::sharedGUIEditModeManager());
+    // The tool box answers the tools' key equivalents typed in a document.
+    VRNEditModeManager::setToolBox(VRNGUIEditModeManager::sharedGUIEditModeManager());
     registry->registerEntryTypeWithIdentifier(
         VRNSorvinaPreferencePanels,
         VRNGUIPreferencePanelManager::sharedGUIPreferencePanelManager());

@@ -2,6 +2,7 @@
 
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Button.h"
+#include "Interface/ComboBox.h"
 #include "Interface/Control.h"
 #include "Interface/Formatter.h"
 #include "Interface/Menu.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -205,6 +207,43 @@ TEST(Controls, PopUpSliderAndSegmentsReportTheUsersChoice)
     QTest::mouseClick(buttons[2], Qt::LeftButton);
     EXPECT_EQ(segments->selectedSegment(), 2);
     ASSERT_EQ(form.recorder->received.size(), 1u);
+}
+
+// An editable combo box sends picked items and typed numbers (typed text
+// that is no number stays text), and shows numbers with two decimals at most.
+TEST(Controls, ComboBoxSendsPickedItemsAndTypedValues)
+{
+    Form form;
+    auto box = form.add(create<ComboBox>(Rect(10, 130, 120, 26)));
+    box->addItemsWithObjectValues({0.25, 0.5, 1.0, 2.0});
+    box->setNumberOfVisibleItems(4);
+    auto *combo = qobject_cast<QComboBox *>(box->controlWidget());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->maxVisibleItems(), 4);
+    EXPECT_EQ(combo->itemText(0), QLocale().toString(0.25));
+
+    // The arrow key picks the next item of the list.
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_FALSE(form.recorder->received.empty());
+    EXPECT_DOUBLE_EQ(form.recorder->received.back().toDouble(), 0.5);
+
+    form.recorder->received.clear();
+    QLineEdit *line = combo->lineEdit();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, QStringLiteral("-30"));
+    QTest::keyClick(line, Qt::Key_Return);
+    ASSERT_EQ(form.recorder->received.size(), 1u);
+    EXPECT_EQ(form.recorder->received[0].typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(box->doubleValue(), -30);
+
+    box->takeText(QStringLiteral("wide"));
+    EXPECT_EQ(box->objectValue().toString(), "wide");
+    box->setObjectValue(1.0 / 3);
+    EXPECT_EQ(line->text(), QLocale().toString(0.33));
+    box->setObjectValue(QVariant());
+    EXPECT_TRUE(line->text().isEmpty());
 }
 
 // A cell that draws itself replaces the style's drawing; clicks still work.

@@ -4,6 +4,7 @@
 #include "Documents/ViewController.h"
 #include "Geometry/Size.h"
 
+#include <QIcon>
 #include <QList>
 
 class VRNInspectorPanelController;
@@ -15,7 +16,15 @@ class VRNInspectorController : public platform::ViewController
 {
     PLATFORM_OBJECT(VRNInspectorController, platform::ViewController)
 
-    virtual QString inspectorIdentifier() const { return className(); }
+    // The identifier given at creation, else the class name.
+    virtual QString inspectorIdentifier() const
+    {
+        return m_identifier.isEmpty() ? className() : m_identifier;
+    }
+    void setInspectorIdentifier(const QString &identifier) { m_identifier = identifier; }
+    // The tab's icon (none when null); set before the inspector joins a panel.
+    QIcon icon() const { return m_icon; }
+    void setIcon(const QIcon &icon) { m_icon = icon; }
     virtual QString tooltip() const { return title(); }
     // The size of the inspector's view for the pane list as it stands.
     platform::Size preferredSize() const;
@@ -71,6 +80,8 @@ private:
     // The list changed its frame: the panel fits itself to this inspector
     // when it shows it (not during a live resize of the panel).
     void paneListFrameDidChange();
+    QString m_identifier;
+    QIcon m_icon;
     platform::Size m_preferredSize;
     QList<VRNInspectorPaneControllerPtr> m_panes;
     QList<std::shared_ptr<VRNInspectorPaneView>> m_paneViews;

@@ -324,8 +324,13 @@ void VRNInspectorPanelController::addInspectorController(const VRNInspectorContr
     m_inspectors.append(inspector);
     auto view = inspector->view();
     auto item = create<TabViewItem>(inspector->inspectorIdentifier());
-    item->setLabel(inspector->title().isEmpty() ? inspector->inspectorIdentifier()
-                                                : inspector->title());
+    // An inspector with an icon shows it alone unless it has a title.
+    const bool iconOnly = !inspector->icon().isNull() && inspector->title().isEmpty();
+    item->setLabel(iconOnly                       ? QString()
+                   : inspector->title().isEmpty() ? inspector->inspectorIdentifier()
+                                                  : inspector->title());
+    item->setImage(inspector->icon());
+    item->setToolTip(inspector->tooltip());
     view->setFrameSize(m_tabView->contentRect().size);
     item->setView(view);
     m_tabView->addTabViewItem(item);

@@ -656,8 +656,9 @@ QStringList VRNNewDocumentAssistant::draggedPaths(const DraggingInfo &info)
 {
     QStringList paths;
     const QString text = QString::fromUtf8(info.dataForType(DraggedTemplatesType));
+    // A URI list: Qt hands it back with CR LF line ends.
     for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QUrl url(line);
+        const QUrl url(line.trimmed());
         const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
         const QString type = TypeIdentifier::identifierForPath(path);
         // Files only, of the document or the template type.

@@ -288,7 +288,10 @@ void DDVDocView::setValueForKeyOfGeometryInspectorPane(const QVariant &value, co
         const Size current = selection->scalingOfSelectedGrabsIgnoreFixed(true);
         const double typed = value.toFloat();
         const double now = horizontal ? current.width : current.height;
-        if (typed == now || now == 0 || !beginGeometryEdit(edit, ScaleOperation, pane, true))
+        // A factor of 0 would collapse the selection for good (no later scale
+        // edit could divide by it): the edit is ignored, as is one from 0.
+        if (typed == now || now == 0 || typed == 0 || !std::isfinite(typed) ||
+            !beginGeometryEdit(edit, ScaleOperation, pane, true))
             return;
         m_grabpointOperation->scaleBy(horizontal ? Size(typed / now, 1) : Size(1, typed / now),
                                       edit.centre);

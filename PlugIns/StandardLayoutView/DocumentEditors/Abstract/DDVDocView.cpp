@@ -6,7 +6,10 @@
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 
+#include "EditModes/DDVTextEditMode/DDVTextEditMode.h"
+
 #include "Foundation/UserDefaults.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/TextInputClient.h"
 
 #include <mutex>
@@ -18,11 +21,9 @@ const QString DDVColorDestinationKey = QStringLiteral("DDVColorDestination");
 const QString DDVColorDestinationHintKey = QStringLiteral("DDVColorDestinationHint");
 const QString DDVGeometryInspectorPaneIdentifier = QStringLiteral("DDVGeometryInspectorPane");
 const QString DDVGeometryInspectorPaneRefPointField =
-    QStringLiteral("DDVGeometryInspectorPaneRefPointField");
-const QString DDVGeometryInspectorPaneHScaleBox =
-    QStringLiteral("DDVGeometryInspectorPaneHScaleBox");
-const QString DDVGeometryInspectorPaneVScaleBox =
-    QStringLiteral("DDVGeometryInspectorPaneVScaleBox");
+    QStringLiteral("DDVGeometryInspectorRefPointField");
+const QString DDVGeometryInspectorPaneHScaleBox = QStringLiteral("DDVGeometryInspectorHScaleBox");
+const QString DDVGeometryInspectorPaneVScaleBox = QStringLiteral("DDVGeometryInspectorVScaleBox");
 
 PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     c.setVersion(1);
@@ -51,6 +52,14 @@ void DDVDocView::init()
 {
     VRNSorvinaDocumentView::init();
     registerViewDefaults();
+    // Files and text dropped onto text while it is edited.
+    QStringList types = registeredDraggedTypes();
+    for (const char *mime : {"text/uri-list", "text/plain", "text/html", "text/rtf"}) {
+        const QString type = Pasteboard::typeForMIMEType(QLatin1String(mime));
+        if (!type.isEmpty() && !types.contains(type))
+            types.append(type);
+    }
+    registerForDraggedTypes(types);
     m_grabpointOperation.reset();
     m_creationEditMode.reset();
 }
@@ -81,6 +90,129 @@ void DDVDocView::doCommandBySelector(const QString &action)
         mode->doCommandBySelector(action);
     else
         VRNSorvinaDocumentView::doCommandBySelector(action);
+}
+
+// ---- Input methods
+
+namespace {
+
+TextInputClient *activeTextInputClient()
+{
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    return manager ? dynamic_cast<TextInputClient *>(manager->activeEditMode().get()) : nullptr;
+}
+
+} // namespace
+
+void DDVDocView::insertText(const QString &text, const Range &replacementRange)
+{
+    if (TextInputClient *client = activeTextInputClient())
+        client->insertText(text, replacementRange);
+}
+
+void DDVDocView::setMarkedText(const QString &text, const Range &selectedRange,
+                               const Range &replacementRange)
+{
+    if (TextInputClient *client = activeTextInputClient())
+        client->setMarkedText(text, selectedRange, replacementRange);
+}
+
+void DDVDocView::unmarkText()
+{
+    if (TextInputClient *client = activeTextInputClient())
+        client->unmarkText();
+}
+
+bool DDVDocView::hasMarkedText() const
+{
+    const TextInputClient *client = activeTextInputClient();
+    return client && client->hasMarkedText();
+}
+
+Range DDVDocView::markedRange() const
+{
+    const TextInputClient *client = activeTextInputClient();
+    return client ? client->markedRange() : Range(Range::NotFound, 0);
+}
+
+Range DDVDocView::selectedRange() const
+{
+    const TextInputClient *client = activeTextInputClient();
+    return client ? client->selectedRange() : Range(Range::NotFound, 0);
+}
+
+QString DDVDocView::substringForProposedRange(const Range &range, Range *actualRange)
+{
+    TextInputClient *client = activeTextInputClient();
+    return client ? client->substringForProposedRange(range, actualRange) : QString();
+}
+
+QStringList DDVDocView::validAttributesForMarkedText() const
+{
+    const TextInputClient *client = activeTextInputClient();
+    return client ? client->validAttributesForMarkedText() : QStringList();
+}
+
+Rect DDVDocView::firstRectForCharacterRange(const Range &range, Range *actualRange)
+{
+    TextInputClient *client = activeTextInputClient();
+    return client ? client->firstRectForCharacterRange(range, actualRange) : Rect();
+}
+
+qint64 DDVDocView::characterIndexForPoint(const Point &pointInWindow)
+{
+    TextInputClient *client = activeTextInputClient();
+    return client ? client->characterIndexForPoint(pointInWindow) : Range::NotFound;
+}
+
+// ---- Drops
+
+namespace {
+
+std::shared_ptr<DDVTextEditMode> activeTextEditMode()
+{
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    return manager ? std::dynamic_pointer_cast<DDVTextEditMode>(manager->activeEditMode())
+                   : nullptr;
+}
+
+} // namespace
+
+unsigned DDVDocView::draggingEntered(const DraggingInfo &info)
+{
+    if (const auto mode = activeTextEditMode())
+        return mode->draggingEntered(info);
+    return VRNSorvinaDocumentView::draggingEntered(info);
+}
+
+unsigned DDVDocView::draggingUpdated(const DraggingInfo &info)
+{
+    if (const auto mode = activeTextEditMode())
+        return mode->draggingUpdated(info);
+    return VRNSorvinaDocumentView::draggingUpdated(info);
+}
+
+void DDVDocView::draggingExited(const DraggingInfo *info)
+{
+    if (const auto mode = activeTextEditMode())
+        mode->draggingExited(info);
+    else
+        VRNSorvinaDocumentView::draggingExited(info);
+}
+
+bool DDVDocView::performDragOperation(const DraggingInfo &info)
+{
+    if (const auto mode = activeTextEditMode())
+        return mode->performDragOperation(info);
+    return VRNSorvinaDocumentView::performDragOperation(info);
+}
+
+void DDVDocView::concludeDragOperation(const DraggingInfo *info)
+{
+    if (const auto mode = activeTextEditMode())
+        mode->concludeDragOperation(info);
+    else
+        VRNSorvinaDocumentView::concludeDragOperation(info);
 }
 
 // ---- Inspector panes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Interface/TextInputClient.h"
+
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "EditModes/Generic/VRNCreationEditMode.h"
@@ -18,10 +20,10 @@ extern const QString DDVColorDestinationHintKey;    // "DDVColorDestinationHint"
 // The pane identifier of the geometry inspector pane.
 extern const QString DDVGeometryInspectorPaneIdentifier; // "DDVGeometryInspectorPane"
 // Keys under which the geometry pane registers its reference point selector
-// and its two scale boxes (values: their names).
-extern const QString DDVGeometryInspectorPaneRefPointField;
-extern const QString DDVGeometryInspectorPaneHScaleBox;
-extern const QString DDVGeometryInspectorPaneVScaleBox;
+// and its two scale boxes.
+extern const QString DDVGeometryInspectorPaneRefPointField; // "DDVGeometryInspectorRefPointField"
+extern const QString DDVGeometryInspectorPaneHScaleBox;     // "DDVGeometryInspectorHScaleBox"
+extern const QString DDVGeometryInspectorPaneVScaleBox;     // "DDVGeometryInspectorVScaleBox"
 
 // The tool identifiers a layout document view accepts (filled when the
 // tools are registered).
@@ -39,6 +41,7 @@ extern QStringList DDVDocViewSupportedIdentifiers;
 // The page document views (one per page sequence) derive from it.
 // Main thread only.
 class DDVDocView : public VRNSorvinaDocumentView,
+                   public platform::TextInputClient,
                    public VRNCreationEditModeDelegate,
                    public VRNInspectorPaneValidations,
                    public VRNInspectorPaneDataSource
@@ -69,6 +72,30 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // the responder chain.
     void insertText(const QString &text) override;
     void doCommandBySelector(const QString &action) override;
+
+    // Input methods reach the active mode when it is a text-input client;
+    // otherwise nothing is marked or committed and the answers are empty.
+    void insertText(const QString &text, const platform::Range &replacementRange) override;
+    void setMarkedText(const QString &text, const platform::Range &selectedRange,
+                       const platform::Range &replacementRange) override;
+    void unmarkText() override;
+    bool hasMarkedText() const override;
+    platform::Range markedRange() const override;
+    platform::Range selectedRange() const override;
+    QString substringForProposedRange(const platform::Range &range,
+                                      platform::Range *actualRange) override;
+    QStringList validAttributesForMarkedText() const override;
+    platform::Rect firstRectForCharacterRange(const platform::Range &range,
+                                              platform::Range *actualRange) override;
+    qint64 characterIndexForPoint(const platform::Point &pointInWindow) override;
+
+    // ---- Drops: onto the text while the text edit mode is active, else
+    // the document view's own handling.
+    unsigned draggingEntered(const platform::DraggingInfo &info) override;
+    unsigned draggingUpdated(const platform::DraggingInfo &info) override;
+    void draggingExited(const platform::DraggingInfo *info) override;
+    bool performDragOperation(const platform::DraggingInfo &info) override;
+    void concludeDragOperation(const platform::DraggingInfo *info) override;
 
     // ---- Inspector panes
     bool validateInspectorPane(VRNInspectorPaneController &pane) override;

@@ -10,3 +10,8 @@ QString ddvLocalizedString(const QString &key, const QString &table, const QStri
         platform::Bundle::bundleForClass(VRNStandardLayoutViewPlugIn::staticClass());
     return bundle ? bundle->localizedStringForKey(key, defaultValue, table) : defaultValue;
 }
+
+QString ddvInspectorString(const QString &key)
+{
+    return ddvLocalizedString(key, QStringLiteral("Inspector"), QString());
+}

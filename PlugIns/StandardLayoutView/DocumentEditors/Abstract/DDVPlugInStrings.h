@@ -6,3 +6,6 @@
 // the table lacks the key.
 QString ddvLocalizedString(const QString &key, const QString &table,
                            const QString &defaultValue = QStringLiteral("Not Translated"));
+
+// A string of the inspectors' table ("Inspector"); empty when it lacks the key.
+QString ddvInspectorString(const QString &key);

@@ -103,8 +103,8 @@ std::unique_ptr<FrameWindow> openWithSelectedFrame()
     views.first()->setSelected(true);
     shown->view->selectionDescriptor()->update();
     shown->pane->registerInspectorControls(
-        {{QStringLiteral("DDVGeometryInspectorPaneHScaleBox"), shown->hScale},
-         {QStringLiteral("DDVGeometryInspectorPaneVScaleBox"), shown->vScale}});
+        {{QStringLiteral("DDVGeometryInspectorHScaleBox"), shown->hScale},
+         {QStringLiteral("DDVGeometryInspectorVScaleBox"), shown->vScale}});
     shown->hScale->setDoubleValue(1);
     shown->vScale->setDoubleValue(1);
     return shown;

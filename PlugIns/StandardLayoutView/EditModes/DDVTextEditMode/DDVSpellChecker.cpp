@@ -1,0 +1,128 @@
+#include "DDVSpellChecker.h"
+
+#include <hunspell/hunspell.h>
+
+#include <QFile>
+
+using namespace platform;
+
+namespace {
+
+const QString DictionaryFolder = QStringLiteral("/usr/share/hunspell/");
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('\'') || c == QChar(0x2019);
+}
+
+} // namespace
+
+DDVSpellChecker &DDVSpellChecker::sharedSpellChecker()
+{
+    static DDVSpellChecker checker;
+    return checker;
+}
+
+DDVSpellChecker::~DDVSpellChecker()
+{
+    for (Hunhandle *handle : std::as_const(m_handles))
+        if (handle)
+            Hunspell_destroy(handle);
+}
+
+void DDVSpellChecker::setLanguage(const QString &language)
+{
+    m_language = language.isEmpty() ? QStringLiteral("en_US") : language;
+}
+
+Hunhandle *DDVSpellChecker::handleForLanguage(const QString &language)
+{
+    QString name = language;
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    const QStringList candidates = {name, name.section(QLatin1Char('_'), 0, 0),
+                                    QStringLiteral("en_US")};
+    for (const QString &candidate : candidates) {
+        if (candidate.isEmpty())
+            continue;
+        if (const auto found = m_handles.constFind(candidate); found != m_handles.cend())
+            return found.value();
+        const QString aff = DictionaryFolder + candidate + QStringLiteral(".aff");
+        const QString dic = DictionaryFolder + candidate + QStringLiteral(".dic");
+        if (!QFile::exists(aff) || !QFile::exists(dic))
+            continue;
+        Hunhandle *handle =
+            Hunspell_create(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
+        m_handles.insert(candidate, handle);
+        return handle;
+    }
+    return nullptr;
+}
+
+bool DDVSpellChecker::hasDictionary()
+{
+    return handleForLanguage(m_language) != nullptr;
+}
+
+bool DDVSpellChecker::isWordCorrect(const QString &word, qint64 documentTag)
+{
+    if (m_ignored.value(documentTag).contains(word))
+        return true;
+    // Numbers and single letters are never misspelled.
+    bool hasLetter = false;
+    for (const QChar c : word)
+        hasLetter = hasLetter || c.isLetter();
+    if (!hasLetter)
+        return true;
+    Hunhandle *handle = handleForLanguage(m_language);
+    if (!handle)
+        return true;
+    // The dictionaries of the system are UTF-8.
+    return Hunspell_spell(handle, word.toUtf8().constData()) != 0;
+}
+
+void DDVSpellChecker::ignoreWord(const QString &word, qint64 documentTag)
+{
+    if (!word.isEmpty())
+        m_ignored[documentTag].insert(word);
+}
+
+Range DDVSpellChecker::firstMisspelling(const QString &text, qint64 from, qint64 to,
+                                        qint64 documentTag)
+{
+    qint64 i = std::max<qint64>(0, from);
+    // Start at a word's beginning.
+    while (i > 0 && i < text.size() && isWordCharacter(text.at(i)) &&
+           isWordCharacter(text.at(i - 1)))
+        --i;
+    while (i < to) {
+        while (i < to && !isWordCharacter(text.at(i)))
+            ++i;
+        qint64 end = i;
+        while (end < text.size() && isWordCharacter(text.at(end)))
+            ++end;
+        if (end > i) {
+            // Apostrophes at the edges are quotation marks.
+            qint64 first = i, last = end;
+            while (first < last && !text.at(first).isLetterOrNumber())
+                ++first;
+            while (last > first && !text.at(last - 1).isLetterOrNumber())
+                --last;
+            if (last > first && !isWordCorrect(text.mid(first, last - first), documentTag))
+                return Range(first, last - first);
+        }
+        i = end;
+    }
+    return Range(Range::NotFound, 0);
+}
+
+Range DDVSpellChecker::checkSpellingOfString(const QString &text, qint64 start, bool wrap,
+                                             qint64 documentTag)
+{
+    if (!hasDictionary() || text.isEmpty())
+        return Range(Range::NotFound, 0);
+    start = std::clamp<qint64>(start, 0, text.size());
+    const Range found = firstMisspelling(text, start, text.size(), documentTag);
+    if (found.location != Range::NotFound || !wrap || start == 0)
+        return found;
+    return firstMisspelling(text, 0, start, documentTag);
+}

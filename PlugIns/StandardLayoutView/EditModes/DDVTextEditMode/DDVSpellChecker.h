@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Runtime/Range.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+struct Hunhandle;
+
+// Spell checking of the layout view's text through Hunspell, with the
+// system's dictionaries ("/usr/share/hunspell/<language>.aff" and ".dic";
+// a language "en-US" or "en_US" finds "en_US", else the dictionary of its
+// bare language, else "en_US"). One shared instance keeps each dictionary
+// once loaded and the words the user chose to ignore, per spell document
+// tag. Main thread only.
+class DDVSpellChecker
+{
+public:
+    static DDVSpellChecker &sharedSpellChecker();
+    ~DDVSpellChecker();
+
+    QString language() const { return m_language; }
+    void setLanguage(const QString &language);
+    // Whether a dictionary for the current language is loaded.
+    bool hasDictionary();
+
+    // The first misspelled word of the text at or after start (wrapping to
+    // the text's start when asked); NotFound when there is none or no
+    // dictionary.
+    platform::Range checkSpellingOfString(const QString &text, qint64 start, bool wrap,
+                                          qint64 documentTag);
+    bool isWordCorrect(const QString &word, qint64 documentTag);
+    void ignoreWord(const QString &word, qint64 documentTag);
+
+private:
+    DDVSpellChecker() = default;
+    Hunhandle *handleForLanguage(const QString &language);
+    platform::Range firstMisspelling(const QString &text, qint64 from, qint64 to,
+                                     qint64 documentTag);
+
+    QString m_language = QStringLiteral("en_US");
+    QHash<QString, Hunhandle *> m_handles;
+    QHash<qint64, QSet<QString>> m_ignored;
+};

@@ -1,0 +1,236 @@
+#include "SelectToolFixture.h"
+
+#include "Application/VRNSorvinaAppDelegate/VRNSorvinaAppDelegate.h"
+#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "EditModes/Generic/VRNGenericEditMode.h"
+
+#include "AppKit/GUIRegistry/VRNGUIEditMode/VRNGUIEditMode.h"
+#include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "Commands/ApplicationCommands.h"
+
+#include "Interface/Application.h"
+#include "Interface/Hosts.h"
+#include "Interface/Window.h"
+#include "TestSupport.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace selecttooltests {
+
+QWindow *ToolWindow::handle() const
+{
+    return shown->window->widget()->windowHandle();
+}
+
+QPoint ToolWindow::at(const Point &documentPoint) const
+{
+    const Point inWindow =
+        canvas->convertPointToView(docView()->transformPoint(documentPoint), nullptr);
+    // Window coordinates rise from the content area's bottom edge.
+    QWidget *content = shown->window->host()->contentArea();
+    return content->mapTo(
+        shown->window->widget(),
+        QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
+}
+
+Point ToolWindow::centre() const
+{
+    const auto *scroll = dynamic_cast<VRNScalingScrollView *>(canvas->enclosingScrollView());
+    const Point p = docView()->inverseTransformPoint(scroll->currentCenterPoint());
+    return Point(std::round(p.x), std::round(p.y));
+}
+
+void ToolWindow::screenshot(const QString &name) const
+{
+    testsupport::spinEventLoop(100);
+    const QString path = testsupport::screenshotPath(name);
+    shown->window->widget()->grab().save(path);
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
+
+std::shared_ptr<VRNEditModeManager> editModeManager()
+{
+    static const std::shared_ptr<VRNEditModeManager> manager = [] {
+        Application::sharedApplication();
+        // The GUI registry with the tool box, as at launch.
+        VRNAppKit::registerStandardGUIEntryTypes();
+        // As the application delegate does before the plug-ins load.
+        std::shared_ptr<VRNEditModeManager> shared =
+            VRNSorvinaEditModeManager::sharedSorvinaEditModeManager();
+        for (const QString &name : VRNSorvinaAppDelegate::frameworkEditModeClassNames()) {
+            const Class *cls = Class::named(name);
+            if (auto mode =
+                    std::dynamic_pointer_cast<VRNEditMode>(cls ? cls->createInstance() : nullptr))
+                shared->addEditMode(mode);
+        }
+        layoutviewtests::loadLayoutViewPlugIn();
+        return shared;
+    }();
+    return manager;
+}
+
+bool chooseTool(const QString &identifier, const QString &subIdentifier)
+{
+    const auto manager = editModeManager();
+    const auto mode = manager->editModeWithIdentifier(identifier, subIdentifier);
+    return mode && manager->pushEditModeToStack(mode, nullptr) && manager->activeEditMode() == mode;
+}
+
+std::unique_ptr<ToolWindow> openToolWindow()
+{
+    const auto manager = editModeManager();
+    auto window = std::make_unique<ToolWindow>();
+    window->shown = layoutviewtests::openDocument(1);
+    if (!window->shown || !window->shown->imposed(1))
+        return nullptr;
+    window->canvas = window->shown->view();
+    if (!window->canvas)
+        return nullptr;
+    window->shown->window->makeFirstResponder(window->canvas);
+    (void)QTest::qWaitForWindowExposed(window->shown->window->widget());
+    manager->inspectDocument(window->shown->document);
+    manager->inspectEditorViewController(window->shown->pane());
+    manager->inspectedFirstResponderChanged(window->canvas);
+    if (manager->currentDocumentView() != window->canvas)
+        return nullptr;
+    // Whatever an earlier test left active goes.
+    manager->fallbackToTool();
+    if (manager->defaultTool())
+        manager->setBaseEditMode(manager->defaultTool());
+    testsupport::spinEventLoop(50);
+    return window;
+}
+
+KPLRepresentationPtr addFrame(ToolWindow &window, const Rect &rect, FrameKind kind,
+                              const BezierPath *outline)
+{
+    auto docView = window.docView();
+    auto position = docView->createPosDescriptorForPoint(Point(rect.midX(), rect.midY()), 17);
+    auto layerView = position->selectedPageContainerLayerViewWithRelPos();
+    auto layer = VRNGenericEditMode::pageContainerLayerOfView(layerView);
+    if (!layer)
+        return nullptr;
+    const Rect converted = docView->convertRectToView(rect, layerView.get());
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateTo(converted.origin);
+    auto shape = KPLVectorShape::shapeWithBezierPath(
+        outline ? *outline : BezierPath::withRect(Rect(Point(), converted.size)));
+    auto frame = kind == FrameKind::Text
+                     ? KPLFrameRepresentation::textFrameRepresentationOfShape(
+                           shape, prefix, docView->documentModel())
+                     : KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
+                           shape, prefix, docView->documentModel());
+    if (kind == FrameKind::Text) {
+        // An empty text content, as the text tool gives a new frame.
+        const auto model = window.shown->document->model();
+        auto content =
+            KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+        frame->setContentRepresentation(
+            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+    }
+    auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
+    Error error;
+    if (!command->prepareWithDestination(layer, frame, &error) ||
+        !VRNAppKit::processCommand(command, &error))
+        return nullptr;
+    testsupport::spinEventLoop(50);
+    return frame;
+}
+
+std::shared_ptr<KPXAbstractView> viewOfFrame(ToolWindow &window, const KPLRepresentationPtr &frame)
+{
+    std::shared_ptr<KPXAbstractView> found;
+    std::function<void(const KPXAbstractViewPtr &)> visit = [&](const KPXAbstractViewPtr &view) {
+        for (const auto &sub : view->subviewsWithControlledObject(frame.get()))
+            if (!found)
+                found = sub;
+        for (const auto &sub : view->subviews())
+            if (!found)
+                visit(sub);
+    };
+    visit(window.docView());
+    return found;
+}
+
+QList<KPLRepresentationPtr> selectedFrames(ToolWindow &window)
+{
+    QList<KPLRepresentationPtr> frames;
+    auto descriptor = window.docView()->selectionDescriptor();
+    descriptor->update();
+    for (const auto &view : descriptor->selectedFrameViews())
+        if (auto *controller = dynamic_cast<KPLRepresentationController *>(view->controller()))
+            frames.append(controller->representation());
+    return frames;
+}
+
+void click(ToolWindow &window, const Point &p, Qt::KeyboardModifiers modifiers)
+{
+    QTest::mouseMove(window.handle(), window.at(p));
+    testsupport::spinEventLoop(20);
+    QTest::mouseClick(window.handle(), Qt::LeftButton, modifiers, window.at(p));
+    // Past the double-click interval.
+    testsupport::spinEventLoop(450);
+}
+
+void multiClick(ToolWindow &window, const Point &p, int count)
+{
+    QTest::mouseMove(window.handle(), window.at(p));
+    for (int i = 0; i < count; ++i)
+        QTest::mouseClick(window.handle(), Qt::LeftButton, {}, window.at(p));
+    testsupport::spinEventLoop(450);
+}
+
+void drag(ToolWindow &window, const Point &from, const Point &to, Qt::KeyboardModifiers modifiers,
+          const std::function<void()> &during,
+          std::optional<Qt::KeyboardModifiers> releaseModifiers)
+{
+    const QPoint a = window.at(from), b = window.at(to);
+    bool released = false;
+    QTest::mouseMove(window.handle(), a);
+    QTest::mousePress(window.handle(), Qt::LeftButton, modifiers, a);
+    QTimer::singleShot(150, [&] { QTest::mouseMove(window.handle(), (a + b) / 2); });
+    QTimer::singleShot(230, [&] { QTest::mouseMove(window.handle(), b); });
+    QTimer::singleShot(320, [&] {
+        if (during)
+            during();
+        QTest::mouseRelease(window.handle(), Qt::LeftButton, releaseModifiers.value_or(modifiers),
+                            b);
+        released = true;
+    });
+    testsupport::spinUntil([&] { return released; }, 5000);
+    testsupport::spinEventLoop(450);
+}
+
+void pressKey(ToolWindow &window, Qt::Key key)
+{
+    QTest::keyClick(window.handle(), key);
+    testsupport::spinEventLoop(100);
+}
+
+bool near(const Point &a, const Point &b, double tolerance)
+{
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
+
+} // namespace selecttooltests

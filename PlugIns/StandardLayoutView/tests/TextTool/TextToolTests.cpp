@@ -1,0 +1,811 @@
+// The text tool and the text edit mode of the layout view, worked with real
+// mouse, key and input-method events in a document window on the X server.
+
+#include "LayoutViewWindow.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerView.h"
+#include "DocumentModel/KPLTextContainerView/KPLTextContainerViewSharing.h"
+#include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShapeCreatorProtocol.h"
+#include "EditModes/Generic/VRNFrameCreationEditMode.h"
+#include "EditModes/Generic/VRNFrameCreationPanelController.h"
+#include "KPLVectorShapeServer/KPLVectorShapeServer.h"
+#include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
+#include "TextSystem/VRNTextContainer/VRNTextContainer.h"
+#include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
+#include "VRNSorvinaAppKit.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "Commands/ApplicationCommands.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "EditModes/Generic/VRNGenericEditMode.h"
+
+#include "Foundation/UndoManager.h"
+#include "Foundation/UserDefaults.h"
+#include "Geometry/BezierPath.h"
+#include "Interface/Alert.h"
+#include "Interface/Application.h"
+#include "Interface/Button.h"
+#include "Interface/Event.h"
+#include "Interface/Hosts.h"
+#include "Interface/Menu.h"
+#include "Interface/TextInputClient.h"
+#include "Interface/Window.h"
+#include "TestSupport.h"
+#include "Text/Font.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+// A document window of the layout view with the text tool active.
+struct TextPane
+{
+    std::unique_ptr<layoutviewtests::LayoutWindow> shown;
+    std::shared_ptr<VRNSorvinaDocumentView> canvas;
+    std::shared_ptr<VRNEditModeManager> manager;
+    // The plug-in's tool and mode, known to the test through the framework
+    // (the plug-in is loaded, never linked).
+    VRNEditModePtr tool;
+    VRNEditModePtr textMode;
+    // The text being edited: the flow's current container view.
+    KPLTextContainerView *edited = nullptr;
+
+    TextInputClient *textInput() const { return dynamic_cast<TextInputClient *>(textMode.get()); }
+
+    std::shared_ptr<KPLDocView> docView() const { return canvas->documentView(); }
+    QWindow *handle() const { return shown->window->widget()->windowHandle(); }
+    // A document point as the window's widget sees it.
+    QPoint at(const Point &documentPoint) const
+    {
+        const Point inWindow =
+            canvas->convertPointToView(docView()->transformPoint(documentPoint), nullptr);
+        QWidget *content = shown->window->host()->contentArea();
+        return content->mapTo(
+            shown->window->widget(),
+            QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
+    }
+    // A square of the first page around the middle of the visible area
+    // (document coordinates).
+    Rect pageRect() const
+    {
+        const auto *scroll = dynamic_cast<VRNScalingScrollView *>(canvas->enclosingScrollView());
+        const Point c = docView()->inverseTransformPoint(scroll->currentCenterPoint());
+        return Rect(std::round(c.x) - 250, std::round(c.y) - 250, 500, 500);
+    }
+};
+
+// Plain rectangles centred on the origin: the default area shape of the
+// stock list that these tests register in place of the stock shape lists.
+class TextToolRectangleCreatorSide : public KPLVectorShapeCreatorProtocol
+{
+public:
+    KPLVectorShapePtr shape(quint64 identifier, const Size &size) override
+    {
+        if (identifier != 1)
+            return nullptr;
+        auto made = KPLVectorShape::shape();
+        made->setCreatorClassName(QStringLiteral("TextToolRectangleCreator"));
+        made->setShapeIdentifier(1);
+        build(*made, size);
+        return made;
+    }
+    void setSizeOfShape(KPLVectorShape &shape, const Size &size) override { build(shape, size); }
+    void updateShape(KPLVectorShape &shape, const Size &size) override { build(shape, size); }
+    void updateShape(KPLVectorShape &shape) override { build(shape, shape.bounds().size); }
+    void shapeHasBeenInitedWithCoder(KPLVectorShape &) override {}
+    ObjectPtr vectorShapeViewModelForShape(KPLVectorShape &) override { return {}; }
+    ObjectPtr editorViewControllerForShape(KPLVectorShape &) override { return {}; }
+
+private:
+    static void build(KPLVectorShape &shape, const Size &size)
+    {
+        shape.setBezierPath(
+            BezierPath::withRect({-size.width / 2, -size.height / 2, size.width, size.height}));
+    }
+};
+
+class TextToolRectangleCreator : public Object
+{
+    PLATFORM_OBJECT(TextToolRectangleCreator, Object)
+};
+
+PLATFORM_DEFINE_CLASS(TextToolRectangleCreator, [](Class &c) {
+    c.setClassSide<KPLVectorShapeCreatorProtocol>(std::make_shared<TextToolRectangleCreatorSide>());
+})
+
+void registerStockRectangle()
+{
+    static const bool registered = [] {
+        auto shapes = KPLVectorShapeList::createWithName(QStringLiteral("Text tool shapes"), 1,
+                                                         KPLVectorShapeServerStockListsOwner);
+        shapes->addEntry(KPLVectorShapeListEntry::createWithCreator(
+            QStringLiteral("TextToolRectangleCreator"), 1));
+        KPLVectorShapeServer::sharedVectorShapeServer()->registerList(shapes);
+        return true;
+    }();
+    (void)registered;
+}
+
+std::unique_ptr<TextPane> openTextPane()
+{
+    if (!layoutviewtests::loadLayoutViewPlugIn())
+        return nullptr;
+    registerStockRectangle();
+    // Whatever an earlier test of this process left pushed goes.
+    VRNEditModeManager::sharedEditModeManager()->fallbackToTool();
+    auto pane = std::make_unique<TextPane>();
+    pane->shown = layoutviewtests::openDocument(1);
+    if (!pane->shown || !pane->shown->imposed(1))
+        return nullptr;
+    pane->canvas = pane->shown->view();
+    pane->manager = VRNEditModeManager::sharedEditModeManager();
+    // The program registers the framework's creation mode at launch.
+    if (!pane->manager->editModeWithIdentifier(VRNFrameCreationEditModeIdentifier)) {
+        pane->manager->addEditMode(create<VRNFrameCreationEditMode>());
+        pane->manager->processChanges();
+    }
+    pane->tool =
+        pane->manager->editModeWithIdentifier(QStringLiteral("DDVTextCreationToolIdentifier"));
+    pane->textMode =
+        pane->manager->editModeWithIdentifier(QStringLiteral("DDVTextEditModeIdentifier"));
+    if (!pane->tool || !pane->textMode)
+        return nullptr;
+    // An earlier test in this process may have left the tool active.
+    if (pane->manager->activeEditMode() != pane->tool)
+        pane->manager->setBaseEditMode(pane->tool);
+    if (pane->manager->activeEditMode() != pane->tool)
+        return nullptr;
+    pane->shown->window->makeFirstResponder(pane->canvas);
+    (void)QTest::qWaitForWindowExposed(pane->shown->window->widget());
+    // What the inspector registry tells the manager about the main window.
+    pane->manager->inspectDocument(pane->shown->document);
+    pane->manager->inspectEditorViewController(pane->shown->pane());
+    pane->manager->inspectedFirstResponderChanged(pane->canvas);
+    if (pane->manager->currentDocumentView() != pane->canvas)
+        return nullptr;
+    testsupport::spinEventLoop(50);
+    return pane;
+}
+
+// Text frames (document rectangles) on the first page, linked into one
+// flow in the given order, holding the text in 12 pt Nimbus Sans.
+QList<KPLFrameRepresentationPtr> addTextFrames(TextPane &pane, const QList<Rect> &rects,
+                                               const QString &text)
+{
+    QList<KPLFrameRepresentationPtr> frames;
+    const auto docView = pane.docView();
+    const auto model = docView->documentModel();
+    for (const Rect &rect : rects) {
+        auto position = docView->createPosDescriptorForPoint(Point(rect.midX(), rect.midY()), 17);
+        auto layerView = position->selectedPageContainerLayerViewWithRelPos();
+        auto layer = VRNGenericEditMode::pageContainerLayerOfView(layerView);
+        if (!layer)
+            return {};
+        const Rect converted = docView->convertRectToView(rect, layerView.get());
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateTo(converted.origin);
+        auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(
+                BezierPath::withRect(Rect(Point(), converted.size))),
+            prefix, model);
+        auto content =
+            KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+        frame->setContentRepresentation(
+            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+        if (!frames.isEmpty()) {
+            const auto pipe = frames.first()->contentRepresentation()->contentPipe();
+            pipe->insertContentRepresentation(frame->contentRepresentation(),
+                                              pipe->countOfPipedContentRepresentations());
+        }
+        auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
+        Error error;
+        if (!command->prepareWithDestination(layer, frame, &error) ||
+            !VRNAppKit::processCommand(command, &error))
+            return {};
+        frames.append(frame);
+    }
+    const auto storage = KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+        frames.first()->contentRepresentation()->content().get());
+    const auto font = Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 12);
+    storage->replaceCharactersInRange(
+        Range(0, storage->length()),
+        AttributedString(text, {{FontAttributeName, QVariant::fromValue(font ? *font : Font())}}));
+    testsupport::spinEventLoop(100);
+    return frames;
+}
+
+VRNTextStoragePtr storageOf(const KPLFrameRepresentationPtr &frame)
+{
+    return KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(
+        frame->contentRepresentation()->content().get());
+}
+
+// The text container view of the frame's first column in the pane.
+KPLTextContainerViewPtr containerViewOf(TextPane &pane, const KPLFrameRepresentationPtr &frame)
+{
+    const auto columns =
+        KPLTextFrameTypeHandler::textContainerRepresentationsOfContentRepresentation(
+            *frame->contentRepresentation());
+    if (columns.isEmpty())
+        return nullptr;
+    for (const KPLObjectPtr &owner : columns.first()->controllers())
+        if (auto *controller = dynamic_cast<KPLTextContainerController *>(owner.get()))
+            if (auto view = std::dynamic_pointer_cast<KPLTextContainerView>(controller->view()))
+                if (view->documentView() == pane.docView().get())
+                    return view;
+    return nullptr;
+}
+
+// The document point at the fraction (0 left, 1 right) across the glyph of
+// the character, on its line's middle.
+Point pointInCharacter(const KPLTextContainerViewPtr &view, qint64 character, double fraction)
+{
+    VRNLayoutManager *manager = view->textLayoutManager();
+    const qint64 glyph = manager->glyphIndexForCharacterAtIndex(character);
+    const Rect r = manager->boundingRectForGlyphRange(Range(glyph, 1), view->textContainer());
+    const Point inContainer(r.minX() + r.width() * fraction, r.midY());
+    const Point inView(inContainer.x + view->pathBounds().minX(),
+                       inContainer.y + view->pathBounds().minY());
+    return view->convertPointToView(inView, nullptr);
+}
+
+void click(TextPane &pane, const Point &p, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseMove(pane.handle(), pane.at(p));
+    testsupport::spinEventLoop(20);
+    QTest::mouseClick(pane.handle(), Qt::LeftButton, modifiers, pane.at(p));
+    // Past the double-click interval.
+    testsupport::spinEventLoop(450);
+}
+
+void drag(TextPane &pane, const QList<Point> &points)
+{
+    QList<QPoint> path;
+    for (const Point &p : points)
+        path.append(pane.at(p));
+    bool released = false;
+    QTest::mouseMove(pane.handle(), path.first());
+    QTest::mousePress(pane.handle(), Qt::LeftButton, {}, path.first());
+    int delay = 150;
+    for (qsizetype i = 1; i < path.size(); ++i, delay += 80) {
+        const QPoint p = path.at(i);
+        QTimer::singleShot(delay, [&pane, p] { QTest::mouseMove(pane.handle(), p); });
+    }
+    const QPoint last = path.last();
+    QTimer::singleShot(delay + 80, [&pane, &released, last] {
+        QTest::mouseRelease(pane.handle(), Qt::LeftButton, {}, last);
+        released = true;
+    });
+    testsupport::spinUntil([&] { return released; }, 5000);
+    testsupport::spinEventLoop(450);
+}
+
+// The flow's current container view while a flow of the document view is
+// being edited, else null.
+KPLTextContainerView *editedView(TextPane &pane)
+{
+    for (const KPLObjectPtr &owner :
+         pane.docView()->ownersOfKind(KPLTextContainerViewSharing::staticClass())) {
+        auto sharing = std::static_pointer_cast<KPLTextContainerViewSharing>(owner);
+        if (sharing->isEditing() && sharing->currentTextContainerView())
+            return sharing->currentTextContainerView();
+    }
+    return nullptr;
+}
+
+struct TypedFrame
+{
+    QList<KPLFrameRepresentationPtr> frames;
+    KPLTextContainerViewPtr view;
+};
+
+// A text frame of the text on the first page, typed into by a click at the
+// fraction across the character; a null view when typing did not start.
+TypedFrame typeIntoNewFrame(TextPane &pane, const QString &text, qint64 character, double fraction);
+
+Range selectionOf(TextPane &pane)
+{
+    KPLTextContainerView *view = editedView(pane);
+    return view ? view->selectedRange() : Range(Range::NotFound, 0);
+}
+
+TypedFrame typeIntoNewFrame(TextPane &pane, const QString &text, qint64 character, double fraction)
+{
+    const Rect page = pane.pageRect();
+    TypedFrame typed;
+    typed.frames = addTextFrames(pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)}, text);
+    const auto view =
+        typed.frames.isEmpty() ? nullptr : containerViewOf(pane, typed.frames.first());
+    if (!view)
+        return typed;
+    click(pane, pointInCharacter(view, character, fraction));
+    if (pane.manager->activeEditMode() == pane.textMode)
+        typed.view = view;
+    return typed;
+}
+
+void saveScreenshot(TextPane &pane, const QString &name)
+{
+    testsupport::spinEventLoop(100);
+    const QString path = testsupport::screenshotPath(name);
+    pane.shown->window->widget()->grab().save(path);
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
+
+} // namespace
+
+TEST(TextTool, ADragDrawsATextFrameAndTypedTextAppearsInIt)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const Rect page = pane->pageRect();
+    ASSERT_GT(page.width(), 200);
+    const Point from(page.minX() + 60, page.minY() + 80);
+    const Point to(page.minX() + 300, page.minY() + 200);
+    drag(*pane, {from, Point(from.x + 100, from.y + 50), to});
+
+    // The new frame is a text frame, and typing runs in it from the start.
+    ASSERT_EQ(pane->manager->activeEditMode()->identifier(), pane->textMode->identifier());
+    KPLTextContainerView *view = editedView(*pane);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isEditingText());
+    EXPECT_EQ(view->selectedRange(), Range(0, 0));
+    const Rect bounds = view->convertRectToView(view->pathBounds(), nullptr);
+    EXPECT_NEAR(bounds.midX(), (from.x + to.x) / 2, 20);
+    EXPECT_NEAR(bounds.midY(), (from.y + to.y) / 2, 20);
+
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("Hello"));
+    QTest::keyClick(pane->handle(), Qt::Key_Return);
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("Sorvina"));
+    testsupport::spinEventLoop(100);
+    VRNLayoutManager *manager = view->textLayoutManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->textStorage()->string(), QStringLiteral("Hello\nSorvina"));
+    EXPECT_EQ(selectionOf(*pane), Range(13, 0));
+    saveScreenshot(*pane, QStringLiteral("text-tool-typed.png"));
+
+    // The frame goes away with one undo of its creation once typing ends.
+    const auto undo = pane->shown->document->undoManager();
+    QTest::keyClick(pane->handle(), Qt::Key_Escape);
+    testsupport::spinEventLoop(100);
+    EXPECT_EQ(pane->manager->activeEditMode(), pane->tool);
+    EXPECT_FALSE(editedView(*pane));
+    ASSERT_TRUE(undo->canUndo());
+}
+
+TEST(TextTool, PressingInATextFramePlacesTheCaretAndAClickInEmptySpaceEndsTyping)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const Rect page = pane->pageRect();
+    const auto frames = addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 300, 100)},
+                                      QStringLiteral("Hello world\nSecond line"));
+    ASSERT_EQ(frames.size(), 1);
+    const auto view = containerViewOf(*pane, frames.first());
+    ASSERT_TRUE(view);
+
+    // The right half of a line's last glyph: after it, staying on that line.
+    click(*pane, pointInCharacter(view, 10, 0.8));
+    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+    ASSERT_NE(editedView(*pane), nullptr);
+    EXPECT_EQ(selectionOf(*pane), Range(11, 0));
+    EXPECT_EQ(editedView(*pane)->textView()->selectionAffinity(), SelectionAffinity::Upstream);
+    // Its left half: before it.
+    click(*pane, pointInCharacter(view, 10, 0.2));
+    EXPECT_EQ(selectionOf(*pane), Range(10, 0));
+    EXPECT_EQ(editedView(*pane)->textView()->selectionAffinity(), SelectionAffinity::Downstream);
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("X"));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(storageOf(frames.first())->string(), QStringLiteral("Hello worlXd\nSecond line"));
+
+    // A click on empty paper ends typing; the tool below takes the click.
+    bool panelShown = false;
+    QTimer confirmer;
+    QObject::connect(&confirmer, &QTimer::timeout, [&] {
+        const auto panel = Application::sharedApplication()->modalWindow();
+        const auto controller = panel ? std::dynamic_pointer_cast<VRNFrameCreationPanelController>(
+                                            panel->windowController())
+                                      : nullptr;
+        if (!controller)
+            return;
+        panelShown = true;
+        controller->wField()->setDoubleValue(200);
+        controller->hField()->setDoubleValue(60);
+        controller->okButton()->performClick(nullptr);
+    });
+    confirmer.start(100);
+    const Point empty(page.minX() + 250, page.minY() + 400);
+    click(*pane, empty);
+    EXPECT_EQ(pane->manager->activeEditMode(), pane->tool);
+    EXPECT_FALSE(editedView(*pane));
+    EXPECT_FALSE(containerViewOf(*pane, frames.first())->isEditingText());
+
+    // With nothing selected a click offers the panel for a typed frame: the
+    // new text frame takes the typing.
+    pane->docView()->deselectAllItemsOnCurrentSheetWithSearchFlags(27);
+    click(*pane, empty);
+    confirmer.stop();
+    EXPECT_TRUE(panelShown);
+    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+    KPLTextContainerView *typed = editedView(*pane);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_NE(typed->textLayoutManager()->textStorage(), storageOf(frames.first()).get());
+    EXPECT_NEAR(typed->convertRectToView(typed->pathBounds(), nullptr).width(), 200, 20);
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("typed"));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(typed->textLayoutManager()->textStorage()->string(), QStringLiteral("typed"));
+}
+
+TEST(TextTool, ShiftClickExtendsFromTheNearerEndAndTripleClickSelectsTheParagraph)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const Rect page = pane->pageRect();
+    const QString text = QStringLiteral("alpha beta gamma delta\nsecond paragraph here");
+    const auto frames =
+        addTextFrames(*pane, {Rect(page.minX() + 50, page.minY() + 50, 320, 120)}, text);
+    ASSERT_EQ(frames.size(), 1);
+    const auto view = containerViewOf(*pane, frames.first());
+    ASSERT_TRUE(view);
+
+    // Without a selection in the flow, Shift-click places the caret.
+    click(*pane, pointInCharacter(view, 8, 0.1), Qt::ShiftModifier);
+    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+    EXPECT_EQ(selectionOf(*pane), Range(8, 0));
+
+    // "beta gamma" selected: a point before its middle keeps its end ...
+    editedView(*pane)->setSelectedRange(Range(6, 10));
+    click(*pane, pointInCharacter(view, 2, 0.1), Qt::ShiftModifier);
+    EXPECT_EQ(selectionOf(*pane), Range(2, 14));
+    // ... one after its middle keeps its start.
+    editedView(*pane)->setSelectedRange(Range(6, 10));
+    click(*pane, pointInCharacter(view, 19, 0.9), Qt::ShiftModifier);
+    EXPECT_EQ(selectionOf(*pane), Range(6, 14));
+
+    // A triple click selects the paragraph under it.
+    const QPoint p = pane->at(pointInCharacter(view, 30, 0.5));
+    QTest::mouseMove(pane->handle(), p);
+    QTest::mouseClick(pane->handle(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(pane->handle(), Qt::LeftButton, {}, p);
+    QTest::mouseClick(pane->handle(), Qt::LeftButton, {}, p);
+    testsupport::spinEventLoop(100);
+    const Range paragraph = selectionOf(*pane);
+    EXPECT_EQ(paragraph.location, 23);
+    EXPECT_EQ(paragraph.location + paragraph.length, text.size());
+    saveScreenshot(*pane, QStringLiteral("text-tool-paragraph.png"));
+}
+
+TEST(TextTool, ADragContinuesIntoTheNextLinkedFrameButNotIntoAnEmptyOne)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const Rect page = pane->pageRect();
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("Line number %1 of the linked text\n").arg(i);
+    text.chop(1);
+    // The text fills the first frame and ends in the second; the third
+    // stays empty.
+    const auto frames = addTextFrames(*pane,
+                                      {Rect(page.minX() + 50, page.minY() + 40, 260, 80),
+                                       Rect(page.minX() + 50, page.minY() + 150, 260, 200),
+                                       Rect(page.minX() + 50, page.minY() + 380, 260, 80)},
+                                      text);
+    ASSERT_EQ(frames.size(), 3);
+    const auto first = containerViewOf(*pane, frames.at(0));
+    const auto second = containerViewOf(*pane, frames.at(1));
+    const auto third = containerViewOf(*pane, frames.at(2));
+    ASSERT_TRUE(first && second && third);
+    VRNLayoutManager *manager = first->textLayoutManager();
+    manager->ensureLayoutForAll();
+    const Range inFirst = manager->characterRangeForGlyphRange(
+        manager->glyphRangeForTextContainer(first->textContainer()));
+    ASSERT_GT(inFirst.length, 0);
+    ASSERT_LT(inFirst.length, text.size());
+    ASSERT_EQ(manager->glyphRangeForTextContainer(third->textContainer()).length, 0);
+
+    // From the start of the first frame into the second frame's text.
+    const qint64 target = inFirst.length + 20;
+    drag(*pane, {pointInCharacter(first, 0, 0.1), pointInCharacter(first, 5, 0.5),
+                 pointInCharacter(second, target, 0.6)});
+    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+    Range selection = selectionOf(*pane);
+    EXPECT_EQ(selection.location, 0);
+    EXPECT_EQ(selection.length, target + 1);
+    saveScreenshot(*pane, QStringLiteral("text-tool-linked-drag.png"));
+
+    // Into the empty third frame the selection does not follow.
+    const Rect empty = third->convertRectToView(third->pathBounds(), nullptr);
+    drag(*pane, {pointInCharacter(first, 0, 0.1), pointInCharacter(first, 5, 0.5),
+                 Point(empty.midX(), empty.midY())});
+    selection = selectionOf(*pane);
+    EXPECT_EQ(selection.location, 0);
+    EXPECT_LE(selection.length, inFirst.length);
+}
+
+TEST(TextTool, StyleShortcutsApplyAndInputMethodsCommitText)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("one two"), 6, 0.9);
+    ASSERT_TRUE(view);
+    editedView(*pane)->setSelectedRange(Range(4, 3));
+
+    // A character style recorded on Ctrl+Alt with a key's scan code.
+    const auto model = pane->docView()->documentModel();
+    const auto style = model->textStyleManager()->currentStyle();
+    ASSERT_TRUE(style);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, 10, 0, 0,
+                    QStringLiteral("1"));
+    const Event probe = Event::fromQKeyEvent(press, Point(), nullptr);
+    style->setShortcutDescriptor(
+        {{VRNShortcutKeyCodeKey, 10},
+         {VRNShortcutModifierFlagsKey, quint64(probe.modifierFlags()) & 0x1E0000}});
+    QWidget *target = pane->canvas->widget();
+    ASSERT_NE(target, nullptr);
+    target->setFocus();
+    QApplication::sendEvent(target, &press);
+    testsupport::spinEventLoop(50);
+    const auto storage = storageOf(frames.first());
+    EXPECT_TRUE(storage->attribute(KPLTextStyleAttributeName, 5).isValid());
+    EXPECT_FALSE(storage->attribute(KPLTextStyleAttributeName, 1).isValid());
+    EXPECT_EQ(storage->string(), QStringLiteral("one two")); // nothing typed
+
+    // An input method composes and then commits at the insertion point.
+    editedView(*pane)->setSelectedRange(Range(3, 0));
+    QInputMethodEvent compose(QStringLiteral("ü"), {});
+    QApplication::sendEvent(target, &compose);
+    EXPECT_TRUE(pane->textInput()->hasMarkedText());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("ü"));
+    QApplication::sendEvent(target, &commit);
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(pane->textInput()->hasMarkedText());
+    EXPECT_EQ(storage->string(), QStringLiteral("oneü two"));
+}
+
+TEST(TextTool, CheckSpellingFindsMisspelledWordsThroughHunspell)
+{
+    // The menu command selects the next misspelling in the text; with none
+    // left the selection becomes empty at its start.
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] =
+        typeIntoNewFrame(*pane, QStringLiteral("Wrod one and anothr"), 0, 0.1);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(pane->textMode->tryToPerform(QStringLiteral("checkSpelling:"), nullptr));
+    EXPECT_EQ(selectionOf(*pane), Range(0, 4));
+    pane->textMode->tryToPerform(QStringLiteral("checkSpelling:"), nullptr);
+    EXPECT_EQ(selectionOf(*pane), Range(13, 6));
+    pane->textMode->tryToPerform(QStringLiteral("checkSpelling:"), nullptr);
+    EXPECT_EQ(selectionOf(*pane), Range(0, 4)); // wrapped
+    storageOf(frames.first())->replaceCharactersInRange(Range(0, 4), QStringLiteral("Word"));
+    storageOf(frames.first())->replaceCharactersInRange(Range(13, 6), QStringLiteral("another"));
+    editedView(*pane)->setSelectedRange(Range(5, 3));
+    pane->textMode->tryToPerform(QStringLiteral("checkSpelling:"), nullptr);
+    EXPECT_EQ(selectionOf(*pane), Range(5, 0));
+}
+
+TEST(TextTool, SettingsToggleInTheDefaultsAndReachTheEditedText)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("a\tb"), 0, 0.1);
+    ASSERT_TRUE(view);
+    const auto defaults = UserDefaults::standardUserDefaults();
+    const bool before = defaults->boolForKey(QStringLiteral("DDVShowInvisibleCharacters"));
+    pane->textMode->tryToPerform(QStringLiteral("toggleShowsInvisibleChars:"), nullptr);
+    EXPECT_EQ(defaults->boolForKey(QStringLiteral("DDVShowInvisibleCharacters")), !before);
+    EXPECT_EQ(defaults->boolForKey(QStringLiteral("DDVShowControlCharacters")), !before);
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(view->textLayoutManager()->showsInvisibleCharacters(), !before);
+    pane->textMode->tryToPerform(QStringLiteral("toggleShowsInvisibleChars:"), nullptr);
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(view->textLayoutManager()->showsInvisibleCharacters(), before);
+
+    // The menu items show each setting's state; "Jump to Selection" needs a
+    // selection.
+    const auto toggle = create<MenuItem>(QStringLiteral("Invisibles"),
+                                         QStringLiteral("toggleShowsInvisibleChars:"));
+    EXPECT_TRUE(pane->textMode->validateUserInterfaceItem(*toggle));
+    EXPECT_EQ(toggle->state(), before ? ControlStateValue::On : ControlStateValue::Off);
+    const auto jump = create<MenuItem>(QStringLiteral("Jump"), QStringLiteral("jumpToSelection:"));
+    editedView(*pane)->setSelectedRange(Range(1, 0));
+    EXPECT_FALSE(pane->textMode->validateUserInterfaceItem(*jump));
+    editedView(*pane)->setSelectedRange(Range(0, 2));
+    EXPECT_TRUE(pane->textMode->validateUserInterfaceItem(*jump));
+
+    const bool spelling = defaults->boolForKey(QStringLiteral("DDVSpellcheckingWhileTyping"));
+    pane->textMode->tryToPerform(QStringLiteral("toggleContinuousSpellChecking:"), nullptr);
+    EXPECT_EQ(defaults->boolForKey(QStringLiteral("DDVSpellcheckingWhileTyping")), !spelling);
+    pane->textMode->tryToPerform(QStringLiteral("toggleContinuousSpellChecking:"), nullptr);
+
+    // Arrow keys move the caret while typing, never the frame.
+    const Rect frameBefore = frames.first()->transformedBounds();
+    editedView(*pane)->setSelectedRange(Range(1, 0));
+    QTest::keyClick(pane->handle(), Qt::Key_Right);
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(selectionOf(*pane), Range(2, 0));
+    EXPECT_EQ(frames.first()->transformedBounds(), frameBefore);
+}
+
+TEST(TextTool, ImportingAnUnreadableOrHugeFileChangesNothing)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("kept"), 2, 0.1);
+    ASSERT_TRUE(view);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+
+    // A text file of 2 GB (sparse) is refused before it is read.
+    const QString huge = folder.filePath(QStringLiteral("huge.txt"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) << 30));
+    }
+    Error error;
+    EXPECT_FALSE(pane->textMode->importContentWithURLs({QUrl::fromLocalFile(huge)}, {}, &error));
+    EXPECT_FALSE(error.localizedDescription().isEmpty());
+    // A file that cannot be read.
+    Error missing;
+    EXPECT_FALSE(pane->textMode->importContentWithURLs(
+        {QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.txt")))}, {}, &missing));
+    EXPECT_FALSE(missing.localizedDescription().isEmpty());
+    EXPECT_EQ(storageOf(frames.first())->string(), QStringLiteral("kept"));
+
+    // A plain text file goes in at the insertion point.
+    const QString plain = folder.filePath(QStringLiteral("plain.txt"));
+    testsupport::writeFile(plain, QByteArray("NEW"));
+    Error none;
+    EXPECT_TRUE(pane->textMode->importContentWithURLs({QUrl::fromLocalFile(plain)}, {}, &none));
+    EXPECT_EQ(storageOf(frames.first())->string(), QStringLiteral("keNEWpt"));
+}
+
+namespace {
+
+// Drags the files over the widget and drops them at the point; whether the
+// drop was accepted.
+bool dropFiles(TextPane &pane, const QStringList &paths, const Point &at)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    QWidget *target = pane.canvas->widget();
+    const QPoint p = target->mapFrom(pane.shown->window->widget(), pane.at(at));
+    QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(p, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(p), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    testsupport::spinEventLoop(100);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+TEST(TextTool, DropsOfFilesThatCannotBeReadAreRefusedWithAnError)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("kept"), 0, 0.1);
+    ASSERT_TRUE(view);
+    QStringList presented;
+    const auto previous = Alert::setModalHandler([&](const Alert &alert) {
+        presented.append(alert.messageText() + QLatin1Char(' ') + alert.informativeText());
+        return 1000;
+    });
+    int beeps = 0;
+    const auto previousBeep = setBeepHandler([&] { ++beeps; });
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString huge = folder.filePath(QStringLiteral("huge.txt"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) << 30));
+    }
+    const QString broken = folder.filePath(QStringLiteral("broken.png"));
+    testsupport::writeFile(broken, QByteArray("not an image at all"));
+    const QString plain = folder.filePath(QStringLiteral("dropped.txt"));
+    testsupport::writeFile(plain, QByteArray("IN"));
+
+    const Point at = pointInCharacter(view, 2, 0.1);
+    EXPECT_FALSE(dropFiles(*pane, {huge}, at));
+    EXPECT_FALSE(dropFiles(*pane, {broken}, at));
+    EXPECT_EQ(storageOf(frames.first())->string(), QStringLiteral("kept"));
+    EXPECT_EQ(presented.size() + beeps, 2);
+    // A readable text file goes in where it is dropped.
+    EXPECT_TRUE(dropFiles(*pane, {plain}, at));
+    EXPECT_EQ(storageOf(frames.first())->string(), QStringLiteral("keINpt"));
+    Alert::setModalHandler(previous);
+    setBeepHandler(previousBeep);
+}
+
+TEST(TextTool, AClickOnAnEmptyFrameMakesItATextFrameAndStartsTyping)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const Rect page = pane->pageRect();
+    const Rect rect(page.minX() + 60, page.minY() + 60, 200, 80);
+    const auto docView = pane->docView();
+    auto position = docView->createPosDescriptorForPoint(Point(rect.midX(), rect.midY()), 17);
+    auto layerView = position->selectedPageContainerLayerViewWithRelPos();
+    auto layer = VRNGenericEditMode::pageContainerLayerOfView(layerView);
+    ASSERT_TRUE(layer);
+    const Rect converted = docView->convertRectToView(rect, layerView.get());
+    auto prefix = VRNTransformPrefix::prefix();
+    prefix->translateTo(converted.origin);
+    auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(Rect(Point(), converted.size))),
+        prefix, docView->documentModel());
+    auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
+    Error error;
+    ASSERT_TRUE(
+        command->prepareWithDestination(KPLObjectPtr(layer), KPLRepresentationPtr(frame), &error) &&
+        VRNAppKit::processCommand(command, &error));
+    testsupport::spinEventLoop(100);
+    ASSERT_FALSE(frame->contentRepresentation());
+
+    click(*pane, Point(rect.midX(), rect.midY()));
+    ASSERT_TRUE(frame->contentRepresentation());
+    EXPECT_EQ(frame->contentRepresentation()->content()->contentType()->typeIdentifier(),
+              KPLTextContentType);
+    ASSERT_EQ(pane->manager->activeEditMode(), pane->textMode);
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("now text"));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(storageOf(frame)->string(), QStringLiteral("now text"));
+    const auto undo = pane->shown->document->undoManager();
+    QTest::keyClick(pane->handle(), Qt::Key_Escape);
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(pane->manager->activeEditMode(), pane->tool);
+    const auto ended = containerViewOf(*pane, frame);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(ended->isEditingText());
+    EXPECT_FALSE(ended->sharedData()->isRulerVisible());
+    testsupport::spinEventLoop(500);
+    saveScreenshot(*pane, QStringLiteral("text-tool-typing-ended.png"));
+    // The conversion is one undo step of its own, after the typing.
+    while (undo->canUndo() && frame->contentRepresentation())
+        undo->undo();
+    EXPECT_FALSE(frame->contentRepresentation());
+    saveScreenshot(*pane, QStringLiteral("text-tool-converted.png"));
+}

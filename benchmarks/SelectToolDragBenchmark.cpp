@@ -1,0 +1,260 @@
+// The layout view's select tool dragging 100 selected frames in a real
+// document window: one drag step (the tool moves the selection to the new
+// mouse position live) and the window repainted at once. Figure to reach
+// (issue of the layout view): at most 16 ms from the drag event to the
+// repainted window. A second figure times the move alone, without painting.
+// Runs on an X server (xvfb-run).
+#include "BenchmarkMain.h"
+#include "SteadyFigure.h"
+
+#include "Application/VRNSorvinaAppDelegate/VRNSorvinaAppDelegate.h"
+#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
+#include "EditModes/VRNSelectEditMode/VRNSelectEditMode.h"
+#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
+#include "VRNSorvinaAppKit.h"
+#include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
+#include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
+#include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
+
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
+#include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
+#include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "VRNSorvinaCore.h"
+
+#include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
+#include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
+
+#include "Foundation/Bundle.h"
+#include "Foundation/UndoManager.h"
+#include "Foundation/UserDefaults.h"
+#include "Interface/Application.h"
+#include "Interface/Event.h"
+#include "Interface/Window.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+using namespace platform;
+
+namespace {
+
+void spin(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+// The edit modes as at launch: the application's, then the plug-in's.
+bool loadLayoutView()
+{
+    Application::sharedApplication();
+    const auto manager = VRNSorvinaEditModeManager::sharedSorvinaEditModeManager();
+    for (const QString &name : VRNSorvinaAppDelegate::frameworkEditModeClassNames()) {
+        const Class *cls = Class::named(name);
+        if (auto mode =
+                std::dynamic_pointer_cast<VRNEditMode>(cls ? cls->createInstance() : nullptr))
+            manager->addEditMode(mode);
+    }
+    const auto bundle = Bundle::bundleWithPath(
+        QStringLiteral(SORVINA_BINARY_DIR "/Sorvina/PlugIns/StandardLayoutView.plugin"));
+    Error error;
+    if (!bundle || !bundle->load(&error))
+        return false;
+    VRNSvDocumentEditorViewController::registerAsDefaultEditor();
+    const Class *cls = bundle->principalClass();
+    auto *side = cls ? cls->classSide<VRNPlugInClassProtocol>() : nullptr;
+    if (!side || !side->initializePlugIn(bundle))
+        return false;
+    auto *plugIn = dynamic_cast<VRNPlugInProtocol *>(side->sharedPlugInInstance().get());
+    if (!plugIn)
+        return false;
+    plugIn->applicationDidFinishLoadingPlugIns();
+    return true;
+}
+
+std::shared_ptr<VRNDocument> onePageDocument()
+{
+    UserDefaults::standardUserDefaults()->registerDefaults(VRNSorvinaCore::defaultValues());
+    static const auto controller = [] {
+        auto made = create<VRNSorvinaDocumentController>();
+        DocumentType type;
+        type.name = QStringLiteral("Sorvina Document");
+        type.identifiers = {SorvinaDocumentType};
+        type.extensions = {QStringLiteral("sorvina")};
+        type.className = QStringLiteral("VRNSorvinaAppDocument");
+        type.isPackage = true;
+        made->setDocumentTypes({type});
+        return made;
+    }();
+    const auto defaults = UserDefaults::standardUserDefaults();
+    QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
+    settings.insert(KPLDefaultDocPageNumber, 1);
+    defaults->setObject(settings, VRNSVDocumentDefaults);
+    Error error;
+    return std::dynamic_pointer_cast<VRNDocument>(
+        controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
+}
+
+struct DragScene
+{
+    std::shared_ptr<VRNDocument> document;
+    std::shared_ptr<VRNSvDocumentEditorWindowController> controller;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<VRNSorvinaDocumentView> canvas;
+    std::shared_ptr<VRNSelectEditMode> tool;
+    std::shared_ptr<VRNGrabpointRepresentation> grabpoint;
+    Point start;
+};
+
+// A window showing one page with 100 frames in a 10 x 10 grid, all selected
+// and a drag of them prepared by the select tool; the reason when it cannot
+// be made.
+const char *makeScene(DragScene &scene)
+{
+    if (!loadLayoutView())
+        return "the layout view plug-in could not be loaded";
+    scene.document = onePageDocument();
+    const Class *editor = VRNEditorViewControllerRegistry::defaultViewControllerClass();
+    if (!scene.document || !editor)
+        return "no document or no default editor";
+    scene.document->undoManager()->disableUndoRegistration();
+    const auto model = scene.document->model();
+    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+    const Rect page = layout->pageRepresentations().first()->transformedBounds();
+    const auto layer = layout->pageContainerRepresentations()
+                           .first()
+                           ->pageContainer()
+                           ->containerLayerRepresentationForLayerIndex(0)
+                           ->pageContainerLayer();
+    const double width = page.width() / 10, height = page.height() / 10;
+    for (int i = 0; i < 100; ++i) {
+        auto prefix = VRNTransformPrefix::prefix();
+        prefix->translateRelativeBy(
+            {page.minX() + (i % 10 + 0.5) * width, page.minY() + (i / 10 + 0.5) * height});
+        layer->addSubRepresentation(KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
+            KPLVectorShape::shapeWithBezierPath(
+                BezierPath::withRect({-width * 0.35, -height * 0.35, width * 0.7, height * 0.7})),
+            prefix, model));
+    }
+    scene.controller = create<VRNSvDocumentEditorWindowController>(
+        VRNEditorViewController::classSide(*editor).identifier());
+    scene.document->addWindowController(scene.controller);
+    scene.window = scene.controller->window();
+    scene.window->setFrame(Rect(30, 30, 1000, 900));
+    scene.controller->showWindow(nullptr);
+    scene.window->makeKeyAndOrderFront(nullptr);
+    VRNInspectorRegistry::sharedRegistry()->inspectWindow(scene.window, false, false, true);
+    spin(500);
+    const auto pane = std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
+        scene.controller->currentEditorViewController());
+    scene.canvas = pane ? pane->sorvinaDocumentView() : nullptr;
+    const auto docView = scene.canvas ? scene.canvas->documentView() : nullptr;
+    if (!docView)
+        return "no document view";
+    const auto manager = VRNEditModeManager::sharedEditModeManager();
+    scene.window->makeFirstResponder(scene.canvas);
+    manager->inspectDocument(scene.document);
+    manager->inspectEditorViewController(pane);
+    manager->inspectedFirstResponderChanged(scene.canvas);
+    scene.tool = std::dynamic_pointer_cast<VRNSelectEditMode>(manager->defaultTool());
+    if (!scene.tool || scene.tool->objectClass().name() != QStringLiteral("DDVSelectTool"))
+        return "the select tool is not the default tool";
+    spin(200);
+    scene.tool->selectAll(nullptr);
+    docView->selectionDescriptor()->update();
+    if (docView->selectionDescriptor()->selectedFrameViews().size() != 100)
+        return "the 100 frames are not selected";
+    // Press on the first frame's middle and start dragging there.
+    const auto first = docView->selectionDescriptor()->selectedFrameViews().first();
+    const Rect bounds = first->pathBounds();
+    scene.start = first->toDocTransform().transformPoint(Point(bounds.midX(), bounds.midY()));
+    auto position = docView->createPosDescriptorForPoint(scene.start, 17);
+    if (auto sheet = position->sheetViewWithRelPos(); sheet && !sheet->isSelected()) {
+        docView->setCurrentSheet(sheet.get());
+        position->updateForPoint(scene.start, 17);
+    }
+    Point bias;
+    KPXAbstractViewPtr owner;
+    scene.grabpoint = position->grabpointWithBiasOffset(&bias, &owner);
+    if (!scene.grabpoint || !owner)
+        return "no handle under the first frame";
+    const Event press = Event::mouseEvent(EventType::LeftMouseDown, Point(), 0,
+                                          Event::currentTimestamp(), scene.window, 1);
+    Error error;
+    if (!scene.tool->prepareForDraggingGrabpoint(scene.grabpoint, owner, press, &error))
+        return "the drag could not be prepared";
+    return nullptr;
+}
+
+// One drag event: the tool moves the selection to the new position, then
+// the window paints what changed (with `paint` false only the move is
+// timed, which tells the model's share from the drawing's).
+void dragOf100Frames(benchmark::State &state, bool paint)
+{
+    DragScene scene;
+    if (const char *failure = makeScene(scene)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth over 40 points, a new position each event.
+        ++step;
+        const double offset = (step % 40) < 20 ? step % 20 : 20 - step % 20;
+        scene.tool->handleDraggingOfGrabpoint(scene.grabpoint,
+                                              scene.start + Point(offset * 2, offset));
+        if (paint) {
+            // The pending update of the dirty area, painted and flushed to
+            // the X server before the next event.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    scene.tool->abortGrabpointDragging(nullptr);
+    scene.window->close();
+    state.counters["frames"] = 100;
+}
+
+void BM_SelectToolDragOf100FramesToRepaintedWindow(benchmark::State &state)
+{
+    dragOf100Frames(state, true);
+}
+BENCHMARK(BM_SelectToolDragOf100FramesToRepaintedWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+void BM_SelectToolDragOf100FramesModelOnly(benchmark::State &state)
+{
+    dragOf100Frames(state, false);
+}
+BENCHMARK(BM_SelectToolDragOf100FramesModelOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBenchmarks(argc, argv);
+}
