@@ -32,6 +32,13 @@ namespace {
             return frame &&
                    frame->isMadeForMasterLayer(masterLayer, masterContainer, page, documentModel);
         });
+    KPLPageContainerLayer::setMasterElementAdapter(
+        [](KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
+           const std::shared_ptr<KPLPageContainer> &masterContainer,
+           const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel) {
+            auto *frame = dynamic_cast<KPLMasterFrameRepresentation *>(&element);
+            return frame && frame->adaptToPage(masterLayer, masterContainer, page, documentModel);
+        });
     return true;
 }();
 
@@ -93,6 +100,38 @@ bool KPLMasterFrameRepresentation::isMadeForMasterLayer(
         std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(contentRepresentation());
     return content && masterLayer && content->pageContainerLayer() == masterLayer &&
            samePrefix(content->transformPrefix(), masterShift(masterContainer, pagePrefix));
+}
+
+bool KPLMasterFrameRepresentation::adaptToPage(
+    const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
+    const std::shared_ptr<KPLPageContainer> &masterContainer,
+    const std::shared_ptr<KPLPageRepresentation> &page, const KPLObjectPtr &documentModel)
+{
+    if (!page || !masterLayer || pageRepresentation() != page ||
+        this->documentModel() != documentModel)
+        return false;
+    const auto vectorShape = shape();
+    if (!vectorShape || vectorShape->isManagedByCreator() ||
+        vectorShape->shapeIdentifier() != KPLVectorShapeNoIdentifier ||
+        !vectorShape->pointTransform()->isIdentity())
+        return false;
+    const auto content =
+        std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(contentRepresentation());
+    if (!content || content->pageContainerLayer() != masterLayer)
+        return false;
+    const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();
+    const VRNTransformPrefixPtr prefix = pagePrefix ? pagePrefix : VRNTransformPrefix::prefix();
+    const VRNTransformPrefixPtr shift = masterShift(masterContainer, pagePrefix);
+    const platform::BezierPath outline = platform::BezierPath::withRect(page->pathBounds());
+    KPLEditingScope bracket(*this);
+    // The content is carried along, then given the shift the factory gives.
+    if (!samePrefix(transformPrefix(), prefix))
+        setTransformPrefix(prefix, KPLTransformModeCarry);
+    if (!samePrefix(content->transformPrefix(), shift))
+        content->setTransformPrefix(shift, KPLTransformModeCarry);
+    if (vectorShape->bezierPath() != outline)
+        vectorShape->setBezierPath(outline);
+    return true;
 }
 
 QString KPLMasterFrameRepresentation::controllerClassName() const

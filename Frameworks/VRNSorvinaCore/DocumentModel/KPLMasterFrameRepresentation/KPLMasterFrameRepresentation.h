@@ -44,6 +44,15 @@ class KPLMasterFrameRepresentation : public KPLFrameRepresentation
                               const std::shared_ptr<KPLPageContainer> &masterContainer,
                               const std::shared_ptr<KPLPageRepresentation> &page,
                               const KPLObjectPtr &documentModel) const;
+    // Made for this page, master layer and document, the frame takes the
+    // page's outline and place and the master's shift, so that it is what
+    // masterFrameRepresentationForMasterLayer would make; false (and nothing
+    // changed) when it was made for other arguments or its outline is not a
+    // plain rectangle of its own.
+    bool adaptToPage(const std::shared_ptr<KPLPageContainerLayer> &masterLayer,
+                     const std::shared_ptr<KPLPageContainer> &masterContainer,
+                     const std::shared_ptr<KPLPageRepresentation> &page,
+                     const KPLObjectPtr &documentModel);
 
     bool supportsFrameStyling() const override { return false; }
     QString controllerClassName() const override;

@@ -316,10 +316,10 @@ void KPLObject::hasBecomeSubObjectOf(KPLObject *owner, int)
             setDocumentModel(nullptr);
         }
     }
-    if (!observableKeyPaths().isEmpty()) {
-        if (auto *observer = dynamic_cast<KPLSubobjectObserver *>(owner))
-            observer->observableWasAdded(this);
-    }
+    // The owner first: building the key paths costs more than asking it.
+    if (auto *observer = dynamic_cast<KPLSubobjectObserver *>(owner);
+        observer && !observableKeyPaths().isEmpty())
+        observer->observableWasAdded(this);
 }
 
 void KPLObject::collectSubtreeLeaving(KPLObject *object, const KPLObject *model,
@@ -396,8 +396,9 @@ void KPLObject::removeOwnerLink(KPLObject *owner, bool ownerAlive)
 {
     const platform::ObjectPtr keepAlive = shared_from_this();
     willBeRemovedFromOwner(owner);
-    if (ownerAlive && !observableKeyPaths().isEmpty()) {
-        if (auto *observer = dynamic_cast<KPLSubobjectObserver *>(owner))
+    if (ownerAlive) {
+        if (auto *observer = dynamic_cast<KPLSubobjectObserver *>(owner);
+            observer && !observableKeyPaths().isEmpty())
             observer->observableWillBeRemoved(this);
     }
     bool controller = false;

@@ -37,6 +37,12 @@ KPLPageContainerLayer::MasterElementMatcher &masterElementMatcher()
     return matcher;
 }
 
+KPLPageContainerLayer::MasterElementAdapter &masterElementAdapter()
+{
+    static KPLPageContainerLayer::MasterElementAdapter adapter;
+    return adapter;
+}
+
 bool isKindOfNamedClass(const KPLObject &object, const QString &name)
 {
     const platform::Class *cls = platform::Class::named(name);
@@ -99,6 +105,11 @@ void KPLPageContainerLayer::removeMasterElements()
 void KPLPageContainerLayer::setMasterElementMatcher(MasterElementMatcher matcher)
 {
     masterElementMatcher() = std::move(matcher);
+}
+
+void KPLPageContainerLayer::setMasterElementAdapter(MasterElementAdapter adapter)
+{
+    masterElementAdapter() = std::move(adapter);
 }
 
 void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
@@ -169,6 +180,12 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
         const WantedMasterElement &item = wanted.at(wanted.size() - 1 - position);
         if (matcher(*existing.at(position), item.masterLayer, item.master, item.page,
                     documentModel))
+            continue;
+        // A page that changed its format keeps its element, given the new
+        // outline: making it again costs many times more.
+        if (const MasterElementAdapter &adapter = masterElementAdapter();
+            adapter && adapter(*existing.at(position), item.masterLayer, item.master, item.page,
+                               documentModel))
             continue;
         KPLRepresentationPtr element =
             factory(item.masterLayer, item.master, item.page, pageLayer, documentModel);

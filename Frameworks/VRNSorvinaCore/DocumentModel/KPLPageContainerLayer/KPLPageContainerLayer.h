@@ -70,6 +70,15 @@ class KPLPageContainerLayer : public KPLContent,
         const std::shared_ptr<KPLPageContainer> &masterContainer,
         const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel)>;
     static void setMasterElementMatcher(MasterElementMatcher matcher);
+    // Brings an existing element made for the same page, master layer and
+    // document to what the factory would make now (the page's new outline
+    // and place, after a change of its format), in place; false when it
+    // cannot, and the element is then made again.
+    using MasterElementAdapter = std::function<bool(
+        KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
+        const std::shared_ptr<KPLPageContainer> &masterContainer,
+        const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel)>;
+    static void setMasterElementAdapter(MasterElementAdapter adapter);
     // The class of the master elements (registered by the master frames).
     static const platform::Class *masterElementClass();
     // Removes the master elements, then puts one at the very back for each

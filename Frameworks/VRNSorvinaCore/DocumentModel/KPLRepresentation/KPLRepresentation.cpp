@@ -13,6 +13,7 @@
 #include "Graphics/GraphicsContext.h"
 #include "Runtime/Exception.h"
 
+#include <QScopedValueRollback>
 #include <mutex>
 
 const QString KPLRepresentationLinkShadowStyle = QStringLiteral("KPLRepresentationLinkShadowStyle");
@@ -474,7 +475,12 @@ void KPLRepresentation::processEditing()
     for (const KPLRepresentationPtr &sub : subRepresentations())
         sub->processEditingOfSuperRepresentation(this);
     unlockEditing();
-    KPLObject::processEditing();
+    // The last step of an edit records no state for a next live step: it is
+    // cleared below.
+    {
+        const QScopedValueRollback finishing(m_finishingEdit, true);
+        KPLObject::processEditing();
+    }
     m_editingOldRepFlags = 0;
     m_editingOldPathBounds = {};
     m_editingPreviousPathBounds = {};
@@ -496,6 +502,8 @@ void KPLRepresentation::performLiveUpdate()
 void KPLRepresentation::processEditingLiveUpdate()
 {
     KPLObject::processEditingLiveUpdate();
+    if (m_finishingEdit)
+        return;
     m_editingPreviousPathBounds = bounds();
     m_editingPreviousBoundsOversize = boundsOversize();
     m_editingPreviousToPageContainerTransform = toPageContainerTransform();

@@ -461,6 +461,8 @@ private:
     VRNTransformPrefixPtr m_editingOldTransformPrefix;
     platform::Rect m_editingPreviousPathBounds;
     platform::Rect m_editingPreviousBoundsOversize;
+    // Set while processEditing runs its last live update.
+    bool m_finishingEdit = false;
     std::optional<platform::AffineTransform> m_editingPreviousToPageContainerTransform;
     QHash<QString, QVariant> m_caches;
 };

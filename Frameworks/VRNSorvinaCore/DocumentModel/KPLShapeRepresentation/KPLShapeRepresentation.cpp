@@ -455,22 +455,65 @@ platform::Rect KPLShapeRepresentation::boundsOversize() const
     const auto outline = shape();
     if (!outline || !outline->isValid())
         return {};
-    auto *self = const_cast<KPLShapeRepresentation *>(this);
-    const platform::Rect stroked = VRNAppKit::strokedPathBounds(outline->transformedBezierPath());
-    platform::Rect result;
-    if (const auto line = lineStyle())
-        result = line->boundsOversize(self, stroked, false);
-    else
-        result = outline->bounds();
-    if (shadowVisiblyState()) {
-        if (auto shadow = std::dynamic_pointer_cast<KPLShadow>(shadowStyle()))
-            result = result.united(shadow->boundsOversize(self, stroked, false));
-    }
+    platform::Rect result = strokedBoundsOversize(outline);
     if (!outlineIsClippingPathState()) {
         if (const auto content = contentRepresentation())
             result = QORUnionRect(result, content->transformRect(content->boundsOversize()));
     }
     return result;
+}
+
+namespace {
+// Whether the weak pointer was taken from this very object (and not from
+// one freed since whose address the object reuses).
+template <typename T>
+bool sameOwner(const std::weak_ptr<platform::Object> &held, const std::shared_ptr<T> &object)
+{
+    return !held.owner_before(object) && !object.owner_before(held) &&
+           (object != nullptr) == !held.expired();
+}
+} // namespace
+
+platform::Rect
+KPLShapeRepresentation::strokedBoundsOversize(const std::shared_ptr<KPLVectorShape> &outline) const
+{
+    std::lock_guard lock(objectLock());
+    const platform::BezierPath &path = outline->transformedBezierPath();
+    const auto line = lineStyle();
+    const auto shadow =
+        shadowVisiblyState() ? std::dynamic_pointer_cast<KPLShadow>(shadowStyle()) : nullptr;
+    const quint64 flags =
+        representationFlags() & (KPLRepresentationOutlineVisible | KPLRepresentationShadowVisible);
+    StrokedBoundsCache &cache = m_strokedBounds;
+    const bool samePath = cache.hasPath && cache.path == path;
+    if (samePath && cache.valid && cache.flags == flags && sameOwner(cache.outline, outline) &&
+        sameOwner(cache.lineStyle, line) && sameOwner(cache.shadow, shadow))
+        return cache.bounds;
+    // The outline alone, stroked with its own width, depends on the path
+    // only: a new style or flag measures the styles again, not the outline.
+    if (!samePath) {
+        cache.path = path;
+        cache.hasPath = true;
+        cache.stroked = VRNAppKit::strokedPathBounds(path);
+    }
+    const platform::Rect &stroked = cache.stroked;
+    auto *self = const_cast<KPLShapeRepresentation *>(this);
+    platform::Rect result = line ? line->boundsOversize(self, stroked, false) : outline->bounds();
+    if (shadow)
+        result = result.united(shadow->boundsOversize(self, stroked, false));
+    cache.valid = true;
+    cache.outline = outline;
+    cache.lineStyle = line;
+    cache.shadow = shadow;
+    cache.flags = flags;
+    cache.bounds = result;
+    return result;
+}
+
+void KPLShapeRepresentation::invalidateStrokedBounds()
+{
+    std::lock_guard lock(objectLock());
+    m_strokedBounds.valid = false;
 }
 
 // ---- Drawing
@@ -649,6 +692,18 @@ void KPLShapeRepresentation::kplVectorPathEdited(KPLVectorPath *path)
     didChangeValueForKey(QStringLiteral("isRectangular"));
     if (shouldProcessEditing())
         processEditing();
+}
+
+void KPLShapeRepresentation::kplObjectChanged(KPLObject *object)
+{
+    invalidateStrokedBounds();
+    Super::kplObjectChanged(object);
+}
+
+void KPLShapeRepresentation::kplDataDidChange(KPLObject *data)
+{
+    invalidateStrokedBounds();
+    Super::kplDataDidChange(data);
 }
 
 void KPLShapeRepresentation::kplContentRepresentationContentChanged(KPLObject *, KPLObject *)

@@ -200,6 +200,9 @@ class KPLShapeRepresentation : public KPLRepresentation,
     void kplVectorPathEdited(KPLVectorPath *path) override;
     void kplContentRepresentationContentChanged(KPLObject *representation,
                                                 KPLObject *content) override;
+    // A style or other linked data changed: the stroked bounds are measured again.
+    void kplObjectChanged(KPLObject *object) override;
+    void kplDataDidChange(KPLObject *data) override;
 
     // The combined outline of the representations by an area operation
     // (1-6): overlapping ones (by transformed bounds, through chains of
@@ -215,6 +218,31 @@ class KPLShapeRepresentation : public KPLRepresentation,
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
 private:
+    // The outline stroked by the line style, united with the shadow: the
+    // costly part of boundsOversize, kept for as long as everything it was
+    // measured from stands.
+    platform::Rect strokedBoundsOversize(const std::shared_ptr<KPLVectorShape> &outline) const;
+    void invalidateStrokedBounds();
+
+    // What the stroked bounds were measured from: the outline's transformed
+    // path (compared by value, so every way of changing the path counts), the
+    // outline, line style and shadow objects (compared by owner, so a new
+    // object at a freed one's address does not match), and the flags that
+    // show the stroke and the shadow. Changes inside a style reach the
+    // representation as data changes, which drop the entry.
+    struct StrokedBoundsCache
+    {
+        bool valid = false;
+        bool hasPath = false;
+        platform::BezierPath path;
+        platform::Rect stroked; // the path stroked with its own attributes
+        std::weak_ptr<platform::Object> outline;
+        std::weak_ptr<platform::Object> lineStyle;
+        std::weak_ptr<platform::Object> shadow;
+        quint64 flags = 0;
+        platform::Rect bounds;
+    };
+    mutable StrokedBoundsCache m_strokedBounds;
     std::shared_ptr<KPLContentRepresentation> m_oldContentRepresentation;
     bool m_hasOldContentRepresentation = false;
 };

@@ -460,7 +460,11 @@ void KPLVectorPath::addEditFlag(quint64 flags, const platform::Class &cls)
     constexpr quint64 pathFlags = KPLVectorPathEditPoints | KPLVectorPathEditPath;
     if ((added & pathFlags) && !(recorded & pathFlags)) {
         m_editingOldBounds = bounds();
-        m_editingOldPath = std::static_pointer_cast<KPLVectorPath>(copy());
+        // A plain path of the same points, attributes and transform: the
+        // object copy of a shape (its links, its class's own state) is not
+        // needed to restore or compare the points, and costs many times more.
+        m_editingOldPath = vectorPathWithVectorPath(*this);
+        m_editingOldPath->m_pointTransform = m_pointTransform->copy();
     }
     if (added & KPLVectorPathEditTransform)
         m_editingOldPointTransform = m_pointTransform->copy();

@@ -94,6 +94,35 @@ TEST(MasterFrames, EveryLayerShowsTheMasterBehindItsItems)
     }
 }
 
+// A page that changes its format keeps its master frames, each given the
+// page's new outline, place and shift: exactly what would be made anew.
+TEST(MasterFrames, APageOfANewFormatKeepsItsFramesReshaped)
+{
+    MasterScene scene;
+    const auto master = scene.masters->pageContainerRepresentationAtIndex(0)->pageContainer();
+    const auto spread = scene.spread(1);
+    const auto layer =
+        spread->containerLayerRepresentationsOfDocumentLayers().first()->pageContainerLayer();
+    const auto before = masterFramesOf(*layer);
+    ASSERT_EQ(before.size(), 2);
+    const auto page = spread->pageRepresentations().at(1);
+    for (const double width : {300.0, 500.0}) {
+        scene.layout->setPageFormat(KPLPageFormat::pageFormatWithSize({width, 400}), {page});
+        const auto frames = masterFramesOf(*layer);
+        ASSERT_EQ(frames, before) << width; // the same objects
+        for (const auto &frame : frames) {
+            const auto shown = frame->pageRepresentation();
+            EXPECT_EQ(frame->transformedBounds(), shown->transformedBounds()) << width;
+            EXPECT_DOUBLE_EQ(shiftOf(*frame), -shown->transformPrefix()->translation().x);
+            const auto masterLayer = std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(
+                                         frame->contentRepresentation())
+                                         ->pageContainerLayer();
+            EXPECT_TRUE(frame->isMadeForMasterLayer(masterLayer, master, shown, scene.model));
+        }
+        EXPECT_EQ(frames.at(0)->pathBounds().size, platform::Size(width, 400));
+    }
+}
+
 TEST(MasterFrames, AOnePageMasterIsNotShifted)
 {
     MasterScene scene;
@@ -224,14 +253,11 @@ TEST(MasterFrames, ARenewalKeepsTheFramesThatAreRightAndEqualsARemake)
         spread->containerLayerRepresentationsOfDocumentLayers().first()->pageContainerLayer();
     const auto before = masterFramesOf(*layer);
     ASSERT_EQ(before.size(), 2);
-    // A new format on the spread's right page: only its frame is made again.
+    // A new format on the spread's right page: both frames are kept, its
+    // own reshaped in place.
     const auto right = spread->pageRepresentations().at(1);
     scene.layout->setPageFormat(KPLPageFormat::pageFormatWithStandardFormat(5), {right});
-    const auto after = masterFramesOf(*layer);
-    ASSERT_EQ(after.size(), 2);
-    const qsizetype kept = before.at(0)->pageRepresentation() == right ? 1 : 0;
-    EXPECT_EQ(after.at(kept), before.at(kept));
-    EXPECT_NE(after.at(1 - kept), before.at(1 - kept));
+    EXPECT_EQ(masterFramesOf(*layer), before);
     const QByteArray renewed =
         VRNKeyedArchiver::archivedDataWithRootObject(scene.model, scene.document);
     for (qint64 s = 0; s < scene.layout->countPageContainerRepresentations(); ++s) {

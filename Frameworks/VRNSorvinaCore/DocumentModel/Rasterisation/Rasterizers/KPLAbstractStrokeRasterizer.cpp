@@ -291,7 +291,10 @@ bool KPLAbstractStrokeRasterizer::isValid() const
 platform::Rect
 KPLAbstractStrokeRasterizer::strokedBoundsOfPath(const platform::BezierPath &path) const
 {
-    platform::BezierPath measured = path;
+    // Measured in a path kept per thread: assigning into it reuses its
+    // storage, where a fresh copy would allocate for every measurement.
+    thread_local platform::BezierPath measured;
+    measured = path;
     applyAttributesToPath(measured);
     return VRNAppKit::strokedPathBounds(measured);
 }
