@@ -16,15 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    documentfuzzing::startApplication(*argc, *argv);
-    packagefuzzing::startDocuments();
-    return 0;
-}
-
+// The application itself is made by the shared LLVMFuzzerInitialize.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
+    packagefuzzing::startDocuments();
     const QByteArray archive(reinterpret_cast<const char *>(bytes), qsizetype(size));
     const platform::FileWrapperPtr package = packagefuzzing::packageWithArchive(archive);
     const auto document = platform::create<MyDocument>();

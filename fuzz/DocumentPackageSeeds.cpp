@@ -19,6 +19,7 @@
 #include "DocumentSystem/DocumentController/SorvinaDocumentController.h"
 #include "DocumentSystem/MyDocument/MyDocument.h"
 #include "VRNSorvinaAppKit.h"
+#include "VRNSorvinaCore.h"
 
 #include "Foundation/PropertyList.h"
 #include "Foundation/UserDefaults.h"
