@@ -1,10 +1,13 @@
-// The document view of a book: imposing a 500-page document onto stacked
-// sheets (one view tree per page), and hit testing a click on a page holding
-// 500 frames. Figures to reach (issue of the document view): the view of a
-// 500-page document ready with its first screen under 100 ms, a click's
-// hit test under 50 microseconds, and each live step of a drag of 100
-// selected frames under 2 ms.
+// The document view: a 500-page book opened and its first screen drawn
+// (imposed as stacked sheets, one view tree per page made when first
+// shown), and the busy spread (two A4 pages, 500 framed rectangles and 50
+// text frames, 1600 x 1200 window at 100 %) repainted whole, hit by a click
+// and dragged. Figures to reach (issue of the document view): the book's
+// first screen under 100 ms, a full repaint under 16 ms, a click's hit test
+// under 50 microseconds, and each live step of a drag of 100 selected frames
+// under 2 ms.
 #include "BenchmarkMain.h"
+#include "BusySpread.h"
 #include "SteadyFigure.h"
 
 #include "DocumentTestSupport.h"
@@ -34,75 +37,12 @@
 
 namespace {
 
-coretests::TestDomainScope &viewDomainScope()
-{
-    static coretests::TestDomainScope scope;
-    return scope;
-}
-
-// A host without a window: it imposes through the document's controller.
-class BenchmarkHost : public platform::Object,
-                      public VRNKPLDocViewProtocol,
-                      public VRNKPLDocViewImposingProtocol
-{
-    PLATFORM_OBJECT(BenchmarkHost, platform::Object)
-public:
-    std::shared_ptr<KPLDocController> model;
-    KPLDocViewPtr view;
-    std::shared_ptr<VRNImposingController> imposing =
-        platform::create<VRNPrintImposingController>();
-
-    void invalidateTrackingAreas() override {}
-    double magnification() const override { return 1; }
-    double effectiveMagnification() const override { return 1; }
-    void rulerOriginDidChange() override {}
-    void textSelectionDidChange(platform::Object *) override {}
-    void selectionDidChange() override {}
-    void currentTransformDidChange() override {}
-    void currentGeometryDidChange() override {}
-    void currentPageLayoutDidChange() override {}
-    void currentSheetDidChange() override {}
-    KPLDocViewPtr documentView() const override { return view; }
-    void setDocumentView(const KPLDocViewPtr &v) override { view = v; }
-    std::shared_ptr<KPLDocController> documentViewModel() const override { return model; }
-    std::shared_ptr<VRNImposingController> imposingController() const override { return imposing; }
-    void setImposingController(const std::shared_ptr<VRNImposingController> &c) override
-    {
-        imposing = c;
-    }
-    void setNeedsDisplay() override {}
-    void setNeedsDisplayInRect(const platform::Rect &) override {}
-    platform::Point convertPointToWindow(const platform::Point &p) const override { return p; }
-    std::optional<platform::Rect> visibleRect() const override
-    {
-        return platform::Rect{0, 0, 1600, 1200};
-    }
-    quint64 numberOfViewsToImpose() override
-    {
-        return imposing->numberOfViewsToImposeForDocView(*this);
-    }
-    std::shared_ptr<KPXAbstractView> viewToBeImposedForIndex(quint64 index,
-                                                             const KPLDocViewPtr &root) override
-    {
-        return imposing->viewToBeImposedForIndex(index, root, *this);
-    }
-    std::optional<VRNPrintMarksInfo> printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet,
-                                                                    quint64 index) override
-    {
-        return imposing->printMarksInfoForImposedObject(*this, sheet, index);
-    }
-    std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64 index) override
-    {
-        return imposing->boundsOfViewToBeImposedForIndex(index, *this);
-    }
-};
-
-PLATFORM_DEFINE_CLASS(BenchmarkHost, [](platform::Class &) {})
+using busyspread::Host;
 
 VRNDocumentPtr bookOfPages(quint64 pages, int framesOnFirstPage)
 {
     VRNDocumentPtr document =
-        viewDomainScope().makeDocument(coretests::defaultDocumentSettings(pages));
+        busyspread::domainScope().makeDocument(coretests::defaultDocumentSettings(pages));
     if (!document || framesOnFirstPage == 0)
         return document;
     const KPLDocPtr model = document->model();
@@ -126,30 +66,102 @@ VRNDocumentPtr bookOfPages(quint64 pages, int framesOnFirstPage)
     return document;
 }
 
-std::shared_ptr<BenchmarkHost> hostFor(const VRNDocumentPtr &document)
+std::shared_ptr<Host> hostFor(const VRNDocumentPtr &document)
 {
-    auto host = platform::create<BenchmarkHost>();
+    auto host = platform::create<Host>();
     host->model = document->documentViewModel();
-    host->view = KPLDocView::createForSystemView(host, host->model);
+    host->imposing = platform::create<VRNPrintImposingController>();
+    host->docView = KPLDocView::createForSystemView(host, host->model.lock());
     return host;
 }
 
-void BM_ImposeBook(benchmark::State &state)
+// Opening the view of a 500-page book: the view made, the book imposed as
+// stacked sheets and the first screen of 1600 x 1200 drawn.
+void BM_OpenBookAndDrawFirstScreen(benchmark::State &state)
 {
     const VRNDocumentPtr document = bookOfPages(quint64(state.range(0)), 0);
     if (!document) {
         state.SkipWithError("the document could not be made");
         return;
     }
+    QImage image = busyspread::windowImage();
     for (auto _ : state) {
-        const auto host = hostFor(document);
-        benchmark::DoNotOptimize(host->view->impose());
-        host->view->documentVisibleRectChanged({-800, 0, 1600, 1200});
-        benchmark::DoNotOptimize(host->view->visibleSheetViews());
+        const auto host = busyspread::showDocument(document);
+        if (!host) {
+            state.SkipWithError("nothing was imposed");
+            return;
+        }
+        busyspread::drawVisibleArea(*host, image);
+        benchmark::DoNotOptimize(host->docView->visibleSheetViews());
+        host->docView->setDocumentViewModel(nullptr);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ImposeBook)->Arg(500)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+BENCHMARK(BM_OpenBookAndDrawFirstScreen)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+// The busy spread, shown (made once).
+struct ShownSpread
+{
+    busyspread::BusySpread spread;
+    std::shared_ptr<Host> host;
+};
+
+const ShownSpread &shownSpread()
+{
+    static const ShownSpread shown = [] {
+        ShownSpread made;
+        made.spread = busyspread::makeBusySpread();
+        if (made.spread.document)
+            made.host = busyspread::showDocument(made.spread.document, true, made.spread.index);
+        if (made.host && qEnvironmentVariableIsSet("SORVINA_BENCHMARK_IMAGE")) {
+            // What the repaint draws, to look at.
+            QImage image = busyspread::windowImage();
+            busyspread::drawVisibleArea(*made.host, image);
+            image.save(qEnvironmentVariable("SORVINA_BENCHMARK_IMAGE"));
+        }
+        return made;
+    }();
+    return shown;
+}
+
+// A full repaint of the window over the busy spread.
+void BM_RepaintTheBusySpread(benchmark::State &state)
+{
+    const ShownSpread &shown = shownSpread();
+    if (!shown.host) {
+        state.SkipWithError("the spread could not be shown");
+        return;
+    }
+    QImage image = busyspread::windowImage();
+    for (auto _ : state) {
+        busyspread::drawVisibleArea(*shown.host, image);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RepaintTheBusySpread)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+// A click on the busy spread: what lies under it, as the select tool asks.
+void BM_HitTestOnTheBusySpread(benchmark::State &state)
+{
+    const ShownSpread &shown = shownSpread();
+    if (!shown.host) {
+        state.SkipWithError("the spread could not be shown");
+        return;
+    }
+    // On a rectangle under a text frame, right of the spread's middle.
+    const platform::Rect sheet =
+        shown.host->docView->sheetViews().at(shown.spread.index)->transformedBounds();
+    const platform::Point click{sheet.midX() + 30, sheet.midY() + 3};
+    for (auto _ : state) {
+        auto descriptor =
+            shown.host->docView->createPosDescriptorForPoint(click, KPLSearchFlagsSelection);
+        benchmark::DoNotOptimize(descriptor->topmostFrameViewOfType(nullptr));
+    }
+}
+BENCHMARK(BM_HitTestOnTheBusySpread)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
 
 void BM_HitTestOnABusyPage(benchmark::State &state)
 {
@@ -159,14 +171,15 @@ void BM_HitTestOnABusyPage(benchmark::State &state)
         return;
     }
     const auto host = hostFor(document);
-    if (!host->view->impose()) {
+    if (!host->docView->impose()) {
         state.SkipWithError("nothing was imposed");
         return;
     }
-    const platform::Rect page = host->view->sheetViews().first()->transformedBounds();
+    const platform::Rect page = host->docView->sheetViews().first()->transformedBounds();
     const platform::Point click{page.midX() + 3, page.midY() + 3};
     for (auto _ : state) {
-        auto descriptor = host->view->createPosDescriptorForPoint(click, KPLSearchFlagsSelection);
+        auto descriptor =
+            host->docView->createPosDescriptorForPoint(click, KPLSearchFlagsSelection);
         benchmark::DoNotOptimize(descriptor->topmostFrameViewOfType(nullptr));
     }
 }
@@ -202,28 +215,28 @@ void BM_DragHundredSelectedFrames(benchmark::State &state)
         frames.append(frame);
     }
     const auto host = hostFor(document);
-    if (!host->view->impose()) {
+    if (!host->docView->impose()) {
         state.SkipWithError("nothing was imposed");
         return;
     }
-    host->view->documentVisibleRectChanged({-800, 0, 1600, 1200});
+    host->docView->documentVisibleRectChanged({-800, 0, 1600, 1200});
     QList<KPXAbstractViewPtr> views;
     for (const KPLRepresentationPtr &frame : frames)
         for (const KPXAbstractViewPtr &view :
-             KPXAbstractView::viewsOfControlledRepresentation(*frame, host->view.get()))
+             KPXAbstractView::viewsOfControlledRepresentation(*frame, host->docView.get()))
             views.append(view);
     for (const KPXAbstractViewPtr &view : views) {
         view->setSelected(true);
         view->recreateGrabpoints();
     }
-    host->view->selectionDescriptor()->update();
+    host->docView->selectionDescriptor()->update();
     VRNGrabpointRepresentationPtr mover;
     for (const VRNGrabpointRepresentationPtr &handle : views.first()->allGrabpoints())
         if (handle->identifier() == KPLRepresentationMoverGrab)
             mover = handle;
     platform::Error error;
     const auto operation =
-        mover ? host->view->prepareGrabpointDragging(mover, views.first(), 0, &error) : nullptr;
+        mover ? host->docView->prepareGrabpointDragging(mover, views.first(), 0, &error) : nullptr;
     if (!operation || operation->grabpoints().size() < 100) {
         state.SkipWithError("the drag could not start");
         return;
@@ -233,10 +246,10 @@ void BM_DragHundredSelectedFrames(benchmark::State &state)
     for (auto _ : state) {
         // To and fro by a few points, as a pointer at 60 events a second.
         const double offset = (step++ % 20) * 1.5;
-        host->view->masterGrabpointOfOperationHasBeenMovedTo(*operation,
-                                                             {start.x + offset, start.y + offset});
+        host->docView->masterGrabpointOfOperationHasBeenMovedTo(
+            *operation, {start.x + offset, start.y + offset});
     }
-    host->view->abortGrabpointDragging(*operation);
+    host->docView->abortGrabpointDragging(*operation);
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_DragHundredSelectedFrames)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);

@@ -913,6 +913,20 @@ void CairoContext::drawGlyphRun(const GlyphRun &run)
         cairo_matrix_t fontMatrix;
         cairo_matrix_init_scale(&fontMatrix, run.fontSize, -run.fontSize);
         cairo_set_font_matrix(m_cairo, &fontMatrix);
+        // Opaque text goes through Cairo's glyph cache, unhinted so that it
+        // keeps the outlines' shapes and positions; translucent text paints
+        // through its outlines as a clip (each run's outlines are then
+        // flattened and scan-converted anew, several times the cost).
+        if (alpha * colorAlpha >= 1) {
+            cairo_font_options_t *options = cairo_font_options_create();
+            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+            cairo_set_font_options(m_cairo, options);
+            cairo_font_options_destroy(options);
+            cairo_show_glyphs(m_cairo, glyphs.data(), int(glyphs.size()));
+            return;
+        }
         cairo_glyph_path(m_cairo, glyphs.data(), int(glyphs.size()));
         cairo_clip(m_cairo);
         cairo_paint_with_alpha(m_cairo, alpha * colorAlpha);

@@ -3,6 +3,8 @@
 #include "Graphics/ColorManagement.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace platform {
 
@@ -71,22 +73,58 @@ Color Color::withAlpha(double alpha) const
     return copy;
 }
 
+namespace {
+
+// The most recent conversions to RGB of the thread. A drawing pass shows the
+// same few colours again and again (the strokes and fills of a style, the
+// text), and each conversion through a profile costs a transform lookup and
+// an lcms2 run. An entry holds its space, so a space met at the same address
+// is the same (immutable) space.
+struct RecentConversion
+{
+    ColorSpacePtr space;
+    std::vector<double> components;
+    quint64 generation = 0;
+    std::optional<RGBA> rgb; // without alpha; nothing when it cannot convert
+};
+constexpr size_t RecentConversionCount = 8;
+thread_local std::array<RecentConversion, RecentConversionCount> recentConversions;
+thread_local size_t nextRecentConversion = 0;
+
+} // namespace
+
 RGBA Color::toRGBA() const
 {
     if (!m_space)
         return {0, 0, 0, 0};
     if (m_space->kind() == ColorSpace::Kind::Pattern)
         return {0.5, 0.5, 0.5, m_alpha};
-    const ColorSpace *space = m_space.get();
-    std::vector<double> components = m_components;
-    if (space->kind() == ColorSpace::Kind::Separation) {
-        components = space->alternateComponentsForTint(component(0));
-        space = space->alternate().get();
+    const quint64 generation = colormanagement::profileGeneration();
+    std::optional<RGBA> converted;
+    bool known = false;
+    for (const RecentConversion &recent : recentConversions)
+        if (recent.space == m_space && recent.generation == generation &&
+            recent.components == m_components) {
+            converted = recent.rgb;
+            known = true;
+            break;
+        }
+    if (!known) {
+        const ColorSpace *space = m_space.get();
+        std::vector<double> components = m_components;
+        if (space->kind() == ColorSpace::Kind::Separation) {
+            components = space->alternateComponentsForTint(component(0));
+            space = space->alternate().get();
+        }
+        double rgb[3] = {0, 0, 0};
+        if (colormanagement::convert(*space, components.data(), *ColorSpace::deviceRGB(), rgb))
+            converted = RGBA{rgb[0], rgb[1], rgb[2], 1};
+        recentConversions[nextRecentConversion] = {m_space, m_components, generation, converted};
+        nextRecentConversion = (nextRecentConversion + 1) % RecentConversionCount;
     }
-    double rgb[3] = {0, 0, 0};
-    if (!colormanagement::convert(*space, components.data(), *ColorSpace::deviceRGB(), rgb))
+    if (!converted)
         return {0, 0, 0, m_alpha};
-    return {rgb[0], rgb[1], rgb[2], m_alpha};
+    return {converted->red, converted->green, converted->blue, m_alpha};
 }
 
 std::optional<Color> Color::converted(const ColorSpacePtr &target) const

@@ -7,6 +7,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -70,6 +71,9 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+// Counts the changes of the default CMYK profile.
+std::atomic<quint64> generation{0};
+
 QByteArray &defaultCMYKStorage()
 {
     static QByteArray profile = [] {
@@ -86,6 +90,18 @@ QByteArray &defaultCMYKStorage()
         return QByteArray();
     }();
     return profile;
+}
+
+// The digest that identifies the default CMYK profile in the transform
+// cache, made once per profile: hashing its several hundred kilobytes at
+// every colour conversion would cost far more than the conversion. Guarded,
+// like the profile, by lock().
+QByteArray &defaultCMYKDigest()
+{
+    static QByteArray digest;
+    if (digest.isEmpty())
+        digest = QCryptographicHash::hash(defaultCMYKStorage(), QCryptographicHash::Md5);
+    return digest;
 }
 
 // A new lcms2 profile standing for the space, or null (CMYK without a profile,
@@ -139,13 +155,14 @@ cmsHPROFILE openProfile(const ColorSpace &space)
     return nullptr;
 }
 
-// What identifies a space's profile in the transform cache.
+// What identifies a space's profile in the transform cache (called with
+// lock() held).
 QByteArray profileKey(const ColorSpace &space)
 {
     QByteArray key = QByteArray::number(int(space.kind()));
     switch (space.kind()) {
     case ColorSpace::Kind::DeviceCMYK:
-        key += QCryptographicHash::hash(defaultCMYKStorage(), QCryptographicHash::Md5);
+        key += defaultCMYKDigest();
         break;
     case ColorSpace::Kind::CalibratedGray: {
         const auto &p = space.calibratedGrayParameters();
@@ -208,9 +225,9 @@ Transform transformFor(const ColorSpace &from, cmsUInt32Number inFormat, const C
     constexpr qsizetype limit = 64;
     static QHash<QByteArray, Transform> cache;
     static QList<QByteArray> recent; // most recent last
+    std::lock_guard guard(lock());
     QByteArray key = profileKey(from) + '|' + profileKey(to) + '|' + QByteArray::number(inFormat) +
                      '|' + QByteArray::number(outFormat);
-    std::lock_guard guard(lock());
     auto found = cache.constFind(key);
     if (found != cache.constEnd()) {
         recent.removeOne(key);
@@ -328,6 +345,13 @@ void setDefaultCMYKProfile(const QByteArray &profile)
         return;
     std::lock_guard guard(lock());
     defaultCMYKStorage() = profile;
+    defaultCMYKDigest().clear();
+    ++generation;
+}
+
+quint64 profileGeneration()
+{
+    return generation;
 }
 
 bool convert(const ColorSpace &from, const double *in, const ColorSpace &to, double *out)

@@ -27,6 +27,9 @@ QString descriptionOfProfile(const QByteArray &profile);
 // is found, CMYK converts by the plain formula r = (1 - c)(1 - k).
 QByteArray defaultCMYKProfile();
 void setDefaultCMYKProfile(const QByteArray &profile);
+// Changes with every change of the default CMYK profile: conversions kept
+// from before are stale.
+quint64 profileGeneration();
 
 // Converts one colour (components 0..1, CMYK 0 = no ink) between two spaces
 // of the grey, RGB or CMYK models (not pattern or separation). False when a

@@ -34,8 +34,8 @@ void CollectionView::applyItemSize()
     if (!list)
         return;
     const Size cell = itemCellSize();
-    list->setIconSize(QSize(int(std::lround(m_imageSize.width)),
-                            int(std::lround(m_imageSize.height))));
+    list->setIconSize(
+        QSize(int(std::lround(m_imageSize.width)), int(std::lround(m_imageSize.height))));
     list->setGridSize(QSize(int(cell.width), int(cell.height)));
 }
 
@@ -57,8 +57,8 @@ QAbstractItemView *CollectionView::makeItemView(QWidget *parent)
     const QSize icon(int(std::lround(m_imageSize.width)), int(std::lround(m_imageSize.height)));
     list->setIconSize(icon);
     const QFontMetrics metrics(list->font());
-    list->setGridSize(
-        QSize(icon.width() + 2 * CellMargin, icon.height() + CellMargin + 2 * metrics.height() + 8));
+    list->setGridSize(QSize(icon.width() + 2 * CellMargin,
+                            icon.height() + CellMargin + 2 * metrics.height() + 8));
     return list;
 }
 

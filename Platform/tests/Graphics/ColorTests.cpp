@@ -119,6 +119,23 @@ TEST(ColorConversion, WithoutAProfileCMYKUsesThePlainFormula)
     EXPECT_TRUE(nearRGB(cmyk->toRGBA(), 0.4, 0.3, 0.2, 1e-9));
 }
 
+// The conversions a thread keeps for the colours it shows again are not
+// answered once the default profile has changed.
+TEST(ColorConversion, AChangedCMYKProfileChangesTheColoursShown)
+{
+    if (colormanagement::defaultCMYKProfile().isEmpty())
+        GTEST_SKIP() << "no CMYK profile is installed";
+    CMYKProfileGuard guard;
+    const Color ink = Color::deviceCMYK(0.2, 0.4, 0.6, 0.5);
+    const RGBA throughProfile = ink.toRGBA();
+    ASSERT_FALSE(nearRGB(throughProfile, 0.4, 0.3, 0.2, 1e-3));
+    EXPECT_EQ(ink.toRGBA(), throughProfile);
+    colormanagement::setDefaultCMYKProfile(QByteArray());
+    EXPECT_TRUE(nearRGB(ink.toRGBA(), 0.4, 0.3, 0.2, 1e-9));
+    colormanagement::setDefaultCMYKProfile(guard.saved);
+    EXPECT_EQ(ink.toRGBA(), throughProfile);
+}
+
 TEST(ColorConversion, RGBSpacesAgreeWhereTheyShould)
 {
     // The ICC sRGB space shows exactly as device RGB; the calibrated RGB

@@ -1,6 +1,7 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/Object.h"
+#include "Runtime/ObjectCast.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,25 @@ TEST(ClassRegistry, FindsClassesAndMakesInstances)
     EXPECT_TRUE(object->isKindOf(Shape::staticClass()));
     EXPECT_FALSE(object->isMemberOf(Shape::staticClass()));
     EXPECT_EQ(platform::Class::named("NoSuchClass"), nullptr);
+}
+
+TEST(ClassRegistry, ObjectCastFollowsTheRegisteredClasses)
+{
+    const platform::ObjectPtr circle = platform::create<Circle>();
+    const platform::ObjectPtr shape = platform::create<Shape>();
+    const platform::ObjectPtr plain = platform::create<platform::Object>();
+    // A subclass answers as its superclass, sharing ownership of the object.
+    const std::shared_ptr<Shape> asShape = platform::objectCast<Shape>(circle);
+    ASSERT_TRUE(asShape);
+    EXPECT_EQ(asShape.get(), dynamic_cast<Shape *>(circle.get()));
+    EXPECT_EQ(asShape.use_count(), circle.use_count());
+    EXPECT_EQ(platform::objectCast<Circle>(circle.get()), circle.get());
+    // A superclass or an unrelated class does not answer as the subclass.
+    EXPECT_EQ(platform::objectCast<Circle>(shape), nullptr);
+    EXPECT_EQ(platform::objectCast<Shape>(plain.get()), nullptr);
+    const platform::Object *none = nullptr;
+    EXPECT_EQ(platform::objectCast<Shape>(none), nullptr);
+    EXPECT_EQ(platform::objectCast<Shape>(platform::ObjectPtr()), nullptr);
 }
 
 TEST(ClassRegistry, PropertiesAndActionsAreInherited)

@@ -700,7 +700,7 @@ QStringList VRNNewDocumentAssistant::draggedPaths(const DraggingInfo &info)
 {
     QStringList paths;
     const QString text = QString::fromUtf8(info.dataForType(DraggedTemplatesType));
-    // A URI list: the pasteboard may end its lines with CR LF.
+    // A URI list: Qt hands it back with CR LF line ends.
     for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QUrl url(line.trimmed());
         const QString path = url.isLocalFile() ? url.toLocalFile() : QString();

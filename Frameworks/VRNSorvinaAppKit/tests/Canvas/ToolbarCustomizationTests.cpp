@@ -140,8 +140,9 @@ TEST(DocumentToolbar, TheUserCustomisesItAndLaterWindowsKeepIt)
         QTest::mouseClick(palette->findChild<QPushButton *>("Add"), Qt::LeftButton);
         clickEntry(available, inspector);
         clickEntry(available, inspector, true); // a double-click adds too
-        EXPECT_EQ(toolbar->itemIdentifiers(),
-                  (QStringList{VRNGUIElementPrintDocument, VRNGUIElementToggleInspectorVisibility}));
+        EXPECT_EQ(
+            toolbar->itemIdentifiers(),
+            (QStringList{VRNGUIElementPrintDocument, VRNGUIElementToggleInspectorVisibility}));
         // The inspector item up, before the print item.
         clickEntry(current, current->item(1));
         QTest::mouseClick(palette->findChild<QPushButton *>("Up"), Qt::LeftButton);

@@ -33,9 +33,9 @@ QStringList footerPageTexts(const QString &path, int pages)
     QStringList texts;
     for (int page = 1; page <= pages; ++page) {
         QString out;
-        testsupport::runProgram("pdftotext", {"-f", QString::number(page), "-l",
-                                              QString::number(page), path, "-"},
-                                &out);
+        testsupport::runProgram(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"},
+            &out);
         texts << out.simplified();
     }
     return texts;
@@ -92,6 +92,6 @@ TEST(PageFooter, TheDomainsFooterIsPrintedOnEveryPage)
     // For a person to look at: the first printed page.
     QString shot = testsupport::screenshotPath(QStringLiteral("page-footer.png"));
     shot.chop(4);
-    testsupport::runProgram("pdftoppm",
-                            {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", signedPath, shot});
+    testsupport::runProgram(
+        "pdftoppm", {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", signedPath, shot});
 }

@@ -27,23 +27,6 @@ std::optional<Rect> RulerSheetDocumentView::visibleRect() const
     return scroll->documentVisibleRect();
 }
 
-quint64 RulerSheetDocumentView::numberOfViewsToImpose()
-{
-    return imposing->numberOfViewsToImposeForDocView(*this);
-}
-
-std::shared_ptr<KPXAbstractView>
-RulerSheetDocumentView::viewToBeImposedForIndex(quint64 index, const KPLDocViewPtr &root)
-{
-    return imposing->viewToBeImposedForIndex(index, root, *this);
-}
-
-std::optional<VRNPrintMarksInfo>
-RulerSheetDocumentView::printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet, quint64 index)
-{
-    return imposing->printMarksInfoForImposedObject(*this, sheet, index);
-}
-
 unsigned long long RulerSheetDocumentView::numberOfEditorObjects() const
 {
     return docView ? docView->countOfSheetViews() : 0;

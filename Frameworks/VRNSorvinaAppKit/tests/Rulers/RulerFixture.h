@@ -3,8 +3,7 @@
 #include "Views/VRNDocEditorScrollView/VRNDocEditorScrollView.h"
 #include "Views/VRNMultiRulerView/VRNMultiRulerView.h"
 
-#include "DocumentModel/KPLDocView/KPLDocView.h"
-#include "DocumentModel/KPLDocView/VRNKPLDocViewProtocol.h"
+#include "DocViewTestHost.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorDocumentView.h"
@@ -18,62 +17,27 @@
 // The smallest editor document view that shows a document as sheets: it
 // imposes the pages through the print imposing controller (one sheet per
 // page, stacked), draws the view tree and moves the current sheet.
-class RulerSheetDocumentView : public VRNDocumentEditorDocumentView,
-                               public VRNKPLDocViewProtocol,
-                               public VRNKPLDocViewImposingProtocol
+class RulerSheetDocumentView : public coretests::DocViewTestHost<VRNDocumentEditorDocumentView>
 {
-    PLATFORM_OBJECT(RulerSheetDocumentView, VRNDocumentEditorDocumentView)
+    PLATFORM_OBJECT(RulerSheetDocumentView,
+                    coretests::DocViewTestHost<VRNDocumentEditorDocumentView>)
 public:
-    RulerSheetDocumentView() = default;
-    explicit RulerSheetDocumentView(const platform::Rect &frame)
-        : VRNDocumentEditorDocumentView(frame)
-    {
-    }
-    std::weak_ptr<KPLDocController> model;
-    KPLDocViewPtr docView;
-    std::shared_ptr<VRNImposingController> imposing;
+    using DocViewTestHost::DocViewTestHost;
 
-    bool isFlipped() const override { return true; }
-    void invalidateTrackingAreas() override {}
-    double magnification() const override { return 1; }
-    double effectiveMagnification() const override { return 1; }
-    void rulerOriginDidChange() override {}
-    void textSelectionDidChange(platform::Object *) override {}
-    void selectionDidChange() override {}
-    void currentTransformDidChange() override {}
-    void currentGeometryDidChange() override {}
-    void currentPageLayoutDidChange() override {}
+    // Moves the rulers' origin to the new current sheet.
     void currentSheetDidChange() override;
-    KPLDocViewPtr documentView() const override { return docView; }
-    void setDocumentView(const KPLDocViewPtr &view) override { docView = view; }
-    std::shared_ptr<KPLDocController> documentViewModel() const override { return model.lock(); }
-    std::shared_ptr<VRNImposingController> imposingController() const override { return imposing; }
-    void setImposingController(const std::shared_ptr<VRNImposingController> &c) override
-    {
-        imposing = c;
-    }
-    void setNeedsDisplay() override { platform::View::setNeedsDisplay(true); }
-    void setNeedsDisplayInRect(const platform::Rect &rect) override
-    {
-        platform::View::setNeedsDisplayInRect(rect);
-    }
-    platform::Point convertPointToWindow(const platform::Point &point) const override
-    {
-        return convertPointToView(point, nullptr);
-    }
+    // The enclosing scroll view's visible part.
     std::optional<platform::Rect> visibleRect() const override;
-    bool isDocumentEditor() const override { return true; }
     void documentSizeChanged(const platform::Size &size) override { setFrameSize(size); }
     void setGrabpointCacheValid(bool valid) override
     {
         VRNDocumentEditorDocumentView::setGrabpointCacheValid(valid);
     }
-
-    quint64 numberOfViewsToImpose() override;
-    std::shared_ptr<KPXAbstractView> viewToBeImposedForIndex(quint64 index,
-                                                             const KPLDocViewPtr &root) override;
-    std::optional<VRNPrintMarksInfo> printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet,
-                                                                    quint64 index) override;
+    // Every sheet gets its views at once.
+    std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64) override
+    {
+        return std::nullopt;
+    }
 
     unsigned long long numberOfEditorObjects() const override;
     unsigned long long indexOfCurrentEditorObject() const override;

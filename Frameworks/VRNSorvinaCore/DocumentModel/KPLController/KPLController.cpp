@@ -3,6 +3,8 @@
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
+#include "Runtime/ObjectCast.h"
+
 PLATFORM_DEFINE_CLASS(KPLController, [](platform::Class &) {})
 
 namespace {
@@ -33,7 +35,7 @@ void KPLController::initWithControlledObject(const KPLObjectPtr &object)
 
 KPLObjectPtr KPLController::controlledObject() const
 {
-    return std::dynamic_pointer_cast<KPLObject>(data());
+    return platform::objectCast<KPLObject>(data());
 }
 
 void KPLController::stopObserving()

@@ -17,6 +17,26 @@ const platform::Object *identityOf(const KPXAbstractView &view)
     return &view;
 }
 
+// Adds the identity to those met; false when it was met before.
+bool meetsFirstTime(QSet<const platform::Object *> &met, const platform::Object *identity)
+{
+    const qsizetype before = met.size();
+    met.insert(identity);
+    return met.size() != before;
+}
+
+// A point of a view's coordinates in those of its subview: the inverse of
+// the subview's transform (a transform that cannot be inverted is applied as
+// it is). The prefix's composed transform is read in place; composing it (a
+// copy) is left to the view's transform() when it is invalid.
+platform::Point pointInSubview(const KPXAbstractView &sub, const platform::Point &point)
+{
+    const VRNTransformPrefixPtr prefix = sub.transformPrefix();
+    if (const VRNAffineTransformPtr composed = prefix->cachedTransform())
+        return composed->transformStruct().inverted().transformPoint(point);
+    return sub.transform().inverted().transformPoint(point);
+}
+
 } // namespace
 
 // ---- Selection
@@ -121,14 +141,12 @@ void KPXAbstractView::searchSubviews(const platform::Class *cls, quint64 flags,
 {
     if (!allowSearchInSubviewsWithSearchFlags(flags))
         return;
-    if (flags & KPXSearchEachObjectOnce) {
-        const platform::Object *identity = identityOf(*this);
-        if (met.contains(identity))
-            return;
-        met.insert(identity);
-    }
+    if ((flags & KPXSearchEachObjectOnce) && !meetsFirstTime(met, identityOf(*this)))
+        return;
     const QList<KPXAbstractViewPtr> scanned =
         (flags & KPXSearchAllSubviews) ? subviews() : subviewsInFocus();
+    if (!(flags & KPXSearchDescend))
+        result.reserve(result.size() + scanned.size());
     for (const KPXAbstractViewPtr &sub : scanned) {
         bool accepted = true;
         if (test) {
@@ -139,7 +157,10 @@ void KPXAbstractView::searchSubviews(const platform::Class *cls, quint64 flags,
         }
         if (cls && !sub->isKindOf(*cls))
             accepted = false;
-        const bool selectable = sub->isSelectable();
+        // Asked only of searches whose flags depend on it.
+        const bool selectable = (flags & (KPXSearchSelectedOnly | KPXSearchSelectableOnly |
+                                          KPXSearchClosedSelectable)) &&
+                                sub->isSelectable();
         if ((flags & KPXSearchSelectedOnly) && selectable && !sub->isSelected() &&
             sub->editState() == 0)
             continue;
@@ -151,7 +172,7 @@ void KPXAbstractView::searchSubviews(const platform::Class *cls, quint64 flags,
             continue;
         platform::Point inside = at;
         if (mode != Position::None) {
-            inside = sub->transform().inverted().transformPoint(at);
+            inside = pointInSubview(*sub, at);
             platform::Rect area = sub->searchArea(flags);
             bool passes = false;
             switch (mode) {
@@ -278,6 +299,8 @@ QList<KPXAbstractViewPtr> KPXAbstractView::hitViewsOfClass(const platform::Class
 {
     QList<KPXAbstractViewPtr> hits;
     QSet<const platform::Object *> met;
+    // A click on a busy page meets hundreds of views: room for them at once.
+    met.reserve(1024);
     hitViews(cls, point, hits, positions, searchFlags, met);
     return hits;
 }
@@ -286,10 +309,8 @@ void KPXAbstractView::hitViews(const platform::Class *cls, const platform::Point
                                QList<KPXAbstractViewPtr> &hits, QList<platform::Point> *positions,
                                quint64 searchFlags, QSet<const platform::Object *> &met)
 {
-    const platform::Object *identity = identityOf(*this);
-    if (met.contains(identity))
+    if (!meetsFirstTime(met, identityOf(*this)))
         return;
-    met.insert(identity);
     if (isHidden() || !insideRect(searchArea(searchFlags), point))
         return;
     if ((!cls || isKindOf(*cls)) && !((searchFlags & KPXSearchSkipOpen) && isOpen())) {
@@ -302,6 +323,5 @@ void KPXAbstractView::hitViews(const platform::Class *cls, const platform::Point
     if ((searchFlags & KPXSearchClosedSelectable) && isSelectable() && m_editState == 0)
         return;
     for (const KPXAbstractViewPtr &sub : hitableSubviews())
-        sub->hitViews(cls, sub->transform().inverted().transformPoint(point), hits, positions,
-                      searchFlags, met);
+        sub->hitViews(cls, pointInSubview(*sub, point), hits, positions, searchFlags, met);
 }

@@ -10,6 +10,7 @@
 #include "Graphics/GraphicsContext.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
+#include "Runtime/ObjectCast.h"
 #include "Runtime/Range.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ KPXAbstractViewPtr KPXAbstractView::superview() const
 {
     const KPLObjectList all = owners();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (auto view = std::dynamic_pointer_cast<KPXAbstractView>(*it))
+        if (auto view = platform::objectCast<KPXAbstractView>(*it))
             return view;
     }
     return nullptr;
@@ -93,8 +94,9 @@ QList<KPXAbstractViewPtr> KPXAbstractView::subviews() const
 {
     QList<KPXAbstractViewPtr> result;
     if (const KPLObjectList *listed = downlinks()) {
+        result.reserve(listed->size());
         for (const KPLObjectPtr &object : *listed) {
-            if (auto view = std::dynamic_pointer_cast<KPXAbstractView>(object))
+            if (auto view = platform::objectCast<KPXAbstractView>(object))
                 result.append(view);
         }
     }
@@ -372,7 +374,7 @@ void KPXAbstractView::rotateByAngle(double angle, const platform::Point &center)
 
 KPLController *KPXAbstractView::controller() const
 {
-    return dynamic_cast<KPLController *>(data().get());
+    return platform::objectCast<KPLController>(data().get());
 }
 
 void KPXAbstractView::setController(const std::shared_ptr<KPLController> &controller)
@@ -396,10 +398,16 @@ bool KPXAbstractView::isHiddenOrHasHiddenAncestor() const
 
 QList<KPXAbstractViewPtr> KPXAbstractView::subviewsOfKind(const platform::Class *cls) const
 {
+    // Straight from the listed sub-objects (the layers of a busy page hold
+    // hundreds): no list of every subview first.
     QList<KPXAbstractViewPtr> result;
-    for (const KPXAbstractViewPtr &sub : subviews())
-        if (!cls || sub->isKindOf(*cls))
-            result.append(sub);
+    const KPLObjectList *listed = downlinks();
+    if (!listed)
+        return result;
+    result.reserve(listed->size());
+    for (const KPLObjectPtr &object : *listed)
+        if ((!cls || object->isKindOf(*cls)) && object->isKindOf(staticClass()))
+            result.append(std::static_pointer_cast<KPXAbstractView>(object));
     return result;
 }
 

@@ -18,28 +18,37 @@ void VRNFrameCreationOverlayViewController::init()
     setAnimate(true);
 }
 
+std::shared_ptr<VRNNumberField>
+VRNFrameCreationOverlayViewController::addReadOnlyRow(platform::View &plate, const QString &label,
+                                                      double y)
+{
+    auto caption = platform::create<platform::TextField>(Rect(12, y, 24, 18));
+    caption->setEditable(false);
+    caption->setSelectable(false);
+    caption->setBezeled(false);
+    caption->setDrawsBackground(false);
+    caption->setTextColor(platform::Color::white());
+    caption->setStringValue(label);
+    plate.addSubview(caption);
+    auto field = platform::create<VRNNumberField>(Rect(38, y, 82, 18));
+    field->setEditable(false);
+    field->setSelectable(false);
+    field->setBezeled(false);
+    field->setDrawsBackground(false);
+    field->setTextColor(platform::Color::white());
+    plate.addSubview(field);
+    return field;
+}
+
 void VRNFrameCreationOverlayViewController::loadView()
 {
     auto plate = platform::create<VRNFrameCreationOverlayBackgroundView>(Rect(0, 0, 132, 58));
-    auto addRow = [&](const QString &key, double y) {
-        auto label = platform::create<platform::TextField>(Rect(12, y, 24, 18));
-        label->setEditable(false);
-        label->setSelectable(false);
-        label->setBezeled(false);
-        label->setDrawsBackground(false);
-        label->setTextColor(platform::Color::white());
-        label->setStringValue(
-            VRNSorvinaCore::localizedString(key, QStringLiteral("VRNFrameCreationOverlay")));
-        plate->addSubview(label);
-        auto field = platform::create<VRNNumberField>(Rect(38, y, 82, 18));
+    const auto addRow = [&](const QString &key, double y) {
+        auto field = addReadOnlyRow(
+            *plate, VRNSorvinaCore::localizedString(key, QStringLiteral("VRNFrameCreationOverlay")),
+            y);
         field->setFieldStyle(1);
         field->setNormalizeToPointUnitType(true);
-        field->setEditable(false);
-        field->setSelectable(false);
-        field->setBezeled(false);
-        field->setDrawsBackground(false);
-        field->setTextColor(platform::Color::white());
-        plate->addSubview(field);
         return field;
     };
     m_widthField = addRow(QStringLiteral("W"), 30);

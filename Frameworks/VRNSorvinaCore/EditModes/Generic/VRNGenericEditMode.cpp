@@ -13,6 +13,7 @@
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNRepresentationContainer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "VRNSorvinaCore.h"
@@ -930,11 +931,17 @@ bool VRNGenericEditMode::pasteFrameRepresentationsFromPasteboardObject(
     auto model = controller ? controller->document() : nullptr;
     if (!model)
         return false;
-    deselectAll(nullptr);
-    const auto transform = object.transformationToSuperObject();
-    for (const auto &copied : object.objects()) {
+    // A paste adds all its frames or none: whatever can refuse it (merging
+    // what the frames use, preparing each frame's command) is asked before
+    // the first frame is added.
+    for (const auto &copied : object.objects())
         if (!KPLDocUndoables::mergeObject(*model, copied, error))
             return false;
+    const auto transform = object.transformationToSuperObject();
+    QList<std::shared_ptr<VRNAddSubRepresentationCmd>> commands;
+    // Frames that go to one layer are stacked in their copied order.
+    QHash<const KPLPageContainerLayer *, qint64> nextIndex;
+    for (const auto &copied : object.objects()) {
         auto frame = std::dynamic_pointer_cast<KPLRepresentation>(copied);
         if (!frame)
             continue;
@@ -958,12 +965,19 @@ bool VRNGenericEditMode::pasteFrameRepresentationsFromPasteboardObject(
         if (!prefersOriginalPos)
             frame->transformPrefix()->translateTo(
                 layerView->convertPointFromView(inDocView, docView.get()));
+        auto found = nextIndex.find(layer.get());
+        if (found == nextIndex.end())
+            found = nextIndex.insert(layer.get(), VRNRepresentationContainer(layer).count());
         auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
         command->setName(appKitString(QStringLiteral("PasteInPlace")));
-        if (!command->prepareWithDestination(layer, frame, error) ||
-            !VRNAppKit::processCommand(command, error))
+        if (!command->prepareWithDestination(layer, frame, found.value()++, error))
             return false;
+        commands.append(command);
     }
+    deselectAll(nullptr);
+    for (const auto &command : commands)
+        if (!VRNAppKit::processCommand(command, error))
+            return false;
     return true;
 }
 

@@ -158,8 +158,9 @@ class VRNGenericEditMode : public VRNEditMode
     // layer of the sheet's spread under its reference point (its copied
     // centre when the original position is preferred, else the centre of
     // the sheet's visible part), one command each. A frame over no
-    // selectable layer is merged but not added. Stops at the first failure;
-    // frames added before stay.
+    // selectable layer is merged but not added. All or nothing: an object
+    // that cannot be merged or a frame whose command cannot be prepared
+    // fails the paste before any frame is added.
     bool pasteFrameRepresentationsFromPasteboardObject(const VRNPasteboardObject &object,
                                                        const std::shared_ptr<KPLSheetView> &sheet,
                                                        bool prefersOriginalPos,

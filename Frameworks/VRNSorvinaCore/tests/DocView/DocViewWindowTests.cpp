@@ -1,3 +1,4 @@
+#include "DocViewTestHost.h"
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLDoc/PrintInfoDocExtensions.h"
@@ -41,93 +42,13 @@ using namespace coretests;
 
 namespace {
 
-// The platform view that shows a document view in a test window: it imposes
-// the document through the document's imposing controller, draws the view
-// tree and tracks its visible rectangle.
-class SheetHost : public platform::View,
-                  public VRNKPLDocViewProtocol,
-                  public VRNKPLDocViewImposingProtocol
+// The platform view that shows a document view in a test window (the
+// shared test host).
+class SheetHost : public DocViewTestHost<>
 {
-    PLATFORM_OBJECT(SheetHost, platform::View)
+    PLATFORM_OBJECT(SheetHost, DocViewTestHost<>)
 public:
-    SheetHost() = default;
-    explicit SheetHost(const platform::Rect &frame) : platform::View(frame) {}
-    std::weak_ptr<KPLDocController> model;
-    KPLDocViewPtr docView;
-    std::shared_ptr<VRNImposingController> imposing;
-    int selectionChanges = 0;
-    int sheetChanges = 0;
-    int rulerChanges = 0;
-    std::shared_ptr<platform::ScrollView> scroller;
-    double zoom = 1.0;
-
-    bool isFlipped() const override { return true; }
-    void invalidateTrackingAreas() override {}
-    double magnification() const override { return zoom; }
-    double effectiveMagnification() const override { return zoom; }
-    void rulerOriginDidChange() override { ++rulerChanges; }
-    void textSelectionDidChange(platform::Object *) override {}
-    void selectionDidChange() override { ++selectionChanges; }
-    void currentTransformDidChange() override {}
-    void currentGeometryDidChange() override {}
-    void currentPageLayoutDidChange() override {}
-    void currentSheetDidChange() override { ++sheetChanges; }
-    KPLDocViewPtr documentView() const override { return docView; }
-    void setDocumentView(const KPLDocViewPtr &view) override { docView = view; }
-    std::shared_ptr<KPLDocController> documentViewModel() const override { return model.lock(); }
-    std::shared_ptr<VRNImposingController> imposingController() const override { return imposing; }
-    void setImposingController(const std::shared_ptr<VRNImposingController> &c) override
-    {
-        imposing = c;
-    }
-    void setNeedsDisplay() override { platform::View::setNeedsDisplay(true); }
-    void setNeedsDisplayInRect(const platform::Rect &rect) override
-    {
-        platform::View::setNeedsDisplayInRect(rect);
-    }
-    platform::Point convertPointToWindow(const platform::Point &point) const override
-    {
-        return convertPointToView(point, nullptr);
-    }
-    std::optional<platform::Rect> visibleRect() const override
-    {
-        if (!scroller)
-            return std::nullopt;
-        return scroller->documentVisibleRect();
-    }
-    bool isDocumentEditor() const override { return true; }
-    void documentSizeChanged(const platform::Size &size) override
-    {
-        setFrameSize({size.width * zoom, size.height * zoom});
-        setBoundsSize(size);
-    }
-
-    quint64 numberOfViewsToImpose() override
-    {
-        return imposing->numberOfViewsToImposeForDocView(*this);
-    }
-    std::shared_ptr<KPXAbstractView> viewToBeImposedForIndex(quint64 index,
-                                                             const KPLDocViewPtr &root) override
-    {
-        return imposing->viewToBeImposedForIndex(index, root, *this);
-    }
-    std::optional<VRNPrintMarksInfo> printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet,
-                                                                    quint64 index) override
-    {
-        return imposing->printMarksInfoForImposedObject(*this, sheet, index);
-    }
-    std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64 index) override
-    {
-        return imposing->boundsOfViewToBeImposedForIndex(index, *this);
-    }
-
-    void drawRect(const platform::Rect &dirty, platform::GraphicsContext &context) override
-    {
-        context.setFillColor(platform::Color::calibratedGray(0.75));
-        context.fillRect(dirty);
-        if (docView)
-            docView->drawInHostRect(dirty, KPLDrawingShowsGuides);
-    }
+    using DocViewTestHost::DocViewTestHost;
 };
 
 PLATFORM_DEFINE_CLASS(SheetHost, [](platform::Class &) {})

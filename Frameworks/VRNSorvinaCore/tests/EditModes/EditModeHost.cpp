@@ -97,42 +97,6 @@ platform::AffineTransform EditHost::inverseOriginTransform() const
     return docView ? docView->inverseTransform() : platform::AffineTransform();
 }
 
-std::optional<platform::Rect> EditHost::visibleRect() const
-{
-    auto scroll = scroller.lock();
-    if (!scroll)
-        return std::nullopt;
-    return scroll->documentVisibleRect();
-}
-
-void EditHost::documentSizeChanged(const platform::Size &size)
-{
-    setFrameSize({size.width * zoom, size.height * zoom});
-    setBoundsSize(size);
-}
-
-quint64 EditHost::numberOfViewsToImpose()
-{
-    return imposing->numberOfViewsToImposeForDocView(*this);
-}
-
-std::shared_ptr<KPXAbstractView> EditHost::viewToBeImposedForIndex(quint64 index,
-                                                                   const KPLDocViewPtr &root)
-{
-    return imposing->viewToBeImposedForIndex(index, root, *this);
-}
-
-std::optional<VRNPrintMarksInfo>
-EditHost::printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet, quint64 index)
-{
-    return imposing->printMarksInfoForImposedObject(*this, sheet, index);
-}
-
-std::optional<platform::Rect> EditHost::boundsOfViewToBeImposedForIndex(quint64 index)
-{
-    return imposing->boundsOfViewToBeImposedForIndex(index, *this);
-}
-
 void EditHost::drawRect(const platform::Rect &dirty, platform::GraphicsContext &context)
 {
     context.setFillColor(platform::Color::calibratedGray(0.75));

@@ -6,6 +6,7 @@
 // the edit-mode manager linked behind the host, and helpers that turn
 // document points into widget pixels for real Qt events.
 
+#include "DocViewTestHost.h"
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
@@ -27,23 +28,16 @@ class VRNGenericEditMode;
 
 namespace edittests {
 
-class EditHost : public VRNDocumentEditorDocumentView,
-                 public VRNKPLDocViewProtocol,
-                 public VRNKPLDocViewImposingProtocol
+// The shared test host made of an editor's document view, so that the
+// edit-mode manager follows it.
+class EditHost : public coretests::DocViewTestHost<VRNDocumentEditorDocumentView>
 {
-    PLATFORM_OBJECT(EditHost, VRNDocumentEditorDocumentView)
+    PLATFORM_OBJECT(EditHost, coretests::DocViewTestHost<VRNDocumentEditorDocumentView>)
 public:
-    EditHost() = default;
-    explicit EditHost(const platform::Rect &frame) : VRNDocumentEditorDocumentView(frame) {}
+    using DocViewTestHost::DocViewTestHost;
 
-    std::weak_ptr<KPLDocController> model;
-    KPLDocViewPtr docView;
-    std::shared_ptr<VRNImposingController> imposing;
-    std::weak_ptr<VRNScrollView> scroller;
-    double zoom = 1.0;
     QList<platform::Error> presentedErrors;
 
-    bool isFlipped() const override { return true; }
     // Document coordinates of the KPLDocView to the host's, and back.
     platform::AffineTransform originTransform() const override;
     platform::AffineTransform inverseOriginTransform() const override;
@@ -51,51 +45,18 @@ public:
     {
         VRNDocumentEditorDocumentView::invalidateTrackingAreas();
     }
-    double magnification() const override { return zoom; }
-    double effectiveMagnification() const override { return zoom; }
-    void rulerOriginDidChange() override {}
-    void textSelectionDidChange(platform::Object *) override {}
     void selectionDidChange() override { setNeedsDisplay(); }
     void currentTransformDidChange() override { setNeedsDisplay(); }
     void currentGeometryDidChange() override { setNeedsDisplay(); }
-    void currentPageLayoutDidChange() override {}
-    void currentSheetDidChange() override {}
-    KPLDocViewPtr documentView() const override { return docView; }
-    void setDocumentView(const KPLDocViewPtr &view) override { docView = view; }
-    std::shared_ptr<KPLDocController> documentViewModel() const override { return model.lock(); }
-    std::shared_ptr<VRNImposingController> imposingController() const override { return imposing; }
-    void setImposingController(const std::shared_ptr<VRNImposingController> &c) override
-    {
-        imposing = c;
-    }
-    void setNeedsDisplay() override { platform::View::setNeedsDisplay(true); }
-    void setNeedsDisplayInRect(const platform::Rect &rect) override
-    {
-        platform::View::setNeedsDisplayInRect(rect);
-    }
-    platform::Point convertPointToWindow(const platform::Point &point) const override
-    {
-        return convertPointToView(point, nullptr);
-    }
-    std::optional<platform::Rect> visibleRect() const override;
     bool presentError(const platform::Error &error) override
     {
         presentedErrors.append(error);
         return true;
     }
-    bool isDocumentEditor() const override { return true; }
-    void documentSizeChanged(const platform::Size &size) override;
     void setGrabpointCacheValid(bool valid) override
     {
         VRNDocumentEditorDocumentView::setGrabpointCacheValid(valid);
     }
-
-    quint64 numberOfViewsToImpose() override;
-    std::shared_ptr<KPXAbstractView> viewToBeImposedForIndex(quint64 index,
-                                                             const KPLDocViewPtr &root) override;
-    std::optional<VRNPrintMarksInfo> printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet,
-                                                                    quint64 index) override;
-    std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64 index) override;
 
     // The document tree, then the active edit mode's feedback.
     void drawRect(const platform::Rect &dirty, platform::GraphicsContext &context) override;

@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
 #include "DocumentModel/KPLDocView/KPLSheetView.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
@@ -108,6 +109,17 @@ struct TwoFrames
     Rect aRect, bRect;
     KPLFrameRepresentationPtr a, b;
 };
+
+// Clicks the first frame and copies: the frame archive the pasteboard then
+// holds, or nothing when the copy action was not performed.
+std::optional<QByteArray> copyFirstFrame(EditWindow &w, const TwoFrames &f)
+{
+    clickAt(w, f.aRect.center());
+    if (!w.host->tryToPerform(QStringLiteral("copy:"), nullptr))
+        return std::nullopt;
+    return platform::Pasteboard::generalPasteboard()->dataForType(
+        VRNSorvinaFrameRepresentationsPboardType);
+}
 
 } // namespace
 
@@ -235,11 +247,10 @@ TEST(GenericEditMode, DeleteCutCopyAndPasteGoThroughThePasteboard)
     TwoFrames f(w);
     auto undo = w.document->undoManager();
     auto pasteboard = platform::Pasteboard::generalPasteboard();
-    clickAt(w, f.aRect.center());
+    const std::optional<QByteArray> copied = copyFirstFrame(w, f);
     ASSERT_TRUE(isSelected(w, f.a));
-
-    ASSERT_TRUE(w.host->tryToPerform(QStringLiteral("copy:"), nullptr));
-    const QByteArray data = pasteboard->dataForType(VRNSorvinaFrameRepresentationsPboardType);
+    ASSERT_TRUE(copied);
+    const QByteArray data = *copied;
     ASSERT_FALSE(data.isEmpty());
     EXPECT_TRUE(data.startsWith("bplist00"));
 
@@ -287,4 +298,63 @@ TEST(GenericEditMode, DeleteCutCopyAndPasteGoThroughThePasteboard)
     EXPECT_FALSE(pasteboard->dataForType(VRNSorvinaFrameRepresentationsPboardType).isEmpty());
     undo->undo();
     EXPECT_EQ(w.framesOfFirstSpread().size(), 3);
+}
+
+// A damaged frame archive on the pasteboard: the paste fails with an error
+// and the document is left as it was (no frame added, no undo step). The
+// archive is cut short, its frame class renamed, its trailer overwritten;
+// an archive that reads but holds an object that cannot be merged after a
+// good frame pastes nothing either.
+TEST(GenericEditMode, APasteOfADamagedFrameArchiveFailsAndChangesNothing)
+{
+    EditWindow w;
+    ASSERT_TRUE(w.document);
+    TwoFrames f(w);
+    auto undo = w.document->undoManager();
+    auto pasteboard = platform::Pasteboard::generalPasteboard();
+    const QByteArray good = copyFirstFrame(w, f).value_or(QByteArray());
+    ASSERT_TRUE(good.startsWith("bplist00"));
+    const auto sheet = w.host->docView->sheetViews().first();
+    const int undoSteps = undo->undoCount();
+    const bool edited = w.document->isDocumentEdited();
+
+    const QByteArray frameClass = KPLFrameRepresentation::staticClass().name().toUtf8();
+    ASSERT_TRUE(good.contains(frameClass));
+    QByteArray renamed = good;
+    renamed.replace(frameClass, frameClass.left(frameClass.size() - 1) + "X");
+    QByteArray trailer = good;
+    trailer.replace(trailer.size() - 32, 32, QByteArray(32, char(0xFF)));
+    const QList<std::pair<const char *, QByteArray>> damaged{
+        {"cut short", good.left(good.size() / 2)},
+        {"frame class renamed", renamed},
+        {"trailer overwritten", trailer},
+    };
+    for (const auto &[what, data] : damaged) {
+        SCOPED_TRACE(what);
+        // The paste: read the archive, then add its frames.
+        platform::Error error;
+        const auto object = std::dynamic_pointer_cast<VRNPasteboardObject>(
+            VRNKeyedUnarchiver::unarchiveObjectWithData(data, w.document, pasteboard, &error));
+        const bool pasted = object && w.baseMode->pasteFrameRepresentationsFromPasteboardObject(
+                                          *object, sheet, true, &error);
+        EXPECT_FALSE(pasted);
+        EXPECT_FALSE(error.isNull());
+        EXPECT_FALSE(error.localizedDescription().isEmpty());
+        EXPECT_EQ(w.framesOfFirstSpread().size(), 2);
+        EXPECT_EQ(undo->undoCount(), undoSteps);
+        EXPECT_EQ(w.document->isDocumentEdited(), edited);
+    }
+
+    // A good frame, then an object type that is no content type.
+    platform::Error error;
+    const auto object = std::dynamic_pointer_cast<VRNPasteboardObject>(
+        VRNKeyedUnarchiver::unarchiveObjectWithData(good, w.document, pasteboard, &error));
+    ASSERT_TRUE(object) << error.localizedDescription().toStdString();
+    object->addObject(platform::create<KPLObjectType>());
+    EXPECT_FALSE(
+        w.baseMode->pasteFrameRepresentationsFromPasteboardObject(*object, sheet, true, &error));
+    EXPECT_FALSE(error.localizedDescription().isEmpty());
+    testsupport::spinEventLoop(30);
+    EXPECT_EQ(w.framesOfFirstSpread().size(), 2);
+    EXPECT_EQ(undo->undoCount(), undoSteps);
 }

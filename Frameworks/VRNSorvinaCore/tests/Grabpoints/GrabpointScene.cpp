@@ -29,48 +29,11 @@
 
 PLATFORM_DEFINE_CLASS(GrabpointDragHost, [](platform::Class &) {})
 
-std::optional<platform::Rect> GrabpointDragHost::visibleRect() const
-{
-    if (!scroller)
-        return std::nullopt;
-    return scroller->documentVisibleRect();
-}
-
-void GrabpointDragHost::documentSizeChanged(const platform::Size &size)
-{
-    setFrameSize(size);
-    setBoundsSize(size);
-}
-
-quint64 GrabpointDragHost::numberOfViewsToImpose()
-{
-    return imposing->numberOfViewsToImposeForDocView(*this);
-}
-
-std::shared_ptr<KPXAbstractView>
-GrabpointDragHost::viewToBeImposedForIndex(quint64 index, const KPLDocViewPtr &root)
-{
-    return imposing->viewToBeImposedForIndex(index, root, *this);
-}
-
-std::optional<VRNPrintMarksInfo>
-GrabpointDragHost::printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet, quint64 index)
-{
-    return imposing->printMarksInfoForImposedObject(*this, sheet, index);
-}
-
-std::optional<platform::Rect> GrabpointDragHost::boundsOfViewToBeImposedForIndex(quint64 index)
-{
-    return imposing->boundsOfViewToBeImposedForIndex(index, *this);
-}
-
 void GrabpointDragHost::drawRect(const platform::Rect &dirty, platform::GraphicsContext &context)
 {
-    context.setFillColor(platform::Color::calibratedGray(0.75));
-    context.fillRect(dirty);
+    DocViewTestHost::drawRect(dirty, context);
     if (!docView)
         return;
-    docView->drawInHostRect(dirty, KPLDrawingShowsGuides);
     // The handles over the page, at their screen size (100 %).
     docView->displayGrabpointsRect({-1e6, -1e6, 2e6, 2e6}, {1, 1});
 }

@@ -6,6 +6,7 @@
 // (a press on a handle starts its drag, drags move it, a release finishes
 // it, Escape aborts it).
 
+#include "DocViewTestHost.h"
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLDocView/KPLDocView.h"
@@ -22,61 +23,15 @@
 
 #include <memory>
 
-class GrabpointDragHost : public platform::View,
-                          public VRNKPLDocViewProtocol,
-                          public VRNKPLDocViewImposingProtocol
+class GrabpointDragHost : public coretests::DocViewTestHost<>
 {
-    PLATFORM_OBJECT(GrabpointDragHost, platform::View)
+    PLATFORM_OBJECT(GrabpointDragHost, coretests::DocViewTestHost<>)
 public:
-    GrabpointDragHost() = default;
-    explicit GrabpointDragHost(const platform::Rect &frame) : platform::View(frame) {}
+    using DocViewTestHost::DocViewTestHost;
 
-    std::weak_ptr<KPLDocController> model;
-    KPLDocViewPtr docView;
-    std::shared_ptr<VRNImposingController> imposing;
-    std::shared_ptr<platform::ScrollView> scroller;
     std::shared_ptr<VRNGrabpointOperation> drag;
-    int sheetChanges = 0;
 
-    bool isFlipped() const override { return true; }
     bool acceptsFirstResponder() const override { return true; }
-    void invalidateTrackingAreas() override {}
-    double magnification() const override { return 1; }
-    double effectiveMagnification() const override { return 1; }
-    void rulerOriginDidChange() override {}
-    void textSelectionDidChange(platform::Object *) override {}
-    void selectionDidChange() override {}
-    void currentTransformDidChange() override {}
-    void currentGeometryDidChange() override {}
-    void currentPageLayoutDidChange() override {}
-    void currentSheetDidChange() override { ++sheetChanges; }
-    KPLDocViewPtr documentView() const override { return docView; }
-    void setDocumentView(const KPLDocViewPtr &view) override { docView = view; }
-    std::shared_ptr<KPLDocController> documentViewModel() const override { return model.lock(); }
-    std::shared_ptr<VRNImposingController> imposingController() const override { return imposing; }
-    void setImposingController(const std::shared_ptr<VRNImposingController> &c) override
-    {
-        imposing = c;
-    }
-    void setNeedsDisplay() override { platform::View::setNeedsDisplay(true); }
-    void setNeedsDisplayInRect(const platform::Rect &rect) override
-    {
-        platform::View::setNeedsDisplayInRect(rect);
-    }
-    platform::Point convertPointToWindow(const platform::Point &point) const override
-    {
-        return convertPointToView(point, nullptr);
-    }
-    std::optional<platform::Rect> visibleRect() const override;
-    bool isDocumentEditor() const override { return true; }
-    void documentSizeChanged(const platform::Size &size) override;
-
-    quint64 numberOfViewsToImpose() override;
-    std::shared_ptr<KPXAbstractView> viewToBeImposedForIndex(quint64 index,
-                                                             const KPLDocViewPtr &root) override;
-    std::optional<VRNPrintMarksInfo> printMarksInfoForImposedObject(const KPLSheetViewPtr &sheet,
-                                                                    quint64 index) override;
-    std::optional<platform::Rect> boundsOfViewToBeImposedForIndex(quint64 index) override;
 
     void drawRect(const platform::Rect &dirty, platform::GraphicsContext &context) override;
     void mouseDown(const platform::Event &event) override;

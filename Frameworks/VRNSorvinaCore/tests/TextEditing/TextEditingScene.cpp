@@ -34,66 +34,6 @@ using platform::Rect;
 
 PLATFORM_DEFINE_CLASS(TextHost, [](platform::Class &) {})
 
-std::optional<Rect> TextHost::visibleRect() const
-{
-    if (!scroller)
-        return std::nullopt;
-    return scroller->documentVisibleRect();
-}
-
-// One sheet per spread of the layout pages, each showing its whole spread.
-namespace {
-
-QList<KPLPageContainerRepresentationPtr> spreadsOf(const TextHost &host)
-{
-    const auto viewModel = host.model.lock();
-    const auto layout =
-        viewModel ? std::dynamic_pointer_cast<KPLPageLayoutManager>(viewModel->layoutPageManager())
-                  : nullptr;
-    return layout ? layout->pageContainerRepresentations()
-                  : QList<KPLPageContainerRepresentationPtr>();
-}
-
-} // namespace
-
-quint64 TextHost::numberOfViewsToImpose()
-{
-    return quint64(spreadsOf(*this).size());
-}
-
-std::shared_ptr<KPXAbstractView> TextHost::viewToBeImposedForIndex(quint64 index,
-                                                                   const KPLDocViewPtr &root)
-{
-    const auto spreads = spreadsOf(*this);
-    if (index >= quint64(spreads.size()))
-        return nullptr;
-    const auto &spread = spreads[qsizetype(index)];
-    auto view = spread->createViewTreeForDocumentView(root, {});
-    if (view)
-        view->setPathBounds(spread->transformedBounds());
-    return view;
-}
-
-std::optional<VRNPrintMarksInfo> TextHost::printMarksInfoForImposedObject(const KPLSheetViewPtr &,
-                                                                          quint64)
-{
-    return std::nullopt;
-}
-
-// Unknown beforehand: every sheet gets its views at once.
-std::optional<Rect> TextHost::boundsOfViewToBeImposedForIndex(quint64)
-{
-    return std::nullopt;
-}
-
-void TextHost::drawRect(const Rect &dirty, platform::GraphicsContext &context)
-{
-    context.setFillColor(platform::Color::calibratedGray(0.75));
-    context.fillRect(dirty);
-    if (docView)
-        docView->drawInHostRect(dirty, KPLDrawingShowsGuides);
-}
-
 std::shared_ptr<KPLTextContainerViewSharing> TextHost::editedSharing() const
 {
     if (!docView)
@@ -178,6 +118,7 @@ TextScene::TextScene(int frameCount, double zoomFactor)
     window->contentView()->addSubview(scroller);
     host = platform::create<TextHost>(Rect(0, 0, 1000, 900));
     host->zoom = zoomFactor;
+    host->imposesSpreads = true;
     host->scroller = scroller;
     host->model = document->documentViewModel();
     host->imposing = platform::create<VRNPrintImposingController>();

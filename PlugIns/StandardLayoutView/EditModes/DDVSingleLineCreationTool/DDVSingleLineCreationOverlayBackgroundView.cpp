@@ -1,0 +1,3 @@
+#include "DDVSingleLineCreationOverlayBackgroundView.h"
+
+PLATFORM_DEFINE_CLASS(DDVSingleLineCreationOverlayBackgroundView, [](platform::Class &) {})
