@@ -18,6 +18,7 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLIndex/KPLIndex.h"
+#include "DocumentModel/KPLIndexManager/KPLIndexManager.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
@@ -29,6 +30,7 @@
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
+#include "Foundation/UndoManager.h"
 #include "Text/TextAttributes.h"
 
 using namespace platform;
@@ -139,6 +141,30 @@ void BM_GenerateIndexOfHeadlineText(benchmark::State &state)
     state.counters["peakMiB"] = textbenchmarks::peakMiB();
 }
 BENCHMARK(BM_GenerateIndexOfHeadlineText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Putting the markers of a generated index into the headline text, all at
+// once, and taking them out again (the undo of the update); the text is the
+// same before each iteration.
+void BM_SwitchIndexMarkersIntoHeadlineText(benchmark::State &state)
+{
+    IndexedDocument &doc = indexedDocument();
+    const auto undo = platform::create<platform::UndoManager>();
+    qint64 markers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto index = KPLIndex::createStyleForDocument(doc.model);
+        index->setWordBook(doc.book);
+        state.ResumeTiming();
+        undo->beginUndoGrouping();
+        KPLIndexManager::updateIndex(doc.model, undo, index);
+        undo->endUndoGrouping();
+        markers = markerCount(*index);
+        undo->undo();
+    }
+    state.counters["markers"] = double(markers);
+    state.counters["peakMiB"] = textbenchmarks::peakMiB();
+}
+BENCHMARK(BM_SwitchIndexMarkersIntoHeadlineText)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

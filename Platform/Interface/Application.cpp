@@ -296,7 +296,23 @@ void Application::windowDeactivated(Window *window)
 
 void Application::lastWindowMayHaveClosed()
 {
-    if (m_terminating || !m_delegate)
+    if (m_terminating || !m_delegate || m_lastWindowCheckPending)
+        return;
+    // Checked once the event that closed the window has been handled: what
+    // it goes on to show (the welcome window's choice opening a document or
+    // an assistant) counts, and nothing ends while a modal window runs.
+    m_lastWindowCheckPending = true;
+    QTimer::singleShot(0, qApp, [] {
+        if (Application *app = Application::instance()) {
+            app->m_lastWindowCheckPending = false;
+            app->terminateIfNoWindowIsLeft();
+        }
+    });
+}
+
+void Application::terminateIfNoWindowIsLeft()
+{
+    if (m_terminating || !m_delegate || !m_modalSessions.empty())
         return;
     const bool anyLeft = std::any_of(m_windows.begin(), m_windows.end(), [](const auto &w) {
         return w->isVisible() && w->canBecomeMainWindow();

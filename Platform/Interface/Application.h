@@ -208,6 +208,7 @@ private:
     void windowActivated(Window *window);
     void windowDeactivated(Window *window);
     void lastWindowMayHaveClosed();
+    void terminateIfNoWindowIsLeft();
     // Windows call this with every event; false when the event was queued for
     // a waiting tracking loop instead.
     bool dispatchOrQueue(const Event &event);
@@ -230,6 +231,7 @@ private:
     std::shared_ptr<Menu> m_windowsMenu;
     bool m_running = false;
     bool m_terminating = false;
+    bool m_lastWindowCheckPending = false;
     bool m_menuUpdatePending = false;
     const Event *m_currentEvent = nullptr;
     struct ModalSession;

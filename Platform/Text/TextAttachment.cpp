@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace platform {
 
 PLATFORM_DEFINE_CLASS(TextAttachment, [](Class &) {})
@@ -79,7 +81,31 @@ std::unique_ptr<TextAttachmentCell> TextAttachmentCell::cellOfClass(const QStrin
     return found.value()();
 }
 
+Size TextAttachmentCell::imageSize() const
+{
+    return m_hasImageSize ? m_imageSize : naturalImageSize();
+}
+
+void TextAttachmentCell::setImageSize(const Size &size)
+{
+    const auto usable = [](double extent) {
+        return std::isfinite(extent) && extent > 0 &&
+               extent <= TextAttachmentCell::MaximumImageExtent;
+    };
+    if (!usable(size.width) || !usable(size.height))
+        return;
+    m_imageSize = size;
+    m_hasImageSize = true;
+}
+
 Size TextAttachmentCell::cellSize() const
+{
+    if (m_hasImageSize && naturalImageSize().width > 0)
+        return m_imageSize;
+    return naturalImageSize();
+}
+
+Size TextAttachmentCell::naturalImageSize() const
 {
     if (!m_imageRead) {
         m_imageRead = true;
@@ -134,6 +160,10 @@ void TextAttachment::encodeWithCoder(KeyedArchiver &coder) const
         coder.encodeString(name, QStringLiteral("fileName"));
         coder.encodeValue(fileToVariant(m_fileWrapper, 0), QStringLiteral("file"));
     }
+    if (m_cell && m_cell->hasImageSize()) {
+        coder.encodeDouble(m_cell->imageSize().width, QStringLiteral("imageWidth"));
+        coder.encodeDouble(m_cell->imageSize().height, QStringLiteral("imageHeight"));
+    }
     const QString cellClass = m_cell ? m_cell->cellClassName() : QString();
     if (!cellClass.isEmpty()) {
         coder.encodeString(cellClass, QStringLiteral("cellClass"));
@@ -165,6 +195,11 @@ bool TextAttachment::initWithCoder(KeyedUnarchiver &coder)
                 setAttachmentCell(std::move(cell));
         }
     }
+    // A shown size outside what a page can hold is dropped: the image shows
+    // at its own size.
+    if (coder.containsValueForKey(QStringLiteral("imageWidth")))
+        m_cell->setImageSize(Size(coder.decodeDouble(QStringLiteral("imageWidth")),
+                                  coder.decodeDouble(QStringLiteral("imageHeight"))));
     return !coder.hasFailed();
 }
 

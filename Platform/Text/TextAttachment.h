@@ -64,8 +64,23 @@ public:
     TextAttachment *attachment() const { return m_attachment; }
     void setAttachment(TextAttachment *attachment) { m_attachment = attachment; }
 
+    // The size the image is shown at in the text, in points: the image's own
+    // size until one is set (an image placed in text keeps the size the user
+    // gave it). The default cell answers it as its cell size and draws the
+    // image scaled into it. Sizes that are not finite or not above zero are
+    // ignored.
+    Size imageSize() const;
+    void setImageSize(const Size &size);
+    bool hasImageSize() const { return m_hasImageSize; }
+    // The image's own size in points (zero when the file is no image).
+    Size naturalImageSize() const;
+    // Limits of a set image size, in points.
+    static constexpr double MaximumImageExtent = 1.0e6;
+
 private:
     TextAttachment *m_attachment = nullptr;
+    Size m_imageSize;
+    bool m_hasImageSize = false;
     mutable bool m_imageRead = false;
     mutable Image m_image;
 };
@@ -76,7 +91,8 @@ private:
 // Archived keys: "fileName" (string) and "file": the regular file's contents
 // (data) or, for a folder, a dictionary of child names to the same forms
 // (16 levels at most); for a cell of a registered class, "cellClass" (its
-// name) and "cellState" (a dictionary).
+// name) and "cellState" (a dictionary); for a cell with a set image size,
+// "imageWidth" and "imageHeight" (points).
 class TextAttachment : public Object, public Coding
 {
     PLATFORM_OBJECT(TextAttachment, Object)

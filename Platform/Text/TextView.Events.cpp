@@ -4,6 +4,8 @@
 #include "Interface/Event.h"
 #include "Interface/Window.h"
 #include "TextAttachment.h"
+#include "TextAttributes.h"
+#include "TextStorage.h"
 #include "TextViewAttachmentClickDelegate.h"
 
 #include <algorithm>
@@ -130,6 +132,18 @@ void TextView::mouseDown(const Event &event)
             listener->textViewDoubleClickedOnCell(*this, cell, hit->frame, hit->characterIndex);
         else
             listener->textViewClickedOnCell(*this, cell, hit->frame, hit->characterIndex);
+        return;
+    }
+    // A single click on a link.
+    TextStorage *storage = textStorage();
+    const qint64 at =
+        clicks == 1 && storage ? characterIndexForPoint(event.locationInWindow()) : Range::NotFound;
+    if (at >= 0 && at < storage->length()) {
+        const QVariant link = storage->attribute(LinkAttributeName, at);
+        if (link.isValid()) {
+            auto keep = shared_from_this();
+            listener->textViewClickedOnLink(*this, link, at);
+        }
     }
 }
 

@@ -46,9 +46,18 @@ bool TextView::writeSelectionToPasteboard(Pasteboard &pasteboard, const QStringL
     return wrote;
 }
 
+QString TextView::preferredPasteboardType(const QStringList &available,
+                                          const QStringList &allowed) const
+{
+    for (const QString &type : allowed)
+        if (available.contains(type))
+            return type;
+    return {};
+}
+
 bool TextView::readSelectionFromPasteboard(Pasteboard &pasteboard)
 {
-    const QString type = pasteboard.availableTypeFromArray(readablePasteboardTypes());
+    const QString type = preferredPasteboardType(pasteboard.types(), readablePasteboardTypes());
     if (type.isEmpty())
         return false;
     return readSelectionFromPasteboard(pasteboard, type);

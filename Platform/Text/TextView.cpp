@@ -423,8 +423,13 @@ void TextView::setMarkedTextAttributes(const AttributeDictionary &attributes)
 
 void TextView::setTypingAttributes(const AttributeDictionary &attributes)
 {
-    m_typingAttributes = attributes;
-    m_typingAttributes.remove(AttachmentAttributeName);
+    AttributeDictionary typing = attributes;
+    typing.remove(AttachmentAttributeName);
+    if (typing == m_typingAttributes)
+        return;
+    m_typingAttributes = typing;
+    if (m_delegate)
+        m_delegate->textViewDidChangeTypingAttributes(*this);
 }
 
 // --- selection

@@ -73,6 +73,8 @@ public:
     // A command (an action name of the key bindings) before the view does it;
     // true when the delegate handled it.
     virtual bool textViewDoCommandBySelector(TextView &, const QString &) { return false; }
+    // The attributes of what is typed next have changed.
+    virtual void textViewDidChangeTypingAttributes(TextView &) {}
     virtual bool textShouldBeginEditing(TextView &) { return true; }
     virtual bool textShouldEndEditing(TextView &) { return true; }
     virtual void textDidBeginEditing(TextView &) {}
@@ -291,14 +293,20 @@ class TextView : public View, public TextInputClient
     void setDelegate(TextViewDelegate *delegate) { m_delegate = delegate; }
 
     // --- pasteboard
-    // The types written for the selection, best first.
-    QStringList writablePasteboardTypes() const;
-    QStringList readablePasteboardTypes() const;
-    bool writeSelectionToPasteboard(Pasteboard &pasteboard, const QStringList &types);
+    // The types written for the selection, best first. Subclasses may add
+    // types of their own.
+    virtual QStringList writablePasteboardTypes() const;
+    virtual QStringList readablePasteboardTypes() const;
+    virtual bool writeSelectionToPasteboard(Pasteboard &pasteboard, const QStringList &types);
     // Replaces the selection with the best type on the pasteboard; false when
-    // none fits or the change is refused.
+    // none fits or the change is refused. The type is the one that
+    // preferredPasteboardType picks.
     bool readSelectionFromPasteboard(Pasteboard &pasteboard);
-    bool readSelectionFromPasteboard(Pasteboard &pasteboard, const QString &type);
+    virtual bool readSelectionFromPasteboard(Pasteboard &pasteboard, const QString &type);
+    // Of the types available, the one to read: the first readable type held
+    // (allowed: the readable types; empty: none fits).
+    virtual QString preferredPasteboardType(const QStringList &available,
+                                            const QStringList &allowed) const;
 
     // --- the default context menu (Cut, Copy, Paste, Select All)
     static std::shared_ptr<Menu> defaultMenu();
@@ -386,9 +394,9 @@ class TextView : public View, public TextInputClient
     // added part stays selected so that typing goes on over it.
     virtual void insertCompletion(const QString &word, const Range &range, bool isFinal);
     // Pasteboard.
-    void copy(Object *sender);
-    void cut(Object *sender);
-    void paste(Object *sender);
+    virtual void copy(Object *sender);
+    virtual void cut(Object *sender);
+    virtual void paste(Object *sender);
     void pasteAsPlainText(Object *sender);
     void pasteAsRichText(Object *sender);
     void deleteAction(Object *sender) { deleteSelection(sender); }

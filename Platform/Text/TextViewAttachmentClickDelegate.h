@@ -2,6 +2,7 @@
 
 #include "Geometry/Rect.h"
 
+#include <QVariant>
 #include <QtGlobal>
 
 namespace platform {
@@ -13,7 +14,8 @@ class TextView;
 // clicks on attachment cells. After its own selection handling, the text view
 // passes a click, or a double click, on an attachment's cell, with the cell's
 // frame in the text view's coordinates and the attachment character's index.
-// A delegate that does not adopt it hears nothing of such clicks.
+// A delegate that does not adopt it hears nothing of such clicks, nor of
+// clicks on links.
 class TextViewAttachmentClickDelegate
 {
 public:
@@ -29,6 +31,14 @@ public:
     {
         Q_UNUSED(cellFrame)
         Q_UNUSED(characterIndex)
+    }
+    // A single click on a character that carries LinkAttributeName (a QUrl
+    // or a string); true when the delegate handled the link.
+    virtual bool textViewClickedOnLink(TextView &, const QVariant &link, qint64 characterIndex)
+    {
+        Q_UNUSED(link)
+        Q_UNUSED(characterIndex)
+        return false;
     }
 };
 

@@ -1,4 +1,5 @@
 #include "InterfaceTestSupport.h"
+#include "TestSupport.h"
 
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UndoManager.h"
@@ -546,3 +547,55 @@ TEST(Windows, EscapeAnswersAnAlertOnlyThroughItsCancelButton)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the application's requests to end, and refuses them.
+class LastWindowDelegate : public Object, public ApplicationDelegate
+{
+    PLATFORM_OBJECT(LastWindowDelegate, Object)
+public:
+    TerminateReply applicationShouldTerminate() override
+    {
+        ++asked;
+        return TerminateReply::Cancel;
+    }
+    int asked = 0;
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(LastWindowDelegate, [](Class &) {})
+
+// The last window's closing ends the application once the event that closed
+// it has been handled, and only when that event showed no other window in
+// its place and no modal window is running.
+TEST(Windows, TheLastWindowEndsTheApplicationOnlyWhenNoneFollows)
+{
+    const auto app = Application::sharedApplication();
+    for (const auto &window : app->windows())
+        window->close();
+    const auto delegate = create<LastWindowDelegate>();
+    app->setDelegate(delegate.get());
+
+    // Closed, and another shown in the same turn: the welcome window's choice.
+    auto first = interfacetest::shownWindow(200, 100);
+    first->close();
+    auto second = interfacetest::shownWindow(200, 100);
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(delegate->asked, 0);
+
+    // Closed while a modal panel runs: nothing ends until it is over.
+    auto panel = create<Panel>(Rect(0, 0, 200, 100), TitledWindowMask);
+    QTimer::singleShot(0, [&] {
+        second->close();
+        testsupport::spinEventLoop(20);
+        EXPECT_EQ(delegate->asked, 0);
+        app->stopModalWithCode(1);
+    });
+    app->runModalForWindow(panel);
+    panel->close();
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(delegate->asked, 1);
+    app->setDelegate(nullptr);
+}

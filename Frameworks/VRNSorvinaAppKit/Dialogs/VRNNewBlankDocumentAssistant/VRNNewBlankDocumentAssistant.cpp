@@ -131,14 +131,15 @@ void VRNNewBlankDocumentAssistant::loadPanel()
     // panel, a field being edited included (creating ends its editing).
     const std::weak_ptr<VRNNewBlankDocumentAssistant> weakSelf =
         std::static_pointer_cast<VRNNewBlankDocumentAssistant>(self);
-    for (const auto &[key, create] :
+    for (const auto &[key, creates] :
          {std::pair{Qt::Key_Return, true}, std::pair{Qt::Key_Enter, true},
           std::pair{Qt::Key_Escape, false}}) {
+        const bool creating = creates; // a lambda captures variables, not bindings
         auto *shortcut = new QShortcut(QKeySequence(key), window->widget());
         shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, shortcut, [weakSelf, create] {
+        QObject::connect(shortcut, &QShortcut::activated, shortcut, [weakSelf, creating] {
             if (const auto assistant = weakSelf.lock())
-                create ? assistant->createDocument(nullptr) : assistant->cancel(nullptr);
+                creating ? assistant->createDocument(nullptr) : assistant->cancel(nullptr);
         });
     }
     m_windowController = create<WindowController>(window);

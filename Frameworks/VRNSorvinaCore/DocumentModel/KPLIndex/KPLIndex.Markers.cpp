@@ -3,11 +3,13 @@
 
 #include "KPLIndex.h"
 
+#include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNIndexMarkerTextGenerator/VRNIndexMarkerTextGenerator.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include <algorithm>
+#include <vector>
 
 using platform::Range;
 using Gen = VRNIndexMarkerTextGenerator;
@@ -52,11 +54,36 @@ QList<QList<KPLIndex::Marker>> byTextFromTheEnd(const QList<KPLIndex::Marker> &m
             continue;
         if (!groups.contains(storage))
             order << storage;
-        groups[storage].append({positionOf(*marker), marker});
+        groups[storage].append({Range::NotFound, marker});
     }
     QList<QList<KPLIndex::Marker>> result;
     for (VRNTextStorage *storage : order) {
         auto list = groups.value(storage);
+        // Markers whose place is no longer known (the text was edited) are
+        // found in one pass over the text instead of a search each.
+        if (std::any_of(list.cbegin(), list.cend(), [](const auto &pair) {
+                return !pair.second->isCachedIndexValid() && !Gen::isNew(*pair.second);
+            })) {
+            QHash<const VRNTextAttachment *, qint64> places;
+            VRNSorvinaCore::enumerateTextAttachmentsInRange(
+                storage->contents(), Range(0, storage->length()), 0,
+                [&places](const VRNTextAttachmentPtr &attachment, const Range &at, bool *) {
+                    places.insert(attachment.get(), at.location);
+                });
+            for (auto &pair : list) {
+                VRNTextFieldAttachment &marker = *pair.second;
+                if (marker.isCachedIndexValid() || Gen::isNew(marker))
+                    continue;
+                const auto found = places.constFind(&marker);
+                if (found != places.cend())
+                    marker.setCachedCharIndex(found.value());
+                else
+                    pair.first = marker.cachedCharIndexWithOutValidityCheck();
+            }
+        }
+        for (auto &pair : list)
+            if (pair.first == Range::NotFound)
+                pair.first = positionOf(*pair.second);
         std::stable_sort(list.begin(), list.end(),
                          [](const auto &a, const auto &b) { return a.first > b.first; });
         QList<KPLIndex::Marker> sorted;
@@ -67,33 +94,73 @@ QList<QList<KPLIndex::Marker>> byTextFromTheEnd(const QList<KPLIndex::Marker> &m
     return result;
 }
 
-void putIntoText(VRNTextFieldAttachment &marker, const KPLIndex::Marker &shared)
+// The markers of one text that go into it and come out of it, collected
+// while the text is worked through from its end and switched all at once:
+// one pass over the text takes the leaving markers out, a second puts the
+// new ones in (their words move forward by the markers taken out before
+// them).
+class MarkerSwitch
 {
-    qint64 position = Range::NotFound;
-    if (markerIsInText(marker, &position))
-        return;
-    VRNTextStorage *storage = marker.textStorage();
-    position = marker.cachedCharIndexWithOutValidityCheck();
-    const Range word(position, marker.length());
-    if (position < 0 || word.max() > storage->length())
-        return;
-    storage->convertRangeToTextField(word, shared);
-    marker.setUser(storage);
-    marker.setCachedCharIndex(position);
-}
+public:
+    explicit MarkerSwitch(VRNTextStorage &storage) : m_storage(storage) {}
 
-void takeOutOfText(VRNTextFieldAttachment &marker)
-{
-    qint64 position = Range::NotFound;
-    if (!markerIsInText(marker, &position))
-        return;
-    VRNTextStorage *storage = marker.textStorage();
-    storage->convertTextFieldAttachmentToText(
-        std::static_pointer_cast<VRNTextAttachment>(marker.shared_from_this()));
-    marker.setUser(storage);
-    if (position < storage->length())
-        marker.setCachedCharIndex(position);
-}
+    void putIn(const KPLIndex::Marker &marker)
+    {
+        qint64 position = Range::NotFound;
+        if (markerIsInText(*marker, &position))
+            return;
+        position = marker->cachedCharIndexWithOutValidityCheck();
+        const Range word(position, marker->length());
+        if (position < 0 || word.max() > m_storage.length())
+            return;
+        m_in.append({word, marker});
+    }
+    void takeOut(const KPLIndex::Marker &marker)
+    {
+        qint64 position = Range::NotFound;
+        if (!markerIsInText(*marker, &position))
+            return;
+        m_out.append(std::static_pointer_cast<VRNTextAttachment>(marker));
+        m_outPlaces.push_back(position);
+    }
+
+    void apply()
+    {
+        const QList<qint64> left = m_storage.convertTextFieldAttachmentsToText(m_out);
+        for (qsizetype i = 0; i < m_out.size(); ++i) {
+            m_out[i]->setUser(&m_storage);
+            if (left[i] != Range::NotFound && left[i] < m_storage.length())
+                m_out[i]->setCachedCharIndex(left[i]);
+        }
+        std::sort(m_outPlaces.begin(), m_outPlaces.end());
+        QList<QPair<Range, VRNTextFieldAttachmentPtr>> fields;
+        fields.reserve(m_in.size());
+        qint64 end = 0;
+        // Collected from the end: the last collected comes first.
+        for (auto it = m_in.crbegin(); it != m_in.crend(); ++it) {
+            Range word = it->first;
+            word.location -=
+                qint64(std::lower_bound(m_outPlaces.begin(), m_outPlaces.end(), word.location) -
+                       m_outPlaces.begin());
+            // Two words of one place (or overlapping): only the first.
+            if (word.location < end || word.max() > m_storage.length())
+                continue;
+            fields.append({word, it->second});
+            end = word.max();
+        }
+        const QList<qint64> positions = m_storage.convertRangesToTextFields(fields);
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            fields[i].second->setUser(&m_storage);
+            fields[i].second->setCachedCharIndex(positions[i]);
+        }
+    }
+
+private:
+    VRNTextStorage &m_storage;
+    QList<QPair<Range, KPLIndex::Marker>> m_in;
+    QList<VRNTextAttachmentPtr> m_out;
+    std::vector<qint64> m_outPlaces;
+};
 
 } // namespace
 
@@ -134,11 +201,12 @@ void KPLIndex::updateIndexMarkerAttachmentsWithOldRoot(const KPLIndexEntryPtr &o
     const auto self = std::static_pointer_cast<KPLIndex>(selfObject());
     for (const auto &markers : byTextFromTheEnd(prepareOldIndexTree(oldRoot, newRoot, collector))) {
         VRNTextStorage *storage = markers.first()->textStorage();
+        MarkerSwitch change(*storage);
         storage->beginEditing();
         for (const auto &marker : markers) {
             switch (Gen::mark(*marker)) {
             case Gen::New:
-                putIntoText(*marker, marker);
+                change.putIn(marker);
                 Gen::addIndex(*marker, self);
                 Gen::setMark(*marker, 0);
                 break;
@@ -149,12 +217,13 @@ void KPLIndex::updateIndexMarkerAttachmentsWithOldRoot(const KPLIndexEntryPtr &o
             default:
                 Gen::removeIndex(*marker, this);
                 if (Gen::countOfIndexes(*marker) == 0) {
-                    takeOutOfText(*marker);
+                    change.takeOut(marker);
                     Gen::setMark(*marker, Gen::New);
                 }
                 break;
             }
         }
+        change.apply();
         storage->endEditing();
     }
 }
@@ -164,13 +233,15 @@ void KPLIndex::insertIndexMarkerAttachmentsToDocument()
     const auto self = std::static_pointer_cast<KPLIndex>(selfObject());
     for (const auto &markers : byTextFromTheEnd(indexMarkerAttachmentsWithTextStorageCollector())) {
         VRNTextStorage *storage = markers.first()->textStorage();
+        MarkerSwitch change(*storage);
         storage->beginEditing();
         for (const auto &marker : markers) {
             if (Gen::isNew(*marker))
-                putIntoText(*marker, marker);
+                change.putIn(marker);
             Gen::addIndex(*marker, self);
             Gen::setMark(*marker, 0);
         }
+        change.apply();
         storage->endEditing();
     }
 }
@@ -179,14 +250,16 @@ void KPLIndex::removeIndexMarkerAttachmentsFromDocument()
 {
     for (const auto &markers : byTextFromTheEnd(indexMarkerAttachmentsWithTextStorageCollector())) {
         VRNTextStorage *storage = markers.first()->textStorage();
+        MarkerSwitch change(*storage);
         storage->beginEditing();
         for (const auto &marker : markers) {
             Gen::removeIndex(*marker, this);
             if (Gen::countOfIndexes(*marker) == 0) {
-                takeOutOfText(*marker);
+                change.takeOut(marker);
                 Gen::setMark(*marker, Gen::New);
             }
         }
+        change.apply();
         storage->endEditing();
     }
 }

@@ -20,6 +20,7 @@ const QString ExpressionKey = QStringLiteral("expression");
 const QString DisplayStringKey = QStringLiteral("string");
 const QString IsGroupKey = QStringLiteral("isGroup");
 const QString PageIndicesKey = QStringLiteral("pageIndices");
+const QString IndexMarkersKey = QStringLiteral("indexMarkers");
 
 [[noreturn]] void raiseInvalidIndexArgument()
 {
@@ -264,6 +265,13 @@ void KPLIndexEntry::encodeWithCoder(platform::KeyedArchiver &coder) const
     KPLObject::encodeWithCoder(coder);
     coder.encodeBool(m_isGroup, IsGroupKey);
     coder.encodeArray(indexListOf(m_pageIndices), PageIndicesKey);
+    if (!m_markers.isEmpty()) {
+        QVariantList markers;
+        markers.reserve(m_markers.size());
+        for (const Marker &marker : m_markers)
+            markers.append(platform::toVariant(marker));
+        coder.encodeArray(markers, IndexMarkersKey);
+    }
 }
 
 bool KPLIndexEntry::initWithCoder(platform::KeyedUnarchiver &coder)
@@ -275,6 +283,22 @@ bool KPLIndexEntry::initWithCoder(platform::KeyedUnarchiver &coder)
     for (const QVariant &index : coder.decodeArray(PageIndicesKey))
         if (index.toLongLong() >= 0)
             m_pageIndices.add(index.toLongLong());
+    // The markers are the fields in the texts, which decode to the same
+    // instances; anything else in the list is a damaged archive.
+    m_markers.clear();
+    QSet<const platform::Object *> listed;
+    for (const QVariant &value : coder.decodeArray(IndexMarkersKey)) {
+        auto marker = platform::objectFromVariant<VRNTextFieldAttachment>(value);
+        if (!marker) {
+            coder.failWithReason(
+                QStringLiteral("%1: an index marker is not a text field").arg(className()));
+            return false;
+        }
+        if (!listed.contains(marker.get())) {
+            listed.insert(marker.get());
+            m_markers.append(marker);
+        }
+    }
     return !coder.hasFailed();
 }
 

@@ -17,8 +17,10 @@ extern const QString KPLIndexObjectNotAllowedException_F; // its reason text
 // this class, in case-insensitive order of expression; one entry may be
 // listed under two parents. The expression and the display string are
 // object attributes ("expression", "string"); the group flag and the pages
-// are archived under "isGroup" and "pageIndices". The marker list refers to
-// attachments that live in the texts and is rebuilt by each generation.
+// are archived under "isGroup" and "pageIndices", the markers under
+// "indexMarkers". The marker list refers to attachments that live in the
+// texts (archived with them, so they decode to the same fields) and is
+// rebuilt by each generation.
 class KPLIndexEntry : public KPLObject
 {
     PLATFORM_OBJECT(KPLIndexEntry, KPLObject)

@@ -342,23 +342,8 @@ void KPLTextContainerView::updateTextFields(platform::Object *)
     QList<Range> ranges = m_textView->rangesForUserCharacterAttributeChange();
     if (ranges.size() == 1 && m_textView->rangeForUserCharacterAttributeChange().length == 0)
         ranges = {Range(0, storage->length())};
-    for (const Range &range : ranges) {
-        QList<qint64> due;
-        QList<QVariantMap> changes;
-        VRNSorvinaCore::enumerateTextAttachmentsInRange(
-            *storage, range, 0,
-            [&](const VRNTextAttachmentPtr &attachment, const Range &at, bool *) {
-                QVariantMap change;
-                if (attachment->needsUpdateForTextStorage(storage, at.location, &change)) {
-                    due.append(at.location);
-                    changes.append(change);
-                }
-            });
-        // Regenerating changes the length of the text after each field, so
-        // the last field goes first.
-        for (qsizetype i = due.size() - 1; i >= 0; --i)
-            storage->updateTextFieldAt(due[i], changes[i], model);
-    }
+    for (const Range &range : ranges)
+        VRNSorvinaCore::updateTextFieldsInRange(*storage, range, model);
 }
 
 void KPLTextContainerView::initTypingAttributes()
@@ -674,6 +659,17 @@ void KPLTextContainerView::scrollRangeToVisible(const Range &requested)
     auto *host = dynamic_cast<platform::View *>(docView->host());
     if (!target || !host)
         return;
+    // A selection found in another frame of the chain (find, replace) makes
+    // that frame the current one; a selection that the current frame shows
+    // in part (one being extended across frames) leaves it current.
+    if (range.length > 0 && sharing->isEditing())
+        if (KPLTextContainerView *current = sharing->currentTextContainerView();
+            current && current != target && current->textView()) {
+            const Range shown =
+                manager.glyphRangeForTextContainer(current->textView()->textContainer());
+            if (shown.intersection(glyphs).length == 0)
+                sharing->moveCurrentTextContainerView(*current, *target);
+        }
     Rect bounds = range.length == 0
                       ? target->insertionPointRectForCharacterIndex(range.location,
                                                                     textView->selectionAffinity())

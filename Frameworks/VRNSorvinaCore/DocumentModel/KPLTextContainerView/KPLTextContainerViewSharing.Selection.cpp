@@ -16,6 +16,7 @@
 #include "AppKit/Views/VRNScrollView/VRNScrollView.h"
 
 #include "Foundation/NotificationCenter.h"
+#include "Interface/FontPanel.h"
 #include "Interface/View.h"
 
 using platform::Range;
@@ -93,12 +94,28 @@ void KPLTextContainerViewSharing::updateCurrentStylesForSelectedLocation()
     const auto docView = documentView();
     const auto model = docView ? docView->documentModel() : nullptr;
     VRNTextStorage *storage = textStorage();
-    if (view && view->textView() && model && storage && !m_selectedRanges.isEmpty()) {
-        const Range selection = m_selectedRanges.first();
-        const platform::AttributeDictionary attributes =
-            selection.length > 0 && selection.location < storage->length()
-                ? storage->attributesAtIndex(selection.location, nullptr, selection)
-                : view->textView()->typingAttributes();
+    if (!view || !view->textView() || !storage) {
+        // No uniform selection to show.
+        platform::FontPanel::sharedFontPanel()->setSelectedAttributes({}, true);
+        return;
+    }
+    const Range selection =
+        m_selectedRanges.isEmpty() ? view->textView()->selectedRange() : m_selectedRanges.first();
+    platform::AttributeDictionary attributes;
+    bool multiple = false;
+    if (selection.length > 0 && selection.location < storage->length()) {
+        const Range limited = selection.intersection(Range(0, storage->length()));
+        Range effective;
+        attributes = storage->attributesAtIndex(limited.location, &effective, limited);
+        multiple = effective.intersection(limited).length < limited.length;
+    } else {
+        attributes = view->textView()->typingAttributes();
+    }
+    // The styles of the selection become the current ones of the document;
+    // text without a document style leaves the current style as it is (a
+    // free style made from the attributes would take the place of the
+    // document's styles in the style lists and their shortcuts).
+    if (model) {
         if (auto manager = model->textStyleManager()) {
             auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
                 attributes.value(KPLTextStyleAttributeName));
@@ -114,6 +131,7 @@ void KPLTextContainerViewSharing::updateCurrentStylesForSelectedLocation()
     }
     if (m_rulerController)
         m_rulerController->setAttributeRunProxies(m_proxies);
+    platform::FontPanel::sharedFontPanel()->setSelectedAttributes(attributes, multiple);
 }
 
 // --- ruler overlay

@@ -534,6 +534,23 @@ bool KPLTextContainerViewSharing::isCaretTimerRunning() const
     return m_caretTimer && m_caretTimer->isActive();
 }
 
+void KPLTextContainerViewSharing::moveCurrentTextContainerView(KPLTextContainerView &current,
+                                                               KPLTextContainerView &found)
+{
+    setCurrentTextContainerView(&found);
+    current.resignsCurrentTextContrainerView();
+    found.becomesCurrentTextContainerView();
+    // Each view keeps its own selection: the new current one takes the
+    // shared one.
+    if (found.textView() && !m_selectedRanges.isEmpty()) {
+        m_syncingSelection = true;
+        found.textView()->setSelectedRange(m_selectedRanges.first(), m_affinity, false);
+        if (current.textView())
+            found.textView()->setTypingAttributes(current.textView()->typingAttributes());
+        m_syncingSelection = false;
+    }
+}
+
 void KPLTextContainerViewSharing::updateInsertionPointStateAndRestartTimer(bool restart)
 {
     KPLTextContainerView *current = currentTextContainerView();
@@ -569,21 +586,8 @@ void KPLTextContainerViewSharing::updateInsertionPointStateAndRestartTimer(bool 
                 textContainerViewAtInsertionPointAvoidAdditionalLayout(false);
             if (found) {
                 target = found;
-                if (found != current) {
-                    setCurrentTextContainerView(found);
-                    current->resignsCurrentTextContrainerView();
-                    found->becomesCurrentTextContainerView();
-                    // Each view keeps its own selection: the new current one
-                    // takes the shared one.
-                    if (found->textView()) {
-                        m_syncingSelection = true;
-                        found->textView()->setSelectedRange(m_selectedRanges.first(), m_affinity,
-                                                            false);
-                        found->textView()->setTypingAttributes(
-                            current->textView()->typingAttributes());
-                        m_syncingSelection = false;
-                    }
-                }
+                if (found != current)
+                    moveCurrentTextContainerView(*current, *found);
                 if (found->shouldDrawInsertionPoint() && !m_caretVisible) {
                     m_caretVisible = true;
                     drawCaret(true, m_insertionPoint);

@@ -5,6 +5,9 @@
 #include "Graphics/Color.h"
 #include "Runtime/Range.h"
 #include "Text/TextView.h"
+#include "Text/TextViewAttachmentClickDelegate.h"
+
+#include <QUrl>
 
 #include <QList>
 
@@ -49,7 +52,9 @@ extern const QString KPLTextContainerViewDidChangeAttributeRunProxiesNotificatio
 // Editing runs while the object's edit counter is above zero: from
 // beginEditingWithSelectedRange to endEditing. Main thread only; the caret
 // timer runs on the main loop every 0.65 s.
-class KPLTextContainerViewSharing : public KPLObject, public platform::TextViewDelegate
+class KPLTextContainerViewSharing : public KPLObject,
+                                    public platform::TextViewDelegate,
+                                    public platform::TextViewAttachmentClickDelegate
 {
     PLATFORM_OBJECT(KPLTextContainerViewSharing, KPLObject)
 
@@ -174,6 +179,34 @@ class KPLTextContainerViewSharing : public KPLObject, public platform::TextViewD
     // --- text view delegate
     void textViewDidChangeSelection(platform::TextView &view, const platform::Range &old) override;
     void textDidChange(platform::TextView &view) override;
+    void textViewDidChangeTypingAttributes(platform::TextView &view) override;
+    // The document view's undo manager.
+    std::shared_ptr<platform::UndoManager> undoManagerForTextView() const;
+
+    // --- clicks on attachment cells and links (while editing)
+    void textViewClickedOnCell(platform::TextView &view, platform::TextAttachmentCell &cell,
+                               const platform::Rect &cellFrame, qint64 characterIndex) override;
+    void textViewDoubleClickedOnCell(platform::TextView &view, platform::TextAttachmentCell &cell,
+                                     const platform::Rect &cellFrame,
+                                     qint64 characterIndex) override;
+    bool textViewClickedOnLink(platform::TextView &view, const QVariant &link,
+                               qint64 characterIndex) override;
+    // With the Command (Control) key down a click acts as a double click.
+    void clickedOnCell(platform::TextAttachmentCell &cell, const platform::Rect &cellFrame,
+                       qint64 characterIndex);
+    // An image attachment opens the image size dialog, a text field its
+    // panel; other attachments do nothing.
+    void doubleClickedOnCell(platform::TextAttachmentCell &cell, const platform::Rect &cellFrame,
+                             qint64 characterIndex);
+    // What a click on a link does. Links come from document text: only web
+    // and mail addresses are opened; a file is shown in the file manager,
+    // never opened or run; anything else is refused.
+    enum class LinkAction { Refuse, Open, Reveal };
+    // A QUrl is taken as it is, a string is resolved against the document's
+    // file URL (base); *resolved gets the address.
+    static LinkAction actionForLink(const QVariant &link, const QUrl &base, QUrl *resolved);
+    // Always true (the link is handled); a refused link or a failure beeps.
+    bool clickedOnLink(const QVariant &link, qint64 characterIndex);
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, void *context) override;
 
@@ -189,6 +222,9 @@ private:
     void stopCaretTimer();
     void scheduleAttributeRunProxyUpdate();
     void scheduleFlowStateUpdate(int delay = 0);
+    // The view showing the selection becomes the current one and takes the
+    // shared selection.
+    void moveCurrentTextContainerView(KPLTextContainerView &current, KPLTextContainerView &found);
     void currentFrameViewWillChange();
     void currentFrameViewDidChange();
     void redisplayViews();

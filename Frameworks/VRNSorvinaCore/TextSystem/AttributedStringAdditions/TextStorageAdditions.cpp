@@ -394,4 +394,21 @@ void fixAsCopyForUser(platform::MutableAttributedString &text, VRNTextStorage *u
     }
 }
 
+void updateTextFieldsInRange(VRNTextStorage &storage, const Range &range,
+                             const KPLObjectPtr &documentModel)
+{
+    QList<qint64> due;
+    QList<QVariantMap> changes;
+    enumerateTextAttachmentsInRange(
+        storage, range, 0, [&](const VRNTextAttachmentPtr &attachment, const Range &at, bool *) {
+            QVariantMap change;
+            if (attachment->needsUpdateForTextStorage(&storage, at.location, &change)) {
+                due.append(at.location);
+                changes.append(change);
+            }
+        });
+    for (qsizetype i = due.size() - 1; i >= 0; --i)
+        storage.updateTextFieldAt(due[i], changes[i], documentModel);
+}
+
 } // namespace VRNSorvinaCore

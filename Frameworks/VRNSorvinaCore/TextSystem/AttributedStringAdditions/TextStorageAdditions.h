@@ -85,4 +85,9 @@ void fixTextFieldContentAttributesInRange(platform::MutableAttributedString &tex
 void fixAsCopyForUser(platform::MutableAttributedString &text, VRNTextStorage *user,
                       bool keepOverrideHints = false);
 
+// Regenerates the text fields in the range that report that they need it
+// (the last first, since each changes the length of what follows).
+void updateTextFieldsInRange(VRNTextStorage &storage, const platform::Range &range,
+                             const KPLObjectPtr &documentModel);
+
 } // namespace VRNSorvinaCore

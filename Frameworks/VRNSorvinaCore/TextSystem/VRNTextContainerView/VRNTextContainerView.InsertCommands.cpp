@@ -1,5 +1,6 @@
 #include "VRNTextContainerView.h"
 
+#include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaCore.h"
@@ -242,6 +243,11 @@ bool VRNTextContainerView::insertTextFromURLs(const QList<QUrl> &urls, quint64 e
         if (shouldChangeTextInRange(at, character.string())) {
             insertAttributedText(character, at);
             setSelectedRange(Range(selection.location + 1, selection.length));
+            // The user sizes the inserted image; a refused insertion shows
+            // no dialog.
+            VRNImageAttachmentDialog::editImageAttachmentAtIndex(
+                selection.location,
+                std::static_pointer_cast<VRNTextContainerView>(shared_from_this()));
         }
         return true;
     }

@@ -148,6 +148,18 @@ PLATFORM_DEFINE_CLASS(VRNTextContainerView, [](platform::Class &cls) {
     add("insertCreationDate:", &VRNTextContainerView::insertCreationDate);
     add("insertSaveDate:", &VRNTextContainerView::insertSaveDate);
     add("insertBlindText:", &VRNTextContainerView::insertBlindText);
+    add("copy:", &VRNTextContainerView::copy);
+    add("cut:", &VRNTextContainerView::cut);
+    add("paste:", &VRNTextContainerView::paste);
+    add("performFindPanelAction:", &VRNTextContainerView::performFindPanelAction);
+    add("findNext:", &VRNTextContainerView::findNext);
+    add("findPrevious:", &VRNTextContainerView::findPrevious);
+    add("replace:", &VRNTextContainerView::replace);
+    add("replaceAll:", &VRNTextContainerView::replaceAll);
+    add("replaceAllInSelection:", &VRNTextContainerView::replaceAllInSelection);
+    add("replaceAndFind:", &VRNTextContainerView::replaceAndFind);
+    add("takeFindStringFromSelection:", &VRNTextContainerView::takeFindStringFromSelection);
+    add("orderFrontImagePanel:", &VRNTextContainerView::orderFrontImagePanel);
 })
 
 VRNTextContainerView::VRNTextContainerView(const Rect &frame,
@@ -785,5 +797,11 @@ bool VRNTextContainerView::validateUserInterfaceItem(const platform::UserInterfa
         return !isEditable() || !selectedRanges().isEmpty();
     if (action == QLatin1String("orderFrontTextAttachmentPanel:"))
         return !editableTextAttachmentsInRanges(selectedRanges()).isEmpty();
+    if (action == QLatin1String("orderFrontImagePanel:"))
+        return isEditable() && !imageTextAttachmentsInRanges(selectedRanges()).isEmpty();
+    if (action == QLatin1String("replace:") || action == QLatin1String("replaceAll:") ||
+        action == QLatin1String("replaceAllInSelection:") ||
+        action == QLatin1String("replaceAndFind:"))
+        return isEditable();
     return platform::TextView::validateUserInterfaceItem(item);
 }

@@ -10,6 +10,21 @@
 #include <QList>
 
 class KPLGenericStyle;
+namespace platform {
+class Pasteboard;
+}
+
+// The pasteboard type that carries copied text whole: a keyed archive of
+// the copied attributed text with its document style representations, text
+// fields and attachments ("org.vrn.VRNSorvinaAttributedStringPboardType").
+extern const QString VRNSorvinaAttributedStringPboardType;
+// Rich text with its attachments: the files of an RTFD folder ("TXT.rtf"
+// and the attachments' files) as a binary property list of file names to
+// contents ("org.vrn.flat-rtfd").
+extern const QString VRNFlatRTFDPboardType;
+// Put beside its content by a live-link partner program: the property list
+// with which it can reopen the content ("org.vrn.linkback").
+extern const QString VRNLinkBackPboardType;
 class VRNTextAttributeRunProxy;
 class VRNTextStorage;
 class VRNLinkBackTextAttachment;
@@ -203,6 +218,56 @@ class VRNTextContainerView : public platform::TextView
     bool insertTextFieldOfGenerator(const QString &generatorClassName, qint64 subType,
                                     platform::Error *error = nullptr);
 
+    // --- pasteboard. Copying writes plain text, RTF, RTFD and the own
+    // type (the first selected range only); pasting prefers the own type,
+    // whose styles are merged into the document first. Pasted data comes
+    // from outside: the own type decodes only the document's classes, every
+    // type is checked for its form and size, and data that fails leaves the
+    // text unchanged. Cutting and pasting refresh the text fields.
+    QStringList writablePasteboardTypes() const override;
+    QStringList readablePasteboardTypes() const override;
+    QString preferredPasteboardType(const QStringList &available,
+                                    const QStringList &allowed) const override;
+    bool writeSelectionToPasteboard(platform::Pasteboard &pasteboard,
+                                    const QStringList &types) override;
+    using platform::TextView::readSelectionFromPasteboard;
+    // False when the data cannot be read, its styles cannot be merged (the
+    // error is presented) or the own type's change is refused; a refused
+    // image or live-link insertion still counts as read.
+    bool readSelectionFromPasteboard(platform::Pasteboard &pasteboard,
+                                     const QString &type) override;
+    void copy(platform::Object *sender) override;
+    void cut(platform::Object *sender) override;
+    void paste(platform::Object *sender) override;
+    // Writes the range of the storage in the four types, all at once.
+    bool copyTextToPasteboard(const platform::Range &range, VRNTextStorage &storage,
+                              platform::Pasteboard &pasteboard);
+    // The name of an image file made from pasted data: the change count in
+    // eight hex digits and the extension ("_0000002a.tiff").
+    static QString pastedImageFileName(qint64 changeCount, const QString &extension);
+    // Regenerates every text field of the text that needs it.
+    void invalidateAllTextFields();
+
+    // --- find and replace through the shared text finder
+    // The sender's tag picks the action: 1 show the panel, 2 next, 3
+    // previous, 4 replace all, 5 replace, 6 replace and find, 7 use the
+    // selection, 8 replace all in the selection; others do nothing.
+    void performFindPanelAction(platform::Object *sender);
+    void findNext(platform::Object *sender);
+    void findPrevious(platform::Object *sender);
+    // Replaces the match at or after the selection and selects the
+    // replacement.
+    void replace(platform::Object *sender);
+    // Every match (in the finder's scope) in one undoable change; fields are
+    // never split.
+    void replaceAll(platform::Object *sender);
+    void replaceAllInSelection(platform::Object *sender);
+    void replaceAndFind(platform::Object *sender);
+    void takeFindStringFromSelection(platform::Object *sender);
+
+    // --- the image attachment dialog for the first image of the selection
+    void orderFrontImagePanel(platform::Object *sender);
+
 protected:
     platform::Range adjustedSelectionRange(const platform::Range &proposed,
                                            const platform::Range &old) override;
@@ -216,6 +281,17 @@ private:
     void changeAttributesByProxy(VRNTextAttributeRunProxy &proxy);
     void changeFontByProxy(VRNTextAttributeRunProxy &proxy);
     void changeParagraphStyleByProxy(VRNTextAttributeRunProxy &proxy);
+    // Pasting: the own type, live-linked RTFD, image data.
+    bool readOwnType(platform::Pasteboard &pasteboard);
+    bool readLinkBackRTFD(platform::Pasteboard &pasteboard, const QVariant &linkBackData,
+                          bool *handled);
+    bool readImage(platform::Pasteboard &pasteboard, const QString &type,
+                   const QVariant &linkBackData);
+    bool readRTFD(platform::Pasteboard &pasteboard);
+    // Replaces the selection with the text as one undoable change named
+    // "Paste"; false when refused.
+    bool insertPastedText(const platform::AttributedString &text);
+    void findInDirection(bool forward);
     std::optional<platform::AffineTransform> toWindow() const;
 
     VRNTextContainerViewClient *m_client = nullptr;

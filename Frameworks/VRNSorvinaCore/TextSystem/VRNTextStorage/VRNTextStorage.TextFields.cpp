@@ -6,7 +6,13 @@
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNTextFieldAttachment/VRNTextFieldAttachment.h"
 
+#include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+
+#include "Runtime/Exception.h"
+
+#include <algorithm>
+#include <vector>
 
 using platform::Range;
 
@@ -223,6 +229,73 @@ void VRNTextStorage::convertRangeToTextField(const Range &range,
     endEditing();
 }
 
+QList<qint64> VRNTextStorage::convertRangesToTextFields(
+    const QList<QPair<Range, VRNTextFieldAttachmentPtr>> &fields)
+{
+    qint64 end = 0;
+    for (const auto &[range, attachment] : fields) {
+        if (!attachment || range.location < end || range.max() > length())
+            platform::raise(platform::RangeException,
+                            QStringLiteral("convertRangesToTextFields: ranges out of order or "
+                                           "outside the text"));
+        end = range.max();
+    }
+    QList<qint64> positions;
+    if (fields.isEmpty())
+        return positions;
+    positions.reserve(fields.size());
+    const qint64 before = length();
+    const qint64 start = fields.first().first.location;
+    // The text from the first field on, rebuilt: each field is its
+    // attachment character (with the paragraph style of the text it marks)
+    // followed by the marked text, both with the style's additional
+    // attributes, the marked text flagged as field contents.
+    auto rebuilt = platform::create<platform::MutableAttributedString>();
+    qint64 copied = start;
+    for (const auto &[range, attachment] : fields) {
+        if (range.location > copied)
+            rebuilt->appendAttributedString(
+                *m_contents->attributedSubstringFromRange(Range(copied, range.location - copied)));
+        const qint64 position = start + rebuilt->length();
+        positions.append(position);
+        const auto style = std::dynamic_pointer_cast<KPLTextReplacementStyle>(attachment->style());
+        QVariantMap extra;
+        if (style && style->rangeForAdditionalTextAttributes(attachment, position).location !=
+                         Range::NotFound)
+            extra = style->additionalTextAttributes(attachment, position);
+        attachment->setLength(range.length + 1);
+        auto character = VRNSorvinaCore::attributedStringWithHandledAttachment(attachment);
+        const QVariant paragraph =
+            realAttribute(KPLTextParagraphStyleAttributeName, range.location);
+        if (paragraph.isValid())
+            character->addAttribute(KPLTextParagraphStyleAttributeName, paragraph, Range(0, 1));
+        if (!extra.isEmpty())
+            character->addAttributes(extra, Range(0, 1));
+        rebuilt->appendAttributedString(*character);
+        if (range.length > 0) {
+            auto word = m_contents->attributedSubstringFromRange(range)->mutableCopy();
+            if (!extra.isEmpty())
+                word->addAttributes(extra, Range(0, range.length));
+            word->addAttribute(VRNTextFieldAttributeName, VRNNullValue(), Range(0, range.length));
+            rebuilt->appendAttributedString(*word);
+        }
+        copied = range.max();
+    }
+    if (copied < before)
+        rebuilt->appendAttributedString(
+            *m_contents->attributedSubstringFromRange(Range(copied, before - copied)));
+    beginEditing();
+    m_contents->replaceCharactersInRange(Range(start, before - start), *rebuilt);
+    edited(platform::TextStorageEditedAttributes | platform::TextStorageEditedCharacters,
+           Range(start, before - start), length() - before);
+    for (const qint64 position : positions) {
+        fixReferencesInRange(Range(position, 1));
+        informAttachmentHandlersAboutInsertion(Range(position, 1));
+    }
+    endEditing();
+    return positions;
+}
+
 VRNTextFieldAttachmentPtr VRNTextStorage::convertRangeToTextField(const Range &range,
                                                                   const KPLGenericStylePtr &style,
                                                                   qint64 subType,
@@ -252,6 +325,91 @@ void VRNTextStorage::convertTextFieldAttachmentToText(const VRNTextAttachmentPtr
     replaceCharactersInRange(Range(field.location, 1), QString());
     attachment->setLength(std::max<qint64>(0, attachment->length() - 1));
     endEditing();
+}
+
+QList<qint64>
+VRNTextStorage::convertTextFieldAttachmentsToText(const QList<VRNTextAttachmentPtr> &attachments)
+{
+    QList<qint64> result(attachments.size(), Range::NotFound);
+    struct Field
+    {
+        Range range;
+        qsizetype given;
+    };
+    std::vector<Field> fields;
+    for (qsizetype i = 0; i < attachments.size(); ++i) {
+        const VRNTextAttachmentPtr &attachment = attachments[i];
+        if (!attachment || attachment->textStorage() != this)
+            continue;
+        const Range field = attachment->attachmentRange();
+        if (field.location == Range::NotFound || field.location >= length())
+            continue;
+        fields.push_back({field.intersection(Range(0, length())), i});
+    }
+    if (fields.empty())
+        return result;
+    std::sort(fields.begin(), fields.end(),
+              [](const Field &a, const Field &b) { return a.range.location < b.range.location; });
+    fields.erase(std::unique(fields.begin(), fields.end(),
+                             [](const Field &a, const Field &b) {
+                                 return a.range.location == b.range.location;
+                             }),
+                 fields.end());
+    QList<VRNTextAttachmentPtr> removed;
+    std::vector<qint64> places;
+    std::vector<bool> nested;
+    for (const Field &field : fields) {
+        removed.append(attachments[field.given]);
+        places.push_back(field.range.location);
+        // A field inside another keeps the outer field's marking.
+        nested.push_back(realAttribute(VRNTextFieldAttributeName, field.range.location).isValid());
+        willRemoveAttachments({attachments[field.given]}, Range(field.range.location, 1));
+    }
+    // Where an old position lands once the characters before it are gone.
+    const auto moved = [&places](qint64 old) {
+        return old - qint64(std::lower_bound(places.begin(), places.end(), old) - places.begin());
+    };
+    const qint64 before = length();
+    const qint64 start = places.front();
+    // The text from the first field on without the attachment characters;
+    // the contents of fields that are not inside another lose their field
+    // marking (cut into small pieces first, so that the marking goes from
+    // a few runs at a time).
+    auto rebuilt = platform::create<platform::MutableAttributedString>();
+    qint64 unmarkUntil = -1;
+    const auto append = [&](qint64 from, qint64 to) {
+        if (from < unmarkUntil && from < to) {
+            const qint64 middle = std::min(to, unmarkUntil);
+            auto piece =
+                m_contents->attributedSubstringFromRange(Range(from, middle - from))->mutableCopy();
+            piece->removeAttribute(VRNTextFieldAttributeName, Range(0, piece->length()));
+            rebuilt->appendAttributedString(*piece);
+            from = middle;
+        }
+        if (from < to)
+            rebuilt->appendAttributedString(
+                *m_contents->attributedSubstringFromRange(Range(from, to - from)));
+    };
+    qint64 copied = start;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Range &field = fields[i].range;
+        append(copied, field.location);
+        if (!nested[i])
+            unmarkUntil = std::max(unmarkUntil, std::min(field.max(), before));
+        copied = field.location + 1;
+    }
+    append(copied, before);
+    beginEditing();
+    m_contents->replaceCharactersInRange(Range(start, before - start), *rebuilt);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        result[fields[i].given] = moved(fields[i].range.location);
+        attachments[fields[i].given]->setLength(std::max<qint64>(0, fields[i].range.length - 1));
+    }
+    edited(platform::TextStorageEditedAttributes | platform::TextStorageEditedCharacters,
+           Range(start, before - start), length() - before);
+    endEditing();
+    hasRemovedAttachments(removed);
+    return result;
 }
 
 VRNTextFieldAttachmentPtr

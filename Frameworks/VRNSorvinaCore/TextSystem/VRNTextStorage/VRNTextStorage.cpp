@@ -4,6 +4,7 @@
 #include "TextSystem/VRNTextAttachment/VRNTextAttachment.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "VRNSorvinaCore.h"
 
@@ -17,6 +18,7 @@
 #include "Text/TextShadow.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 
@@ -32,6 +34,32 @@ namespace {
 
 [[maybe_unused]] const bool storageRegisteredForDocuments = [] {
     VRNKeyedUnarchiver::registerDocumentModelClass(VRNTextStorage::staticClass());
+    // Merging a text into a document (pasted, dropped) brings the styles its
+    // runs and fields use: each once, in text order. Anything that is no
+    // attributed text is answered as such ({null}).
+    KPLDoc::setTextStyleCollector([](const platform::ObjectPtr &object) {
+        const auto text = std::dynamic_pointer_cast<platform::AttributedString>(object);
+        if (!text)
+            return QList<platform::ObjectPtr>{nullptr};
+        QList<platform::ObjectPtr> styles;
+        QSet<const platform::Object *> seen;
+        const auto add = [&](const KPLGenericStyleRepresentationPtr &representation) {
+            const auto style = representation ? representation->style() : nullptr;
+            if (style && !seen.contains(style.get())) {
+                seen.insert(style.get());
+                styles.append(style);
+            }
+        };
+        const Range all(0, text->length());
+        for (const auto &representation : VRNSorvinaCore::styleRepresentationsInRange(*text, all))
+            add(representation);
+        VRNSorvinaCore::enumerateTextAttachmentsInRange(
+            *text, all, 0, [&](const VRNTextAttachmentPtr &attachment, const Range &, bool *) {
+                for (const auto &representation : attachment->usedStyleRepresentations())
+                    add(representation);
+            });
+        return styles;
+    });
     return true;
 }();
 

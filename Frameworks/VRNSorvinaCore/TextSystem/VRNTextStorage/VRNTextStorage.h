@@ -197,7 +197,22 @@ class VRNTextStorage : public platform::TextStorage,
                             qint64 subType, const KPLObjectPtr &documentModel);
     void convertRangeToTextField(const platform::Range &range,
                                  const std::shared_ptr<VRNTextFieldAttachment> &attachment);
+    // Many ranges at once, as if each were converted alone (ranges in the
+    // text as it is now, in ascending order, not overlapping): the text is
+    // rebuilt in one pass and edited once, so that thousands of fields (the
+    // markers of an index) cost no more than copying the text. Gives the
+    // position of each field's attachment character afterwards; ranges out
+    // of order or outside the text throw a RangeException, the text
+    // unchanged.
+    QList<qint64> convertRangesToTextFields(
+        const QList<QPair<platform::Range, std::shared_ptr<VRNTextFieldAttachment>>> &fields);
     void convertTextFieldAttachmentToText(const std::shared_ptr<VRNTextAttachment> &attachment);
+    // Many fields at once, as if each were turned back alone: one pass over
+    // the text, one edit. Attachments that are not in this text are left
+    // out. Gives, for each attachment taken out, where its former contents
+    // begin afterwards (in the order given; NotFound for those left out).
+    QList<qint64>
+    convertTextFieldAttachmentsToText(const QList<std::shared_ptr<VRNTextAttachment>> &attachments);
     std::shared_ptr<VRNTextFieldAttachment>
     leadingTextFieldAttachmentForCharIndex(qint64 index, platform::Range *effectiveRange) const;
     platform::Range selectionRangeForProposedRange(const platform::Range &proposed,

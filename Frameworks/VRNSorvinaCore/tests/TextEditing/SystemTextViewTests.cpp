@@ -6,12 +6,15 @@
 
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
+#include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
 #include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 
 #include "Foundation/VRNAttributeRunDescriptor/VRNAttributeRunDescriptor.h"
 
 #include "Foundation/UndoManager.h"
+#include "Interface/Application.h"
+#include "Interface/Button.h"
 #include "Interface/Menu.h"
 #include "Runtime/Exception.h"
 #include "Text/Font.h"
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -126,8 +130,21 @@ TEST(SystemTextView, FilesGoInAsTextOrImagesAndOtherFilesChangeNothing)
     const QString picture = QDir(folder).filePath(QStringLiteral("dot.png"));
     ASSERT_TRUE(image.save(picture));
     textView.setSelectedRange(Range(2, 4));
+    // The image's size dialog opens on it; cancelled.
+    bool dialogSeen = false;
+    QTimer::singleShot(250, [&dialogSeen] {
+        auto window = platform::Application::sharedApplication()->modalWindow();
+        auto dialog =
+            window ? std::dynamic_pointer_cast<VRNImageAttachmentDialog>(window->windowController())
+                   : nullptr;
+        if (!dialog)
+            return;
+        dialogSeen = dialog->characterIndex() == 2;
+        dialog->cancelButton()->performClick(nullptr);
+    });
     ASSERT_TRUE(
         textView.insertTextFromURLs({QUrl::fromLocalFile(picture)}, 0xFFFFFFFF, true, &error));
+    EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(scene.storage()->string().at(2), QChar(platform::AttachmentCharacter));
     EXPECT_EQ(scene.storage()->string().mid(3, 4), QStringLiteral("LAST"));
     EXPECT_EQ(textView.selectedRange(), Range(3, 4));

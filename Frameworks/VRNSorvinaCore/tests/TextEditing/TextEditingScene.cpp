@@ -1,5 +1,9 @@
 #include "TextEditingScene.h"
 
+#include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"
+
+#include "Interface/Application.h"
+
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentFlowRegistry/KPLContentFlowRegistry.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
@@ -185,6 +189,13 @@ QImage TextScene::grab() const
 void TextScene::settle(int ms) const
 {
     testsupport::spinEventLoop(ms);
+}
+
+std::shared_ptr<VRNImageAttachmentDialog> runningImageDialog()
+{
+    const auto window = platform::Application::sharedApplication()->modalWindow();
+    return window ? std::dynamic_pointer_cast<VRNImageAttachmentDialog>(window->windowController())
+                  : nullptr;
 }
 
 } // namespace texteditingtests

@@ -21,6 +21,8 @@
 
 #include <QImage>
 
+class VRNImageAttachmentDialog;
+
 namespace texteditingtests {
 
 // The platform view that shows the document view: it imposes one sheet per
@@ -63,5 +65,8 @@ struct TextScene
     QImage grab() const;
     void settle(int ms = 30) const;
 };
+
+// The image size dialog while it runs modally, else null.
+std::shared_ptr<VRNImageAttachmentDialog> runningImageDialog();
 
 } // namespace texteditingtests

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace {
@@ -387,6 +389,19 @@ TEST(TextIndex, MarkedTextsAndIndexesReadBackFromTheArchive)
     ASSERT_TRUE(index->wordBook());
     ASSERT_EQ(index->wordBook()->countEntries(), 1);
 
+    // The entry knows its markers at once: they are the fields of the read
+    // texts, not copies of them.
+    const auto readStorages = KPLTextFrameTypeHandler::textStoragesOfDocument(*read);
+    ASSERT_EQ(apple->indexMarkerAttachments().size(), 2);
+    for (const auto &marker : apple->indexMarkerAttachments()) {
+        ASSERT_TRUE(marker->textStorage());
+        EXPECT_TRUE(std::any_of(readStorages.begin(), readStorages.end(),
+                                [&](const auto &s) { return s.get() == marker->textStorage(); }));
+        EXPECT_EQ(VRNSorvinaCore::characterIndexOfHandledAttachment(
+                      marker->textStorage()->contents(), marker.get()),
+                  marker->textStorage()->string().indexOf(QChar(0xFFFC)));
+    }
+
     // Generated again, the read index finds the markers of the read texts.
     const auto readUndo = platform::create<UndoManager>();
     readUndo->beginUndoGrouping();
@@ -414,4 +429,48 @@ TEST(TextIndex, AWordBookOfAHundredThousandWordsIndexesWhatTheTextHolds)
     scene.index->updateIndexTreeForDocument(scene.model);
     EXPECT_EQ(scene.texts(), before);
     EXPECT_EQ(expressionsOf(scene.index->entries()), (QStringList{"w000007", "W099999"}));
+}
+
+TEST(TextIndex, ThousandsOfMarkersGoIntoATextAtOnceAndComeOutAgain)
+{
+    // 3,000 words, one in three of them indexed; a word once marked stays
+    // marked when the index is generated after an edit.
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("alpha beta gamma ");
+    IndexScene scene({text, QString(), QString()});
+    scene.addWords(scene.book->rootEntry(), {QStringLiteral("beta")});
+    const auto undo = scene.document->undoManager();
+    undo->beginUndoGrouping();
+    KPLIndexManager::updateIndex(scene.model, undo, scene.index);
+    undo->endUndoGrouping();
+    const VRNTextStorage &storage = *scene.storages[0];
+    EXPECT_EQ(fieldCount(storage), 1000);
+    EXPECT_EQ(plainText(storage.string()), text);
+    const auto markers = scene.index->indexMarkerAttachmentsWithTextStorageCollector();
+    ASSERT_EQ(markers.size(), 1000);
+    // Each marker knows where it stands and holds its word.
+    for (const auto &marker : {markers.first(), markers.at(500), markers.last()}) {
+        const qint64 at = marker->cachedCharIndex();
+        ASSERT_NE(at, Range::NotFound);
+        EXPECT_EQ(VRNSorvinaCore::handledAttachmentAtIndex(storage.contents(), at), marker);
+        EXPECT_EQ(VRNSorvinaCore::rangeForTextFieldAtIndex(storage.contents(), at + 1),
+                  Range(at, 5));
+        EXPECT_EQ(storage.string().mid(at + 1, 4), QStringLiteral("beta"));
+    }
+
+    // An edit before the markers, then generation again: the same markers.
+    scene.storages[0]->replaceCharactersInRange(Range(0, 0), QStringLiteral("beta "));
+    undo->beginUndoGrouping();
+    KPLIndexManager::updateIndex(scene.model, undo, scene.index);
+    undo->endUndoGrouping();
+    EXPECT_EQ(fieldCount(storage), 1001);
+    const auto again = scene.index->indexMarkerAttachmentsWithTextStorageCollector();
+    EXPECT_EQ(again.size(), 1001);
+    EXPECT_TRUE(again.contains(markers.at(500))) << "markers already in the text are reused";
+
+    // Undone, the markers come out and the text is as before.
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(storage.string(), QStringLiteral("beta ") + text);
 }
