@@ -55,10 +55,16 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || !m_table->m_dataSource ||
-            (role != Qt::DisplayRole && role != Qt::EditRole))
+        if (!index.isValid() || !m_table->m_dataSource)
             return {};
         TableColumn *column = m_table->m_columns[size_t(index.column())].get();
+        if (role == Qt::DecorationRole) {
+            const QImage image =
+                m_table->m_dataSource->imageForTableColumn(*m_table, column, index.row());
+            return image.isNull() ? QVariant() : QVariant(image);
+        }
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
         return m_table->m_dataSource->objectValueForTableColumn(*m_table, column, index.row());
     }
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
@@ -130,7 +136,7 @@ private:
 class TableView::RowDragger : public QObject
 {
 public:
-    RowDragger(TableView *table, QTableView *widget)
+    RowDragger(TableView *table, QAbstractItemView *widget)
         : QObject(widget), m_table(table), m_widget(widget)
     {
         widget->setProperty(TableProperty, QVariant::fromValue(static_cast<void *>(table)));
@@ -208,7 +214,7 @@ private:
             if (target->m_rowDragger)
                 target->m_rowDragger->m_indicator->hide();
             const QPoint local = target->controlWidget()
-                                     ? static_cast<QTableView *>(target->controlWidget())
+                                     ? static_cast<QAbstractItemView *>(target->controlWidget())
                                            ->viewport()
                                            ->mapFromGlobal(global)
                                      : QPoint();
@@ -239,7 +245,7 @@ private:
     DraggingInfo infoAt(TableView &target, const QMimeData *data, const QPoint &local,
                         unsigned mask) const
     {
-        auto *widget = static_cast<QTableView *>(target.controlWidget());
+        auto *widget = static_cast<QAbstractItemView *>(target.controlWidget());
         const QPoint inWindow = widget->viewport()->mapTo(widget->window(), local);
         return DraggingInfo(data, Point(inWindow.x(), inWindow.y()), mask, true);
     }
@@ -265,7 +271,7 @@ private:
             m_indicator->hide();
         if (!target || !target->m_rowDragger || !target->dataSource())
             return;
-        auto *widget = static_cast<QTableView *>(target->controlWidget());
+        auto *widget = static_cast<QAbstractItemView *>(target->controlWidget());
         const QPoint local = widget->viewport()->mapFromGlobal(global);
         const int row = target->dropRowAtViewportPoint(local);
         const DraggingInfo info =
@@ -334,7 +340,7 @@ private:
     static TableView *tableOf(QObject *object)
     {
         for (; object; object = object->parent())
-            if (auto *widget = qobject_cast<QTableView *>(object))
+            if (auto *widget = qobject_cast<QAbstractItemView *>(object))
                 if (void *table = widget->property(TableProperty).value<void *>())
                     return static_cast<TableView *>(table);
         return nullptr;
@@ -352,7 +358,7 @@ private:
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (!top->isVisible())
                 continue;
-            for (QTableView *widget : top->findChildren<QTableView *>()) {
+            for (QAbstractItemView *widget : top->findChildren<QAbstractItemView *>()) {
                 if (!widget->isVisible())
                     continue;
                 if (widget->viewport()->rect().contains(widget->viewport()->mapFromGlobal(global)))
@@ -364,7 +370,7 @@ private:
     }
 
     TableView *m_table;
-    QTableView *m_widget;
+    QAbstractItemView *m_widget;
     QFrame *m_indicator = nullptr;
     std::unique_ptr<QMimeData> m_mime;
     QPoint m_pressPoint;
@@ -536,7 +542,7 @@ TableView::~TableView()
     // The Qt table outlives this part of the view: it must not call back,
     // and drags no longer find it.
     delete m_rowLayer;
-    if (auto *table = qobject_cast<QTableView *>(controlWidget())) {
+    if (auto *table = qobject_cast<QAbstractItemView *>(controlWidget())) {
         table->setProperty("platformTableView", QVariant());
         if (m_rowDragger)
             table->viewport()->removeEventFilter(m_rowDragger);
@@ -712,7 +718,7 @@ ViewPtr TableView::viewAtColumn(int column, int row, bool makeIfNecessary)
 
 void TableView::rowViewClicked(int row, const Event &event)
 {
-    auto *table = qobject_cast<QTableView *>(controlWidget());
+    auto *table = qobject_cast<QAbstractItemView *>(controlWidget());
     if (!table || row < 0 || row >= numberOfRows())
         return;
     auto keep = shared_from_this();
@@ -756,33 +762,40 @@ void TableView::scrollWheel(const Event &event)
         Control::scrollWheel(event);
 }
 
-QWidget *TableView::makeWidget(QWidget *parent)
+QAbstractItemView *TableView::makeItemView(QWidget *parent)
 {
     auto *table = new QTableView(parent);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+QWidget *TableView::makeWidget(QWidget *parent)
+{
+    QAbstractItemView *table = makeItemView(parent);
     m_model = new Model(this);
     m_model->setParent(table);
     table->setModel(m_model);
     table->setSelectionModel(new DelegateSelectionModel(m_model, [this](int row) {
         return !m_delegate || m_delegate->shouldSelectRow(*this, row);
     }));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
     m_rowDragger = new RowDragger(this, table);
     QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, table,
                      [this] { selectionChanged(); });
-    QObject::connect(table, &QTableView::clicked, table, [this](const QModelIndex &index) {
+    QObject::connect(table, &QAbstractItemView::clicked, table, [this](const QModelIndex &index) {
         m_clickedRow = index.isValid() ? index.row() : -1;
         userChangedValue(qlonglong(selectedRow()), true);
     });
-    QObject::connect(table, &QTableView::doubleClicked, table, [this](const QModelIndex &index) {
-        m_clickedRow = index.isValid() ? index.row() : -1;
-        auto target = m_cell->target();
-        sendAction(m_doubleAction, target.get());
-    });
+    QObject::connect(table, &QAbstractItemView::doubleClicked, table,
+                     [this](const QModelIndex &index) {
+                         m_clickedRow = index.isValid() ? index.row() : -1;
+                         auto target = m_cell->target();
+                         sendAction(m_doubleAction, target.get());
+                     });
     // Row views follow the rows wherever they move. The layer is the
     // context of these connections: it goes first when the table goes.
     auto *layer = new RowLayer(this, table);
@@ -790,8 +803,10 @@ QWidget *TableView::makeWidget(QWidget *parent)
     auto relayout = [this] { layoutRowViews(); };
     QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, layer, relayout);
     QObject::connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, layer, relayout);
-    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, layer, relayout);
-    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionMoved, layer, relayout);
+    if (auto *grid = qobject_cast<QTableView *>(table)) {
+        QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, layer, relayout);
+        QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionMoved, layer, relayout);
+    }
     QObject::connect(m_model, &QAbstractItemModel::modelReset, layer, [this] {
         m_viewBasedKnown = false;
         dropRowViews();
@@ -846,7 +861,7 @@ int TableView::selectedRow() const
 IndexSet TableView::selectedRowIndexes() const
 {
     IndexSet rows;
-    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+    if (auto *table = qobject_cast<QAbstractItemView *>(controlWidget()))
         for (const QModelIndex &index : table->selectionModel()->selectedRows())
             rows.add(index.row());
     return rows;
@@ -854,7 +869,7 @@ IndexSet TableView::selectedRowIndexes() const
 
 void TableView::selectRowIndexes(const IndexSet &rows, bool extend)
 {
-    auto *table = qobject_cast<QTableView *>(controlWidget());
+    auto *table = qobject_cast<QAbstractItemView *>(controlWidget());
     if (!table)
         return;
     QItemSelection selection;
@@ -868,27 +883,27 @@ void TableView::selectRowIndexes(const IndexSet &rows, bool extend)
 
 void TableView::deselectAll(Object *)
 {
-    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+    if (auto *table = qobject_cast<QAbstractItemView *>(controlWidget()))
         table->clearSelection();
 }
 
 void TableView::setAllowsMultipleSelection(bool allows)
 {
     m_multiple = allows;
-    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+    if (auto *table = qobject_cast<QAbstractItemView *>(controlWidget()))
         table->setSelectionMode(allows ? QAbstractItemView::ExtendedSelection
                                        : QAbstractItemView::SingleSelection);
 }
 
 void TableView::scrollRowToVisible(int row)
 {
-    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+    if (auto *table = qobject_cast<QAbstractItemView *>(controlWidget()))
         table->scrollTo(m_model->index(row, 0));
 }
 
 Rect TableView::rectOfRow(int row) const
 {
-    auto *table = qobject_cast<QTableView *>(controlWidget());
+    auto *table = qobject_cast<QAbstractItemView *>(controlWidget());
     if (!table || row < 0 || row >= numberOfRows())
         return {};
     return rowRectOf(table, m_model->index(row, 0),
@@ -897,19 +912,19 @@ Rect TableView::rectOfRow(int row) const
 
 Rect TableView::visibleContentRect() const
 {
-    auto *table = qobject_cast<QTableView *>(controlWidget());
+    auto *table = qobject_cast<QAbstractItemView *>(controlWidget());
     return table ? visibleContentOf(table) : Rect();
 }
 
 void TableView::scrollContentRectToVisible(const Rect &rect)
 {
-    if (auto *table = qobject_cast<QTableView *>(controlWidget()))
+    if (auto *table = qobject_cast<QAbstractItemView *>(controlWidget()))
         scrollContentOf(table, rect);
 }
 
 int TableView::dropRowAtViewportPoint(const QPoint &point) const
 {
-    auto *table = qobject_cast<QTableView *>(controlWidget());
+    auto *table = qobject_cast<QAbstractItemView *>(controlWidget());
     const int rows = numberOfRows();
     if (!table)
         return rows;

@@ -5,6 +5,7 @@
 #include "Interface/TableColumn.h"
 #include "Runtime/IndexSet.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 
 namespace platform {
 
@@ -34,6 +36,9 @@ public:
     virtual int numberOfRowsInTableView(TableView &tableView) = 0;
     virtual QVariant objectValueForTableColumn(TableView &tableView, TableColumn *column,
                                                int row) = 0;
+    // The image a cell shows beside (in a collection view: above) its value;
+    // a null image shows none.
+    virtual QImage imageForTableColumn(TableView &, TableColumn *, int) { return {}; }
     // An edited cell's new value.
     virtual void setObjectValue(TableView &, const QVariant &, TableColumn *, int) {}
 
@@ -221,6 +226,8 @@ class TableView : public Control
 
 protected:
     QWidget *makeWidget(QWidget *parent) override;
+    // The Qt view that shows the rows: a table with one line per row here.
+    virtual QAbstractItemView *makeItemView(QWidget *parent);
 
 private:
     class Model;

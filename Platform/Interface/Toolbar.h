@@ -6,15 +6,18 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
 class QAction;
+class QDialog;
 class QToolBar;
 
 namespace platform {
 
+class Toolbar;
 class View;
 class Window;
 
@@ -67,6 +70,7 @@ class ToolbarItem : public Object, public UserInterfaceItem
     QAction *qAction() const;
 
 private:
+    friend class Toolbar;
     QString m_identifier;
     QString m_label;
     QIcon m_icon;
@@ -83,7 +87,34 @@ private:
     bool m_enabled = true;
 };
 
+// Where a toolbar gets its items: the identifiers the user may put in it,
+// those it holds by default, and the item of an identifier (null when there
+// is none). The standard identifiers above are the toolbar's own. Not owned
+// by the toolbar.
+class ToolbarDelegate
+{
+public:
+    virtual ~ToolbarDelegate() = default;
+    virtual QStringList toolbarAllowedItemIdentifiers(Toolbar &toolbar) = 0;
+    virtual QStringList toolbarDefaultItemIdentifiers(Toolbar &toolbar) = 0;
+    virtual std::shared_ptr<ToolbarItem>
+    toolbarItemForItemIdentifier(Toolbar &toolbar, const QString &identifier,
+                                 bool willBeInsertedIntoToolbar) = 0;
+};
+
+enum class ToolbarDisplayMode { Default = 0, IconAndLabel = 1, IconOnly = 2, LabelOnly = 3 };
+
 // A window's toolbar on a QToolBar.
+//
+// With a delegate, the toolbar takes its items by identifier: at first the
+// saved configuration (when it saves one and one was saved under its
+// identifier), else the delegate's default items. A toolbar that allows
+// customisation offers "Customize Toolbar…" in its context menu and through
+// the customise item: a palette in which the user adds, removes and orders
+// the items, returns to the default set and chooses how items show. A
+// toolbar that saves its configuration writes the item identifiers and the
+// display mode to the user defaults after every change, under
+// configurationKey(identifier).
 class Toolbar : public Object
 {
     PLATFORM_OBJECT(Toolbar, Object)
@@ -102,11 +133,49 @@ class Toolbar : public Object
     void validateVisibleItems();
     QToolBar *qToolBar() const;
 
+    ToolbarDelegate *delegate() const { return m_delegate; }
+    // Fills the toolbar from the saved configuration or the defaults.
+    void setDelegate(ToolbarDelegate *delegate);
+    bool allowsUserCustomization() const { return m_customizable; }
+    void setAllowsUserCustomization(bool allows) { m_customizable = allows; }
+    bool autosavesConfiguration() const { return m_autosaves; }
+    void setAutosavesConfiguration(bool autosaves);
+    ToolbarDisplayMode displayMode() const { return m_displayMode; }
+    void setDisplayMode(ToolbarDisplayMode mode);
+
+    // The identifiers of the items, in order.
+    QStringList itemIdentifiers() const;
+    // Replaces the items by those of the identifiers (through the delegate;
+    // unknown ones are left out) and saves the configuration.
+    void setItemIdentifiers(const QStringList &identifiers);
+    // The identifiers the user may add: the delegate's allowed ones, and the
+    // separator and the spaces.
+    QStringList allowedItemIdentifiers();
+    QStringList defaultItemIdentifiers();
+    // A short name of an identifier's item, for the palette.
+    QString labelForItemIdentifier(const QString &identifier);
+
+    // Opens the customisation palette (modal) when customisation is allowed.
+    void runCustomizationPalette(Object *sender);
+    // The palette while it is open, else null.
+    QDialog *customizationPalette() const;
+
+    static QString configurationKey(const QString &identifier);
+
 private:
+    std::shared_ptr<ToolbarItem> makeItem(const QString &identifier, bool willBeInserted);
+    void applyDisplayMode() const;
+    void saveConfiguration() const;
+    void showContextMenu(const QPoint &at);
     QString m_identifier;
     std::vector<std::shared_ptr<ToolbarItem>> m_items;
     bool m_visible = true;
+    ToolbarDelegate *m_delegate = nullptr;
+    bool m_customizable = false;
+    bool m_autosaves = false;
+    ToolbarDisplayMode m_displayMode = ToolbarDisplayMode::Default;
     mutable QPointer<QToolBar> m_bar;
+    QPointer<QDialog> m_palette;
 };
 
 } // namespace platform

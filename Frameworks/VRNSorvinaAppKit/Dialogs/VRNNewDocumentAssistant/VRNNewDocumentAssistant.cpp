@@ -16,6 +16,7 @@
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/CollectionView.h"
 #include "Interface/DraggingInfo.h"
 #include "Interface/Menu.h"
 #include "Interface/Pasteboard.h"
@@ -29,6 +30,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
 #include <QTimer>
 
 #include <mutex>
@@ -56,6 +59,7 @@ namespace {
 constexpr double ChooserWidth = 720;
 constexpr double ChooserHeight = 460;
 constexpr double SidebarWidth = 200;
+constexpr double ThumbnailSide = 112;
 
 QString chooserText(const QString &key)
 {
@@ -144,8 +148,10 @@ void VRNNewDocumentAssistant::loadWindow()
     content->addSubview(m_sidebar);
 
     const double listX = 16 + SidebarWidth + 12;
-    m_templateList =
-        create<TableView>(Rect(listX, listBottom, ChooserWidth - listX - 16, listHeight));
+    auto grid =
+        create<CollectionView>(Rect(listX, listBottom, ChooserWidth - listX - 16, listHeight));
+    grid->setItemImageSize(Size(ThumbnailSide, ThumbnailSide));
+    m_templateList = grid;
     auto nameColumn = create<TableColumn>(QStringLiteral("displayName"));
     nameColumn->setTitle(chooserText(QStringLiteral("TemplatesColumn")));
     nameColumn->setWidth(ChooserWidth - listX - 24);
@@ -193,6 +199,7 @@ bool VRNNewDocumentAssistant::reloadData(Error *error)
     if (!library->reload(error))
         return false;
     m_library = library;
+    m_thumbnails.clear();
     m_sidebar->reloadData();
     return true;
 }
@@ -317,6 +324,43 @@ QVariant VRNNewDocumentAssistant::objectValueForTableColumn(TableView &table, Ta
         return {};
     // The name without its extension: renaming keeps the extension.
     return QFileInfo(m_shownPaths[row]).completeBaseName();
+}
+
+QImage VRNNewDocumentAssistant::imageForTableColumn(TableView &table, TableColumn *, int row)
+{
+    if (&table != m_templateList.get() || row < 0 || row >= m_shownPaths.size())
+        return {};
+    return thumbnailOfTemplate(m_shownPaths[row]);
+}
+
+QImage VRNNewDocumentAssistant::thumbnailOfTemplate(const QString &path)
+{
+    if (auto found = m_thumbnails.constFind(path); found != m_thumbnails.constEnd())
+        return *found;
+    // A template package keeps the picture of its first page that was saved
+    // with it; it is read at the size shown, never larger.
+    const QSize side{int(ThumbnailSide), int(ThumbnailSide)};
+    QImageReader reader(QDir(path).filePath(QStringLiteral("Contents/QuickLook/Thumbnail.jpg")));
+    reader.setAutoTransform(true);
+    QImage image;
+    if (reader.canRead()) {
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > side.width() || size.height() > side.height()))
+            reader.setScaledSize(size.scaled(side, Qt::KeepAspectRatio));
+        image = reader.read();
+    }
+    if (image.isNull()) {
+        // No picture (a flat file, or a package saved without one): a blank
+        // page of portrait proportions.
+        const QSize page{int(ThumbnailSide * 0.707), int(ThumbnailSide)};
+        image = QImage(page, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawRect(QRect(QPoint(0, 0), page - QSize(1, 1)));
+    }
+    m_thumbnails.insert(path, image);
+    return image;
 }
 
 bool VRNNewDocumentAssistant::shouldSelectRow(TableView &table, int row)

@@ -4,6 +4,8 @@
 #include "Interface/TableView.h"
 #include "Runtime/Error.h"
 
+#include <QHash>
+#include <QImage>
 #include <QUrl>
 
 #include <memory>
@@ -22,7 +24,7 @@ class TextField;
 // and the templates of the selected category that belong to the selected
 // document domain. Choose opens the selected templates as untitled copies;
 // a double-click opens one; Blank Document runs the new-blank-document
-// assistant.
+// assistant. The templates show as a grid of their thumbnails.
 //
 // While it runs, the user edits the folder through it: new, renamed and
 // trashed categories, renamed and trashed templates (a name with "/" is
@@ -102,6 +104,10 @@ public:
                                        int row) override;
     void setObjectValue(platform::TableView &table, const QVariant &value, platform::TableColumn *,
                         int row) override;
+    // A template's thumbnail: the picture saved in its package, or a blank
+    // page for one that has none.
+    QImage imageForTableColumn(platform::TableView &table, platform::TableColumn *,
+                               int row) override;
     bool shouldSelectRow(platform::TableView &table, int row) override;
     // Templates are dragged onto a user category to move their files into
     // its folder; only drags from the template list itself are taken.
@@ -118,6 +124,7 @@ protected:
 
 private:
     void refilter();
+    QImage thumbnailOfTemplate(const QString &path);
     void endRun(long response);
     bool endEditing();
     bool openTemplates(const QList<QString> &paths, platform::Error *error);
@@ -133,6 +140,7 @@ private:
     QUrl m_initialEditingFileURL;
     std::shared_ptr<VRNTemplateLibrary> m_library;
     QStringList m_shownPaths;
+    QHash<QString, QImage> m_thumbnails; // by template path, for one run
     int m_shownCategory = -1;
     std::shared_ptr<platform::TableView> m_sidebar;
     std::shared_ptr<platform::TableView> m_templateList;

@@ -8,10 +8,14 @@
 #include "VRNPDFCreationListener/VRNPDFCreationListener.h"
 
 #include "DocumentModel/KPLDoc/VRNPrintInfo.h"
+#include "DocumentModel/KPLDocController/KPLDocController.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/VRNImposingController.h"
 #include "DocumentModel/KPLDocView/VRNPrintImposingController.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "DocumentSystem/VRNDocumentDomainServer/VRNDocumentDomainServer.h"
+
+#include "AppKit/QORStringDrawing/QORStringDrawing.h"
 
 #include "Documents/Document.h"
 
@@ -66,6 +70,11 @@ public:
 private:
     std::shared_ptr<VRNPDFCreationListener> m_listener;
 };
+
+// The footer's type and where its baseline box sits above the paper's
+// lower edge.
+constexpr double FooterFontSize = 9;
+constexpr double FooterBottom = 18;
 
 } // namespace
 
@@ -147,6 +156,23 @@ QString printJobTitle(VRNSorvinaDocumentView &view)
     return document ? document->displayName() : QString();
 }
 
+std::optional<QString> pageFooter(VRNSorvinaDocumentView &view)
+{
+    const std::shared_ptr<KPLDocController> model = view.documentViewModel();
+    const std::shared_ptr<KPLDoc> document = model ? model->document() : nullptr;
+    if (!document)
+        return std::nullopt;
+    const VRNDocumentDomainPtr domain =
+        VRNDocumentDomainServer::sharedDocumentDomainServer().domainWithIdentifier(
+            model->documentDomainIdentifier());
+    return domain ? domain->pageFooterForDocument(*document) : std::nullopt;
+}
+
+std::optional<QString> pageHeader(VRNSorvinaDocumentView &)
+{
+    return std::nullopt;
+}
+
 bool writePDF(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo,
               const QString &path, platform::Error *error)
 {
@@ -164,7 +190,19 @@ bool writePDF(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo
         const auto writer =
             std::make_shared<VRNPDFPageBoxWriter>(sheetMarks(documentView->sheetViews()));
         const PageBoxJob job(writer);
-        written = VRNPrintInfo::writePDFOfDocumentView(documentView, printInfo, partial, error);
+        VRNPrintInfo::PageOverlay drawFooter;
+        if (const std::optional<QString> footer = pageFooter(view); footer && !footer->isEmpty()) {
+            const qor::StringAttributes attributes{qor::systemFontOfSize(FooterFontSize),
+                                                   platform::Color::black()};
+            drawFooter = [text = *footer, attributes](platform::GraphicsContext &context, qsizetype,
+                                                      const platform::Size &paper) {
+                const platform::Size size = qor::sizeOfString(text, attributes.font);
+                qor::drawString(context, text, attributes,
+                                {(paper.width - size.width) / 2, FooterBottom}, false);
+            };
+        }
+        written = VRNPrintInfo::writePDFOfDocumentView(documentView, printInfo, partial, error,
+                                                       drawFooter);
     }
     if (!written || std::rename(QFile::encodeName(partial).constData(),
                                 QFile::encodeName(path).constData()) != 0) {

@@ -43,9 +43,15 @@ platform::Point locationOfPrintRect(const platform::Rect &rect,
                                     const platform::PrintInfo &printInfo);
 // The display name of the view's document.
 QString printJobTitle(VRNSorvinaDocumentView &view);
+// What the document's domain prints at the foot of each page (the domain
+// named by the view model's document), null when it prints none. Printed
+// pages have no header.
+std::optional<QString> pageFooter(VRNSorvinaDocumentView &view);
+std::optional<QString> pageHeader(VRNSorvinaDocumentView &view);
 
 // Writes the sheets as a PDF file: one page each, grown by the mark area,
-// with the four page boxes of each sheet. Nothing is left under the path
+// with the four page boxes of each sheet, and the page footer, when there is
+// one, centred in the paper's bottom margin of every page. Nothing is left under the path
 // when it fails (false with the error).
 bool writePDF(VRNSorvinaDocumentView &view, const platform::PrintInfo &printInfo,
               const QString &path, platform::Error *error);

@@ -25,7 +25,12 @@ constexpr unsigned long long AutoHideToolbarOption = 0x800;
 
 } // namespace
 
-VRNSvDocumentEditorWindowController::~VRNSvDocumentEditorWindowController() = default;
+VRNSvDocumentEditorWindowController::~VRNSvDocumentEditorWindowController()
+{
+    // The window may keep the toolbar a while longer.
+    if (m_toolbar)
+        m_toolbar->setDelegate(nullptr);
+}
 
 void VRNSvDocumentEditorWindowController::editorWindowDidLoad()
 {
@@ -39,10 +44,11 @@ void VRNSvDocumentEditorWindowController::setupToolbar()
     if (!window || m_toolbar)
         return;
     m_toolbar = create<Toolbar>(VRNSvDocumentToolbarIdentifier);
-    int index = 0;
-    for (const QString &identifier : toolbarDefaultItemIdentifiers())
-        if (const auto item = toolbarItemForIdentifier(identifier))
-            m_toolbar->insertItem(item, index++);
+    m_toolbar->setAllowsUserCustomization(true);
+    m_toolbar->setDisplayMode(ToolbarDisplayMode::IconOnly);
+    m_toolbar->setAutosavesConfiguration(true);
+    // The saved configuration, else the domain's default items.
+    m_toolbar->setDelegate(this);
     window->setToolbar(m_toolbar);
 }
 

@@ -3,12 +3,9 @@
 #include "AppKit/GenericEditorSystem/VRNDocumentEditorWindowController.h"
 #include "AppKit/Inspectors/VRNInspectionSet.h"
 
-#include <QStringList>
+#include "Interface/Toolbar.h"
 
-namespace platform {
-class Toolbar;
-class ToolbarItem;
-} // namespace platform
+#include <QStringList>
 
 extern const QString VRNSvDocumentToolbarIdentifier; // "SorvinaDocumentToolbar"
 
@@ -16,9 +13,12 @@ extern const QString VRNSvDocumentToolbarIdentifier; // "SorvinaDocumentToolbar"
 // editor pane registered under its identifier (none for an empty
 // identifier); this class adds the document toolbar, built from the GUI
 // registry's toolbar elements and the document domain's default items, and
-// gives the inspectors the selected views of its canvas.
+// gives the inspectors the selected views of its canvas. The user customises
+// the toolbar (its context menu or its customise item); the configuration is
+// saved under the toolbar's identifier and every document window uses it.
 class VRNSvDocumentEditorWindowController : public VRNDocumentEditorWindowController,
-                                            public VRNInspectableControllerProtocol
+                                            public VRNInspectableControllerProtocol,
+                                            public platform::ToolbarDelegate
 {
     PLATFORM_OBJECT(VRNSvDocumentEditorWindowController, VRNDocumentEditorWindowController)
 
@@ -34,6 +34,20 @@ class VRNSvDocumentEditorWindowController : public VRNDocumentEditorWindowContro
     QStringList toolbarDefaultItemIdentifiers() const;
     std::shared_ptr<platform::ToolbarItem>
     toolbarItemForIdentifier(const QString &identifier) const;
+    // platform::ToolbarDelegate
+    QStringList toolbarAllowedItemIdentifiers(platform::Toolbar &) override
+    {
+        return toolbarAllowedItemIdentifiers();
+    }
+    QStringList toolbarDefaultItemIdentifiers(platform::Toolbar &) override
+    {
+        return toolbarDefaultItemIdentifiers();
+    }
+    std::shared_ptr<platform::ToolbarItem>
+    toolbarItemForItemIdentifier(platform::Toolbar &, const QString &identifier, bool) override
+    {
+        return toolbarItemForIdentifier(identifier);
+    }
     // The proposed full-screen options plus auto-hiding of the toolbar.
     static unsigned long long fullScreenPresentationOptions(unsigned long long proposed);
     std::shared_ptr<platform::Toolbar> toolbar() const { return m_toolbar; }

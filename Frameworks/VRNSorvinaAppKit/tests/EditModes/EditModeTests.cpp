@@ -23,6 +23,7 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
+#include "AppKit/GenericEditorSystem/VRNDocumentRulerView.h"
 #include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -678,4 +680,66 @@ TEST(HandEditMode, EscapeDuringAPanRestoresTheScrollPosition)
     EXPECT_NEAR(scroll->documentVisibleRect().origin.y, visible.origin.y, 0.5);
     EXPECT_NEAR(scroll->documentVisibleRect().origin.x, visible.origin.x, 0.5);
     manager->fallbackToTool();
+}
+
+// While a frame is dragged, each ruler marks the frame's two edges along it
+// with a marker line that follows the drag; the lines go at mouse-up.
+TEST(SelectEditMode, DraggingAFrameMarksItsEdgesOnTheRulers)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    auto *scroll = pane->canvas->enclosingScrollView();
+    ASSERT_TRUE(scroll && scroll->hasHorizontalRuler() && scroll->hasVerticalRuler());
+    auto horizontal =
+        std::dynamic_pointer_cast<VRNDocumentRulerView>(scroll->horizontalRulerView());
+    auto vertical = std::dynamic_pointer_cast<VRNDocumentRulerView>(scroll->verticalRulerView());
+    ASSERT_TRUE(horizontal && vertical);
+    const Point c = pane->centre();
+    const Rect frame(c + Point(-60, -40), Size(120, 80));
+    ASSERT_TRUE(addRectFrame(*pane, frame));
+    const Point inside(frame.midX(), frame.midY());
+    clickPoint(*pane, inside);
+    ASSERT_EQ(selectedFrames(*pane).size(), 1);
+
+    // The window's coordinates of a document point and of a ruler location.
+    auto inWindow = [&](const Point &p) {
+        return pane->canvas->convertPointToView(pane->docView()->transformPoint(p), nullptr);
+    };
+    auto rulerX = [&](double x) { return horizontal->convertPointToView(Point(x, 0), nullptr).x; };
+    auto rulerY = [&](double y) { return vertical->convertPointToView(Point(0, y), nullptr).y; };
+    const QPoint a = pane->at(inside), b = pane->at(inside + Point(50, 30));
+    QList<double> midH, midV, endH, endV;
+    bool released = false;
+    QTest::mousePress(pane->handle(), Qt::LeftButton, {}, a);
+    QTimer::singleShot(150, [&] { QTest::mouseMove(pane->handle(), (a + b) / 2); });
+    QTimer::singleShot(230, [&] { QTest::mouseMove(pane->handle(), b); });
+    QTimer::singleShot(330, [&] {
+        midH = horizontal->rulerlineLocations();
+        midV = vertical->rulerlineLocations();
+        pane->window->widget()->grab().save(
+            testsupport::screenshotPath(QStringLiteral("ruler-markers-drag.png")));
+        QTest::mouseRelease(pane->handle(), Qt::LeftButton, {}, b);
+        released = true;
+    });
+    testsupport::spinUntil([&] { return released; }, 5000);
+    testsupport::spinEventLoop(300);
+    endH = horizontal->rulerlineLocations();
+    endV = vertical->rulerlineLocations();
+
+    // Mid-drag: the frame's edges where the pointer has taken it.
+    const Rect now(frame.origin + Point(50, 30), frame.size);
+    ASSERT_EQ(midH.size(), 2);
+    ASSERT_EQ(midV.size(), 2);
+    QList<double> lineXs{rulerX(midH[0]), rulerX(midH[1])};
+    QList<double> lineYs{rulerY(midV[0]), rulerY(midV[1])};
+    QList<double> edgeXs{inWindow(now.origin).x, inWindow(Point(now.maxX(), now.maxY())).x};
+    QList<double> edgeYs{inWindow(now.origin).y, inWindow(Point(now.maxX(), now.maxY())).y};
+    for (QList<double> *list : {&lineXs, &lineYs, &edgeXs, &edgeYs})
+        std::sort(list->begin(), list->end());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(lineXs[i], edgeXs[i], 1.5) << i;
+        EXPECT_NEAR(lineYs[i], edgeYs[i], 1.5) << i;
+    }
+    EXPECT_TRUE(endH.isEmpty());
+    EXPECT_TRUE(endV.isEmpty());
 }

@@ -70,7 +70,7 @@ QVariantMap VRNPrintInfo::dictionary() const
 
 bool VRNPrintInfo::writePDFOfDocumentView(const std::shared_ptr<KPLDocView> &view,
                                           const platform::PrintInfo &printInfo, const QString &path,
-                                          platform::Error *error)
+                                          platform::Error *error, const PageOverlay &drawOverPage)
 {
     const QList<std::shared_ptr<KPLSheetView>> sheets =
         view ? view->sheetViews() : QList<std::shared_ptr<KPLSheetView>>();
@@ -112,6 +112,11 @@ bool VRNPrintInfo::writePDFOfDocumentView(const std::shared_ptr<KPLDocView> &vie
         pdf.concatCTM(sheet->transform().inverted());
         view->displaySheetForPrinting(*sheet);
         pdf.restoreGState();
+        if (drawOverPage) {
+            pdf.saveGState();
+            drawOverPage(pdf, i + 1, paper);
+            pdf.restoreGState();
+        }
         pdf.endPage();
     }
     if (!pdf.close(error))

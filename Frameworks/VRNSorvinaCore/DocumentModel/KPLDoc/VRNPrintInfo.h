@@ -7,9 +7,14 @@
 
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class KPLDocView;
+
+namespace platform {
+class GraphicsContext;
+}
 
 // Where a print job goes.
 enum class VRNPrintJobDisposition { Spool = 0, Save = 1, Preview = 2 };
@@ -57,10 +62,15 @@ public:
     // as a save job: pages grown by the mark area, the trim and bleed boxes
     // set, the sheets drawn for printing (no paper white, marks in the
     // registration colour). False with the error when the file cannot be
-    // written or the view has no sheets.
+    // written or the view has no sheets. `drawOverPage`, when given, draws
+    // over each page after its sheet (page number from 1, the paper's size;
+    // the context's space is the page's, y upwards from the lower left).
+    using PageOverlay = std::function<void(platform::GraphicsContext &, qsizetype page,
+                                           const platform::Size &paper)>;
     static bool writePDFOfDocumentView(const std::shared_ptr<KPLDocView> &view,
                                        const platform::PrintInfo &printInfo, const QString &path,
-                                       platform::Error *error);
+                                       platform::Error *error,
+                                       const PageOverlay &drawOverPage = {});
 
 private:
     bool growsPaper() const;
