@@ -16,9 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-// The application itself is made by the shared LLVMFuzzerInitialize.
+// The application itself is made by the shared LLVMFuzzerInitialize (of
+// the document-archive fuzzing support, linked in with the text classes).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
+    documentfuzzing::registerTextClasses();
     packagefuzzing::startDocuments();
     const QByteArray archive(reinterpret_cast<const char *>(bytes), qsizetype(size));
     const platform::FileWrapperPtr package = packagefuzzing::packageWithArchive(archive);
