@@ -95,6 +95,40 @@ Point alignCentreOf(const Rect &rect)
     return Point(rect.midX(), rect.midY());
 }
 
+// The centre that puts rect on the target's edge or centre line the tag
+// names (0-2 left, centre, right; 3-5 along y), moved on by offset along
+// that axis; the other coordinate stays at from.
+Point alignedCentre(long tag, const Point &from, const Point &targetCentre, const Rect &target,
+                    const Rect &rect, double offset)
+{
+    Point moved = from;
+    const double dx = (target.width() - rect.width()) / 2;
+    const double dy = (target.height() - rect.height()) / 2;
+    switch (tag) {
+    case 0:
+        moved.x = offset + targetCentre.x - dx;
+        break;
+    case 1:
+        moved.x = offset + targetCentre.x;
+        break;
+    case 2:
+        moved.x = offset + targetCentre.x + dx;
+        break;
+    case 3:
+        moved.y = offset + targetCentre.y - dy;
+        break;
+    case 4:
+        moved.y = offset + targetCentre.y;
+        break;
+    case 5:
+        moved.y = offset + targetCentre.y + dy;
+        break;
+    default:
+        break;
+    }
+    return moved;
+}
+
 // The sort key of a grab point for a kind: its frame (whatever its flags)
 // with only the origin mapped to document coordinates.
 std::optional<float> alignSortKey(const VRNGrabpointRepresentation &grab, long kind)
@@ -460,29 +494,7 @@ void DDVAlignInspectorPane::alignSelectedObjects(Object *sender)
         }
         if (target == Rect())
             continue;
-        Point moved = here;
-        switch (tag) {
-        case 0:
-            moved.x = centre.x - (target.width() - rect.width()) / 2;
-            break;
-        case 1:
-            moved.x = centre.x;
-            break;
-        case 2:
-            moved.x = centre.x + (target.width() - rect.width()) / 2;
-            break;
-        case 3:
-            moved.y = centre.y - (target.height() - rect.height()) / 2;
-            break;
-        case 4:
-            moved.y = centre.y;
-            break;
-        case 5:
-            moved.y = centre.y + (target.height() - rect.height()) / 2;
-            break;
-        default:
-            break;
-        }
+        const Point moved = alignedCentre(tag, here, centre, target, rect, 0);
         Error error;
         if (!moveGrab(grab, moved, &error)) {
             DocumentController::sharedDocumentController()->presentError(error);
@@ -515,30 +527,8 @@ void DDVAlignInspectorPane::distributeSelectedObjects(Object *sender)
     bool failed = false;
     for (qsizetype i = 1; i < grabs.size(); ++i) {
         const Rect rect = documentRectOfGrab(*grabs[i]);
-        Point moved = alignCentreOf(rect);
-        const double offset = double(i) * step;
-        switch (tag) {
-        case 0:
-            moved.x = offset + centre.x - (target.width() - rect.width()) / 2;
-            break;
-        case 1:
-            moved.x = offset + centre.x;
-            break;
-        case 2:
-            moved.x = offset + centre.x + (target.width() - rect.width()) / 2;
-            break;
-        case 3:
-            moved.y = offset + centre.y - (target.height() - rect.height()) / 2;
-            break;
-        case 4:
-            moved.y = offset + centre.y;
-            break;
-        case 5:
-            moved.y = offset + centre.y + (target.height() - rect.height()) / 2;
-            break;
-        default:
-            break;
-        }
+        const Point moved =
+            alignedCentre(tag, alignCentreOf(rect), centre, target, rect, double(i) * step);
         Error error;
         if (!moveGrab(grabs[i], moved, &error)) {
             DocumentController::sharedDocumentController()->presentError(error);
