@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -13,6 +14,45 @@
 namespace {
 
 const QString programPath = QStringLiteral(SORVINA_TREE_DIR "/bin/Sorvina");
+
+// The start of the scripts that make documents in the program: $0 is the
+// program, $1 the file its error output goes to, $2 the document and $3 the
+// screenshot. wait_for waits up to $1 seconds for a command to succeed,
+// named gives the program's visible window of that title, focus gives a
+// window the keyboard, quit ends the program from the window named $1.
+const QString DocumentScriptPrelude = QStringLiteral(R"SH(
+        set -u
+        export QT_QPA_PLATFORM=xcb
+        unset SORVINA_TREE
+        prog=$0; doc=$2; shot=$3
+        wait_for() {
+            local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
+            until "$@"; do
+                [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+                sleep 0.05
+            done
+        }
+        ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
+        named() {
+            for w in $(ids); do
+                # A document window adds its editor's title: "Untitled - Pages".
+                case "$(xdotool getwindowname $w 2>/dev/null)" in
+                    "$1" | "$1 - "*) echo $w; return 0 ;;
+                esac
+            done
+            return 1
+        }
+        focus() {
+            timeout 20 xdotool windowfocus --sync $1 >/dev/null 2>&1
+            wait_for 20 test "$(xdotool getwindowfocus)" = "$1"
+        }
+        ended() { ! kill -0 $pid 2>/dev/null; }
+        quit() {
+            focus $(named "$1") || return 1
+            xdotool key --clearmodifiers ctrl+q
+            wait_for 30 ended
+        }
+)SH");
 
 struct ScriptRun
 {
@@ -180,38 +220,7 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
     const QString folder = testsupport::temporaryFolder();
     const QString document = folder + "/Brochure.sorvina";
     const QString screenshot = testsupport::screenshotPath("launch-document-reopened.png");
-    const QString script = QStringLiteral(R"SH(
-        set -u
-        export QT_QPA_PLATFORM=xcb
-        unset SORVINA_TREE
-        prog=$0; doc=$2; shot=$3
-        wait_for() {
-            local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
-            until "$@"; do
-                [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-                sleep 0.05
-            done
-        }
-        ids() { xdotool search --onlyvisible --pid $pid 2>/dev/null | sort; }
-        named() {
-            for w in $(ids); do
-                # A document window adds its editor's title: "Untitled - Pages".
-                case "$(xdotool getwindowname $w 2>/dev/null)" in
-                    "$1" | "$1 - "*) echo $w; return 0 ;;
-                esac
-            done
-            return 1
-        }
-        focus() {
-            timeout 20 xdotool windowfocus --sync $1 >/dev/null 2>&1
-            wait_for 20 test "$(xdotool getwindowfocus)" = "$1"
-        }
-        ended() { ! kill -0 $pid 2>/dev/null; }
-        quit() {
-            focus $(named "$1") || return 1
-            xdotool key --clearmodifiers ctrl+q
-            wait_for 30 ended
-        }
+    const QString script = DocumentScriptPrelude + QStringLiteral(R"SH(
         "$prog" 2>>"$1" & pid=$!
         trap 'kill $pid 2>/dev/null' EXIT
         wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
@@ -271,4 +280,111 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
     EXPECT_TRUE(
         QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Sorvina/DefaultStyles.data"))
         << report;
+}
+
+// Driven by events alone: a new document gets a text frame drawn with the
+// text tool and two typed paragraphs, a rectangle drawn with the shape tool
+// and moved with the select tool; it is saved, the program quits, and the
+// next start shows the same document again.
+TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
+{
+    if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("import"))
+        GTEST_SKIP() << "needs xdotool and ImageMagick";
+    const QString folder = testsupport::temporaryFolder();
+    const QString document = folder + "/Drawn.sorvina";
+    const QString before = testsupport::screenshotPath("launch-drawn-before.png");
+    const QString after = testsupport::screenshotPath("launch-drawn-reopened.png");
+    const QString script = DocumentScriptPrelude + QStringLiteral(R"SH(
+        before=$4
+        # A drag as a hand makes it: press, eight steps, release.
+        drag() {
+            xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.3
+            for i in 1 2 3 4 5 6 7 8; do
+                xdotool mousemove $(( $1 + ($3 - $1) * i / 8 )) $(( $2 + ($4 - $2) * i / 8 ))
+                sleep 0.08
+            done
+            sleep 0.3; xdotool mouseup 1; sleep 1
+        }
+        "$prog" 2>>"$1" & pid=$!
+        trap 'kill $pid 2>/dev/null' EXIT
+        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+        focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
+        xdotool key --clearmodifiers ctrl+n
+        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+        xdotool key --clearmodifiers Return
+        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        w=$(named Untitled)
+        focus $w || { echo "NO-FOCUS-UNTITLED"; exit 4; }
+        sleep 1
+        eval $(xdotool getwindowgeometry --shell $w)
+        cx=$(( X + WIDTH / 2 )); cy=$(( Y + HEIGHT / 2 ))
+        xdotool key t; sleep 0.5
+        drag $((cx - 150)) $((cy - 200)) $((cx + 100)) $((cy - 60))
+        xdotool type --delay 20 "First paragraph of text"
+        xdotool key Return
+        xdotool type --delay 20 "Second paragraph"
+        sleep 0.5; xdotool key Escape; sleep 0.5
+        xdotool key m; sleep 0.5
+        drag $((cx - 150)) $((cy + 20)) $((cx - 40)) $((cy + 120))
+        xdotool key v; sleep 0.5
+        drag $((cx - 95)) $((cy + 70)) $((cx + 20)) $((cy + 110))
+        # Nothing selected, so both pictures show the document alone.
+        xdotool mousemove $((cx + 250)) $((cy + 250)) click 1; sleep 1
+        # On top of the program's panels (no window manager stacks them).
+        xdotool windowraise $w; sleep 1
+        import -window $w "$before" 2>/dev/null
+        echo "DRAWN"
+        xdotool key --clearmodifiers ctrl+s
+        wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
+        focus $(named "Save As") || { echo "NO-FOCUS-PANEL"; exit 5; }
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 "$doc"
+        xdotool key --clearmodifiers Return
+        wait_for 30 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
+        wait_for 20 named Drawn >/dev/null || { echo "NOT-RENAMED"; exit 6; }
+        echo "SAVED"
+        quit Drawn || { echo "STILL-RUNNING"; exit 7; }
+        echo "QUIT"
+        "$prog" 2>>"$1" & pid=$!
+        wait_for 60 named Drawn >/dev/null || { echo "NOT-RESTORED"; exit 8; }
+        w=$(named Drawn)
+        sleep 2
+        xdotool windowraise $w; sleep 1
+        import -window $w "$shot" 2>/dev/null
+        echo "REOPENED"
+        quit Drawn || { echo "STILL-RUNNING-AT-END"; exit 9; }
+        trap - EXIT
+        echo "DONE"
+    )SH");
+    const auto run = runOnXServer(script, {document, after, before}, 300000);
+    if (!run)
+        GTEST_SKIP() << "needs an X server or xvfb-run";
+    const std::string &report = run->report;
+    EXPECT_EQ(run->code, 0) << report;
+    for (const char *step : {"DRAWN", "SAVED", "QUIT", "REOPENED", "DONE"})
+        EXPECT_TRUE(run->out.contains(step)) << step << "\n" << report;
+    // The package holds both paragraphs and the two frames.
+    EXPECT_EQ(testsupport::plistlibEval(document + "/Contents/Resources/content.qdk",
+                                        "'First paragraph of text' in repr(plist['$objects']), "
+                                        "'Second paragraph' in repr(plist['$objects'])"),
+              QStringLiteral("True True"));
+    // The reopened window shows what was drawn: the same picture, but for
+    // the odd pixel of the caret or a cursor.
+    const QImage shownBefore = QImage(before).convertToFormat(QImage::Format_RGB32);
+    const QImage shownAfter = QImage(after).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shownBefore.isNull()) << report;
+    ASSERT_EQ(shownBefore.size(), shownAfter.size()) << report;
+    qint64 differing = 0;
+    for (int y = 0; y < shownBefore.height(); ++y)
+        for (int x = 0; x < shownBefore.width(); ++x) {
+            const QRgb a = shownBefore.pixel(x, y), b = shownAfter.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                    std::abs(qBlue(a) - qBlue(b)) >
+                96)
+                ++differing;
+        }
+    EXPECT_LT(double(differing) / (shownBefore.width() * shownBefore.height()), 0.005)
+        << differing << " pixels differ; see " << before.toStdString() << " and "
+        << after.toStdString();
 }
