@@ -47,7 +47,8 @@ void VRNFrameCreationPanelController::setFrameRect(const Rect &rect)
 
 void VRNFrameCreationPanelController::loadWindow()
 {
-    auto panel = platform::create<platform::Window>(Rect(0, 0, 300, 170), 1u);
+    // A panel: it never becomes main, so it carries no menu bar.
+    auto panel = platform::create<platform::Panel>(Rect(0, 0, 300, 170), 1u);
     panel->setTitle(panelText(QStringLiteral("FrameCreationPanelTitle")));
     auto content = panel->contentView();
     // Labels and fields in two columns: position left, size right (y grows
