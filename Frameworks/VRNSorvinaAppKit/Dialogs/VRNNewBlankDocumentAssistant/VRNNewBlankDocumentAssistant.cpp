@@ -82,7 +82,8 @@ VRNDocumentDomainServer &VRNNewBlankDocumentAssistant::documentDomainServer() co
 void VRNNewBlankDocumentAssistant::loadPanel()
 {
     const double height = ButtonAreaHeight + ListHeight + 40;
-    auto window = create<Window>(Rect(0, 0, PanelWidth, height), TitledWindowMask);
+    // A panel: it never becomes main, so it carries no menu bar.
+    auto window = create<Panel>(Rect(0, 0, PanelWidth, height), TitledWindowMask);
     window->setContentSize({PanelWidth, height});
     window->setReleasedWhenClosed(false);
     window->setTitle(assistantText(QStringLiteral("NewBlankDocumentTitle")));

@@ -28,6 +28,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "Interface/Menu.h"
+
+#include <QMenuBar>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -153,6 +157,13 @@ TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
 
     const auto assistant = VRNNewBlankDocumentAssistant::sharedAssistant();
     const size_t documentsBefore = controller->documents().size();
+    // A main menu, as the program has: windows that become main carry it.
+    const auto app = platform::Application::sharedApplication();
+    const auto mainMenu = platform::create<platform::Menu>(QStringLiteral("Main"));
+    const auto fileMenu = platform::create<platform::Menu>(QStringLiteral("File"));
+    fileMenu->addItemWithTitle(QStringLiteral("Close"), QStringLiteral("performClose:"));
+    mainMenu->addItemWithTitle(QStringLiteral("File"), QString())->setSubmenu(fileMenu);
+    app->setMainMenu(mainMenu);
     bool checked = false;
     QTimer::singleShot(0, [&] {
         const auto panel = assistant->panel();
@@ -168,6 +179,13 @@ TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
         // The accessory area fits the view; the panel grew to hold it.
         EXPECT_EQ(assistant->accessoryView()->frame().size.height,
                   parameters->view()->frame().size.height);
+        // The list of document kinds stays above the parameters (content
+        // coordinates grow upwards), and the panel carries no menu bar.
+        const Rect list = assistant->domainList()->frame();
+        const Rect area = assistant->accessoryView()->frame();
+        EXPECT_LE(area.origin.y + area.size.height, list.origin.y + 0.5);
+        EXPECT_LE(list.origin.y + list.size.height, panel->contentView()->frame().size.height);
+        EXPECT_EQ(panel->widget()->findChild<QMenuBar *>(), nullptr);
         replaceText(*parameters->pageCountField(), QStringLiteral("3"));
         QTest::keyClick(parameters->pageCountField()->currentEditor()->widget(), Qt::Key_Tab);
         clickControl(*parameters->landscapeButton(), QPoint(8, 11));
@@ -182,6 +200,7 @@ TEST(NewBlankDocumentAssistant, CreateWritesTheDefaultsAndMakesTheDocument)
         QTest::keyClick(parameters->widthField()->currentEditor()->widget(), Qt::Key_Return);
     });
     const long response = assistant->runModal();
+    app->setMainMenu(nullptr);
     ASSERT_TRUE(checked);
     EXPECT_EQ(response, VRNNewBlankDocumentAssistant::CreateResponse);
     EXPECT_FALSE(assistant->panel()->isVisible());
