@@ -138,6 +138,12 @@ bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!m_printInfo.dictionary().contains(VRNPrintInfoLineDescriptorData))
         VRNPrintInfoAttributes::setPrintInfoLineTokenArray(m_printInfo,
                                                            defaultPrintInfoLineTokenArray());
+    // Every document keeps its style managers in a registry: an archive
+    // without one is damaged.
+    if (!styleManagerRegistry()) {
+        coder.failWithReason(QStringLiteral("The document has no registry of style managers."));
+        return false;
+    }
     if (!frameStyleManager())
         registerStyleManager(KPLObject::createForDocument<KPLFrameStyleManager>(selfObject()),
                              QStringLiteral("KPLFrameStyle"));

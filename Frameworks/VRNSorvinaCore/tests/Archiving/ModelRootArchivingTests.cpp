@@ -25,6 +25,8 @@
 
 #include "TestSupport.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -205,6 +207,14 @@ TEST(ModelRootArchive, DamagedArchivesFailWithAnError)
         EXPECT_FALSE(read) << cut;
         EXPECT_FALSE(error.localizedDescription().isEmpty()) << cut;
     }
+    // A model root without its registry of style managers (found by the
+    // fuzzer) fails instead of registering a style manager into nothing.
+    QFile found(QStringLiteral(SORVINA_SOURCE_DIR
+                               "/fuzz/seeds/fuzz_model_root_archive/no-style-manager-registry"));
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    platform::Error error;
+    EXPECT_FALSE(readBack(found.readAll(), document, &error));
+    EXPECT_FALSE(error.localizedDescription().isEmpty());
 }
 
 TEST(ModelRootCopy, ACopyTakesThePrintInfo)
