@@ -844,3 +844,24 @@ TEST(LegacyImages, ArchivedDataMissingFilesHostileNamesAndPICTPictures)
         document->close();
     }
 }
+
+// A page whose guide layer is of another kind (found by the fuzzer): the
+// document opens, draws what it has, and saves with its previews.
+TEST(DocumentPackage, APageWithAGuideLayerOfAnotherKindOpensAndSaves)
+{
+    QFile found(QStringLiteral(SORVINA_SOURCE_DIR
+                               "/fuzz/seeds/fuzz_document_package/guide-layer-of-another-kind"));
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    const QString path = testsupport::temporaryFolder() + QStringLiteral("/OddLayer.sorvina");
+    QDir().mkpath(path + "/Contents/Resources");
+    testsupport::writeFile(path + "/Contents/Resources/content.qdk", found.readAll());
+    platform::Error error;
+    const auto document = openPackage(path, &error);
+    ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    const QString copy = testsupport::temporaryFolder() + QStringLiteral("/OddLayerCopy.sorvina");
+    EXPECT_TRUE(document->saveToURL(QUrl::fromLocalFile(copy), SorvinaDocumentType,
+                                    platform::SaveOperationType::SaveAs, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_FALSE(QImage(copy + "/Contents/QuickLook/Thumbnail.jpg").isNull());
+    document->close();
+}

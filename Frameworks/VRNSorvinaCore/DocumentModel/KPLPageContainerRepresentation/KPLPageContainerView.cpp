@@ -240,21 +240,31 @@ void KPLPageContainerView::viewDidMoveToDocumentView(KPLDocumentViewRoot *docume
 
 QList<KPXAbstractViewPtr> KPLPageContainerView::subviewsToDisplayWithFlags(quint64 flags) const
 {
-    const KPXAbstractViewPtr pages = pageLayerView();
-    const KPXAbstractViewPtr guides = guideLayerView();
+    // A damaged page (a page or guide layer missing or of another kind,
+    // reported by the lookup) draws what it has: drawing never throws.
+    const auto layerView = [this](KPXAbstractViewPtr (KPLPageContainerView::*lookup)() const) {
+        try {
+            return (this->*lookup)();
+        } catch (const platform::Exception &) {
+            return KPXAbstractViewPtr();
+        }
+    };
+    const KPXAbstractViewPtr pages = layerView(&KPLPageContainerView::pageLayerView);
+    const KPXAbstractViewPtr guides = layerView(&KPLPageContainerView::guideLayerView);
     QList<KPXAbstractViewPtr> result;
     for (const KPXAbstractViewPtr &sub : subviews())
         if (sub != pages && sub != guides)
             result.append(sub);
     if (!(flags & KPLDrawHelplines))
         return result;
-    if (flags & KPLDrawHelplinesBehind) {
-        result.insert(0, pages);
-        result.insert(1, guides);
-    } else {
-        result.append(pages);
-        result.append(guides);
-    }
+    QList<KPXAbstractViewPtr> layers;
+    for (const KPXAbstractViewPtr &layer : {pages, guides})
+        if (layer)
+            layers.append(layer);
+    if (flags & KPLDrawHelplinesBehind)
+        result = layers + result;
+    else
+        result += layers;
     return result;
 }
 
