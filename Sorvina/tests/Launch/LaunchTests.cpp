@@ -52,6 +52,16 @@ const QString DocumentScriptPrelude = QStringLiteral(R"SH(
             xdotool key --clearmodifiers ctrl+q
             wait_for 30 ended
         }
+        # Saves the focused untitled document as $doc through the Save As panel.
+        save_as() {
+            xdotool key --clearmodifiers ctrl+s
+            wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
+            focus $(named "Save As") || { echo "NO-FOCUS-PANEL"; exit 5; }
+            xdotool key --clearmodifiers ctrl+a
+            xdotool type --delay 10 "$doc"
+            xdotool key --clearmodifiers Return
+            wait_for 30 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
+        }
 )SH");
 
 struct ScriptRun
@@ -232,13 +242,7 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
         wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
         echo "UNTITLED SHOWN"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
-        xdotool key --clearmodifiers ctrl+s
-        wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
-        focus $(named "Save As") || { echo "NO-FOCUS-PANEL"; exit 5; }
-        xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 10 "$doc"
-        xdotool key --clearmodifiers Return
-        wait_for 30 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
+        save_as
         wait_for 20 named Brochure >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         echo "SAVED"
         quit Brochure || { echo "STILL-RUNNING"; exit 7; }
@@ -335,13 +339,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         xdotool windowraise $w; sleep 1
         import -window $w "$before" 2>/dev/null
         echo "DRAWN"
-        xdotool key --clearmodifiers ctrl+s
-        wait_for 20 named "Save As" >/dev/null || { echo "NO-SAVE-PANEL"; exit 5; }
-        focus $(named "Save As") || { echo "NO-FOCUS-PANEL"; exit 5; }
-        xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 10 "$doc"
-        xdotool key --clearmodifiers Return
-        wait_for 30 test -f "$doc/Contents/Resources/content.qdk" || { echo "NOT-SAVED"; exit 6; }
+        save_as
         wait_for 20 named Drawn >/dev/null || { echo "NOT-RENAMED"; exit 6; }
         echo "SAVED"
         quit Drawn || { echo "STILL-RUNNING"; exit 7; }
