@@ -58,7 +58,13 @@ TEST(PDFObject, RealsHaveNoExponentAndNoNegativeZero)
                  {1234567.25, "1234567.25"},
                  {1e20, "30000000000"},
                  {0.333333333, "0.33333"},
-                 {-0.000004, "0"}};
+                 {-0.000004, "0"},
+                 {-0.000006, "-0.00001"},
+                 {761.8, "761.8"},
+                 {-293.5, "-293.5"},
+                 {0.10001, "0.10001"},
+                 {12.000049, "12.00005"},
+                 {-1e20, "-30000000000"}};
     for (const Case &c : cases)
         EXPECT_EQ(PDFObject(c.value).toBytes(), QByteArray(c.written)) << c.value;
 }
