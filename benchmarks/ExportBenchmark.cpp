@@ -1,10 +1,22 @@
-// Export of the shapes document (500 A4 pages of 50 rectangles each) to one
-// PDF file, one page per page, through the export of document views: the
-// views collected from the imposed document view, every spread drawn and
-// cut to its page, the file written beside its name and moved into place.
-// Figure to reach: at most 0.1 s. The PDF context writes from one thread,
-// so the figure is the same on one core and on four.
+// Export of documents to one PDF file, one page per page, through the export
+// of document views: the views collected from the imposed document view,
+// every spread drawn and cut to its page, the file written beside its name
+// and moved into place.
+// - The shapes document (500 A4 pages of 50 rectangles each). Figure to
+//   reach: at most 0.1 s.
+// - The headline document (HeadlineDocument.h: 1.5 M characters justified
+//   and hyphenated through 500 linked two-column frames), laid out, with its
+//   fonts embedded as subsets. Figure to reach: at most 1.5 s and 300 MiB.
+//   The steady figure is the export of the laid-out document; the counter
+//   "firstExportWithLayoutMs" is one export that lays the text out first.
+//   The file is read back after the measurement: qpdf --check ("qpdfClean"),
+//   pdffonts ("subsetFontsWithToUnicode" of "fonts"), pdftotext
+//   ("textInOrder": the text comes back in reading order).
+// The model is drawn on one thread; the PDF writer compresses the page
+// streams on the others, so run the program under taskset to compare one
+// core with four.
 #include "BenchmarkMain.h"
+#include "HeadlineDocument.h"
 #include "ShapesDocument.h"
 #include "SteadyFigure.h"
 
@@ -14,7 +26,10 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -53,6 +68,87 @@ BENCHMARK(BM_ExportShapesDocumentToPDF)
     ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+// What a program prints on its standard output; empty when it fails.
+QString outputOf(const QString &program, const QStringList &arguments, int *status = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    if (status)
+        *status = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Words of a text, without the hyphens that break words at line ends.
+QString normalizedText(QString text)
+{
+    text.replace(QRegularExpression(QStringLiteral("-\\s*\\n\\s*")), QString());
+    return text.simplified();
+}
+
+void BM_ExportHeadlineDocumentToPDF(benchmark::State &state)
+{
+    if (!textbenchmarks::loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    const headlinedocument::ChainDocument chain = headlinedocument::makeChainDocument(1);
+    const VRNDocumentPtr document = chain.document;
+    document->undoManager()->removeAllActions();
+    const auto host = VRNOffscreenDocumentView::createForDocument(*document);
+    if (!host || !host->impose()) {
+        state.SkipWithError("nothing was imposed");
+        return;
+    }
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("headline.pdf");
+    VRNViewExporter exporter(document->documentViewModel());
+    const qint64 lastPage = headlinedocument::FrameCount - 1;
+    auto exportOnce = [&] {
+        const auto views = VRNViewExporter::viewsToExport(*host->documentView(), 0, 0, lastPage);
+        platform::Error error;
+        if (!exporter.writePDF(views, 0, path, nullptr, &error)) {
+            state.SkipWithError(qPrintable(error.localizedDescription()));
+            return false;
+        }
+        return true;
+    };
+    QElapsedTimer first;
+    first.start();
+    if (!exportOnce())
+        return;
+    state.counters["firstExportWithLayoutMs"] = double(first.elapsed());
+    for (auto _ : state)
+        if (!exportOnce())
+            return;
+    state.SetItemsProcessed(state.iterations() * (lastPage + 1));
+    state.counters["PDF MiB"] = double(QFileInfo(path).size()) / (1 << 20);
+    state.counters["peakMiB"] = textbenchmarks::peakMiB();
+
+    int status = -1;
+    outputOf(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &status);
+    state.counters["qpdfClean"] = status == 0;
+    // pdffonts: name, type, encoding, emb, sub, uni, object, generation.
+    const QStringList fonts =
+        outputOf(QStringLiteral("pdffonts"), {path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    int subsets = 0;
+    for (const QString &line : fonts) {
+        const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+        subsets += fields.size() >= 6 && fields.first().contains('+') &&
+                   fields[fields.size() - 4] == QLatin1String("yes") &&
+                   fields[fields.size() - 3] == QLatin1String("yes");
+    }
+    state.counters["fonts"] = double(fonts.size());
+    state.counters["subsetFontsWithToUnicode"] = subsets;
+    const QString extracted =
+        normalizedText(outputOf(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
+    const QString source = normalizedText(headlinedocument::chainText());
+    state.counters["textInOrder"] = !extracted.isEmpty() && extracted == source;
+    state.counters["charactersExtracted"] = double(extracted.size());
+}
+BENCHMARK(BM_ExportHeadlineDocumentToPDF)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 
