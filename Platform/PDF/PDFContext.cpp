@@ -629,29 +629,30 @@ struct PDFContext::Impl
     // Which text each glyph of a run stands for: the first glyph of a
     // cluster stands for the text from its cluster to the next one, the
     // others for nothing.
-    static std::vector<QString> glyphTexts(const GlyphRun &run)
+    static std::vector<QStringView> glyphTexts(const GlyphRun &run)
     {
         const qsizetype count = run.glyphs.size();
-        std::vector<QString> texts(static_cast<size_t>(count));
-        if (run.text.isEmpty())
+        std::vector<QStringView> texts(static_cast<size_t>(count));
+        const QStringView text = run.text;
+        if (text.isEmpty())
             return texts;
         if (run.clusters.isEmpty()) {
-            for (qsizetype i = 0; i < count && i < run.text.size(); ++i)
-                texts[size_t(i)] = run.text.mid(i, 1);
+            for (qsizetype i = 0; i < count && i < text.size(); ++i)
+                texts[size_t(i)] = text.mid(i, 1);
             return texts;
         }
         std::vector<int> starts(run.clusters.begin(), run.clusters.end());
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-        std::set<int> seen;
+        std::vector<bool> seen(size_t(text.size()), false);
         for (qsizetype i = 0; i < count; ++i) {
             const int start = run.clusters.value(i, 0);
-            if (!seen.insert(start).second || start < 0 || start >= run.text.size())
+            if (start < 0 || start >= text.size() || seen[size_t(start)])
                 continue;
+            seen[size_t(start)] = true;
             const auto next = std::upper_bound(starts.begin(), starts.end(), start);
-            const int end =
-                next != starts.end() && *next < run.text.size() ? *next : int(run.text.size());
-            texts[size_t(i)] = run.text.mid(start, std::max(1, end - start));
+            const int end = next != starts.end() && *next < text.size() ? *next : int(text.size());
+            texts[size_t(i)] = text.mid(start, std::max(1, end - start));
         }
         return texts;
     }
@@ -696,7 +697,7 @@ struct PDFContext::Impl
     // readers draw nothing for them (as the screen does) and extract the
     // right text.
     void appendTextShowing(const GlyphRun &run, const PDFFont &font,
-                           const std::vector<QString> &texts)
+                           const std::vector<QStringView> &texts)
     {
         QByteArray &content = out();
         const qsizetype count = run.glyphs.size();
@@ -1224,7 +1225,7 @@ void PDFContext::drawGlyphRun(const GlyphRun &run)
     if (!font || !d->state().fill.isValid())
         return;
     fontResource.reference = font->reference();
-    const std::vector<QString> texts = Impl::glyphTexts(run);
+    const std::vector<QStringView> texts = Impl::glyphTexts(run);
     for (qsizetype i = 0; i < run.glyphs.size(); ++i)
         font->useGlyph(run.glyphs[i], texts[size_t(i)]);
     if (d->hasShadow())
