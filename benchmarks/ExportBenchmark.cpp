@@ -36,6 +36,42 @@
 
 namespace {
 
+// A document imposed on a document view that is never shown, and its pages
+// exported into one file of a temporary folder.
+class PageExport
+{
+public:
+    explicit PageExport(const VRNDocumentPtr &document) : m_document(document)
+    {
+        document->undoManager()->removeAllActions();
+        m_host = VRNOffscreenDocumentView::createForDocument(*document);
+        if (m_host && !m_host->impose())
+            m_host.reset();
+        m_path = QDir(m_folder.path()).filePath("export.pdf");
+    }
+    bool isReady() const { return m_host != nullptr; }
+    const QString &path() const { return m_path; }
+
+    // Exports the pages numbered 0 to count - 1; false (the benchmark told
+    // why) when the file cannot be written.
+    bool exportPages(benchmark::State &state, qint64 count)
+    {
+        VRNViewExporter exporter(m_document->documentViewModel());
+        const auto views = VRNViewExporter::viewsToExport(*m_host->documentView(), 0, 0, count - 1);
+        platform::Error error;
+        if (exporter.writePDF(views, 0, m_path, nullptr, &error))
+            return true;
+        state.SkipWithError(qPrintable(error.localizedDescription()));
+        return false;
+    }
+
+private:
+    VRNDocumentPtr m_document;
+    std::shared_ptr<VRNOffscreenDocumentView> m_host;
+    QTemporaryDir m_folder;
+    QString m_path;
+};
+
 void BM_ExportShapesDocumentToPDF(benchmark::State &state)
 {
     const VRNDocumentPtr document = shapesdocument::makeShapesDocument(quint64(state.range(0)));
@@ -43,26 +79,16 @@ void BM_ExportShapesDocumentToPDF(benchmark::State &state)
         state.SkipWithError("the document could not be made");
         return;
     }
-    document->undoManager()->removeAllActions();
-    const auto host = VRNOffscreenDocumentView::createForDocument(*document);
-    if (!host || !host->impose()) {
+    PageExport pages(document);
+    if (!pages.isReady()) {
         state.SkipWithError("nothing was imposed");
         return;
     }
-    const QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath("shapes.pdf");
-    VRNViewExporter exporter(document->documentViewModel());
-    for (auto _ : state) {
-        const auto views =
-            VRNViewExporter::viewsToExport(*host->documentView(), 0, 0, state.range(0) - 1);
-        platform::Error error;
-        if (!exporter.writePDF(views, 0, path, nullptr, &error)) {
-            state.SkipWithError(qPrintable(error.localizedDescription()));
+    for (auto _ : state)
+        if (!pages.exportPages(state, state.range(0)))
             break;
-        }
-    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["PDF MiB"] = double(QFileInfo(path).size()) / (1 << 20);
+    state.counters["PDF MiB"] = double(QFileInfo(pages.path()).size()) / (1 << 20);
 }
 BENCHMARK(BM_ExportShapesDocumentToPDF)
     ->Arg(500)
@@ -95,35 +121,22 @@ void BM_ExportHeadlineDocumentToPDF(benchmark::State &state)
         return;
     }
     const headlinedocument::ChainDocument chain = headlinedocument::makeChainDocument(1);
-    const VRNDocumentPtr document = chain.document;
-    document->undoManager()->removeAllActions();
-    const auto host = VRNOffscreenDocumentView::createForDocument(*document);
-    if (!host || !host->impose()) {
+    PageExport pages(chain.document);
+    if (!pages.isReady()) {
         state.SkipWithError("nothing was imposed");
         return;
     }
-    const QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath("headline.pdf");
-    VRNViewExporter exporter(document->documentViewModel());
-    const qint64 lastPage = headlinedocument::FrameCount - 1;
-    auto exportOnce = [&] {
-        const auto views = VRNViewExporter::viewsToExport(*host->documentView(), 0, 0, lastPage);
-        platform::Error error;
-        if (!exporter.writePDF(views, 0, path, nullptr, &error)) {
-            state.SkipWithError(qPrintable(error.localizedDescription()));
-            return false;
-        }
-        return true;
-    };
+    const qint64 count = headlinedocument::FrameCount;
     QElapsedTimer first;
     first.start();
-    if (!exportOnce())
+    if (!pages.exportPages(state, count))
         return;
     state.counters["firstExportWithLayoutMs"] = double(first.elapsed());
     for (auto _ : state)
-        if (!exportOnce())
+        if (!pages.exportPages(state, count))
             return;
-    state.SetItemsProcessed(state.iterations() * (lastPage + 1));
+    const QString path = pages.path();
+    state.SetItemsProcessed(state.iterations() * count);
     state.counters["PDF MiB"] = double(QFileInfo(path).size()) / (1 << 20);
     state.counters["peakMiB"] = textbenchmarks::peakMiB();
 
