@@ -1,0 +1,31 @@
+#include "DGVDoubleCircleEditorViewController.h"
+
+#include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/VRNCircleSlider/VRNCircleSlider.h"
+#include "Interface/Button.h"
+#include "Interface/PopUpButton.h"
+
+PLATFORM_DEFINE_CLASS(DGVDoubleCircleEditorViewController, [](platform::Class &c) {
+    c.addAction(QStringLiteral("insetTypeAction:"), &DGVDoubleCircleEditorViewController::insetTypeAction);
+})
+
+void DGVDoubleCircleEditorViewController::addRows()
+{
+    startAngleSlider =
+        addAngle(editorString(QStringLiteral("DGVStartAngle")), QStringLiteral("startAngle"));
+    endAngleSlider =
+        addAngle(editorString(QStringLiteral("DGVEndAngle")), QStringLiteral("endAngle"));
+    {
+        const LengthControls controls = addLength(
+            editorString(QStringLiteral("DGVRingThickness")), QStringLiteral("insetType"),
+            QStringLiteral("insetInPercent"), QStringLiteral("insetInPoints"),
+            QStringLiteral("insetTypeAction:"));
+        insetAbsoluteField = controls.absolute;
+        insetPercentageField = controls.percentage;
+    }
+}
+
+void DGVDoubleCircleEditorViewController::insetTypeAction(platform::Object *)
+{
+    switchUnitField(QStringLiteral("insetType"), insetAbsoluteField, insetPercentageField);
+}
