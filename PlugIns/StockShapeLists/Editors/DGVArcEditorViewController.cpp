@@ -5,7 +5,10 @@
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
 
-PLATFORM_DEFINE_CLASS(DGVArcEditorViewController, [](platform::Class &) {})
+PLATFORM_DEFINE_CLASS(DGVArcEditorViewController, [](platform::Class &c) {
+    addOutlet(c, QStringLiteral("startAngleSlider"), &DGVArcEditorViewController::startAngleSlider);
+    addOutlet(c, QStringLiteral("endAngleSlider"), &DGVArcEditorViewController::endAngleSlider);
+})
 
 void DGVArcEditorViewController::addRows()
 {

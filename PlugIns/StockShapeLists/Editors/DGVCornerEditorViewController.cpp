@@ -6,25 +6,35 @@
 #include "Interface/PopUpButton.h"
 
 PLATFORM_DEFINE_CLASS(DGVCornerEditorViewController, [](platform::Class &c) {
-    c.addAction(QStringLiteral("xInsetTypeAction:"), &DGVCornerEditorViewController::xInsetTypeAction);
-    c.addAction(QStringLiteral("yInsetTypeAction:"), &DGVCornerEditorViewController::yInsetTypeAction);
+    c.addAction(QStringLiteral("xInsetTypeAction:"),
+                &DGVCornerEditorViewController::xInsetTypeAction);
+    c.addAction(QStringLiteral("yInsetTypeAction:"),
+                &DGVCornerEditorViewController::yInsetTypeAction);
+    addOutlet(c, QStringLiteral("xInsetAbsoluteField"),
+              &DGVCornerEditorViewController::xInsetAbsoluteField);
+    addOutlet(c, QStringLiteral("xInsetPercentageField"),
+              &DGVCornerEditorViewController::xInsetPercentageField);
+    addOutlet(c, QStringLiteral("yInsetAbsoluteField"),
+              &DGVCornerEditorViewController::yInsetAbsoluteField);
+    addOutlet(c, QStringLiteral("yInsetPercentageField"),
+              &DGVCornerEditorViewController::yInsetPercentageField);
 })
 
 void DGVCornerEditorViewController::addRows()
 {
     {
-        const LengthControls controls = addLength(
-            editorString(QStringLiteral("DGVHorizontalInset")), QStringLiteral("xInsetType"),
-            QStringLiteral("xInsetInPercent"), QStringLiteral("xInsetInPoints"),
-            QStringLiteral("xInsetTypeAction:"));
+        const LengthControls controls =
+            addLength(editorString(QStringLiteral("DGVHorizontalInset")),
+                      QStringLiteral("xInsetType"), QStringLiteral("xInsetInPercent"),
+                      QStringLiteral("xInsetInPoints"), QStringLiteral("xInsetTypeAction:"));
         xInsetAbsoluteField = controls.absolute;
         xInsetPercentageField = controls.percentage;
     }
     {
-        const LengthControls controls = addLength(
-            editorString(QStringLiteral("DGVVerticalInset")), QStringLiteral("yInsetType"),
-            QStringLiteral("yInsetInPercent"), QStringLiteral("yInsetInPoints"),
-            QStringLiteral("yInsetTypeAction:"));
+        const LengthControls controls =
+            addLength(editorString(QStringLiteral("DGVVerticalInset")),
+                      QStringLiteral("yInsetType"), QStringLiteral("yInsetInPercent"),
+                      QStringLiteral("yInsetInPoints"), QStringLiteral("yInsetTypeAction:"));
         yInsetAbsoluteField = controls.absolute;
         yInsetPercentageField = controls.percentage;
     }

@@ -2,7 +2,8 @@
 
 #include "DGVShapeEditorViewController.h"
 
-// The parameter editor of the corner; the double rectangle's and double triangle's editors derive from it.
+// The parameter editor of the corner; the double rectangle's and double triangle's editors derive
+// from it.
 class DGVCornerEditorViewController : public DGVShapeEditorViewController
 {
     PLATFORM_OBJECT(DGVCornerEditorViewController, DGVShapeEditorViewController)

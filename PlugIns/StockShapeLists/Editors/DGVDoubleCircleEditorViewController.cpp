@@ -6,7 +6,16 @@
 #include "Interface/PopUpButton.h"
 
 PLATFORM_DEFINE_CLASS(DGVDoubleCircleEditorViewController, [](platform::Class &c) {
-    c.addAction(QStringLiteral("insetTypeAction:"), &DGVDoubleCircleEditorViewController::insetTypeAction);
+    c.addAction(QStringLiteral("insetTypeAction:"),
+                &DGVDoubleCircleEditorViewController::insetTypeAction);
+    addOutlet(c, QStringLiteral("startAngleSlider"),
+              &DGVDoubleCircleEditorViewController::startAngleSlider);
+    addOutlet(c, QStringLiteral("endAngleSlider"),
+              &DGVDoubleCircleEditorViewController::endAngleSlider);
+    addOutlet(c, QStringLiteral("insetAbsoluteField"),
+              &DGVDoubleCircleEditorViewController::insetAbsoluteField);
+    addOutlet(c, QStringLiteral("insetPercentageField"),
+              &DGVDoubleCircleEditorViewController::insetPercentageField);
 })
 
 void DGVDoubleCircleEditorViewController::addRows()
@@ -16,10 +25,10 @@ void DGVDoubleCircleEditorViewController::addRows()
     endAngleSlider =
         addAngle(editorString(QStringLiteral("DGVEndAngle")), QStringLiteral("endAngle"));
     {
-        const LengthControls controls = addLength(
-            editorString(QStringLiteral("DGVRingThickness")), QStringLiteral("insetType"),
-            QStringLiteral("insetInPercent"), QStringLiteral("insetInPoints"),
-            QStringLiteral("insetTypeAction:"));
+        const LengthControls controls =
+            addLength(editorString(QStringLiteral("DGVRingThickness")), QStringLiteral("insetType"),
+                      QStringLiteral("insetInPercent"), QStringLiteral("insetInPoints"),
+                      QStringLiteral("insetTypeAction:"));
         insetAbsoluteField = controls.absolute;
         insetPercentageField = controls.percentage;
     }

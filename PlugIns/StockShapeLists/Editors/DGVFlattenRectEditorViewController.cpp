@@ -6,25 +6,35 @@
 #include "Interface/PopUpButton.h"
 
 PLATFORM_DEFINE_CLASS(DGVFlattenRectEditorViewController, [](platform::Class &c) {
-    c.addAction(QStringLiteral("insetTypeAction:"), &DGVFlattenRectEditorViewController::insetTypeAction);
-    c.addAction(QStringLiteral("lineInsetTypeAction:"), &DGVFlattenRectEditorViewController::lineInsetTypeAction);
+    c.addAction(QStringLiteral("insetTypeAction:"),
+                &DGVFlattenRectEditorViewController::insetTypeAction);
+    c.addAction(QStringLiteral("lineInsetTypeAction:"),
+                &DGVFlattenRectEditorViewController::lineInsetTypeAction);
+    addOutlet(c, QStringLiteral("insetAbsoluteField"),
+              &DGVFlattenRectEditorViewController::insetAbsoluteField);
+    addOutlet(c, QStringLiteral("insetPercentageField"),
+              &DGVFlattenRectEditorViewController::insetPercentageField);
+    addOutlet(c, QStringLiteral("lineInsetAbsoluteField"),
+              &DGVFlattenRectEditorViewController::lineInsetAbsoluteField);
+    addOutlet(c, QStringLiteral("lineInsetPercentageField"),
+              &DGVFlattenRectEditorViewController::lineInsetPercentageField);
 })
 
 void DGVFlattenRectEditorViewController::addRows()
 {
     {
-        const LengthControls controls = addLength(
-            editorString(QStringLiteral("DGVCornerInset")), QStringLiteral("insetType"),
-            QStringLiteral("insetInPercent"), QStringLiteral("insetInPoints"),
-            QStringLiteral("insetTypeAction:"));
+        const LengthControls controls =
+            addLength(editorString(QStringLiteral("DGVCornerInset")), QStringLiteral("insetType"),
+                      QStringLiteral("insetInPercent"), QStringLiteral("insetInPoints"),
+                      QStringLiteral("insetTypeAction:"));
         insetAbsoluteField = controls.absolute;
         insetPercentageField = controls.percentage;
     }
     {
-        const LengthControls controls = addLength(
-            editorString(QStringLiteral("DGVCutDepth")), QStringLiteral("lineInsetType"),
-            QStringLiteral("lineInsetInPercent"), QStringLiteral("lineInsetInPoints"),
-            QStringLiteral("lineInsetTypeAction:"));
+        const LengthControls controls =
+            addLength(editorString(QStringLiteral("DGVCutDepth")), QStringLiteral("lineInsetType"),
+                      QStringLiteral("lineInsetInPercent"), QStringLiteral("lineInsetInPoints"),
+                      QStringLiteral("lineInsetTypeAction:"));
         lineInsetAbsoluteField = controls.absolute;
         lineInsetPercentageField = controls.percentage;
     }
@@ -37,5 +47,6 @@ void DGVFlattenRectEditorViewController::insetTypeAction(platform::Object *)
 
 void DGVFlattenRectEditorViewController::lineInsetTypeAction(platform::Object *)
 {
-    switchUnitField(QStringLiteral("lineInsetType"), lineInsetAbsoluteField, lineInsetPercentageField);
+    switchUnitField(QStringLiteral("lineInsetType"), lineInsetAbsoluteField,
+                    lineInsetPercentageField);
 }

@@ -9,5 +9,6 @@ PLATFORM_DEFINE_CLASS(DGVMultiCorneredEditorViewController, [](platform::Class &
 
 void DGVMultiCorneredEditorViewController::addRows()
 {
-    addCount(editorString(QStringLiteral("DGVNumberOfCorners")), QStringLiteral("numberOfCorners"), 4, 100);
+    addCount(editorString(QStringLiteral("DGVNumberOfCorners")), QStringLiteral("numberOfCorners"),
+             4, 100);
 }

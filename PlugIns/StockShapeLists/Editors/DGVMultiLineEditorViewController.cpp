@@ -9,6 +9,7 @@ PLATFORM_DEFINE_CLASS(DGVMultiLineEditorViewController, [](platform::Class &) {}
 
 void DGVMultiLineEditorViewController::addRows()
 {
-    addCount(editorString(QStringLiteral("DGVNumberOfLines")), QStringLiteral("numberOfLines"), 1, 100);
+    addCount(editorString(QStringLiteral("DGVNumberOfLines")), QStringLiteral("numberOfLines"), 1,
+             100);
     addFlag(editorString(QStringLiteral("DGVAlternateDirection")), QStringLiteral("altDirection"));
 }

@@ -6,7 +6,12 @@
 #include "Interface/PopUpButton.h"
 
 PLATFORM_DEFINE_CLASS(DGVRoundedRectEditorViewController, [](platform::Class &c) {
-    c.addAction(QStringLiteral("cornerRadiusTypeAction:"), &DGVRoundedRectEditorViewController::cornerRadiusTypeAction);
+    c.addAction(QStringLiteral("cornerRadiusTypeAction:"),
+                &DGVRoundedRectEditorViewController::cornerRadiusTypeAction);
+    addOutlet(c, QStringLiteral("cornerRadiusAbsoluteField"),
+              &DGVRoundedRectEditorViewController::cornerRadiusAbsoluteField);
+    addOutlet(c, QStringLiteral("cornerRadiusPercentageField"),
+              &DGVRoundedRectEditorViewController::cornerRadiusPercentageField);
 })
 
 void DGVRoundedRectEditorViewController::addRows()
@@ -24,5 +29,6 @@ void DGVRoundedRectEditorViewController::addRows()
 
 void DGVRoundedRectEditorViewController::cornerRadiusTypeAction(platform::Object *)
 {
-    switchUnitField(QStringLiteral("cornerRadiusType"), cornerRadiusAbsoluteField, cornerRadiusPercentageField);
+    switchUnitField(QStringLiteral("cornerRadiusType"), cornerRadiusAbsoluteField,
+                    cornerRadiusPercentageField);
 }

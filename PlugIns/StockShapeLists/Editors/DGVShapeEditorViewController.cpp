@@ -24,8 +24,7 @@ PLATFORM_DEFINE_CLASS(DGVShapeEditorViewController, [](Class &c) {
     c.addAction(QStringLiteral("parameterChanged:"),
                 &DGVShapeEditorViewController::parameterChanged);
     c.addAction(QStringLiteral("unitChanged:"), &DGVShapeEditorViewController::unitChanged);
-    c.addAction(QStringLiteral("resetToDefaults:"),
-                &DGVShapeEditorViewController::resetToDefaults);
+    c.addAction(QStringLiteral("resetToDefaults:"), &DGVShapeEditorViewController::resetToDefaults);
 })
 
 namespace {
@@ -51,7 +50,7 @@ void showNumber(VRNNumberField &field, const QVariant &value)
         field.setDoubleValue(value.toDouble());
         return;
     }
-    field.setStringValue(QString());
+    field.setObjectValue(QVariant());
     field.setPlaceholderString(VRNInspectedObjectsController::isMultipleValues(value)
                                    ? QStringLiteral("Multiple")
                                    : QString());
@@ -60,7 +59,7 @@ void showNumber(VRNNumberField &field, const QVariant &value)
 // A field left empty (showing different values) stores nothing.
 QVariant typedNumber(const VRNNumberField &field)
 {
-    if (field.stringValue().trimmed().isEmpty())
+    if (!field.objectValue().isValid() || field.stringValue().trimmed().isEmpty())
         return {};
     return field.doubleValue();
 }
@@ -182,8 +181,8 @@ DGVShapeEditorViewController::addLength(const QString &label, const QString &typ
     controls.percentage->setMinimum(0.0);
     controls.percentage->setMaximum(1.0);
     controls.unit = create<PopUpButton>(Rect(ControlsX + 156, 3, 70, 28));
-    controls.unit->addItemsWithTitles(
-        {editorString(QStringLiteral("DGVUnitPoints")), editorString(QStringLiteral("DGVUnitPercent"))});
+    controls.unit->addItemsWithTitles({editorString(QStringLiteral("DGVUnitPoints")),
+                                       editorString(QStringLiteral("DGVUnitPercent"))});
     controls.unit->setTarget(self());
     controls.unit->setAction(QStringLiteral("unitChanged:"));
     for (const auto &control : {std::static_pointer_cast<Control>(controls.absolute),
@@ -324,6 +323,10 @@ DGVShapeEditorViewController::bindingFor(const Object *control) const
 
 void DGVShapeEditorViewController::store(const Binding &binding)
 {
+    // A field that ends editing after its unit was switched away (so it was
+    // disabled) keeps its value to itself: the shapes no longer take it.
+    if (!binding.control->isEnabled())
+        return;
     const QVariant value = binding.value();
     if (!value.isValid() || !m_inspectionController->hasContent())
         return;
@@ -348,9 +351,9 @@ void DGVShapeEditorViewController::unitChanged(Object *sender)
         store(*binding);
 }
 
-void DGVShapeEditorViewController::switchUnitField(const QString &typeKey,
-                                                   const std::shared_ptr<VRNNumberField> &absolute,
-                                                   const std::shared_ptr<VRNNumberField> &percentage)
+void DGVShapeEditorViewController::switchUnitField(
+    const QString &typeKey, const std::shared_ptr<VRNNumberField> &absolute,
+    const std::shared_ptr<VRNNumberField> &percentage)
 {
     std::weak_ptr<DGVShapeEditorViewController> weak =
         std::static_pointer_cast<DGVShapeEditorViewController>(self());

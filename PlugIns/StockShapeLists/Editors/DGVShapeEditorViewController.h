@@ -100,6 +100,18 @@ protected:
     // A text of the plug-in's table "ShapeEditors".
     static QString editorString(const QString &key);
 
+    // Registers an outlet as a read-only property of the editor's class
+    // (null until the view is loaded).
+    template <class C, class T>
+    static void addOutlet(platform::Class &c, const QString &key, std::shared_ptr<T> C::*member)
+    {
+        platform::PropertyAccessor accessor;
+        accessor.get = [member](const platform::Object &object) {
+            return platform::toVariant(static_cast<const C &>(object).*member);
+        };
+        c.addProperty(key, std::move(accessor));
+    }
+
 private:
     struct Binding
     {

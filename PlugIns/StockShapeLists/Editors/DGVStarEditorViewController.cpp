@@ -9,6 +9,8 @@ PLATFORM_DEFINE_CLASS(DGVStarEditorViewController, [](platform::Class &) {})
 
 void DGVStarEditorViewController::addRows()
 {
-    addCount(editorString(QStringLiteral("DGVNumberOfRays")), QStringLiteral("numberOfRays"), 3, 100);
-    addFraction(editorString(QStringLiteral("DGVInteriorRadius")), QStringLiteral("interiorRadiusInPercent"));
+    addCount(editorString(QStringLiteral("DGVNumberOfRays")), QStringLiteral("numberOfRays"), 3,
+             100);
+    addFraction(editorString(QStringLiteral("DGVInteriorRadius")),
+                QStringLiteral("interiorRadiusInPercent"));
 }

@@ -6,16 +6,21 @@
 #include "Interface/PopUpButton.h"
 
 PLATFORM_DEFINE_CLASS(DGVVariableEdgedLineEditorViewController, [](platform::Class &c) {
-    c.addAction(QStringLiteral("insetTypeAction:"), &DGVVariableEdgedLineEditorViewController::insetTypeAction);
+    c.addAction(QStringLiteral("insetTypeAction:"),
+                &DGVVariableEdgedLineEditorViewController::insetTypeAction);
+    addOutlet(c, QStringLiteral("insetAbsoluteField"),
+              &DGVVariableEdgedLineEditorViewController::insetAbsoluteField);
+    addOutlet(c, QStringLiteral("insetPercentageField"),
+              &DGVVariableEdgedLineEditorViewController::insetPercentageField);
 })
 
 void DGVVariableEdgedLineEditorViewController::addRows()
 {
     {
-        const LengthControls controls = addLength(
-            editorString(QStringLiteral("DGVBendPosition")), QStringLiteral("insetType"),
-            QStringLiteral("insetInPercent"), QStringLiteral("insetInPoints"),
-            QStringLiteral("insetTypeAction:"));
+        const LengthControls controls =
+            addLength(editorString(QStringLiteral("DGVBendPosition")), QStringLiteral("insetType"),
+                      QStringLiteral("insetInPercent"), QStringLiteral("insetInPoints"),
+                      QStringLiteral("insetTypeAction:"));
         insetAbsoluteField = controls.absolute;
         insetPercentageField = controls.percentage;
     }

@@ -3,8 +3,10 @@
 #include "DGVShapeParameters.h"
 
 PLATFORM_DEFINE_CLASS(DGVArcViewModel, [](platform::Class &c) {
-    DGVShapeParameters::addProperty(c, QStringLiteral("startAngle"), &DGVArcViewModel::startAngle, &DGVArcViewModel::setStartAngle);
-    DGVShapeParameters::addProperty(c, QStringLiteral("endAngle"), &DGVArcViewModel::endAngle, &DGVArcViewModel::setEndAngle);
+    DGVShapeParameters::addProperty(c, QStringLiteral("startAngle"), &DGVArcViewModel::startAngle,
+                                    &DGVArcViewModel::setStartAngle);
+    DGVShapeParameters::addProperty(c, QStringLiteral("endAngle"), &DGVArcViewModel::endAngle,
+                                    &DGVArcViewModel::setEndAngle);
 })
 
 double DGVArcViewModel::startAngle() const

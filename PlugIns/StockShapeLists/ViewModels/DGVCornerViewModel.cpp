@@ -4,20 +4,34 @@
 
 namespace {
 
-const DGVShapeParameters::Length xInsetLength{StockShapeKeys::XInsetType, StockShapeKeys::XInsetValue,
-                                     DGVShapeParameters::ReferenceSide::Width, "xInsetType"};
-const DGVShapeParameters::Length yInsetLength{StockShapeKeys::YInsetType, StockShapeKeys::YInsetValue,
-                                     DGVShapeParameters::ReferenceSide::Height, "yInsetType"};
+const DGVShapeParameters::Length xInsetLength{
+    StockShapeKeys::XInsetType, StockShapeKeys::XInsetValue,
+    DGVShapeParameters::ReferenceSide::Width, "xInsetType"};
+const DGVShapeParameters::Length yInsetLength{
+    StockShapeKeys::YInsetType, StockShapeKeys::YInsetValue,
+    DGVShapeParameters::ReferenceSide::Height, "yInsetType"};
 
 } // namespace
 
 PLATFORM_DEFINE_CLASS(DGVCornerViewModel, [](platform::Class &c) {
-    DGVShapeParameters::addProperty(c, QStringLiteral("xInsetType"), &DGVCornerViewModel::xInsetType, &DGVCornerViewModel::setXInsetType);
-    DGVShapeParameters::addProperty(c, QStringLiteral("xInsetInPercent"), &DGVCornerViewModel::xInsetInPercent, &DGVCornerViewModel::setXInsetInPercent);
-    DGVShapeParameters::addProperty(c, QStringLiteral("xInsetInPoints"), &DGVCornerViewModel::xInsetInPoints, &DGVCornerViewModel::setXInsetInPoints);
-    DGVShapeParameters::addProperty(c, QStringLiteral("yInsetType"), &DGVCornerViewModel::yInsetType, &DGVCornerViewModel::setYInsetType);
-    DGVShapeParameters::addProperty(c, QStringLiteral("yInsetInPercent"), &DGVCornerViewModel::yInsetInPercent, &DGVCornerViewModel::setYInsetInPercent);
-    DGVShapeParameters::addProperty(c, QStringLiteral("yInsetInPoints"), &DGVCornerViewModel::yInsetInPoints, &DGVCornerViewModel::setYInsetInPoints);
+    DGVShapeParameters::addProperty(c, QStringLiteral("xInsetType"),
+                                    &DGVCornerViewModel::xInsetType,
+                                    &DGVCornerViewModel::setXInsetType);
+    DGVShapeParameters::addProperty(c, QStringLiteral("xInsetInPercent"),
+                                    &DGVCornerViewModel::xInsetInPercent,
+                                    &DGVCornerViewModel::setXInsetInPercent);
+    DGVShapeParameters::addProperty(c, QStringLiteral("xInsetInPoints"),
+                                    &DGVCornerViewModel::xInsetInPoints,
+                                    &DGVCornerViewModel::setXInsetInPoints);
+    DGVShapeParameters::addProperty(c, QStringLiteral("yInsetType"),
+                                    &DGVCornerViewModel::yInsetType,
+                                    &DGVCornerViewModel::setYInsetType);
+    DGVShapeParameters::addProperty(c, QStringLiteral("yInsetInPercent"),
+                                    &DGVCornerViewModel::yInsetInPercent,
+                                    &DGVCornerViewModel::setYInsetInPercent);
+    DGVShapeParameters::addProperty(c, QStringLiteral("yInsetInPoints"),
+                                    &DGVCornerViewModel::yInsetInPoints,
+                                    &DGVCornerViewModel::setYInsetInPoints);
 })
 
 quint64 DGVCornerViewModel::xInsetType() const

@@ -2,7 +2,8 @@
 
 #include "ViewModels/VRNKPLVectorShapeViewModel/VRNKPLVectorShapeViewModel.h"
 
-// The parameter view model of the corner (103); the double rectangle and the double triangle derive from it.
+// The parameter view model of the corner (103); the double rectangle and the double triangle derive
+// from it.
 class DGVCornerViewModel : public VRNKPLVectorShapeViewModel
 {
     PLATFORM_OBJECT(DGVCornerViewModel, VRNKPLVectorShapeViewModel)

@@ -5,16 +5,27 @@
 namespace {
 
 const DGVShapeParameters::Length insetLength{StockShapeKeys::InsetType, StockShapeKeys::InsetValue,
-                                     DGVShapeParameters::ReferenceSide::SmallerSide, "insetType"};
+                                             DGVShapeParameters::ReferenceSide::SmallerSide,
+                                             "insetType"};
 
 } // namespace
 
 PLATFORM_DEFINE_CLASS(DGVDoubleCircleViewModel, [](platform::Class &c) {
-    DGVShapeParameters::addProperty(c, QStringLiteral("startAngle"), &DGVDoubleCircleViewModel::startAngle, &DGVDoubleCircleViewModel::setStartAngle);
-    DGVShapeParameters::addProperty(c, QStringLiteral("endAngle"), &DGVDoubleCircleViewModel::endAngle, &DGVDoubleCircleViewModel::setEndAngle);
-    DGVShapeParameters::addProperty(c, QStringLiteral("insetType"), &DGVDoubleCircleViewModel::insetType, &DGVDoubleCircleViewModel::setInsetType);
-    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPercent"), &DGVDoubleCircleViewModel::insetInPercent, &DGVDoubleCircleViewModel::setInsetInPercent);
-    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPoints"), &DGVDoubleCircleViewModel::insetInPoints, &DGVDoubleCircleViewModel::setInsetInPoints);
+    DGVShapeParameters::addProperty(c, QStringLiteral("startAngle"),
+                                    &DGVDoubleCircleViewModel::startAngle,
+                                    &DGVDoubleCircleViewModel::setStartAngle);
+    DGVShapeParameters::addProperty(c, QStringLiteral("endAngle"),
+                                    &DGVDoubleCircleViewModel::endAngle,
+                                    &DGVDoubleCircleViewModel::setEndAngle);
+    DGVShapeParameters::addProperty(c, QStringLiteral("insetType"),
+                                    &DGVDoubleCircleViewModel::insetType,
+                                    &DGVDoubleCircleViewModel::setInsetType);
+    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPercent"),
+                                    &DGVDoubleCircleViewModel::insetInPercent,
+                                    &DGVDoubleCircleViewModel::setInsetInPercent);
+    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPoints"),
+                                    &DGVDoubleCircleViewModel::insetInPoints,
+                                    &DGVDoubleCircleViewModel::setInsetInPoints);
 })
 
 double DGVDoubleCircleViewModel::startAngle() const

@@ -2,7 +2,8 @@
 
 #include "ViewModels/VRNKPLVectorShapeViewModel/VRNKPLVectorShapeViewModel.h"
 
-// The parameter view model of the ring (105): the thickness against the smaller side (the builder takes its percent of each radius, so a change of unit changes the drawn ring).
+// The parameter view model of the ring (105): the thickness against the smaller side (the builder
+// takes its percent of each radius, so a change of unit changes the drawn ring).
 class DGVDoubleCircleViewModel : public VRNKPLVectorShapeViewModel
 {
     PLATFORM_OBJECT(DGVDoubleCircleViewModel, VRNKPLVectorShapeViewModel)

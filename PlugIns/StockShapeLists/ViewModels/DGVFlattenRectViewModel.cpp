@@ -5,19 +5,32 @@
 namespace {
 
 const DGVShapeParameters::Length insetLength{StockShapeKeys::InsetType, StockShapeKeys::InsetValue,
-                                     DGVShapeParameters::ReferenceSide::Width, "insetType"};
-const DGVShapeParameters::Length lineInsetLength{StockShapeKeys::InsetLineType, StockShapeKeys::InsetLineValue,
-                                     DGVShapeParameters::ReferenceSide::Height, "lineInsetType"};
+                                             DGVShapeParameters::ReferenceSide::Width, "insetType"};
+const DGVShapeParameters::Length lineInsetLength{
+    StockShapeKeys::InsetLineType, StockShapeKeys::InsetLineValue,
+    DGVShapeParameters::ReferenceSide::Height, "lineInsetType"};
 
 } // namespace
 
 PLATFORM_DEFINE_CLASS(DGVFlattenRectViewModel, [](platform::Class &c) {
-    DGVShapeParameters::addProperty(c, QStringLiteral("insetType"), &DGVFlattenRectViewModel::insetType, &DGVFlattenRectViewModel::setInsetType);
-    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPercent"), &DGVFlattenRectViewModel::insetInPercent, &DGVFlattenRectViewModel::setInsetInPercent);
-    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPoints"), &DGVFlattenRectViewModel::insetInPoints, &DGVFlattenRectViewModel::setInsetInPoints);
-    DGVShapeParameters::addProperty(c, QStringLiteral("lineInsetType"), &DGVFlattenRectViewModel::lineInsetType, &DGVFlattenRectViewModel::setLineInsetType);
-    DGVShapeParameters::addProperty(c, QStringLiteral("lineInsetInPercent"), &DGVFlattenRectViewModel::lineInsetInPercent, &DGVFlattenRectViewModel::setLineInsetInPercent);
-    DGVShapeParameters::addProperty(c, QStringLiteral("lineInsetInPoints"), &DGVFlattenRectViewModel::lineInsetInPoints, &DGVFlattenRectViewModel::setLineInsetInPoints);
+    DGVShapeParameters::addProperty(c, QStringLiteral("insetType"),
+                                    &DGVFlattenRectViewModel::insetType,
+                                    &DGVFlattenRectViewModel::setInsetType);
+    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPercent"),
+                                    &DGVFlattenRectViewModel::insetInPercent,
+                                    &DGVFlattenRectViewModel::setInsetInPercent);
+    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPoints"),
+                                    &DGVFlattenRectViewModel::insetInPoints,
+                                    &DGVFlattenRectViewModel::setInsetInPoints);
+    DGVShapeParameters::addProperty(c, QStringLiteral("lineInsetType"),
+                                    &DGVFlattenRectViewModel::lineInsetType,
+                                    &DGVFlattenRectViewModel::setLineInsetType);
+    DGVShapeParameters::addProperty(c, QStringLiteral("lineInsetInPercent"),
+                                    &DGVFlattenRectViewModel::lineInsetInPercent,
+                                    &DGVFlattenRectViewModel::setLineInsetInPercent);
+    DGVShapeParameters::addProperty(c, QStringLiteral("lineInsetInPoints"),
+                                    &DGVFlattenRectViewModel::lineInsetInPoints,
+                                    &DGVFlattenRectViewModel::setLineInsetInPoints);
 })
 
 quint64 DGVFlattenRectViewModel::insetType() const

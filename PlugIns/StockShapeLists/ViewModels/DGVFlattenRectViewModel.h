@@ -2,7 +2,8 @@
 
 #include "ViewModels/VRNKPLVectorShapeViewModel/VRNKPLVectorShapeViewModel.h"
 
-// The parameter view model of the rectangle with cut corners (102): the corner inset against the width, the depth of the cut against the height.
+// The parameter view model of the rectangle with cut corners (102): the corner inset against the
+// width, the depth of the cut against the height.
 class DGVFlattenRectViewModel : public VRNKPLVectorShapeViewModel
 {
     PLATFORM_OBJECT(DGVFlattenRectViewModel, VRNKPLVectorShapeViewModel)

@@ -3,7 +3,9 @@
 #include "DGVShapeParameters.h"
 
 PLATFORM_DEFINE_CLASS(DGVMultiCorneredViewModel, [](platform::Class &c) {
-    DGVShapeParameters::addProperty(c, QStringLiteral("numberOfCorners"), &DGVMultiCorneredViewModel::numberOfCorners, &DGVMultiCorneredViewModel::setNumberOfCorners);
+    DGVShapeParameters::addProperty(c, QStringLiteral("numberOfCorners"),
+                                    &DGVMultiCorneredViewModel::numberOfCorners,
+                                    &DGVMultiCorneredViewModel::setNumberOfCorners);
 })
 
 quint64 DGVMultiCorneredViewModel::numberOfCorners() const
@@ -13,5 +15,6 @@ quint64 DGVMultiCorneredViewModel::numberOfCorners() const
 
 void DGVMultiCorneredViewModel::setNumberOfCorners(quint64 value)
 {
-    DGVShapeParameters::setValue(*this, StockShapeKeys::NumberOfCorners, QVariant::fromValue<quint64>(value));
+    DGVShapeParameters::setValue(*this, StockShapeKeys::NumberOfCorners,
+                                 QVariant::fromValue<quint64>(value));
 }

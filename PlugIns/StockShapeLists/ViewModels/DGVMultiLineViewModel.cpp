@@ -3,8 +3,12 @@
 #include "DGVShapeParameters.h"
 
 PLATFORM_DEFINE_CLASS(DGVMultiLineViewModel, [](platform::Class &c) {
-    DGVShapeParameters::addProperty(c, QStringLiteral("numberOfLines"), &DGVMultiLineViewModel::numberOfLines, &DGVMultiLineViewModel::setNumberOfLines);
-    DGVShapeParameters::addProperty(c, QStringLiteral("altDirection"), &DGVMultiLineViewModel::altDirection, &DGVMultiLineViewModel::setAltDirection);
+    DGVShapeParameters::addProperty(c, QStringLiteral("numberOfLines"),
+                                    &DGVMultiLineViewModel::numberOfLines,
+                                    &DGVMultiLineViewModel::setNumberOfLines);
+    DGVShapeParameters::addProperty(c, QStringLiteral("altDirection"),
+                                    &DGVMultiLineViewModel::altDirection,
+                                    &DGVMultiLineViewModel::setAltDirection);
 })
 
 quint64 DGVMultiLineViewModel::numberOfLines() const
@@ -14,7 +18,8 @@ quint64 DGVMultiLineViewModel::numberOfLines() const
 
 void DGVMultiLineViewModel::setNumberOfLines(quint64 value)
 {
-    DGVShapeParameters::setValue(*this, StockShapeKeys::LineNumber, QVariant::fromValue<quint64>(value));
+    DGVShapeParameters::setValue(*this, StockShapeKeys::LineNumber,
+                                 QVariant::fromValue<quint64>(value));
 }
 
 bool DGVMultiLineViewModel::altDirection() const

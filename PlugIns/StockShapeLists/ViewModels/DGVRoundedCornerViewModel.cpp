@@ -3,7 +3,9 @@
 #include "DGVShapeParameters.h"
 
 PLATFORM_DEFINE_CLASS(DGVRoundedCornerViewModel, [](platform::Class &c) {
-    DGVShapeParameters::addProperty(c, QStringLiteral("isConvex"), &DGVRoundedCornerViewModel::isConvex, &DGVRoundedCornerViewModel::setIsConvex);
+    DGVShapeParameters::addProperty(c, QStringLiteral("isConvex"),
+                                    &DGVRoundedCornerViewModel::isConvex,
+                                    &DGVRoundedCornerViewModel::setIsConvex);
 })
 
 bool DGVRoundedCornerViewModel::isConvex() const

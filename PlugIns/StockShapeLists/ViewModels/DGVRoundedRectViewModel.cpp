@@ -4,16 +4,25 @@
 
 namespace {
 
-const DGVShapeParameters::Length cornerRadiusLength{StockShapeKeys::RadiusType, StockShapeKeys::RadiusValue,
-                                     DGVShapeParameters::ReferenceSide::SmallerSide, "cornerRadiusType"};
+const DGVShapeParameters::Length cornerRadiusLength{
+    StockShapeKeys::RadiusType, StockShapeKeys::RadiusValue,
+    DGVShapeParameters::ReferenceSide::SmallerSide, "cornerRadiusType"};
 
 } // namespace
 
 PLATFORM_DEFINE_CLASS(DGVRoundedRectViewModel, [](platform::Class &c) {
-    DGVShapeParameters::addProperty(c, QStringLiteral("cornerRadiusType"), &DGVRoundedRectViewModel::cornerRadiusType, &DGVRoundedRectViewModel::setCornerRadiusType);
-    DGVShapeParameters::addProperty(c, QStringLiteral("cornerRadiusInPercent"), &DGVRoundedRectViewModel::cornerRadiusInPercent, &DGVRoundedRectViewModel::setCornerRadiusInPercent);
-    DGVShapeParameters::addProperty(c, QStringLiteral("cornerRadiusInPoints"), &DGVRoundedRectViewModel::cornerRadiusInPoints, &DGVRoundedRectViewModel::setCornerRadiusInPoints);
-    DGVShapeParameters::addProperty(c, QStringLiteral("invertArcs"), &DGVRoundedRectViewModel::invertArcs, &DGVRoundedRectViewModel::setInvertArcs);
+    DGVShapeParameters::addProperty(c, QStringLiteral("cornerRadiusType"),
+                                    &DGVRoundedRectViewModel::cornerRadiusType,
+                                    &DGVRoundedRectViewModel::setCornerRadiusType);
+    DGVShapeParameters::addProperty(c, QStringLiteral("cornerRadiusInPercent"),
+                                    &DGVRoundedRectViewModel::cornerRadiusInPercent,
+                                    &DGVRoundedRectViewModel::setCornerRadiusInPercent);
+    DGVShapeParameters::addProperty(c, QStringLiteral("cornerRadiusInPoints"),
+                                    &DGVRoundedRectViewModel::cornerRadiusInPoints,
+                                    &DGVRoundedRectViewModel::setCornerRadiusInPoints);
+    DGVShapeParameters::addProperty(c, QStringLiteral("invertArcs"),
+                                    &DGVRoundedRectViewModel::invertArcs,
+                                    &DGVRoundedRectViewModel::setInvertArcs);
 })
 
 quint64 DGVRoundedRectViewModel::cornerRadiusType() const

@@ -3,8 +3,12 @@
 #include "DGVShapeParameters.h"
 
 PLATFORM_DEFINE_CLASS(DGVStarViewModel, [](platform::Class &c) {
-    DGVShapeParameters::addProperty(c, QStringLiteral("numberOfRays"), &DGVStarViewModel::numberOfRays, &DGVStarViewModel::setNumberOfRays);
-    DGVShapeParameters::addProperty(c, QStringLiteral("interiorRadiusInPercent"), &DGVStarViewModel::interiorRadiusInPercent, &DGVStarViewModel::setInteriorRadiusInPercent);
+    DGVShapeParameters::addProperty(c, QStringLiteral("numberOfRays"),
+                                    &DGVStarViewModel::numberOfRays,
+                                    &DGVStarViewModel::setNumberOfRays);
+    DGVShapeParameters::addProperty(c, QStringLiteral("interiorRadiusInPercent"),
+                                    &DGVStarViewModel::interiorRadiusInPercent,
+                                    &DGVStarViewModel::setInteriorRadiusInPercent);
 })
 
 quint64 DGVStarViewModel::numberOfRays() const
@@ -14,7 +18,8 @@ quint64 DGVStarViewModel::numberOfRays() const
 
 void DGVStarViewModel::setNumberOfRays(quint64 value)
 {
-    DGVShapeParameters::setValue(*this, StockShapeKeys::NumberOfRays, QVariant::fromValue<quint64>(value));
+    DGVShapeParameters::setValue(*this, StockShapeKeys::NumberOfRays,
+                                 QVariant::fromValue<quint64>(value));
 }
 
 double DGVStarViewModel::interiorRadiusInPercent() const

@@ -5,14 +5,20 @@
 namespace {
 
 const DGVShapeParameters::Length insetLength{StockShapeKeys::InsetType, StockShapeKeys::InsetValue,
-                                     DGVShapeParameters::ReferenceSide::Width, "insetType"};
+                                             DGVShapeParameters::ReferenceSide::Width, "insetType"};
 
 } // namespace
 
 PLATFORM_DEFINE_CLASS(DGVVariableEdgedLineViewModel, [](platform::Class &c) {
-    DGVShapeParameters::addProperty(c, QStringLiteral("insetType"), &DGVVariableEdgedLineViewModel::insetType, &DGVVariableEdgedLineViewModel::setInsetType);
-    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPercent"), &DGVVariableEdgedLineViewModel::insetInPercent, &DGVVariableEdgedLineViewModel::setInsetInPercent);
-    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPoints"), &DGVVariableEdgedLineViewModel::insetInPoints, &DGVVariableEdgedLineViewModel::setInsetInPoints);
+    DGVShapeParameters::addProperty(c, QStringLiteral("insetType"),
+                                    &DGVVariableEdgedLineViewModel::insetType,
+                                    &DGVVariableEdgedLineViewModel::setInsetType);
+    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPercent"),
+                                    &DGVVariableEdgedLineViewModel::insetInPercent,
+                                    &DGVVariableEdgedLineViewModel::setInsetInPercent);
+    DGVShapeParameters::addProperty(c, QStringLiteral("insetInPoints"),
+                                    &DGVVariableEdgedLineViewModel::insetInPoints,
+                                    &DGVVariableEdgedLineViewModel::setInsetInPoints);
 })
 
 quint64 DGVVariableEdgedLineViewModel::insetType() const

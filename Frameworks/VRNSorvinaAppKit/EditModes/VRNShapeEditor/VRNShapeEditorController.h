@@ -37,7 +37,8 @@ class VRNShapeEditorController : public platform::Object
 
     // False for an empty list; otherwise whether the creator of the last
     // view model's shape offers an editor for it.
-    bool canEditShapeViewModels(const QList<std::shared_ptr<VRNKPLVectorShapeViewModel>> &viewModels);
+    bool
+    canEditShapeViewModels(const QList<std::shared_ptr<VRNKPLVectorShapeViewModel>> &viewModels);
     // The editor of the view model's shape, from the class its creator
     // class name names; null when no such class is loaded.
     static std::shared_ptr<platform::ViewController>

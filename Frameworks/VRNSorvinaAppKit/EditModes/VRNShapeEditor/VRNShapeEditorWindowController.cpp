@@ -75,7 +75,8 @@ void VRNShapeEditorWindowController::loadWindow()
     panel->setFloatingPanel(true);
     panel->setTitle(panelString("VRNShapeEditorTitle"));
     panel->setReleasedWhenClosed(false);
-    auto content = create<View>(Rect(0, 0, NoSelectionWidth, NoSelectionHeight + ButtonStripHeight));
+    auto content =
+        create<View>(Rect(0, 0, NoSelectionWidth, NoSelectionHeight + ButtonStripHeight));
     m_containerView = create<View>(Rect(0, ButtonStripHeight, NoSelectionWidth, NoSelectionHeight));
     content->addSubview(m_containerView);
     m_resetButton = create<Button>(Rect(NoSelectionWidth - 110, 10, 100, 26),
@@ -137,9 +138,9 @@ void VRNShapeEditorWindowController::inspectObjects(const QList<ObjectPtr> &obje
     ViewModels kept;
     for (const ObjectPtr &object : objects) {
         const auto *frameView = dynamic_cast<KPLFrameView *>(object.get());
-        auto *controller = frameView ? dynamic_cast<KPLShapeRepresentationController *>(
-                                           frameView->controller())
-                                     : nullptr;
+        auto *controller =
+            frameView ? dynamic_cast<KPLShapeRepresentationController *>(frameView->controller())
+                      : nullptr;
         const auto representation = controller ? controller->shapeRepresentation() : nullptr;
         const auto shape = representation ? representation->shape() : nullptr;
         if (!shape || !shape->isManagedByCreator())
@@ -179,8 +180,8 @@ void VRNShapeEditorWindowController::updateEditorViewControllerForInspectedObjec
     std::shared_ptr<ViewController> candidate = m_noSelectionViewController;
     bool editable = false;
     if (!viewModels.isEmpty() && viewModels.first() && viewModels.first()->vectorShape()) {
-        candidate =
-            VRNShapeEditorController::editorViewControllerForShape(*viewModels.first()->vectorShape());
+        candidate = VRNShapeEditorController::editorViewControllerForShape(
+            *viewModels.first()->vectorShape());
         editable = candidate != nullptr;
     }
     if (editable && candidate == m_currentViewController) {
