@@ -99,10 +99,29 @@ void VRNShapeEditorWindowController::windowDidLoad()
         VRNInspectionSetChangedNotification, nullptr, [weak](const NotificationPtr &notification) {
             const auto self = weak.lock();
             auto registry = std::dynamic_pointer_cast<VRNInspectorRegistry>(notification->object());
-            if (self && registry)
-                self->updateUsingInspectorRegistry(*registry);
+            if (!self || !registry)
+                return;
+            // Without a visible inspector panel the registry announces a
+            // change without collecting the inspected objects: while the
+            // panel is shown it has them collected (the nested notice then
+            // does the work).
+            if (!self->m_collecting && self->window()->isVisible() &&
+                !registry->hasVisibleInspectorPanels()) {
+                self->m_collecting = true;
+                registry->updateInspectionSetImmediatelyAndUnconditionally();
+                self->m_collecting = false;
+                return;
+            }
+            self->updateUsingInspectorRegistry(*registry);
         });
     updateUsingInspectorRegistry(*VRNInspectorRegistry::sharedRegistry());
+}
+
+void VRNShapeEditorWindowController::showWindow(Object *sender)
+{
+    WindowController::showWindow(sender);
+    // The selection may have changed while the panel was hidden.
+    VRNInspectorRegistry::sharedRegistry()->updateInspectionSetImmediatelyAndUnconditionally();
 }
 
 void VRNShapeEditorWindowController::resetToDefaults(Object *sender)

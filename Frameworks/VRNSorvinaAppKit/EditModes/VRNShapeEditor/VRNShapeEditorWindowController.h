@@ -47,6 +47,9 @@ class VRNShapeEditorWindowController : public platform::WindowController
     }
     std::shared_ptr<platform::Button> resetButton() const { return m_resetButton; }
 
+    // Shows the panel with what the main window's selection holds now.
+    void showWindow(platform::Object *sender) override;
+
     // The reset button's action: resetToDefaults of the current editor,
     // when it has one.
     void resetToDefaults(platform::Object *sender);
@@ -80,4 +83,6 @@ private:
     std::shared_ptr<platform::View> m_containerView;
     std::shared_ptr<platform::Button> m_resetButton;
     platform::NotificationCenter::ObserverToken m_inspectionObserver{};
+    // Set while the panel has the registry collect what it inspects.
+    bool m_collecting = false;
 };

@@ -15,17 +15,19 @@
 #include "ViewModels/VRNKPLVectorShapeViewModel/VRNKPLVectorShapeViewModel.h"
 
 #include "AppKit/Controls/VRNNumberField.h"
+#include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 
+#include "Documents/ViewController.h"
+#include "Documents/WindowController.h"
 #include "Foundation/UndoManager.h"
 #include "Graphics/CairoContext.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/PopUpButton.h"
-#include "Documents/ViewController.h"
-#include "Text/TextView.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
+#include "Text/TextView.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -35,6 +37,25 @@
 
 using namespace stockshapetests;
 using namespace coretests;
+
+namespace {
+
+// The controller of a document window whose selection is the frame views
+// it lists: what the inspector registry collects from the main window.
+class SelectedFramesController : public platform::WindowController,
+                                 public VRNInspectableControllerProtocol
+{
+    PLATFORM_OBJECT(SelectedFramesController, platform::WindowController)
+    void addInspectedObjects(VRNInspectionSet &set) override
+    {
+        set.addObjectsFromArray(selectedFrameViews);
+    }
+    QList<platform::ObjectPtr> selectedFrameViews;
+};
+
+} // namespace
+
+PLATFORM_DEFINE_CLASS(SelectedFramesController, [](platform::Class &) {})
 
 namespace {
 
@@ -130,22 +151,34 @@ TEST(ShapeParameterPanel, EditsTheSelectedShapesOfOneKindWithRealEvents)
     const PanelFrame star = panelFrame(document, stockShape(109, {80, 80}));
     const PanelFrame narrow = panelFrame(document, stockShape(107, {120, 80}));
 
+    // The document window whose selection the registry inspects.
+    const auto documentWindow = platform::create<platform::Window>(
+        platform::Rect(40, 300, 400, 300), platform::TitledWindowMask);
+    const auto selection = platform::create<SelectedFramesController>();
+    selection->setWindow(documentWindow);
+    documentWindow->makeKeyAndOrderFront(nullptr);
+    const auto &registry = VRNInspectorRegistry::sharedRegistry();
+    const auto select = [&](const QList<platform::ObjectPtr> &frameViews) {
+        selection->selectedFrameViews = frameViews;
+        registry->inspectWindow(documentWindow, false, false, false);
+    };
+
     const auto &shapeEditor = VRNShapeEditorController::sharedShapeEditorController();
     const auto panel = shapeEditor->windowController();
-    panel->window();
-    // The star is another kind of shape: only the two triangles are edited.
-    panel->inspectObjects({wide.view, star.view, narrow.view});
-    ASSERT_EQ(panel->inspectedObjects().size(), 2);
-    EXPECT_EQ(panel->inspectedObjects().at(1)->vectorShape(), narrow.shape);
-    EXPECT_TRUE(shapeEditor->canEditShapeViewModels(panel->inspectedObjects()));
-    panel->updateEditorViewControllerForInspectedObjects(panel->inspectedObjects());
-    const auto editor = panel->currentViewController();
-    ASSERT_TRUE(editor);
-    EXPECT_EQ(platform::ObjectPtr(editor), stockCreator()->editorViewControllerForShape(*wide.shape));
-    EXPECT_TRUE(panel->resetButton()->isEnabled());
     shapeEditor->setVisible(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->window()->widget()));
     EXPECT_TRUE(shapeEditor->isVisible());
+    // The star is another kind of shape: only the two triangles are edited.
+    select({wide.view, star.view, narrow.view});
+    ASSERT_EQ(panel->inspectedObjects().size(), 2);
+    EXPECT_EQ(panel->inspectedObjects().at(1)->vectorShape(), narrow.shape);
+    EXPECT_TRUE(shapeEditor->canEditShapeViewModels(panel->inspectedObjects()));
+    const auto editor = panel->currentViewController();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(platform::ObjectPtr(editor),
+              stockCreator()->editorViewControllerForShape(*wide.shape));
+    EXPECT_TRUE(panel->resetButton()->isEnabled());
+    testsupport::spinEventLoop(30);
 
     const auto percent = outlet(*editor, "xInsetPercentageField");
     const auto absolute = outlet(*editor, "xInsetAbsoluteField");
@@ -204,8 +237,7 @@ TEST(ShapeParameterPanel, EditsTheSelectedShapesOfOneKindWithRealEvents)
     EXPECT_DOUBLE_EQ(xInset(narrow.shape), 48);
 
     // Another triangle alone keeps the editor and only hands it over.
-    panel->inspectObjects({narrow.view});
-    panel->updateEditorViewControllerForInspectedObjects(panel->inspectedObjects());
+    select({narrow.view});
     EXPECT_EQ(panel->currentViewController(), editor);
     EXPECT_EQ(editor->representedObject().toList().size(), 1);
     EXPECT_DOUBLE_EQ(absolute->doubleValue(), 48);
@@ -214,9 +246,8 @@ TEST(ShapeParameterPanel, EditsTheSelectedShapesOfOneKindWithRealEvents)
     const PanelFrame plain = panelFrame(
         document,
         KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 50, 50})));
-    panel->inspectObjects({plain.view});
+    select({plain.view});
     EXPECT_TRUE(panel->inspectedObjects().isEmpty());
-    panel->updateEditorViewControllerForInspectedObjects(panel->inspectedObjects());
     EXPECT_EQ(panel->currentViewController(), panel->noSelectionViewController());
     EXPECT_FALSE(panel->resetButton()->isEnabled());
     EXPECT_FALSE(editor->representedObject().isValid());
@@ -224,4 +255,5 @@ TEST(ShapeParameterPanel, EditsTheSelectedShapesOfOneKindWithRealEvents)
     shapeEditor->setVisible(false);
     testsupport::spinEventLoop(20);
     EXPECT_FALSE(shapeEditor->isVisible());
+    documentWindow->close();
 }

@@ -16,8 +16,8 @@
 #include "EditModes/VRNShapeEditor/VRNShapeEditorViewController.h"
 
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
-#include "Foundation/UndoManager.h"
 #include "Documents/ViewController.h"
+#include "Foundation/UndoManager.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -208,8 +208,9 @@ TEST_F(StockShapeViewModels, TheFrameControllerKeepsTheCreatorsViewModelWhileThe
     ASSERT_TRUE(viewModel);
     EXPECT_EQ(viewModel->className(), QStringLiteral("DGVStarViewModel"));
     EXPECT_EQ(controller->shapeViewModel(), viewModel);
-    EXPECT_EQ(platform::objectFromVariant(controller->valueForKey(QStringLiteral("shapeViewModel"))),
-              viewModel);
+    EXPECT_EQ(
+        platform::objectFromVariant(controller->valueForKey(QStringLiteral("shapeViewModel"))),
+        viewModel);
     // A plain path gets the plain view model.
     shape->convertToUnmanaged();
     EXPECT_EQ(controller->shapeViewModel()->className(),
@@ -242,7 +243,8 @@ TEST_F(StockShapeViewModels, ResetGivesEveryEditedShapeItsDefaultsForItsBounds)
     const auto arcEditor = std::dynamic_pointer_cast<platform::ViewController>(
         stockCreator()->editorViewControllerForShape(*arc));
     arcEditor->setRepresentedObject(QVariantList{platform::toVariant(arcModel)});
-    step([&] { dynamic_cast<VRNShapeEditorViewController &>(*arcEditor).resetToDefaults(nullptr); });
+    step(
+        [&] { dynamic_cast<VRNShapeEditorViewController &>(*arcEditor).resetToDefaults(nullptr); });
     EXPECT_DOUBLE_EQ(attribute(arc, "EndAngle").toDouble(), 360);
     const platform::Rect bounds = arc->bezierPath().bounds();
     EXPECT_NEAR(bounds.size.width, 50, 1e-6);
