@@ -15,6 +15,7 @@
 #include "Interface/PopUpButton.h"
 #include "Interface/TextField.h"
 #include "Interface/Window.h"
+#include "Text/TextView.h"
 
 #include <cmath>
 
@@ -43,17 +44,22 @@ bool isSharedNumber(const QVariant &value)
            value.canConvert<double>();
 }
 
-void showNumber(VRNNumberField &field, const QVariant &value)
+void showNumber(VRNNumberField &field, const QVariant &value, const QString &multiple)
 {
     if (isSharedNumber(value)) {
         field.setPlaceholderString(QString());
         field.setDoubleValue(value.toDouble());
-        return;
+    } else {
+        field.setObjectValue(QVariant());
+        field.setPlaceholderString(
+            VRNInspectedObjectsController::isMultipleValues(value) ? multiple : QString());
     }
-    field.setObjectValue(QVariant());
-    field.setPlaceholderString(VRNInspectedObjectsController::isMultipleValues(value)
-                                   ? QStringLiteral("Multiple")
-                                   : QString());
+    // A field being typed into shows the new value too (after an undo).
+    if (TextView *editor = field.currentEditor();
+        editor && editor->string() != field.stringValue()) {
+        editor->setString(field.stringValue());
+        editor->selectAll(nullptr);
+    }
 }
 
 // A field left empty (showing different values) stores nothing.
@@ -167,20 +173,21 @@ DGVShapeEditorViewController::addLength(const QString &label, const QString &typ
                                         const QString &percentKey, const QString &pointsKey,
                                         const QString &typeAction)
 {
+    const QString multiple = editorString(QStringLiteral("DGVMultipleValues"));
     const auto row = addRow(label, 34);
     LengthControls controls;
-    controls.absolute = makeNumberField(Rect(ControlsX, 5, 80, 24));
+    controls.absolute = makeNumberField(Rect(ControlsX, 5, 76, 24));
     // The user's page unit, the value kept in points.
     controls.absolute->setFieldStyle(1);
     controls.absolute->setNormalizeToPointUnitType(true);
     controls.absolute->setMinimum(0.0);
     controls.absolute->numberFormatter()->setMaximumFractionDigits(2);
-    controls.percentage = makeNumberField(Rect(ControlsX + 86, 5, 64, 24));
+    controls.percentage = makeNumberField(Rect(ControlsX + 82, 5, 60, 24));
     controls.percentage->setNumberStyle(VRNNumberFormatter::PercentStyle);
     controls.percentage->numberFormatter()->setMaximumFractionDigits(1);
     controls.percentage->setMinimum(0.0);
     controls.percentage->setMaximum(1.0);
-    controls.unit = create<PopUpButton>(Rect(ControlsX + 156, 3, 70, 28));
+    controls.unit = create<PopUpButton>(Rect(ControlsX + 148, 3, 82, 28));
     controls.unit->addItemsWithTitles({editorString(QStringLiteral("DGVUnitPoints")),
                                        editorString(QStringLiteral("DGVUnitPercent"))});
     controls.unit->setTarget(self());
@@ -193,8 +200,10 @@ DGVShapeEditorViewController::addLength(const QString &label, const QString &typ
     const auto bindField = [&](const std::shared_ptr<VRNNumberField> &field, const QString &key,
                                quint64 unit) {
         VRNNumberField *raw = field.get();
-        Binding binding{field, key, [raw](const QVariant &value) { showNumber(*raw, value); },
-                        [raw] { return typedNumber(*raw); }, QString()};
+        Binding binding{
+            field, key,
+            [raw, multiple](const QVariant &value) { showNumber(*raw, value, multiple); },
+            [raw] { return typedNumber(*raw); }, QString()};
         binding.unitKey = typeKey;
         binding.unit = unit;
         bind(std::move(binding));
@@ -217,6 +226,7 @@ DGVShapeEditorViewController::addLength(const QString &label, const QString &typ
 std::shared_ptr<VRNCircleSlider> DGVShapeEditorViewController::addAngle(const QString &label,
                                                                         const QString &key)
 {
+    const QString multiple = editorString(QStringLiteral("DGVMultipleValues"));
     const auto row = addRow(label, 50);
     auto dial = create<VRNCircleSlider>(Rect(ControlsX, 6, 38, 38));
     dial->setControlSize(VRNCircleSliderCell::Size::Small);
@@ -249,7 +259,8 @@ std::shared_ptr<VRNCircleSlider> DGVShapeEditorViewController::addAngle(const QS
               return std::round(rawDial->doubleValue());
           },
           QString()});
-    bind({field, key, [rawField](const QVariant &value) { showNumber(*rawField, value); },
+    bind({field, key,
+          [rawField, multiple](const QVariant &value) { showNumber(*rawField, value, multiple); },
           [rawField] { return typedNumber(*rawField); }, QString()});
     return dial;
 }
@@ -258,13 +269,14 @@ std::shared_ptr<VRNNumberField> DGVShapeEditorViewController::addCount(const QSt
                                                                        const QString &key,
                                                                        int minimum, int maximum)
 {
+    const QString multiple = editorString(QStringLiteral("DGVMultipleValues"));
     const auto row = addRow(label, 34);
     auto field = makeNumberField(Rect(ControlsX, 5, 64, 24));
     field->setMinimum(double(minimum));
     field->setMaximum(double(maximum));
     row->addSubview(field);
     VRNNumberField *raw = field.get();
-    bind({field, key, [raw](const QVariant &value) { showNumber(*raw, value); },
+    bind({field, key, [raw, multiple](const QVariant &value) { showNumber(*raw, value, multiple); },
           [raw]() -> QVariant {
               const QVariant typed = typedNumber(*raw);
               if (!typed.isValid())
@@ -278,6 +290,7 @@ std::shared_ptr<VRNNumberField> DGVShapeEditorViewController::addCount(const QSt
 std::shared_ptr<VRNNumberField> DGVShapeEditorViewController::addFraction(const QString &label,
                                                                           const QString &key)
 {
+    const QString multiple = editorString(QStringLiteral("DGVMultipleValues"));
     const auto row = addRow(label, 34);
     auto field = makeNumberField(Rect(ControlsX, 5, 64, 24));
     field->setNumberStyle(VRNNumberFormatter::PercentStyle);
@@ -286,7 +299,7 @@ std::shared_ptr<VRNNumberField> DGVShapeEditorViewController::addFraction(const 
     field->setMaximum(1.0);
     row->addSubview(field);
     VRNNumberField *raw = field.get();
-    bind({field, key, [raw](const QVariant &value) { showNumber(*raw, value); },
+    bind({field, key, [raw, multiple](const QVariant &value) { showNumber(*raw, value, multiple); },
           [raw] { return typedNumber(*raw); }, QString()});
     return field;
 }

@@ -8,13 +8,17 @@
 #include "Documents/ViewController.h"
 #include "Interface/Window.h"
 
+#include <QCoreApplication>
+
 PLATFORM_DEFINE_CLASS(VRNShapeEditorController, [](platform::Class &c) {
     c.addAction(QStringLiteral("togglePanel:"), &VRNShapeEditorController::togglePanel);
 })
 
 VRNShapeEditorController::~VRNShapeEditorController()
 {
-    if (m_windowController && m_windowController->isWindowLoaded())
+    // The shared controller goes at process exit, possibly after the
+    // application: only a panel that still has its application is closed.
+    if (m_windowController && m_windowController->isWindowLoaded() && QCoreApplication::instance())
         m_windowController->close();
 }
 

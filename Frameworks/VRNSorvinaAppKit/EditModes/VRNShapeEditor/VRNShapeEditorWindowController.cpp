@@ -87,6 +87,7 @@ void VRNShapeEditorWindowController::loadWindow()
     content->addSubview(m_resetButton);
     panel->setContentView(content);
     m_noSelectionViewController = makeNoSelectionViewController();
+    panel->center();
     setWindow(panel);
 }
 
