@@ -12,6 +12,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <cmath>
@@ -225,7 +226,7 @@ platform::ObjectPtr KPLHelplineShapeRepresentation::copyWithZone(void *zone,
     platform::ObjectPtr copy = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (copySpec == 1)
         return copy;
-    if (auto guide = std::dynamic_pointer_cast<KPLHelplineShapeRepresentation>(copy);
+    if (auto guide = platform::cachedPointerCast<KPLHelplineShapeRepresentation>(copy);
         guide && guide.get() != this) {
         guide->m_helplineType = m_helplineType;
         guide->m_helplineFlags = m_helplineFlags;

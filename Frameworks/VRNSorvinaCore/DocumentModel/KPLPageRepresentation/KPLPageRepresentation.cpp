@@ -11,6 +11,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ QList<KPLHelplineShapeRepresentationPtr> guidesOfType(const KPLPageRepresentatio
 {
     QList<KPLHelplineShapeRepresentationPtr> guides;
     for (const KPLObjectPtr &object : page.objects())
-        if (auto guide = std::dynamic_pointer_cast<KPLHelplineShapeRepresentation>(object);
+        if (auto guide = platform::cachedPointerCast<KPLHelplineShapeRepresentation>(object);
             guide && guide->helplineType() == type)
             guides.append(guide);
     return guides;
@@ -109,7 +110,7 @@ QString KPLPageRepresentation::controllerClassName() const
 
 std::shared_ptr<KPLPageFormat> KPLPageRepresentation::pageFormat() const
 {
-    auto format = std::dynamic_pointer_cast<KPLPageFormat>(data());
+    auto format = platform::cachedPointerCast<KPLPageFormat>(data());
     return format && format->isValid() ? format : nullptr;
 }
 
@@ -123,7 +124,7 @@ void KPLPageRepresentation::setData(const platform::ObjectPtr &object)
 {
     if (object == data())
         return;
-    if (!std::dynamic_pointer_cast<KPLPageFormat>(object)) {
+    if (!platform::cachedPointerCast<KPLPageFormat>(object)) {
         VRN_REPORT_ERROR(std::const_pointer_cast<platform::Object>(shared_from_this()),
                          &objectClass(),
                          QStringLiteral("Wrong argument type. Only instances of KPLPageFormat "
@@ -197,7 +198,7 @@ void KPLPageRepresentation::setColumnBarWidth(double width)
 
 std::shared_ptr<KPLPageContainer> KPLPageRepresentation::masterPageContainer() const
 {
-    return std::dynamic_pointer_cast<KPLPageContainer>(
+    return platform::cachedPointerCast<KPLPageContainer>(
         linkedObjectForKey(KPLPageLinkMasterContainer));
 }
 
@@ -220,7 +221,7 @@ void KPLPageRepresentation::setMasterPageContainer(const std::shared_ptr<KPLPage
 std::shared_ptr<KPLHelplineShapeRepresentation> KPLPageRepresentation::borderShape() const
 {
     for (const KPLObjectPtr &object : objects())
-        if (auto guide = std::dynamic_pointer_cast<KPLHelplineShapeRepresentation>(object);
+        if (auto guide = platform::cachedPointerCast<KPLHelplineShapeRepresentation>(object);
             guide && guide->helplineType() == KPLHelplinePageBorderType)
             return guide;
     return nullptr;
@@ -301,7 +302,7 @@ void KPLPageRepresentation::kplContentDidInsertSubRepresentation(KPLObject *cont
 {
     Super::kplContentDidInsertSubRepresentation(content, subRepresentation, index);
     if (content != masterPageContainer().get() ||
-        !dynamic_cast<KPLPageContainerLayerRepresentation *>(subRepresentation))
+        !platform::cachedCast<KPLPageContainerLayerRepresentation>(subRepresentation))
         return;
     announce([&](KPLPageChangeReceiver &receiver) {
         receiver.kplPageRepresentationMasterLayerInserted(this, subRepresentation, index);
@@ -313,7 +314,7 @@ void KPLPageRepresentation::kplContentDidRemoveSubRepresentation(KPLObject *cont
 {
     Super::kplContentDidRemoveSubRepresentation(content, subRepresentation);
     if (content != masterPageContainer().get() ||
-        !dynamic_cast<KPLPageContainerLayerRepresentation *>(subRepresentation))
+        !platform::cachedCast<KPLPageContainerLayerRepresentation>(subRepresentation))
         return;
     announce([&](KPLPageChangeReceiver &receiver) {
         receiver.kplPageRepresentationMasterLayerRemoved(this, subRepresentation);
@@ -323,7 +324,7 @@ void KPLPageRepresentation::kplContentDidRemoveSubRepresentation(KPLObject *cont
 void KPLPageRepresentation::announce(const std::function<void(KPLPageChangeReceiver &)> &send)
 {
     propagate([&](KPLObjectChangePropagation &receiver) {
-        if (auto *pageReceiver = dynamic_cast<KPLPageChangeReceiver *>(&receiver))
+        if (auto *pageReceiver = platform::cachedCast<KPLPageChangeReceiver>(&receiver))
             send(*pageReceiver);
     });
 }
@@ -393,7 +394,7 @@ platform::ObjectPtr KPLPageRepresentation::copyWithZone(void *zone, QORReference
     }
     if (master)
         linkObject(master, KPLPageLinkMasterContainer);
-    if (auto page = std::dynamic_pointer_cast<KPLPageRepresentation>(copy)) {
+    if (auto page = platform::cachedPointerCast<KPLPageRepresentation>(copy)) {
         page->m_borderInsets = m_borderInsets;
         page->m_columnCount = m_columnCount;
         page->m_columnBarWidth = m_columnBarWidth;

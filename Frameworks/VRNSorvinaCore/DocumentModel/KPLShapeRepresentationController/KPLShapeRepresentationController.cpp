@@ -9,6 +9,7 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Log.h"
 
 namespace {
@@ -64,12 +65,12 @@ QString KPLShapeRepresentationController::viewClassName() const
 std::shared_ptr<KPLShapeRepresentation>
 KPLShapeRepresentationController::shapeRepresentation() const
 {
-    return std::dynamic_pointer_cast<KPLShapeRepresentation>(controlledObject());
+    return platform::cachedPointerCast<KPLShapeRepresentation>(controlledObject());
 }
 
 KPLShapeRepresentationView *KPLShapeRepresentationController::shapeView() const
 {
-    return dynamic_cast<KPLShapeRepresentationView *>(view().get());
+    return platform::cachedCast<KPLShapeRepresentationView>(view().get());
 }
 
 QVariant KPLShapeRepresentationController::shapeValue(const QString &key) const
@@ -109,10 +110,10 @@ bool KPLShapeRepresentationController::shouldOpenForContentEditing() const
     KPLShapeRepresentationView *shown = shapeView();
     const auto contentView = shown ? shown->contentRepresentationView() : nullptr;
     auto *contentController =
-        contentView ? dynamic_cast<KPLRepresentationController *>(contentView->controller())
+        contentView ? platform::cachedCast<KPLRepresentationController>(contentView->controller())
                     : nullptr;
     const auto representation = contentController
-                                    ? std::dynamic_pointer_cast<KPLContentRepresentation>(
+                                    ? platform::cachedPointerCast<KPLContentRepresentation>(
                                           contentController->representation())
                                     : nullptr;
     KPLContentTypeHandler *handler =
@@ -125,7 +126,7 @@ bool KPLShapeRepresentationController::shouldOpenForContentEditing() const
 void KPLShapeRepresentationController::kplShapeRepresentationEdited(KPLObject *object)
 {
     const auto shown = view();
-    auto *shape = dynamic_cast<KPLShapeRepresentation *>(object);
+    auto *shape = platform::cachedCast<KPLShapeRepresentation>(object);
     if (!shown || !shape)
         return;
     const quint64 flags = shape->editFlagsForClass(KPLShapeRepresentation::staticClass());
@@ -163,7 +164,7 @@ void KPLShapeRepresentationController::kplObjectDataChangedFrom(KPLObject *objec
 {
     Super::kplObjectDataChangedFrom(object, oldData, newData);
     const auto shown = view();
-    auto *shape = dynamic_cast<KPLShapeRepresentation *>(object);
+    auto *shape = platform::cachedCast<KPLShapeRepresentation>(object);
     if (!shown || !shape)
         return;
     shown->setNeedsDisplay();
@@ -179,7 +180,7 @@ void KPLShapeRepresentationController::kplObjectDataChangedFrom(KPLObject *objec
 void KPLShapeRepresentationController::drawRect(const platform::Rect &rect, quint64 flags,
                                                 int phase, KPXAbstractView *view)
 {
-    auto *shown = dynamic_cast<KPLShapeRepresentationView *>(view);
+    auto *shown = platform::cachedCast<KPLShapeRepresentationView>(view);
     if (!shown) {
         platform::log(QStringLiteral("Warning: cannot draw shape. No view specified."));
         return;
