@@ -264,15 +264,46 @@ void KPLPageRepresentation::setColumnShapes(
 
 void KPLPageRepresentation::updateBorderShape()
 {
-    setBorderShape(
-        KPLHelplineShapeRepresentation::pageBorderHelplineShapeForPage(*this, documentModel()));
+    // The guides follow the format in place where the page has them where
+    // new ones would go (the border first, the columns last): no guide is
+    // made, unlinked and linked again for each change of format or margins.
+    const auto border = borderShape();
+    const std::optional<platform::Rect> rect =
+        KPLHelplineShapeRepresentation::pageBorderRectForPage(*this);
+    if (border && rect && objects().constFirst().get() == border.get()) {
+        const platform::ObjectPtr oldShape = border->shape();
+        border->reshapeToRect(*rect);
+        if (border->shape() != oldShape)
+            announce([&](KPLPageChangeReceiver &receiver) {
+                receiver.kplPageRepresentationBorderShapeChanged(this, oldShape, border->shape());
+            });
+    } else {
+        setBorderShape(
+            KPLHelplineShapeRepresentation::pageBorderHelplineShapeForPage(*this, documentModel()));
+    }
     updateColumnShapes();
 }
 
 void KPLPageRepresentation::updateColumnShapes()
 {
-    setColumnShapes(
-        KPLHelplineShapeRepresentation::pageColumnHelplineShapesForPage(*this, documentModel()));
+    const auto columns = columnShapes();
+    const auto border = borderShape();
+    const QList<platform::Rect> rects = KPLHelplineShapeRepresentation::pageColumnRectsForPage(
+        *this, border ? border->transformedBounds() : platform::Rect{});
+    const KPLObjectList all = objects();
+    bool inPlace = !columns.isEmpty() && columns.size() == rects.size();
+    for (qsizetype i = 0; inPlace && i < columns.size(); ++i)
+        inPlace = all.at(all.size() - columns.size() + i).get() == columns.at(i).get();
+    if (!inPlace) {
+        setColumnShapes(KPLHelplineShapeRepresentation::pageColumnHelplineShapesForPage(
+            *this, documentModel()));
+        return;
+    }
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        columns.at(i)->reshapeToRect(rects.at(i));
+    announce([&](KPLPageChangeReceiver &receiver) {
+        receiver.kplPageRepresentationColumnsShapeChanged(this);
+    });
 }
 
 // ---- Place
