@@ -65,9 +65,11 @@ void VRNContentPipeManager::modelDidChange(const platform::NotificationPtr &noti
         done = updateAutoPipeSupplyOfContentRepresentation(flagged, &error);
     if (done && flagged && keyPaths.contains(QStringLiteral("hasAutoPipeDischarge")))
         done = updateAutoPipeDischargeOfContentRepresentation(flagged, &error);
-    for (const char *structural : {"subRepresentations", "documentLayers",
-                                   "pageContainerRepresentations", "pageRepresentations"})
-        if (done && keyPaths.contains(QString::fromUtf8(structural))) {
+    static const QStringList structuralKeyPaths{
+        QStringLiteral("subRepresentations"), QStringLiteral("documentLayers"),
+        QStringLiteral("pageContainerRepresentations"), QStringLiteral("pageRepresentations")};
+    for (const QString &structural : structuralKeyPaths)
+        if (done && keyPaths.contains(structural)) {
             done = handleHierarchyChange(*command, &error);
             break;
         }
