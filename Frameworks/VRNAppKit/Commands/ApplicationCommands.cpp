@@ -4,6 +4,7 @@
 #include "Commands/VRNCommandProcessor/VRNCommandProcessor.h"
 
 #include "Foundation/OperationQueue.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -19,7 +20,7 @@ CommandEntryHooks &hooks()
 
 bool isCommandManager(const platform::ObjectPtr &object)
 {
-    return dynamic_cast<VRNCommandManager *>(object.get()) != nullptr;
+    return platform::cachedCast<VRNCommandManager>(object.get()) != nullptr;
 }
 
 } // namespace
@@ -42,7 +43,7 @@ platform::ObjectPtr application()
 VRNCommandPtr createCommandOfClass(const platform::Class &commandClass)
 {
     PLATFORM_PARAMETER_ASSERT(commandClass.isSubclassOf(VRNCommand::staticClass()));
-    auto command = std::dynamic_pointer_cast<VRNCommand>(commandClass.createInstance());
+    auto command = platform::cachedPointerCast<VRNCommand>(commandClass.createInstance());
     PLATFORM_PARAMETER_ASSERT(command != nullptr);
     const platform::ObjectPtr document =
         hooks().currentDocument ? hooks().currentDocument() : nullptr;

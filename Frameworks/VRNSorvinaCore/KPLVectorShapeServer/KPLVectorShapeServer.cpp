@@ -2,6 +2,8 @@
 
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
+#include <mutex>
+
 const QString KPLVectorShapeServerListDidChangeNotification =
     QStringLiteral("KPLVectorShapeServerListDidChangeNotification");
 const QString KPLVectorShapeServerListTypeKey = QStringLiteral("ListType");
@@ -9,7 +11,59 @@ const QString KPLVectorShapeServerStockListsOwner = QStringLiteral("VRNStockShap
 
 PLATFORM_DEFINE_CLASS(KPLVectorShapeListEntry, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(KPLVectorShapeList, [](platform::Class &c) { c.setVersion(1); })
+
+namespace {
+
+std::mutex &vectorShapeServerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The one server once it is allocated (its init may not have run yet).
+std::shared_ptr<KPLVectorShapeServer> &allocatedVectorShapeServer()
+{
+    static std::shared_ptr<KPLVectorShapeServer> server;
+    return server;
+}
+
+bool vectorShapeServerInitialised = false;
+
+} // namespace
+
+template <> platform::Class::Factory platform::detail::factoryFor<KPLVectorShapeServer>()
+{
+    return [] {
+        return std::static_pointer_cast<platform::Object>(KPLVectorShapeServer::allocateServer());
+    };
+}
+
 PLATFORM_DEFINE_CLASS(KPLVectorShapeServer, [](platform::Class &c) { c.setVersion(1); })
+
+std::shared_ptr<KPLVectorShapeServer> KPLVectorShapeServer::allocateServer()
+{
+    std::lock_guard guard(vectorShapeServerLock());
+    std::shared_ptr<KPLVectorShapeServer> &server = allocatedVectorShapeServer();
+    if (server)
+        return nullptr;
+    server = std::make_shared<KPLVectorShapeServer>(OnlyInstance());
+    // Whoever allocates runs init (or decodes into it).
+    vectorShapeServerInitialised = true;
+    return server;
+}
+
+std::shared_ptr<KPLVectorShapeServer> KPLVectorShapeServer::sharedVectorShapeServer()
+{
+    std::lock_guard guard(vectorShapeServerLock());
+    std::shared_ptr<KPLVectorShapeServer> &server = allocatedVectorShapeServer();
+    if (!server)
+        server = std::make_shared<KPLVectorShapeServer>(OnlyInstance());
+    if (!vectorShapeServerInitialised) {
+        vectorShapeServerInitialised = true;
+        server->init();
+    }
+    return server;
+}
 
 // ---- Entries
 

@@ -83,13 +83,22 @@ class KPLVectorShapeServer
 {
     PLATFORM_OBJECT(KPLVectorShapeServer, KPLList)
 
-    KPLVectorShapeServer() = default;
+private:
+    // Only the server's own allocation makes one.
+    struct OnlyInstance
+    {
+        explicit OnlyInstance() = default;
+    };
+
+public:
+    explicit KPLVectorShapeServer(OnlyInstance) {}
 
     // Created on first use, under a lock; lives until the process ends.
-    static std::shared_ptr<KPLVectorShapeServer> sharedVectorShapeServer()
-    {
-        return sharedServer();
-    }
+    static std::shared_ptr<KPLVectorShapeServer> sharedVectorShapeServer();
+    // Makes the one server while none exists (its init not run yet) and
+    // answers null afterwards: the class registry allocates through it, so a
+    // second server is never made.
+    static std::shared_ptr<KPLVectorShapeServer> allocateServer();
     static const QString &listDidChangeNotification()
     {
         return KPLVectorShapeServerListDidChangeNotification;
@@ -105,3 +114,5 @@ class KPLVectorShapeServer
     // shape available." is thrown.
     KPLVectorShapeListEntryPtr defaultEntryOfType(quint64 listType) const;
 };
+
+template <> platform::Class::Factory platform::detail::factoryFor<KPLVectorShapeServer>();

@@ -4,6 +4,7 @@
 #include "VRNCommandSubject.h"
 
 #include "AppKitExtensions/ErrorExtensions.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -181,7 +182,7 @@ void VRNCommand::lookUpTarget() const
     std::lock_guard guard(m_lock);
     if (m_items.isEmpty())
         return;
-    const auto *owner = dynamic_cast<const VRNCommandManagerOwner *>(m_items.last().get());
+    const auto *owner = platform::cachedCast<const VRNCommandManagerOwner>(m_items.last().get());
     if (!owner)
         return;
     if (platform::ObjectPtr manager = owner->commandManager())
@@ -301,7 +302,7 @@ void VRNCommand::doNotifyItemsWithAffectedKeyPaths(const QStringList &keyPaths)
     const QList<platform::ObjectPtr> snapshot = items();
     const VRNCommandPtr command = selfCommand();
     for (const platform::ObjectPtr &item : snapshot) {
-        if (auto *subject = dynamic_cast<VRNCommandSubject *>(item.get()))
+        if (auto *subject = platform::cachedCast<VRNCommandSubject>(item.get()))
             subject->change(command, keyPaths);
     }
 }

@@ -3,6 +3,7 @@
 #include "Commands/ApplicationCommands.h"
 #include "Commands/VRNCommandProcessor/VRNCommandManager.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 VRNCommandManager *managerOf(const platform::ObjectPtr &target)
 {
-    auto *manager = dynamic_cast<VRNCommandManager *>(target.get());
+    auto *manager = platform::cachedCast<VRNCommandManager>(target.get());
     PLATFORM_ASSERT(manager,
                     QStringLiteral("Target of command has to conform to VRNCommandManager"));
     return manager;
@@ -69,7 +70,7 @@ VRNCommandSequencePtr VRNCommandProcessor::beginCommandSequence()
 
 bool VRNCommandProcessor::endCommandSequence(const VRNCommandPtr &command, platform::Error *error)
 {
-    auto sequence = std::dynamic_pointer_cast<VRNCommandSequence>(command);
+    auto sequence = platform::cachedPointerCast<VRNCommandSequence>(command);
     if (!sequence || !sequence->endSequence(error))
         return false;
     m_sequenceStack.removeOne(sequence);
@@ -80,7 +81,7 @@ bool VRNCommandProcessor::endCommandSequence(const VRNCommandPtr &command, platf
 
 bool VRNCommandProcessor::abortCommandSequence(const VRNCommandPtr &command, platform::Error *error)
 {
-    auto sequence = std::dynamic_pointer_cast<VRNCommandSequence>(command);
+    auto sequence = platform::cachedPointerCast<VRNCommandSequence>(command);
     if (!sequence || !sequence->abortSequence(error))
         return false;
     m_sequenceStack.removeOne(sequence);

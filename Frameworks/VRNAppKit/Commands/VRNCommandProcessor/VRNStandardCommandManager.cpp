@@ -1,5 +1,6 @@
 #include "VRNStandardCommandManager.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -12,9 +13,9 @@ namespace {
 
 std::weak_ptr<VRNCommandManager> weakManager(VRNCommandManager *manager)
 {
-    auto *object = dynamic_cast<platform::Object *>(manager);
+    auto *object = platform::cachedCast<platform::Object>(manager);
     PLATFORM_ASSERT(object, QStringLiteral("A command manager must be an object"));
-    return std::dynamic_pointer_cast<VRNCommandManager>(object->shared_from_this());
+    return platform::cachedPointerCast<VRNCommandManager>(object->shared_from_this());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Commands/ApplicationCommands.h"
 #include "Commands/VRNCommand/VRNCommandSubject.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -107,7 +108,7 @@ VRNCommandPtr VRNModelChangeNotification::modifier() const
 std::shared_ptr<VRNModelChangeNotification> VRNModelChangeNotification::copy() const
 {
     auto copied =
-        std::dynamic_pointer_cast<VRNModelChangeNotification>(objectClass().allocInstance());
+        platform::cachedPointerCast<VRNModelChangeNotification>(objectClass().allocInstance());
     if (!copied)
         copied = std::make_shared<VRNModelChangeNotification>();
     *copied = VRNModelChangeNotification(name(), object(), userInfo());
@@ -132,14 +133,14 @@ VRNModelChangeNotification::providerFor(const platform::ObjectPtr &subjectDocume
         if (last.document.owner_before(subjectDocument) ||
             subjectDocument.owner_before(last.document) || last.document.expired()) {
             last.document = subjectDocument;
-            last.provider =
-                dynamic_cast<VRNModelChangeNotificationCenterProvider *>(subjectDocument.get());
+            last.provider = platform::cachedCast<VRNModelChangeNotificationCenterProvider>(
+                subjectDocument.get());
         }
         if (last.provider)
             return last.provider;
     }
     const platform::ObjectPtr app = VRNAppKit::application();
-    return dynamic_cast<VRNModelChangeNotificationCenterProvider *>(app.get());
+    return platform::cachedCast<VRNModelChangeNotificationCenterProvider>(app.get());
 }
 
 bool VRNModelChangeNotification::announceChange(const platform::ObjectPtr &subject,
@@ -150,7 +151,7 @@ bool VRNModelChangeNotification::announceChange(const platform::ObjectPtr &subje
     VRNModelChangeNotificationCenterProvider *provider = providerFor(subjectDocument);
     if (!provider)
         return false;
-    auto *asSubject = dynamic_cast<VRNCommandSubject *>(subject.get());
+    auto *asSubject = platform::cachedCast<VRNCommandSubject>(subject.get());
     const QString name = asSubject ? asSubject->defaultModelChangeNotificationName()
                                    : VRNModelDidChangeNotificationName;
     const auto notification =

@@ -5,6 +5,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -474,7 +475,7 @@ QString KPLColor::colorDescription() const
 int KPLColor::valueCompareWith(const KPLGenericStyle *style) const
 {
     PLATFORM_ASSERT(style != nullptr, QStringLiteral("aStyle != nil"));
-    const auto *other = dynamic_cast<const KPLColor *>(style);
+    const auto *other = platform::cachedCast<const KPLColor>(style);
     if (!other)
         return -1;
     const platform::ColorSpacePtr mine = colorSpace();
@@ -502,7 +503,7 @@ int KPLColor::valueCompareWith(const KPLGenericStyle *style) const
 
 bool KPLColor::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLColor *>(object);
+    const auto *other = platform::cachedCast<const KPLColor>(object);
     return other && m_value == other->m_value;
 }
 
@@ -597,7 +598,7 @@ bool KPLColor::initWithCoder(platform::KeyedUnarchiver &coder)
     if (value.canConvert<platform::Color>() && value.userType() == qMetaTypeId<platform::Color>()) {
         m_value = {value.value<platform::Color>(), nullptr};
     } else if (auto spot =
-                   std::dynamic_pointer_cast<VRNSpotColor>(platform::objectFromVariant(value))) {
+                   platform::cachedPointerCast<VRNSpotColor>(platform::objectFromVariant(value))) {
         if (!coder.claimOwnership(spot))
             return false;
         m_value = {spot->cgColor(), spot};

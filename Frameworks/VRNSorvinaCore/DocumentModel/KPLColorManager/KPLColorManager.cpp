@@ -6,6 +6,7 @@
 #include "AppKit/Colors/VRNSpotColorSpace/VRNSpotColorSpace.h"
 
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLColorManager, [](platform::Class &c) { c.setVersion(1); })
 
@@ -47,7 +48,7 @@ QString KPLColorManager::managedStyleTypeName() const
 
 std::shared_ptr<VRNSpotColorSpace> KPLColorManager::registrationColorSpace() const
 {
-    return std::dynamic_pointer_cast<VRNSpotColorSpace>(
+    return platform::cachedPointerCast<VRNSpotColorSpace>(
         platform::objectFromVariant(attribute(RegColorSpaceKey)));
 }
 
@@ -177,14 +178,14 @@ bool KPLColorManager::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!KPLGenericStyleManager::initWithCoder(coder))
         return false;
     for (const KPLGenericStylePtr &style : styles()) {
-        if (!dynamic_cast<KPLColor *>(style.get())) {
+        if (!platform::cachedCast<KPLColor>(style.get())) {
             coder.failWithReason(QStringLiteral("KPLColorManager: a listed style is no colour"));
             return false;
         }
     }
     const QVariant stored = attribute(RegColorSpaceKey);
     if (auto space =
-            std::dynamic_pointer_cast<VRNSpotColorSpace>(platform::objectFromVariant(stored))) {
+            platform::cachedPointerCast<VRNSpotColorSpace>(platform::objectFromVariant(stored))) {
         space->setIsOpaque(true);
     } else {
         // Written before documents had a registration colour: one is put
@@ -202,7 +203,7 @@ bool KPLColorManager::initWithCoder(platform::KeyedUnarchiver &coder)
                 setIndexOfCurrentStyle(current + 1);
         }
     }
-    if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
+    if (auto *unarchiver = platform::cachedCast<VRNKeyedUnarchiver>(&coder))
         unarchiver->registerForFinishDecodingMessage(shared_from_this());
     return !coder.hasFailed();
 }
@@ -214,8 +215,8 @@ void KPLColorManager::finishDecodingWithCoder(VRNKeyedUnarchiver &coder)
         return;
     // The model root answers its registry as a property.
     const QVariant value = model->valueForKey(QStringLiteral("styleManagerRegistry"));
-    if (auto registry =
-            std::dynamic_pointer_cast<KPLStyleManagerRegistry>(platform::objectFromVariant(value)))
+    if (auto registry = platform::cachedPointerCast<KPLStyleManagerRegistry>(
+            platform::objectFromVariant(value)))
         registerColorClassesForStyleManager(
             std::static_pointer_cast<KPLGenericStyleManager>(shared_from_this()), *registry);
 }

@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Range.h"
 
 namespace {
@@ -76,7 +77,7 @@ std::shared_ptr<KPLShapeRepresentation> KPLContent::groupShapeRepresentations(
             outline->transformUsingAffineTransform(outlines.first()->transform());
     }
 
-    auto group = std::dynamic_pointer_cast<KPLShapeRepresentation>(shapeClass.allocInstance());
+    auto group = platform::cachedPointerCast<KPLShapeRepresentation>(shapeClass.allocInstance());
     group->initWithShape(outline, prefix, documentModel);
     for (quint64 flag :
          {quint64(KPLRepresentationOutlineVisible), quint64(KPLRepresentationInteriorVisible),

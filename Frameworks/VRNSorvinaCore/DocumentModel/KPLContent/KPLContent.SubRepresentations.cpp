@@ -6,6 +6,7 @@
 #include "Categories/GeometryExtensions.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Range.h"
 
@@ -24,7 +25,7 @@ RepresentationList KPLContent::subRepresentations() const
 {
     RepresentationList result;
     for (const KPLObjectPtr &object : objects()) {
-        if (auto representation = std::dynamic_pointer_cast<KPLRepresentation>(object))
+        if (auto representation = platform::cachedPointerCast<KPLRepresentation>(object))
             result.append(representation);
     }
     return result;

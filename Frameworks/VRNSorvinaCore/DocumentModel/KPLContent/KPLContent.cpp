@@ -17,6 +17,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -121,7 +122,7 @@ void KPLContent::setBounds(const platform::Rect &bounds)
 
 std::shared_ptr<KPLContentType> KPLContent::contentType() const
 {
-    return std::dynamic_pointer_cast<KPLContentType>(objectType());
+    return platform::cachedPointerCast<KPLContentType>(objectType());
 }
 
 KPLContentTypeHandler *KPLContent::contentTypeHandler() const
@@ -158,12 +159,12 @@ bool KPLContent::setContentDataAsSubContent(const QVariant &data, KPLContent *pa
 
 bool KPLContent::isFlowable() const
 {
-    return dynamic_cast<KPLFlowableContentTypeProtocol *>(contentTypeHandler()) != nullptr;
+    return platform::cachedCast<KPLFlowableContentTypeProtocol>(contentTypeHandler()) != nullptr;
 }
 
 bool KPLContent::isPipeable() const
 {
-    return dynamic_cast<KPLPipeableContentTypeProtocol *>(contentTypeHandler()) != nullptr;
+    return platform::cachedCast<KPLPipeableContentTypeProtocol>(contentTypeHandler()) != nullptr;
 }
 
 bool KPLContent::isValid()
@@ -279,7 +280,7 @@ void KPLContent::announceSubRepresentation(
     void (KPLContentTypeHandler::*toHandler)(KPLContent *, KPLRepresentation *, Args...),
     void (KPLObjectChangePropagation::*toReceiver)(KPLObject *, KPLObject *, Args...), Args... args)
 {
-    auto *representation = dynamic_cast<KPLRepresentation *>(object);
+    auto *representation = platform::cachedCast<KPLRepresentation>(object);
     if (!representation) {
         if (otherwiseChange)
             informOwnersAboutChange();
@@ -383,7 +384,7 @@ void KPLContent::createAndAddSubviewsForSuperview(KPXAbstractView *superview,
     PLATFORM_ASSERT(superview != nullptr, QStringLiteral("superview != nil"));
     try {
         for (const KPLObjectPtr &object : objects()) {
-            auto *representation = dynamic_cast<KPLRepresentation *>(object.get());
+            auto *representation = platform::cachedCast<KPLRepresentation>(object.get());
             if (!representation)
                 continue;
             platform::Rect local;
@@ -439,7 +440,7 @@ bool KPLContent::initWithCoder(platform::KeyedUnarchiver &coder)
     if (coder.containsValueForKey(LegacyURLDescriptorKey)) {
         const auto descriptor = coder.decodeObjectOfClass<VRNURLDescriptor>(LegacyURLDescriptorKey);
         const QUrl url = descriptor ? descriptor->URL() : QUrl();
-        const auto *media = dynamic_cast<const KPLMediaContentType *>(contentTypeHandler());
+        const auto *media = platform::cachedCast<const KPLMediaContentType>(contentTypeHandler());
         if (url.isValid() && !url.isLocalFile() && media)
             if (const auto proxy = media->mediaProxyOfContent(this))
                 proxy->setSourceURL(url);
@@ -462,7 +463,7 @@ platform::ObjectPtr KPLContent::copyWithZone(void *zone, QORReferenceTable &refT
     platform::ObjectPtr copy = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (copySpec == 1 || copySpec == 4)
         return copy;
-    if (auto content = std::dynamic_pointer_cast<KPLContent>(copy)) {
+    if (auto content = platform::cachedPointerCast<KPLContent>(copy)) {
         content->m_bounds = m_bounds;
         if (KPLContentTypeHandler *handler = contentTypeHandler())
             handler->contentHasBeenCopied(this, copySpec, content.get());

@@ -10,6 +10,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLContentFlowRegistry, [](platform::Class &c) { c.setVersion(1); })
@@ -83,13 +84,13 @@ KPLContentFlowRegistryPtr KPLContentFlowRegistry::registry()
 
 KPLFrameRegistryPtr KPLContentFlowRegistry::framesToFlowAround() const
 {
-    return std::dynamic_pointer_cast<KPLFrameRegistry>(
+    return platform::cachedPointerCast<KPLFrameRegistry>(
         linkedObjectForKey(KPLContentFlowRegistryLinkFlowAround));
 }
 
 KPLFrameRegistryPtr KPLContentFlowRegistry::framesWithFlowableContent() const
 {
-    return std::dynamic_pointer_cast<KPLFrameRegistry>(
+    return platform::cachedPointerCast<KPLFrameRegistry>(
         linkedObjectForKey(KPLContentFlowRegistryLinkFlow));
 }
 
@@ -300,7 +301,8 @@ bool KPLContentFlowRegistry::isFlowableContentFrameRepresentationInvalid(
 void KPLContentFlowRegistry::updateFlowableFrame(
     const std::shared_ptr<KPLShapeRepresentation> &frame, const FrameList &invalidFlowAround)
 {
-    auto *handler = dynamic_cast<KPLFlowableContentTypeProtocol *>(frame->contentTypeHandler());
+    auto *handler =
+        platform::cachedCast<KPLFlowableContentTypeProtocol>(frame->contentTypeHandler());
     if (!handler)
         return;
     FrameList flowAround;
@@ -351,7 +353,7 @@ void KPLContentFlowRegistry::observeValueForKeyPath(const QString &keyPath,
         KPLList::observeValueForKeyPath(keyPath, object, change, context);
         return;
     }
-    auto *shape = dynamic_cast<KPLShapeRepresentation *>(object);
+    auto *shape = platform::cachedCast<KPLShapeRepresentation>(object);
     if (!shape || change.isPrior)
         return;
     const auto frame = std::static_pointer_cast<KPLShapeRepresentation>(shape->selfObject());
@@ -403,5 +405,6 @@ bool KPLContentFlowRegistry::flowsAround(const KPLShapeRepresentation &frame)
 
 bool KPLContentFlowRegistry::hasFlowableContent(const KPLShapeRepresentation &frame)
 {
-    return dynamic_cast<KPLFlowableContentTypeProtocol *>(frame.contentTypeHandler()) != nullptr;
+    return platform::cachedCast<KPLFlowableContentTypeProtocol>(frame.contentTypeHandler()) !=
+           nullptr;
 }

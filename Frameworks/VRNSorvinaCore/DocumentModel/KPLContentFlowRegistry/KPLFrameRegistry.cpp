@@ -4,6 +4,7 @@
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLFrameRegistry, [](platform::Class &c) { c.setVersion(1); })
 
@@ -42,7 +43,7 @@ KPLFrameRegistry::registeredFrameRepresentations() const
 {
     QList<std::shared_ptr<KPLShapeRepresentation>> frames;
     for (const KPLObjectPtr &object : objects())
-        if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(object))
+        if (auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(object))
             frames.append(frame);
     return frames;
 }

@@ -9,6 +9,7 @@
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Range.h"
 
@@ -36,7 +37,7 @@ KPLContentPipePtr KPLContentPipe::emptyPipeOfType(const std::shared_ptr<KPLConte
 
 std::shared_ptr<KPLContent> KPLContentPipe::content() const
 {
-    return std::dynamic_pointer_cast<KPLContent>(data());
+    return platform::cachedPointerCast<KPLContent>(data());
 }
 
 void KPLContentPipe::setContent(const std::shared_ptr<KPLContent> &content)
@@ -56,7 +57,8 @@ void KPLContentPipe::setContent(const std::shared_ptr<KPLContent> &content)
 KPLPipeableContentTypeProtocol *KPLContentPipe::pipeableHandler() const
 {
     const auto c = content();
-    return c ? dynamic_cast<KPLPipeableContentTypeProtocol *>(c->contentTypeHandler()) : nullptr;
+    return c ? platform::cachedCast<KPLPipeableContentTypeProtocol>(c->contentTypeHandler())
+             : nullptr;
 }
 
 QList<std::shared_ptr<KPLContentRepresentation>> KPLContentPipe::pipedContentRepresentations() const
@@ -402,7 +404,7 @@ platform::ObjectPtr KPLContentPipe::copyWithZone(void *zone, QORReferenceTable &
                                                  QORCopySpec copySpec, QORCopySpec subCopySpec)
 {
     platform::ObjectPtr copy = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
-    auto *pipeCopy = dynamic_cast<KPLContentPipe *>(copy.get());
+    auto *pipeCopy = platform::cachedCast<KPLContentPipe>(copy.get());
     if (auto *handler = pipeableHandler(); handler && pipeCopy)
         handler->contentPipeHasBeenCopied(this, copySpec, pipeCopy);
     return copy;

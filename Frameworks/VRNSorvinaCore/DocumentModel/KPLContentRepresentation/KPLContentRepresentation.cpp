@@ -13,6 +13,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/Range.h"
@@ -61,7 +62,7 @@ void KPLContentRepresentation::initWithContent(const std::shared_ptr<KPLContent>
         return;
     if (KPLContentTypeHandler *handler = content->contentTypeHandler())
         handler->initContentRepresentation(this, content.get(),
-                                           dynamic_cast<KPLShapeRepresentation *>(shape));
+                                           platform::cachedCast<KPLShapeRepresentation>(shape));
     else
         setContent(content);
 }
@@ -88,11 +89,11 @@ QSet<QString> KPLContentRepresentation::observableKeyPaths() const
 
 void KPLContentRepresentation::setData(const platform::ObjectPtr &data)
 {
-    if (auto pipe = std::dynamic_pointer_cast<KPLContentPipe>(data)) {
+    if (auto pipe = platform::cachedPointerCast<KPLContentPipe>(data)) {
         setContentPipe(pipe);
         return;
     }
-    auto content = std::dynamic_pointer_cast<KPLContent>(data);
+    auto content = platform::cachedPointerCast<KPLContent>(data);
     PLATFORM_ASSERT(content != nullptr,
                     QStringLiteral("aData has to be kind of KPLContent or KPLContentPipe."));
     PLATFORM_ASSERT(!content->isPipeable(),
@@ -103,7 +104,7 @@ void KPLContentRepresentation::setData(const platform::ObjectPtr &data)
 
 std::shared_ptr<KPLContentPipe> KPLContentRepresentation::contentPipe() const
 {
-    return std::dynamic_pointer_cast<KPLContentPipe>(data());
+    return platform::cachedPointerCast<KPLContentPipe>(data());
 }
 
 void KPLContentRepresentation::setContentPipe(const std::shared_ptr<KPLContentPipe> &pipe)
@@ -135,9 +136,9 @@ void KPLContentRepresentation::setContentPipe(const std::shared_ptr<KPLContentPi
 std::shared_ptr<KPLContent> KPLContentRepresentation::content() const
 {
     const platform::ObjectPtr object = data();
-    if (auto pipe = std::dynamic_pointer_cast<KPLContentPipe>(object))
+    if (auto pipe = platform::cachedPointerCast<KPLContentPipe>(object))
         return pipe->content();
-    return std::dynamic_pointer_cast<KPLContent>(object);
+    return platform::cachedPointerCast<KPLContent>(object);
 }
 
 void KPLContentRepresentation::setContent(const std::shared_ptr<KPLContent> &newContent)
@@ -197,9 +198,9 @@ std::shared_ptr<KPLRepresentation> KPLContentRepresentation::shapeRepresentation
             if (seen.contains(owner.get()))
                 continue;
             seen.insert(owner.get());
-            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(owner))
+            if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(owner))
                 return shape;
-            if (dynamic_cast<KPLDocumentModelRoot *>(owner.get()))
+            if (platform::cachedCast<KPLDocumentModelRoot>(owner.get()))
                 continue;
             next.append(owner->owners());
         }
@@ -334,9 +335,10 @@ bool KPLContentRepresentation::pipeTo(const KPLContentRepresentationPtr &destina
 {
     const auto source = contentPipe();
     const auto c = content();
-    PLATFORM_ASSERT(c && dynamic_cast<KPLPipeableContentTypeProtocol *>(c->contentTypeHandler()),
-                    QStringLiteral("[typeHandler conformsToProtocol:@protocol("
-                                   "KPLPipeableContentTypeProtocol)]"));
+    PLATFORM_ASSERT(
+        c && platform::cachedCast<KPLPipeableContentTypeProtocol>(c->contentTypeHandler()),
+        QStringLiteral("[typeHandler conformsToProtocol:@protocol("
+                       "KPLPipeableContentTypeProtocol)]"));
     if (!allowsBeingPipedTo(destination.get()) || !source) {
         VRN_REPORT_ERROR(selfObject(), &objectClass(),
                          QStringLiteral("Piping impossible. Cannot handle backpiping or ring "
@@ -479,7 +481,7 @@ void KPLContentRepresentation::shapeRepresentationEdited(KPLRepresentation *shap
 {
     if (KPLContentTypeHandler *handler = contentTypeHandler())
         handler->contentRepresentationEnclosingShapeRepresentationEdited(
-            this, dynamic_cast<KPLShapeRepresentation *>(shape));
+            this, platform::cachedCast<KPLShapeRepresentation>(shape));
 }
 
 void KPLContentRepresentation::invalidateToPageContainerTransform()
@@ -536,13 +538,13 @@ KPLContentRepresentation::createViewTreeForDocumentView(const platform::ObjectPt
         c->createAndAddSubviewsForSuperview(view.get(), rect, documentView);
     // The views of one pipe in one document view share one state: that of
     // the view of the pipe's first member.
-    auto *contentView = dynamic_cast<KPLContentRepresentationView *>(view.get());
+    auto *contentView = platform::cachedCast<KPLContentRepresentationView>(view.get());
     if (contentView && contentView->shouldHaveSharedData()) {
         const auto pipe = contentPipe();
         auto first = pipe && documentView
-                         ? std::dynamic_pointer_cast<KPLContentRepresentationView>(
+                         ? platform::cachedPointerCast<KPLContentRepresentationView>(
                                pipe->firstContentRepresentationViewForDocumentView(
-                                   dynamic_cast<KPLDocumentViewRoot *>(documentView.get())))
+                                   platform::cachedCast<KPLDocumentViewRoot>(documentView.get())))
                          : nullptr;
         contentView->setSharedData(first ? first->sharedData() : nullptr);
     }
@@ -661,7 +663,7 @@ platform::ObjectPtr KPLContentRepresentation::copyWithZone(void *zone, QORRefere
     platform::ObjectPtr copy = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (copySpec == 1 || copySpec == 4)
         return copy;
-    if (auto representation = std::dynamic_pointer_cast<KPLContentRepresentation>(copy)) {
+    if (auto representation = platform::cachedPointerCast<KPLContentRepresentation>(copy)) {
         representation->m_nextInPipe.reset();
         representation->m_prevInPipe.reset();
         representation->m_autoPipeSupply = m_autoPipeSupply;
@@ -677,14 +679,14 @@ platform::ObjectPtr KPLContentRepresentation::copyData(const platform::ObjectPtr
 {
     const auto c = content();
     KPLContentTypeHandler *handler = c ? c->contentTypeHandler() : nullptr;
-    if (auto *pipeable = dynamic_cast<KPLPipeableDataCopying *>(handler))
+    if (auto *pipeable = platform::cachedCast<KPLPipeableDataCopying>(handler))
         return pipeable->copyDataForContentRepresentation(data, this, refTable, copySpec,
                                                           subCopySpec);
     if (handler && copySpec == 5) {
         auto empty = KPLContent::contentOfContentType(c->contentType());
         if (auto pipe = contentPipe()) {
             auto pipeCopy =
-                std::dynamic_pointer_cast<KPLContentPipe>(copyObject(pipe, refTable, 2, 2));
+                platform::cachedPointerCast<KPLContentPipe>(copyObject(pipe, refTable, 2, 2));
             refTable.emplace(c, empty);
             refTable.emplace(data, pipeCopy);
             if (pipeCopy) {

@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLContentRepresentationController, [](platform::Class &c) {
@@ -25,7 +26,7 @@ QString KPLContentRepresentationController::viewClassName() const
 std::shared_ptr<KPLContentRepresentation>
 KPLContentRepresentationController::contentRepresentation() const
 {
-    return std::dynamic_pointer_cast<KPLContentRepresentation>(controlledObject());
+    return platform::cachedPointerCast<KPLContentRepresentation>(controlledObject());
 }
 
 std::shared_ptr<KPLContentType> KPLContentRepresentationController::contentType() const
@@ -43,7 +44,7 @@ KPLContentTypeHandler *KPLContentRepresentationController::contentTypeHandler() 
 void KPLContentRepresentationController::transferValuesToView()
 {
     Super::transferValuesToView();
-    auto *shown = dynamic_cast<KPLContentRepresentationView *>(view().get());
+    auto *shown = platform::cachedCast<KPLContentRepresentationView>(view().get());
     if (shown && shown->shouldHaveSharedData())
         shown->setSharedData(KPLContentRepresentationViewSharing::sharingForContentPipe(
             contentRepresentation()->contentPipe()));
@@ -76,7 +77,7 @@ bool KPLContentRepresentationController::shouldOpenForContentEditing() const
 KPLContentRepresentationController::~KPLContentRepresentationController()
 {
     for (const auto &weak : m_observed) {
-        if (auto object = std::dynamic_pointer_cast<KPLObject>(weak.lock()))
+        if (auto object = platform::cachedPointerCast<KPLObject>(weak.lock()))
             object->tearDownKVOForObserver(this);
     }
 }
@@ -107,9 +108,9 @@ void KPLContentRepresentationController::observeValueForKeyPath(
         Super::observeValueForKeyPath(keyPath, object, change, context);
         return;
     }
-    if (change.isPrior || !dynamic_cast<KPLContentRepresentation *>(object))
+    if (change.isPrior || !platform::cachedCast<KPLContentRepresentation>(object))
         return;
-    const auto shown = std::dynamic_pointer_cast<KPLContentRepresentationView>(view());
+    const auto shown = platform::cachedPointerCast<KPLContentRepresentationView>(view());
     if (const auto shapeView = shown ? shown->shapeRepresentationView() : nullptr) {
         shapeView->updateGrabpoints();
         shapeView->setNeedsDisplay();
@@ -121,7 +122,7 @@ void KPLContentRepresentationController::viewDocumentViewChangedTo(
 {
     Super::viewDocumentViewChangedTo(changed, documentView);
     if (!documentView) {
-        if (auto *shown = dynamic_cast<KPLContentRepresentationView *>(changed))
+        if (auto *shown = platform::cachedCast<KPLContentRepresentationView>(changed))
             shown->setSharedData(nullptr);
     }
 }
@@ -143,11 +144,11 @@ void KPLContentRepresentationController::kplContentRepresentationContentChanged(
 {
     if (!redisplayAfterContentChange())
         return;
-    const auto shown = std::dynamic_pointer_cast<KPLContentRepresentationView>(view());
+    const auto shown = platform::cachedPointerCast<KPLContentRepresentationView>(view());
     const auto shapeView = shown ? shown->shapeRepresentationView() : nullptr;
     if (!shapeView)
         return;
-    auto *changed = dynamic_cast<KPLContent *>(content);
+    auto *changed = platform::cachedCast<KPLContent>(content);
     if (changed && changed->isPipeable()) {
         shapeView->updateGrabpoints();
         shapeView->setNeedsDisplay();
@@ -177,7 +178,7 @@ void KPLContentRepresentationController::kplContentRepresentationContentDidInser
     KPLObject *, KPLObject *, KPLObject *subRepresentation, qint64 index)
 {
     const auto shown = view();
-    auto *sub = dynamic_cast<KPLRepresentation *>(subRepresentation);
+    auto *sub = platform::cachedCast<KPLRepresentation>(subRepresentation);
     if (!checkRepresentationControllerFlag(1) || !shown || !sub || !shown->documentView() ||
         !shown->superview())
         return;
@@ -203,7 +204,7 @@ void KPLContentRepresentationController::kplContentRepresentationContentDidRemov
         return;
     QList<KPXAbstractViewPtr> removed;
     for (const KPXAbstractViewPtr &sub : shown->subviews()) {
-        auto *owner = dynamic_cast<KPLController *>(sub->data().get());
+        auto *owner = platform::cachedCast<KPLController>(sub->data().get());
         if (owner && owner->controlledObject().get() == subRepresentation)
             removed.append(sub);
     }

@@ -12,6 +12,7 @@
 
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLContentRepresentationView, [](platform::Class &c) { c.setVersion(1); })
 
@@ -20,7 +21,7 @@ const QString KPLContentRepresentationViewSharedDataLink = QStringLiteral("_Shar
 KPLContentRepresentationController *
 KPLContentRepresentationView::contentRepresentationController() const
 {
-    return dynamic_cast<KPLContentRepresentationController *>(controller());
+    return platform::cachedCast<KPLContentRepresentationController>(controller());
 }
 
 KPXAbstractViewPtr KPLContentRepresentationView::shapeRepresentationView() const
@@ -39,7 +40,7 @@ KPXAbstractViewPtr KPLContentRepresentationView::shapeRepresentationView() const
 std::shared_ptr<KPLContentRepresentationViewSharing>
 KPLContentRepresentationView::sharedData() const
 {
-    return std::dynamic_pointer_cast<KPLContentRepresentationViewSharing>(
+    return platform::cachedPointerCast<KPLContentRepresentationViewSharing>(
         linkedObjectForKey(KPLContentRepresentationViewSharedDataLink));
 }
 
@@ -85,11 +86,10 @@ void KPLContentRepresentationView::drawRect(const platform::Rect &rect, quint64 
     const KPXAbstractViewPtr shapeView = shapeRepresentationView();
     if (!shapeView || !veilDue(*shapeView))
         return;
-    auto *shapeController = dynamic_cast<KPLController *>(shapeView->controller());
-    const auto shape =
-        shapeController
-            ? std::dynamic_pointer_cast<KPLShapeRepresentation>(shapeController->controlledObject())
-            : nullptr;
+    auto *shapeController = platform::cachedCast<KPLController>(shapeView->controller());
+    const auto shape = shapeController ? platform::cachedPointerCast<KPLShapeRepresentation>(
+                                             shapeController->controlledObject())
+                                       : nullptr;
     const auto outline = shape ? shape->shape() : nullptr;
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
     if (!outline || !outline->isValid() || !gc)

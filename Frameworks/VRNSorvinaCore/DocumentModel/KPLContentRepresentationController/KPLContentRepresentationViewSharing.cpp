@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Range.h"
 
 PLATFORM_DEFINE_CLASS(KPLContentRepresentationViewSharing,
@@ -28,7 +29,7 @@ KPLContentTypeHandler *KPLContentRepresentationViewSharing::handler() const
 
 KPLContentRepresentationView *KPLContentRepresentationViewSharing::currentView() const
 {
-    return dynamic_cast<KPLContentRepresentationView *>(m_currentView.lock().get());
+    return platform::cachedCast<KPLContentRepresentationView>(m_currentView.lock().get());
 }
 
 void KPLContentRepresentationViewSharing::setCurrentView(KPLContentRepresentationView *view)

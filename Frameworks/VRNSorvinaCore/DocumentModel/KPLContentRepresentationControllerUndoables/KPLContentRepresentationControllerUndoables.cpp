@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLUndoRegistration/KPLUndoRegistration.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Range.h"
 
 #include <algorithm>
@@ -92,13 +93,13 @@ groupSubRepresentations(platform::UndoManager &undoManager, const void *document
                                                     documentModel);
     if (!group)
         return nullptr;
-    if (auto root = std::dynamic_pointer_cast<KPLDoc>(documentModel)) {
+    if (auto root = platform::cachedPointerCast<KPLDoc>(documentModel)) {
         if (const auto fills = root->fillStyleManager())
             group->setFillStyle(
-                std::dynamic_pointer_cast<KPLFillStyle>(fills->currentStyleForLinkOperation()));
+                platform::cachedPointerCast<KPLFillStyle>(fills->currentStyleForLinkOperation()));
         if (const auto lines = root->lineStyleManager())
             group->setLineStyle(
-                std::dynamic_pointer_cast<KPLLineStyle>(lines->currentStyleForLinkOperation()));
+                platform::cachedPointerCast<KPLLineStyle>(lines->currentStyleForLinkOperation()));
     }
     registerInverse(undoManager, document, [=](platform::UndoManager &manager) {
         undoGrouping(manager, document, representation, group, originalIndexes);

@@ -1,6 +1,7 @@
 #include "KPLContentType.h"
 
 #include "KPLContentTypeHandler.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLContentType, [](platform::Class &c) { c.setVersion(1); })
 
@@ -53,7 +54,7 @@ KPLContentTypeHandler *KPLContentType::contentTypeHandler() const
     // The handler registry keeps shared handlers for the life of the process.
     // A second class answering a taken identifier gets the first class's
     // instance, which need not be a content type handler.
-    return dynamic_cast<KPLContentTypeHandler *>(
+    return platform::cachedCast<KPLContentTypeHandler>(
         KPLObjectTypeHandler::sharedTypeHandler(*cls).get());
 }
 

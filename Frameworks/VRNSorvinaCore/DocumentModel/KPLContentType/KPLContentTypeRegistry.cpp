@@ -5,6 +5,7 @@
 
 #include "Foundation/TypeIdentifier.h"
 #include "Interface/Pasteboard.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <QFileInfo>
@@ -63,14 +64,14 @@ void KPLContentTypeRegistry::unregisterObjectType(const std::shared_ptr<KPLObjec
 std::shared_ptr<KPLContentType>
 KPLContentTypeRegistry::contentTypeForTypeIdentifier(const QString &identifier) const
 {
-    return std::dynamic_pointer_cast<KPLContentType>(objectTypeForTypeIdentifier(identifier));
+    return platform::cachedPointerCast<KPLContentType>(objectTypeForTypeIdentifier(identifier));
 }
 
 QList<std::shared_ptr<KPLContentType>> KPLContentTypeRegistry::registeredContentTypes() const
 {
     QList<std::shared_ptr<KPLContentType>> result;
     for (const auto &type : registeredTypes()) {
-        if (auto contentType = std::dynamic_pointer_cast<KPLContentType>(type))
+        if (auto contentType = platform::cachedPointerCast<KPLContentType>(type))
             result.append(contentType);
     }
     return result;

@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 
 #include "AppKit/VRNAppKitExtensions/InterfaceExtensions.h"
+#include "Runtime/CachedCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,8 +91,8 @@ std::shared_ptr<KPXAbstractView> KPLCoreTableFrameTypeHandler_CellViewEnumerator
             continue;
         if (m_cellType == 0)
             return view;
-        auto *controller = dynamic_cast<KPLRepresentationController *>(view->controller());
-        const auto cell = controller ? std::dynamic_pointer_cast<KPLTableCellRepresentation>(
+        auto *controller = platform::cachedCast<KPLRepresentationController>(view->controller());
+        const auto cell = controller ? platform::cachedPointerCast<KPLTableCellRepresentation>(
                                            controller->representation())
                                      : nullptr;
         if (cell && cell->cellType() == m_cellType)

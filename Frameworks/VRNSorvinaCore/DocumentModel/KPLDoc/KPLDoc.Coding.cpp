@@ -10,6 +10,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <utility>
@@ -106,7 +107,7 @@ bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
         return false;
     m_ignoredWords = stringsOf(coder.decodeArray(IgnoredWordsKey));
     setDocumentMetadataAttributes(coder.decodeDictionary(MetadataKey));
-    if (const auto printInfo = std::dynamic_pointer_cast<VRNArchivedPrintInfo>(
+    if (const auto printInfo = platform::cachedPointerCast<VRNArchivedPrintInfo>(
             coder.decodeObjectOfClass(VRNArchivedPrintInfo::staticClass(), PrintInfoKey))) {
         m_printInfo = printInfo->printInfo();
         m_hasPrintInfo = true;
@@ -120,7 +121,7 @@ bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
         setAttribute(KPLDisplayOverprintAttributeName, true);
     if (!attribute(KPLDocPreferredPageWidthAttributeName).isValid() ||
         !attribute(KPLDocPreferredPageHeightAttributeName).isValid()) {
-        const auto layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(layoutPageManager());
+        const auto layout = platform::cachedPointerCast<KPLPageLayoutManager>(layoutPageManager());
         const QList<KPLPageRepresentationPtr> pages =
             layout ? layout->pageRepresentations() : QList<KPLPageRepresentationPtr>();
         if (const auto format = pages.isEmpty() ? nullptr : pages.first()->pageFormat()) {
@@ -153,7 +154,7 @@ bool KPLDoc::initWithCoder(platform::KeyedUnarchiver &coder)
     adoptPageSequence(coverPageManager());
     // The document layer manager is made anew on first use.
     m_documentLayerManager.reset();
-    if (auto *documentCoder = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
+    if (auto *documentCoder = platform::cachedCast<VRNKeyedUnarchiver>(&coder))
         documentCoder->setDecodedDocumentModel(selfObject());
     return true;
 }
@@ -177,7 +178,7 @@ platform::ObjectPtr KPLDoc::copyWithZone(void *zone, QORReferenceTable &refTable
                                          QORCopySpec copySpec, QORCopySpec subCopySpec)
 {
     platform::ObjectPtr copied = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
-    auto *model = dynamic_cast<KPLDoc *>(copied.get());
+    auto *model = platform::cachedCast<KPLDoc>(copied.get());
     if (model && model != this && copySpec != 1 && copySpec != 4) {
         model->m_printInfo = m_printInfo;
         model->m_hasPrintInfo = m_hasPrintInfo;

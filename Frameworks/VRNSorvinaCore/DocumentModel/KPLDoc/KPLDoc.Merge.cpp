@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLGenericStyle/KPLGenericStyle.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
+#include "Runtime/CachedCast.h"
 
 namespace {
 
@@ -40,11 +41,11 @@ QList<platform::ObjectPtr> KPLDoc::stylesUsedByText(const platform::ObjectPtr &t
 
 void KPLDoc::mergeStylesFromObject(const platform::ObjectPtr &object)
 {
-    const auto model = std::dynamic_pointer_cast<KPLObject>(object);
+    const auto model = platform::cachedPointerCast<KPLObject>(object);
     if (!model)
         return;
     // A text frame's text brings the styles it uses.
-    if (const auto representation = std::dynamic_pointer_cast<KPLContentRepresentation>(model))
+    if (const auto representation = platform::cachedPointerCast<KPLContentRepresentation>(model))
         if (const auto content = representation->content())
             mergeStylesFromTextObject(std::static_pointer_cast<platform::Object>(content));
     QList<platform::ObjectPtr> below;
@@ -53,7 +54,7 @@ void KPLDoc::mergeStylesFromObject(const platform::ObjectPtr &object)
     for (const platform::ObjectPtr &linked : model->namedLinks())
         below.append(linked);
     for (const platform::ObjectPtr &sub : below) {
-        const auto style = std::dynamic_pointer_cast<KPLGenericStyle>(sub);
+        const auto style = platform::cachedPointerCast<KPLGenericStyle>(sub);
         if (style && style->styleType() != 0)
             mergeStyleWithOwner(style, model);
         mergeStylesFromObject(sub);
@@ -72,7 +73,7 @@ void KPLDoc::mergeStylesFromTextObject(const platform::ObjectPtr &text)
 
 void KPLDoc::mergeStyleWithOwner(const platform::ObjectPtr &object, const KPLObjectPtr &)
 {
-    const auto style = std::dynamic_pointer_cast<KPLGenericStyle>(object);
+    const auto style = platform::cachedPointerCast<KPLGenericStyle>(object);
     if (!style)
         return;
     const auto manager = styleManagerForUsedClass(style->objectClass().name());

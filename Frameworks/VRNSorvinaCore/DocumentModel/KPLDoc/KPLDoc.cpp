@@ -27,6 +27,7 @@
 
 #include "Commands/ApplicationCommands.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -123,7 +124,7 @@ QString fullUserName()
 
 template <typename T> std::shared_ptr<T> typedManager(const KPLDoc &doc, const char *className)
 {
-    return std::dynamic_pointer_cast<T>(doc.styleManagerForUsedClass(QLatin1String(className)));
+    return platform::cachedPointerCast<T>(doc.styleManagerForUsedClass(QLatin1String(className)));
 }
 
 } // namespace
@@ -305,7 +306,7 @@ void KPLDoc::registerContentTypes()
 
 VRNSorvinaDocument *KPLDoc::sorvinaDocument() const
 {
-    return dynamic_cast<VRNSorvinaDocument *>(m_baseDocument.lock().get());
+    return platform::cachedCast<VRNSorvinaDocument>(m_baseDocument.lock().get());
 }
 
 void KPLDoc::setBaseDocument(const platform::ObjectPtr &document)
@@ -318,7 +319,7 @@ void KPLDoc::setBaseDocument(const platform::ObjectPtr &document)
         QSet<const platform::Object *> seen;
         seen.reserve(1000);
         enumerateObjectsInSubtree([&](const platform::ObjectPtr &value, bool &skip, bool &) {
-            auto object = std::dynamic_pointer_cast<KPLObject>(value);
+            auto object = platform::cachedPointerCast<KPLObject>(value);
             if (!object || seen.contains(object.get())) {
                 skip = true;
                 return;
@@ -489,7 +490,7 @@ QDateTime KPLDoc::metadataModificationDate() const
 
 KPLObjectPtr KPLDoc::layoutPageManager() const
 {
-    return std::dynamic_pointer_cast<KPLObject>(linkedObjectForKey(KPLDocLinkLayoutPageManager));
+    return platform::cachedPointerCast<KPLObject>(linkedObjectForKey(KPLDocLinkLayoutPageManager));
 }
 
 void KPLDoc::setLayoutPageManager(const KPLObjectPtr &manager)
@@ -509,7 +510,7 @@ std::shared_ptr<KPLDocumentLayerManager> KPLDoc::documentLayerManager() const
 
 void KPLDoc::adoptPageSequence(const KPLObjectPtr &manager)
 {
-    if (auto sequence = std::dynamic_pointer_cast<KPLPageLayoutManager>(manager)) {
+    if (auto sequence = platform::cachedPointerCast<KPLPageLayoutManager>(manager)) {
         sequence->setDelegate(selfObject());
         sequence->setModelRoot(selfObject());
     }
@@ -545,7 +546,7 @@ void KPLDoc::createPageSequences(quint64 layoutPageCount)
     setLayoutPageManager(layout);
     if (const auto numbering = numberingStyleManager())
         layout->setPageIndexNumberingStyle(
-            std::dynamic_pointer_cast<KPLNumberingStyle>(numbering->currentStyle()));
+            platform::cachedPointerCast<KPLNumberingStyle>(numbering->currentStyle()));
 }
 
 void KPLDoc::createCoverSequence(quint64 pageCount, bool doublePages)
@@ -565,7 +566,7 @@ qint64 KPLDoc::takeDocumentTag()
 
 KPLObjectPtr KPLDoc::masterPageManager() const
 {
-    return std::dynamic_pointer_cast<KPLObject>(linkedObjectForKey(KPLDocLinkMasterPageManager));
+    return platform::cachedPointerCast<KPLObject>(linkedObjectForKey(KPLDocLinkMasterPageManager));
 }
 
 void KPLDoc::setMasterPageManager(const KPLObjectPtr &manager)
@@ -576,7 +577,7 @@ void KPLDoc::setMasterPageManager(const KPLObjectPtr &manager)
 
 KPLObjectPtr KPLDoc::coverPageManager() const
 {
-    return std::dynamic_pointer_cast<KPLObject>(linkedObjectForKey(KPLDocLinkCoverPageManager));
+    return platform::cachedPointerCast<KPLObject>(linkedObjectForKey(KPLDocLinkCoverPageManager));
 }
 
 void KPLDoc::setCoverPageManager(const KPLObjectPtr &manager)
@@ -594,7 +595,7 @@ void KPLDoc::setCoverPageManager(const KPLObjectPtr &manager)
 
 std::shared_ptr<KPLLayerManager> KPLDoc::layerManager() const
 {
-    return std::dynamic_pointer_cast<KPLLayerManager>(linkedObjectForKey(KPLDocLinkLayerManager));
+    return platform::cachedPointerCast<KPLLayerManager>(linkedObjectForKey(KPLDocLinkLayerManager));
 }
 
 void KPLDoc::setLayerManager(const std::shared_ptr<KPLLayerManager> &manager)
@@ -604,7 +605,7 @@ void KPLDoc::setLayerManager(const std::shared_ptr<KPLLayerManager> &manager)
 
 std::shared_ptr<KPLContentTypeRegistry> KPLDoc::contentTypeRegistry() const
 {
-    return std::dynamic_pointer_cast<KPLContentTypeRegistry>(
+    return platform::cachedPointerCast<KPLContentTypeRegistry>(
         linkedObjectForKey(KPLDocLinkContentTypeRegistry));
 }
 
@@ -627,7 +628,7 @@ QList<KPLContentTypePtr> KPLDoc::registeredContentTypes() const
 
 std::shared_ptr<KPLStyleManagerRegistry> KPLDoc::styleManagerRegistry() const
 {
-    return std::dynamic_pointer_cast<KPLStyleManagerRegistry>(
+    return platform::cachedPointerCast<KPLStyleManagerRegistry>(
         linkedObjectForKey(KPLDocStyleManagerRegistry));
 }
 
@@ -642,7 +643,7 @@ void KPLDoc::setStyleManagerRegistry(const std::shared_ptr<KPLStyleManagerRegist
 
 KPLObjectPtr KPLDoc::collections() const
 {
-    return std::dynamic_pointer_cast<KPLObject>(linkedObjectForKey(KPLDocLinkCollections));
+    return platform::cachedPointerCast<KPLObject>(linkedObjectForKey(KPLDocLinkCollections));
 }
 
 // ---- Style managers
@@ -720,7 +721,7 @@ std::shared_ptr<KPLNumberingStyleManager> KPLDoc::numberingStyleManager() const
 void KPLDoc::announceToReceivers(const std::function<void(KPLDocChangeReceiver &)> &send)
 {
     propagate([&](KPLObjectChangePropagation &receiver) {
-        if (auto *docReceiver = dynamic_cast<KPLDocChangeReceiver *>(&receiver))
+        if (auto *docReceiver = platform::cachedCast<KPLDocChangeReceiver>(&receiver))
             send(*docReceiver);
     });
 }

@@ -8,6 +8,7 @@
 #include "DocumentModelCommands/Styles/VRNAddStyleCmd.h"
 
 #include "Commands/ApplicationCommands.h"
+#include "Runtime/CachedCast.h"
 
 namespace KPLDocUndoables {
 
@@ -30,7 +31,7 @@ bool mergeTree(KPLDoc &model, const platform::ObjectPtr &object,
     if (!object || visited.contains(object.get()))
         return true;
     visited.insert(object.get());
-    const auto kplObject = std::dynamic_pointer_cast<KPLObject>(object);
+    const auto kplObject = platform::cachedPointerCast<KPLObject>(object);
     if (!kplObject)
         return mergeStylesFromTextObject(model, object, error);
     QSet<const platform::Object *> processed{object.get()};
@@ -55,21 +56,21 @@ bool mergeSingleObject(KPLDoc &model, const platform::ObjectPtr &object,
                        QSet<const platform::Object *> &processed,
                        QList<platform::ObjectPtr> &keptAlive, platform::Error *error)
 {
-    if (const auto style = std::dynamic_pointer_cast<KPLGenericStyle>(object);
+    if (const auto style = platform::cachedPointerCast<KPLGenericStyle>(object);
         style && style->styleType() != 0)
         return mergeStyle(model, style, error) != nullptr;
-    if (const auto type = std::dynamic_pointer_cast<KPLObjectType>(object);
-        type && !std::dynamic_pointer_cast<KPLContentType>(type)) {
+    if (const auto type = platform::cachedPointerCast<KPLObjectType>(object);
+        type && !platform::cachedPointerCast<KPLContentType>(type)) {
         fail(error, QStringLiteral("Only content types can be merged at the moment: %1 is another "
                                    "object type.")
                         .arg(type->typeIdentifier()));
         return false;
     }
-    const auto content = std::dynamic_pointer_cast<KPLContent>(object);
+    const auto content = platform::cachedPointerCast<KPLContent>(object);
     if (!content)
         return true;
     const auto registry = model.contentTypeRegistry();
-    const auto incoming = std::dynamic_pointer_cast<KPLContentType>(content->objectType());
+    const auto incoming = platform::cachedPointerCast<KPLContentType>(content->objectType());
     if (registry && incoming) {
         if (!registry->contentTypeForTypeIdentifier(incoming->typeIdentifier()))
             registry->registerContentType(incoming);

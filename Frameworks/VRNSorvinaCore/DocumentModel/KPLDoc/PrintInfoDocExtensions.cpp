@@ -4,6 +4,7 @@
 #include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
 
 #include "Documents/Document.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Log.h"
 
 #include <QDateTime>
@@ -112,7 +113,7 @@ QString printInfoLineStringForDocument(const platform::PrintInfo &printInfo, con
     QString displayName;
     if (model)
         if (const auto document =
-                std::dynamic_pointer_cast<platform::Document>(model->baseDocument()))
+                platform::cachedPointerCast<platform::Document>(model->baseDocument()))
             displayName = document->displayName();
     const QLocale locale;
     const auto date = [&locale](const QDateTime &when) {

@@ -11,6 +11,7 @@
 #include "Commands/ApplicationCommands.h"
 #include "Commands/VRNCommandProcessor/VRNCommandManager.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Log.h"
 
 namespace {
@@ -200,7 +201,7 @@ void KPLDocController::initWithControlledObject(const KPLObjectPtr &object)
 
 std::shared_ptr<KPLDoc> KPLDocController::document() const
 {
-    return std::dynamic_pointer_cast<KPLDoc>(controlledObject());
+    return platform::cachedPointerCast<KPLDoc>(controlledObject());
 }
 
 void KPLDocController::setDocument(const std::shared_ptr<KPLDoc> &document)
@@ -297,9 +298,9 @@ bool KPLDocController::processSetProperty(const QVariant &value, const QString &
     // The command goes to the document that holds this model, whichever
     // document is current.
     if (const platform::ObjectPtr owner = document->baseDocument();
-        owner && dynamic_cast<VRNCommandManager *>(owner.get()))
+        owner && platform::cachedCast<VRNCommandManager>(owner.get()))
         command->setTarget(owner);
-    if (!dynamic_cast<VRNCommandManager *>(command->target().get())) {
+    if (!platform::cachedCast<VRNCommandManager>(command->target().get())) {
         platform::setError(error, command->stepFailedError(QStringLiteral("do")));
         return false;
     }

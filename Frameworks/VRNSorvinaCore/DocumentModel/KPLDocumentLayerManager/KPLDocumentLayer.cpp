@@ -6,6 +6,7 @@
 
 #include "Categories/StringExtensions.h"
 #include "Commands/VRNCommandProcessor/VRNCommandManager.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLDocumentLayer, [](platform::Class &c) { c.setVersion(1); })
 
@@ -13,7 +14,7 @@ namespace {
 
 KPLPageLayoutManagerPtr sequenceOf(const KPLObjectPtr &manager)
 {
-    return std::dynamic_pointer_cast<KPLPageLayoutManager>(manager);
+    return platform::cachedPointerCast<KPLPageLayoutManager>(manager);
 }
 
 } // namespace
@@ -133,7 +134,7 @@ platform::ObjectPtr KPLDocumentLayer::commandManager() const
     const auto documentLayer = layer();
     const auto layers = documentLayer ? documentLayer->layerManager() : nullptr;
     const auto model =
-        layers ? std::dynamic_pointer_cast<KPLDoc>(layers->documentModel()) : nullptr;
+        layers ? platform::cachedPointerCast<KPLDoc>(layers->documentModel()) : nullptr;
     platform::ObjectPtr document = model ? model->baseDocument() : nullptr;
-    return dynamic_cast<VRNCommandManager *>(document.get()) ? document : nullptr;
+    return platform::cachedCast<VRNCommandManager>(document.get()) ? document : nullptr;
 }

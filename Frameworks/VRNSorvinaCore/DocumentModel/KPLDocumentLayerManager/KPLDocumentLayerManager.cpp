@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotification.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -21,7 +22,7 @@ QList<KPLPageLayoutManagerPtr> sequencesOf(const KPLDoc &model)
     QList<KPLPageLayoutManagerPtr> sequences;
     for (const KPLObjectPtr &manager :
          {model.masterPageManager(), model.layoutPageManager(), model.coverPageManager()})
-        sequences.append(std::dynamic_pointer_cast<KPLPageLayoutManager>(manager));
+        sequences.append(platform::cachedPointerCast<KPLPageLayoutManager>(manager));
     return sequences;
 }
 

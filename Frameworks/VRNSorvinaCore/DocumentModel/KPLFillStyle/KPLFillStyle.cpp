@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Text/TextAttributes.h"
 
@@ -21,13 +22,13 @@ KPLGenericStyleManagerPtr KPLStyleManagerOfDocument(const KPLObjectPtr &document
     const platform::PropertyAccessor *accessor = document->objectClass().findProperty(property);
     if (!accessor)
         return nullptr;
-    return std::dynamic_pointer_cast<KPLGenericStyleManager>(
+    return platform::cachedPointerCast<KPLGenericStyleManager>(
         platform::objectFromVariant(accessor->get(*document)));
 }
 
 std::shared_ptr<KPLColorManager> KPLColorManagerForDocument(const KPLObjectPtr &document)
 {
-    if (auto manager = std::dynamic_pointer_cast<KPLColorManager>(
+    if (auto manager = platform::cachedPointerCast<KPLColorManager>(
             KPLStyleManagerOfDocument(document, QStringLiteral("colorManager"))))
         return manager;
     return KPLDefaultStyleManager<KPLColorManager>();
@@ -39,7 +40,7 @@ void KPLFillStyle::initForDocument(const KPLObjectPtr &document)
     const auto manager = KPLColorManagerForDocument(document);
     PLATFORM_ASSERT(manager != nullptr,
                     QStringLiteral("Cannot initialize fill style. No color manager found."));
-    auto color = std::dynamic_pointer_cast<KPLColor>(manager->currentStyleForLinkOperation());
+    auto color = platform::cachedPointerCast<KPLColor>(manager->currentStyleForLinkOperation());
     PLATFORM_ASSERT(color != nullptr,
                     QStringLiteral("Cannot initialize fill style. No color found."));
     auto drawingStyle = createForDocument<KPLGradationColorDrawingStyle>(document);
@@ -52,7 +53,7 @@ void KPLFillStyle::initForDocument(const KPLObjectPtr &document)
 
 KPLColorPtr KPLFillStyle::color() const
 {
-    return std::dynamic_pointer_cast<KPLColor>(subStyleForKey(KPLFillStyleLinkFillColor));
+    return platform::cachedPointerCast<KPLColor>(subStyleForKey(KPLFillStyleLinkFillColor));
 }
 
 void KPLFillStyle::setColor(const KPLColorPtr &color)
@@ -64,7 +65,7 @@ void KPLFillStyle::setColor(const KPLColorPtr &color)
 
 KPLGradationColorDrawingStylePtr KPLFillStyle::gradationColorDrawingStyle() const
 {
-    return std::dynamic_pointer_cast<KPLGradationColorDrawingStyle>(
+    return platform::cachedPointerCast<KPLGradationColorDrawingStyle>(
         subStyleForKey(KPLFillStyleLinkGradationColorDrawingStyle));
 }
 
@@ -95,7 +96,7 @@ void KPLFillStyle::fillPath(const platform::BezierPath &path) const
     const KPLColorPtr color = this->color();
     if (!context || !color)
         return;
-    if (auto gradation = std::dynamic_pointer_cast<KPLGradationColor>(color)) {
+    if (auto gradation = platform::cachedPointerCast<KPLGradationColor>(color)) {
         context->saveGState();
         context->clipToPath(path);
         gradation->drawGradationColorInRect(path.bounds(), gradationColorDrawingStyle().get());
@@ -110,19 +111,19 @@ void KPLFillStyle::fillPath(const platform::BezierPath &path) const
 
 bool KPLFillStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLGenericStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLGenericStyle>(object);
     return other && matchesAttributesAndSubstyles(*other);
 }
 
 bool KPLFillStyle::shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *replacement)
 {
-    return style && style == color().get() && dynamic_cast<KPLColor *>(replacement);
+    return style && style == color().get() && platform::cachedCast<KPLColor>(replacement);
 }
 
 void KPLFillStyle::replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement)
 {
     if (style && style == color().get())
-        setColor(std::dynamic_pointer_cast<KPLColor>(replacement));
+        setColor(platform::cachedPointerCast<KPLColor>(replacement));
 }
 
 QSet<QString> KPLFillStyle::observableKeyPaths() const
@@ -135,7 +136,7 @@ QSet<QString> KPLFillStyle::observableKeyPaths() const
 void KPLFillStyle::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                           const platform::KeyValueChange &change, void *context)
 {
-    if (context == observationContext() && dynamic_cast<KPLColor *>(object)) {
+    if (context == observationContext() && platform::cachedCast<KPLColor>(object)) {
         linkedObjectChangeNeedsDisplay(change);
         return;
     }
@@ -170,7 +171,7 @@ QString KPLFillStyleManager::managedStyleTypeName() const
 
 KPLFillStylePtr KPLFillStyleManager::fillStyleForTextAttributes(const QVariantMap &attributes)
 {
-    auto style = std::dynamic_pointer_cast<KPLFillStyle>(currentStyleForLinkOperation());
+    auto style = platform::cachedPointerCast<KPLFillStyle>(currentStyleForLinkOperation());
     if (!style)
         return nullptr;
     const auto colors = KPLColorManagerForDocument(styleDocument());

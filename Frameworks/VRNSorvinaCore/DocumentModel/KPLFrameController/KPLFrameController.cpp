@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Log.h"
 
 namespace {
@@ -68,12 +69,12 @@ QString KPLFrameController::viewClassName() const
 
 std::shared_ptr<KPLFrameRepresentation> KPLFrameController::frameRepresentation() const
 {
-    return std::dynamic_pointer_cast<KPLFrameRepresentation>(controlledObject());
+    return platform::cachedPointerCast<KPLFrameRepresentation>(controlledObject());
 }
 
 KPLFrameView *KPLFrameController::frameView() const
 {
-    return dynamic_cast<KPLFrameView *>(view().get());
+    return platform::cachedCast<KPLFrameView>(view().get());
 }
 
 QVariant KPLFrameController::frameValue(const QString &key) const
@@ -101,7 +102,7 @@ void KPLFrameController::setFrameValue(const QVariant &value, const QString &key
 
 void KPLFrameController::kplRepresentationEdited(KPLObject *object)
 {
-    auto *frame = dynamic_cast<KPLFrameRepresentation *>(object);
+    auto *frame = platform::cachedCast<KPLFrameRepresentation>(object);
     const auto shown = view();
     if (frame && shown && shown->isSelected() &&
         frame->editFlagsForClass(KPLFrameRepresentation::staticClass())) {

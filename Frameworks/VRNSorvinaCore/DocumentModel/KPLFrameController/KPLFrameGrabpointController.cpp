@@ -28,6 +28,7 @@
 #include "Graphics/Image.h"
 #include "Interface/Alert.h"
 #include "Interface/Cursor.h"
+#include "Runtime/CachedCast.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -62,10 +63,10 @@ QString grabpointsText(const QString &key)
 
 std::shared_ptr<KPLShapeRepresentation> representationOfView(const KPXAbstractView &view)
 {
-    const auto *shapeView = dynamic_cast<const KPLShapeRepresentationView *>(&view);
+    const auto *shapeView = platform::cachedCast<const KPLShapeRepresentationView>(&view);
     const auto *controller = shapeView ? shapeView->representationController() : nullptr;
     return controller
-               ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->representation())
+               ? platform::cachedPointerCast<KPLShapeRepresentation>(controller->representation())
                : nullptr;
 }
 
@@ -81,11 +82,11 @@ bool pipingStateOfView(const KPXAbstractView &view, unsigned *flowState, unsigne
     KPLContentTypeHandler *handler = nullptr;
     bool pipeable = false;
     auto contentRep = frame->getContentInfo(&content, &handler, &pipeable, nullptr);
-    auto *pipeHandler = dynamic_cast<KPLPipeableContentTypeProtocol *>(handler);
+    auto *pipeHandler = platform::cachedCast<KPLPipeableContentTypeProtocol>(handler);
     if (!contentRep || !pipeHandler || !pipeable)
         return false;
     *pipingFlags = pipeHandler->flagsOfPipeableContentRepresentation(contentRep.get());
-    const auto *shapeView = dynamic_cast<const KPLShapeRepresentationView *>(&view);
+    const auto *shapeView = platform::cachedCast<const KPLShapeRepresentationView>(&view);
     auto contentView = shapeView ? shapeView->contentRepresentationView() : nullptr;
     *flowState = contentView
                      ? pipeHandler->flowStateOfPipeableContentRepresentationView(contentView.get())
@@ -110,7 +111,7 @@ platform::Point mediaLinkPosition(const platform::Rect &b)
 
 KPXAbstractView *userViewOf(const VRNGrabpointRepresentation &handle)
 {
-    return dynamic_cast<KPXAbstractView *>(handle.user().get());
+    return platform::cachedCast<KPXAbstractView>(handle.user().get());
 }
 
 void presentOnView(const VRNGrabpointRepresentation &handle, const platform::Error &error)
@@ -296,7 +297,7 @@ void KPLFrameGrabpointController::addMediaLinkGrabpointToView(KPXAbstractView &v
     auto content = contentRep ? contentRep->content() : nullptr;
     if (!content)
         return;
-    auto *media = dynamic_cast<KPLMediaContentType *>(contentRep->contentTypeHandler());
+    auto *media = platform::cachedCast<KPLMediaContentType>(contentRep->contentTypeHandler());
     auto proxy = media ? media->mediaProxyOfContent(content.get()) : nullptr;
     if (!proxy || !proxy->hasAccessibleBookmark())
         return;
@@ -308,7 +309,7 @@ void KPLFrameGrabpointController::addMediaLinkGrabpointToView(KPXAbstractView &v
 void KPLFrameGrabpointController::updateGrabpointOfOwner(Handle &handle,
                                                          const platform::ObjectPtr &owner)
 {
-    auto *view = dynamic_cast<KPLFrameView *>(owner.get());
+    auto *view = platform::cachedCast<KPLFrameView>(owner.get());
     if (!view)
         return;
     const platform::Rect b = view->pathBounds();
@@ -351,13 +352,13 @@ bool KPLFrameGrabpointController::grabpointClicked(Handle &handle, quint64 modif
         found->popFromStack();
         return true;
     }
-    auto group = std::dynamic_pointer_cast<VRNPipingEditMode>(
+    auto group = platform::cachedPointerCast<VRNPipingEditMode>(
         manager->editModeWithIdentifier(VRNPipingEditModeGroupIdentifier));
     if (!group || !found)
         return true;
     auto *view = userViewOf(handle);
     group->setStartRepresentation(
-        view ? std::dynamic_pointer_cast<KPLFrameRepresentation>(representationOfView(*view))
+        view ? platform::cachedPointerCast<KPLFrameRepresentation>(representationOfView(*view))
              : nullptr);
     manager->pushEditModeToStack(found, active);
     return true;
@@ -374,7 +375,7 @@ KPLFrameGrabpointController::contentRepresentationForGrabRep(const Handle &handl
     KPLContentTypeHandler *handler = nullptr;
     bool pipeable = false;
     auto contentRep = frame->getContentInfo(nullptr, &handler, &pipeable, nullptr);
-    auto *pipeHandler = dynamic_cast<KPLPipeableContentTypeProtocol *>(handler);
+    auto *pipeHandler = platform::cachedCast<KPLPipeableContentTypeProtocol>(handler);
     if (!contentRep || !pipeHandler || !pipeable)
         return nullptr;
     if (pipingFlags)
@@ -472,13 +473,13 @@ void KPLFrameGrabpointController::cutPipeAndContent(Handle *handle)
         return;
     }
     auto *view = userViewOf(*handle);
-    auto *shapeView = dynamic_cast<KPLShapeRepresentationView *>(view);
+    auto *shapeView = platform::cachedCast<KPLShapeRepresentationView>(view);
     auto frame = view ? representationOfView(*view) : nullptr;
     if (!frame || !shapeView)
         return;
     KPLContentTypeHandler *handler = nullptr;
     auto contentRep = frame->getContentInfo(nullptr, &handler, nullptr, nullptr);
-    auto *pipeHandler = dynamic_cast<KPLPipeableContentTypeProtocol *>(handler);
+    auto *pipeHandler = platform::cachedCast<KPLPipeableContentTypeProtocol>(handler);
     if (!contentRep || !pipeHandler)
         return;
     const bool from = handle->identifier() == KPLPipeFromGrabpointIdentifier;

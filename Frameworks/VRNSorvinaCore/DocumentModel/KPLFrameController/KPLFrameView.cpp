@@ -17,6 +17,7 @@
 #include "Categories/GeometryExtensions.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 
 #include <cmath>
 #include <limits>
@@ -25,7 +26,7 @@ PLATFORM_DEFINE_CLASS(KPLFrameView, [](platform::Class &c) { c.setVersion(1); })
 
 KPLFrameController *KPLFrameView::frameController() const
 {
-    return dynamic_cast<KPLFrameController *>(controller());
+    return platform::cachedCast<KPLFrameController>(controller());
 }
 
 std::shared_ptr<KPLFrameRepresentation> KPLFrameView::frameRepresentation() const

@@ -22,6 +22,7 @@
 #include "Foundation/KeyedUnarchiver.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/Threading.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLFrameRepresentation, [](platform::Class &c) {
@@ -69,7 +70,7 @@ namespace {
     VRNKeyedUnarchiver::registerDocumentModelClass(KPLFrameRepresentation::staticClass());
     // The spread asks whether a frame entering it is one text flows around.
     KPLContentFlowRegistry::setFlowAroundTest([](const KPLShapeRepresentation &shape) {
-        const auto *frame = dynamic_cast<const KPLFrameRepresentation *>(&shape);
+        const auto *frame = platform::cachedCast<const KPLFrameRepresentation>(&shape);
         return frame && frame->isFlowAroundActive();
     });
     return true;
@@ -97,7 +98,7 @@ bool isReshapingRepresentationEdit(quint64 representationFlags)
 
 bool isFlowableHandler(KPLContentTypeHandler *handler)
 {
-    return dynamic_cast<KPLFlowableContentTypeProtocol *>(handler) != nullptr;
+    return platform::cachedCast<KPLFlowableContentTypeProtocol>(handler) != nullptr;
 }
 
 // Runs the work on the main thread and waits for it.
@@ -162,7 +163,7 @@ KPLFrameRepresentationPtr KPLFrameRepresentation::frameRepresentationWithDefault
     const KPLObjectPtr &documentModel, bool text)
 {
     assertShape(shape.get());
-    const auto model = std::dynamic_pointer_cast<KPLDoc>(documentModel);
+    const auto model = platform::cachedPointerCast<KPLDoc>(documentModel);
     const auto manager = model ? model->frameStyleManager() : nullptr;
     const KPLFrameStylePtr style =
         manager ? (text ? manager->defaultTextFrameStyle() : manager->defaultGraphicsFrameStyle())
@@ -192,7 +193,7 @@ KPLFrameRepresentationPtr KPLFrameRepresentation::frameRepresentationWithTemplat
     const VRNTransformPrefixPtr &prefix, const KPLObjectPtr &)
 {
     PLATFORM_ASSERT(templateRep != nullptr, QStringLiteral("templateRep != nil"));
-    auto copy = std::dynamic_pointer_cast<KPLFrameRepresentation>(
+    auto copy = platform::cachedPointerCast<KPLFrameRepresentation>(
         QORFoundation::copyWithCopySpec(templateRep, 4));
     if (!copy)
         return nullptr;
@@ -299,13 +300,13 @@ void KPLFrameRepresentation::setContentInflowDistances(const platform::Rect &dis
 
 std::shared_ptr<KPLVectorPath> KPLFrameRepresentation::contentFlowPath() const
 {
-    return std::dynamic_pointer_cast<KPLVectorPath>(
+    return platform::cachedPointerCast<KPLVectorPath>(
         linkedObjectForKey(KPLFrameRepresentationLinkContentFlowPath));
 }
 
 std::shared_ptr<KPLVectorPath> KPLFrameRepresentation::contentInflowPath() const
 {
-    return std::dynamic_pointer_cast<KPLVectorPath>(
+    return platform::cachedPointerCast<KPLVectorPath>(
         linkedObjectForKey(KPLFrameRepresentationLinkContentInflowFlowPath));
 }
 
@@ -478,7 +479,7 @@ void KPLFrameRepresentation::changeFrameRepresentationFlag(quint64 mask, bool st
 
 std::shared_ptr<KPLFrameStyle> KPLFrameRepresentation::frameStyle() const
 {
-    return std::dynamic_pointer_cast<KPLFrameStyle>(
+    return platform::cachedPointerCast<KPLFrameStyle>(
         linkedObjectForKey(KPLFrameRepresentationFrameStyleLinkName));
 }
 
@@ -505,8 +506,8 @@ void KPLFrameRepresentation::applyFrameStyle(const std::shared_ptr<KPLFrameStyle
     const auto copied = [](const platform::ObjectPtr &object) {
         return object ? QORFoundation::copyWithCopySpec(object, 3) : nullptr;
     };
-    setFillStyle(std::dynamic_pointer_cast<KPLFillStyle>(copied(style->fillStyle())));
-    setLineStyle(std::dynamic_pointer_cast<KPLLineStyle>(copied(style->lineStyle())));
+    setFillStyle(platform::cachedPointerCast<KPLFillStyle>(copied(style->fillStyle())));
+    setLineStyle(platform::cachedPointerCast<KPLLineStyle>(copied(style->lineStyle())));
     setShadowStyle(copied(style->shadowStyle()));
     setOutlineVisiblyState(style->outlineVisiblyState());
     setOutlineIsClippingPathState(style->outlineIsClippingPathState());
@@ -628,7 +629,7 @@ bool KPLFrameRepresentation::hasSubFrameRepresentations() const
     if (!content)
         return false;
     for (const auto &sub : content->subRepresentations())
-        if (dynamic_cast<KPLFrameRepresentation *>(sub.get()))
+        if (platform::cachedCast<KPLFrameRepresentation>(sub.get()))
             return true;
     return false;
 }
@@ -642,7 +643,7 @@ QList<KPLFrameRepresentationPtr> KPLFrameRepresentation::subFrameRepresentations
         return frames;
     for (const auto &sub : content->subRepresentationsOfClass(
              &KPLFrameRepresentation::staticClass(), platform::Rect{}, 1))
-        if (auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(sub))
+        if (auto frame = platform::cachedPointerCast<KPLFrameRepresentation>(sub))
             frames.append(frame);
     return frames;
 }
@@ -651,8 +652,8 @@ namespace {
 
 bool isContentOrContentRepresentation(const KPLObject *object)
 {
-    return dynamic_cast<const KPLContent *>(object) ||
-           dynamic_cast<const KPLContentRepresentation *>(object);
+    return platform::cachedCast<const KPLContent>(object) ||
+           platform::cachedCast<const KPLContentRepresentation>(object);
 }
 
 } // namespace
@@ -799,16 +800,16 @@ bool KPLFrameRepresentation::initWithCoder(platform::KeyedUnarchiver &coder)
     }
     syncLineStyleObservation();
     if (!frameStyle())
-        if (auto *unarchiver = dynamic_cast<VRNKeyedUnarchiver *>(&coder))
+        if (auto *unarchiver = platform::cachedCast<VRNKeyedUnarchiver>(&coder))
             unarchiver->registerForFinishDecodingMessage(selfObject());
     return true;
 }
 
 void KPLFrameRepresentation::finishDecodingWithCoder(VRNKeyedUnarchiver &coder)
 {
-    auto model = std::dynamic_pointer_cast<KPLDoc>(coder.decodedDocumentModel());
+    auto model = platform::cachedPointerCast<KPLDoc>(coder.decodedDocumentModel());
     if (!model)
-        model = std::dynamic_pointer_cast<KPLDoc>(documentModel());
+        model = platform::cachedPointerCast<KPLDoc>(documentModel());
     if (!model || !supportsFrameStyling() || frameStyle())
         return;
     const auto manager = model->frameStyleManager();
@@ -832,7 +833,7 @@ platform::ObjectPtr KPLFrameRepresentation::copyWithZone(void *zone, QORReferenc
         KPLShapeRepresentation::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (copySpec == 1 || copySpec == 4)
         return copy;
-    if (auto frame = std::dynamic_pointer_cast<KPLFrameRepresentation>(copy);
+    if (auto frame = platform::cachedPointerCast<KPLFrameRepresentation>(copy);
         frame && frame.get() != this) {
         frame->m_contentFlowMode = m_contentFlowMode;
         frame->m_frameRepFlags = m_frameRepFlags;

@@ -4,6 +4,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -67,7 +68,8 @@ void KPLFrameStyle::initBasedOn(const KPLGenericStylePtr &basedOn, const KPLObje
 
 KPLFillStylePtr KPLFrameStyle::fillStyle() const
 {
-    return std::dynamic_pointer_cast<KPLFillStyle>(subStyleForKey(KPLFrameStyleFillStyleLinkName));
+    return platform::cachedPointerCast<KPLFillStyle>(
+        subStyleForKey(KPLFrameStyleFillStyleLinkName));
 }
 
 void KPLFrameStyle::setFillStyle(const KPLFillStylePtr &style)
@@ -250,7 +252,7 @@ void KPLFrameStyle::createSubstylesIfNeeded()
 
 bool KPLFrameStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLGenericStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLGenericStyle>(object);
     return other && matchesAttributesAndSubstyles(*other);
 }
 
@@ -258,7 +260,7 @@ bool KPLFrameStyle::shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *
 {
     if (!style || !replacement)
         return false;
-    if (style == fillStyle().get() && dynamic_cast<KPLFillStyle *>(replacement))
+    if (style == fillStyle().get() && platform::cachedCast<KPLFillStyle>(replacement))
         return true;
     const platform::Class *line = platform::Class::named("KPLLineStyle");
     if (style == lineStyle().get() && line && replacement->isKindOf(*line))
@@ -272,7 +274,7 @@ void KPLFrameStyle::replaceStyle(KPLGenericStyle *style, const KPLGenericStylePt
     if (!style)
         return;
     if (style == fillStyle().get())
-        setFillStyle(std::dynamic_pointer_cast<KPLFillStyle>(replacement));
+        setFillStyle(platform::cachedPointerCast<KPLFillStyle>(replacement));
     if (style == lineStyle().get())
         setLineStyle(replacement);
     if (style == shadowStyle().get())
@@ -291,7 +293,7 @@ void KPLFrameStyle::observeValueForKeyPath(const QString &keyPath, platform::Obj
                                            const platform::KeyValueChange &change, void *context)
 {
     if (context == observationContext()) {
-        auto *style = dynamic_cast<KPLGenericStyle *>(object);
+        auto *style = platform::cachedCast<KPLGenericStyle>(object);
         if (style && (style == fillStyle().get() || style == lineStyle().get() ||
                       style == shadowStyle().get()))
             linkedObjectChangeNeedsDisplay(change);
@@ -334,7 +336,7 @@ void KPLFrameStyleManager::initForDocument(const KPLObjectPtr &document)
     if (!fills)
         fills = KPLDefaultStyleManager<KPLFillStyleManager>();
     graphics->setFillStyle(
-        std::dynamic_pointer_cast<KPLFillStyle>(fills->currentStyleForLinkOperation()));
+        platform::cachedPointerCast<KPLFillStyle>(fills->currentStyleForLinkOperation()));
     KPLGenericStyleManagerPtr lines =
         KPLStyleManagerOfDocument(document, QStringLiteral("lineStyleManager"));
     if (!lines) {
@@ -420,13 +422,13 @@ void KPLFrameStyleManager::encodeWithCoder(platform::KeyedArchiver &coder) const
 
 bool KPLFrameStyleManager::initWithCoder(platform::KeyedUnarchiver &coder)
 {
-    PLATFORM_ASSERT(dynamic_cast<VRNKeyedUnarchiver *>(&coder) != nullptr,
+    PLATFORM_ASSERT(platform::cachedCast<VRNKeyedUnarchiver>(&coder) != nullptr,
                     QStringLiteral("[coder isKindOfClass:[VRNKeyedUnarchiver class]]"));
     if (!KPLGenericStyleManager::initWithCoder(coder))
         return false;
     // A damaged archive is an error of the archive, not of the program.
     const auto decode = [&](const char *key, const char *what) {
-        auto style = std::dynamic_pointer_cast<KPLFrameStyle>(
+        auto style = platform::cachedPointerCast<KPLFrameStyle>(
             coder.decodeObjectOfClass(KPLFrameStyle::staticClass(), QString::fromLatin1(key)));
         if (!style && !coder.hasFailed())
             coder.failWithReason(QString::fromLatin1(what));
@@ -457,7 +459,7 @@ platform::ObjectPtr KPLFrameStyleManager::copyWithZone(void *zone, QORReferenceT
             platform::log(QString::fromLatin1(warning));
             return KPLFrameStylePtr();
         }
-        return std::dynamic_pointer_cast<KPLFrameStyle>(hit->second);
+        return platform::cachedPointerCast<KPLFrameStyle>(hit->second);
     };
     copied->setRootFrameStyle(lookUp(
         rootFrameStyle(), "Warning: Could not set root style while copying frame style manager"));

@@ -4,6 +4,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <QCollator>
@@ -40,7 +41,7 @@ void KPLGenericStyle::tearDownSubObjectObservation(KPLObject &owner,
                                                    QSet<const KPLObject *> &observed)
 {
     for (const platform::ObjectPtr &value : owner.subobjects()) {
-        auto *child = dynamic_cast<KPLObject *>(value.get());
+        auto *child = platform::cachedCast<KPLObject>(value.get());
         if (!child || !observed.remove(child))
             continue;
         // A subclass may have ended the observation itself on its way out.
@@ -76,7 +77,7 @@ KPLGenericStylePtr KPLGenericStyle::createStyleOfClassNamed(const QString &class
     const platform::Class *cls = platform::Class::named(className);
     if (!cls || !cls->isSubclassOf(staticClass()) || cls == &staticClass())
         return nullptr;
-    auto style = std::dynamic_pointer_cast<KPLGenericStyle>(cls->allocInstance());
+    auto style = platform::cachedPointerCast<KPLGenericStyle>(cls->allocInstance());
     if (!style)
         return nullptr;
     style->initForDocument(document);
@@ -232,7 +233,7 @@ KPLObjectList KPLGenericStyle::styleRepresentations() const
 
 KPLGenericStylePtr KPLGenericStyle::subStyleForKey(const QString &key) const
 {
-    return std::dynamic_pointer_cast<KPLGenericStyle>(linkedObjectForKey(key));
+    return platform::cachedPointerCast<KPLGenericStyle>(linkedObjectForKey(key));
 }
 
 void KPLGenericStyle::setSubStyle(const KPLGenericStylePtr &style, const QString &key)
@@ -290,7 +291,7 @@ QList<KPLGenericStylePtr> KPLGenericStyle::allSubstyles() const
     QList<KPLGenericStylePtr> result;
     const auto links = namedLinks();
     for (const platform::ObjectPtr &value : links) {
-        if (auto style = std::dynamic_pointer_cast<KPLGenericStyle>(value)) {
+        if (auto style = platform::cachedPointerCast<KPLGenericStyle>(value)) {
             if (!result.contains(style))
                 result.append(style);
         }
@@ -353,7 +354,7 @@ bool KPLGenericStyle::allowSilentReplacement() const
 {
     const KPLObjectList users = owners();
     for (const KPLObjectPtr &owner : users) {
-        if (auto *user = dynamic_cast<KPLGenericStyleUsageProtocol *>(owner.get())) {
+        if (auto *user = platform::cachedCast<KPLGenericStyleUsageProtocol>(owner.get())) {
             if (!user->allowSilentReplacementOfStyle(const_cast<KPLGenericStyle *>(this)))
                 return false;
         }
@@ -420,7 +421,7 @@ void KPLGenericStyle::observeValueForKeyPath(const QString &keyPath, platform::O
                                              const platform::KeyValueChange &change, void *context)
 {
     if (context == observationContext()) {
-        if (dynamic_cast<KPLGenericStyle *>(object)) {
+        if (platform::cachedCast<KPLGenericStyle>(object)) {
             if (change.isPrior)
                 willChangeValueForKey(NeedsDisplayKey);
             else

@@ -2,6 +2,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 const QString KPLGenericStyleRepresentationLinkedStyle =
@@ -34,7 +35,7 @@ void KPLGenericStyleRepresentation::initWithStyle(const KPLGenericStylePtr &styl
 
 KPLGenericStylePtr KPLGenericStyleRepresentation::style() const
 {
-    return std::dynamic_pointer_cast<KPLGenericStyle>(
+    return platform::cachedPointerCast<KPLGenericStyle>(
         linkedObjectForKey(KPLGenericStyleRepresentationLinkedStyle));
 }
 

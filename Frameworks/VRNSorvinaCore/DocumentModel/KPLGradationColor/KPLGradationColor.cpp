@@ -6,6 +6,7 @@
 #include "Foundation/KeyedUnarchiver.h"
 #include "Geometry/AffineTransform.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <cmath>
@@ -28,7 +29,7 @@ std::shared_ptr<KPLColorManager> colorManagerForDocument(const KPLObjectPtr &doc
     if (document) {
         if (const platform::PropertyAccessor *accessor =
                 document->objectClass().findProperty(QStringLiteral("colorManager"))) {
-            if (auto manager = std::dynamic_pointer_cast<KPLColorManager>(
+            if (auto manager = platform::cachedPointerCast<KPLColorManager>(
                     platform::objectFromVariant(accessor->get(*document))))
                 return manager;
         }
@@ -120,12 +121,14 @@ void KPLColorRepresentation::initWithColor(const KPLColorPtr &color)
 void KPLColorRepresentation::initForDocument(const KPLObjectPtr &document)
 {
     const auto manager = colorManagerForDocument(document);
-    initWithColor(manager ? std::dynamic_pointer_cast<KPLColor>(manager->currentStyle()) : nullptr);
+    initWithColor(manager ? platform::cachedPointerCast<KPLColor>(manager->currentStyle())
+                          : nullptr);
 }
 
 KPLColorPtr KPLColorRepresentation::color() const
 {
-    return std::dynamic_pointer_cast<KPLColor>(linkedObjectForKey(KPLColorRepresentationLinkColor));
+    return platform::cachedPointerCast<KPLColor>(
+        linkedObjectForKey(KPLColorRepresentationLinkColor));
 }
 
 void KPLColorRepresentation::setColor(const KPLColorPtr &color)
@@ -204,7 +207,7 @@ void KPLColorRepresentation::replaceStyle(KPLGenericStyle *style,
                                           const KPLGenericStylePtr &replacement)
 {
     if (style && style == color().get())
-        setColor(std::dynamic_pointer_cast<KPLColor>(replacement));
+        setColor(platform::cachedPointerCast<KPLColor>(replacement));
 }
 
 QSet<QString> KPLColorRepresentation::observableKeyPaths() const
@@ -296,7 +299,7 @@ void KPLGradationColorDrawingStyle::setAngle(double angle)
 
 bool KPLGradationColorDrawingStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLGradationColorDrawingStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLGradationColorDrawingStyle>(object);
     if (!other || !other->isMemberOf(staticClass()))
         return false;
     return m_drawingType == other->m_drawingType && m_angle == other->m_angle &&
@@ -402,7 +405,7 @@ QList<KPLColorRepresentationPtr> KPLGradationColor::colorRepresentations() const
 {
     QList<KPLColorRepresentationPtr> stops;
     for (const KPLObjectPtr &object : objects()) {
-        if (auto stop = std::dynamic_pointer_cast<KPLColorRepresentation>(object))
+        if (auto stop = platform::cachedPointerCast<KPLColorRepresentation>(object))
             stops.append(stop);
     }
     return stops;
@@ -451,7 +454,7 @@ void KPLGradationColor::removeColorRepresentation(const KPLColorRepresentation *
 
 bool KPLGradationColor::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLGradationColor *>(object);
+    const auto *other = platform::cachedCast<const KPLGradationColor>(object);
     if (!other || !other->isMemberOf(staticClass()) || other->count() != count() ||
         other->m_opacity != m_opacity || other->attributes() != attributes() ||
         other->allSubstyles().size() != allSubstyles().size())
@@ -634,7 +637,7 @@ void KPLGradationColor::observeValueForKeyPath(const QString &keyPath, platform:
                                                const platform::KeyValueChange &change,
                                                void *context)
 {
-    if (context == observationContext() && dynamic_cast<KPLColorRepresentation *>(object)) {
+    if (context == observationContext() && platform::cachedCast<KPLColorRepresentation>(object)) {
         if (change.isPrior) {
             willChangeValueForKey(NeedsDisplayKey);
             return;

@@ -16,6 +16,7 @@
 
 #include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+#include "Runtime/CachedCast.h"
 
 // The class registers while the program's globals are made, when the constant
 // KPLGroupContentType of another source may not be made yet: its value is
@@ -49,7 +50,7 @@ void trackGroupError(const QString &description, platform::Error *error)
 KPLRepresentation *representationOfGroupView(KPXAbstractView *view)
 {
     auto *controller =
-        view ? dynamic_cast<KPLRepresentationController *>(view->controller()) : nullptr;
+        view ? platform::cachedCast<KPLRepresentationController>(view->controller()) : nullptr;
     return controller ? controller->representation().get() : nullptr;
 }
 
@@ -63,13 +64,15 @@ KPLRepresentation *representationOfGroupView(KPXAbstractView *view)
         KPLContentRepresentation::staticClass(), key,
         [](const platform::Object &o) {
             const auto &rep = static_cast<const KPLContentRepresentation &>(o);
-            auto *handler = dynamic_cast<KPLGroupFrameTypeHandler *>(rep.contentTypeHandler());
+            auto *handler =
+                platform::cachedCast<KPLGroupFrameTypeHandler>(rep.contentTypeHandler());
             return QVariant(
                 handler ? handler->groupOutlineAreaOperationOfContentRepresentation(&rep) : 0ull);
         },
         [](platform::Object &o, const QVariant &value) {
             auto &rep = static_cast<KPLContentRepresentation &>(o);
-            if (auto *handler = dynamic_cast<KPLGroupFrameTypeHandler *>(rep.contentTypeHandler()))
+            if (auto *handler =
+                    platform::cachedCast<KPLGroupFrameTypeHandler>(rep.contentTypeHandler()))
                 handler->setGroupOutlineAreaOperation(value.toULongLong(), &rep);
         });
     H::addInspectorProperty(
@@ -97,7 +100,7 @@ void KPLGroupFrameTypeHandler::init()
     addContentOperation(
         extendedSelector(QStringLiteral("kplShapeRepresentationEdited:")),
         [](KPLContentTypeHandler &handler, const QVariantList &arguments, KPLContent *content) {
-            const auto member = std::dynamic_pointer_cast<KPLShapeRepresentation>(
+            const auto member = platform::cachedPointerCast<KPLShapeRepresentation>(
                 arguments.value(0).value<platform::ObjectPtr>());
             if (member && (member->editFlagsForClass(KPLShapeRepresentation::staticClass()) &
                            ShapeEditOutline))
@@ -150,7 +153,7 @@ bool KPLGroupFrameTypeHandler::setContentData(const QVariant &data, const QStrin
             trackGroupError(QStringLiteral("Content data has to be a kind of NSData"), error);
             return false;
         }
-        const auto pasted = std::dynamic_pointer_cast<VRNPasteboardObject>(
+        const auto pasted = platform::cachedPointerCast<VRNPasteboardObject>(
             VRNKeyedUnarchiver::unarchiveObjectWithData(data.toByteArray(), nullptr));
         if (pasted) {
             objects = pasted->objects();
@@ -167,7 +170,7 @@ bool KPLGroupFrameTypeHandler::setContentData(const QVariant &data, const QStrin
         return false;
     }
     for (const platform::ObjectPtr &object : objects)
-        if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(object))
+        if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(object))
             content->addSubRepresentation(shape);
     content->setBounds(content->unionOfSubRepresentationsBounds());
     return true;
@@ -196,7 +199,7 @@ void KPLGroupFrameTypeHandler::setGroupOutlineAreaOperation(
         return;
     representation->setAttribute(AreaOperationKey, operation);
     auto group =
-        std::dynamic_pointer_cast<KPLShapeRepresentation>(representation->shapeRepresentation());
+        platform::cachedPointerCast<KPLShapeRepresentation>(representation->shapeRepresentation());
     if (group)
         updateShapeRepresentation(group.get(), representation, operation);
     constexpr quint64 groupFlags =
@@ -226,7 +229,7 @@ void KPLGroupFrameTypeHandler::updateShapeRepresentation(KPLShapeRepresentation 
     QList<KPLShapeRepresentationPtr> taking;
     for (const auto &member :
          content->subRepresentationsOfClass(&KPLFrameRepresentation::staticClass())) {
-        auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(member);
+        auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(member);
         const auto shown = frame ? frame->contentRepresentation() : nullptr;
         const auto shownContent = shown ? shown->content() : nullptr;
         if (frame &&
@@ -249,9 +252,9 @@ void KPLGroupFrameTypeHandler::updateOutlineOfContent(KPLContent *content)
     if (!content)
         return;
     for (const KPLObjectPtr &object : content->contentRepresentations()) {
-        auto *representation = dynamic_cast<KPLContentRepresentation *>(object.get());
+        auto *representation = platform::cachedCast<KPLContentRepresentation>(object.get());
         const quint64 operation = groupOutlineAreaOperationOfContentRepresentation(representation);
-        const auto group = representation ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
+        const auto group = representation ? platform::cachedPointerCast<KPLShapeRepresentation>(
                                                 representation->shapeRepresentation())
                                           : nullptr;
         if (group && operation != 0)
@@ -285,7 +288,7 @@ void KPLGroupFrameTypeHandler::kplContentSubRepresentationEdited(KPLContent *con
 
 bool KPLGroupFrameTypeHandler::allowShapeEditingOfShapeRepresentationView(KPXAbstractView *view)
 {
-    auto *group = dynamic_cast<KPLShapeRepresentation *>(representationOfGroupView(view));
+    auto *group = platform::cachedCast<KPLShapeRepresentation>(representationOfGroupView(view));
     if (!group)
         return false;
     return groupOutlineAreaOperationOfContentRepresentation(group->contentRepresentation().get()) ==
@@ -295,7 +298,7 @@ bool KPLGroupFrameTypeHandler::allowShapeEditingOfShapeRepresentationView(KPXAbs
 bool KPLGroupFrameTypeHandler::shouldOpenShapeRepresentationViewForContentEditing(
     KPXAbstractView *view)
 {
-    if (auto *frameView = dynamic_cast<KPLShapeRepresentationView *>(view))
+    if (auto *frameView = platform::cachedCast<KPLShapeRepresentationView>(view))
         if (const auto contentView = frameView->contentRepresentationView())
             contentView->setEditState(1);
     return true;
@@ -305,7 +308,7 @@ bool KPLGroupFrameTypeHandler::shouldOpenContentRepresentationViewForContentEdit
     KPXAbstractView *view)
 {
     auto *representation =
-        dynamic_cast<KPLContentRepresentation *>(representationOfGroupView(view));
+        platform::cachedCast<KPLContentRepresentation>(representationOfGroupView(view));
     const auto content = representation ? representation->content() : nullptr;
     return content && content->isValid();
 }

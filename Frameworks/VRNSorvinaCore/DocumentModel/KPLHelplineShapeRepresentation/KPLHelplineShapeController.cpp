@@ -6,6 +6,7 @@
 
 #include "AppKit/VRNContext/VRNContext.h"
 #include "AppKitExtensions/BezierPathHitTesting.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLHelplineShapeController, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(KPLHelplineShapeView, [](platform::Class &c) { c.setVersion(1); })
@@ -18,13 +19,13 @@ QString KPLHelplineShapeController::viewClassName() const
 std::shared_ptr<KPLHelplineShapeRepresentation>
 KPLHelplineShapeController::helplineShapeRepresentation() const
 {
-    return std::dynamic_pointer_cast<KPLHelplineShapeRepresentation>(representation());
+    return platform::cachedPointerCast<KPLHelplineShapeRepresentation>(representation());
 }
 
 std::shared_ptr<KPLHelplineShapeRepresentation>
 KPLHelplineShapeView::helplineShapeRepresentation() const
 {
-    const auto *c = dynamic_cast<KPLHelplineShapeController *>(controller());
+    const auto *c = platform::cachedCast<KPLHelplineShapeController>(controller());
     return c ? c->helplineShapeRepresentation() : nullptr;
 }
 

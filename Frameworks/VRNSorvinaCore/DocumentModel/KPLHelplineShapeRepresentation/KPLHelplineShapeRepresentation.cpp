@@ -12,6 +12,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <cmath>
@@ -36,17 +37,28 @@ bool isFiniteRect(const platform::Rect &r)
 
 // A rectangle outline centred on the origin, placed at the centre of the
 // rectangle by its prefix.
-KPLHelplineShapeRepresentationPtr guideForRect(const platform::Rect &rect, quint64 type,
-                                               quint64 flags, const KPLObjectPtr &documentModel)
+// The outline of a guide for the rectangle (centred on the origin) and the
+// placement that puts it at the rectangle's centre.
+std::shared_ptr<KPLVectorShape> guideOutlineForRect(const platform::Rect &rect)
 {
     const platform::Rect centred{-rect.size.width / 2, -rect.size.height / 2, rect.size.width,
                                  rect.size.height};
+    return KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(centred));
+}
+
+VRNTransformPrefixPtr guidePlacementForRect(const platform::Rect &rect)
+{
     auto prefix = VRNTransformPrefix::prefix();
     prefix->translateRelativeBy(
         {rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2});
+    return prefix;
+}
+
+KPLHelplineShapeRepresentationPtr guideForRect(const platform::Rect &rect, quint64 type,
+                                               quint64 flags, const KPLObjectPtr &documentModel)
+{
     return KPLHelplineShapeRepresentation::helplineShapeWithShape(
-        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect(centred)), type, flags,
-        prefix, documentModel);
+        guideOutlineForRect(rect), type, flags, guidePlacementForRect(rect), documentModel);
 }
 
 } // namespace
@@ -67,13 +79,12 @@ KPLHelplineShapeRepresentationPtr KPLHelplineShapeRepresentation::helplineShapeW
     return guide;
 }
 
-KPLHelplineShapeRepresentationPtr
-KPLHelplineShapeRepresentation::pageBorderHelplineShapeForPage(const KPLPageRepresentation &page,
-                                                               const KPLObjectPtr &documentModel)
+std::optional<platform::Rect>
+KPLHelplineShapeRepresentation::pageBorderRectForPage(const KPLPageRepresentation &page)
 {
     const auto format = page.pageFormat();
     if (!format)
-        return nullptr;
+        return std::nullopt;
     const KPLPageBorderInsets insets = page.borderInsets();
     const platform::Rect r = format->bounds();
     const double height = r.size.height - insets.top - insets.bottom;
@@ -93,8 +104,34 @@ KPLHelplineShapeRepresentation::pageBorderHelplineShapeForPage(const KPLPageRepr
     default:
         break;
     }
-    auto guide = guideForRect({r.origin.x + inset, r.origin.y + insets.top, width, height},
-                              KPLHelplinePageBorderType, KPLHelplinePageBorderFlags, documentModel);
+    return platform::Rect{r.origin.x + inset, r.origin.y + insets.top, width, height};
+}
+
+QList<platform::Rect>
+KPLHelplineShapeRepresentation::pageColumnRectsForPage(const KPLPageRepresentation &page,
+                                                       const platform::Rect &r)
+{
+    QList<platform::Rect> rects;
+    const quint64 n = page.columnCount();
+    if (n == 0)
+        return rects;
+    const double bar = page.columnBarWidth();
+    const double column = (r.size.width - double(n - 1) * bar) / double(n);
+    rects.reserve(qsizetype(n));
+    for (quint64 i = 0; i < n; ++i)
+        rects.append({r.origin.x + double(i) * (column + bar), r.origin.y, column, r.size.height});
+    return rects;
+}
+
+KPLHelplineShapeRepresentationPtr
+KPLHelplineShapeRepresentation::pageBorderHelplineShapeForPage(const KPLPageRepresentation &page,
+                                                               const KPLObjectPtr &documentModel)
+{
+    const std::optional<platform::Rect> rect = pageBorderRectForPage(page);
+    if (!rect)
+        return nullptr;
+    auto guide =
+        guideForRect(*rect, KPLHelplinePageBorderType, KPLHelplinePageBorderFlags, documentModel);
     guide->changeRepresentationFlag(KPLRepresentationProtected, true);
     return guide;
 }
@@ -104,19 +141,24 @@ KPLHelplineShapeRepresentation::pageColumnHelplineShapesForPage(const KPLPageRep
                                                                 const KPLObjectPtr &documentModel)
 {
     QList<KPLHelplineShapeRepresentationPtr> guides;
-    const quint64 n = page.columnCount();
-    if (n == 0)
-        return guides;
     const auto border = page.borderShape();
-    const platform::Rect r = border ? border->transformedBounds() : platform::Rect{};
-    const double bar = page.columnBarWidth();
-    const double column = (r.size.width - double(n - 1) * bar) / double(n);
-    guides.reserve(qsizetype(n));
-    for (quint64 i = 0; i < n; ++i)
-        guides.append(guideForRect(
-            {r.origin.x + double(i) * (column + bar), r.origin.y, column, r.size.height},
-            KPLHelplinePageColumnType, KPLHelplinePageColumnFlags, documentModel));
+    const QList<platform::Rect> rects =
+        pageColumnRectsForPage(page, border ? border->transformedBounds() : platform::Rect{});
+    guides.reserve(rects.size());
+    for (const platform::Rect &rect : rects)
+        guides.append(guideForRect(rect, KPLHelplinePageColumnType, KPLHelplinePageColumnFlags,
+                                   documentModel));
     return guides;
+}
+
+void KPLHelplineShapeRepresentation::reshapeToRect(const platform::Rect &rect)
+{
+    const auto outline = guideOutlineForRect(rect);
+    if (!outline || !outline->isValid())
+        return;
+    KPLEditingScope edit(*this);
+    setTransformPrefix(guidePlacementForRect(rect), KPLTransformModeCarry);
+    setShape(outline);
 }
 
 void KPLHelplineShapeRepresentation::initForDocument(const KPLObjectPtr &documentModel)
@@ -225,7 +267,7 @@ platform::ObjectPtr KPLHelplineShapeRepresentation::copyWithZone(void *zone,
     platform::ObjectPtr copy = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (copySpec == 1)
         return copy;
-    if (auto guide = std::dynamic_pointer_cast<KPLHelplineShapeRepresentation>(copy);
+    if (auto guide = platform::cachedPointerCast<KPLHelplineShapeRepresentation>(copy);
         guide && guide.get() != this) {
         guide->m_helplineType = m_helplineType;
         guide->m_helplineFlags = m_helplineFlags;

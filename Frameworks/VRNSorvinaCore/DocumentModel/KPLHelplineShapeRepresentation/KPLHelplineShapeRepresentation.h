@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 
+#include <optional>
+
 class KPLHelplineShapeRepresentation;
 class KPLPageRepresentation;
 using KPLHelplineShapeRepresentationPtr = std::shared_ptr<KPLHelplineShapeRepresentation>;
@@ -48,6 +50,16 @@ class KPLHelplineShapeRepresentation : public KPLShapeRepresentation
     static QList<KPLHelplineShapeRepresentationPtr>
     pageColumnHelplineShapesForPage(const KPLPageRepresentation &page,
                                     const KPLObjectPtr &documentModel);
+    // The rectangles of those guides in the page's space: the border's (null
+    // without format) and the columns' within the given border rectangle.
+    static std::optional<platform::Rect> pageBorderRectForPage(const KPLPageRepresentation &page);
+    static QList<platform::Rect> pageColumnRectsForPage(const KPLPageRepresentation &page,
+                                                        const platform::Rect &border);
+    // Gives the guide the outline and placement that a guide made for the
+    // rectangle has (its outline centred on the origin, placed at the
+    // rectangle's centre): a page's guides follow its format in place. Does
+    // nothing for a rectangle that gives no valid outline.
+    void reshapeToRect(const platform::Rect &rect);
 
     void initForDocument(const KPLObjectPtr &documentModel) override;
 

@@ -18,6 +18,7 @@
 #include "Categories/CharacterSetExtensions.h"
 #include "Categories/StringExtensions.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+#include "Runtime/CachedCast.h"
 
 #include <unicode/unistr.h>
 
@@ -82,13 +83,13 @@ struct SearchedText
         pagesBuilt = true;
         std::vector<std::shared_ptr<VRNLayoutManager>> managers;
         for (const auto &manager : storage->layoutManagers())
-            if (auto own = std::dynamic_pointer_cast<VRNLayoutManager>(manager))
+            if (auto own = platform::cachedPointerCast<VRNLayoutManager>(manager))
                 managers.push_back(own);
         if (managers.empty()) {
             // No view shows the text: lay it out through its pipes' frames.
             for (KPLContent *content : contents)
                 for (const auto &object : content->contentPipes())
-                    if (auto *pipe = dynamic_cast<KPLContentPipe *>(object.get()))
+                    if (auto *pipe = platform::cachedCast<KPLContentPipe>(object.get()))
                         if (auto made =
                                 KPLTextFrameTypeHandler::makeLayoutManagerForContentPipe(*pipe))
                             ownManagers.push_back(made);
@@ -103,9 +104,9 @@ struct SearchedText
                 if (chars.length == 0)
                     continue;
                 qint64 pageIndex = Range::NotFound;
-                auto *textContainer = dynamic_cast<VRNTextContainer *>(container.get());
+                auto *textContainer = platform::cachedCast<VRNTextContainer>(container.get());
                 auto *representation = textContainer
-                                           ? dynamic_cast<KPLTextContainerRepresentation *>(
+                                           ? platform::cachedCast<KPLTextContainerRepresentation>(
                                                  textContainer->flowAroundShapeSource().get())
                                            : nullptr;
                 const auto frame = representation ? representation->frameRepresentation() : nullptr;
@@ -174,7 +175,7 @@ struct KPLIndexGeneration
         const Range field =
             VRNSorvinaCore::rangeForTextFieldAtIndex(storage.contents(), range.location);
         if (field.location != Range::NotFound) {
-            auto attachment = std::dynamic_pointer_cast<VRNTextFieldAttachment>(
+            auto attachment = platform::cachedPointerCast<VRNTextFieldAttachment>(
                 VRNSorvinaCore::handledAttachmentAtIndex(storage.contents(), field.location));
             if (VRNIndexMarkerTextGenerator::isIndexMarker(attachment.get())) {
                 VRNIndexMarkerTextGenerator::setMark(*attachment,
@@ -215,7 +216,8 @@ struct KPLIndexGeneration
             field.location == Range::NotFound
                 ? nullptr
                 : VRNSorvinaCore::handledAttachmentAtIndex(storage.contents(), field.location);
-        return attachment && dynamic_cast<VRNIndexTextGenerator *>(attachment->attachmentHandler());
+        return attachment &&
+               platform::cachedCast<VRNIndexTextGenerator>(attachment->attachmentHandler());
     }
 
     std::vector<Range> matchesOf(SearchedText &searched, const QString &word, bool prefix)
@@ -352,7 +354,7 @@ KPLIndexPtr KPLIndex::createStyleForDocument(const KPLObjectPtr &document)
 
 KPLWordBookPtr KPLIndex::wordBook() const
 {
-    return std::dynamic_pointer_cast<KPLWordBook>(linkedObjectForKey(WordBookLink));
+    return platform::cachedPointerCast<KPLWordBook>(linkedObjectForKey(WordBookLink));
 }
 
 void KPLIndex::setWordBook(const KPLWordBookPtr &wordBook)
@@ -364,7 +366,7 @@ void KPLIndex::setWordBook(const KPLWordBookPtr &wordBook)
 
 KPLIndexEntryPtr KPLIndex::rootEntry() const
 {
-    return std::dynamic_pointer_cast<KPLIndexEntry>(linkedObjectForKey(RootEntryLink));
+    return platform::cachedPointerCast<KPLIndexEntry>(linkedObjectForKey(RootEntryLink));
 }
 
 void KPLIndex::setRootEntry(const KPLIndexEntryPtr &entry)
@@ -412,7 +414,7 @@ void KPLIndex::updateIndexTreeForDocument(const KPLObjectPtr &documentModel)
 
 KPLIndex &KPLIndex::updateIndexTreeWithParameters(const QVariantMap &parameters)
 {
-    const auto document = std::dynamic_pointer_cast<KPLObject>(
+    const auto document = platform::cachedPointerCast<KPLObject>(
         parameters.value(QStringLiteral("document")).value<platform::ObjectPtr>());
     const auto book = wordBook();
     const auto bookRoot = book ? book->rootEntry() : nullptr;
@@ -422,17 +424,17 @@ KPLIndex &KPLIndex::updateIndexTreeWithParameters(const QVariantMap &parameters)
     generation.index = this;
     generation.documentModel = document;
     generation.oldRoot = rootEntry();
-    if (auto *doc = dynamic_cast<KPLDoc *>(document.get()))
+    if (auto *doc = platform::cachedCast<KPLDoc>(document.get()))
         generation.pages =
-            std::dynamic_pointer_cast<KPLPageLayoutManager>(doc->layoutPageManager());
+            platform::cachedPointerCast<KPLPageLayoutManager>(doc->layoutPageManager());
     if (generation.pages)
         generation.pages->ensureGlobalPageIndices();
     for (const auto &storage : KPLTextFrameTypeHandler::textStoragesOfDocument(*document))
         generation.texts.push_back({storage, storage->string(), {}, false, {}, false, {}, {}});
-    if (auto *doc = dynamic_cast<KPLDoc *>(document.get()))
+    if (auto *doc = platform::cachedCast<KPLDoc>(document.get()))
         if (const auto type = doc->contentTypeForKey(KPLTextContentType))
             for (const KPLObjectPtr &object : type->allObjects())
-                if (auto *content = dynamic_cast<KPLContent *>(object.get()))
+                if (auto *content = platform::cachedCast<KPLContent>(object.get()))
                     for (auto &searched : generation.texts)
                         if (searched.storage ==
                             KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(content))

@@ -6,6 +6,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLIndexEntry, [](platform::Class &c) { c.setVersion(1); })
@@ -235,7 +236,7 @@ bool KPLIndexEntry::containsExpression(const QString &expression) const
 bool KPLIndexEntry::isMemberOfAGroup() const
 {
     for (const auto &owner : owners())
-        if (dynamic_cast<KPLIndexEntry *>(owner.get()))
+        if (platform::cachedCast<KPLIndexEntry>(owner.get()))
             return true;
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "TextSystem/VRNIndexMarkerTextGenerator/VRNIndexMarkerTextGenerator.h"
 
 PLATFORM_DEFINE_CLASS(KPLIndexManager, [](platform::Class &c) { c.setVersion(1); })
@@ -45,7 +46,7 @@ QString KPLIndexManager::managedStyleTypeName() const
 
 KPLIndexManagerPtr KPLIndexManager::indexManagerOfDocument(const KPLDoc &document)
 {
-    return std::dynamic_pointer_cast<KPLIndexManager>(
+    return platform::cachedPointerCast<KPLIndexManager>(
         document.styleManagerForUsedClass(QStringLiteral("KPLIndex")));
 }
 
@@ -60,7 +61,7 @@ void KPLIndexManager::removeIndexAtIndex(qint64 position)
     const auto styles = this->styles();
     if (position < 0 || position >= styles.size())
         return;
-    if (auto index = std::dynamic_pointer_cast<KPLIndex>(styles.at(position)))
+    if (auto index = platform::cachedPointerCast<KPLIndex>(styles.at(position)))
         index->removeIndexMarkerAttachmentsFromDocument();
     removeObjectFromStylesAtIndex(position);
 }

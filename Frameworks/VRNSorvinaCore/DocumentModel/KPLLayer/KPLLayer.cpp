@@ -7,6 +7,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 namespace {
@@ -43,7 +44,7 @@ const QString BlendModeKey = QStringLiteral("_blendMode");
 void KPLLayer::announce(const std::function<void(KPLLayerChangeReceiver &)> &send)
 {
     propagate([&](KPLObjectChangePropagation &receiver) {
-        if (auto *layerReceiver = dynamic_cast<KPLLayerChangeReceiver *>(&receiver))
+        if (auto *layerReceiver = platform::cachedCast<KPLLayerChangeReceiver>(&receiver))
             send(*layerReceiver);
     });
 }

@@ -5,6 +5,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <algorithm>
@@ -58,21 +59,21 @@ QList<KPLLayerPtr> KPLLayerManager::layers() const
 {
     QList<KPLLayerPtr> layers;
     for (const KPLObjectPtr &object : objects())
-        if (auto layer = std::dynamic_pointer_cast<KPLLayer>(object))
+        if (auto layer = platform::cachedPointerCast<KPLLayer>(object))
             layers.append(layer);
     return layers;
 }
 
 KPLLayerPtr KPLLayerManager::layerAtIndex(qint64 index) const
 {
-    return std::dynamic_pointer_cast<KPLLayer>(objectAtIndex(index));
+    return platform::cachedPointerCast<KPLLayer>(objectAtIndex(index));
 }
 
 QList<KPLLayerPtr> KPLLayerManager::layersAtIndexes(const platform::IndexSet &indexes) const
 {
     QList<KPLLayerPtr> layers;
     for (const KPLObjectPtr &object : objectsAtIndexes(indexes))
-        if (auto layer = std::dynamic_pointer_cast<KPLLayer>(object))
+        if (auto layer = platform::cachedPointerCast<KPLLayer>(object))
             layers.append(layer);
     return layers;
 }
@@ -203,7 +204,7 @@ bool KPLLayerManager::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!Super::initWithCoder(coder))
         return false;
     for (const KPLObjectPtr &object : objects()) {
-        if (!std::dynamic_pointer_cast<KPLLayer>(object)) {
+        if (!platform::cachedPointerCast<KPLLayer>(object)) {
             coder.failWithError(platform::Error::withDescription(
                 platform::PlatformErrorDomain, platform::CoderReadCorruptError,
                 QStringLiteral("A layer list holds a %1, which is no layer.")

@@ -7,6 +7,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/CairoContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ void KPLLineEndStyle::initForDocument(const KPLObjectPtr &document)
 
 KPLColorPtr KPLLineEndStyle::color() const
 {
-    return std::dynamic_pointer_cast<KPLColor>(subStyleForKey(KPLLineEndStyleLinkColor));
+    return platform::cachedPointerCast<KPLColor>(subStyleForKey(KPLLineEndStyleLinkColor));
 }
 
 void KPLLineEndStyle::setColor(const KPLColorPtr &color)
@@ -277,20 +278,20 @@ QImage KPLLineEndStyle::imageForLineEndType(quint64 type, const QSize &size, boo
 
 bool KPLLineEndStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLLineEndStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLLineEndStyle>(object);
     return other && other->m_type == m_type && other->m_scaleFactor == m_scaleFactor &&
            matchesAttributesAndSubstyles(*other);
 }
 
 bool KPLLineEndStyle::shouldReplaceStyle(KPLGenericStyle *style, KPLGenericStyle *replacement)
 {
-    return style && style == color().get() && dynamic_cast<KPLColor *>(replacement);
+    return style && style == color().get() && platform::cachedCast<KPLColor>(replacement);
 }
 
 void KPLLineEndStyle::replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr &replacement)
 {
     if (style && style == color().get())
-        setColor(std::dynamic_pointer_cast<KPLColor>(replacement));
+        setColor(platform::cachedPointerCast<KPLColor>(replacement));
 }
 
 QSet<QString> KPLLineEndStyle::observableKeyPaths() const

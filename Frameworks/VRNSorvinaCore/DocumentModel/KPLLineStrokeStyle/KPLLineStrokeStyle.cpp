@@ -5,6 +5,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLLineStrokeStyle, [](platform::Class &c) {
@@ -154,7 +155,7 @@ namespace {
 
 KPLLineEndStyle *lineEndStyleOf(const platform::ObjectPtr &style)
 {
-    return dynamic_cast<KPLLineEndStyle *>(style.get());
+    return platform::cachedCast<KPLLineEndStyle>(style.get());
 }
 
 } // namespace
@@ -210,11 +211,11 @@ bool KPLLineStrokeStyle::sameRasterizers(const KPLRasterizerGroup *a, const KPLR
             if (ox || oy) {
                 if (ox == oy)
                     continue;
-                auto *sx = dynamic_cast<const KPLGenericStyle *>(ox.get());
-                auto *dx = dynamic_cast<const VRNStrokeDash *>(ox.get());
-                auto *dy = dynamic_cast<const VRNStrokeDash *>(oy.get());
-                auto *px = dynamic_cast<const VRNTransformPrefix *>(ox.get());
-                auto *py = dynamic_cast<const VRNTransformPrefix *>(oy.get());
+                auto *sx = platform::cachedCast<const KPLGenericStyle>(ox.get());
+                auto *dx = platform::cachedCast<const VRNStrokeDash>(ox.get());
+                auto *dy = platform::cachedCast<const VRNStrokeDash>(oy.get());
+                auto *px = platform::cachedCast<const VRNTransformPrefix>(ox.get());
+                auto *py = platform::cachedCast<const VRNTransformPrefix>(oy.get());
                 const bool same = (sx && sx->matchesObject(oy.get())) ||
                                   (dx && dy && dx->dashPattern() == dy->dashPattern() &&
                                    dx->phase() == dy->phase()) ||
@@ -225,7 +226,7 @@ bool KPLLineStrokeStyle::sameRasterizers(const KPLRasterizerGroup *a, const KPLR
                 return false;
             }
         }
-        auto gx = std::dynamic_pointer_cast<KPLRasterizerGroup>(la[i]);
+        auto gx = platform::cachedPointerCast<KPLRasterizerGroup>(la[i]);
         if (gx && !sameRasterizers(gx.get(), static_cast<const KPLRasterizerGroup *>(lb[i].get())))
             return false;
     }
@@ -234,7 +235,7 @@ bool KPLLineStrokeStyle::sameRasterizers(const KPLRasterizerGroup *a, const KPLR
 
 bool KPLLineStrokeStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLLineStrokeStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLLineStrokeStyle>(object);
     if (!other || &other->objectClass() != &objectClass())
         return false;
     if (creatorClassName() != other->creatorClassName() ||

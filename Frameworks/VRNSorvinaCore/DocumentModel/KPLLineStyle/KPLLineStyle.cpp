@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Text/Font.h"
 #include "Text/TextAttributes.h"
 
@@ -55,7 +56,7 @@ KPLColorPtr KPLLineStyle::strokeColorStyle() const
     const KPLGenericStylePtr stroke = lineStrokeStyle();
     if (!stroke)
         return nullptr;
-    return std::dynamic_pointer_cast<KPLColor>(
+    return platform::cachedPointerCast<KPLColor>(
         platform::objectFromVariant(stroke->valueForKey(QStringLiteral("strokeColorStyle"))));
 }
 
@@ -79,14 +80,14 @@ void KPLLineStyle::setLineWidth(double width)
 
 void KPLLineStyle::renderPath(const platform::BezierPath &path, KPLRenderingContext &context)
 {
-    if (auto stroke = std::dynamic_pointer_cast<KPLLineStrokeStyle>(lineStrokeStyle()))
+    if (auto stroke = platform::cachedPointerCast<KPLLineStrokeStyle>(lineStrokeStyle()))
         stroke->renderPath(path, context);
 }
 
 platform::Rect KPLLineStyle::boundsOversize(KPLRepresentation *representation,
                                             const platform::Rect &proposal, bool ignoringMitreLimit)
 {
-    auto stroke = std::dynamic_pointer_cast<KPLLineStrokeStyle>(lineStrokeStyle());
+    auto stroke = platform::cachedPointerCast<KPLLineStrokeStyle>(lineStrokeStyle());
     return KPLRasterizerGroupStyle::boundsOversizeWhenShown(
         stroke.get(), KPLRepresentationOutlineVisible, representation, proposal,
         ignoringMitreLimit);
@@ -94,7 +95,7 @@ platform::Rect KPLLineStyle::boundsOversize(KPLRepresentation *representation,
 
 bool KPLLineStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLGenericStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLGenericStyle>(object);
     return other && matchesAttributesAndSubstyles(*other);
 }
 
@@ -133,7 +134,7 @@ QString KPLLineStyleManager::managedStyleTypeName() const
 
 KPLLineStylePtr KPLLineStyleManager::lineStyleForTextAttributes(const QVariantMap &attributes)
 {
-    auto style = std::dynamic_pointer_cast<KPLLineStyle>(currentStyleForLinkOperation());
+    auto style = platform::cachedPointerCast<KPLLineStyle>(currentStyleForLinkOperation());
     if (!style)
         return nullptr;
     const auto colors = KPLColorManagerForDocument(styleDocument());
@@ -236,7 +237,7 @@ bool KPLLineStyle::initWithCoder(platform::KeyedUnarchiver &coder)
         stroke->setValueForKey(read, QString::fromLatin1(value.property));
     }
     if (const VRNStrokeDashPtr dash = decodeOlderDash(coder))
-        if (auto typed = std::dynamic_pointer_cast<KPLLineStrokeStyle>(stroke))
+        if (auto typed = platform::cachedPointerCast<KPLLineStrokeStyle>(stroke))
             typed->setDash(dash);
     // Read and not used.
     coder.decodeInt32(QStringLiteral("usedDefaultDashStyle"));

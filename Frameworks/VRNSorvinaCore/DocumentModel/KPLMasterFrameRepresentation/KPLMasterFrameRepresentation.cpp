@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLMasterFrameRepresentation, [](platform::Class &c) { c.setVersion(1); })
 
@@ -28,7 +29,7 @@ namespace {
         [](const KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
            const std::shared_ptr<KPLPageContainer> &masterContainer,
            const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel) {
-            const auto *frame = dynamic_cast<const KPLMasterFrameRepresentation *>(&element);
+            const auto *frame = platform::cachedCast<const KPLMasterFrameRepresentation>(&element);
             return frame &&
                    frame->isMadeForMasterLayer(masterLayer, masterContainer, page, documentModel);
         });
@@ -36,7 +37,7 @@ namespace {
         [](KPLRepresentation &element, const KPLPageContainerLayerPtr &masterLayer,
            const std::shared_ptr<KPLPageContainer> &masterContainer,
            const KPLPageRepresentationPtr &page, const KPLObjectPtr &documentModel) {
-            auto *frame = dynamic_cast<KPLMasterFrameRepresentation *>(&element);
+            auto *frame = platform::cachedCast<KPLMasterFrameRepresentation>(&element);
             return frame && frame->adaptToPage(masterLayer, masterContainer, page, documentModel);
         });
     return true;
@@ -97,7 +98,7 @@ bool KPLMasterFrameRepresentation::isMadeForMasterLayer(
         vectorShape->bezierPath() != platform::BezierPath::withRect(page->pathBounds()))
         return false;
     const auto content =
-        std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(contentRepresentation());
+        platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(contentRepresentation());
     return content && masterLayer && content->pageContainerLayer() == masterLayer &&
            samePrefix(content->transformPrefix(), masterShift(masterContainer, pagePrefix));
 }
@@ -116,7 +117,7 @@ bool KPLMasterFrameRepresentation::adaptToPage(
         !vectorShape->pointTransform()->isIdentity())
         return false;
     const auto content =
-        std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(contentRepresentation());
+        platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(contentRepresentation());
     if (!content || content->pageContainerLayer() != masterLayer)
         return false;
     const VRNTransformPrefixPtr pagePrefix = page->transformPrefix();

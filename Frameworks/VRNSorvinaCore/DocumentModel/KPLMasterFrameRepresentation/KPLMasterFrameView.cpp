@@ -7,6 +7,7 @@
 #include "AppKit/VRNContext/VRNContext.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 
 #include <algorithm>
 
@@ -37,7 +38,7 @@ KPLMasterFrameView::clipRectWithBleeds(double left, double top, double right, do
         return std::nullopt;
     QList<KPXAbstractViewPtr> masters;
     for (const KPXAbstractViewPtr &sub : parent->subviews())
-        if (dynamic_cast<KPLMasterFrameView *>(sub.get()))
+        if (platform::cachedCast<KPLMasterFrameView>(sub.get()))
             masters.append(sub);
     if (masters.isEmpty())
         return std::nullopt;
@@ -65,7 +66,7 @@ void KPLMasterFrameView::addClip()
 {
     KPLDocumentViewRoot *root = documentView();
     const auto model =
-        root ? std::dynamic_pointer_cast<KPLDocController>(root->documentViewModel()) : nullptr;
+        root ? platform::cachedPointerCast<KPLDocController>(root->documentViewModel()) : nullptr;
     if (!model)
         return;
     const VRNPrintMarksInfo marks(model->printInfo());
@@ -79,7 +80,7 @@ std::shared_ptr<KPLPageContainerLayerView> KPLMasterFrameView::masterPageContain
 {
     std::shared_ptr<KPLPageContainerLayerView> found;
     for (const KPXAbstractViewPtr &sub : subviews())
-        if (auto layer = std::dynamic_pointer_cast<KPLPageContainerLayerView>(sub))
+        if (auto layer = platform::cachedPointerCast<KPLPageContainerLayerView>(sub))
             found = layer;
     return found;
 }
@@ -87,6 +88,6 @@ std::shared_ptr<KPLPageContainerLayerView> KPLMasterFrameView::masterPageContain
 std::shared_ptr<KPLMasterFrameView>
 KPLMasterFrameView::enclosingMasterFrameView(const KPXAbstractView &view)
 {
-    return std::dynamic_pointer_cast<KPLMasterFrameView>(
+    return platform::cachedPointerCast<KPLMasterFrameView>(
         view.enclosingViewOfKind(&KPLMasterFrameView::staticClass()));
 }

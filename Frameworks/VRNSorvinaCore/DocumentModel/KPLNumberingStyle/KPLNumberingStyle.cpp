@@ -1,6 +1,7 @@
 #include "KPLNumberingStyle.h"
 
 #include "Categories/NumberExtensions.h"
+#include "Runtime/CachedCast.h"
 
 const QString KPLNumberingStyleTypesAttributeName = QStringLiteral("numberTypes");
 const QString KPLNumberingStylePrefixAttributeName = QStringLiteral("Prefix");
@@ -140,7 +141,7 @@ QString KPLNumberingStyle::numberingStringForNumber(qint64 number) const
 
 bool KPLNumberingStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLGenericStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLGenericStyle>(object);
     return other && matchesAttributesAndSubstyles(*other);
 }
 

@@ -8,6 +8,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 namespace {
@@ -113,10 +114,10 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
         for (const KPLObjectPtr &object : downlinks)
             object->addOwner(self, 1);
         for (const platform::ObjectPtr &value : named) {
-            if (auto object = std::dynamic_pointer_cast<KPLObject>(value))
+            if (auto object = platform::cachedPointerCast<KPLObject>(value))
                 object->addOwner(self, 1);
         }
-        if (auto object = std::dynamic_pointer_cast<KPLObject>(data))
+        if (auto object = platform::cachedPointerCast<KPLObject>(data))
             object->addOwner(self, 1);
     } catch (const platform::Exception &e) {
         coder.failWithReason(QStringLiteral("%1: %2").arg(className(), e.reason()));
@@ -145,7 +146,7 @@ platform::ObjectPtr KPLObject::copyWithZone(void *, QORReferenceTable &refTable,
     }
     const KPLObjectPtr model =
         cachedClassLayer() == KPLObjectModelClassLayer ? documentModel() : nullptr;
-    auto copied = std::dynamic_pointer_cast<KPLObject>(objectClass().allocInstance());
+    auto copied = platform::cachedPointerCast<KPLObject>(objectClass().allocInstance());
     PLATFORM_ASSERT(copied != nullptr,
                     QStringLiteral("KPLObject: class %1 cannot be copied").arg(className()));
     copied->initForDocument(model);
@@ -176,7 +177,7 @@ void KPLObject::copyContentsInto(KPLObject &copied, QORReferenceTable &refTable,
     const platform::ObjectPtr data = m_data;
     KPLObjectList listedCopies;
     for (const KPLObjectPtr &object : listed) {
-        if (auto copy = std::dynamic_pointer_cast<KPLObject>(
+        if (auto copy = platform::cachedPointerCast<KPLObject>(
                 copyObject(object, refTable, subCopySpec, subCopySpec)))
             listedCopies.append(copy);
     }
@@ -205,7 +206,7 @@ platform::ObjectPtr KPLObject::copyObject(const platform::ObjectPtr &object,
     if (const auto hit = refTable.find(object); hit != refTable.end())
         return hit->second;
     platform::ObjectPtr result;
-    if (auto *copying = dynamic_cast<QORDeepObjectCopyingProtocol *>(object.get())) {
+    if (auto *copying = platform::cachedCast<QORDeepObjectCopyingProtocol>(object.get())) {
         QORCopySpec spec = copySpec;
         QORCopySpec sub = subCopySpec;
         if (spec >= 3 && spec <= 5)

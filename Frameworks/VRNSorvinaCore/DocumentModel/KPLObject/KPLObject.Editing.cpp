@@ -7,6 +7,7 @@
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotificationCenterProvider.h"
 
 #include "Foundation/Notification.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Log.h"
 
 const QString VRNProcessingObjectChangesVPKey = QStringLiteral("processingObjectChanges");
@@ -101,10 +102,10 @@ platform::ObjectPtr KPLObject::baseDocumentOfModel() const
 platform::ObjectPtr KPLObject::modelChangeNotificationCenterProvider() const
 {
     platform::ObjectPtr base = baseDocumentOfModel();
-    if (dynamic_cast<VRNModelChangeNotificationCenterProvider *>(base.get()))
+    if (platform::cachedCast<VRNModelChangeNotificationCenterProvider>(base.get()))
         return base;
     platform::ObjectPtr application = VRNAppKit::application();
-    if (dynamic_cast<VRNModelChangeNotificationCenterProvider *>(application.get()))
+    if (platform::cachedCast<VRNModelChangeNotificationCenterProvider>(application.get()))
         return application;
     return nullptr;
 }
@@ -124,7 +125,8 @@ void KPLObject::postModelChangeNotificationWithName(const QString &name,
                                                     const QVariantMap &userInfo)
 {
     const platform::ObjectPtr providerObject = modelChangeNotificationCenterProvider();
-    auto *provider = dynamic_cast<VRNModelChangeNotificationCenterProvider *>(providerObject.get());
+    auto *provider =
+        platform::cachedCast<VRNModelChangeNotificationCenterProvider>(providerObject.get());
     if (!provider) {
         platform::log(QStringLiteral("Warning: KPLObject Cannot send model change note. No "
                                      "notification center provider found."));
@@ -160,7 +162,7 @@ void *KPLObject::observationContext() const
 void KPLObject::observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                        const platform::KeyValueChange &change, void *context)
 {
-    if (auto *observer = dynamic_cast<KPLTypedObjectObserver *>(objectTypeHandler())) {
+    if (auto *observer = platform::cachedCast<KPLTypedObjectObserver>(objectTypeHandler())) {
         if (observer->observeValueForKeyPath(keyPath, object, change, this, context))
             return;
     }

@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLObject/KPLObjectEnumerator.h"
 #include "DocumentModel/KPLObject/KPLObjectReasons.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <QHash>
@@ -302,7 +303,7 @@ void KPLObject::addObject(const KPLObjectPtr &object)
 void KPLObject::addObjectsFromArray(const QList<platform::ObjectPtr> &objects)
 {
     for (const platform::ObjectPtr &value : objects) {
-        if (auto object = std::dynamic_pointer_cast<KPLObject>(value))
+        if (auto object = platform::cachedPointerCast<KPLObject>(value))
             addObject(object);
     }
 }

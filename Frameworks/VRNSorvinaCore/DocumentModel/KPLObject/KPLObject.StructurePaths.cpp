@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLIndexConverter/KPLIndexConverter.h"
 #include "DocumentModel/KPLObject/KPLObjectReasons.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool pathContains(const KPLStructurePath &path, const KPLObject *object)
 void assertModelClass(const platform::Class &cls)
 {
     const platform::ObjectPtr probe = cls.allocInstance();
-    auto *object = dynamic_cast<KPLObject *>(probe.get());
+    auto *object = platform::cachedCast<KPLObject>(probe.get());
     PLATFORM_ASSERT(!object || object->classLayer() == KPLObjectModelClassLayer,
                     QStringLiteral("class has to be of KPLObjectModelClassLayer."));
 }
@@ -186,7 +187,7 @@ void KPLObject::setCacheRepository(const platform::ObjectPtr &repository)
 
 void KPLObject::addCache(const QVariant &cache, const QString &key)
 {
-    auto repository = std::dynamic_pointer_cast<KPLCacheRepository>(cacheRepository());
+    auto repository = platform::cachedPointerCast<KPLCacheRepository>(cacheRepository());
     if (!repository) {
         repository = platform::create<KPLCacheRepository>();
         repository->entries.insert(key, cache);
@@ -198,7 +199,7 @@ void KPLObject::addCache(const QVariant &cache, const QString &key)
 
 QVariant KPLObject::cacheForKey(const QString &key) const
 {
-    const auto repository = std::dynamic_pointer_cast<KPLCacheRepository>(cacheRepository());
+    const auto repository = platform::cachedPointerCast<KPLCacheRepository>(cacheRepository());
     return repository ? repository->entries.value(key) : QVariant();
 }
 
@@ -222,7 +223,7 @@ void KPLObject::setCacheCriteriaDescriptor(const platform::ObjectPtr &descriptor
 
 KPLObjectPtr KPLObject::superObject() const
 {
-    return std::dynamic_pointer_cast<KPLObject>(linkedObjectForKey(KPLObjectLinkInheritsFrom));
+    return platform::cachedPointerCast<KPLObject>(linkedObjectForKey(KPLObjectLinkInheritsFrom));
 }
 
 void KPLObject::setSuperObject(const KPLObjectPtr &superObject)
@@ -241,7 +242,7 @@ void KPLObject::setSuperObject(const KPLObjectPtr &superObject)
 
 std::shared_ptr<KPLIndexConverter> KPLObject::indexConverter() const
 {
-    return std::dynamic_pointer_cast<KPLIndexConverter>(
+    return platform::cachedPointerCast<KPLIndexConverter>(
         linkedObjectForKey(KPLObjectLinkIndexConverter));
 }
 

@@ -6,6 +6,7 @@
 
 #include "Commands/VRNCommandProcessor/VRNCommandManager.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -111,7 +112,7 @@ KPLObject::~KPLObject()
 
 void KPLObject::dropSubObjectOnDestruction(const platform::ObjectPtr &subObject)
 {
-    auto *child = dynamic_cast<KPLObject *>(subObject.get());
+    auto *child = platform::cachedCast<KPLObject>(subObject.get());
     if (!child)
         return;
     try {
@@ -223,7 +224,7 @@ void KPLObject::setDocumentModel(const KPLObjectPtr &documentModel)
     std::lock_guard guard(m_lock);
     m_documentModel = documentModel;
     m_documentModelRaw = documentModel.get();
-    m_documentModelRoot = dynamic_cast<KPLDocumentModelRoot *>(documentModel.get());
+    m_documentModelRoot = platform::cachedCast<KPLDocumentModelRoot>(documentModel.get());
 }
 
 bool KPLObject::belongsToDocument() const
@@ -238,11 +239,11 @@ platform::ObjectPtr KPLObject::commandManager() const
     if (cachedClassLayer() != KPLObjectModelClassLayer)
         return nullptr;
     const KPLObjectPtr model = documentModel();
-    auto *root = dynamic_cast<KPLDocumentModelRoot *>(model.get());
+    auto *root = platform::cachedCast<KPLDocumentModelRoot>(model.get());
     if (!root)
         return nullptr;
     platform::ObjectPtr base = root->baseDocument();
-    return dynamic_cast<VRNCommandManager *>(base.get()) ? base : nullptr;
+    return platform::cachedCast<VRNCommandManager>(base.get()) ? base : nullptr;
 }
 
 // ---- Owners
@@ -278,7 +279,7 @@ void KPLObject::collectSubtreeJoining(KPLObject *object, const KPLObject *model,
                                       QSet<KPLObject *> &seen, KPLObjectList &collected)
 {
     object->enumerateSubObjects([&](const platform::ObjectPtr &value, bool &) {
-        auto child = std::dynamic_pointer_cast<KPLObject>(value);
+        auto child = platform::cachedPointerCast<KPLObject>(value);
         if (!child || seen.contains(child.get()))
             return;
         seen.insert(child.get());
@@ -297,9 +298,9 @@ void KPLObject::hasBecomeSubObjectOf(KPLObject *owner, int)
         owner->cachedClassLayer() == KPLObjectModelClassLayer && m_uplinks &&
         m_uplinks->size() == 1) {
         KPLObjectPtr model = owner->documentModel();
-        if (!model && dynamic_cast<KPLDocumentModelRoot *>(owner))
+        if (!model && platform::cachedCast<KPLDocumentModelRoot>(owner))
             model = owner->selfObject();
-        auto *root = dynamic_cast<KPLDocumentModelRoot *>(model.get());
+        auto *root = platform::cachedCast<KPLDocumentModelRoot>(model.get());
         if (!root || !root->baseDocument())
             model = nullptr;
         if (model) {
@@ -317,7 +318,7 @@ void KPLObject::hasBecomeSubObjectOf(KPLObject *owner, int)
         }
     }
     // The owner first: building the key paths costs more than asking it.
-    if (auto *observer = dynamic_cast<KPLSubobjectObserver *>(owner);
+    if (auto *observer = platform::cachedCast<KPLSubobjectObserver>(owner);
         observer && !observableKeyPaths().isEmpty())
         observer->observableWasAdded(this);
 }
@@ -326,7 +327,7 @@ void KPLObject::collectSubtreeLeaving(KPLObject *object, const KPLObject *model,
                                       QSet<KPLObject *> &seen, KPLObjectList &collected)
 {
     object->enumerateSubObjects([&](const platform::ObjectPtr &value, bool &) {
-        auto child = std::dynamic_pointer_cast<KPLObject>(value);
+        auto child = platform::cachedPointerCast<KPLObject>(value);
         if (!child || seen.contains(child.get()))
             return;
         seen.insert(child.get());
@@ -397,7 +398,7 @@ void KPLObject::removeOwnerLink(KPLObject *owner, bool ownerAlive)
     const platform::ObjectPtr keepAlive = shared_from_this();
     willBeRemovedFromOwner(owner);
     if (ownerAlive) {
-        if (auto *observer = dynamic_cast<KPLSubobjectObserver *>(owner);
+        if (auto *observer = platform::cachedCast<KPLSubobjectObserver>(owner);
             observer && !observableKeyPaths().isEmpty())
             observer->observableWillBeRemoved(this);
     }
@@ -431,7 +432,7 @@ void KPLObject::removeOwnerLink(KPLObject *owner, bool ownerAlive)
 void KPLObject::hasBeenRemovedFromObjectTreeWithBaseObject(KPLObject *baseObject)
 {
     for (const platform::ObjectPtr &value : subobjects()) {
-        auto *child = dynamic_cast<KPLObject *>(value.get());
+        auto *child = platform::cachedCast<KPLObject>(value.get());
         if (child && child->countOwners() == 1)
             child->hasBeenRemovedFromObjectTreeWithBaseObject(baseObject);
     }
@@ -565,7 +566,7 @@ void KPLObject::propagate(const std::function<void(KPLObjectChangePropagation &)
     }
     for (size_t i = 0; i < m_delegates.size(); ++i) {
         platform::ObjectPtr delegate = m_delegates[i].lock();
-        if (auto *receiver = dynamic_cast<KPLObjectChangePropagation *>(delegate.get()))
+        if (auto *receiver = platform::cachedCast<KPLObjectChangePropagation>(delegate.get()))
             send(*receiver);
     }
 }
@@ -584,7 +585,7 @@ platform::ObjectPtr KPLObject::linkObject(const platform::ObjectPtr &object, con
     if (!m_namedLinks)
         m_namedLinks = std::make_unique<QMap<QString, platform::ObjectPtr>>();
     m_namedLinks->insert(key, object);
-    if (auto linked = std::dynamic_pointer_cast<KPLObject>(object)) {
+    if (auto linked = platform::cachedPointerCast<KPLObject>(object)) {
         try {
             linked->addOwner(selfObject());
         } catch (const platform::Exception &e) {
@@ -608,7 +609,7 @@ void KPLObject::unlinkObjectForKey(const QString &key)
     if (!m_namedLinks || !m_namedLinks->contains(key))
         return;
     const platform::ObjectPtr object = m_namedLinks->take(key);
-    if (auto *linked = dynamic_cast<KPLObject *>(object.get())) {
+    if (auto *linked = platform::cachedCast<KPLObject>(object.get())) {
         try {
             linked->removeOwner(this);
         } catch (const platform::Exception &) {
@@ -662,15 +663,15 @@ void KPLObject::setData(const platform::ObjectPtr &data)
     if (data == m_data)
         return;
     const platform::ObjectPtr oldData = m_data;
-    if (auto *old = dynamic_cast<KPLObject *>(oldData.get()))
+    if (auto *old = platform::cachedCast<KPLObject>(oldData.get()))
         old->removeOwner(this);
     m_data = data;
-    if (auto linked = std::dynamic_pointer_cast<KPLObject>(data)) {
+    if (auto linked = platform::cachedPointerCast<KPLObject>(data)) {
         try {
             linked->addOwner(selfObject());
         } catch (...) {
             m_data = oldData;
-            if (auto old = std::dynamic_pointer_cast<KPLObject>(oldData))
+            if (auto old = platform::cachedPointerCast<KPLObject>(oldData))
                 old->addOwner(selfObject());
             throw;
         }
@@ -839,7 +840,7 @@ void KPLObject::enumerateObjectsInSubtree(
         }
         if (skip)
             return;
-        if (auto *node = dynamic_cast<KPLObject *>(object.get()))
+        if (auto *node = platform::cachedCast<KPLObject>(object.get()))
             node->enumerateObjectsInSubtree(block);
     });
 }
@@ -848,7 +849,7 @@ void KPLObject::enumerateObjectsInSubtree(
 
 std::shared_ptr<KPLObjectType> KPLObject::objectType() const
 {
-    return std::dynamic_pointer_cast<KPLObjectType>(
+    return platform::cachedPointerCast<KPLObjectType>(
         linkedObjectForKey(KPLTypedObjectLinkTypeReference));
 }
 

@@ -2,6 +2,7 @@
 
 #include "KPLObjectType.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLObjectTypeHandler, [](platform::Class &c) { c.setVersion(1); })
@@ -40,7 +41,7 @@ KPLObjectTypeHandler::sharedTypeHandler(const platform::Class &handlerClass)
     const QString identifier = typeIdentifierOfClass(handlerClass);
     if (auto existing = registry.objectTypeHandlerForTypeIdentifier(identifier))
         return existing;
-    auto handler = std::dynamic_pointer_cast<KPLObjectTypeHandler>(handlerClass.createInstance());
+    auto handler = platform::cachedPointerCast<KPLObjectTypeHandler>(handlerClass.createInstance());
     PLATFORM_ASSERT(handler != nullptr,
                     QStringLiteral("%1 is not a type handler class").arg(handlerClass.name()));
     registry.registerObjectTypeHandler(handler);
@@ -50,7 +51,7 @@ KPLObjectTypeHandler::sharedTypeHandler(const platform::Class &handlerClass)
 std::shared_ptr<KPLObjectType> KPLObjectTypeHandler::createType(const platform::Class &handlerClass)
 {
     const platform::Class &typeClass = classOfObjectType(handlerClass);
-    auto type = std::dynamic_pointer_cast<KPLObjectType>(typeClass.allocInstance());
+    auto type = platform::cachedPointerCast<KPLObjectType>(typeClass.allocInstance());
     PLATFORM_ASSERT(type != nullptr,
                     QStringLiteral("%1 does not make object types").arg(handlerClass.name()));
     type->initWithTypeHandlerClassName(handlerClass.name(), typeIdentifierOfClass(handlerClass));

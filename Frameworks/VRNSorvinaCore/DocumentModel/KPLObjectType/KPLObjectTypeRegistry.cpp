@@ -1,6 +1,7 @@
 #include "KPLObjectTypeRegistry.h"
 
 #include "KPLObjectType.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLObjectTypeRegistry, [](platform::Class &c) { c.setVersion(1); })
 
@@ -47,14 +48,14 @@ KPLObjectTypeRegistry::objectTypeForTypeIdentifier(const QString &identifier) co
 {
     if (identifier.isEmpty())
         return nullptr;
-    return std::dynamic_pointer_cast<KPLObjectType>(linkedObjectForKey(identifier));
+    return platform::cachedPointerCast<KPLObjectType>(linkedObjectForKey(identifier));
 }
 
 QList<std::shared_ptr<KPLObjectType>> KPLObjectTypeRegistry::registeredTypes() const
 {
     QList<std::shared_ptr<KPLObjectType>> result;
     for (const platform::ObjectPtr &value : namedLinks()) {
-        if (auto type = std::dynamic_pointer_cast<KPLObjectType>(value))
+        if (auto type = platform::cachedPointerCast<KPLObjectType>(value))
             result.append(type);
     }
     return result;

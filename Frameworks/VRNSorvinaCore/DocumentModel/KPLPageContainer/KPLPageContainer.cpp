@@ -16,6 +16,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ KPLPageContainer::LayerTypes KPLPageContainer::startSpread(const KPLObjectPtr &d
                                                            bool excludeFromPageFlow)
 {
     LayerTypes types;
-    if (auto model = std::dynamic_pointer_cast<KPLDoc>(documentModel)) {
+    if (auto model = platform::cachedPointerCast<KPLDoc>(documentModel)) {
         types.document = model->contentTypeForKey(KPLDocumentLayerContentType);
         types.page = model->contentTypeForKey(KPLPageLayerContentType);
         types.guide = model->contentTypeForKey(KPLGuideLayerContentType);
@@ -149,7 +150,7 @@ void KPLPageContainer::finishSpread(const LayerTypes &types, const KPLObjectPtr 
                                                                       pageLayer, documentModel);
     setGuideLayerRepresentation(
         KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(guideLayer, nullptr));
-    if (auto model = std::dynamic_pointer_cast<KPLDoc>(documentModel)) {
+    if (auto model = platform::cachedPointerCast<KPLDoc>(documentModel)) {
         if (const auto layers = model->layerManager()) {
             for (const KPLLayerPtr &layer : layers->layers())
                 addContainerLayerRepresentation(
@@ -252,7 +253,7 @@ QList<KPLPageContainerLayerRepresentationPtr> KPLPageContainer::createLayersForP
 
     // An empty container of the same type and layer with the items found.
     const auto newLayer = [&](const KPLPageContainerLayerPtr &source, bool copyWhole) {
-        auto container = std::dynamic_pointer_cast<KPLPageContainerLayer>(
+        auto container = platform::cachedPointerCast<KPLPageContainerLayer>(
             QORFoundation::copyWithCopySpec(source, 5));
         container->setLayer(source->layer());
         QList<KPLRepresentationPtr> items;
@@ -260,14 +261,14 @@ QList<KPLPageContainerLayerRepresentationPtr> KPLPageContainer::createLayersForP
             items = source->subRepresentationsOfClass(nullptr, rects, 0);
             source->removeSubRepresentationsOfArray(items);
             for (const KPLRepresentationPtr &item : items)
-                if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+                if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                     frameRepresentationRemoved(shape.get());
         } else if (copyWhole) {
             for (const KPLObjectPtr &copy : KPLObject::arrayOfCopiedObjects(
                      KPLObjectList(source->subRepresentationsOfClass(nullptr, rects, 0).cbegin(),
                                    source->subRepresentationsOfClass(nullptr, rects, 0).cend()),
                      3))
-                if (auto item = std::dynamic_pointer_cast<KPLRepresentation>(copy))
+                if (auto item = platform::cachedPointerCast<KPLRepresentation>(copy))
                     items.append(item);
         } else {
             items = source->getCopyOfSubRepresentationsInRects(rects, layoutFlags);
@@ -318,7 +319,7 @@ KPLPageContainer::pageContainerWithPageRepresentations(const QList<KPLPageRepres
     spread->setContentFlowRegistry(KPLContentFlowRegistry::registry());
     for (const auto &layer : layers)
         for (const auto &item : layer->pageContainerLayer()->subRepresentations())
-            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
+            if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item);
                 shape && !isMasterElement(*shape))
                 spread->frameRepresentationAdded(shape);
     return spread;
@@ -426,7 +427,7 @@ KPLPageContainerLayerPtr KPLPageContainer::guideLayerContainer() const
 
 std::shared_ptr<KPLContentFlowRegistry> KPLPageContainer::contentFlowRegistry() const
 {
-    return std::dynamic_pointer_cast<KPLContentFlowRegistry>(
+    return platform::cachedPointerCast<KPLContentFlowRegistry>(
         linkedObjectForKey(KPLPageContainerLinkContentFlowRegistry));
 }
 
@@ -702,8 +703,8 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
         page->translateRelativeBy(delta, KPLTransformModeCarry);
     pages->insertSubRepresentation(page, 0, &KPLShapeRepresentation::staticClass());
     pages->sortUsingComparator([](KPLObject *a, KPLObject *b) {
-        auto *pa = dynamic_cast<KPLPageRepresentation *>(a);
-        auto *pb = dynamic_cast<KPLPageRepresentation *>(b);
+        auto *pa = platform::cachedCast<KPLPageRepresentation>(a);
+        auto *pb = platform::cachedCast<KPLPageRepresentation>(b);
         return pa && pb && KPLPageRepresentation::globalPageIndexLess(pa, pb);
     });
     // The items standing on the page go with it, layer by layer, behind the
@@ -724,7 +725,7 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
             continue;
         fromLayer->removeSubRepresentationsOfArray(items);
         for (const KPLRepresentationPtr &item : items) {
-            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+            if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                 source.frameRepresentationRemoved(shape.get());
             if (moves)
                 item->translateRelativeBy(delta, KPLTransformModeCarry);
@@ -732,7 +733,7 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
         toLayer->insertSubRepresentationsFromArray(items, 0,
                                                    &KPLShapeRepresentation::staticClass());
         for (const KPLRepresentationPtr &item : items)
-            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+            if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                 frameRepresentationAdded(shape);
     }
     source.updateMasterElements();
@@ -745,8 +746,8 @@ void KPLPageContainer::mergeWithPageContainer(KPLPageContainer &other)
         if (const auto pages = pageLayerContainer()) {
             pages->mergeWithPageContainerLayer(*otherPages);
             pages->sortUsingComparator([](KPLObject *a, KPLObject *b) {
-                auto *pa = dynamic_cast<KPLPageRepresentation *>(a);
-                auto *pb = dynamic_cast<KPLPageRepresentation *>(b);
+                auto *pa = platform::cachedCast<KPLPageRepresentation>(a);
+                auto *pb = platform::cachedCast<KPLPageRepresentation>(b);
                 return pa && pb && KPLPageRepresentation::globalPageIndexLess(pa, pb);
             });
         }
@@ -760,11 +761,11 @@ void KPLPageContainer::mergeWithPageContainer(KPLPageContainer &other)
             continue;
         const QList<KPLRepresentationPtr> items = source->subRepresentations();
         for (const KPLRepresentationPtr &item : items)
-            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+            if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                 other.frameRepresentationRemoved(shape.get());
         target->mergeWithPageContainerLayer(*source);
         for (const KPLRepresentationPtr &item : items)
-            if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(item);
+            if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item);
                 shape && !isMasterElement(*shape))
                 frameRepresentationAdded(shape);
     }
@@ -818,10 +819,10 @@ void KPLPageContainer::relayGuideChange(
     const std::function<void(KPLPageContainerChangeReceiver &)> &send)
 {
     if (!isGuideLayerRepresentation(representation) ||
-        !dynamic_cast<KPLHelplineShapeRepresentation *>(sub))
+        !platform::cachedCast<KPLHelplineShapeRepresentation>(sub))
         return;
     propagate([&](KPLObjectChangePropagation &receiver) {
-        if (auto *r = dynamic_cast<KPLPageContainerChangeReceiver *>(&receiver))
+        if (auto *r = platform::cachedCast<KPLPageContainerChangeReceiver>(&receiver))
             send(*r);
     });
 }
@@ -896,7 +897,7 @@ platform::ObjectPtr KPLPageContainer::copyWithZone(void *zone, QORReferenceTable
     platform::ObjectPtr copy = Super::copyWithZone(zone, refTable, copySpec, subCopySpec);
     if (copySpec == 1 || copySpec == 4)
         return copy;
-    if (auto spread = std::dynamic_pointer_cast<KPLPageContainer>(copy)) {
+    if (auto spread = platform::cachedPointerCast<KPLPageContainer>(copy)) {
         spread->m_excludeFromPageFlow = m_excludeFromPageFlow;
         spread->m_colorLabelType = m_colorLabelType;
     }

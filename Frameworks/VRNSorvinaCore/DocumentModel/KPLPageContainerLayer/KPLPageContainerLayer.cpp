@@ -9,6 +9,7 @@
 
 #include "Categories/ObjectCopying.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <QSet>
@@ -67,7 +68,8 @@ KPLPageContainerLayerPtr KPLPageContainerLayer::containerLayerWithBounds(
 
 std::shared_ptr<KPLLayer> KPLPageContainerLayer::layer() const
 {
-    return std::dynamic_pointer_cast<KPLLayer>(linkedObjectForKey(KPLPageContainerLayerLinkLayer));
+    return platform::cachedPointerCast<KPLLayer>(
+        linkedObjectForKey(KPLPageContainerLayerLinkLayer));
 }
 
 void KPLPageContainerLayer::setLayer(const std::shared_ptr<KPLLayer> &newLayer)
@@ -122,7 +124,7 @@ void KPLPageContainerLayer::applyMasterElementsForPageLayerContainer(
     }
     QList<WantedMasterElement> wanted;
     for (const KPLObjectPtr &object : pageLayerContainer.objects()) {
-        auto page = std::dynamic_pointer_cast<KPLPageRepresentation>(object);
+        auto page = platform::cachedPointerCast<KPLPageRepresentation>(object);
         const auto master = page ? page->masterPageContainer() : nullptr;
         if (!master)
             continue;
@@ -161,7 +163,7 @@ bool KPLPageContainerLayer::renewMasterElementsInPlace(const QList<WantedMasterE
     // in the reverse order of their pages; no other stands further back.
     QList<KPLRepresentationPtr> existing;
     for (const KPLObjectPtr &object : objects()) {
-        auto representation = std::dynamic_pointer_cast<KPLRepresentation>(object);
+        auto representation = platform::cachedPointerCast<KPLRepresentation>(object);
         if (!representation)
             continue;
         const bool isElement = representation->isKindOf(*cls);
@@ -212,7 +214,7 @@ KPLPageContainerLayer::getCopyOfSubRepresentationsInRects(const QList<platform::
     for (const KPLRepresentationPtr &item : subRepresentationsOfClass(nullptr, rects, 0)) {
         QORCopySpec spec = 3;
         if (layoutFlags & 1) {
-            if (!dynamic_cast<KPLShapeRepresentation *>(item.get()) ||
+            if (!platform::cachedCast<KPLShapeRepresentation>(item.get()) ||
                 (masterClass && item->isKindOf(*masterClass)))
                 continue;
             if (isKindOfNamedClass(*item, QStringLiteral("KPLFrameRepresentation"))) {
@@ -223,7 +225,7 @@ KPLPageContainerLayer::getCopyOfSubRepresentationsInRects(const QList<platform::
                 spec = group ? 3 : 5;
             }
         }
-        auto copy = std::dynamic_pointer_cast<KPLRepresentation>(
+        auto copy = platform::cachedPointerCast<KPLRepresentation>(
             QORFoundation::copyWithCopySpec(item, spec));
         if (!copy)
             continue;
@@ -251,7 +253,7 @@ void KPLPageContainerLayer::mergeWithPageContainerLayer(KPLPageContainerLayer &o
 
 KPLPageContainerLayerPtr KPLPageContainerLayer::pageContainerLayerOfObject(const KPLObject &object)
 {
-    if (auto self = dynamic_cast<const KPLPageContainerLayer *>(&object))
+    if (auto self = platform::cachedCast<const KPLPageContainerLayer>(&object))
         return std::const_pointer_cast<KPLPageContainerLayer>(
             std::static_pointer_cast<const KPLPageContainerLayer>(self->shared_from_this()));
     QList<const platform::Class *> stops{&KPLPageRepresentation::staticClass(),
@@ -270,7 +272,7 @@ KPLPageContainerLayerPtr KPLPageContainerLayer::pageContainerLayerOfObject(const
                             .arg(object.description()));
     const KPLStructurePath &path = paths.first();
     for (qsizetype i = path.size() - 1; i >= 0; --i)
-        if (auto container = std::dynamic_pointer_cast<KPLPageContainerLayer>(path.at(i)))
+        if (auto container = platform::cachedPointerCast<KPLPageContainerLayer>(path.at(i)))
             return container;
     return nullptr;
 }

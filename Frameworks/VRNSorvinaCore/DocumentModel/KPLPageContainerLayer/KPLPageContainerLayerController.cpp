@@ -2,6 +2,7 @@
 
 #include "KPLPageContainerLayerRepresentation.h"
 #include "KPLPageContainerLayerView.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLPageContainerLayerController, [](platform::Class &c) { c.setVersion(1); })
 
@@ -13,7 +14,7 @@ QString KPLPageContainerLayerController::viewClassName() const
 std::shared_ptr<KPLPageContainerLayerRepresentation>
 KPLPageContainerLayerController::layerRepresentation() const
 {
-    return std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(representation());
+    return platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(representation());
 }
 
 std::shared_ptr<KPLLayer> KPLPageContainerLayerController::layer() const

@@ -5,6 +5,7 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLPageContainerLayerRepresentation, [](platform::Class &c) {
@@ -48,7 +49,7 @@ void KPLPageContainerLayerRepresentation::setPageContainerLayer(
 
 void KPLPageContainerLayerRepresentation::setData(const platform::ObjectPtr &object)
 {
-    if (!std::dynamic_pointer_cast<KPLPageContainerLayer>(object)) {
+    if (!platform::cachedPointerCast<KPLPageContainerLayer>(object)) {
         VRN_REPORT_ERROR(std::const_pointer_cast<platform::Object>(shared_from_this()),
                          &objectClass(),
                          QStringLiteral("represented page container is no page container layer."));

@@ -8,6 +8,7 @@
 #include "AppKit/VRNContext/VRNContext.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLPageContainerLayerView, [](platform::Class &c) { c.setVersion(1); })
 
@@ -33,7 +34,7 @@ void KPLPageContainerLayerView::setFrameViewClass(const platform::Class *cls)
 
 KPLPageContainerLayerController *KPLPageContainerLayerView::layerController() const
 {
-    return dynamic_cast<KPLPageContainerLayerController *>(controller());
+    return platform::cachedCast<KPLPageContainerLayerController>(controller());
 }
 
 void KPLPageContainerLayerView::setController(const std::shared_ptr<KPLController> &controller)

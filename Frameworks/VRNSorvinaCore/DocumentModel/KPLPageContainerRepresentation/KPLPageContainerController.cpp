@@ -2,6 +2,7 @@
 
 #include "KPLPageContainerRepresentation.h"
 #include "KPLPageContainerView.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLPageContainerController, [](platform::Class &c) { c.setVersion(1); })
 
@@ -13,7 +14,7 @@ QString KPLPageContainerController::viewClassName() const
 std::shared_ptr<KPLPageContainerRepresentation>
 KPLPageContainerController::pageContainerRepresentation() const
 {
-    return std::dynamic_pointer_cast<KPLPageContainerRepresentation>(representation());
+    return platform::cachedPointerCast<KPLPageContainerRepresentation>(representation());
 }
 
 bool KPLPageContainerController::isCoverPageContainer() const
@@ -28,7 +29,7 @@ void KPLPageContainerController::deselectAll()
     if (!shown)
         return;
     for (const KPXAbstractViewPtr &sub : shown->selectedSubviewsWithSearchFlags(25)) {
-        if (!dynamic_cast<KPLRepresentationView *>(sub.get()))
+        if (!platform::cachedCast<KPLRepresentationView>(sub.get()))
             continue;
         if (sub->editStateOptions() & 8)
             sub->deselectAllGrabpoints();

@@ -21,6 +21,7 @@
 
 #include "Documents/Document.h"
 #include "Interface/Event.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLPageContainerGrabpointController,
                       [](platform::Class &c) { c.setVersion(1); })
@@ -33,22 +34,23 @@ QMutex gSharedLock;
 
 KPLHelplineShapeRepresentationPtr guideOfHandle(const VRNGrabpointRepresentation &handle)
 {
-    const auto *objectHandle = dynamic_cast<const VRNObjectGrabpointRepresentation *>(&handle);
+    const auto *objectHandle =
+        platform::cachedCast<const VRNObjectGrabpointRepresentation>(&handle);
     return objectHandle
-               ? std::dynamic_pointer_cast<KPLHelplineShapeRepresentation>(objectHandle->object())
+               ? platform::cachedPointerCast<KPLHelplineShapeRepresentation>(objectHandle->object())
                : nullptr;
 }
 
 std::shared_ptr<KPLPageContainerView> spreadViewOfHandle(const VRNGrabpointRepresentation &handle)
 {
-    return std::dynamic_pointer_cast<KPLPageContainerView>(handle.user());
+    return platform::cachedPointerCast<KPLPageContainerView>(handle.user());
 }
 
 KPLPageContainerPtr spreadOfView(const KPLPageContainerView &view)
 {
     const auto *controller = view.representationController();
     const auto representation = controller
-                                    ? std::dynamic_pointer_cast<KPLPageContainerRepresentation>(
+                                    ? platform::cachedPointerCast<KPLPageContainerRepresentation>(
                                           controller->representation())
                                     : nullptr;
     return representation ? representation->pageContainer() : nullptr;
@@ -158,7 +160,7 @@ void KPLPageContainerGrabpointController::addGrabpointsToView(KPXAbstractView &v
 
 void KPLPageContainerGrabpointController::addContentGrabpointsToView(KPXAbstractView &view)
 {
-    auto *spreadView = dynamic_cast<KPLPageContainerView *>(&view);
+    auto *spreadView = platform::cachedCast<KPLPageContainerView>(&view);
     if (!spreadView || !spreadView->helplinesAreEditable())
         return;
     const KPLPageContainerPtr spread = spreadOfView(*spreadView);
@@ -258,7 +260,7 @@ void KPLPageContainerGrabpointController::finishGrabpointOperationForGrabpoint(O
     guide->endEditing();
     const auto view = spreadViewOfHandle(handle);
     const auto document =
-        std::dynamic_pointer_cast<platform::Document>(view ? baseDocumentOfView(*view) : nullptr);
+        platform::cachedPointerCast<platform::Document>(view ? baseDocumentOfView(*view) : nullptr);
     if (document && document->undoManager() && oldPrefix)
         KPLRepresentationControllerUndoables::setTransformPrefix(
             *document->undoManager(), document.get(), guide, guide->transformPrefix(), oldPrefix,
@@ -279,7 +281,7 @@ void KPLPageContainerGrabpointController::grabpointFlagChangedTo(Handle &handle,
 {
     if (!(mask & VRNGrabpointFlag::Selected))
         return;
-    if (const auto view = std::dynamic_pointer_cast<KPXAbstractView>(handle.user())) {
+    if (const auto view = platform::cachedPointerCast<KPXAbstractView>(handle.user())) {
         view->setNeedsDisplayInRect(handle.frameOversize());
         view->selectionDidChange();
     }
@@ -326,7 +328,7 @@ bool KPLPageContainerGrabpointController::grabpointDuplicate(Handle &handle,
     const auto guides = spread ? spread->guideLayerContainer() : nullptr;
     if (!guides)
         return true;
-    const auto copy = std::dynamic_pointer_cast<KPLHelplineShapeRepresentation>(
+    const auto copy = platform::cachedPointerCast<KPLHelplineShapeRepresentation>(
         QORFoundation::copyWithCopySpec(guideOfHandle(handle), 3));
     if (!copy)
         return true;

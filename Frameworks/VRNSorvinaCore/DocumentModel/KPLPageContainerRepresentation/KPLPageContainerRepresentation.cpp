@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLPageContainerRepresentation, [](platform::Class &c) { c.setVersion(1); })
 
@@ -42,7 +43,8 @@ std::shared_ptr<KPLPageLayoutManager> KPLPageContainerRepresentation::pageLayout
 bool KPLPageContainerRepresentation::isCoverPageContainer() const
 {
     const auto manager = pageLayoutManager();
-    const auto model = manager ? std::dynamic_pointer_cast<KPLDoc>(manager->modelRoot()) : nullptr;
+    const auto model =
+        manager ? platform::cachedPointerCast<KPLDoc>(manager->modelRoot()) : nullptr;
     return model && model->coverPageManager() == manager;
 }
 
@@ -50,7 +52,7 @@ void KPLPageContainerRepresentation::relay(
     const std::function<void(KPLPageContainerChangeReceiver &)> &send)
 {
     propagate([&](KPLObjectChangePropagation &receiver) {
-        if (auto *r = dynamic_cast<KPLPageContainerChangeReceiver *>(&receiver))
+        if (auto *r = platform::cachedCast<KPLPageContainerChangeReceiver>(&receiver))
             send(*r);
     });
 }

@@ -14,6 +14,7 @@
 
 #include "AppKitExtensions/BezierPathHitTesting.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Log.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@ QList<KPXAbstractViewPtr> guideViewsAmong(const QList<KPXAbstractViewPtr> &views
 {
     QList<KPXAbstractViewPtr> result;
     for (const KPXAbstractViewPtr &view : views)
-        if (dynamic_cast<KPLHelplineShapeView *>(view.get()))
+        if (platform::cachedCast<KPLHelplineShapeView>(view.get()))
             result.append(view);
     return result;
 }
@@ -76,7 +77,7 @@ KPLPageContainerView::guidesToSnapToWithProvider(const VRNSnapTo &performer) con
 {
     QSet<const platform::Object *> dragged;
     for (const VRNGrabpointRepresentationPtr &item : performer.itemsToSnap())
-        if (const auto *handle = dynamic_cast<VRNObjectGrabpointRepresentation *>(item.get()))
+        if (const auto *handle = platform::cachedCast<VRNObjectGrabpointRepresentation>(item.get()))
             dragged.insert(handle->object().get());
     QList<KPXAbstractViewPtr> result;
     for (const KPXAbstractViewPtr &view : guideViewsAmong(guideLayerView()->subviews())) {
@@ -108,7 +109,7 @@ void KPLPageContainerView::weighGuides(VRNSnapCandidates &candidates, const VRNS
         return;
     for (const platform::ObjectPtr &object :
          domain->additionalHelplineShapesForPageContainerView(this)) {
-        const auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(object);
+        const auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(object);
         const auto outline = shape ? shape->shape() : nullptr;
         if (!outline || !outline->isValid())
             continue;
@@ -128,7 +129,7 @@ unsigned KPLPageContainerView::findSnapPoint(const VRNSnapTo &performer, platfor
     VRNSnapCandidates candidates(point);
     if (flags & KPLPageView::supportedSnappingFlags()) {
         for (const KPXAbstractViewPtr &view : pageViews()) {
-            auto *page = dynamic_cast<KPLPageView *>(view.get());
+            auto *page = platform::cachedCast<KPLPageView>(view.get());
             if (!page || !page->shouldSnap(&performer, flags))
                 continue;
             platform::Point p = convertPointToView(point, page);

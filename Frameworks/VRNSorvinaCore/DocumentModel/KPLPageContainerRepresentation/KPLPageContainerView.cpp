@@ -22,6 +22,7 @@
 
 #include "Foundation/UserDefaults.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 const QString KPLDefaultDocOrigin = QStringLiteral("DefaultOrigin");
@@ -46,7 +47,8 @@ void registerSpreadGrabpointController()
 
 KPLPageContainerLayerController *layerControllerOf(const KPXAbstractViewPtr &view)
 {
-    return view ? dynamic_cast<KPLPageContainerLayerController *>(view->controller()) : nullptr;
+    return view ? platform::cachedCast<KPLPageContainerLayerController>(view->controller())
+                : nullptr;
 }
 
 } // namespace
@@ -59,25 +61,26 @@ void KPLPageContainerView::init()
 
 KPLPageContainerController *KPLPageContainerView::pageContainerController() const
 {
-    return dynamic_cast<KPLPageContainerController *>(controller());
+    return platform::cachedCast<KPLPageContainerController>(controller());
 }
 
 std::shared_ptr<KPLDoc> KPLPageContainerView::documentModelRoot() const
 {
     const auto *c = representationController();
     const auto r = c ? c->representation() : nullptr;
-    return r ? std::dynamic_pointer_cast<KPLDoc>(r->documentModel()) : nullptr;
+    return r ? platform::cachedPointerCast<KPLDoc>(r->documentModel()) : nullptr;
 }
 
 std::shared_ptr<KPLDocController> KPLPageContainerView::documentViewModel() const
 {
     if (const auto context =
-            std::dynamic_pointer_cast<VRNKPLViewDrawingContext>(VRNContext::currentContext()))
+            platform::cachedPointerCast<VRNKPLViewDrawingContext>(VRNContext::currentContext()))
         if (auto model =
                 platform::objectFromVariant<KPLDocController>(context->documentViewModel()))
             return model;
     const KPLDocumentViewRoot *root = documentView();
-    return root ? std::dynamic_pointer_cast<KPLDocController>(root->documentViewModel()) : nullptr;
+    return root ? platform::cachedPointerCast<KPLDocController>(root->documentViewModel())
+                : nullptr;
 }
 
 // ---- Layer views
@@ -359,7 +362,7 @@ platform::AffineTransform KPLPageContainerView::toDisplayOriginTransform() const
         model->attribute(KPLDoublePageAttributeName).toBool())
         return edgeOnly;
     if (pages.size() == 1) {
-        const auto *pageView = dynamic_cast<KPLPageView *>(pages.first().get());
+        const auto *pageView = platform::cachedCast<KPLPageView>(pages.first().get());
         const auto page = pageView ? pageView->pageRepresentation() : nullptr;
         const quint64 type = page ? quint64(page->pageType()) : quint64(KPLPageTypeUnknown);
         if (type == KPLPageTypeLeft || type == KPLPageTypeRight)

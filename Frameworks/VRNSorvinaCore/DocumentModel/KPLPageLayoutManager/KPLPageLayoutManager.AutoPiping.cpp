@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
+#include "Runtime/CachedCast.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ KPLPageLayoutManager::contentRepresentationsOnPage(const KPLPageContainerLayer &
              nullptr, QList<platform::Rect>{page.transformedBounds()}, 0)) {
         if (masterElement && item->isKindOf(*masterElement))
             continue;
-        if (auto content = std::dynamic_pointer_cast<KPLContentRepresentation>(item))
+        if (auto content = platform::cachedPointerCast<KPLContentRepresentation>(item))
             result.append(content);
         for (const KPLRepresentationPtr &nested :
              item->subRepresentationsOfClass(&KPLContentRepresentation::staticClass(), {}, 1))

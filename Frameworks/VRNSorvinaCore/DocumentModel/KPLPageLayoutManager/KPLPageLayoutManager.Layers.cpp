@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 QList<KPLPageContainerLayerRepresentationPtr>
@@ -58,7 +59,7 @@ KPLPageLayoutManager::createPageContainerLayerRepresentationsForLayer(
     const std::shared_ptr<KPLLayer> &layer) const
 {
     const KPLObjectPtr model = modelRoot();
-    const auto doc = std::dynamic_pointer_cast<KPLDoc>(model);
+    const auto doc = platform::cachedPointerCast<KPLDoc>(model);
     const auto type = doc ? doc->contentTypeForKey(KPLDocumentLayerContentType) : nullptr;
     QList<KPLPageContainerLayerRepresentationPtr> layers;
     for (const auto &spread : pageContainerRepresentations()) {

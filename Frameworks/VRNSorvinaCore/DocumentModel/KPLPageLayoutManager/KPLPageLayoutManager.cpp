@@ -11,6 +11,7 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <QSet>
@@ -47,7 +48,7 @@ KPLPageRepresentationPtr KPLPageEnumerator::nextObject()
 {
     while (m_spreadIndex < m_spreads.size()) {
         if (m_pageIndex < 0) {
-            const auto spread = std::dynamic_pointer_cast<KPLPageContainerRepresentation>(
+            const auto spread = platform::cachedPointerCast<KPLPageContainerRepresentation>(
                 m_spreads.at(m_spreadIndex));
             const auto container = spread ? spread->pageContainer() : nullptr;
             m_pages =
@@ -65,7 +66,7 @@ KPLPageRepresentationPtr KPLPageEnumerator::nextObject()
 KPLPageContainerRepresentationPtr KPLPageEnumerator::currentPageContainerRepresentation() const
 {
     return m_spreadIndex < m_spreads.size()
-               ? std::dynamic_pointer_cast<KPLPageContainerRepresentation>(
+               ? platform::cachedPointerCast<KPLPageContainerRepresentation>(
                      m_spreads.at(m_spreadIndex))
                : nullptr;
 }
@@ -170,7 +171,7 @@ void KPLPageLayoutManager::setPageIndexOffset(qint64 offset)
 
 std::shared_ptr<KPLNumberingStyle> KPLPageLayoutManager::pageIndexNumberingStyle() const
 {
-    return std::dynamic_pointer_cast<KPLNumberingStyle>(
+    return platform::cachedPointerCast<KPLNumberingStyle>(
         linkedObjectForKey(KPLPageLayoutManagerPageNumberingStyleLinkName));
 }
 
@@ -252,7 +253,7 @@ KPLPageLayoutManagerDelegate *KPLPageLayoutManager::delegate() const
 void KPLPageLayoutManager::setDelegate(const platform::ObjectPtr &delegate)
 {
     m_delegateObject = delegate;
-    m_delegate = dynamic_cast<KPLPageLayoutManagerDelegate *>(delegate.get());
+    m_delegate = platform::cachedCast<KPLPageLayoutManagerDelegate>(delegate.get());
 }
 
 // ---- Spreads
@@ -271,7 +272,7 @@ QList<KPLPageContainerRepresentationPtr> KPLPageLayoutManager::pageContainerRepr
 KPLPageContainerRepresentationPtr
 KPLPageLayoutManager::pageContainerRepresentationAtIndex(qint64 index) const
 {
-    return std::dynamic_pointer_cast<KPLPageContainerRepresentation>(objectAtIndex(index));
+    return platform::cachedPointerCast<KPLPageContainerRepresentation>(objectAtIndex(index));
 }
 
 qint64 KPLPageLayoutManager::indexOfPageContainerRepresentation(
@@ -487,7 +488,7 @@ KPLPageContainerRepresentationPtr KPLPageLayoutManager::pageContainerRepresentat
     if (pathOut)
         *pathOut = path;
     for (qsizetype i = path.size() - 1; i >= 0; --i) {
-        if (auto spread = std::dynamic_pointer_cast<KPLPageContainerRepresentation>(path.at(i))) {
+        if (auto spread = platform::cachedPointerCast<KPLPageContainerRepresentation>(path.at(i))) {
             if (foundIndex)
                 *foundIndex = i;
             return spread;
@@ -516,7 +517,7 @@ void KPLPageLayoutManager::pageInfosForRepresentation(
     KPLPageContainerLayerRepresentationPtr layer;
     qsizetype layerIndex = -1;
     for (qsizetype i = qsizetype(found) + 1; i < path.size() && !layer; ++i)
-        if ((layer = std::dynamic_pointer_cast<KPLPageContainerLayerRepresentation>(path.at(i))))
+        if ((layer = platform::cachedPointerCast<KPLPageContainerLayerRepresentation>(path.at(i))))
             layerIndex = i;
     if (!layer)
         return;
@@ -731,7 +732,7 @@ bool KPLPageLayoutManager::initWithCoder(platform::KeyedUnarchiver &coder)
         return false;
     QSet<const KPLObject *> pages;
     for (const KPLObjectPtr &object : objects()) {
-        const auto spread = std::dynamic_pointer_cast<KPLPageContainerRepresentation>(object);
+        const auto spread = platform::cachedPointerCast<KPLPageContainerRepresentation>(object);
         const auto container = spread ? spread->pageContainer() : nullptr;
         if (!container || !container->pageLayerContainer() || !container->guideLayerContainer()) {
             coder.failWithReason(QStringLiteral("A page sequence holds %1, which is no spread "

@@ -7,6 +7,7 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 #include "AppKitExtensions/BezierPathHitTesting.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLPageController, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(KPLPageView, [](platform::Class &c) { c.setVersion(1); })
@@ -31,12 +32,12 @@ QString KPLPageController::viewClassName() const
 
 std::shared_ptr<KPLPageRepresentation> KPLPageController::pageRepresentation() const
 {
-    return std::dynamic_pointer_cast<KPLPageRepresentation>(representation());
+    return platform::cachedPointerCast<KPLPageRepresentation>(representation());
 }
 
 std::shared_ptr<KPLPageRepresentation> KPLPageView::pageRepresentation() const
 {
-    const auto *c = dynamic_cast<KPLPageController *>(controller());
+    const auto *c = platform::cachedCast<KPLPageController>(controller());
     return c ? c->pageRepresentation() : nullptr;
 }
 
@@ -49,7 +50,7 @@ void KPLPageView::weighGuideSubviews(VRNSnapCandidates &candidates, unsigned sna
                                      double padding)
 {
     for (const KPXAbstractViewPtr &sub : subviews()) {
-        auto *guideView = dynamic_cast<KPLHelplineShapeView *>(sub.get());
+        auto *guideView = platform::cachedCast<KPLHelplineShapeView>(sub.get());
         if (!guideView)
             continue;
         platform::Point p = candidates.requested();

@@ -11,6 +11,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ QList<KPLHelplineShapeRepresentationPtr> guidesOfType(const KPLPageRepresentatio
 {
     QList<KPLHelplineShapeRepresentationPtr> guides;
     for (const KPLObjectPtr &object : page.objects())
-        if (auto guide = std::dynamic_pointer_cast<KPLHelplineShapeRepresentation>(object);
+        if (auto guide = platform::cachedPointerCast<KPLHelplineShapeRepresentation>(object);
             guide && guide->helplineType() == type)
             guides.append(guide);
     return guides;
@@ -109,7 +110,7 @@ QString KPLPageRepresentation::controllerClassName() const
 
 std::shared_ptr<KPLPageFormat> KPLPageRepresentation::pageFormat() const
 {
-    auto format = std::dynamic_pointer_cast<KPLPageFormat>(data());
+    auto format = platform::cachedPointerCast<KPLPageFormat>(data());
     return format && format->isValid() ? format : nullptr;
 }
 
@@ -123,7 +124,7 @@ void KPLPageRepresentation::setData(const platform::ObjectPtr &object)
 {
     if (object == data())
         return;
-    if (!std::dynamic_pointer_cast<KPLPageFormat>(object)) {
+    if (!platform::cachedPointerCast<KPLPageFormat>(object)) {
         VRN_REPORT_ERROR(std::const_pointer_cast<platform::Object>(shared_from_this()),
                          &objectClass(),
                          QStringLiteral("Wrong argument type. Only instances of KPLPageFormat "
@@ -197,7 +198,7 @@ void KPLPageRepresentation::setColumnBarWidth(double width)
 
 std::shared_ptr<KPLPageContainer> KPLPageRepresentation::masterPageContainer() const
 {
-    return std::dynamic_pointer_cast<KPLPageContainer>(
+    return platform::cachedPointerCast<KPLPageContainer>(
         linkedObjectForKey(KPLPageLinkMasterContainer));
 }
 
@@ -220,7 +221,7 @@ void KPLPageRepresentation::setMasterPageContainer(const std::shared_ptr<KPLPage
 std::shared_ptr<KPLHelplineShapeRepresentation> KPLPageRepresentation::borderShape() const
 {
     for (const KPLObjectPtr &object : objects())
-        if (auto guide = std::dynamic_pointer_cast<KPLHelplineShapeRepresentation>(object);
+        if (auto guide = platform::cachedPointerCast<KPLHelplineShapeRepresentation>(object);
             guide && guide->helplineType() == KPLHelplinePageBorderType)
             return guide;
     return nullptr;
@@ -263,15 +264,46 @@ void KPLPageRepresentation::setColumnShapes(
 
 void KPLPageRepresentation::updateBorderShape()
 {
-    setBorderShape(
-        KPLHelplineShapeRepresentation::pageBorderHelplineShapeForPage(*this, documentModel()));
+    // The guides follow the format in place where the page has them where
+    // new ones would go (the border first, the columns last): no guide is
+    // made, unlinked and linked again for each change of format or margins.
+    const auto border = borderShape();
+    const std::optional<platform::Rect> rect =
+        KPLHelplineShapeRepresentation::pageBorderRectForPage(*this);
+    if (border && rect && objects().constFirst().get() == border.get()) {
+        const platform::ObjectPtr oldShape = border->shape();
+        border->reshapeToRect(*rect);
+        if (border->shape() != oldShape)
+            announce([&](KPLPageChangeReceiver &receiver) {
+                receiver.kplPageRepresentationBorderShapeChanged(this, oldShape, border->shape());
+            });
+    } else {
+        setBorderShape(
+            KPLHelplineShapeRepresentation::pageBorderHelplineShapeForPage(*this, documentModel()));
+    }
     updateColumnShapes();
 }
 
 void KPLPageRepresentation::updateColumnShapes()
 {
-    setColumnShapes(
-        KPLHelplineShapeRepresentation::pageColumnHelplineShapesForPage(*this, documentModel()));
+    const auto columns = columnShapes();
+    const auto border = borderShape();
+    const QList<platform::Rect> rects = KPLHelplineShapeRepresentation::pageColumnRectsForPage(
+        *this, border ? border->transformedBounds() : platform::Rect{});
+    const KPLObjectList all = objects();
+    bool inPlace = !columns.isEmpty() && columns.size() == rects.size();
+    for (qsizetype i = 0; inPlace && i < columns.size(); ++i)
+        inPlace = all.at(all.size() - columns.size() + i).get() == columns.at(i).get();
+    if (!inPlace) {
+        setColumnShapes(KPLHelplineShapeRepresentation::pageColumnHelplineShapesForPage(
+            *this, documentModel()));
+        return;
+    }
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        columns.at(i)->reshapeToRect(rects.at(i));
+    announce([&](KPLPageChangeReceiver &receiver) {
+        receiver.kplPageRepresentationColumnsShapeChanged(this);
+    });
 }
 
 // ---- Place
@@ -301,7 +333,7 @@ void KPLPageRepresentation::kplContentDidInsertSubRepresentation(KPLObject *cont
 {
     Super::kplContentDidInsertSubRepresentation(content, subRepresentation, index);
     if (content != masterPageContainer().get() ||
-        !dynamic_cast<KPLPageContainerLayerRepresentation *>(subRepresentation))
+        !platform::cachedCast<KPLPageContainerLayerRepresentation>(subRepresentation))
         return;
     announce([&](KPLPageChangeReceiver &receiver) {
         receiver.kplPageRepresentationMasterLayerInserted(this, subRepresentation, index);
@@ -313,7 +345,7 @@ void KPLPageRepresentation::kplContentDidRemoveSubRepresentation(KPLObject *cont
 {
     Super::kplContentDidRemoveSubRepresentation(content, subRepresentation);
     if (content != masterPageContainer().get() ||
-        !dynamic_cast<KPLPageContainerLayerRepresentation *>(subRepresentation))
+        !platform::cachedCast<KPLPageContainerLayerRepresentation>(subRepresentation))
         return;
     announce([&](KPLPageChangeReceiver &receiver) {
         receiver.kplPageRepresentationMasterLayerRemoved(this, subRepresentation);
@@ -323,7 +355,7 @@ void KPLPageRepresentation::kplContentDidRemoveSubRepresentation(KPLObject *cont
 void KPLPageRepresentation::announce(const std::function<void(KPLPageChangeReceiver &)> &send)
 {
     propagate([&](KPLObjectChangePropagation &receiver) {
-        if (auto *pageReceiver = dynamic_cast<KPLPageChangeReceiver *>(&receiver))
+        if (auto *pageReceiver = platform::cachedCast<KPLPageChangeReceiver>(&receiver))
             send(*pageReceiver);
     });
 }
@@ -393,7 +425,7 @@ platform::ObjectPtr KPLPageRepresentation::copyWithZone(void *zone, QORReference
     }
     if (master)
         linkObject(master, KPLPageLinkMasterContainer);
-    if (auto page = std::dynamic_pointer_cast<KPLPageRepresentation>(copy)) {
+    if (auto page = platform::cachedPointerCast<KPLPageRepresentation>(copy)) {
         page->m_borderInsets = m_borderInsets;
         page->m_columnCount = m_columnCount;
         page->m_columnBarWidth = m_columnBarWidth;

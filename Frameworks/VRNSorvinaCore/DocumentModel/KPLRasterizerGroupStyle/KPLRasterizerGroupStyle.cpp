@@ -4,6 +4,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 const QString KPLLineStrokeStyleRasterizerGroup = QStringLiteral("RasterizerGroup");
@@ -22,7 +23,7 @@ void KPLRasterizerGroupStyle::resetCreatorAndLinkGroup(const KPLRasterizerGroupP
 
 KPLRasterizerGroupPtr KPLRasterizerGroupStyle::rasterizerGroup() const
 {
-    return std::dynamic_pointer_cast<KPLRasterizerGroup>(
+    return platform::cachedPointerCast<KPLRasterizerGroup>(
         linkedObjectForKey(KPLLineStrokeStyleRasterizerGroup));
 }
 
@@ -81,7 +82,7 @@ void KPLRasterizerGroupStyle::observeValueForKeyPath(const QString &keyPath,
                                                      const platform::KeyValueChange &change,
                                                      void *context)
 {
-    if (context == observationContext() && dynamic_cast<KPLRasterizerGroup *>(object)) {
+    if (context == observationContext() && platform::cachedCast<KPLRasterizerGroup>(object)) {
         if (change.isPrior)
             willChangeValueForKey(QStringLiteral("needsDisplay"));
         else

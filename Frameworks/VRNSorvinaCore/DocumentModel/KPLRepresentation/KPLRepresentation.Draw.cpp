@@ -6,6 +6,7 @@
 #include "AppKit/VRNContext/VRNContext.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -78,7 +79,7 @@ KPLRepresentation::createViewAndControllerForDocumentView(const platform::Object
         !controllerClass->isSubclassOf(KPLRepresentationController::staticClass()))
         return nullptr;
     auto controller =
-        std::dynamic_pointer_cast<KPLRepresentationController>(controllerClass->allocInstance());
+        platform::cachedPointerCast<KPLRepresentationController>(controllerClass->allocInstance());
     if (!controller)
         return nullptr;
     controller->initForRepresentation(
@@ -86,7 +87,7 @@ KPLRepresentation::createViewAndControllerForDocumentView(const platform::Object
     const platform::Class *viewClass = platform::Class::named(controller->viewClassName());
     if (!viewClass || !viewClass->isSubclassOf(KPXAbstractView::staticClass()))
         return nullptr;
-    auto view = std::dynamic_pointer_cast<KPXAbstractView>(viewClass->allocInstance());
+    auto view = platform::cachedPointerCast<KPXAbstractView>(viewClass->allocInstance());
     if (!view)
         return nullptr;
     view->initWithBounds(bounds(), m_transformPrefix);

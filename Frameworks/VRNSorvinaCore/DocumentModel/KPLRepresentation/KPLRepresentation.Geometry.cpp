@@ -5,6 +5,7 @@
 #include "Categories/GeometryExtensions.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -579,7 +580,7 @@ void KPLRepresentation::recalcToPageContainerTransform()
     platform::AffineTransform result;
     if (paths.size() == 1) {
         for (const KPLObjectPtr &object : paths.first()) {
-            if (auto *representation = dynamic_cast<KPLRepresentation *>(object.get()))
+            if (auto *representation = platform::cachedCast<KPLRepresentation>(object.get()))
                 result.prepend(representation->transform());
         }
     }

@@ -6,6 +6,7 @@
 #include "Categories/GeometryExtensions.h"
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Range.h"
 
@@ -28,7 +29,7 @@ void KPLRepresentation::searchSubRepresentationsOf(
     const NestedSearch &nested, QList<KPLRepresentationPtr> &result)
 {
     for (const KPLObjectPtr &object : owner.objects()) {
-        auto sub = std::dynamic_pointer_cast<KPLRepresentation>(object);
+        auto sub = platform::cachedPointerCast<KPLRepresentation>(object);
         if (!sub)
             continue;
         platform::Rect inside;
@@ -89,7 +90,7 @@ QList<KPLRepresentationPtr> KPLRepresentation::subRepresentationsWithRepresented
 
 std::shared_ptr<KPLObjectType> KPLRepresentation::typeOfRepresentedData() const
 {
-    if (auto object = std::dynamic_pointer_cast<KPLObject>(data()))
+    if (auto object = platform::cachedPointerCast<KPLObject>(data()))
         return object->objectType();
     return nullptr;
 }
@@ -116,7 +117,7 @@ KPLRepresentationPtr KPLRepresentation::subRepresentationAtIndex(qint64 relative
             if (!object->isKindOf(kind))
                 continue;
             if (seen++ == relativeIndex)
-                return std::dynamic_pointer_cast<KPLRepresentation>(object);
+                return platform::cachedPointerCast<KPLRepresentation>(object);
         }
     }
     platform::raise(KPLOBJRangeException,
@@ -162,7 +163,7 @@ qint64 KPLRepresentation::relativeIndexOfListIndex(qint64 listIndex) const
     if (const KPLObjectList *listed = downlinks()) {
         const qint64 end = std::min<qint64>(listIndex, listed->size());
         for (qint64 i = 0; i < end; ++i) {
-            if (dynamic_cast<KPLRepresentation *>(listed->at(i).get()))
+            if (platform::cachedCast<KPLRepresentation>(listed->at(i).get()))
                 ++relative;
         }
     }
@@ -177,7 +178,7 @@ void KPLRepresentation::listWillChange(platform::KeyValueChangeKind kind, KPLObj
         return;
     if (kind == platform::KeyValueChangeKind::Setting)
         willChangeValueForKey(KPLSubRepresentationsKey);
-    else if (dynamic_cast<KPLRepresentation *>(object))
+    else if (platform::cachedCast<KPLRepresentation>(object))
         willChange(kind, platform::IndexSet(relativeIndexOfListIndex(index)),
                    KPLSubRepresentationsKey);
 }
@@ -188,7 +189,7 @@ void KPLRepresentation::listDidChange(platform::KeyValueChangeKind kind, KPLObje
     if (hasObservers()) {
         if (kind == platform::KeyValueChangeKind::Setting)
             didChangeValueForKey(KPLSubRepresentationsKey);
-        else if (dynamic_cast<KPLRepresentation *>(object))
+        else if (platform::cachedCast<KPLRepresentation>(object))
             didChange(kind, platform::IndexSet(relativeIndexOfListIndex(index)),
                       KPLSubRepresentationsKey);
     }

@@ -11,6 +11,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <QScopedValueRollback>
@@ -241,7 +242,7 @@ void KPLRepresentation::kplRepresentationDidChangeInRect(KPLObject *subRepresent
 
 void KPLRepresentation::didInsertSubObject(KPLObject *object, qint64 index)
 {
-    if (!dynamic_cast<KPLRepresentation *>(object)) {
+    if (!platform::cachedCast<KPLRepresentation>(object)) {
         informOwnersAboutChange();
         return;
     }
@@ -252,7 +253,7 @@ void KPLRepresentation::didInsertSubObject(KPLObject *object, qint64 index)
 
 void KPLRepresentation::didRemoveSubObject(KPLObject *object)
 {
-    if (!dynamic_cast<KPLRepresentation *>(object)) {
+    if (!platform::cachedCast<KPLRepresentation>(object)) {
         informOwnersAboutChange();
         return;
     }
@@ -372,7 +373,7 @@ QList<KPLRepresentationPtr> KPLRepresentation::subRepresentations() const
     QList<KPLRepresentationPtr> result;
     if (const KPLObjectList *listed = downlinks()) {
         for (const KPLObjectPtr &object : *listed) {
-            if (auto representation = std::dynamic_pointer_cast<KPLRepresentation>(object))
+            if (auto representation = platform::cachedPointerCast<KPLRepresentation>(object))
                 result.append(representation);
         }
     }

@@ -12,6 +12,7 @@
 #include "Geometry/BezierPath.h"
 #include "Graphics/Color.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -89,7 +90,7 @@ void KPLRepresentationController::initForRepresentation(
 
 std::shared_ptr<KPLRepresentation> KPLRepresentationController::representation() const
 {
-    return std::dynamic_pointer_cast<KPLRepresentation>(controlledObject());
+    return platform::cachedPointerCast<KPLRepresentation>(controlledObject());
 }
 
 void KPLRepresentationController::setRepresentationControllerFlags(quint64 flags)
@@ -235,7 +236,7 @@ void KPLRepresentationController::representationFlagsSetTo(quint64 flags)
 void KPLRepresentationController::kplRepresentationEdited(KPLObject *object)
 {
     const auto shown = view();
-    auto *model = dynamic_cast<KPLRepresentation *>(object);
+    auto *model = platform::cachedCast<KPLRepresentation>(object);
     if (!shown || !model || isLocked())
         return;
     const quint64 f = model->editFlagsForClass(KPLRepresentation::staticClass());
@@ -278,7 +279,7 @@ void KPLRepresentationController::kplRepresentationDataChanged(KPLObject *, KPLO
         return;
     // A style (a shadow among them) may change the drawn extent: redraw
     // where it was and where it is, in one request.
-    if (dynamic_cast<KPLGenericStyle *>(data)) {
+    if (platform::cachedCast<KPLGenericStyle>(data)) {
         const platform::Rect before = shown->editOversize();
         shown->invalidateBoundsOversize();
         shown->setNeedsDisplayInRect(before.united(shown->editOversize()));
@@ -292,7 +293,7 @@ void KPLRepresentationController::kplRepresentationDidInsertSubRepresentation(
     KPLObject *, KPLObject *subRepresentation, qint64 index)
 {
     const auto shown = view();
-    auto *sub = dynamic_cast<KPLRepresentation *>(subRepresentation);
+    auto *sub = platform::cachedCast<KPLRepresentation>(subRepresentation);
     if (!(m_flags & 1) || !shown || !sub || !shown->documentView())
         return;
     if (const auto tree = sub->createViewTreeForDocumentView(nullptr)) {
@@ -301,7 +302,7 @@ void KPLRepresentationController::kplRepresentationDidInsertSubRepresentation(
         for (const KPLObjectPtr &object : representation()->objects()) {
             if (object.get() == subRepresentation)
                 break;
-            if (dynamic_cast<KPLRepresentation *>(object.get()))
+            if (platform::cachedCast<KPLRepresentation>(object.get()))
                 ++position;
         }
         Q_UNUSED(index);
@@ -319,7 +320,7 @@ void KPLRepresentationController::kplRepresentationDidRemoveSubRepresentation(
     if (!(m_flags & 1) || !shown)
         return;
     for (const KPXAbstractViewPtr &sub : shown->subviews()) {
-        auto *owner = dynamic_cast<KPLController *>(sub->data().get());
+        auto *owner = platform::cachedCast<KPLController>(sub->data().get());
         if (owner && owner->controlledObject().get() == subRepresentation) {
             sub->setNeedsDisplay();
             sub->removeFromSuperview();
@@ -389,7 +390,7 @@ void KPLRepresentationController::addClip()
 
 KPLRepresentationController *KPLRepresentationView::representationController() const
 {
-    return dynamic_cast<KPLRepresentationController *>(controller());
+    return platform::cachedCast<KPLRepresentationController>(controller());
 }
 
 void KPLRepresentationView::setHelplinesEditableState(bool editable)
@@ -455,7 +456,7 @@ KPLRepresentationView::subviewsWithRepresentedDataOfType(const KPLObjectType *ty
 {
     QList<KPXAbstractViewPtr> result;
     for (const KPXAbstractViewPtr &sub : subviews()) {
-        auto *view = dynamic_cast<KPLRepresentationView *>(sub.get());
+        auto *view = platform::cachedCast<KPLRepresentationView>(sub.get());
         KPLRepresentationController *owner = view ? view->representationController() : nullptr;
         if (owner && owner->typeOfRepresentedData().get() == type)
             result.append(sub);

@@ -41,6 +41,7 @@
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Range.h"
 
 #include <QCursor>
@@ -94,12 +95,12 @@ KPLRepresentationGrabpointController::OutOfBoundsPresenter &outOfBoundsPresenter
 
 std::shared_ptr<KPLRepresentationView> userOf(const VRNGrabpointRepresentation &handle)
 {
-    return std::dynamic_pointer_cast<KPLRepresentationView>(handle.user());
+    return platform::cachedPointerCast<KPLRepresentationView>(handle.user());
 }
 
 KPLRepresentationPtr representationShownBy(const KPXAbstractView *view)
 {
-    const auto *representationView = dynamic_cast<const KPLRepresentationView *>(view);
+    const auto *representationView = platform::cachedCast<const KPLRepresentationView>(view);
     const auto *controller =
         representationView ? representationView->representationController() : nullptr;
     return controller ? controller->representation() : nullptr;
@@ -115,10 +116,10 @@ KPLRepresentationPtr representationOf(const VRNGrabpointRepresentation &handle)
 // representation view (a layer, a group), or null.
 KPLContentPtr contentOfView(const KPXAbstractView *view)
 {
-    if (!dynamic_cast<const KPLContentRepresentationView *>(view))
+    if (!platform::cachedCast<const KPLContentRepresentationView>(view))
         return nullptr;
     const auto representation =
-        std::dynamic_pointer_cast<KPLContentRepresentation>(representationShownBy(view));
+        platform::cachedPointerCast<KPLContentRepresentation>(representationShownBy(view));
     return representation ? representation->content() : nullptr;
 }
 
@@ -127,19 +128,19 @@ KPLContentPtr contentOfView(const KPXAbstractView *view)
 KPLObjectPtr sourceContainerOfView(const KPXAbstractView *view)
 {
     const KPLRepresentationPtr representation = representationShownBy(view);
-    if (const auto content = std::dynamic_pointer_cast<KPLContentRepresentation>(representation))
+    if (const auto content = platform::cachedPointerCast<KPLContentRepresentation>(representation))
         return content->content();
     return representation;
 }
 
 platform::DocumentPtr baseDocumentOf(const KPLRepresentation &representation)
 {
-    return std::dynamic_pointer_cast<platform::Document>(representation.baseDocumentOfModel());
+    return platform::cachedPointerCast<platform::Document>(representation.baseDocumentOfModel());
 }
 
 KPLDocView *docViewOf(const KPXAbstractView &view)
 {
-    return dynamic_cast<KPLDocView *>(view.documentView());
+    return platform::cachedCast<KPLDocView>(view.documentView());
 }
 
 // Runs the change on the content's controllers with view following switched
@@ -147,8 +148,9 @@ KPLDocView *docViewOf(const KPXAbstractView &view)
 void withoutViewFollowing(const KPXAbstractView *containerView, const std::function<void()> &change)
 {
     auto *controller =
-        containerView ? dynamic_cast<KPLRepresentationController *>(containerView->controller())
-                      : nullptr;
+        containerView
+            ? platform::cachedCast<KPLRepresentationController>(containerView->controller())
+            : nullptr;
     const bool was =
         controller && controller->checkRepresentationControllerFlag(FollowSubRepresentations);
     if (was)
@@ -434,7 +436,7 @@ void KPLRepresentationGrabpointController::addGrabpointsToView(KPXAbstractView &
 
 void KPLRepresentationGrabpointController::addFrameGrabpointsToView(KPXAbstractView &view)
 {
-    auto *representationView = dynamic_cast<KPLRepresentationView *>(&view);
+    auto *representationView = platform::cachedCast<KPLRepresentationView>(&view);
     if (!representationView)
         return;
     const Rect b = view.pathBounds();
@@ -465,7 +467,7 @@ void KPLRepresentationGrabpointController::addFrameGrabpointsToView(KPXAbstractV
         quint64 mask = mover->operationMask() & ~(VRNGrabpointOperationType::ConvertAliasToCopy |
                                                   VRNGrabpointOperationType::CreateAlias);
         if (auto shape =
-                std::dynamic_pointer_cast<KPLShapeRepresentation>(representationShownBy(&view))) {
+                platform::cachedPointerCast<KPLShapeRepresentation>(representationShownBy(&view))) {
             if (shape->isAlias())
                 mask |= VRNGrabpointOperationType::ConvertAliasToCopy;
             if (shape->canCreateAlias())
@@ -607,7 +609,7 @@ bool KPLRepresentationGrabpointController::prepareForGrabpointOperation(
     }
     QVariantList oldSuperviews;
     for (const platform::ObjectPtr &user : users) {
-        const auto view = std::dynamic_pointer_cast<KPXAbstractView>(user);
+        const auto view = platform::cachedPointerCast<KPXAbstractView>(user);
         oldSuperviews.append(platform::toVariant(view ? view->superview() : nullptr));
         if (view)
             view->hideGrabpoints();
@@ -622,7 +624,7 @@ bool KPLRepresentationGrabpointController::prepareGrabpointForOperation(Handle &
 {
     const auto user = userOf(handle);
     const KPXAbstractViewPtr superview = user ? user->superview() : nullptr;
-    if (!user || !std::dynamic_pointer_cast<KPLRepresentationView>(superview))
+    if (!user || !platform::cachedPointerCast<KPLRepresentationView>(superview))
         return false;
     const KPLRepresentationPtr representation = representationOf(handle);
     if (!representation)
@@ -898,7 +900,7 @@ void KPLRepresentationGrabpointController::updateGrabpointOperation(
     Operation &operation, const QList<platform::ObjectPtr> &users)
 {
     for (const platform::ObjectPtr &user : users)
-        if (const auto r = representationShownBy(dynamic_cast<KPXAbstractView *>(user.get())))
+        if (const auto r = representationShownBy(platform::cachedCast<KPXAbstractView>(user.get())))
             r->processEditingLiveUpdate();
     if ((operation.type() & DragBits) && isTranslatingOperationOutOfBounds(operation, users))
         handleStructureChangeForOperation(operation, users);
@@ -908,7 +910,7 @@ bool KPLRepresentationGrabpointController::isTranslatingOperationOutOfBounds(
     Operation &, const QList<platform::ObjectPtr> &users) const
 {
     for (const platform::ObjectPtr &user : users) {
-        const auto view = std::dynamic_pointer_cast<KPXAbstractView>(user);
+        const auto view = platform::cachedPointerCast<KPXAbstractView>(user);
         const KPXAbstractViewPtr superview = view ? view->superview() : nullptr;
         if (superview && superview->isSubviewOutOfBounds(view.get()))
             return true;
@@ -1008,9 +1010,9 @@ bool KPLRepresentationGrabpointController::dropRepresentation(Operation &operati
     removeGhost(operation, handle);
     const unsigned mode = transformModeForOperation(&operation);
     const KPXAbstractViewPtr superview = user->superview();
-    const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(r);
-    const auto holder =
-        std::dynamic_pointer_cast<KPLContentRepresentation>(representationShownBy(superview.get()));
+    const auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(r);
+    const auto holder = platform::cachedPointerCast<KPLContentRepresentation>(
+        representationShownBy(superview.get()));
     if (!frame || !holder) {
         const ClosedEdit closed = closeEditBracket(*r);
         registerPrefixChange(*r, closed.oldPrefix, mode);
@@ -1035,10 +1037,11 @@ bool KPLRepresentationGrabpointController::dropRepresentation(Operation &operati
     std::shared_ptr<KPLContentRepresentation> shared = frame->contentRepresentation();
     KPLRepresentationPtr copy;
     if (copying) {
-        copy = std::dynamic_pointer_cast<KPLRepresentation>(QORFoundation::copyWithCopySpec(r, 3));
+        copy =
+            platform::cachedPointerCast<KPLRepresentation>(QORFoundation::copyWithCopySpec(r, 3));
     } else {
         if (!shared) {
-            const auto model = std::dynamic_pointer_cast<KPLDoc>(frame->documentModel());
+            const auto model = platform::cachedPointerCast<KPLDoc>(frame->documentModel());
             const auto type = model ? model->contentTypeForKey(KPLImageContentType) : nullptr;
             const KPLContentPtr content =
                 type && type->typeHandler() ? KPLContent::contentOfContentType(type) : nullptr;
@@ -1060,7 +1063,8 @@ bool KPLRepresentationGrabpointController::dropRepresentation(Operation &operati
                 shared = frame->contentRepresentation();
             }
         }
-        copy = std::dynamic_pointer_cast<KPLRepresentation>(QORFoundation::copyWithCopySpec(r, 4));
+        copy =
+            platform::cachedPointerCast<KPLRepresentation>(QORFoundation::copyWithCopySpec(r, 4));
     }
     if (!copy) {
         const ClosedEdit closed = closeEditBracket(*r);
@@ -1087,7 +1091,7 @@ bool KPLRepresentationGrabpointController::dropRepresentation(Operation &operati
     // came from before the copy takes its place there.
     returnUserToOldSuperview(operation, user, false);
     user->setSelected(false);
-    const auto model = std::dynamic_pointer_cast<KPLDoc>(r->documentModel());
+    const auto model = platform::cachedPointerCast<KPLDoc>(r->documentModel());
     if (copying && model && !KPLDocUndoables::mergeObject(*model, copy, &error)) {
         presentOnUser(handle, error);
         return false;
@@ -1119,7 +1123,7 @@ void KPLRepresentationGrabpointController::finishGrabpointOperation(
         }
     }
     for (const platform::ObjectPtr &user : users)
-        if (const auto view = std::dynamic_pointer_cast<KPXAbstractView>(user))
+        if (const auto view = platform::cachedPointerCast<KPXAbstractView>(user))
             view->showGrabpoints();
 }
 
@@ -1146,7 +1150,7 @@ void KPLRepresentationGrabpointController::abortGrabpointOperation(
 {
     abortStructureChangeForOperation(operation, users, true);
     for (const platform::ObjectPtr &user : users)
-        if (const auto view = std::dynamic_pointer_cast<KPXAbstractView>(user))
+        if (const auto view = platform::cachedPointerCast<KPXAbstractView>(user))
             view->showGrabpoints();
 }
 
@@ -1157,7 +1161,7 @@ void KPLRepresentationGrabpointController::handleStructureChangeForOperation(
 {
     const VRNGrabpointRepresentationPtr master = operation.masterGrab();
     const auto masterUser =
-        master ? std::dynamic_pointer_cast<KPXAbstractView>(master->user()) : nullptr;
+        master ? platform::cachedPointerCast<KPXAbstractView>(master->user()) : nullptr;
     KPLDocView *docView = masterUser ? docViewOf(*masterUser) : nullptr;
     if (!docView)
         return;
@@ -1175,7 +1179,7 @@ void KPLRepresentationGrabpointController::handleStructureChangeForOperation(
     if (!targetLayer || !targetContent)
         return;
     for (const platform::ObjectPtr &object : users) {
-        const auto user = std::dynamic_pointer_cast<KPXAbstractView>(object);
+        const auto user = platform::cachedPointerCast<KPXAbstractView>(object);
         const KPLRepresentationPtr r = representationShownBy(user.get());
         const KPXAbstractViewPtr superview = user ? user->superview() : nullptr;
         const KPLContentPtr oldContent = contentOfView(superview.get());
@@ -1225,13 +1229,13 @@ bool KPLRepresentationGrabpointController::finishStructureChangeForOperation(
         const VRNGrabpointRepresentationPtr master = operation.masterGrab();
         KPXAbstractViewPtr masterUser = master ? moverRecordOf(operation, *master).user : nullptr;
         if (!masterUser && master)
-            masterUser = std::dynamic_pointer_cast<KPXAbstractView>(master->user());
+            masterUser = platform::cachedPointerCast<KPXAbstractView>(master->user());
         if (!masterUser || !masterUser->superview())
             masterUser = moved.first();
         KPLDocView *docView = docViewOf(*masterUser);
         const KPXAbstractViewPtr sheet = masterUser->enclosingSheetView();
         if (docView && sheet)
-            docView->setCurrentSheet(dynamic_cast<KPLSheetView *>(sheet.get()));
+            docView->setCurrentSheet(platform::cachedCast<KPLSheetView>(sheet.get()));
         // Model changes may have rebuilt the views: select what shows the
         // moved objects now.
         for (const KPXAbstractViewPtr &user : moved) {
@@ -1254,7 +1258,7 @@ void KPLRepresentationGrabpointController::abortStructureChangeForOperation(
     if (restoreCurrentSheet) {
         const auto sheet = platform::objectFromVariant<KPLSheetView>(scratch.value(StartSheetKey));
         for (const platform::ObjectPtr &object : users)
-            if (const auto user = std::dynamic_pointer_cast<KPXAbstractView>(object))
+            if (const auto user = platform::cachedPointerCast<KPXAbstractView>(object))
                 if (KPLDocView *docView = docViewOf(*user); docView && sheet) {
                     docView->setCurrentSheet(sheet.get());
                     break;
@@ -1272,13 +1276,13 @@ void KPLRepresentationGrabpointController::returnUserToOldSuperview(
         operation.operationDictionary().value(OldSuperviewsKey).toList();
     if (i < 0 || i >= oldSuperviews.size())
         return;
-    const auto user = std::dynamic_pointer_cast<KPLRepresentationView>(object);
+    const auto user = platform::cachedPointerCast<KPLRepresentationView>(object);
     const auto old = platform::objectFromVariant<KPXAbstractView>(oldSuperviews[i]);
     const KPXAbstractViewPtr current = user ? user->superview() : nullptr;
     const KPLRepresentationPtr r = representationShownBy(user.get());
     const KPLContentPtr currentContent = contentOfView(current.get());
-    if (!user || current == old || !dynamic_cast<KPLContentRepresentationView *>(old.get()) || !r ||
-        !currentContent)
+    if (!user || current == old || !platform::cachedCast<KPLContentRepresentationView>(old.get()) ||
+        !r || !currentContent)
         return;
     withoutViewFollowing(current.get(),
                          [&] { currentContent->removeSubRepresentationIdenticalTo(r.get()); });
@@ -1301,7 +1305,7 @@ bool KPLRepresentationGrabpointController::handleDeleteForGrab(Handle &handle,
         return false;
     const KPLRepresentationPtr r = representationShownBy(user.get());
     const KPXAbstractViewPtr superview = user->superview();
-    if (dynamic_cast<KPLContentRepresentationView *>(superview.get())) {
+    if (platform::cachedCast<KPLContentRepresentationView>(superview.get())) {
         const KPLContentPtr content = contentOfView(superview.get());
         const qint64 index =
             content && r ? content->indexOfSubRepresentation(r.get()) : platform::Range::NotFound;
@@ -1318,11 +1322,11 @@ bool KPLRepresentationGrabpointController::handleDeleteForGrab(Handle &handle,
             },
             error);
     }
-    if (dynamic_cast<KPLContentRepresentationView *>(user.get()) &&
-        dynamic_cast<KPLShapeRepresentationView *>(superview.get())) {
+    if (platform::cachedCast<KPLContentRepresentationView>(user.get()) &&
+        platform::cachedCast<KPLShapeRepresentationView>(superview.get())) {
         if (handle.identifier() != KPLRepresentationMoverGrab)
             return false;
-        const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(
+        const auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(
             representationShownBy(superview.get()));
         if (!frame)
             return false;
@@ -1368,7 +1372,7 @@ bool KPLRepresentationGrabpointController::placeCopy(Handle &handle,
                                              QStringLiteral("The copy has no place to go.")}}));
         return false;
     }
-    const auto model = std::dynamic_pointer_cast<KPLDoc>(r->documentModel());
+    const auto model = platform::cachedPointerCast<KPLDoc>(r->documentModel());
     if (merge && model && !KPLDocUndoables::mergeObject(*model, copy, error))
         return false;
     const platform::DocumentPtr document = baseDocumentOf(*r);
@@ -1385,11 +1389,11 @@ bool KPLRepresentationGrabpointController::createAlias(
     if (handle.identifier() != KPLRepresentationMoverGrab)
         return true;
     const KPLRepresentationPtr r = representationOf(handle);
-    const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(r);
+    const auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(r);
     if (!r)
         return true;
     if (frame && !frame->contentRepresentation()) {
-        const auto model = std::dynamic_pointer_cast<KPLDoc>(frame->documentModel());
+        const auto model = platform::cachedPointerCast<KPLDoc>(frame->documentModel());
         const auto type = model ? model->contentTypeForKey(KPLImageContentType) : nullptr;
         const KPLContentPtr content =
             type && type->typeHandler() ? KPLContent::contentOfContentType(type) : nullptr;
@@ -1408,7 +1412,7 @@ bool KPLRepresentationGrabpointController::createAlias(
         }
     }
     const auto alias =
-        std::dynamic_pointer_cast<KPLRepresentation>(QORFoundation::copyWithCopySpec(r, 4));
+        platform::cachedPointerCast<KPLRepresentation>(QORFoundation::copyWithCopySpec(r, 4));
     if (alias)
         place(*alias);
     return placeCopy(handle, alias, false, error);
@@ -1423,7 +1427,7 @@ bool KPLRepresentationGrabpointController::duplicate(
     if (!r)
         return true;
     const auto copy =
-        std::dynamic_pointer_cast<KPLRepresentation>(QORFoundation::copyWithCopySpec(r, 3));
+        platform::cachedPointerCast<KPLRepresentation>(QORFoundation::copyWithCopySpec(r, 3));
     if (copy)
         place(*copy);
     return placeCopy(handle, copy, true, error);
@@ -1480,13 +1484,14 @@ bool KPLRepresentationGrabpointController::convertAliasToCopyForGrabpoint(Handle
 {
     if (handle.identifier() != KPLRepresentationMoverGrab)
         return true;
-    const auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(representationOf(handle));
+    const auto frame =
+        platform::cachedPointerCast<KPLShapeRepresentation>(representationOf(handle));
     const auto shared = frame ? frame->contentRepresentation() : nullptr;
     if (!shared)
         return false;
-    const auto copy = std::dynamic_pointer_cast<KPLContentRepresentation>(
+    const auto copy = platform::cachedPointerCast<KPLContentRepresentation>(
         QORFoundation::copyWithCopySpec(shared, 3));
-    const auto model = std::dynamic_pointer_cast<KPLDoc>(frame->documentModel());
+    const auto model = platform::cachedPointerCast<KPLDoc>(frame->documentModel());
     if (!copy || (model && !KPLDocUndoables::mergeObject(*model, copy, error)))
         return false;
     const platform::DocumentPtr document = baseDocumentOf(*frame);
@@ -1508,9 +1513,9 @@ namespace {
 // The content of the handle's object and the handler of its type.
 std::pair<KPLContentPtr, KPLContentTypeHandler *> contentAndHandlerOf(const KPLRepresentation *r)
 {
-    if (const auto *holder = dynamic_cast<const KPLContentRepresentation *>(r))
+    if (const auto *holder = platform::cachedCast<const KPLContentRepresentation>(r))
         return {holder->content(), holder->contentTypeHandler()};
-    if (const auto *shape = dynamic_cast<const KPLShapeRepresentation *>(r)) {
+    if (const auto *shape = platform::cachedCast<const KPLShapeRepresentation>(r)) {
         KPLContentPtr content;
         KPLContentTypeHandler *handler = nullptr;
         shape->getContentInfo(&content, &handler, nullptr, nullptr);
@@ -1563,7 +1568,7 @@ QVariant KPLRepresentationGrabpointController::pasteboardPropertyListForType(con
 bool KPLRepresentationGrabpointController::grabpointWriteToPasteboardObject(
     Handle &handle, const platform::ObjectPtr &object, const QString &type)
 {
-    const auto board = std::dynamic_pointer_cast<VRNPasteboardObject>(object);
+    const auto board = platform::cachedPointerCast<VRNPasteboardObject>(object);
     const auto user = userOf(handle);
     const KPLRepresentationPtr r = representationOf(handle);
     if (handle.identifier() != KPLRepresentationMoverGrab || !board || !user || !r)
@@ -1572,7 +1577,7 @@ bool KPLRepresentationGrabpointController::grabpointWriteToPasteboardObject(
         if (!user->isKindOf(KPLFrameView::staticClass()))
             return false;
         const auto copy =
-            std::dynamic_pointer_cast<KPLRepresentation>(QORFoundation::copyWithCopySpec(r, 3));
+            platform::cachedPointerCast<KPLRepresentation>(QORFoundation::copyWithCopySpec(r, 3));
         if (!copy)
             return false;
         const platform::AffineTransform toSpread = r->toPageContainerTransform();
@@ -1582,9 +1587,9 @@ bool KPLRepresentationGrabpointController::grabpointWriteToPasteboardObject(
         return true;
     }
     KPLContentRepresentationPtr holder;
-    if (dynamic_cast<KPLContentRepresentationView *>(user.get()))
-        holder = std::dynamic_pointer_cast<KPLContentRepresentation>(r);
-    else if (const auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(r))
+    if (platform::cachedCast<KPLContentRepresentationView>(user.get()))
+        holder = platform::cachedPointerCast<KPLContentRepresentation>(r);
+    else if (const auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(r))
         holder = shape->contentRepresentation();
     if (!holder)
         return false;

@@ -2,6 +2,7 @@
 
 #include "Interface/Alert.h"
 #include "Interface/Responder.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <cmath>
@@ -10,17 +11,17 @@ PLATFORM_DEFINE_CLASS(KPLResponder, [](platform::Class &c) { c.setVersion(1); })
 
 void KPLResponder::setNextResponder(const platform::ObjectPtr &responder)
 {
-    PLATFORM_PARAMETER_ASSERT(!responder || dynamic_cast<KPLResponder *>(responder.get()) ||
-                              dynamic_cast<platform::Responder *>(responder.get()));
+    PLATFORM_PARAMETER_ASSERT(!responder || platform::cachedCast<KPLResponder>(responder.get()) ||
+                              platform::cachedCast<platform::Responder>(responder.get()));
     m_nextResponder = responder;
 }
 
 std::shared_ptr<platform::UndoManager> KPLResponder::undoManager() const
 {
     const platform::ObjectPtr next = nextResponder();
-    if (auto *mine = dynamic_cast<KPLResponder *>(next.get()))
+    if (auto *mine = platform::cachedCast<KPLResponder>(next.get()))
         return mine->undoManager();
-    if (auto *platformResponder = dynamic_cast<platform::Responder *>(next.get()))
+    if (auto *platformResponder = platform::cachedCast<platform::Responder>(next.get()))
         return platformResponder->undoManager();
     return nullptr;
 }
@@ -29,7 +30,7 @@ platform::Object *KPLResponder::validRequestorForSendType(const QString &sendTyp
                                                           const QString &returnType) const
 {
     const platform::ObjectPtr next = nextResponder();
-    if (auto *mine = dynamic_cast<KPLResponder *>(next.get()))
+    if (auto *mine = platform::cachedCast<KPLResponder>(next.get()))
         return mine->validRequestorForSendType(sendType, returnType);
     return nullptr;
 }
@@ -41,9 +42,9 @@ void KPLResponder::doCommandBySelector(const QString &action)
         return;
     }
     const platform::ObjectPtr next = nextResponder();
-    if (auto *mine = dynamic_cast<KPLResponder *>(next.get()))
+    if (auto *mine = platform::cachedCast<KPLResponder>(next.get()))
         mine->doCommandBySelector(action);
-    else if (auto *platformResponder = dynamic_cast<platform::Responder *>(next.get()))
+    else if (auto *platformResponder = platform::cachedCast<platform::Responder>(next.get()))
         platformResponder->doCommandBySelector(action);
     else
         noResponderFor(action);
@@ -54,9 +55,9 @@ bool KPLResponder::tryToPerform(const QString &action, platform::Object *sender)
     if (respondsToAction(action))
         return performAction(action, sender);
     const platform::ObjectPtr next = nextResponder();
-    if (auto *mine = dynamic_cast<KPLResponder *>(next.get()))
+    if (auto *mine = platform::cachedCast<KPLResponder>(next.get()))
         return mine->tryToPerform(action, sender);
-    if (auto *platformResponder = dynamic_cast<platform::Responder *>(next.get()))
+    if (auto *platformResponder = platform::cachedCast<platform::Responder>(next.get()))
         return platformResponder->tryToPerform(action, sender);
     return false;
 }
@@ -64,7 +65,7 @@ bool KPLResponder::tryToPerform(const QString &action, platform::Object *sender)
 bool KPLResponder::presentError(const platform::Error &error)
 {
     const platform::ObjectPtr next = nextResponder();
-    if (auto *mine = dynamic_cast<KPLResponder *>(next.get()))
+    if (auto *mine = platform::cachedCast<KPLResponder>(next.get()))
         return mine->presentError(error);
     if (KPLSystemView *system = systemView())
         return system->presentError(error);
@@ -86,7 +87,7 @@ KPLSystemView *KPLResponder::systemView() const
 void KPLResponder::hasBecomeSubObjectOf(KPLObject *owner, int mode)
 {
     Super::hasBecomeSubObjectOf(owner, mode);
-    if (dynamic_cast<KPLResponder *>(owner))
+    if (platform::cachedCast<KPLResponder>(owner))
         m_nextResponder = owner->selfObject();
 }
 

@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLShadowFillStyle/KPLShadowFillStyle.h"
+#include "Runtime/CachedCast.h"
 
 #include <cmath>
 
@@ -80,32 +81,32 @@ platform::Size KPLShadow::shadowOffset() const
 
 void KPLShadow::setShadowOffset(const platform::Size &offset)
 {
-    if (auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle()))
+    if (auto fill = platform::cachedPointerCast<KPLShadowFillStyle>(shadowFillStyle()))
         fill->setShadowOffset(offset);
 }
 
 VRNTransformPrefixPtr KPLShadow::transformPrefix() const
 {
-    auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle());
+    auto fill = platform::cachedPointerCast<KPLShadowFillStyle>(shadowFillStyle());
     return fill ? fill->transformPrefix() : nullptr;
 }
 
 void KPLShadow::setTransformPrefix(const VRNTransformPrefixPtr &prefix)
 {
-    if (auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle()))
+    if (auto fill = platform::cachedPointerCast<KPLShadowFillStyle>(shadowFillStyle()))
         fill->setTransformPrefix(prefix);
 }
 
 void KPLShadow::renderShadowInRenderingContext(KPLRenderingContext &context)
 {
-    if (auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle()))
+    if (auto fill = platform::cachedPointerCast<KPLShadowFillStyle>(shadowFillStyle()))
         fill->renderShadowInRenderingContext(context);
 }
 
 platform::Rect KPLShadow::boundsOversize(KPLRepresentation *representation,
                                          const platform::Rect &proposal, bool ignoringMitreLimit)
 {
-    auto fill = std::dynamic_pointer_cast<KPLShadowFillStyle>(shadowFillStyle());
+    auto fill = platform::cachedPointerCast<KPLShadowFillStyle>(shadowFillStyle());
     return KPLRasterizerGroupStyle::boundsOversizeWhenShown(
         fill.get(), KPLRepresentationShadowVisible, representation, proposal, ignoringMitreLimit);
 }
@@ -115,7 +116,7 @@ KPLColorPtr KPLShadow::color() const
     const KPLGenericStylePtr fill = shadowFillStyle();
     if (!fill)
         return nullptr;
-    return std::dynamic_pointer_cast<KPLColor>(
+    return platform::cachedPointerCast<KPLColor>(
         platform::objectFromVariant(fill->valueForKey(QStringLiteral("color"))));
 }
 
@@ -131,7 +132,7 @@ double KPLShadow::extraSpace() const
 
 bool KPLShadow::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLGenericStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLGenericStyle>(object);
     return other && matchesAttributesAndSubstyles(*other);
 }
 

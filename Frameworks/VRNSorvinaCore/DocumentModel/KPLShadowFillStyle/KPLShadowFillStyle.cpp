@@ -5,6 +5,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLShadowFillStyle, [](platform::Class &c) {
@@ -34,7 +35,7 @@ PLATFORM_DEFINE_CLASS(KPLShadowFillStyle, [](platform::Class &c) {
     };
     prefix.set = [](platform::Object &o, const QVariant &value) {
         static_cast<S &>(o).setTransformPrefix(
-            std::dynamic_pointer_cast<VRNTransformPrefix>(platform::objectFromVariant(value)));
+            platform::cachedPointerCast<VRNTransformPrefix>(platform::objectFromVariant(value)));
     };
     c.addProperty(QStringLiteral("transformPrefix"), std::move(prefix));
     platform::PropertyAccessor group;
@@ -59,7 +60,7 @@ QString KPLShadowFillStyle::defaultStyleName()
 
 void KPLShadowFillStyle::renderShadowInRenderingContext(KPLRenderingContext &context)
 {
-    auto *shape = dynamic_cast<KPLRasterizerShape *>(context.representation().get());
+    auto *shape = platform::cachedCast<KPLRasterizerShape>(context.representation().get());
     KPLRasterizerGroupPtr group = rasterizerGroup();
     if (!shape || !shape->rasterizerShapeIsValid() || !group)
         return;
@@ -177,7 +178,7 @@ void KPLShadowFillStyle::setFlipTextLineByLine(bool flip)
 
 bool KPLShadowFillStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLShadowFillStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLShadowFillStyle>(object);
     if (!other || &other->objectClass() != &objectClass())
         return false;
     if (isManagedByCreator() != other->isManagedByCreator())

@@ -10,6 +10,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ QList<std::shared_ptr<KPLShapeRepresentation>> KPLShapeRepresentation::allAliase
     for (const KPLObjectPtr &object : shown) {
         auto *shownBy = static_cast<KPLContentRepresentation *>(object.get());
         if (auto shape =
-                std::dynamic_pointer_cast<KPLShapeRepresentation>(shownBy->shapeRepresentation()))
+                platform::cachedPointerCast<KPLShapeRepresentation>(shownBy->shapeRepresentation()))
             aliases.append(shape);
     }
     return aliases;
@@ -90,7 +91,7 @@ void KPLShapeRepresentation::replaceContentWithContent(const std::shared_ptr<KPL
     for (const KPLObjectPtr &object : shownBy) {
         auto shown = std::static_pointer_cast<KPLContentRepresentation>(object);
         auto shape =
-            std::dynamic_pointer_cast<KPLShapeRepresentation>(shown->shapeRepresentation());
+            platform::cachedPointerCast<KPLShapeRepresentation>(shown->shapeRepresentation());
         if (content) {
             shown->setContent(content);
             if (shape)

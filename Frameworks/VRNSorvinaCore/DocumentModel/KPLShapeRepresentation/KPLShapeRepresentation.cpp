@@ -22,6 +22,7 @@
 
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <QSet>
@@ -166,7 +167,7 @@ QString KPLShapeRepresentation::controllerClassName() const
 
 std::shared_ptr<KPLVectorShape> KPLShapeRepresentation::shape() const
 {
-    return std::dynamic_pointer_cast<KPLVectorShape>(data());
+    return platform::cachedPointerCast<KPLVectorShape>(data());
 }
 
 void KPLShapeRepresentation::setShape(const std::shared_ptr<KPLVectorShape> &newShape)
@@ -180,7 +181,7 @@ void KPLShapeRepresentation::setShape(const std::shared_ptr<KPLVectorShape> &new
 
 void KPLShapeRepresentation::setData(const platform::ObjectPtr &object)
 {
-    if (object && !std::dynamic_pointer_cast<KPLVectorShape>(object))
+    if (object && !platform::cachedPointerCast<KPLVectorShape>(object))
         platform::raise(KPLOBJInvalArgException, KPLOBJInvalArgException_F);
     if (object == data())
         return;
@@ -222,7 +223,7 @@ std::shared_ptr<KPLContentRepresentation> KPLShapeRepresentation::contentReprese
 {
     std::shared_ptr<KPLContentRepresentation> found;
     for (const KPLObjectPtr &object : objects()) {
-        auto representation = std::dynamic_pointer_cast<KPLContentRepresentation>(object);
+        auto representation = platform::cachedPointerCast<KPLContentRepresentation>(object);
         if (!representation)
             continue;
         if (found) {
@@ -265,7 +266,7 @@ KPLShapeRepresentation::getContentInfo(std::shared_ptr<KPLContent> *content,
     if (handler)
         *handler = typeHandler;
     if (isPipeable)
-        *isPipeable = dynamic_cast<KPLPipeableContentTypeProtocol *>(typeHandler) != nullptr;
+        *isPipeable = platform::cachedCast<KPLPipeableContentTypeProtocol>(typeHandler) != nullptr;
     if (pipe)
         *pipe = representation ? representation->contentPipe() : nullptr;
     return representation;
@@ -306,7 +307,7 @@ bool KPLShapeRepresentation::hasValidContent() const
 
 std::shared_ptr<KPLLineStyle> KPLShapeRepresentation::lineStyle() const
 {
-    return std::dynamic_pointer_cast<KPLLineStyle>(
+    return platform::cachedPointerCast<KPLLineStyle>(
         linkedObjectForKey(KPLShapeRepresentationLinkLineStyle));
 }
 
@@ -317,7 +318,7 @@ void KPLShapeRepresentation::setLineStyle(const std::shared_ptr<KPLLineStyle> &s
 
 std::shared_ptr<KPLFillStyle> KPLShapeRepresentation::fillStyle() const
 {
-    return std::dynamic_pointer_cast<KPLFillStyle>(
+    return platform::cachedPointerCast<KPLFillStyle>(
         linkedObjectForKey(KPLShapeRepresentationLinkFillStyle));
 }
 
@@ -342,7 +343,7 @@ void setOverprintColor(KPLShapeRepresentation &shape, const QString &key, quint6
 
 std::shared_ptr<KPLColor> KPLShapeRepresentation::lineOverprintColor() const
 {
-    return std::dynamic_pointer_cast<KPLColor>(
+    return platform::cachedPointerCast<KPLColor>(
         linkedObjectForKey(KPLShapeRepresentationLinkLineOverprintColor));
 }
 
@@ -354,7 +355,7 @@ void KPLShapeRepresentation::setLineOverprintColor(const std::shared_ptr<KPLColo
 
 std::shared_ptr<KPLColor> KPLShapeRepresentation::fillOverprintColor() const
 {
-    return std::dynamic_pointer_cast<KPLColor>(
+    return platform::cachedPointerCast<KPLColor>(
         linkedObjectForKey(KPLShapeRepresentationLinkFillOverprintColor));
 }
 
@@ -366,7 +367,7 @@ void KPLShapeRepresentation::setFillOverprintColor(const std::shared_ptr<KPLColo
 
 std::shared_ptr<KPLColor> KPLShapeRepresentation::contentOverprintColor() const
 {
-    return std::dynamic_pointer_cast<KPLColor>(
+    return platform::cachedPointerCast<KPLColor>(
         linkedObjectForKey(KPLShapeRepresentationLinkContentOverprintColor));
 }
 
@@ -400,9 +401,9 @@ bool KPLShapeRepresentation::shouldReplaceStyle(KPLGenericStyle *style,
     if (!style || !replacement)
         return false;
     if (style == fillStyle().get())
-        return dynamic_cast<KPLFillStyle *>(replacement) != nullptr;
+        return platform::cachedCast<KPLFillStyle>(replacement) != nullptr;
     if (style == lineStyle().get())
-        return dynamic_cast<KPLLineStyle *>(replacement) != nullptr;
+        return platform::cachedCast<KPLLineStyle>(replacement) != nullptr;
     return false;
 }
 
@@ -410,9 +411,9 @@ void KPLShapeRepresentation::replaceStyle(KPLGenericStyle *style,
                                           const KPLGenericStylePtr &replacement)
 {
     if (style && style == lineStyle().get())
-        setLineStyle(std::dynamic_pointer_cast<KPLLineStyle>(replacement));
+        setLineStyle(platform::cachedPointerCast<KPLLineStyle>(replacement));
     else if (style && style == fillStyle().get())
-        setFillStyle(std::dynamic_pointer_cast<KPLFillStyle>(replacement));
+        setFillStyle(platform::cachedPointerCast<KPLFillStyle>(replacement));
 }
 
 // ---- Geometry
@@ -481,7 +482,7 @@ KPLShapeRepresentation::strokedBoundsOversize(const std::shared_ptr<KPLVectorSha
     const platform::BezierPath &path = outline->transformedBezierPath();
     const auto line = lineStyle();
     const auto shadow =
-        shadowVisiblyState() ? std::dynamic_pointer_cast<KPLShadow>(shadowStyle()) : nullptr;
+        shadowVisiblyState() ? platform::cachedPointerCast<KPLShadow>(shadowStyle()) : nullptr;
     const quint64 flags =
         representationFlags() & (KPLRepresentationOutlineVisible | KPLRepresentationShadowVisible);
     StrokedBoundsCache &cache = m_strokedBounds;
@@ -561,7 +562,7 @@ void KPLShapeRepresentation::drawShadowRect(const platform::Rect &, quint64 flag
 {
     if (!shadowVisiblyState())
         return;
-    auto shadow = std::dynamic_pointer_cast<KPLShadow>(shadowStyle());
+    auto shadow = platform::cachedPointerCast<KPLShadow>(shadowStyle());
     if (!shadow)
         return;
     KPLRenderingContext context(viewPointer(view), flags, phase);
@@ -727,7 +728,7 @@ struct ClusterWalk
         const auto outline = r->shape();
         if (!outline || !outline->isValid())
             return nullptr;
-        auto copy = std::dynamic_pointer_cast<KPLVectorShape>(outline->copy());
+        auto copy = platform::cachedPointerCast<KPLVectorShape>(outline->copy());
         if (!copy || !copy->isValid())
             return nullptr;
         copy->convertToUnmanaged();

@@ -10,6 +10,7 @@
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
 #include "ViewModels/VRNKPLVectorShapeViewModel/VRNKPLVectorShapeViewModel.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Log.h"
 
 namespace {
@@ -68,12 +69,12 @@ QString KPLShapeRepresentationController::viewClassName() const
 std::shared_ptr<KPLShapeRepresentation>
 KPLShapeRepresentationController::shapeRepresentation() const
 {
-    return std::dynamic_pointer_cast<KPLShapeRepresentation>(controlledObject());
+    return platform::cachedPointerCast<KPLShapeRepresentation>(controlledObject());
 }
 
 KPLShapeRepresentationView *KPLShapeRepresentationController::shapeView() const
 {
-    return dynamic_cast<KPLShapeRepresentationView *>(view().get());
+    return platform::cachedCast<KPLShapeRepresentationView>(view().get());
 }
 
 std::shared_ptr<VRNKPLVectorShapeViewModel> KPLShapeRepresentationController::shapeViewModel() const
@@ -138,10 +139,10 @@ bool KPLShapeRepresentationController::shouldOpenForContentEditing() const
     KPLShapeRepresentationView *shown = shapeView();
     const auto contentView = shown ? shown->contentRepresentationView() : nullptr;
     auto *contentController =
-        contentView ? dynamic_cast<KPLRepresentationController *>(contentView->controller())
+        contentView ? platform::cachedCast<KPLRepresentationController>(contentView->controller())
                     : nullptr;
     const auto representation = contentController
-                                    ? std::dynamic_pointer_cast<KPLContentRepresentation>(
+                                    ? platform::cachedPointerCast<KPLContentRepresentation>(
                                           contentController->representation())
                                     : nullptr;
     KPLContentTypeHandler *handler =
@@ -154,7 +155,7 @@ bool KPLShapeRepresentationController::shouldOpenForContentEditing() const
 void KPLShapeRepresentationController::kplShapeRepresentationEdited(KPLObject *object)
 {
     const auto shown = view();
-    auto *shape = dynamic_cast<KPLShapeRepresentation *>(object);
+    auto *shape = platform::cachedCast<KPLShapeRepresentation>(object);
     if (!shown || !shape)
         return;
     const quint64 flags = shape->editFlagsForClass(KPLShapeRepresentation::staticClass());
@@ -192,7 +193,7 @@ void KPLShapeRepresentationController::kplObjectDataChangedFrom(KPLObject *objec
 {
     Super::kplObjectDataChangedFrom(object, oldData, newData);
     const auto shown = view();
-    auto *shape = dynamic_cast<KPLShapeRepresentation *>(object);
+    auto *shape = platform::cachedCast<KPLShapeRepresentation>(object);
     if (!shown || !shape)
         return;
     shown->setNeedsDisplay();
@@ -208,7 +209,7 @@ void KPLShapeRepresentationController::kplObjectDataChangedFrom(KPLObject *objec
 void KPLShapeRepresentationController::drawRect(const platform::Rect &rect, quint64 flags,
                                                 int phase, KPXAbstractView *view)
 {
-    auto *shown = dynamic_cast<KPLShapeRepresentationView *>(view);
+    auto *shown = platform::cachedCast<KPLShapeRepresentationView>(view);
     if (!shown) {
         platform::log(QStringLiteral("Warning: cannot draw shape. No view specified."));
         return;

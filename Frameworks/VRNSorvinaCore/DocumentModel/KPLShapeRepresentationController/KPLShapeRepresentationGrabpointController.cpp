@@ -30,6 +30,7 @@
 
 #include "Documents/Document.h"
 #include "Interface/Event.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/IndexSet.h"
 #include "Runtime/Range.h"
@@ -77,22 +78,23 @@ unsigned boundsPointOfShapeHandle(quint64 id)
 
 KPLShapeRepresentationPtr shapeRepresentationOfView(const KPXAbstractView *view)
 {
-    const auto *shapeView = dynamic_cast<const KPLShapeRepresentationView *>(view);
+    const auto *shapeView = platform::cachedCast<const KPLShapeRepresentationView>(view);
     const auto *controller = shapeView ? shapeView->shapeController() : nullptr;
     return controller ? controller->shapeRepresentation() : nullptr;
 }
 
 KPLRepresentationPtr representationOfUser(const VRNGrabpointRepresentation &handle)
 {
-    const auto view = std::dynamic_pointer_cast<KPLRepresentationView>(handle.user());
+    const auto view = platform::cachedPointerCast<KPLRepresentationView>(handle.user());
     const auto *controller = view ? view->representationController() : nullptr;
     return controller ? controller->representation() : nullptr;
 }
 
 std::shared_ptr<KPLVectorPath> pathOfHandle(const VRNGrabpointRepresentation &handle)
 {
-    const auto *objectHandle = dynamic_cast<const VRNObjectGrabpointRepresentation *>(&handle);
-    return objectHandle ? std::dynamic_pointer_cast<KPLVectorPath>(objectHandle->object())
+    const auto *objectHandle =
+        platform::cachedCast<const VRNObjectGrabpointRepresentation>(&handle);
+    return objectHandle ? platform::cachedPointerCast<KPLVectorPath>(objectHandle->object())
                         : nullptr;
 }
 
@@ -109,7 +111,7 @@ std::shared_ptr<KPXAbstractViewGrabpointController> creatorControllerOf(const KP
     if (!shape || !shape->isValid())
         return nullptr;
     KPLVectorShapeCreatorProtocol *creator = creatorOf(*shape);
-    return creator ? std::dynamic_pointer_cast<KPXAbstractViewGrabpointController>(
+    return creator ? platform::cachedPointerCast<KPXAbstractViewGrabpointController>(
                          creator->grabpointControllerForShape(*shape))
                    : nullptr;
 }
@@ -377,7 +379,7 @@ void KPLShapeRepresentationGrabpointController::addShapeParameterGrabpointsToVie
 void KPLShapeRepresentationGrabpointController::updateGrabpointOfOwner(
     Handle &handle, const platform::ObjectPtr &owner)
 {
-    const auto view = std::dynamic_pointer_cast<KPXAbstractView>(owner ? owner : handle.user());
+    const auto view = platform::cachedPointerCast<KPXAbstractView>(owner ? owner : handle.user());
     if (!view)
         return;
     const quint64 id = handle.identifier();
@@ -387,7 +389,7 @@ void KPLShapeRepresentationGrabpointController::updateGrabpointOfOwner(
         handle.setPosition({0, 0});
     } else if (isPathHandle(id)) {
         const auto path = pathOfHandle(handle);
-        const auto *objectHandle = dynamic_cast<VRNObjectGrabpointRepresentation *>(&handle);
+        const auto *objectHandle = platform::cachedCast<VRNObjectGrabpointRepresentation>(&handle);
         if (path && objectHandle && objectHandle->index() >= 0 &&
             objectHandle->index() < path->elementCount()) {
             Point points[3];
@@ -411,7 +413,7 @@ void KPLShapeRepresentationGrabpointController::grabpointFlagChangedTo(Handle &h
 {
     if (!(mask & VRNGrabpointFlag::Selected))
         return;
-    const auto view = std::dynamic_pointer_cast<KPXAbstractView>(handle.user());
+    const auto view = platform::cachedPointerCast<KPXAbstractView>(handle.user());
     if (!view)
         return;
     const quint64 id = handle.identifier();
@@ -502,7 +504,7 @@ bool KPLShapeRepresentationGrabpointController::addNewPosition(const Point &posi
 {
     const quint64 id = handle.identifier();
     const auto path = pathOfHandle(handle);
-    const auto *objectHandle = dynamic_cast<VRNObjectGrabpointRepresentation *>(&handle);
+    const auto *objectHandle = platform::cachedCast<VRNObjectGrabpointRepresentation>(&handle);
     if (!isPathHandle(id) || !path || !objectHandle)
         return true;
     const auto command = pathCommandFor(path, error);
@@ -518,7 +520,7 @@ void KPLShapeRepresentationGrabpointController::applyNewPosition(const Point &po
                                                                  Handle &handle,
                                                                  Operation *operation)
 {
-    const auto view = std::dynamic_pointer_cast<KPLRepresentationView>(handle.user());
+    const auto view = platform::cachedPointerCast<KPLRepresentationView>(handle.user());
     const KPLRepresentationPtr r = representationOfUser(handle);
     if (!view || !r)
         return;
@@ -707,7 +709,7 @@ void KPLShapeRepresentationGrabpointController::finishGrabpointOperation(
 {
     if (operation.type() == VRNGrabpointOperationType::Delete) {
         for (const platform::ObjectPtr &user : users) {
-            const auto view = std::dynamic_pointer_cast<KPLShapeRepresentationView>(user);
+            const auto view = platform::cachedPointerCast<KPLShapeRepresentationView>(user);
             const KPLShapeRepresentationPtr r = shapeRepresentationOfView(view.get());
             const auto shape = r ? r->shape() : nullptr;
             if (!shape || !shape->isValid())
@@ -716,7 +718,7 @@ void KPLShapeRepresentationGrabpointController::finishGrabpointOperation(
             for (const VRNGrabpointRepresentationPtr &handle :
                  operation.grabpointsOfDelegate(this)) {
                 const auto *objectHandle =
-                    dynamic_cast<VRNObjectGrabpointRepresentation *>(handle.get());
+                    platform::cachedCast<VRNObjectGrabpointRepresentation>(handle.get());
                 if (objectHandle && handle->user() == user &&
                     handle->identifier() == KPLShapeRepresentationVectorGrab)
                     indexes.add(objectHandle->index());
@@ -783,7 +785,7 @@ bool KPLShapeRepresentationGrabpointController::removeGrabpoint(Handle &handle,
 bool KPLShapeRepresentationGrabpointController::removeVectorGrabpoint(Handle &handle,
                                                                       platform::Error *error)
 {
-    auto *objectHandle = dynamic_cast<VRNObjectGrabpointRepresentation *>(&handle);
+    auto *objectHandle = platform::cachedCast<VRNObjectGrabpointRepresentation>(&handle);
     PLATFORM_ASSERT(
         objectHandle,
         QStringLiteral("[aGrab isKindOfClass:[VRNObjectGrabpointRepresentation class]]"));
@@ -808,16 +810,15 @@ bool KPLShapeRepresentationGrabpointController::removeVectorGrabpoint(Handle &ha
             error);
     }
     // The last drawing element: the whole shape or frame goes.
-    const auto view = std::dynamic_pointer_cast<KPXAbstractView>(handle.user());
+    const auto view = platform::cachedPointerCast<KPXAbstractView>(handle.user());
     const KPXAbstractViewPtr superview = view ? view->superview() : nullptr;
-    if (!dynamic_cast<KPLContentRepresentationView *>(superview.get()))
+    if (!platform::cachedCast<KPLContentRepresentationView>(superview.get()))
         return false;
     const auto *superController =
         static_cast<KPLContentRepresentationView *>(superview.get())->representationController();
-    const auto holder =
-        superController
-            ? std::dynamic_pointer_cast<KPLContentRepresentation>(superController->representation())
-            : nullptr;
+    const auto holder = superController ? platform::cachedPointerCast<KPLContentRepresentation>(
+                                              superController->representation())
+                                        : nullptr;
     const KPLContentPtr content = holder ? holder->content() : nullptr;
     const qint64 index =
         content ? content->indexOfSubRepresentation(r.get()) : platform::Range::NotFound;

@@ -8,6 +8,7 @@
 
 #include "AppKit/Grabpoints/VRNGrabpointOperation/VRNGrabpointOperation.h"
 #include "Categories/GeometryExtensions.h"
+#include "Runtime/CachedCast.h"
 
 #include <cmath>
 
@@ -15,14 +16,14 @@ PLATFORM_DEFINE_CLASS(KPLShapeRepresentationView, [](platform::Class &c) { c.set
 
 KPLShapeRepresentationController *KPLShapeRepresentationView::shapeController() const
 {
-    return dynamic_cast<KPLShapeRepresentationController *>(controller());
+    return platform::cachedCast<KPLShapeRepresentationController>(controller());
 }
 
 std::shared_ptr<KPLContentRepresentationView>
 KPLShapeRepresentationView::contentRepresentationView() const
 {
     for (const KPXAbstractViewPtr &sub : subviews()) {
-        if (auto contentView = std::dynamic_pointer_cast<KPLContentRepresentationView>(sub))
+        if (auto contentView = platform::cachedPointerCast<KPLContentRepresentationView>(sub))
             return contentView;
     }
     return nullptr;

@@ -4,6 +4,7 @@
 
 #include "AppKit/Colors/VRNSpotColor/VRNSpotColor.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLSpotColor, [](platform::Class &c) {
@@ -100,7 +101,7 @@ void KPLSpotColor::setIsPhysicallyOpaque(bool opaque)
 
 bool KPLSpotColor::isEqual(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLSpotColor *>(object);
+    const auto *other = platform::cachedCast<const KPLSpotColor>(object);
     return other && other->isMemberOf(staticClass()) && other->colorValue() == colorValue();
 }
 
@@ -149,7 +150,7 @@ QMetaType VRNCTOpaqueSpotColorsOnly::transformedValueType() const
 
 QVariant VRNCTOpaqueSpotColorsOnly::transformedValue(const QVariant &value) const
 {
-    if (auto spot = std::dynamic_pointer_cast<VRNSpotColor>(platform::objectFromVariant(value))) {
+    if (auto spot = platform::cachedPointerCast<VRNSpotColor>(platform::objectFromVariant(value))) {
         if (!spot->isPhysicallyOpaque())
             return QVariant::fromValue(clearCMYK());
     }
@@ -163,7 +164,7 @@ QMetaType VRNNoSpotColorsColorTransformer::transformedValueType() const
 
 QVariant VRNNoSpotColorsColorTransformer::transformedValue(const QVariant &value) const
 {
-    if (std::dynamic_pointer_cast<VRNSpotColor>(platform::objectFromVariant(value)))
+    if (platform::cachedPointerCast<VRNSpotColor>(platform::objectFromVariant(value)))
         return QVariant::fromValue(clearCMYK());
     return value;
 }

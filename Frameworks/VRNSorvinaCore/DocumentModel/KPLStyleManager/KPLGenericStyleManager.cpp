@@ -7,6 +7,7 @@
 #include "Categories/ObjectCopying.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <QHash>
@@ -110,7 +111,7 @@ void KPLGenericStyleManager::addStyle(const KPLGenericStylePtr &style)
 
 void KPLGenericStyleManager::insertObjectInStylesAtIndex(const KPLObjectPtr &object, qint64 index)
 {
-    auto style = std::dynamic_pointer_cast<KPLGenericStyle>(object);
+    auto style = platform::cachedPointerCast<KPLGenericStyle>(object);
     if (!style)
         platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
     if (!allowsDoublettes() && findStyleMatchingObject(style.get()))
@@ -262,7 +263,7 @@ KPLGenericStylePtr KPLGenericStyleManager::currentStyle() const
 {
     if (count() > 0 && m_currentIndex != KPLStyleNotFound && m_currentIndex < count())
         return std::static_pointer_cast<KPLGenericStyle>(objectAtIndex(m_currentIndex));
-    if (auto free = std::dynamic_pointer_cast<KPLGenericStyle>(
+    if (auto free = platform::cachedPointerCast<KPLGenericStyle>(
             linkedObjectForKey(KPLGenericStyleManagerLinkedCurrentFreeStyle)))
         return free;
     return KPLGenericStyle::createStyleOfClassNamed(managedStyleClassName(), styleDocument());
@@ -294,7 +295,7 @@ KPLGenericStylePtr KPLGenericStyleManager::currentStyleForLinkOperation() const
     const KPLGenericStylePtr current = currentStyle();
     if (!current)
         return nullptr;
-    return std::dynamic_pointer_cast<KPLGenericStyle>(
+    return platform::cachedPointerCast<KPLGenericStyle>(
         QORFoundation::copyWithZone(current, nullptr, 3));
 }
 
@@ -305,7 +306,7 @@ bool KPLGenericStyleManager::shouldReplaceBeforeRemoveStyle(const KPLGenericStyl
     if (!style || !style->belongsToDocument())
         return false;
     for (const KPLObjectPtr &owner : style->owners()) {
-        if (dynamic_cast<KPLGenericStyleUsageProtocol *>(owner.get()))
+        if (platform::cachedCast<KPLGenericStyleUsageProtocol>(owner.get()))
             return true;
     }
     return false;
@@ -330,7 +331,7 @@ bool KPLGenericStyleManager::canReplaceStyle(const KPLGenericStylePtr &style,
         return false;
     const KPLObjectList users = owners.isEmpty() ? style->owners() : owners;
     for (const KPLObjectPtr &owner : users) {
-        if (auto *user = dynamic_cast<KPLGenericStyleUsageProtocol *>(owner.get())) {
+        if (auto *user = platform::cachedCast<KPLGenericStyleUsageProtocol>(owner.get())) {
             if (!user->shouldReplaceStyle(style.get(), replacement.get()))
                 return false;
         }
@@ -350,7 +351,7 @@ bool KPLGenericStyleManager::replaceStyle(const KPLGenericStylePtr &style,
         return false;
     QSet<KPLObject *> done;
     for (const KPLObjectPtr &owner : users) {
-        auto *user = dynamic_cast<KPLGenericStyleUsageProtocol *>(owner.get());
+        auto *user = platform::cachedCast<KPLGenericStyleUsageProtocol>(owner.get());
         if (!user || done.contains(owner.get()))
             continue;
         done.insert(owner.get());
@@ -421,7 +422,7 @@ bool KPLGenericStyleManager::initWithCoder(platform::KeyedUnarchiver &coder)
     if (!KPLObject::initWithCoder(coder))
         return false;
     for (const KPLObjectPtr &object : objects()) {
-        if (!dynamic_cast<KPLGenericStyle *>(object.get())) {
+        if (!platform::cachedCast<KPLGenericStyle>(object.get())) {
             coder.failWithReason(
                 QStringLiteral("%1: a listed object is not a style").arg(className()));
             return false;
@@ -479,7 +480,7 @@ KPLGenericStyleManager::defaultStyleManagerOfClass(const platform::Class &cls)
     std::lock_guard guard(defaultsLock);
     if (KPLGenericStyleManagerPtr existing = defaults().value(&cls))
         return existing;
-    auto manager = std::dynamic_pointer_cast<KPLGenericStyleManager>(cls.allocInstance());
+    auto manager = platform::cachedPointerCast<KPLGenericStyleManager>(cls.allocInstance());
     PLATFORM_ASSERT(manager != nullptr, QStringLiteral("%1 is no style manager").arg(cls.name()));
     defaults().insert(&cls, manager);
     manager->initForDocument(nullptr);

@@ -2,6 +2,7 @@
 
 #include "KPLGenericStyleManager.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <mutex>
@@ -42,7 +43,7 @@ void KPLStyleManagerRegistry::unregisterStyleManagerForUsedClass(const QString &
 KPLGenericStyleManagerPtr
 KPLStyleManagerRegistry::styleManagerForUsedClass(const QString &className) const
 {
-    return std::dynamic_pointer_cast<KPLGenericStyleManager>(linkedObjectForKey(className));
+    return platform::cachedPointerCast<KPLGenericStyleManager>(linkedObjectForKey(className));
 }
 
 bool KPLStyleManagerRegistry::isStyleManagerRegisteredForClass(const QString &className) const
@@ -55,7 +56,7 @@ QMap<QString, KPLGenericStyleManagerPtr> KPLStyleManagerRegistry::registeredStyl
     QMap<QString, KPLGenericStyleManagerPtr> result;
     const auto links = namedLinks();
     for (auto it = links.cbegin(); it != links.cend(); ++it) {
-        if (auto manager = std::dynamic_pointer_cast<KPLGenericStyleManager>(it.value()))
+        if (auto manager = platform::cachedPointerCast<KPLGenericStyleManager>(it.value()))
             result.insert(it.key(), manager);
     }
     return result;
@@ -72,7 +73,7 @@ std::shared_ptr<KPLStyleManagerRegistry> KPLStyleManagerRegistry::defaultStyleMa
 void KPLStyleManagerRegistry::setDefaultStyleManagerRegistry(
     const std::shared_ptr<KPLObject> &registry)
 {
-    auto typed = std::dynamic_pointer_cast<KPLStyleManagerRegistry>(registry);
+    auto typed = platform::cachedPointerCast<KPLStyleManagerRegistry>(registry);
     PLATFORM_ASSERT(typed != nullptr,
                     QStringLiteral("[aRegistry isKindOfClass:[KPLStyleManagerRegistry class]]"));
     std::lock_guard guard(defaultRegistryLock);

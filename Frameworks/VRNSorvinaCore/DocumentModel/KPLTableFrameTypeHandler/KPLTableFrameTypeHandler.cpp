@@ -12,6 +12,7 @@
 #include "AppKitExtensions/BezierPathDrawing.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <algorithm>
@@ -41,9 +42,10 @@ platform::Rect tableRectAttribute(const KPLObject &object)
 KPLContentRepresentation *tableRepresentationOfView(const KPXAbstractView *view)
 {
     auto *controller =
-        view ? dynamic_cast<KPLRepresentationController *>(view->controller()) : nullptr;
-    return controller ? dynamic_cast<KPLContentRepresentation *>(controller->representation().get())
-                      : nullptr;
+        view ? platform::cachedCast<KPLRepresentationController>(view->controller()) : nullptr;
+    return controller
+               ? platform::cachedCast<KPLContentRepresentation>(controller->representation().get())
+               : nullptr;
 }
 
 } // namespace
@@ -124,7 +126,7 @@ void KPLTableFrameTypeHandler::setLayoutHolesOfPipe(KPLContentPipe &pipe,
 
 void KPLTableFrameTypeHandler::hasBeenAddedToObject(KPLObject *object)
 {
-    if (auto *content = dynamic_cast<KPLContent *>(object))
+    if (auto *content = platform::cachedCast<KPLContent>(object))
         initContent(*content);
 }
 
@@ -400,7 +402,7 @@ void KPLTableFrameTypeHandler::insertNumberOfColumns(quint64, double columnWidth
                                                      qint64 columnIndex, KPLContent &content)
 {
     for (const KPLObjectPtr &object : content.contentPipes()) {
-        auto pipe = std::dynamic_pointer_cast<KPLContentPipe>(object);
+        auto pipe = platform::cachedPointerCast<KPLContentPipe>(object);
         if (!pipe)
             continue;
         const auto members = pipe->pipedContentRepresentations();
@@ -455,7 +457,7 @@ void KPLTableFrameTypeHandler::drawHelplinesRect(const platform::Rect &, quint64
     gc->restoreGState();
 
     // The selected cells, in the colour of keyboard focus.
-    auto *contentView = dynamic_cast<KPLContentRepresentationView *>(view);
+    auto *contentView = platform::cachedCast<KPLContentRepresentationView>(view);
     const auto sharing = contentView ? contentView->sharedData() : nullptr;
     if (!sharing)
         return;

@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLContent/KPLContent.h"
 #include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(VRNTableCellRectDescriptor, [](platform::Class &c) { c.setVersion(1); })
 
@@ -33,7 +34,7 @@ void VRNTableCellRectDescriptor::initWithCellRectArray(const VRNRectArray &cellR
     m_contentPipe = pipe;
     m_coreDescriptors.clear();
     const auto content = pipe ? pipe->content() : nullptr;
-    m_typeHandler = content ? std::dynamic_pointer_cast<KPLTableFrameTypeHandler>(
+    m_typeHandler = content ? platform::cachedPointerCast<KPLTableFrameTypeHandler>(
                                   content->contentTypeHandler()->self())
                             : nullptr;
     if (!m_typeHandler)

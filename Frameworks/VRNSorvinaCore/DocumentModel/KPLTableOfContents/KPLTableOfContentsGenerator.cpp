@@ -6,6 +6,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ bool KPLTableOfContentsGenerator::initWithCoder(platform::KeyedUnarchiver &coder
 {
     if (!KPLObject::initWithCoder(coder))
         return false;
-    if (auto formatter = std::dynamic_pointer_cast<VRNGenericTableOfContentsFormatter>(
+    if (auto formatter = platform::cachedPointerCast<VRNGenericTableOfContentsFormatter>(
             coder.decodeObject(FormatterKey)))
         m_formatter = formatter;
     return !coder.hasFailed();

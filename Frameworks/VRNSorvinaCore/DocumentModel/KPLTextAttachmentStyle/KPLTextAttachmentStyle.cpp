@@ -2,6 +2,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(KPLTextAttachmentStyle, [](platform::Class &c) { c.setVersion(1); })
@@ -92,7 +93,7 @@ bool KPLTextAttachmentStyle::attachmentNeedsUpdate(const platform::ObjectPtr &at
 
 bool KPLTextAttachmentStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLTextAttachmentStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLTextAttachmentStyle>(object);
     if (!other || m_handlerClassName.isEmpty() || other->m_handlerClassName != m_handlerClassName)
         return false;
     if (other->attributes() != attributes())
@@ -191,7 +192,7 @@ KPLTextReplacementStyleManager::arrayOfStylesWithGeneratorClassName(const QStrin
 {
     QList<KPLGenericStylePtr> result;
     for (const KPLGenericStylePtr &style : styles()) {
-        auto *attachment = dynamic_cast<KPLTextAttachmentStyle *>(style.get());
+        auto *attachment = platform::cachedCast<KPLTextAttachmentStyle>(style.get());
         if (attachment && attachment->attachmentHandlerClassName() == name)
             result.append(style);
     }

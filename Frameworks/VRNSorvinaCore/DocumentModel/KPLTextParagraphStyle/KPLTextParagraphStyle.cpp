@@ -2,6 +2,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Text/TextAttributes.h"
 
@@ -343,7 +344,7 @@ QString KPLTextParagraphStyle::textLocaleString() const
 
 bool KPLTextParagraphStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLTextParagraphStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLTextParagraphStyle>(object);
     if (!other || !other->isMemberOf(staticClass()))
         return false;
     if ((!m_textLocale.isEmpty() || !other->m_textLocale.isEmpty()) &&
@@ -355,7 +356,7 @@ bool KPLTextParagraphStyle::matchesObject(const platform::Object *object) const
 int KPLTextParagraphStyle::valueCompareWith(const KPLGenericStyle *style) const
 {
     PLATFORM_ASSERT(style != nullptr, QStringLiteral("aStyle != nil"));
-    const auto *other = dynamic_cast<const KPLTextParagraphStyle *>(style);
+    const auto *other = platform::cachedCast<const KPLTextParagraphStyle>(style);
     if (!other)
         return 0;
     const double mine[] = {double(paragraphAlignment()), firstLineHeadIndent(), headIndent(),

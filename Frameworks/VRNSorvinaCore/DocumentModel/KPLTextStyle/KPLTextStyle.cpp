@@ -14,6 +14,7 @@
 #include "Categories/ObjectCopying.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Text/TextAttributes.h"
 #include "Text/TextShadow.h"
@@ -151,7 +152,7 @@ void KPLTextStyle::initForDocument(const KPLObjectPtr &document)
     if (colors) {
         for (int type : {0, 2, 3, 4}) {
             if (auto color =
-                    std::dynamic_pointer_cast<KPLColor>(colors->currentStyleForLinkOperation()))
+                    platform::cachedPointerCast<KPLColor>(colors->currentStyleForLinkOperation()))
                 linkObject(color, colorLinkKey(type));
         }
     }
@@ -184,8 +185,8 @@ KPLTextStyle::textStyleWithAttributesFromDictionary(const QVariantMap &attribute
     std::shared_ptr<KPLTextStyle> style;
     if (auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
             attributes.value(KPLTextStyleAttributeName))) {
-        if (auto existing = std::dynamic_pointer_cast<KPLTextStyle>(representation->style()))
-            style = std::dynamic_pointer_cast<KPLTextStyle>(
+        if (auto existing = platform::cachedPointerCast<KPLTextStyle>(representation->style()))
+            style = platform::cachedPointerCast<KPLTextStyle>(
                 QORFoundation::copyWithZone(existing, nullptr, 6));
     }
     if (!style)
@@ -598,14 +599,14 @@ void KPLTextStyle::writeShadowAttribute()
 
 KPLShadow *KPLTextStyle::linkedShadow() const
 {
-    return dynamic_cast<KPLShadow *>(shadowStyle().get());
+    return platform::cachedCast<KPLShadow>(shadowStyle().get());
 }
 
 void KPLTextStyle::changeShadow(const QString &property,
                                 const std::function<void(KPLShadow &)> &change)
 {
     const KPLGenericStylePtr style = shadowStyle();
-    auto *shadow = dynamic_cast<KPLShadow *>(style.get());
+    auto *shadow = platform::cachedCast<KPLShadow>(style.get());
     if (!shadow)
         return;
     changeAttribute(property, [&] {
@@ -712,7 +713,7 @@ KPLColorPtr KPLTextStyle::colorForType(int type) const
 {
     if (type < 0 || type >= ColorTypeCount)
         return nullptr;
-    return std::dynamic_pointer_cast<KPLColor>(linkedObjectForKey(colorLinkKey(type)));
+    return platform::cachedPointerCast<KPLColor>(linkedObjectForKey(colorLinkKey(type)));
 }
 
 void KPLTextStyle::writeColorAttribute(int type)
@@ -796,7 +797,7 @@ void KPLTextStyle::setNumberFormatterForType(const VRNNaturalNumberFormatterPtr 
 
 bool KPLTextStyle::matchesObject(const platform::Object *object) const
 {
-    const auto *other = dynamic_cast<const KPLTextStyle *>(object);
+    const auto *other = platform::cachedCast<const KPLTextStyle>(object);
     return other && other->isMemberOf(staticClass()) && other->fontPointSize() == fontPointSize() &&
            other->strokeWidth() == strokeWidth() && other->m_headlineLevel == m_headlineLevel &&
            matchesAttributesAndSubstyles(*other);
@@ -805,7 +806,7 @@ bool KPLTextStyle::matchesObject(const platform::Object *object) const
 int KPLTextStyle::valueCompareWith(const KPLGenericStyle *style) const
 {
     PLATFORM_ASSERT(style != nullptr, QStringLiteral("aStyle != nil"));
-    const auto *other = dynamic_cast<const KPLTextStyle *>(style);
+    const auto *other = platform::cachedCast<const KPLTextStyle>(style);
     if (!other)
         return 0;
     const int names = nameOfFont().compare(other->nameOfFont(), Qt::CaseInsensitive);
@@ -825,7 +826,7 @@ void KPLTextStyle::replaceStyle(KPLGenericStyle *style, const KPLGenericStylePtr
 {
     for (int type = 0; type < ColorTypeCount; ++type) {
         if (colorForType(type).get() == style) {
-            setColorForType(std::dynamic_pointer_cast<KPLColor>(replacement), type);
+            setColorForType(platform::cachedPointerCast<KPLColor>(replacement), type);
             return;
         }
     }
@@ -884,7 +885,7 @@ void KPLTextStyle::observeValueForKeyPath(const QString &keyPath, platform::Obje
     if (context == observationContext()) {
         if (change.isPrior)
             return;
-        if (auto *color = dynamic_cast<KPLColor *>(object)) {
+        if (auto *color = platform::cachedCast<KPLColor>(object)) {
             // One document colour may stand for several types (text and
             // underline in one colour): every one of them follows it.
             for (int type = 0; type < ColorTypeCount; ++type) {
@@ -893,7 +894,7 @@ void KPLTextStyle::observeValueForKeyPath(const QString &keyPath, platform::Obje
                     writeColorAttribute(type);
                 }
             }
-        } else if (dynamic_cast<KPLGenericStyle *>(object)) {
+        } else if (platform::cachedCast<KPLGenericStyle>(object)) {
             addEditFlag(1, KPLGenericStyle::staticClass());
             if (object == shadowStyle().get() && hasShadow())
                 writeShadowAttribute();
@@ -926,7 +927,7 @@ bool KPLTextStyle::initWithCoder(platform::KeyedUnarchiver &coder)
     const QVariantMap formatters = coder.decodeDictionary(QStringLiteral("numberFormatters"));
     for (const QString &key :
          {KPLTextStyleFootnoteNumberFormatter, KPLTextStyleChapterNumberFormatter}) {
-        if (auto formatter = std::dynamic_pointer_cast<VRNNaturalNumberFormatter>(
+        if (auto formatter = platform::cachedPointerCast<VRNNaturalNumberFormatter>(
                 platform::objectFromVariant(formatters.value(key))))
             m_numberFormatters.insert(key, formatter);
     }

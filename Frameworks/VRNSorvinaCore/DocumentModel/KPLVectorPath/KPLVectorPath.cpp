@@ -11,6 +11,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -474,7 +475,7 @@ void KPLVectorPath::addEditFlag(quint64 flags, const platform::Class &cls)
 void KPLVectorPath::sendToObservers(void (KPLVectorPathObserver::*message)(KPLVectorPath *))
 {
     propagate([this, message](KPLObjectChangePropagation &receiver) {
-        if (auto *observer = dynamic_cast<KPLVectorPathObserver *>(&receiver))
+        if (auto *observer = platform::cachedCast<KPLVectorPathObserver>(&receiver))
             (observer->*message)(this);
     });
 }

@@ -15,6 +15,7 @@
 #include "Graphics/CairoContext.h"
 #include "Graphics/GraphicsContext.h"
 #include "Graphics/Image.h"
+#include "Runtime/CachedCast.h"
 
 #include <QPainter>
 
@@ -59,7 +60,7 @@ double KPLVectorShape::objectImagePrintOutputScaleFactor(KPXAbstractView *view)
     const KPLObjectPtr model =
         shown && shown->classLayer() == KPLObjectModelClassLayer ? shown->documentModel() : nullptr;
     const platform::ObjectPtr base = model ? model->baseDocumentOfModel() : nullptr;
-    if (auto *document = dynamic_cast<VRNDocument *>(base.get())) {
+    if (auto *document = platform::cachedCast<VRNDocument>(base.get())) {
         if (const auto domain = document->documentDomain())
             return domain->objectImagePrintOutputScaleFactor();
     }

@@ -1,4 +1,5 @@
 #include "KPLWordBook.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLWordBook, [](platform::Class &c) { c.setVersion(1); })
 
@@ -22,7 +23,7 @@ KPLWordBookPtr KPLWordBook::createStyleForDocument(const KPLObjectPtr &document)
 
 KPLWordBookEntryPtr KPLWordBook::rootEntry() const
 {
-    return std::dynamic_pointer_cast<KPLWordBookEntry>(linkedObjectForKey(RootEntryLink));
+    return platform::cachedPointerCast<KPLWordBookEntry>(linkedObjectForKey(RootEntryLink));
 }
 
 void KPLWordBook::setRootEntry(const KPLWordBookEntryPtr &entry)

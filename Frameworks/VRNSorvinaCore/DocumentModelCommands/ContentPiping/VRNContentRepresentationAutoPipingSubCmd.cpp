@@ -5,6 +5,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(VRNContentRepresentationAutoPipingSubCmd, [](platform::Class &) {})
@@ -18,7 +19,7 @@ void VRNContentRepresentationAutoPipingSubCmd::prepare(
     const std::shared_ptr<KPLContentRepresentation> &representation, unsigned mode, bool flag)
 {
     const auto model = representation
-                           ? std::dynamic_pointer_cast<KPLDoc>(representation->documentModel())
+                           ? platform::cachedPointerCast<KPLDoc>(representation->documentModel())
                            : nullptr;
     PLATFORM_ASSERT(representation && model,
                     QStringLiteral("Invalid parameter not satisfying: aContentRep != nil && "
@@ -52,7 +53,7 @@ VRNContentRepresentationAutoPipingSubCmd::contentRepresentation() const
 {
     const QList<platform::ObjectPtr> all = items();
     return all.isEmpty() ? nullptr
-                         : std::dynamic_pointer_cast<KPLContentRepresentation>(all.first());
+                         : platform::cachedPointerCast<KPLContentRepresentation>(all.first());
 }
 
 void VRNContentRepresentationAutoPipingSubCmd::setFlag(bool flag)

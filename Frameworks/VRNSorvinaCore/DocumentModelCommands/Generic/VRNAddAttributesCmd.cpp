@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLObject/KPLObject.h"
 
 #include "Foundation/Bundle.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(VRNAddAttributesCmd, [](platform::Class &) {})
@@ -24,7 +25,7 @@ bool VRNAddAttributesCmd::prepareWithModelObjects(const QList<platform::ObjectPt
                                    "[modelObjects count] > 0"));
     m_oldAttributesByObject.clear();
     for (const platform::ObjectPtr &object : modelObjects) {
-        auto *node = dynamic_cast<KPLObject *>(object.get());
+        auto *node = platform::cachedCast<KPLObject>(object.get());
         m_oldAttributesByObject.insert(object.get(), node ? node->attributes() : QVariantMap());
     }
     m_newAttributes = attributes;
@@ -35,7 +36,7 @@ bool VRNAddAttributesCmd::prepareWithModelObjects(const QList<platform::ObjectPt
 void VRNAddAttributesCmd::merge()
 {
     for (const platform::ObjectPtr &item : items()) {
-        if (auto *node = dynamic_cast<KPLObject *>(item.get()))
+        if (auto *node = platform::cachedCast<KPLObject>(item.get()))
             node->addAttributesFromDictionary(m_newAttributes);
     }
 }
@@ -53,7 +54,7 @@ bool VRNAddAttributesCmd::doCommand(platform::Error *error)
 bool VRNAddAttributesCmd::undo(platform::Error *)
 {
     for (const platform::ObjectPtr &item : items()) {
-        if (auto *node = dynamic_cast<KPLObject *>(item.get()))
+        if (auto *node = platform::cachedCast<KPLObject>(item.get()))
             node->setAttributes(m_oldAttributesByObject.value(item.get()));
     }
     return true;

@@ -4,12 +4,13 @@
 
 #include "Commands/VRNCommandProcessor/VRNCommandManager.h"
 #include "Commands/VRNCommandProcessor/VRNCommandTargetDocument.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(VRNModelCommand, [](platform::Class &) {})
 
 platform::ObjectPtr VRNModelCommand::targetDataModel() const
 {
-    auto *manager = dynamic_cast<VRNCommandManager *>(target().get());
+    auto *manager = platform::cachedCast<VRNCommandManager>(target().get());
     VRNCommandTargetDocument *document = manager ? manager->targetDocument() : nullptr;
     return document ? document->dataModel() : nullptr;
 }
@@ -22,7 +23,7 @@ bool VRNModelCommand::verifyObjectsBelongToTarget(const QList<platform::ObjectPt
     if (!model)
         return true;
     for (const platform::ObjectPtr &object : objects) {
-        const auto *node = dynamic_cast<const KPLObject *>(object.get());
+        const auto *node = platform::cachedCast<const KPLObject>(object.get());
         if (!node || node->classLayer() != KPLObjectModelClassLayer)
             continue;
         const KPLObjectPtr owner = node->documentModel();

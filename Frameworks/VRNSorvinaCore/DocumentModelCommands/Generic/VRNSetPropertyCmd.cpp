@@ -5,6 +5,7 @@
 #include "AppKitExtensions/ErrorExtensions.h"
 #include "Commands/ApplicationCommands.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <QHash>
@@ -106,7 +107,7 @@ QString VRNSetPropertyCmd::localizedActionName() const
 {
     const QList<platform::ObjectPtr> objects = items();
     if (!objects.isEmpty() && !m_key.isEmpty()) {
-        if (auto *node = dynamic_cast<KPLObject *>(objects.first().get())) {
+        if (auto *node = platform::cachedCast<KPLObject>(objects.first().get())) {
             const QString name = node->presentablePropertyNameForKey(m_key);
             if (!name.isEmpty())
                 return name;
@@ -197,7 +198,7 @@ bool VRNSetPropertyCmd::doCommand(platform::Error *error)
                 // The object refuses its own old value: nothing more to do.
             }
         }
-        const auto *platformException = dynamic_cast<const platform::Exception *>(&exception);
+        const auto *platformException = platform::cachedCast<const platform::Exception>(&exception);
         platform::setError(
             error,
             propertyError(QStringLiteral("The property \u201c%1\u201d of %2 could not be "

@@ -6,6 +6,7 @@
 
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(VRNSetPageLayoutCmd, [](platform::Class &) {})
@@ -33,7 +34,7 @@ bool VRNSetPageLayoutCmd::apply(bool newFlags, platform::Error *error)
 {
     const auto model = firstItem<KPLDoc>();
     const auto layout =
-        model ? std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager())
+        model ? platform::cachedPointerCast<KPLPageLayoutManager>(model->layoutPageManager())
               : nullptr;
     if (!layout)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("documentModel"),
@@ -50,7 +51,7 @@ bool VRNSetPageLayoutCmd::apply(bool newFlags, platform::Error *error)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("doublePages"),
                                         QStringLiteral("the document has that page layout"));
     if (const auto masters =
-            std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager())) {
+            platform::cachedPointerCast<KPLPageLayoutManager>(model->masterPageManager())) {
         masters->beginPageTransaction();
         masters->setDoublePages(doublePages);
         masters->setRightFirstPage(false);

@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLContent/KPLContent.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Range.h"
 
 namespace {
@@ -14,15 +15,16 @@ const platform::Class *representationKind()
 } // namespace
 
 VRNRepresentationContainer::VRNRepresentationContainer(const KPLObjectPtr &container)
-    : m_object(container), m_representation(dynamic_cast<KPLRepresentation *>(container.get())),
-      m_content(dynamic_cast<KPLContent *>(container.get()))
+    : m_object(container),
+      m_representation(platform::cachedCast<KPLRepresentation>(container.get())),
+      m_content(platform::cachedCast<KPLContent>(container.get()))
 {
 }
 
 bool VRNRepresentationContainer::isRepresentationContainer(const KPLObject *object)
 {
-    return dynamic_cast<const KPLRepresentation *>(object) ||
-           dynamic_cast<const KPLContent *>(object);
+    return platform::cachedCast<const KPLRepresentation>(object) ||
+           platform::cachedCast<const KPLContent>(object);
 }
 
 KPLObjectPtr

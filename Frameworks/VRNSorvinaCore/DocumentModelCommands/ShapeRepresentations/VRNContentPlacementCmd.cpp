@@ -11,6 +11,7 @@
 
 #include "Commands/VRNCommandProcessor/VRNCommandManager.h"
 #include "Commands/VRNCommandProcessor/VRNCommandTargetDocument.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(VRNContentPlacementCmd, [](platform::Class &) {})
 
@@ -34,15 +35,15 @@ bool VRNContentPlacementCmd::verifyArguments(platform::Error *error)
 {
     if (!VRNFollowUpCommand::verifyArguments(error))
         return false;
-    auto *manager = dynamic_cast<VRNCommandManager *>(target().get());
+    auto *manager = platform::cachedCast<VRNCommandManager>(target().get());
     VRNCommandTargetDocument *document = manager ? manager->targetDocument() : nullptr;
     const auto model =
-        document ? std::dynamic_pointer_cast<KPLDoc>(document->dataModel()) : nullptr;
+        document ? platform::cachedPointerCast<KPLDoc>(document->dataModel()) : nullptr;
     if (!model)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("target"),
                                         QStringLiteral("its document has no document model"));
     for (const platform::ObjectPtr &item : items()) {
-        const auto *frame = dynamic_cast<const KPLObject *>(item.get());
+        const auto *frame = platform::cachedCast<const KPLObject>(item.get());
         const KPLObjectPtr owner = frame ? frame->documentModel() : nullptr;
         if (owner && owner != model)
             return VRNRefuseCommandArgument(error, className(),

@@ -9,6 +9,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Range.h"
 
@@ -22,7 +23,8 @@ QString VRNShapeRepresentationCutPipeCmd::defaultName()
 void VRNShapeRepresentationCutPipeCmd::prepare(const KPLShapeRepresentationPtr &frame,
                                                unsigned mode, bool isBackPiping)
 {
-    const auto model = frame ? std::dynamic_pointer_cast<KPLDoc>(frame->documentModel()) : nullptr;
+    const auto model =
+        frame ? platform::cachedPointerCast<KPLDoc>(frame->documentModel()) : nullptr;
     PLATFORM_ASSERT(frame && model, QStringLiteral("Invalid parameter not satisfying: aShapeRep "
                                                    "!= nil && documentModel != nil"));
     m_documentModel = model;

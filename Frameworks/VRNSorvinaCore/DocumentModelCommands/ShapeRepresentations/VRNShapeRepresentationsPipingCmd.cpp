@@ -13,6 +13,7 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(VRNShapeRepresentationsPipingCmd, [](platform::Class &) {})
@@ -44,7 +45,7 @@ bool VRNShapeRepresentationsPipingCmd::prepareWithSource(
                     QStringLiteral("Invalid parameter not satisfying: srcDocumentModel != nil && "
                                    "dstDocumentModel != nil && srcDocumentModel == "
                                    "dstDocumentModel"));
-    m_documentModel = std::dynamic_pointer_cast<KPLDoc>(sourceModel);
+    m_documentModel = platform::cachedPointerCast<KPLDoc>(sourceModel);
     m_source = source;
     m_destination = destination;
     m_sourceContentRep = source->contentRepresentation();

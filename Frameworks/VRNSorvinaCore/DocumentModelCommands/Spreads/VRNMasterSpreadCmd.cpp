@@ -1,6 +1,7 @@
 #include "VRNMasterSpreadCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(VRNMasterSpreadCmd, [](platform::Class &) {})
 
@@ -11,7 +12,7 @@ QString VRNMasterSpreadCmd::nameForKey(const QString &key)
 
 KPLPageLayoutManagerPtr VRNMasterSpreadCmd::masterPageManager() const
 {
-    return m_documentModel ? std::dynamic_pointer_cast<KPLPageLayoutManager>(
+    return m_documentModel ? platform::cachedPointerCast<KPLPageLayoutManager>(
                                  m_documentModel->masterPageManager())
                            : nullptr;
 }

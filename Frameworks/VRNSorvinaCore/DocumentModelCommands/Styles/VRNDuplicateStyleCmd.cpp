@@ -4,6 +4,7 @@
 
 #include "Categories/ObjectCopying.h"
 #include "FoundationExtensions/StringAdditions.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(VRNDuplicateStyleCmd, [](platform::Class &) {})
@@ -36,7 +37,7 @@ bool VRNDuplicateStyleCmd::doCommand(platform::Error *error)
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("style"),
                                         QStringLiteral("the manager does not list it"));
     auto duplicate =
-        std::dynamic_pointer_cast<KPLGenericStyle>(QORFoundation::copyWithCopySpec(m_style, 7));
+        platform::cachedPointerCast<KPLGenericStyle>(QORFoundation::copyWithCopySpec(m_style, 7));
     if (!duplicate)
         return false;
     duplicate->setName(

@@ -4,6 +4,7 @@
 
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(VRNRenameStyleCmd, [](platform::Class &) {})
@@ -35,7 +36,7 @@ bool VRNRenameStyleCmd::prepareWithStyle(const KPLGenericStylePtr &style, const 
     m_oldStyleName = style->name();
     setItems({style});
     if (const auto manager =
-            std::dynamic_pointer_cast<KPLGenericStyleManager>(style->styleManager()))
+            platform::cachedPointerCast<KPLGenericStyleManager>(style->styleManager()))
         setName(renameFormat(manager->managedStyleTypeName()));
     return true;
 }

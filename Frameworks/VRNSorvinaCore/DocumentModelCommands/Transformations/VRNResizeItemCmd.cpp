@@ -4,6 +4,7 @@
 
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(VRNResizeItemCmd, [](platform::Class &) {})
 
@@ -15,11 +16,11 @@ QString VRNResizeItemCmd::defaultName()
 VRNTransformedItemRecord *VRNResizeItemCmd::recordKind(const platform::ObjectPtr &item,
                                                        quint64 kind)
 {
-    const bool isNew = !recordForItem(dynamic_cast<const KPLObject *>(item.get()));
+    const bool isNew = !recordForItem(platform::cachedCast<const KPLObject>(item.get()));
     VRNTransformedItemRecord *record = recordItem(item);
     if (record && isNew) {
         record->resizeKind = kind;
-        if (const auto *shape = dynamic_cast<const KPLShapeRepresentation *>(item.get()))
+        if (const auto *shape = platform::cachedCast<const KPLShapeRepresentation>(item.get()))
             if (const auto outline = shape->shape()) {
                 record->oldOutlinePath = outline->bezierPath();
                 record->oldOutlineTransform =
@@ -109,7 +110,8 @@ void VRNResizeItemCmd::restore(KPLRepresentation &item, const VRNTransformedItem
     if (m_resizeMode == KPLTransformModeKeep || m_resizeMode == KPLTransformModeCarry)
         item.setTransformPrefix(record.oldTransformPrefix->copy(), m_resizeMode);
     item.setPathBounds(record.oldBounds, m_resizeMode);
-    if (auto *shape = dynamic_cast<KPLShapeRepresentation *>(&item); shape && record.oldOutlinePath)
+    if (auto *shape = platform::cachedCast<KPLShapeRepresentation>(&item);
+        shape && record.oldOutlinePath)
         if (const auto outline = shape->shape()) {
             outline->setBezierPath(*record.oldOutlinePath);
             if (record.oldOutlineTransform)

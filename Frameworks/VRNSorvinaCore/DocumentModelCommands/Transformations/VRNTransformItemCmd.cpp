@@ -1,4 +1,5 @@
 #include "VRNTransformItemCmd.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(VRNTransformItemCmd, [](platform::Class &) {})
 
@@ -41,7 +42,7 @@ VRNTransformedItemRecord *VRNTransformItemCmd::mutableRecord(const KPLObject *it
 
 VRNTransformedItemRecord *VRNTransformItemCmd::recordItem(const platform::ObjectPtr &item)
 {
-    auto *representation = dynamic_cast<KPLRepresentation *>(item.get());
+    auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
     if (!representation)
         return nullptr;
     if (VRNTransformedItemRecord *existing = mutableRecord(representation))
@@ -58,7 +59,7 @@ VRNTransformedItemRecord *VRNTransformItemCmd::recordItem(const platform::Object
 void VRNTransformItemCmd::applyToItems(bool keepPrefix)
 {
     for (const platform::ObjectPtr &item : items()) {
-        auto *representation = dynamic_cast<KPLRepresentation *>(item.get());
+        auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
         VRNTransformedItemRecord *record = mutableRecord(representation);
         if (!representation || !record)
             continue;
@@ -90,12 +91,12 @@ bool VRNTransformItemCmd::doCommand(platform::Error *error)
     doNotify();
     applyToItems(keepsNewPrefixAtDo());
     for (const platform::ObjectPtr &item : items())
-        if (auto *representation = dynamic_cast<KPLRepresentation *>(item.get()))
+        if (auto *representation = platform::cachedCast<KPLRepresentation>(item.get()))
             if (VRNTransformedItemRecord *record = mutableRecord(representation))
                 record->newSubPrefixes = subPrefixesOf(*representation);
     bool unchanged = true;
     for (const platform::ObjectPtr &item : items()) {
-        const auto *representation = dynamic_cast<const KPLRepresentation *>(item.get());
+        const auto *representation = platform::cachedCast<const KPLRepresentation>(item.get());
         const VRNTransformedItemRecord *record = recordForItem(representation);
         if (representation && record && !isUnchanged(*representation, *record))
             unchanged = false;
@@ -114,7 +115,7 @@ void VRNTransformItemCmd::restore(KPLRepresentation &item, const VRNTransformedI
 bool VRNTransformItemCmd::undo(platform::Error *)
 {
     for (const platform::ObjectPtr &item : items()) {
-        auto *representation = dynamic_cast<KPLRepresentation *>(item.get());
+        auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
         if (const VRNTransformedItemRecord *record = recordForItem(representation)) {
             restore(*representation, *record);
             restoreSubPrefixes(*representation, record->oldSubPrefixes);
@@ -126,7 +127,7 @@ bool VRNTransformItemCmd::undo(platform::Error *)
 bool VRNTransformItemCmd::redo(platform::Error *)
 {
     for (const platform::ObjectPtr &item : items()) {
-        auto *representation = dynamic_cast<KPLRepresentation *>(item.get());
+        auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
         VRNTransformedItemRecord *record = mutableRecord(representation);
         if (!representation || !record)
             continue;

@@ -4,6 +4,7 @@
 
 #include "AppKitExtensions/BezierPathConstruction.h"
 #include "AppKitExtensions/BezierPathEditing.h"
+#include "Runtime/CachedCast.h"
 
 #include <cmath>
 
@@ -216,7 +217,7 @@ bool VRNJoinVectorPathCmd::prepareWithElementSelectionDescriptor(
     setItems(frames);
     const auto first = frames.isEmpty()
                            ? nullptr
-                           : std::dynamic_pointer_cast<KPLShapeRepresentation>(frames.first());
+                           : platform::cachedPointerCast<KPLShapeRepresentation>(frames.first());
     if (!first || !first->shape() || !first->shape()->isValid())
         return VRNRefuseCommandArgument(error, className(), QStringLiteral("descriptor"),
                                         QStringLiteral("it names no frame with a valid outline"));
@@ -256,7 +257,7 @@ KPLVectorShapePtr VRNJoinVectorPathCmd::joinedShape(platform::Error *error) cons
         return refuse(QStringLiteral("it must name one or two frames, one path each"));
     QList<KPLShapeRepresentationPtr> shapes;
     for (const platform::ObjectPtr &frame : frames)
-        if (auto shape = std::dynamic_pointer_cast<KPLShapeRepresentation>(frame))
+        if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(frame))
             shapes.append(shape);
     const platform::IndexSet firstIndexes =
         m_descriptor.elementIndexesOfVectorPath(paths.at(0).get());

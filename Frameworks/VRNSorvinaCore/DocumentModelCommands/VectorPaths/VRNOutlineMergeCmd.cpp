@@ -2,6 +2,7 @@
 
 #include "DocumentModelCommands/RepresentationContainer/VRNRemoveSubRepresentationCmd.h"
 #include "DocumentModelCommands/ShapeRepresentations/VRNSetShapeCmd.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(VRNOutlineMergeCmd, [](platform::Class &) {})
 
@@ -9,7 +10,7 @@ QList<KPLShapeRepresentationPtr> VRNOutlineMergeCmd::shapeItems() const
 {
     QList<KPLShapeRepresentationPtr> frames;
     for (const platform::ObjectPtr &item : items())
-        if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+        if (auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(item))
             frames.append(frame);
     return frames;
 }
@@ -17,7 +18,8 @@ QList<KPLShapeRepresentationPtr> VRNOutlineMergeCmd::shapeItems() const
 KPLShapeRepresentationPtr VRNOutlineMergeCmd::firstFrame() const
 {
     const QList<platform::ObjectPtr> all = items();
-    return all.isEmpty() ? nullptr : std::dynamic_pointer_cast<KPLShapeRepresentation>(all.first());
+    return all.isEmpty() ? nullptr
+                         : platform::cachedPointerCast<KPLShapeRepresentation>(all.first());
 }
 
 bool VRNOutlineMergeCmd::undoDirectModifications(platform::Error *)
@@ -45,7 +47,7 @@ bool VRNOutlineMergeCmd::processFollowUpCommands(platform::Error *error)
         return true;
     for (qsizetype i = 1; i < frames.size(); ++i)
         if (!VRNRemoveSubRepresentationCmd::processRemovalOf(
-                std::dynamic_pointer_cast<KPLRepresentation>(frames.at(i)), true, error))
+                platform::cachedPointerCast<KPLRepresentation>(frames.at(i)), true, error))
             return false;
     return VRNSetShapeCmd::processWithShape(m_newVectorShape, {firstFrame()}, error);
 }

@@ -1,4 +1,5 @@
 #include "VRNVectorPathOperationCmd.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(VRNVectorPathOperationCmd, [](platform::Class &) {})
 
@@ -22,7 +23,7 @@ bool VRNVectorPathOperationCmd::doCommand(platform::Error *error)
     doNotify();
     m_newPaths.clear();
     for (const platform::ObjectPtr &item : items()) {
-        auto *path = dynamic_cast<KPLVectorPath *>(item.get());
+        auto *path = platform::cachedCast<KPLVectorPath>(item.get());
         m_newPaths.append(path ? std::optional(apply(path->bezierPath())) : std::nullopt);
     }
     setPaths(m_newPaths);
@@ -33,7 +34,7 @@ void VRNVectorPathOperationCmd::setPaths(const QList<std::optional<platform::Bez
 {
     const QList<platform::ObjectPtr> all = items();
     for (qsizetype i = 0; i < all.size() && i < paths.size(); ++i)
-        if (auto *path = dynamic_cast<KPLVectorPath *>(all.at(i).get()); path && paths.at(i))
+        if (auto *path = platform::cachedCast<KPLVectorPath>(all.at(i).get()); path && paths.at(i))
             path->setBezierPath(*paths.at(i));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(VRNArchivedPrintInfo, [](platform::Class &c) { c.setVersion(1); })
 
@@ -19,7 +20,7 @@ QByteArray VRNArchivedPrintInfo::archivedData(const platform::PrintInfo &printIn
 std::optional<platform::PrintInfo> VRNArchivedPrintInfo::printInfoFromData(const QByteArray &data,
                                                                            platform::Error *error)
 {
-    const auto archived = std::dynamic_pointer_cast<VRNArchivedPrintInfo>(
+    const auto archived = platform::cachedPointerCast<VRNArchivedPrintInfo>(
         platform::KeyedUnarchiver::unarchivedObject(data, {&staticClass()}, error));
     if (!archived)
         return std::nullopt;

@@ -27,6 +27,7 @@
 
 #include "Commands/ApplicationCommands.h"
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotification.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Log.h"
 #include "Runtime/Range.h"
 
@@ -42,7 +43,7 @@ bool isMasterElementItem(const platform::Object &object)
 
 bool isPipeableContentRepresentation(const platform::ObjectPtr &object)
 {
-    const auto *representation = dynamic_cast<const KPLContentRepresentation *>(object.get());
+    const auto *representation = platform::cachedCast<const KPLContentRepresentation>(object.get());
     return representation && representation->isPipeable() && representation->contentPipe();
 }
 
@@ -50,7 +51,7 @@ bool isPipeableContentRepresentation(const platform::ObjectPtr &object)
 
 void VRNContentPipeManager::modelDidChange(const platform::NotificationPtr &notification)
 {
-    const auto change = std::dynamic_pointer_cast<VRNModelChangeNotification>(notification);
+    const auto change = platform::cachedPointerCast<VRNModelChangeNotification>(notification);
     if (!change)
         return;
     const VRNCommandPtr command = change->modifier();
@@ -59,14 +60,16 @@ void VRNContentPipeManager::modelDidChange(const platform::NotificationPtr &noti
     const QStringList keyPaths = change->affectedKeyPaths();
     platform::Error error;
     bool done = true;
-    const auto flagged = std::dynamic_pointer_cast<KPLContentRepresentation>(change->subject());
+    const auto flagged = platform::cachedPointerCast<KPLContentRepresentation>(change->subject());
     if (flagged && keyPaths.contains(QStringLiteral("hasAutoPipeSupply")))
         done = updateAutoPipeSupplyOfContentRepresentation(flagged, &error);
     if (done && flagged && keyPaths.contains(QStringLiteral("hasAutoPipeDischarge")))
         done = updateAutoPipeDischargeOfContentRepresentation(flagged, &error);
-    for (const char *structural : {"subRepresentations", "documentLayers",
-                                   "pageContainerRepresentations", "pageRepresentations"})
-        if (done && keyPaths.contains(QString::fromUtf8(structural))) {
+    static const QStringList structuralKeyPaths{
+        QStringLiteral("subRepresentations"), QStringLiteral("documentLayers"),
+        QStringLiteral("pageContainerRepresentations"), QStringLiteral("pageRepresentations")};
+    for (const QString &structural : structuralKeyPaths)
+        if (done && keyPaths.contains(structural)) {
             done = handleHierarchyChange(*command, &error);
             break;
         }
@@ -92,14 +95,14 @@ bool VRNContentPipeManager::handleHierarchyChange(VRNCommand &command, platform:
     };
     const auto eachItem = [&](const std::function<bool(const std::shared_ptr<KPLObject> &)> &step) {
         for (const platform::ObjectPtr &item : command.items())
-            if (!step(std::dynamic_pointer_cast<KPLObject>(item)))
+            if (!step(platform::cachedPointerCast<KPLObject>(item)))
                 return false;
         return true;
     };
     const auto layerContainers =
         [&](const platform::ObjectPtr &item,
             const std::function<bool(const std::shared_ptr<KPLObject> &)> &step) {
-            const auto layer = std::dynamic_pointer_cast<KPLDocumentLayer>(item);
+            const auto layer = platform::cachedPointerCast<KPLDocumentLayer>(item);
             if (!layer)
                 return true;
             for (const auto &container : layer->allPageContainerLayerRepresentations())
@@ -110,26 +113,26 @@ bool VRNContentPipeManager::handleHierarchyChange(VRNCommand &command, platform:
     const auto onPages = [&](const std::function<bool(const std::shared_ptr<KPLObject> &)> &step) {
         for (const platform::ObjectPtr &item : command.items())
             for (const auto &representation :
-                 representationsOnPage(std::dynamic_pointer_cast<KPLObject>(item)))
+                 representationsOnPage(platform::cachedPointerCast<KPLObject>(item)))
                 if (!step(representation))
                     return false;
         return true;
     };
 
-    if (auto *add = dynamic_cast<VRNAddSubRepresentationCmd *>(&command))
+    if (auto *add = platform::cachedCast<VRNAddSubRepresentationCmd>(&command))
         return !done || added(add->representation());
-    if (auto *remove = dynamic_cast<VRNRemoveSubRepresentationCmd *>(&command))
+    if (auto *remove = platform::cachedCast<VRNRemoveSubRepresentationCmd>(&command))
         return !doing || removing(remove->representation());
-    if (auto *replace = dynamic_cast<VRNReplaceSubRepresentationCmd *>(&command)) {
+    if (auto *replace = platform::cachedCast<VRNReplaceSubRepresentationCmd>(&command)) {
         if (doing)
             return removing(replace->oldRepresentation());
         return !done || added(replace->representation());
     }
-    if (dynamic_cast<VRNNewDocumentLayerCmd *>(&command)) {
+    if (platform::cachedCast<VRNNewDocumentLayerCmd>(&command)) {
         const QList<platform::ObjectPtr> items = command.items();
         return !done || items.isEmpty() || layerContainers(items.first(), added);
     }
-    if (dynamic_cast<VRNDeleteDocumentLayerCmd *>(&command)) {
+    if (platform::cachedCast<VRNDeleteDocumentLayerCmd>(&command)) {
         if (!doing)
             return true;
         for (const platform::ObjectPtr &item : command.items())
@@ -137,13 +140,13 @@ bool VRNContentPipeManager::handleHierarchyChange(VRNCommand &command, platform:
                 return false;
         return true;
     }
-    if (dynamic_cast<VRNNewMasterSpreadCmd *>(&command))
+    if (platform::cachedCast<VRNNewMasterSpreadCmd>(&command))
         return !done || eachItem(added);
-    if (dynamic_cast<VRNDeleteMasterSpreadCmd *>(&command))
+    if (platform::cachedCast<VRNDeleteMasterSpreadCmd>(&command))
         return !doing || eachItem(removing);
-    if (dynamic_cast<VRNNewPageCmd *>(&command))
+    if (platform::cachedCast<VRNNewPageCmd>(&command))
         return !done || onPages(added);
-    if (dynamic_cast<VRNDeletePageCmd *>(&command))
+    if (platform::cachedCast<VRNDeletePageCmd>(&command))
         return !doing || onPages(removing);
     return true;
 }
@@ -152,7 +155,7 @@ QList<std::shared_ptr<KPLObject>>
 VRNContentPipeManager::representationsOnPage(const std::shared_ptr<KPLObject> &object)
 {
     QList<std::shared_ptr<KPLObject>> result;
-    const auto page = std::dynamic_pointer_cast<KPLPageRepresentation>(object);
+    const auto page = platform::cachedPointerCast<KPLPageRepresentation>(object);
     const KPLPageContainerPtr spread =
         page ? KPLPageContainer::pageContainerOfObject(*page) : nullptr;
     if (!spread)

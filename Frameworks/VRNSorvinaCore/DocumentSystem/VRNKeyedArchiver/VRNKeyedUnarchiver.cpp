@@ -10,6 +10,7 @@
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 
 #include "Foundation/KeyedArchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -53,7 +54,7 @@ platform::ObjectPtr VRNKeyedUnarchiver::didDecodeObject(platform::KeyedUnarchive
                                                         const platform::ObjectPtr &object)
 {
     platform::ObjectPtr result = object;
-    if (auto *replaceable = dynamic_cast<VRNDecodingReplacement *>(object.get()))
+    if (auto *replaceable = platform::cachedCast<VRNDecodingReplacement>(object.get()))
         if (platform::ObjectPtr replacement = replaceable->replacementAfterDecoding(*this))
             result = replacement;
     return m_outerDelegate ? m_outerDelegate->didDecodeObject(unarchiver, result) : result;
@@ -185,7 +186,7 @@ void VRNKeyedUnarchiver::failWithException(const char *what, const std::exceptio
                       .arg(QString::fromLatin1(what), QString::fromUtf8(exception.what())));
     if (hasFailed())
         return;
-    const auto *platformException = dynamic_cast<const platform::Exception *>(&exception);
+    const auto *platformException = platform::cachedCast<const platform::Exception>(&exception);
     failWithReason(platformException ? platformException->reason()
                                      : QString::fromUtf8(exception.what()));
 }
@@ -269,7 +270,7 @@ void VRNKeyedUnarchiver::finishDecoding()
     // Objects may register further objects while they are called back.
     for (size_t i = 0; i < m_callbackItems.size(); ++i) {
         const platform::ObjectPtr item = m_callbackItems[i];
-        if (auto *receiver = dynamic_cast<VRNFinishDecoding *>(item.get()))
+        if (auto *receiver = platform::cachedCast<VRNFinishDecoding>(item.get()))
             receiver->finishDecodingWithCoder(*this);
     }
     platform::KeyedUnarchiver::finishDecoding();

@@ -24,6 +24,7 @@
 #include "Commands/ApplicationCommands.h"
 #include "Commands/VRNModelChangeNotification/VRNModelChangeNotification.h"
 
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(VRNMediaManager, [](platform::Class &) {})
@@ -50,12 +51,12 @@ ProxyPtr mediaProxyOfFrame(const KPLShapeRepresentation &frame)
 QList<FramePtr> framesInSubtree(const platform::ObjectPtr &root)
 {
     QList<FramePtr> frames;
-    if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(root))
+    if (auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(root))
         frames.append(frame);
-    if (auto object = std::dynamic_pointer_cast<KPLObject>(root))
+    if (auto object = platform::cachedPointerCast<KPLObject>(root))
         object->enumerateObjectsInSubtree(
             [&frames](const platform::ObjectPtr &item, bool &, bool &) {
-                if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(item))
+                if (auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                     if (!frames.contains(frame))
                         frames.append(frame);
             });
@@ -98,7 +99,8 @@ std::shared_ptr<VRNMediaProxy> VRNMediaManager::mediaProxyOfContent(const KPLCon
 {
     if (!content)
         return nullptr;
-    const auto *media = dynamic_cast<const KPLMediaContentType *>(content->contentTypeHandler());
+    const auto *media =
+        platform::cachedCast<const KPLMediaContentType>(content->contentTypeHandler());
     return media ? media->mediaProxyOfContent(content) : nullptr;
 }
 
@@ -365,14 +367,14 @@ void VRNMediaManager::walk(const platform::ObjectPtr &root, bool adding)
 
 void VRNMediaManager::modelDidChange(const platform::NotificationPtr &notification)
 {
-    const auto change = std::dynamic_pointer_cast<VRNModelChangeNotification>(notification);
+    const auto change = platform::cachedPointerCast<VRNModelChangeNotification>(notification);
     if (!change)
         return;
     const VRNCommandPtr command = change->modifier();
     if (!command)
         return;
     const QStringList keyPaths = change->affectedKeyPaths();
-    if (auto frame = std::dynamic_pointer_cast<KPLShapeRepresentation>(change->object()))
+    if (auto frame = platform::cachedPointerCast<KPLShapeRepresentation>(change->object()))
         for (const QString &keyPath : keyPaths)
             if (keyPath.startsWith(QStringLiteral("contentRepresentation"))) {
                 handleContentChange(command, frame);
@@ -431,19 +433,19 @@ void VRNMediaManager::handleHierarchy(const std::shared_ptr<VRNCommand> &command
         m_lastState = state;
     };
     if (keyPaths.contains(KPLSubRepresentationsKey)) {
-        if (auto add = std::dynamic_pointer_cast<VRNAddSubRepresentationCmd>(command)) {
+        if (auto add = platform::cachedPointerCast<VRNAddSubRepresentationCmd>(command)) {
             if (done) {
                 handled();
                 walk(add->representation(), true);
             }
         } else if (auto remove =
-                       std::dynamic_pointer_cast<VRNRemoveSubRepresentationCmd>(command)) {
+                       platform::cachedPointerCast<VRNRemoveSubRepresentationCmd>(command)) {
             if (doing) {
                 handled();
                 walk(remove->representation(), false);
             }
         } else if (auto replace =
-                       std::dynamic_pointer_cast<VRNReplaceSubRepresentationCmd>(command)) {
+                       platform::cachedPointerCast<VRNReplaceSubRepresentationCmd>(command)) {
             handled();
             walk(doing ? replace->oldRepresentation() : replace->representation(), done);
         }
@@ -460,7 +462,7 @@ void VRNMediaManager::handleHierarchy(const std::shared_ptr<VRNCommand> &command
         if (adding && !layers.isEmpty())
             layers = {layers.first()};
         for (const platform::ObjectPtr &item : layers)
-            if (auto layer = std::dynamic_pointer_cast<KPLDocumentLayer>(item))
+            if (auto layer = platform::cachedPointerCast<KPLDocumentLayer>(item))
                 for (const auto &containerLayer : layer->allPageContainerLayerRepresentations())
                     walk(containerLayer, adding);
         return;
@@ -480,7 +482,7 @@ void VRNMediaManager::handleHierarchy(const std::shared_ptr<VRNCommand> &command
             return;
         handled();
         for (const platform::ObjectPtr &item : command->items()) {
-            auto page = std::dynamic_pointer_cast<KPLPageRepresentation>(item);
+            auto page = platform::cachedPointerCast<KPLPageRepresentation>(item);
             if (!page) {
                 walk(item, adding); // a whole spread
                 continue;

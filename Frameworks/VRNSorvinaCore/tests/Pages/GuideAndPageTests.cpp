@@ -103,6 +103,38 @@ TEST(PageGuides, ThreeColumnsOfAThreeHundredPointBorder)
     EXPECT_EQ(page->subRepresentationAtIndex(0), page->borderShape());
 }
 
+// A new format or new margins keep the page's guides, reshaped in place to
+// exactly what guides made anew give: the page archives the same.
+TEST(PageGuides, GuidesFollowTheFormatInPlaceAsIfMadeAnew)
+{
+    TestDomainScope scope;
+    auto document = scope.makeDocument();
+    const KPLObjectPtr model = document->model();
+    auto page = pageAt(165, model);
+    page->setBorderInsets({5, 20, 5, 10});
+    page->setColumnCount(2);
+    const auto border = page->borderShape();
+    const auto columns = page->columnShapes();
+    for (const auto &format : {KPLPageFormat::pageFormatWithStandardFormat(5),
+                               KPLPageFormat::pageFormatWithSize({500, 300})}) {
+        page->setPageFormat(format);
+        page->setBorderInsets({7, 20, 5, 12});
+        EXPECT_EQ(page->borderShape(), border);
+        EXPECT_EQ(page->columnShapes(), columns);
+        const QByteArray reshaped = VRNKeyedArchiver::archivedDataWithRootObject(page, document);
+        ASSERT_FALSE(reshaped.isEmpty());
+        page->setBorderShape(
+            KPLHelplineShapeRepresentation::pageBorderHelplineShapeForPage(*page, model));
+        page->setColumnShapes(
+            KPLHelplineShapeRepresentation::pageColumnHelplineShapesForPage(*page, model));
+        ASSERT_NE(page->borderShape(), border);
+        EXPECT_EQ(VRNKeyedArchiver::archivedDataWithRootObject(page, document), reshaped);
+        page->setBorderShape(border);
+        page->setColumnShapes(columns);
+        page->setBorderInsets({5, 20, 5, 10});
+    }
+}
+
 TEST(PageGuides, BorderIsMirroredOnLeftPages)
 {
     struct Case
@@ -130,16 +162,18 @@ TEST(PageGuides, InsetChangesWithinTheToleranceAreIgnored)
     auto observer = platform::create<PageMarginsObserver>();
     page->addDelegate(observer);
     const auto border = page->borderShape();
+    const platform::Rect bounds = border->transformedBounds();
 
     page->setBorderInsets({10.001, 9.999, 10.0005, 10});
     EXPECT_EQ(observer->borderChanges, 0);
-    EXPECT_EQ(page->borderShape(), border);
+    EXPECT_EQ(page->borderShape()->transformedBounds(), bounds);
     EXPECT_EQ(page->topBorderInset(), 10);
 
     page->setBorderInsets({10, 10, 10.0011, 10});
     EXPECT_EQ(observer->borderChanges, 1);
     EXPECT_EQ(observer->columnChanges, 1);
-    EXPECT_NE(page->borderShape(), border);
+    EXPECT_NEAR(page->borderShape()->transformedBounds().size.height, bounds.size.height - 0.0011,
+                1e-9);
     EXPECT_DOUBLE_EQ(page->bottomBorderInset(), 10.0011);
     // A NaN margin is never taken for a change.
     page->setLeftBorderInset(std::numeric_limits<double>::quiet_NaN());

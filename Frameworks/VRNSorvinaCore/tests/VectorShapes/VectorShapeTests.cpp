@@ -284,6 +284,11 @@ TEST(VectorShapeServer, ListsEntriesAndDefaultEntries)
 {
     const auto server = KPLVectorShapeServer::sharedVectorShapeServer();
     ASSERT_EQ(server, KPLVectorShapeServer::sharedVectorShapeServer());
+    // There is one server: allocating another, also by class, gives none.
+    EXPECT_EQ(KPLVectorShapeServer::allocateServer(), nullptr);
+    EXPECT_EQ(KPLVectorShapeServer::staticClass().createInstance(), nullptr);
+    EXPECT_EQ(platform::Class::named(QStringLiteral("KPLVectorShapeServer"))->allocInstance(),
+              nullptr);
     QList<QVariantMap> posted;
     const auto observer = platform::NotificationCenter::defaultCenter()->addObserver(
         KPLVectorShapeServerListDidChangeNotification, server,

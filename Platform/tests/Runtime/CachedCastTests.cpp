@@ -1,0 +1,98 @@
+#include "Runtime/CachedCast.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A hierarchy with every shape a cast can take: a repeated non-virtual base
+// (two Counted subobjects, so a cast to it is ambiguous from the top but not
+// from either side), a virtual base shared by both sides, and an interface
+// only one class implements.
+struct Counted
+{
+    virtual ~Counted() = default;
+    int count = 0;
+};
+struct Shared
+{
+    virtual ~Shared() = default;
+    int shared = 0;
+};
+struct Receiver
+{
+    virtual ~Receiver() = default;
+    int received = 0;
+};
+struct LeftSide : Counted, virtual Shared
+{
+    int left = 1;
+};
+struct RightSide : Counted, virtual Shared
+{
+    int right = 2;
+};
+struct Both : LeftSide, RightSide
+{
+    int both = 3;
+};
+struct BothReceiving : Both, Receiver
+{
+    int extra = 4;
+};
+
+// Casts one source subobject to every target, cached and plain, twice (the
+// second time from the cache).
+template <typename U> void expectSameAsDynamicCast(U *source)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(platform::cachedCast<Counted>(source), dynamic_cast<Counted *>(source));
+        EXPECT_EQ(platform::cachedCast<Shared>(source), dynamic_cast<Shared *>(source));
+        EXPECT_EQ(platform::cachedCast<Receiver>(source), dynamic_cast<Receiver *>(source));
+        EXPECT_EQ(platform::cachedCast<LeftSide>(source), dynamic_cast<LeftSide *>(source));
+        EXPECT_EQ(platform::cachedCast<RightSide>(source), dynamic_cast<RightSide *>(source));
+        EXPECT_EQ(platform::cachedCast<Both>(source), dynamic_cast<Both *>(source));
+        EXPECT_EQ(platform::cachedCast<BothReceiving>(source),
+                  dynamic_cast<BothReceiving *>(source));
+        EXPECT_EQ(platform::cachedCast<const LeftSide>(static_cast<const U *>(source)),
+                  dynamic_cast<const LeftSide *>(static_cast<const U *>(source)));
+    }
+}
+
+} // namespace
+
+TEST(CachedCast, AnswersAsDynamicCastFromEverySubobject)
+{
+    BothReceiving receiving;
+    Both both;
+    LeftSide left;
+    // The two Counted subobjects of one object lead to different answers:
+    // each is cast from its own side.
+    expectSameAsDynamicCast<Counted>(static_cast<LeftSide *>(&receiving));
+    expectSameAsDynamicCast<Counted>(static_cast<RightSide *>(&receiving));
+    expectSameAsDynamicCast<Counted>(static_cast<LeftSide *>(&both));
+    expectSameAsDynamicCast<Counted>(static_cast<RightSide *>(&both));
+    expectSameAsDynamicCast<Counted>(&left);
+    expectSameAsDynamicCast<Shared>(&receiving);
+    expectSameAsDynamicCast<Shared>(&both);
+    expectSameAsDynamicCast<Shared>(&left);
+    expectSameAsDynamicCast<Receiver>(&receiving);
+    // Interleaved objects of other types do not disturb remembered answers.
+    expectSameAsDynamicCast<Counted>(static_cast<RightSide *>(&receiving));
+    EXPECT_EQ(platform::cachedCast<Both>(static_cast<Counted *>(nullptr)), nullptr);
+}
+
+TEST(CachedCast, SharedPointersShareOwnership)
+{
+    const auto made = std::make_shared<BothReceiving>();
+    const std::shared_ptr<Shared> object = made;
+    const std::shared_ptr<Receiver> receiver = platform::cachedPointerCast<Receiver>(object);
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_EQ(receiver.get(), static_cast<Receiver *>(made.get()));
+    EXPECT_EQ(object.use_count(), 3);
+    EXPECT_EQ(platform::cachedPointerCast<Receiver>(
+                  std::shared_ptr<Shared>(std::make_shared<LeftSide>())),
+              nullptr);
+}
