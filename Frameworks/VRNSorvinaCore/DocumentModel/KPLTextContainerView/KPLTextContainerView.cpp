@@ -506,6 +506,8 @@ void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
     }
     // The representation draws the text through drawTextRect.
     Super::drawRect(rect, flags, phase);
+    if (phase == 0 && gc && manager && container && onScreen)
+        drawTextCheckingMarks(*gc, *manager, *container);
     if (phase == 0 && gc && manager && container && onScreen && m_textView->hasMarkedText()) {
         // An input method's uncommitted text, underlined.
         const Point origin = pathBounds().origin;
@@ -535,6 +537,46 @@ void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
     line.lineTo(Point(caret.origin.x, caret.maxY()));
     gc->strokePath(line);
     gc->restoreGState();
+}
+
+void KPLTextContainerView::drawTextCheckingMarks(platform::GraphicsContext &gc,
+                                                 platform::LayoutManager &manager,
+                                                 platform::TextContainer &container)
+{
+    if (!m_textView->isTextCheckingEnabled(VRNTextContainerView::ContinuousSpellChecking) &&
+        !m_textView->isTextCheckingEnabled(VRNTextContainerView::GrammarChecking))
+        return;
+    const Range glyphs = manager.glyphRangeForTextContainer(&container);
+    if (glyphs.length <= 0)
+        return;
+    const auto marks =
+        m_textView->textCheckingMarksInRange(manager.characterRangeForGlyphRange(glyphs));
+    if (marks.isEmpty())
+        return;
+    const Point origin = pathBounds().origin;
+    // Round dots, two screen pixels across whatever the zoom, below the
+    // baseline: red for spelling, green for repeated words.
+    const double pixel = std::max(screenPixelSize().height, 1e-6);
+    const double dot = 2.0 * pixel;
+    gc.saveGState();
+    gc.setShouldAntialias(true);
+    for (const auto &mark : marks) {
+        gc.setFillColor(mark.mark == VRNTextContainerView::TextCheckingMark::Spelling
+                            ? platform::Color::deviceRGB(0.90, 0.10, 0.10)
+                            : platform::Color::deviceRGB(0.10, 0.60, 0.20));
+        platform::BezierPath dots;
+        for (const Rect &r : manager.selectionRectsForCharacterRange(mark.range, &container)) {
+            const qint64 glyph =
+                manager.glyphIndexForPoint(Point(r.minX() + 0.5, r.midY()), &container);
+            const double baseline = manager.drawingOriginForGlyphAtIndex(glyph).y;
+            const double y = origin.y + std::min(baseline + 2.0 * dot, r.maxY() - dot);
+            for (double x = origin.x + r.minX() + dot / 2; x + dot / 2 <= origin.x + r.maxX();
+                 x += 2 * dot)
+                dots.appendOvalInRect(Rect(x - dot / 2, y - dot / 2, dot, dot));
+        }
+        gc.fillPath(dots);
+    }
+    gc.restoreGState();
 }
 
 void KPLTextContainerView::drawTextRect(const Rect &)

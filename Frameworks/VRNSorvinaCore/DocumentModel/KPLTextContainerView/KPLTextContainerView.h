@@ -157,6 +157,10 @@ class KPLTextContainerView : public KPLContentRepresentationView,
 
 private:
     VRNTextContainerView &requireTextView(const char *method) const;
+    // The marks of spelling and repeated words over the container's text,
+    // when the text view checks them.
+    void drawTextCheckingMarks(platform::GraphicsContext &gc, platform::LayoutManager &manager,
+                               platform::TextContainer &container);
 
     VRNTextContainerViewPtr m_textView;
     unsigned m_flowState = KPLTextFlowNotLaidOut;

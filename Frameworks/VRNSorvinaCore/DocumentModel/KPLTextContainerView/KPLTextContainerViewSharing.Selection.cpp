@@ -112,21 +112,28 @@ void KPLTextContainerViewSharing::updateCurrentStylesForSelectedLocation()
         attributes = view->textView()->typingAttributes();
     }
     // The styles of the selection become the current ones of the document;
-    // text without a document style leaves the current style as it is (a
-    // free style made from the attributes would take the place of the
-    // document's styles in the style lists and their shortcuts).
+    // text without a document style makes a free style of its attributes
+    // current.
     if (model) {
+        const auto documentModel = std::static_pointer_cast<KPLObject>(model);
         if (auto manager = model->textStyleManager()) {
             auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
                 attributes.value(KPLTextStyleAttributeName));
             if (representation && representation->style())
                 manager->setCurrentStyleIdenticalTo(representation->style().get());
+            else if (auto free = KPLTextStyle::textStyleWithAttributesFromDictionary(attributes,
+                                                                                     documentModel))
+                manager->setCurrentStyle(free);
         }
         if (auto manager = model->textParagraphStyleManager()) {
             auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
                 attributes.value(KPLTextParagraphStyleAttributeName));
             if (representation && representation->style())
                 manager->setCurrentStyleIdenticalTo(representation->style().get());
+            else if (auto free =
+                         KPLTextParagraphStyle::textParagraphStyleWithAttributesFromDictionary(
+                             attributes, documentModel))
+                manager->setCurrentStyle(free);
         }
     }
     if (m_rulerController)

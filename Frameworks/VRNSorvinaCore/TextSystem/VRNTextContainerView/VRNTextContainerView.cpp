@@ -1,4 +1,5 @@
 #include "VRNTextContainerView.h"
+#include "VRNTextContainerView.Private.h"
 
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
@@ -61,16 +62,6 @@ void setAttributesUndoably(VRNTextStorage &storage, const AttributeDictionary &a
         storage.setAttributes(attributes, range);
 }
 
-void addAttributeUndoably(VRNTextStorage &storage, const QString &name, const QVariant &value,
-                          const Range &range)
-{
-    if (auto document = documentOfStorage(&storage))
-        VRNTextStorageUndoables::addAttribute(*document, sharedStorage(&storage), name, value,
-                                              range);
-    else
-        storage.addAttribute(name, value, range);
-}
-
 void removeAttributeUndoably(VRNTextStorage &storage, const QString &name, const Range &range)
 {
     if (auto document = documentOfStorage(&storage))
@@ -104,6 +95,16 @@ void nameUndoStep(const std::shared_ptr<platform::UndoManager> &manager, const Q
 }
 
 } // namespace
+
+void vrntextview::addAttributeUndoably(VRNTextStorage &storage, const QString &name,
+                                       const QVariant &value, const Range &range)
+{
+    if (auto document = documentOfStorage(&storage))
+        VRNTextStorageUndoables::addAttribute(*document, sharedStorage(&storage), name, value,
+                                              range);
+    else
+        storage.addAttribute(name, value, range);
+}
 
 PLATFORM_DEFINE_CLASS(VRNTextContainerView, [](platform::Class &cls) {
     cls.setVersion(VRNTextContainerView::ClassVersion);
@@ -376,12 +377,16 @@ void VRNTextContainerView::adjustSelectionForDelete(int direction)
 
 void VRNTextContainerView::deleteForward(platform::Object *sender)
 {
+    if (selectedRange().length > 0)
+        setSelectedRange(smartDeleteRangeForSelection());
     adjustSelectionForDelete(1);
     platform::TextView::deleteForward(sender);
 }
 
 void VRNTextContainerView::deleteBackward(platform::Object *sender)
 {
+    if (selectedRange().length > 0)
+        setSelectedRange(smartDeleteRangeForSelection());
     adjustSelectionForDelete(0);
     platform::TextView::deleteBackward(sender);
 }
@@ -565,7 +570,7 @@ void VRNTextContainerView::changeFontByProxy(VRNTextAttributeRunProxy &proxy)
         if (run.length <= 0)
             break;
         if (font.canConvert<platform::Font>() && isRichText())
-            addAttributeUndoably(
+            vrntextview::addAttributeUndoably(
                 *storage, platform::FontAttributeName,
                 QVariant::fromValue(proxy.convertFont(font.value<platform::Font>())), run);
         at = run.max();
@@ -600,10 +605,10 @@ void VRNTextContainerView::changeParagraphStyleByProxy(VRNTextAttributeRunProxy 
         if (run.length <= 0)
             break;
         if (style.canConvert<platform::ParagraphStyle>())
-            addAttributeUndoably(*storage, platform::ParagraphStyleAttributeName,
-                                 QVariant::fromValue(proxy.convertParagraphStyle(
-                                     style.value<platform::ParagraphStyle>())),
-                                 run);
+            vrntextview::addAttributeUndoably(*storage, platform::ParagraphStyleAttributeName,
+                                              QVariant::fromValue(proxy.convertParagraphStyle(
+                                                  style.value<platform::ParagraphStyle>())),
+                                              run);
         at = run.max();
     }
     storage->endEditing();
