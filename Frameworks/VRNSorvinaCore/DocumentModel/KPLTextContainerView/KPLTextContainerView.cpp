@@ -507,7 +507,7 @@ void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
     // The representation draws the text through drawTextRect.
     Super::drawRect(rect, flags, phase);
     if (phase == 0 && gc && manager && container && onScreen)
-        drawTextCheckingMarks(*gc, *manager, *container);
+        drawTextCheckingMarks(*gc, *manager, *container, rect);
     if (phase == 0 && gc && manager && container && onScreen && m_textView->hasMarkedText()) {
         // An input method's uncommitted text, underlined.
         const Point origin = pathBounds().origin;
@@ -541,19 +541,23 @@ void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
 
 void KPLTextContainerView::drawTextCheckingMarks(platform::GraphicsContext &gc,
                                                  platform::LayoutManager &manager,
-                                                 platform::TextContainer &container)
+                                                 platform::TextContainer &container,
+                                                 const Rect &dirtyRect)
 {
     if (!m_textView->isTextCheckingEnabled(VRNTextContainerView::ContinuousSpellChecking) &&
         !m_textView->isTextCheckingEnabled(VRNTextContainerView::GrammarChecking))
         return;
-    const Range glyphs = manager.glyphRangeForTextContainer(&container);
+    // Only the lines the redraw meets (a line below reaches into it with
+    // its marks).
+    const Point origin = pathBounds().origin;
+    const Range glyphs = manager.glyphRangeForBoundingRect(
+        dirtyRect.offsetBy(-origin.x, -origin.y).insetBy(0, -4), &container);
     if (glyphs.length <= 0)
         return;
     const auto marks =
         m_textView->textCheckingMarksInRange(manager.characterRangeForGlyphRange(glyphs));
     if (marks.isEmpty())
         return;
-    const Point origin = pathBounds().origin;
     // Round dots, two screen pixels across whatever the zoom, below the
     // baseline: red for spelling, green for repeated words.
     const double pixel = std::max(screenPixelSize().height, 1e-6);

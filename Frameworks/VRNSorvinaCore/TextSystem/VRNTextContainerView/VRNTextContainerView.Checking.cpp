@@ -106,9 +106,8 @@ struct Replacement
 };
 
 const Replacement TextReplacements[] = {
-    {"(c)", 0x00A9}, {"(C)", 0x00A9}, {"(r)", 0x00AE}, {"(R)", 0x00AE},
-    {"(tm)", 0x2122}, {"(TM)", 0x2122}, {"1/2", 0x00BD}, {"1/4", 0x00BC},
-    {"3/4", 0x00BE}, {"...", 0x2026},
+    {"(c)", 0x00A9},  {"(C)", 0x00A9}, {"(r)", 0x00AE}, {"(R)", 0x00AE}, {"(tm)", 0x2122},
+    {"(TM)", 0x2122}, {"1/2", 0x00BD}, {"1/4", 0x00BC}, {"3/4", 0x00BE}, {"...", 0x2026},
 };
 
 qint64 documentTagOf(VRNTextStorage *storage)
@@ -158,19 +157,30 @@ VRNTextContainerView::textCheckingMarksInRange(const Range &range) const
     const Range selection = selectedRange();
     const qint64 caret = selection.length == 0 ? selection.location : -1;
     Range previous(Range::NotFound, 0);
+    // The language is looked up once a paragraph.
+    QString language;
+    qint64 paragraphEnd = -1;
     for (const Range &word : wordsInRange(text, range)) {
+        if (word.location >= paragraphEnd) {
+            language = languageAt(storage, word.location);
+            paragraphEnd = word.location;
+            while (paragraphEnd < text.size() && text.at(paragraphEnd) != QLatin1Char('\n') &&
+                   text.at(paragraphEnd) != QChar(0x2029))
+                ++paragraphEnd;
+        }
         const QString spelled = text.mid(word.location, word.length);
         const bool typing = caret >= word.location && caret <= word.max();
-        const bool linked = storage->attribute(platform::LinkAttributeName, word.location).isValid();
+        const bool linked =
+            storage->attribute(platform::LinkAttributeName, word.location).isValid();
         const Range token = tokenAround(text, word.location);
         if (spelling && !typing && !linked &&
             !isAddressToken(text.mid(token.location, token.length)) &&
-            !checker->isWordCorrect(spelled, languageAt(storage, word.location), tag))
+            !checker->isWordCorrect(spelled, language, tag))
             marks.append({word, TextCheckingMark::Spelling});
         else if (grammar && !typing && previous.location != Range::NotFound &&
                  text.mid(previous.max(), word.location - previous.max()).trimmed().isEmpty() &&
-                 text.mid(previous.location, previous.length).compare(spelled,
-                                                                      Qt::CaseInsensitive) == 0 &&
+                 text.mid(previous.location, previous.length)
+                         .compare(spelled, Qt::CaseInsensitive) == 0 &&
                  spelled.at(0).isLetter())
             marks.append({word, TextCheckingMark::Grammar});
         previous = word;
@@ -213,13 +223,15 @@ void VRNTextContainerView::insertText(const QString &text, const Range &replacem
                            before.category() == QChar::Punctuation_InitialQuote ||
                            before == QChar(0x2014) || before == QChar(0x2013);
         if (c == QLatin1Char('"'))
-            typed = QString(opens ? QORFoundation::openingDoubleQuotationForLocaleIdentifier(locale)
-                                  : QORFoundation::closingDoubleQuotationForLocaleIdentifier(locale));
+            typed =
+                QString(opens ? QORFoundation::openingDoubleQuotationForLocaleIdentifier(locale)
+                              : QORFoundation::closingDoubleQuotationForLocaleIdentifier(locale));
         else if (before.isLetterOrNumber())
             typed = QString(QChar(0x2019));
         else
-            typed = QString(opens ? QORFoundation::openingSingleQuotationForLocaleIdentifier(locale)
-                                  : QORFoundation::closingSingleQuotationForLocaleIdentifier(locale));
+            typed =
+                QString(opens ? QORFoundation::openingSingleQuotationForLocaleIdentifier(locale)
+                              : QORFoundation::closingSingleQuotationForLocaleIdentifier(locale));
     }
     platform::TextView::insertText(typed, range);
     const Range after = selectedRange();
@@ -316,8 +328,7 @@ void VRNTextContainerView::textCheckWordEndingAt(qint64 end, bool atSpace)
         misspelled.at(0).isUpper() && misspelled.mid(1) == misspelled.mid(1).toLower();
     const QStringList guesses =
         checker->guessesForWord(capitalized ? misspelled.toLower() : misspelled, language);
-    if (guesses.isEmpty() ||
-        !isOneSlipAway(misspelled.toLower(), guesses.first().toLower()))
+    if (guesses.isEmpty() || !isOneSlipAway(misspelled.toLower(), guesses.first().toLower()))
         return;
     QString corrected = guesses.first();
     // A capital at the start of the typed word stays.

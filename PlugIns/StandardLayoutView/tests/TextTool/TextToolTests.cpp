@@ -46,6 +46,7 @@
 #include "Interface/Event.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/TextInputClient.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
@@ -1018,8 +1019,9 @@ TEST(TextTool, EachTypingSettingChangesWhatTypingDoesOnlyWhileItIsOn)
         saveScreenshot(*pane, QStringLiteral("text-grammar-mark.png"));
     }
 
-    // Smart deletion takes the space a deleted word would leave doubled;
-    // without it the spaces stay.
+    // Smart deletion takes the space a deleted word would leave doubled,
+    // and a word pasted before another gets the space between them; without
+    // it the spaces stay as they are.
     for (const bool smart : {true, false}) {
         const OnlyTextSetting only(smart ? QStringLiteral("DDVSmartInsertDelete")
                                          : QStringLiteral("none"));
@@ -1029,7 +1031,26 @@ TEST(TextTool, EachTypingSettingChangesWhatTypingDoesOnlyWhileItIsOn)
         testsupport::spinEventLoop(30);
         EXPECT_EQ(storage->string(),
                   smart ? QStringLiteral("one three") : QStringLiteral("one  three"));
+        const auto pasteboard = Pasteboard::generalPasteboard();
+        pasteboard->clearContents();
+        pasteboard->setData(QByteArrayLiteral("two"), PasteboardTypeString);
+        editedView(*pane)->setSelectedRange(Range(smart ? 4 : 5, 0));
+        pane->textMode->tryToPerform(QStringLiteral("paste:"), nullptr);
+        testsupport::spinEventLoop(30);
+        EXPECT_EQ(storage->string(),
+                  smart ? QStringLiteral("one two three") : QStringLiteral("one  twothree"));
     }
+
+    // With all of them on, as the user sees them.
+    const OnlyTextSetting quotes(QStringLiteral("DDVAutomaticQuoteSubstitution"));
+    UserDefaults::standardUserDefaults()->setBool(true,
+                                                  QStringLiteral("DDVAutomaticDashSubstitution"));
+    UserDefaults::standardUserDefaults()->setBool(true,
+                                                  QStringLiteral("DDVAutomaticTextReplacement"));
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(typeAfresh(*pane, storage, QStringLiteral("\"Smart\" -- it's (c) 1/2 ")),
+              QStringLiteral("\u201CSmart\u201D \u2014 it\u2019s \u00A9 \u00BD "));
+    saveScreenshot(*pane, QStringLiteral("text-typing-substitutions.png"));
 }
 
 TEST(TextTool, CommandClickOnALinkOpensOnlySafeAddressesAndAttachmentsOpenTheirPanel)
