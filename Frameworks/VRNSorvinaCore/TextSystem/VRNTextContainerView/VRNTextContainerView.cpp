@@ -594,6 +594,7 @@ void VRNTextContainerView::changeParagraphStyleByProxy(VRNTextAttributeRunProxy 
     const Range range = rangeForUserParagraphAttributeChange();
     if (!storage || range.location == Range::NotFound || !shouldChangeTextInRange(range, {}))
         return;
+
     storage->beginEditing();
     if (range.length > 0)
         removeAttributeUndoably(*storage, KPLTextParagraphStyleAttributeName, range);
@@ -604,11 +605,14 @@ void VRNTextContainerView::changeParagraphStyleByProxy(VRNTextAttributeRunProxy 
         run = run.intersection(range);
         if (run.length <= 0)
             break;
-        if (style.canConvert<platform::ParagraphStyle>())
-            vrntextview::addAttributeUndoably(*storage, platform::ParagraphStyleAttributeName,
-                                              QVariant::fromValue(proxy.convertParagraphStyle(
-                                                  style.value<platform::ParagraphStyle>())),
-                                              run);
+        // Text without a paragraph style of its own is laid out with the
+        // default one: the change starts from that.
+        const platform::ParagraphStyle current = style.canConvert<platform::ParagraphStyle>()
+                                                     ? style.value<platform::ParagraphStyle>()
+                                                     : platform::ParagraphStyle();
+        vrntextview::addAttributeUndoably(*storage, platform::ParagraphStyleAttributeName,
+                                          QVariant::fromValue(proxy.convertParagraphStyle(current)),
+                                          run);
         at = run.max();
     }
     storage->endEditing();

@@ -26,6 +26,7 @@
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
+#include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
 
@@ -51,6 +52,7 @@
 #include "Interface/Window.h"
 #include "TestSupport.h"
 #include "Text/Font.h"
+#include "Text/ParagraphStyle.h"
 #include "Text/TextAttributes.h"
 
 #include <QApplication>
@@ -1119,6 +1121,66 @@ TEST(TextTool, CommandClickOnALinkOpensOnlySafeAddressesAndAttachmentsOpenTheirP
     EXPECT_EQ(panelsShown, afterInsertion + 1);
     closer.stop();
     testsupport::spinEventLoop(100);
+}
+
+TEST(TextTool, DraggingTheTextRulersTailIndentIndentsTheParagraphAsOneUndoStep)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    UserDefaults::standardUserDefaults()->setBool(true, QStringLiteral("DDVShowTextRulers"));
+    const auto [frames, view] =
+        typeIntoNewFrame(*pane, QStringLiteral("First paragraph\nSecond one"), 2, 0.1);
+    ASSERT_TRUE(view);
+    const auto sharing = editedView(*pane)->sharedData();
+    ASSERT_TRUE(sharing && sharing->isRulerVisible());
+    testsupport::spinEventLoop(700); // the overlay fades in
+    VRNTextRulerEditor *ruler = sharing->rulerOverlayController()->rulerEditor();
+    ASSERT_NE(ruler, nullptr);
+    const auto marker = ruler->tailIndentMarker();
+    ASSERT_TRUE(marker);
+    const auto storage = storageOf(frames.first());
+    const auto paragraphAt = [&](qint64 index) {
+        return storage->attribute(ParagraphStyleAttributeName, index).value<ParagraphStyle>();
+    };
+    const double before = paragraphAt(0).tailIndent;
+
+    // The marker's image in the window's coordinates, dragged 60 pixels to
+    // the left.
+    QWidget *content = pane->shown->window->host()->contentArea();
+    const auto toWidget = [&](const Point &inRuler) {
+        const Point inWindow = ruler->convertPointToView(inRuler, nullptr);
+        return content->mapTo(
+            pane->shown->window->widget(),
+            QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
+    };
+    const Rect image = ruler->imageRectOfMarker(*marker);
+    const QPoint from = toWidget(Point(image.midX(), image.midY()));
+    const auto undo = pane->shown->document->undoManager();
+    const int undoSteps = undo->undoCount();
+    bool released = false;
+    QTest::mouseMove(pane->handle(), from);
+    QTest::mousePress(pane->handle(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTimer::singleShot(100 * step, [&pane, from, step] {
+            QTest::mouseMove(pane->handle(), from - QPoint(15 * step, 0));
+        });
+    QTimer::singleShot(550, [&] {
+        QTest::mouseRelease(pane->handle(), Qt::LeftButton, {}, from - QPoint(60, 0));
+        released = true;
+    });
+    testsupport::spinUntil([&] { return released; }, 5000);
+    testsupport::spinEventLoop(200);
+    saveScreenshot(*pane, QStringLiteral("text-ruler-tail-indent.png"));
+
+    // The paragraph of the insertion point ends earlier; the next one is as
+    // it was; one undo puts it back.
+    const double after = paragraphAt(0).tailIndent;
+    EXPECT_NE(after, before);
+    EXPECT_EQ(paragraphAt(18).tailIndent, before);
+    EXPECT_EQ(undo->undoCount(), undoSteps + 1);
+    undo->undo();
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(paragraphAt(0).tailIndent, before);
 }
 
 #include "TextToolTests.moc"
