@@ -123,22 +123,31 @@ QString languageAt(VRNTextStorage *storage, qint64 index)
 
 } // namespace
 
-void VRNTextContainerView::setTextCheckingEnabled(TextCheckingOption option, bool enabled)
+void VRNTextContainerView::forEachViewOfFlow(const std::function<void(VRNTextContainerView &)> &f)
 {
-    auto apply = [option, enabled](VRNTextContainerView &view) {
-        const unsigned old = view.m_textChecking;
-        view.m_textChecking = enabled ? (old | option) : (old & ~unsigned(option));
-        // The marks show or go at once.
-        if (old != view.m_textChecking &&
-            (option == ContinuousSpellChecking || option == GrammarChecking))
-            view.setNeedsDisplay(true);
-    };
-    apply(*this);
+    f(*this);
     if (platform::LayoutManager *manager = layoutManager())
         for (const platform::TextContainerPtr &container : manager->textContainers())
             if (auto *view = dynamic_cast<VRNTextContainerView *>(container->textView()))
                 if (view != this)
-                    apply(*view);
+                    f(*view);
+}
+
+void VRNTextContainerView::setTextCheckingEnabled(TextCheckingOption option, bool enabled)
+{
+    forEachViewOfFlow([option, enabled](VRNTextContainerView &view) {
+        view.m_textChecking =
+            enabled ? (view.m_textChecking | option) : (view.m_textChecking & ~unsigned(option));
+    });
+    // The marks show or go at once.
+    if (option == ContinuousSpellChecking || option == GrammarChecking)
+        invalidateTextCheckingMarks();
+}
+
+void VRNTextContainerView::invalidateTextCheckingMarks()
+{
+    forEachViewOfFlow(
+        [](VRNTextContainerView &view) { view.setNeedsDisplayInRect(view.bounds(), true); });
 }
 
 QList<VRNTextContainerView::TextCheckingMarkRange>

@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class KPLGenericStyle;
 namespace platform {
 class Pasteboard;
@@ -167,6 +169,9 @@ class VRNTextContainerView : public platform::TextView
         TextCheckingMark mark;
     };
     QList<TextCheckingMarkRange> textCheckingMarksInRange(const platform::Range &range) const;
+    // Redraws the marks of every view of the flow (a word was ignored, a
+    // dictionary changed).
+    void invalidateTextCheckingMarks();
     // Typing goes through the substitutions of the options above.
     void insertText(const QString &text, const platform::Range &replacementRange) override;
     using platform::TextView::insertText;
@@ -350,6 +355,7 @@ private:
     // "Paste"; false when refused.
     bool insertPastedText(const platform::AttributedString &text);
     void findInDirection(bool forward);
+    void forEachViewOfFlow(const std::function<void(VRNTextContainerView &)> &f);
     // After a word delimiter typed at end (a space: atSpace): the
     // replacements, corrections and detections of the options for the word
     // before it.

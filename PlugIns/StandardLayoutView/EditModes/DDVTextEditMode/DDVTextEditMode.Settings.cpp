@@ -310,6 +310,9 @@ void DDVTextEditMode::ignoreSpelling(Object *sender)
     const auto docView = hostedDocView();
     const auto document = docView ? docView->documentModel() : nullptr;
     DDVSpellChecker::sharedSpellChecker().ignoreWord(word, document ? document->documentTag() : 0);
+    // The word's marks go.
+    if (VRNTextContainerView *textView = firstTextView())
+        textView->invalidateTextCheckingMarks();
 }
 
 std::shared_ptr<Menu> DDVTextEditMode::contextMenuForEvent(const Event &event)

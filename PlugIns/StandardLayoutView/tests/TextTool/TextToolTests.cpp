@@ -949,12 +949,16 @@ TEST(TextTool, MisspelledWordsAreUnderlinedAsTheUserTypesAndCorrectOnesAreNot)
     EXPECT_TRUE(marksOf().isEmpty());
     EXPECT_EQ(spellingMarkPixels(*pane, wordStart, Point(wordEnd.x, wordEnd.y + line)), 0);
 
-    // Switched off, no word is marked.
+    // Switched off, the marks go at once.
+    typeAfresh(*pane, storage, QStringLiteral("wrold here"));
+    EXPECT_EQ(marksOf(), QList<Range>{Range(0, 5)});
+    const Point firstEnd = pointInCharacter(wordView, 4, 1.0);
+    EXPECT_GT(spellingMarkPixels(*pane, goodStart, Point(firstEnd.x, firstEnd.y + line)), 3);
     UserDefaults::standardUserDefaults()->setBool(false,
                                                   QStringLiteral("DDVSpellcheckingWhileTyping"));
-    testsupport::spinEventLoop(20);
-    typeAfresh(*pane, storage, QStringLiteral("wrold here"));
+    testsupport::spinEventLoop(50);
     EXPECT_TRUE(marksOf().isEmpty());
+    EXPECT_EQ(spellingMarkPixels(*pane, goodStart, Point(firstEnd.x, firstEnd.y + line)), 0);
 }
 
 TEST(TextTool, EachTypingSettingChangesWhatTypingDoesOnlyWhileItIsOn)
