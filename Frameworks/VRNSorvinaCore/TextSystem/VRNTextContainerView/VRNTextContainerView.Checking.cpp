@@ -205,9 +205,10 @@ void VRNTextContainerView::insertText(const QString &text, const Range &replacem
         return;
     }
     const Range range = replacementRange.isNotFound() ? selectedRange() : replacementRange;
-    const QString string = storage->string();
-    const QChar before = range.location > 0 && range.location <= string.size()
-                             ? string.at(range.location - 1)
+    // No copy of the text is held across the change: it would make the
+    // storage copy its whole text.
+    const QChar before = range.location > 0 && range.location <= storage->length()
+                             ? storage->string().at(range.location - 1)
                              : QChar();
     QString typed = text;
     const QChar c = text.at(0);
