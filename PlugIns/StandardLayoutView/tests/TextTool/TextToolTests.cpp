@@ -873,8 +873,8 @@ QString typeAfresh(TextPane &pane, const VRNTextStoragePtr &storage, const QStri
 }
 
 // Pixels of the window, in the box of the document rectangle, that are the
-// colour of a spelling mark.
-int spellingMarkPixels(TextPane &pane, const Point &from, const Point &to)
+// colour of a spelling mark (red), or of a link's line (blue).
+int spellingMarkPixels(TextPane &pane, const Point &from, const Point &to, bool blue = false)
 {
     testsupport::spinEventLoop(50);
     const QImage image = pane.shown->window->widget()->grab().toImage();
@@ -886,7 +886,8 @@ int spellingMarkPixels(TextPane &pane, const Point &from, const Point &to)
             const QColor c =
                 image.pixelColor(x * image.width() / pane.shown->window->widget()->width(),
                                  y * image.height() / pane.shown->window->widget()->height());
-            count += c.red() > 170 && c.green() < 110 && c.blue() < 110;
+            count += blue ? c.blue() > 170 && c.red() < 110 && c.green() < 150
+                          : c.red() > 170 && c.green() < 110 && c.blue() < 110;
         }
     return count;
 }
@@ -1072,6 +1073,14 @@ TEST(TextTool, CommandClickOnALinkOpensOnlySafeAddressesAndAttachmentsOpenTheirP
     storage->addAttribute(LinkAttributeName, QUrl(QStringLiteral("javascript:alert(1)")),
                           Range(14, 4));
     testsupport::spinEventLoop(50);
+    // Links show with a blue line under them.
+    const Point siteStart = pointInCharacter(view, 6, 0.0),
+                siteEnd = pointInCharacter(view, 9, 1.0);
+    const Point visitStart = pointInCharacter(view, 0, 0.0),
+                visitEnd = pointInCharacter(view, 4, 1.0);
+    EXPECT_GT(spellingMarkPixels(*pane, siteStart, Point(siteEnd.x, siteEnd.y + 14), true), 3);
+    EXPECT_EQ(spellingMarkPixels(*pane, visitStart, Point(visitEnd.x, visitEnd.y + 14), true), 0);
+    saveScreenshot(*pane, QStringLiteral("text-links.png"));
     TextToolOpenedURLs urls;
     for (const char *scheme : {"https", "http", "mailto", "javascript", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "open");
