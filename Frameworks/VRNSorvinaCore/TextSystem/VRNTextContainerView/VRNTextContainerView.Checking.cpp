@@ -11,6 +11,9 @@
 #include "Categories/LocaleExtensions.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 
+#include "Interface/Alert.h"
+#include "Interface/Event.h"
+#include "Interface/Menu.h"
 #include "Text/TextAttachment.h"
 #include "Text/TextAttributes.h"
 #include "Text/TextViewAttachmentClickDelegate.h"
@@ -404,6 +407,66 @@ VRNTextContainerView::smartInsertText(const platform::AttributedString &text,
         result->insertAttributedString(
             platform::AttributedString(QStringLiteral(" "), text.attributesAtIndex(0)), 0);
     return result;
+}
+
+// --- the context menu over a misspelled word
+
+std::shared_ptr<platform::Menu> VRNTextContainerView::menuForEvent(const platform::Event &event)
+{
+    const auto standard = defaultMenu();
+    VRNTextStorage *storage = vrnTextStorage();
+    if (!storage || !isTextCheckingEnabled(ContinuousSpellChecking))
+        return standard;
+    const qint64 index = characterIndexForPoint(event.locationInWindow());
+    if (index < 0 || index >= storage->length())
+        return standard;
+    Range word(Range::NotFound, 0);
+    for (const auto &mark : textCheckingMarksInRange(Range(index, 1)))
+        if (mark.mark == TextCheckingMark::Spelling && mark.range.location <= index &&
+            index < mark.range.max())
+            word = mark.range;
+    if (word.location == Range::NotFound)
+        return standard;
+    setSelectedRange(word);
+    const QString misspelled = storage->string().mid(word.location, word.length);
+    auto menu = platform::create<platform::Menu>();
+    const QStringList guesses =
+        VRNTextChecker::current()->guessesForWord(misspelled, languageAt(storage, word.location));
+    for (const QString &guess : guesses.mid(0, 5)) {
+        auto item = platform::create<platform::MenuItem>(guess, QStringLiteral("changeSpelling:"));
+        item->setRepresentedObject(guess);
+        menu->addItem(item);
+    }
+    if (guesses.isEmpty()) {
+        auto none =
+            platform::create<platform::MenuItem>(QStringLiteral("No Guesses Found"), QString());
+        none->setEnabled(false);
+        menu->addItem(none);
+    }
+    auto ignore = platform::create<platform::MenuItem>(QStringLiteral("Ignore Spelling"),
+                                                       QStringLiteral("ignoreSpelling:"));
+    ignore->setRepresentedObject(misspelled);
+    menu->addItem(ignore);
+    if (standard && standard->numberOfItems() > 0) {
+        menu->addItem(platform::MenuItem::separatorItem());
+        for (const platform::MenuItemPtr &item : standard->itemArray())
+            menu->addItem(vrntextview::copyOfItem(*item));
+    }
+    return menu;
+}
+
+void VRNTextContainerView::changeSpelling(platform::Object *sender)
+{
+    auto *item = dynamic_cast<platform::MenuItem *>(sender);
+    const QString word = item ? item->representedObject().toString() : QString();
+    const Range selection = selectedRange();
+    if (word.isEmpty() || selection.location == Range::NotFound || !isEditable()) {
+        platform::beep();
+        return;
+    }
+    breakUndoCoalescing();
+    userReplace(selection, *attributedStringForInsertion(word), EditKind::Other,
+                QStringLiteral("Change Spelling"));
 }
 
 // --- clicks on links and attachment cells

@@ -112,6 +112,7 @@ PLATFORM_DEFINE_CLASS(VRNTextContainerView, [](platform::Class &cls) {
         cls.addAction(QString::fromLatin1(name), method);
     };
     add("changeFont:", &VRNTextContainerView::changeFont);
+    add("changeSpelling:", &VRNTextContainerView::changeSpelling);
     add("changeAttributes:", &VRNTextContainerView::changeAttributes);
     add("changeParagraphStyle:", &VRNTextContainerView::changeParagraphStyle);
     add("insertSpaceEM:", &VRNTextContainerView::insertSpaceEM);
@@ -697,9 +698,7 @@ VRNTextContainerView::editableTextAttachmentsInRanges(const QList<Range> &ranges
 
 // --- context menu and validation
 
-namespace {
-
-platform::MenuItemPtr copyOfItem(const platform::MenuItem &item)
+platform::MenuItemPtr vrntextview::copyOfItem(const platform::MenuItem &item)
 {
     if (item.isSeparatorItem())
         return platform::MenuItem::separatorItem();
@@ -713,8 +712,6 @@ platform::MenuItemPtr copyOfItem(const platform::MenuItem &item)
         copy->setSubmenu(item.submenu());
     return copy;
 }
-
-} // namespace
 
 std::shared_ptr<platform::Menu> VRNTextContainerView::defaultMenu()
 {
@@ -734,7 +731,7 @@ std::shared_ptr<platform::Menu> VRNTextContainerView::defaultMenu()
             if (index != 0)
                 items.append(platform::MenuItem::separatorItem());
             for (int i = 0; i < prepend->numberOfItems(); ++i)
-                items.append(copyOfItem(*prepend->itemAtIndex(i)));
+                items.append(vrntextview::copyOfItem(*prepend->itemAtIndex(i)));
             if (index == 0)
                 items.append(platform::MenuItem::separatorItem());
             for (const auto &item : items)
@@ -743,15 +740,10 @@ std::shared_ptr<platform::Menu> VRNTextContainerView::defaultMenu()
         if (auto append = provider->contextMenuToAppend(); append && append->numberOfItems()) {
             menu->addItem(platform::MenuItem::separatorItem());
             for (int i = 0; i < append->numberOfItems(); ++i)
-                menu->addItem(copyOfItem(*append->itemAtIndex(i)));
+                menu->addItem(vrntextview::copyOfItem(*append->itemAtIndex(i)));
         }
     });
     return menu;
-}
-
-std::shared_ptr<platform::Menu> VRNTextContainerView::menuForEvent(const platform::Event &)
-{
-    return defaultMenu();
 }
 
 const QStringList &VRNTextContainerView::insertCommandActions()

@@ -172,6 +172,9 @@ class VRNTextContainerView : public platform::TextView
     // Redraws the marks of every view of the flow (a word was ignored, a
     // dictionary changed).
     void invalidateTextCheckingMarks();
+    // Replaces the selection (a misspelled word) with the sender's
+    // represented object, a menu item's guess; beeps without one.
+    void changeSpelling(platform::Object *sender);
     // Typing goes through the substitutions of the options above.
     void insertText(const QString &text, const platform::Range &replacementRange) override;
     using platform::TextView::insertText;
@@ -225,7 +228,10 @@ class VRNTextContainerView : public platform::TextView
     editableTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
 
     // --- context menu: the platform's, extended once with the shared
-    // provider's entries (VRNTextContainerViewCMP).
+    // provider's entries (VRNTextContainerViewCMP). Over a word marked as
+    // misspelled the word is selected and the menu begins with the
+    // checker's guesses (changeSpelling:) and "Ignore Spelling"
+    // (ignoreSpelling:, the word as represented object).
     static std::shared_ptr<platform::Menu> defaultMenu();
     std::shared_ptr<platform::Menu> menuForEvent(const platform::Event &event) override;
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;

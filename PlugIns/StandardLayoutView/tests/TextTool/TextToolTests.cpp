@@ -942,9 +942,24 @@ TEST(TextTool, MisspelledWordsAreUnderlinedAsTheUserTypesAndCorrectOnesAreNot)
     EXPECT_EQ(spellingMarkPixels(*pane, goodStart, Point(goodEnd.x, goodEnd.y + line)), 0);
     saveScreenshot(*pane, QStringLiteral("text-spelling-underline.png"));
 
-    // Typed right, the mark goes.
-    editedView(*pane)->setSelectedRange(Range(5, 5));
-    QTest::keyClicks(pane->canvas->widget(), QStringLiteral("world"));
+    // The context menu over the word offers the dictionary's guesses; the
+    // chosen one takes the word's place and the mark goes.
+    const Point inWord = pointInCharacter(wordView, 7, 0.5);
+    const Event rightClick = Event::mouseEvent(
+        EventType::RightMouseDown,
+        pane->canvas->convertPointToView(pane->docView()->transformPoint(inWord), nullptr), {},
+        Event::currentTimestamp(), pane->shown->window);
+    auto *mode = dynamic_cast<VRNGenericEditMode *>(pane->textMode.get());
+    ASSERT_NE(mode, nullptr);
+    const auto menu = mode->contextMenuForEvent(rightClick);
+    ASSERT_TRUE(menu);
+    MenuItemPtr guess;
+    for (const MenuItemPtr &item : menu->itemArray())
+        if (item->action() == QLatin1String("changeSpelling:") && item->title() == "world")
+            guess = item;
+    ASSERT_TRUE(guess);
+    EXPECT_EQ(selectionOf(*pane), Range(5, 5));
+    EXPECT_TRUE(pane->textMode->tryToPerform(guess->action(), guess.get()));
     testsupport::spinEventLoop(50);
     EXPECT_EQ(storage->string(), QStringLiteral("Good world here"));
     EXPECT_TRUE(marksOf().isEmpty());
