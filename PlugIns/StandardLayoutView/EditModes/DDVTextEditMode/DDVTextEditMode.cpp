@@ -32,6 +32,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
+#include "Interface/Application.h"
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
 #include "Runtime/Exception.h"
@@ -523,15 +524,25 @@ void DDVTextEditMode::clickOnTextContent(KPLTextContainerView &view, const Point
     // The text view's delegate decides: a link opens only for the safe
     // schemes, a file is shown, never opened; a Command-click on an
     // attachment acts as a double click on it.
-    if (quint64(event.modifierFlags()) & CommandFlag) {
+    const bool command = quint64(event.modifierFlags()) & CommandFlag;
+    if (command) {
         const QVariant link = storage->attribute(LinkAttributeName, index);
         if (link.isValid()) {
             textView->clickedOnLink(link, index);
             return;
         }
     }
-    if (const auto attachment = attachmentAt(*storage, index))
-        textView->clickedOnCell(*attachment->attachmentCell(), Rect(), index);
+    // The click's own modifiers decide (the event being dispatched may be
+    // another one by now).
+    if (const auto attachment = attachmentAt(*storage, index)) {
+        if (command) {
+            // As a double click: the attachment is selected for its panel.
+            view.setSelectedRange(Range(index, 1));
+            textView->doubleClickedOnCell(*attachment->attachmentCell(), Rect(), index);
+        } else {
+            textView->clickedOnCell(*attachment->attachmentCell(), Rect(), index);
+        }
+    }
 }
 
 void DDVTextEditMode::handleMultiClick(const Event &event)

@@ -1147,6 +1147,11 @@ TEST(TextTool, CommandClickOnALinkOpensOnlySafeAddressesAndAttachmentsOpenTheirP
     QTest::mouseDClick(pane->handle(), Qt::LeftButton, {}, at);
     testsupport::spinUntil([&] { return panelsShown > afterInsertion; }, 3000);
     EXPECT_EQ(panelsShown, afterInsertion + 1);
+    // A Command-click acts as a double click.
+    testsupport::spinEventLoop(600);
+    click(*pane, pointInCharacter(view, 0, 0.5), Qt::ControlModifier);
+    testsupport::spinUntil([&] { return panelsShown > afterInsertion + 1; }, 3000);
+    EXPECT_EQ(panelsShown, afterInsertion + 2);
     closer.stop();
     testsupport::spinEventLoop(100);
 }
