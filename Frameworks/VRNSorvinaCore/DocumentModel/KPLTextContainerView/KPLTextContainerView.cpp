@@ -29,6 +29,7 @@
 #include "Interface/Window.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
+#include "Text/TextAttributes.h"
 
 #include <algorithm>
 
@@ -506,6 +507,8 @@ void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
     }
     // The representation draws the text through drawTextRect.
     Super::drawRect(rect, flags, phase);
+    if (phase == 0 && gc && manager && container && onScreen)
+        drawTextMarks(*gc, *manager, *container, rect);
     if (phase == 0 && gc && manager && container && onScreen && m_textView->hasMarkedText()) {
         // An input method's uncommitted text, underlined.
         const Point origin = pathBounds().origin;
@@ -535,6 +538,71 @@ void KPLTextContainerView::drawRect(const Rect &rect, quint64 flags, int phase)
     line.lineTo(Point(caret.origin.x, caret.maxY()));
     gc->strokePath(line);
     gc->restoreGState();
+}
+
+void KPLTextContainerView::drawTextMarks(platform::GraphicsContext &gc,
+                                         platform::LayoutManager &manager,
+                                         platform::TextContainer &container, const Rect &dirtyRect)
+{
+    platform::TextStorage *storage = manager.textStorage();
+    if (!storage)
+        return;
+    // Only the lines the redraw meets (a line below reaches into it with
+    // its marks).
+    const Point origin = pathBounds().origin;
+    const Range glyphs = manager.glyphRangeForBoundingRect(
+        dirtyRect.offsetBy(-origin.x, -origin.y).insetBy(0, -4), &container);
+    if (glyphs.length <= 0)
+        return;
+    const Range characters = manager.characterRangeForGlyphRange(glyphs);
+    const auto marks = m_textView->textCheckingMarksInRange(characters);
+    QList<Range> links;
+    for (qint64 at = characters.location; at < characters.max();) {
+        Range run;
+        const bool linked =
+            storage->attribute(platform::LinkAttributeName, at, &run, characters).isValid();
+        run = run.intersection(characters);
+        if (run.length <= 0)
+            break;
+        if (linked)
+            links.append(run);
+        at = run.max();
+    }
+    if (marks.isEmpty() && links.isEmpty())
+        return;
+    // Whatever the zoom: round dots two screen pixels across below the
+    // baseline, red for spelling and green for repeated words; links get a
+    // blue line one screen pixel thick (on screen only, as the text is not
+    // changed).
+    const double pixel = std::max(screenPixelSize().height, 1e-6);
+    const double dot = 2.0 * pixel;
+    const auto baselineOf = [&](const Rect &r) {
+        const qint64 glyph =
+            manager.glyphIndexForPoint(Point(r.minX() + 0.5, r.midY()), &container);
+        return manager.drawingOriginForGlyphAtIndex(glyph).y;
+    };
+    gc.saveGState();
+    gc.setShouldAntialias(true);
+    gc.setFillColor(platform::Color::deviceRGB(0.10, 0.35, 0.90));
+    for (const Range &link : links)
+        for (const Rect &r : manager.selectionRectsForCharacterRange(link, &container)) {
+            const double y = origin.y + std::min(baselineOf(r) + dot, r.maxY() - pixel);
+            gc.fillRect(Rect(origin.x + r.minX(), y, r.width(), pixel));
+        }
+    for (const auto &mark : marks) {
+        gc.setFillColor(mark.mark == VRNTextContainerView::TextCheckingMark::Spelling
+                            ? platform::Color::deviceRGB(0.90, 0.10, 0.10)
+                            : platform::Color::deviceRGB(0.10, 0.60, 0.20));
+        platform::BezierPath dots;
+        for (const Rect &r : manager.selectionRectsForCharacterRange(mark.range, &container)) {
+            const double y = origin.y + std::min(baselineOf(r) + 2.0 * dot, r.maxY() - dot);
+            for (double x = origin.x + r.minX() + dot / 2; x + dot / 2 <= origin.x + r.maxX();
+                 x += 2 * dot)
+                dots.appendOvalInRect(Rect(x - dot / 2, y - dot / 2, dot, dot));
+        }
+        gc.fillPath(dots);
+    }
+    gc.restoreGState();
 }
 
 void KPLTextContainerView::drawTextRect(const Rect &)

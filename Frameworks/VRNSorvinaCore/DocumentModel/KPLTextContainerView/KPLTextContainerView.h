@@ -157,6 +157,11 @@ class KPLTextContainerView : public KPLContentRepresentationView,
 
 private:
     VRNTextContainerView &requireTextView(const char *method) const;
+    // The marks of spelling and repeated words (when the text view checks
+    // them) and of links over the container's text in the rectangle (view
+    // coordinates).
+    void drawTextMarks(platform::GraphicsContext &gc, platform::LayoutManager &manager,
+                       platform::TextContainer &container, const platform::Rect &dirtyRect);
 
     VRNTextContainerViewPtr m_textView;
     unsigned m_flowState = KPLTextFlowNotLaidOut;

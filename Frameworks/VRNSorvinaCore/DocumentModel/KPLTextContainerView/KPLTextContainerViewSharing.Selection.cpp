@@ -18,11 +18,29 @@
 #include "Foundation/NotificationCenter.h"
 #include "Interface/FontPanel.h"
 #include "Interface/View.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttributes.h"
 
 using platform::Range;
 using platform::Rect;
 
 // --- attribute run proxies
+
+namespace {
+
+// Text without a paragraph style of its own is laid out with the default
+// one; its proxy shows and edits that (the ruler and the inspectors change
+// such paragraphs too).
+platform::AttributeDictionary withParagraphStyle(platform::AttributeDictionary attributes)
+{
+    if (!attributes.value(platform::ParagraphStyleAttributeName)
+             .canConvert<platform::ParagraphStyle>())
+        attributes.insert(platform::ParagraphStyleAttributeName,
+                          QVariant::fromValue(platform::ParagraphStyle()));
+    return attributes;
+}
+
+} // namespace
 
 std::shared_ptr<VRNTextAttributeRunProxy>
 KPLTextContainerViewSharing::attributeRunProxyForTypingAttributes()
@@ -32,7 +50,7 @@ KPLTextContainerViewSharing::attributeRunProxyForTypingAttributes()
                                                      ? view->textView()->typingAttributes()
                                                      : platform::AttributeDictionary();
     return VRNTextAttributeRunProxy::proxyWithAttributes(
-        typing, Range(Range::NotFound, 0),
+        withParagraphStyle(typing), Range(Range::NotFound, 0),
         std::static_pointer_cast<KPLTextContainerViewSharing>(shared_from_this()));
 }
 
@@ -63,7 +81,8 @@ KPLTextContainerViewSharing::attributeRunProxiesForCharacterRanges(const QList<R
             run = run.intersection(limited);
             if (run.length <= 0)
                 break;
-            proxies.append(VRNTextAttributeRunProxy::proxyWithAttributes(attributes, run, self));
+            proxies.append(VRNTextAttributeRunProxy::proxyWithAttributes(
+                withParagraphStyle(attributes), run, self));
             at = run.max();
         }
     }
@@ -112,21 +131,28 @@ void KPLTextContainerViewSharing::updateCurrentStylesForSelectedLocation()
         attributes = view->textView()->typingAttributes();
     }
     // The styles of the selection become the current ones of the document;
-    // text without a document style leaves the current style as it is (a
-    // free style made from the attributes would take the place of the
-    // document's styles in the style lists and their shortcuts).
+    // text without a document style makes a free style of its attributes
+    // current.
     if (model) {
+        const auto documentModel = std::static_pointer_cast<KPLObject>(model);
         if (auto manager = model->textStyleManager()) {
             auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
                 attributes.value(KPLTextStyleAttributeName));
             if (representation && representation->style())
                 manager->setCurrentStyleIdenticalTo(representation->style().get());
+            else if (auto free = KPLTextStyle::textStyleWithAttributesFromDictionary(attributes,
+                                                                                     documentModel))
+                manager->setCurrentStyle(free);
         }
         if (auto manager = model->textParagraphStyleManager()) {
             auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
                 attributes.value(KPLTextParagraphStyleAttributeName));
             if (representation && representation->style())
                 manager->setCurrentStyleIdenticalTo(representation->style().get());
+            else if (auto free =
+                         KPLTextParagraphStyle::textParagraphStyleWithAttributesFromDictionary(
+                             attributes, documentModel))
+                manager->setCurrentStyle(free);
         }
     }
     if (m_rulerController)

@@ -21,7 +21,8 @@ using platform::Range;
 
 void VRNTextContainerView::insertCharacters(const QString &characters)
 {
-    insertText(characters, selectedRange());
+    // Typographic characters go in as they are, past the substitutions.
+    platform::TextView::insertText(characters, selectedRange());
 }
 
 void VRNTextContainerView::insertSpaceEM(platform::Object *)

@@ -251,7 +251,8 @@ bool VRNTextContainerView::insertPastedText(const AttributedString &text)
     if (range.isNotFound())
         return false;
     breakUndoCoalescing();
-    const bool done = userReplace(range, text, EditKind::Other, QStringLiteral("Paste"));
+    const bool done =
+        userReplace(range, *smartInsertText(text, range), EditKind::Other, QStringLiteral("Paste"));
     breakUndoCoalescing();
     return done;
 }
@@ -279,6 +280,13 @@ bool VRNTextContainerView::readSelectionFromPasteboard(Pasteboard &pasteboard, c
     }
     if (!extensionForImageType(type).isEmpty())
         return readImage(pasteboard, type, linkBackData);
+    if (type == platform::PasteboardTypeString && isTextCheckingEnabled(SmartInsertDelete)) {
+        // Plain text takes the spaces smart insertion adds.
+        const QByteArray data = pasteboard.dataForType(type);
+        if (data.isEmpty() || data.size() > MaximumPastedBytes)
+            return false;
+        return insertPastedText(*attributedStringForInsertion(QString::fromUtf8(data)));
+    }
     return platform::TextView::readSelectionFromPasteboard(pasteboard, type);
 }
 

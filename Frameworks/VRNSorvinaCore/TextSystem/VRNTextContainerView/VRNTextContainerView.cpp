@@ -1,4 +1,5 @@
 #include "VRNTextContainerView.h"
+#include "VRNTextContainerView.Private.h"
 
 #include "TextSystem/AttributedStringAdditions/TextStorageAdditions.h"
 #include "TextSystem/VRNTextAttributeRunProxy/VRNTextAttributeRunProxy.h"
@@ -61,16 +62,6 @@ void setAttributesUndoably(VRNTextStorage &storage, const AttributeDictionary &a
         storage.setAttributes(attributes, range);
 }
 
-void addAttributeUndoably(VRNTextStorage &storage, const QString &name, const QVariant &value,
-                          const Range &range)
-{
-    if (auto document = documentOfStorage(&storage))
-        VRNTextStorageUndoables::addAttribute(*document, sharedStorage(&storage), name, value,
-                                              range);
-    else
-        storage.addAttribute(name, value, range);
-}
-
 void removeAttributeUndoably(VRNTextStorage &storage, const QString &name, const Range &range)
 {
     if (auto document = documentOfStorage(&storage))
@@ -105,12 +96,23 @@ void nameUndoStep(const std::shared_ptr<platform::UndoManager> &manager, const Q
 
 } // namespace
 
+void vrntextview::addAttributeUndoably(VRNTextStorage &storage, const QString &name,
+                                       const QVariant &value, const Range &range)
+{
+    if (auto document = documentOfStorage(&storage))
+        VRNTextStorageUndoables::addAttribute(*document, sharedStorage(&storage), name, value,
+                                              range);
+    else
+        storage.addAttribute(name, value, range);
+}
+
 PLATFORM_DEFINE_CLASS(VRNTextContainerView, [](platform::Class &cls) {
     cls.setVersion(VRNTextContainerView::ClassVersion);
     auto add = [&cls](const char *name, void (VRNTextContainerView::*method)(platform::Object *)) {
         cls.addAction(QString::fromLatin1(name), method);
     };
     add("changeFont:", &VRNTextContainerView::changeFont);
+    add("changeSpelling:", &VRNTextContainerView::changeSpelling);
     add("changeAttributes:", &VRNTextContainerView::changeAttributes);
     add("changeParagraphStyle:", &VRNTextContainerView::changeParagraphStyle);
     add("insertSpaceEM:", &VRNTextContainerView::insertSpaceEM);
@@ -376,12 +378,16 @@ void VRNTextContainerView::adjustSelectionForDelete(int direction)
 
 void VRNTextContainerView::deleteForward(platform::Object *sender)
 {
+    if (selectedRange().length > 0)
+        setSelectedRange(smartDeleteRangeForSelection());
     adjustSelectionForDelete(1);
     platform::TextView::deleteForward(sender);
 }
 
 void VRNTextContainerView::deleteBackward(platform::Object *sender)
 {
+    if (selectedRange().length > 0)
+        setSelectedRange(smartDeleteRangeForSelection());
     adjustSelectionForDelete(0);
     platform::TextView::deleteBackward(sender);
 }
@@ -565,7 +571,7 @@ void VRNTextContainerView::changeFontByProxy(VRNTextAttributeRunProxy &proxy)
         if (run.length <= 0)
             break;
         if (font.canConvert<platform::Font>() && isRichText())
-            addAttributeUndoably(
+            vrntextview::addAttributeUndoably(
                 *storage, platform::FontAttributeName,
                 QVariant::fromValue(proxy.convertFont(font.value<platform::Font>())), run);
         at = run.max();
@@ -589,6 +595,7 @@ void VRNTextContainerView::changeParagraphStyleByProxy(VRNTextAttributeRunProxy 
     const Range range = rangeForUserParagraphAttributeChange();
     if (!storage || range.location == Range::NotFound || !shouldChangeTextInRange(range, {}))
         return;
+
     storage->beginEditing();
     if (range.length > 0)
         removeAttributeUndoably(*storage, KPLTextParagraphStyleAttributeName, range);
@@ -599,11 +606,14 @@ void VRNTextContainerView::changeParagraphStyleByProxy(VRNTextAttributeRunProxy 
         run = run.intersection(range);
         if (run.length <= 0)
             break;
-        if (style.canConvert<platform::ParagraphStyle>())
-            addAttributeUndoably(*storage, platform::ParagraphStyleAttributeName,
-                                 QVariant::fromValue(proxy.convertParagraphStyle(
-                                     style.value<platform::ParagraphStyle>())),
-                                 run);
+        // Text without a paragraph style of its own is laid out with the
+        // default one: the change starts from that.
+        const platform::ParagraphStyle current = style.canConvert<platform::ParagraphStyle>()
+                                                     ? style.value<platform::ParagraphStyle>()
+                                                     : platform::ParagraphStyle();
+        vrntextview::addAttributeUndoably(*storage, platform::ParagraphStyleAttributeName,
+                                          QVariant::fromValue(proxy.convertParagraphStyle(current)),
+                                          run);
         at = run.max();
     }
     storage->endEditing();
@@ -688,9 +698,7 @@ VRNTextContainerView::editableTextAttachmentsInRanges(const QList<Range> &ranges
 
 // --- context menu and validation
 
-namespace {
-
-platform::MenuItemPtr copyOfItem(const platform::MenuItem &item)
+platform::MenuItemPtr vrntextview::copyOfItem(const platform::MenuItem &item)
 {
     if (item.isSeparatorItem())
         return platform::MenuItem::separatorItem();
@@ -704,8 +712,6 @@ platform::MenuItemPtr copyOfItem(const platform::MenuItem &item)
         copy->setSubmenu(item.submenu());
     return copy;
 }
-
-} // namespace
 
 std::shared_ptr<platform::Menu> VRNTextContainerView::defaultMenu()
 {
@@ -725,7 +731,7 @@ std::shared_ptr<platform::Menu> VRNTextContainerView::defaultMenu()
             if (index != 0)
                 items.append(platform::MenuItem::separatorItem());
             for (int i = 0; i < prepend->numberOfItems(); ++i)
-                items.append(copyOfItem(*prepend->itemAtIndex(i)));
+                items.append(vrntextview::copyOfItem(*prepend->itemAtIndex(i)));
             if (index == 0)
                 items.append(platform::MenuItem::separatorItem());
             for (const auto &item : items)
@@ -734,15 +740,10 @@ std::shared_ptr<platform::Menu> VRNTextContainerView::defaultMenu()
         if (auto append = provider->contextMenuToAppend(); append && append->numberOfItems()) {
             menu->addItem(platform::MenuItem::separatorItem());
             for (int i = 0; i < append->numberOfItems(); ++i)
-                menu->addItem(copyOfItem(*append->itemAtIndex(i)));
+                menu->addItem(vrntextview::copyOfItem(*append->itemAtIndex(i)));
         }
     });
     return menu;
-}
-
-std::shared_ptr<platform::Menu> VRNTextContainerView::menuForEvent(const platform::Event &)
-{
-    return defaultMenu();
 }
 
 const QStringList &VRNTextContainerView::insertCommandActions()

@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class KPLGenericStyle;
 namespace platform {
 class Pasteboard;
@@ -30,7 +32,8 @@ class VRNTextStorage;
 class VRNLinkBackTextAttachment;
 namespace platform {
 class TextAttachment;
-}
+class TextAttachmentCell;
+} // namespace platform
 
 // The platform text view that edits the text of one text container of a
 // pipe on the page. The pipe's editing state (KPLTextContainerViewSharing)
@@ -121,6 +124,69 @@ class VRNTextContainerView : public platform::TextView
                           bool stillSelecting) override;
     using platform::TextView::setSelectedRange;
 
+    // --- checking and substitution while the user types. Each option is
+    // kept by all text views of one layout manager alike (setting it on one
+    // sets it on every view of the flow); a new view has all of them off.
+    enum TextCheckingOption : unsigned {
+        // Misspelled words are underlined (red dots) as the text is drawn;
+        // the word at the insertion point only once typing leaves it.
+        ContinuousSpellChecking = 1u << 0,
+        // A word repeated right after itself is underlined (green dots).
+        GrammarChecking = 1u << 1,
+        // A misspelled word just ended is replaced by the checker's first
+        // guess when that is one typing slip away (a letter added, left
+        // out, changed or two swapped).
+        AutomaticSpellingCorrection = 1u << 2,
+        // Typed straight quotes become the text language's opening or
+        // closing marks; an apostrophe inside a word the right single mark.
+        AutomaticQuoteSubstitution = 1u << 3,
+        // A word just ended that is a replacement's key ("(c)", "(r)",
+        // "(tm)", "1/2", "1/4", "3/4", "...") becomes its text.
+        AutomaticTextReplacement = 1u << 4,
+        // An address just ended (scheme "http", "https" or "ftp", or
+        // beginning "www.") becomes a link.
+        AutomaticLinkDetection = 1u << 5,
+        // An e-mail address just ended becomes a "mailto:" link, a phone
+        // number a "tel:" link.
+        AutomaticDataDetection = 1u << 6,
+        // A second hyphen typed right after one makes both an em dash.
+        AutomaticDashSubstitution = 1u << 7,
+        // Deleting a selected word takes the space that would be left
+        // doubled; pasting a word between words adds the space it needs.
+        SmartInsertDelete = 1u << 8,
+    };
+    bool isTextCheckingEnabled(TextCheckingOption option) const
+    {
+        return (m_textChecking & option) != 0;
+    }
+    void setTextCheckingEnabled(TextCheckingOption option, bool enabled);
+    // What the text views draw over the text: misspelled words and repeated
+    // words of the characters in range, in text order.
+    enum class TextCheckingMark { Spelling, Grammar };
+    struct TextCheckingMarkRange
+    {
+        platform::Range range;
+        TextCheckingMark mark;
+    };
+    QList<TextCheckingMarkRange> textCheckingMarksInRange(const platform::Range &range) const;
+    // Redraws the marks of every view of the flow (a word was ignored, a
+    // dictionary changed).
+    void invalidateTextCheckingMarks();
+    // Replaces the selection (a misspelled word) with the sender's
+    // represented object, a menu item's guess; beeps without one.
+    void changeSpelling(platform::Object *sender);
+    // Typing goes through the substitutions of the options above.
+    void insertText(const QString &text, const platform::Range &replacementRange) override;
+    using platform::TextView::insertText;
+    // The text view's delegate hears of a click on a link, and a click or a
+    // double click on an attachment's cell, as if the text view had taken
+    // the click itself (the text edit mode places the caret on its own).
+    bool clickedOnLink(const QVariant &link, qint64 characterIndex);
+    void clickedOnCell(platform::TextAttachmentCell &cell, const platform::Rect &cellFrame,
+                       qint64 characterIndex);
+    void doubleClickedOnCell(platform::TextAttachmentCell &cell, const platform::Rect &cellFrame,
+                             qint64 characterIndex);
+
     // --- deletion: a field next to the insertion point goes whole
     void deleteForward(platform::Object *sender) override;
     void deleteBackward(platform::Object *sender) override;
@@ -162,7 +228,10 @@ class VRNTextContainerView : public platform::TextView
     editableTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
 
     // --- context menu: the platform's, extended once with the shared
-    // provider's entries (VRNTextContainerViewCMP).
+    // provider's entries (VRNTextContainerViewCMP). Over a word marked as
+    // misspelled the word is selected and the menu begins with the
+    // checker's guesses (changeSpelling:) and "Ignore Spelling"
+    // (ignoreSpelling:, the word as represented object).
     static std::shared_ptr<platform::Menu> defaultMenu();
     std::shared_ptr<platform::Menu> menuForEvent(const platform::Event &event) override;
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
@@ -292,9 +361,20 @@ private:
     // "Paste"; false when refused.
     bool insertPastedText(const platform::AttributedString &text);
     void findInDirection(bool forward);
+    void forEachViewOfFlow(const std::function<void(VRNTextContainerView &)> &f);
+    // After a word delimiter typed at end (a space: atSpace): the
+    // replacements, corrections and detections of the options for the word
+    // before it.
+    void textCheckWordEndingAt(qint64 end, bool atSpace);
+    // The range a deletion of the selection takes with smart deletion.
+    platform::Range smartDeleteRangeForSelection() const;
+    // The pasted text with the spaces smart insertion adds around it.
+    platform::AttributedStringPtr smartInsertText(const platform::AttributedString &text,
+                                                  const platform::Range &range) const;
     std::optional<platform::AffineTransform> toWindow() const;
 
     VRNTextContainerViewClient *m_client = nullptr;
+    unsigned m_textChecking = 0;
 };
 
 using VRNTextContainerViewPtr = std::shared_ptr<VRNTextContainerView>;

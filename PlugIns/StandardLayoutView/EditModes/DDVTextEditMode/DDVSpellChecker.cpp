@@ -76,8 +76,31 @@ bool DDVSpellChecker::isWordCorrect(const QString &word, qint64 documentTag)
     Hunhandle *handle = handleForLanguage(m_language);
     if (!handle)
         return true;
+    QHash<QString, bool> &answers = m_answers[handle];
+    if (const auto known = answers.constFind(word); known != answers.cend())
+        return known.value();
     // The dictionaries of the system are UTF-8.
-    return Hunspell_spell(handle, word.toUtf8().constData()) != 0;
+    const bool correct = Hunspell_spell(handle, word.toUtf8().constData()) != 0;
+    // Bounded: a long session of typing must not grow it without end.
+    if (answers.size() > 100000)
+        answers.clear();
+    answers.insert(word, correct);
+    return correct;
+}
+
+QStringList DDVSpellChecker::guessesForWord(const QString &word)
+{
+    Hunhandle *handle = handleForLanguage(m_language);
+    if (!handle || word.isEmpty())
+        return {};
+    char **list = nullptr;
+    const int count = Hunspell_suggest(handle, &list, word.toUtf8().constData());
+    QStringList guesses;
+    for (int i = 0; i < count; ++i)
+        guesses.append(QString::fromUtf8(list[i]));
+    if (list)
+        Hunspell_free_list(handle, &list, count);
+    return guesses;
 }
 
 void DDVSpellChecker::ignoreWord(const QString &word, qint64 documentTag)

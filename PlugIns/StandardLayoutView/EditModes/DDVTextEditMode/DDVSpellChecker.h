@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -34,6 +35,8 @@ public:
                                           qint64 documentTag);
     bool isWordCorrect(const QString &word, qint64 documentTag);
     void ignoreWord(const QString &word, qint64 documentTag);
+    // The dictionary's guesses for a misspelled word, best first.
+    QStringList guessesForWord(const QString &word);
 
 private:
     DDVSpellChecker() = default;
@@ -44,4 +47,7 @@ private:
     QString m_language = QStringLiteral("en_US");
     QHash<QString, Hunhandle *> m_handles;
     QHash<qint64, QSet<QString>> m_ignored;
+    // The dictionary's answers, by dictionary handle and word: text is
+    // checked again on every redraw while the user types.
+    QHash<Hunhandle *, QHash<QString, bool>> m_answers;
 };

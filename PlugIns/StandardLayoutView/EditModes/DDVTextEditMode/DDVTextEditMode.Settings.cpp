@@ -1,5 +1,6 @@
 #include "DDVTextEditMode.h"
 
+#include "DDVHunspellTextChecker.h"
 #include "DDVSpellChecker.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
@@ -45,23 +46,50 @@ struct TextSetting
     const QString *key;
     bool defaultValue;
     const char *toggle; // the menu action; null for one set with another
+    // The text view's option the setting switches; 0 for the settings of
+    // the layout manager and the rulers.
+    unsigned option;
 };
+
+using Option = VRNTextContainerView::TextCheckingOption;
 
 // In the order they are applied.
 const TextSetting TextSettings[] = {
-    {&DDVSpellcheckingWhileTypingKey, true, "toggleContinuousSpellChecking:"},
-    {&DDVGrammarCheckingKey, false, "toggleGrammarChecking:"},
-    {&DDVAutomaticSpellingCorrectionKey, true, "toggleAutomaticSpellingCorrection:"},
-    {&DDVAutomaticQuoteSubstitutionKey, false, "toggleAutomaticQuoteSubstitution:"},
-    {&DDVAutomaticTextReplacementKey, true, "toggleAutomaticTextReplacement:"},
-    {&DDVAutomaticLinkDetectionKey, false, "toggleAutomaticLinkDetection:"},
-    {&DDVAutomaticDataDetectionKey, false, "toggleAutomaticDataDetection:"},
-    {&DDVAutomaticDashSubstitutionKey, false, "toggleAutomaticDashSubstitution:"},
-    {&DDVSmartInsertDeleteKey, true, "toggleSmartInsertDelete:"},
-    {&DDVShowControlCharactersKey, false, nullptr},
-    {&DDVShowInvisibleCharactersKey, false, "toggleShowsInvisibleChars:"},
-    {&DDVShowTextRulersKey, true, "toggleShowsTextRulers:"},
+    {&DDVSpellcheckingWhileTypingKey, true,
+     "toggleContinuousSpellChecking:", VRNTextContainerView::ContinuousSpellChecking},
+    {&DDVGrammarCheckingKey, false,
+     "toggleGrammarChecking:", VRNTextContainerView::GrammarChecking},
+    {&DDVAutomaticSpellingCorrectionKey, true,
+     "toggleAutomaticSpellingCorrection:", VRNTextContainerView::AutomaticSpellingCorrection},
+    {&DDVAutomaticQuoteSubstitutionKey, false,
+     "toggleAutomaticQuoteSubstitution:", VRNTextContainerView::AutomaticQuoteSubstitution},
+    {&DDVAutomaticTextReplacementKey, true,
+     "toggleAutomaticTextReplacement:", VRNTextContainerView::AutomaticTextReplacement},
+    {&DDVAutomaticLinkDetectionKey, false,
+     "toggleAutomaticLinkDetection:", VRNTextContainerView::AutomaticLinkDetection},
+    {&DDVAutomaticDataDetectionKey, false,
+     "toggleAutomaticDataDetection:", VRNTextContainerView::AutomaticDataDetection},
+    {&DDVAutomaticDashSubstitutionKey, false,
+     "toggleAutomaticDashSubstitution:", VRNTextContainerView::AutomaticDashSubstitution},
+    {&DDVSmartInsertDeleteKey, true,
+     "toggleSmartInsertDelete:", VRNTextContainerView::SmartInsertDelete},
+    {&DDVShowControlCharactersKey, false, nullptr, 0},
+    {&DDVShowInvisibleCharactersKey, false, "toggleShowsInvisibleChars:", 0},
+    {&DDVShowTextRulersKey, true, "toggleShowsTextRulers:", 0},
 };
+
+// Sets the text view's options from the defaults (only those that differ).
+void applyTextViewSettings(VRNTextContainerView &textView, UserDefaults &defaults)
+{
+    for (const TextSetting &setting : TextSettings) {
+        if (!setting.option)
+            continue;
+        const auto option = Option(setting.option);
+        const bool on = defaults.boolForKey(*setting.key);
+        if (textView.isTextCheckingEnabled(option) != on)
+            textView.setTextCheckingEnabled(option, on);
+    }
+}
 
 // 64 MB: larger files are refused by the import.
 constexpr qint64 MaximumImportSize = qint64(64) << 20;
@@ -84,6 +112,8 @@ void DDVTextEditMode::registerTextSettingsDefaults()
         for (const TextSetting &setting : TextSettings)
             defaults.insert(*setting.key, setting.defaultValue);
         UserDefaults::standardUserDefaults()->registerDefaults(defaults);
+        // What the text views ask while the user types.
+        VRNTextChecker::install(std::make_shared<DDVHunspellTextChecker>());
     });
 }
 
@@ -115,9 +145,8 @@ void DDVTextEditMode::applyTextSettings(KPLTextContainerView *view)
     if (!view)
         return;
     const auto defaults = UserDefaults::standardUserDefaults();
-    // The system text view has no spelling, substitution or detection
-    // options of its own: those settings act through the mode (checking
-    // spelling) and are kept in the defaults for the menus.
+    if (VRNTextContainerView *textView = view->textView().get())
+        applyTextViewSettings(*textView, *defaults);
     if (VRNLayoutManager *manager = view->textLayoutManager())
         manager->setShowsInvisibleCharacters(defaults->boolForKey(DDVShowInvisibleCharactersKey) ||
                                              defaults->boolForKey(DDVShowControlCharactersKey));
@@ -132,6 +161,7 @@ void DDVTextEditMode::handleChangeOfUserDefaults(const NotificationPtr &notifica
     if (!view || !view->textView())
         return;
     const auto source = defaults ? defaults : UserDefaults::standardUserDefaults();
+    applyTextViewSettings(*view->textView(), *source);
     if (VRNLayoutManager *manager = view->textLayoutManager()) {
         const bool shows = source->boolForKey(DDVShowInvisibleCharactersKey) ||
                            source->boolForKey(DDVShowControlCharactersKey);
@@ -280,6 +310,9 @@ void DDVTextEditMode::ignoreSpelling(Object *sender)
     const auto docView = hostedDocView();
     const auto document = docView ? docView->documentModel() : nullptr;
     DDVSpellChecker::sharedSpellChecker().ignoreWord(word, document ? document->documentTag() : 0);
+    // The word's marks go.
+    if (VRNTextContainerView *textView = firstTextView())
+        textView->invalidateTextCheckingMarks();
 }
 
 std::shared_ptr<Menu> DDVTextEditMode::contextMenuForEvent(const Event &event)

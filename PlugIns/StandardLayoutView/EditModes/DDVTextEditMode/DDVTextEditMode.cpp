@@ -32,10 +32,13 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/UserDefaults.h"
 #include "Interface/Alert.h"
+#include "Interface/Application.h"
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
+#include "Text/TextAttachment.h"
+#include "Text/TextAttributes.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -56,6 +59,33 @@ const QString StartRangeKey = QStringLiteral("_startRange");
 const QString ClickCountKey = QStringLiteral("_clickCount");
 
 constexpr quint64 ShiftFlag = 0x20000;
+constexpr quint64 CommandFlag = 0x100000;
+
+// The character whose glyph box holds the point of the container view (its
+// coordinates); NotFound beside every glyph.
+qint64 characterUnderPoint(KPLTextContainerView &view, const Point &viewPoint)
+{
+    VRNLayoutManager *manager = view.textLayoutManager();
+    VRNTextContainer *container = view.textContainer();
+    if (!manager || !container || manager->numberOfGlyphs() == 0)
+        return Range::NotFound;
+    const Point point = ddvtext::containerPoint(view, viewPoint);
+    const qint64 glyph = manager->glyphIndexForPoint(point, container);
+    if (!manager->isValidGlyphIndex(glyph) ||
+        !manager->boundingRectForGlyphRange(Range(glyph, 1), container).containsPoint(point))
+        return Range::NotFound;
+    return manager->characterIndexForGlyphAtIndex(glyph);
+}
+
+// The attachment of the character, when it carries one with a cell.
+std::shared_ptr<TextAttachment> attachmentAt(TextStorage &storage, qint64 index)
+{
+    if (index < 0 || index >= storage.length())
+        return nullptr;
+    auto attachment =
+        objectFromVariant<TextAttachment>(storage.attribute(AttachmentAttributeName, index));
+    return attachment && attachment->attachmentCell() ? attachment : nullptr;
+}
 
 QVariant rangeValue(const Range &range)
 {
@@ -475,6 +505,44 @@ void DDVTextEditMode::clickOnFrame(const Event &event)
     }
     userData().insert(TextContainerViewKey, toVariant(placed));
     placed->restartTextEditing();
+    if (!(quint64(event.modifierFlags()) & ShiftFlag) && placed == view)
+        clickOnTextContent(*placed, inView, event);
+}
+
+void DDVTextEditMode::clickOnTextContent(KPLTextContainerView &view, const Point &viewPoint,
+                                         const Event &event)
+{
+    VRNTextContainerView *textView = view.textView().get();
+    TextStorage *storage = textView ? textView->textStorage() : nullptr;
+    if (!storage)
+        return;
+    // The character clicked on, not the caret's side of it: a click on the
+    // right half of a link or an attachment still hits it.
+    const qint64 index = characterUnderPoint(view, viewPoint);
+    if (index == Range::NotFound || index >= storage->length())
+        return;
+    // The text view's delegate decides: a link opens only for the safe
+    // schemes, a file is shown, never opened; a Command-click on an
+    // attachment acts as a double click on it.
+    const bool command = quint64(event.modifierFlags()) & CommandFlag;
+    if (command) {
+        const QVariant link = storage->attribute(LinkAttributeName, index);
+        if (link.isValid()) {
+            textView->clickedOnLink(link, index);
+            return;
+        }
+    }
+    // The click's own modifiers decide (the event being dispatched may be
+    // another one by now).
+    if (const auto attachment = attachmentAt(*storage, index)) {
+        if (command) {
+            // As a double click: the attachment is selected for its panel.
+            view.setSelectedRange(Range(index, 1));
+            textView->doubleClickedOnCell(*attachment->attachmentCell(), Rect(), index);
+        } else {
+            textView->clickedOnCell(*attachment->attachmentCell(), Rect(), index);
+        }
+    }
 }
 
 void DDVTextEditMode::handleMultiClick(const Event &event)
@@ -482,10 +550,31 @@ void DDVTextEditMode::handleMultiClick(const Event &event)
     KPLTextContainerView *view = firstTextContainerView();
     if (!view || !view->isEditingText())
         return;
-    if (event.clickCount() == 2)
-        view->doCommandBySelector(QStringLiteral("selectWord:"));
-    else if (event.clickCount() >= 3)
+    if (event.clickCount() == 2) {
+        // A double click on an attachment selects it and opens what edits
+        // it (the image panel for an image, the field's panel for a text
+        // field); the attachment is the one under the pointer, whichever
+        // side of it the first click put the caret.
+        VRNTextContainerView *textView = view->textView().get();
+        TextStorage *storage = textView ? textView->textStorage() : nullptr;
+        Point relPos, inView;
+        const auto frameView = hitView(&relPos);
+        const auto hit = frameView
+                             ? ddvtext::textContainerViewOfFrameView(*frameView, relPos, &inView)
+                             : nullptr;
+        const qint64 index =
+            hit.get() == view ? characterUnderPoint(*view, inView) : qint64(Range::NotFound);
+        const auto attachment =
+            storage && index != Range::NotFound ? attachmentAt(*storage, index) : nullptr;
+        if (attachment) {
+            view->setSelectedRange(Range(index, 1));
+            textView->doubleClickedOnCell(*attachment->attachmentCell(), Rect(), index);
+        } else {
+            view->doCommandBySelector(QStringLiteral("selectWord:"));
+        }
+    } else if (event.clickCount() >= 3) {
         view->doCommandBySelector(QStringLiteral("selectParagraph:"));
+    }
 }
 
 bool DDVTextEditMode::convertFrameToTextFrame(KPLFrameView &frameView)

@@ -137,7 +137,8 @@ class DDVTextEditMode : public VRNGenericEditMode, public platform::TextInputCli
     VRNTextContainerView *firstTextView() const;
 
     // ---- Text settings (DDVTextEditMode.Settings.cpp)
-    // Registers the defaults of the twelve settings (once per process).
+    // Registers the defaults of the twelve settings and installs the
+    // dictionaries' checker of the text views (once per process).
     static void registerTextSettingsDefaults();
     // Applies the settings of the standard user defaults to the view's text
     // view, layout manager and rulers (the first text container view when
@@ -196,6 +197,11 @@ private:
                                      platform::SelectionAffinity *affinity);
     std::shared_ptr<KPXAbstractView> hitView(platform::Point *relPos);
     void clickOnFrame(const platform::Event &event);
+    // After a click placed the caret at the point (the container view's
+    // coordinates): a Command-click on a link follows it, a click on an
+    // attachment goes to the text view's delegate.
+    void clickOnTextContent(KPLTextContainerView &view, const platform::Point &viewPoint,
+                            const platform::Event &event);
     // The style of the manager whose recorded shortcut is the event's key
     // and modifiers; the first match.
     static std::shared_ptr<KPLGenericStyle>

@@ -22,9 +22,11 @@
 #include "KPLVectorShapeServer/KPLVectorShapeServer.h"
 #include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNImageAttachmentDialog/VRNImageAttachmentDialog.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 #include "TextSystem/VRNTextContainerView/VRNTextContainerView.h"
+#include "TextSystem/VRNTextRulerOverlayViewController/VRNTextRulerOverlayViewController.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
 
@@ -45,12 +47,16 @@
 #include "Interface/Event.h"
 #include "Interface/Hosts.h"
 #include "Interface/Menu.h"
+#include "Interface/Pasteboard.h"
 #include "Interface/TextInputClient.h"
 #include "Interface/Window.h"
 #include "TestSupport.h"
 #include "Text/Font.h"
+#include "Text/ParagraphStyle.h"
+#include "Text/TextAttributes.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -565,10 +571,18 @@ TEST(TextTool, StyleShortcutsApplyAndInputMethodsCommitText)
     ASSERT_TRUE(view);
     editedView(*pane)->setSelectedRange(Range(4, 3));
 
-    // A character style recorded on Ctrl+Alt with a key's scan code.
+    // Text without a document style makes a free style of its attributes
+    // current; the listed styles and their shortcuts stay as they are.
     const auto model = pane->docView()->documentModel();
-    const auto style = model->textStyleManager()->currentStyle();
-    ASSERT_TRUE(style);
+    const auto styles = model->textStyleManager();
+    ASSERT_FALSE(styles->styles().isEmpty());
+    testsupport::spinEventLoop(50);
+    const auto free = styles->currentStyle();
+    ASSERT_TRUE(free);
+    EXPECT_FALSE(styles->styles().contains(free));
+
+    // A character style recorded on Ctrl+Alt with a key's scan code.
+    const auto style = styles->styles().first();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, 10, 0, 0,
                     QStringLiteral("1"));
     const Event probe = Event::fromQKeyEvent(press, Point(), nullptr);
@@ -584,6 +598,8 @@ TEST(TextTool, StyleShortcutsApplyAndInputMethodsCommitText)
     EXPECT_TRUE(storage->attribute(KPLTextStyleAttributeName, 5).isValid());
     EXPECT_FALSE(storage->attribute(KPLTextStyleAttributeName, 1).isValid());
     EXPECT_EQ(storage->string(), QStringLiteral("one two")); // nothing typed
+    // The selection's style is now the document's, and current.
+    EXPECT_EQ(styles->currentStyle(), style);
 
     // An input method composes and then commits at the insertion point.
     editedView(*pane)->setSelectedRange(Range(3, 0));
@@ -809,3 +825,395 @@ TEST(TextTool, AClickOnAnEmptyFrameMakesItATextFrameAndStartsTyping)
     EXPECT_FALSE(frame->contentRepresentation());
     saveScreenshot(*pane, QStringLiteral("text-tool-converted.png"));
 }
+
+namespace {
+
+const QStringList TextCheckingKeys = {
+    QStringLiteral("DDVSpellcheckingWhileTyping"),
+    QStringLiteral("DDVGrammarChecking"),
+    QStringLiteral("DDVAutomaticSpellingCorrection"),
+    QStringLiteral("DDVAutomaticQuoteSubstitution"),
+    QStringLiteral("DDVAutomaticTextReplacement"),
+    QStringLiteral("DDVAutomaticLinkDetection"),
+    QStringLiteral("DDVAutomaticDataDetection"),
+    QStringLiteral("DDVAutomaticDashSubstitution"),
+    QStringLiteral("DDVSmartInsertDelete"),
+};
+
+// Turns the nine text view settings off but the one named, and puts the
+// user's values back when it goes.
+struct OnlyTextSetting
+{
+    QHash<QString, bool> saved;
+    explicit OnlyTextSetting(const QString &on)
+    {
+        const auto defaults = UserDefaults::standardUserDefaults();
+        for (const QString &key : TextCheckingKeys) {
+            saved.insert(key, defaults->boolForKey(key));
+            defaults->setBool(key == on, key);
+        }
+        testsupport::spinEventLoop(20);
+    }
+    ~OnlyTextSetting()
+    {
+        const auto defaults = UserDefaults::standardUserDefaults();
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            defaults->setBool(it.value(), it.key());
+    }
+};
+
+// Empties the edited text and types the keys into it as the user would.
+QString typeAfresh(TextPane &pane, const VRNTextStoragePtr &storage, const QString &keys)
+{
+    storage->replaceCharactersInRange(Range(0, storage->length()), QString());
+    editedView(pane)->setSelectedRange(Range(0, 0));
+    QTest::keyClicks(pane.canvas->widget(), keys);
+    testsupport::spinEventLoop(30);
+    return storage->string();
+}
+
+// Pixels of the window, in the box of the document rectangle, that are the
+// colour of a spelling mark (red), or of a link's line (blue).
+int spellingMarkPixels(TextPane &pane, const Point &from, const Point &to, bool blue = false)
+{
+    testsupport::spinEventLoop(50);
+    const QImage image = pane.shown->window->widget()->grab().toImage();
+    const QPoint a = pane.at(from), b = pane.at(to);
+    const QRect box = QRect(a, b).normalized();
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c =
+                image.pixelColor(x * image.width() / pane.shown->window->widget()->width(),
+                                 y * image.height() / pane.shown->window->widget()->height());
+            count += blue ? c.blue() > 170 && c.red() < 110 && c.green() < 150
+                          : c.red() > 170 && c.green() < 110 && c.blue() < 110;
+        }
+    return count;
+}
+
+// Receives what the desktop is asked to open.
+class TextToolOpenedURLs : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+TEST(TextTool, MisspelledWordsAreUnderlinedAsTheUserTypesAndCorrectOnesAreNot)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("Start"), 4, 0.9);
+    ASSERT_TRUE(view);
+    const OnlyTextSetting only(QStringLiteral("DDVSpellcheckingWhileTyping"));
+    auto *textView = editedView(*pane)->textView().get();
+    ASSERT_TRUE(textView->isTextCheckingEnabled(VRNTextContainerView::ContinuousSpellChecking));
+    ASSERT_FALSE(
+        textView->isTextCheckingEnabled(VRNTextContainerView::AutomaticSpellingCorrection));
+    const auto storage = storageOf(frames.first());
+    const auto marksOf = [&] {
+        QList<Range> ranges;
+        for (const auto &mark :
+             editedView(*pane)->textView()->textCheckingMarksInRange(Range(0, storage->length())))
+            ranges.append(mark.range);
+        return ranges;
+    };
+
+    // The word being typed is left alone until a space ends it.
+    const QString typed = typeAfresh(*pane, storage, QStringLiteral("Good wrold"));
+    EXPECT_EQ(typed, QStringLiteral("Good wrold"));
+    EXPECT_TRUE(marksOf().isEmpty());
+    QTest::keyClicks(pane->canvas->widget(), QStringLiteral(" here"));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(marksOf(), QList<Range>{Range(5, 5)});
+    // The dots are drawn in the window under the word, and only there.
+    const auto wordView = containerViewOf(*pane, frames.first());
+    const Point wordStart = pointInCharacter(wordView, 5, 0.0);
+    const Point wordEnd = pointInCharacter(wordView, 9, 1.0);
+    const Point goodStart = pointInCharacter(wordView, 0, 0.0);
+    const Point goodEnd = pointInCharacter(wordView, 3, 1.0);
+    const double line = 14;
+    EXPECT_GT(spellingMarkPixels(*pane, wordStart, Point(wordEnd.x, wordEnd.y + line)), 3);
+    EXPECT_EQ(spellingMarkPixels(*pane, goodStart, Point(goodEnd.x, goodEnd.y + line)), 0);
+    saveScreenshot(*pane, QStringLiteral("text-spelling-underline.png"));
+
+    // The context menu over the word offers the dictionary's guesses; the
+    // chosen one takes the word's place and the mark goes.
+    const Point inWord = pointInCharacter(wordView, 7, 0.5);
+    const Event rightClick = Event::mouseEvent(
+        EventType::RightMouseDown,
+        pane->canvas->convertPointToView(pane->docView()->transformPoint(inWord), nullptr), {},
+        Event::currentTimestamp(), pane->shown->window);
+    auto *mode = dynamic_cast<VRNGenericEditMode *>(pane->textMode.get());
+    ASSERT_NE(mode, nullptr);
+    const auto menu = mode->contextMenuForEvent(rightClick);
+    ASSERT_TRUE(menu);
+    MenuItemPtr guess;
+    for (const MenuItemPtr &item : menu->itemArray())
+        if (item->action() == QLatin1String("changeSpelling:") && item->title() == "world")
+            guess = item;
+    ASSERT_TRUE(guess);
+    EXPECT_EQ(selectionOf(*pane), Range(5, 5));
+    EXPECT_TRUE(pane->textMode->tryToPerform(guess->action(), guess.get()));
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(storage->string(), QStringLiteral("Good world here"));
+    EXPECT_TRUE(marksOf().isEmpty());
+    EXPECT_EQ(spellingMarkPixels(*pane, wordStart, Point(wordEnd.x, wordEnd.y + line)), 0);
+
+    // Switched off, the marks go at once.
+    typeAfresh(*pane, storage, QStringLiteral("wrold here"));
+    EXPECT_EQ(marksOf(), QList<Range>{Range(0, 5)});
+    const Point firstEnd = pointInCharacter(wordView, 4, 1.0);
+    EXPECT_GT(spellingMarkPixels(*pane, goodStart, Point(firstEnd.x, firstEnd.y + line)), 3);
+    UserDefaults::standardUserDefaults()->setBool(false,
+                                                  QStringLiteral("DDVSpellcheckingWhileTyping"));
+    testsupport::spinEventLoop(50);
+    EXPECT_TRUE(marksOf().isEmpty());
+    EXPECT_EQ(spellingMarkPixels(*pane, goodStart, Point(firstEnd.x, firstEnd.y + line)), 0);
+}
+
+TEST(TextTool, EachTypingSettingChangesWhatTypingDoesOnlyWhileItIsOn)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] = typeIntoNewFrame(*pane, QStringLiteral("Start"), 4, 0.9);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    struct Case
+    {
+        const char *key;
+        QString keys;
+        QString on;  // the text with the setting on
+        QString off; // and with all nine off
+    };
+    const Case cases[] = {
+        {"DDVAutomaticQuoteSubstitution", QStringLiteral("\"Hi\" it's"),
+         QStringLiteral("\u201CHi\u201D it\u2019s"), QStringLiteral("\"Hi\" it's")},
+        {"DDVAutomaticDashSubstitution", QStringLiteral("a--b"), QStringLiteral("a\u2014b"),
+         QStringLiteral("a--b")},
+        {"DDVAutomaticTextReplacement", QStringLiteral("(c) 1/2 x"),
+         QStringLiteral("\u00A9 \u00BD x"), QStringLiteral("(c) 1/2 x")},
+        {"DDVAutomaticSpellingCorrection", QStringLiteral("Teh cat isn't hte bset."),
+         QStringLiteral("The cat isn't the best."), QStringLiteral("Teh cat isn't hte bset.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        {
+            const OnlyTextSetting only(QString::fromLatin1(c.key));
+            EXPECT_EQ(typeAfresh(*pane, storage, c.keys), c.on);
+        }
+        const OnlyTextSetting none(QStringLiteral("none"));
+        EXPECT_EQ(typeAfresh(*pane, storage, c.keys), c.off);
+    }
+
+    // Detected addresses become links when a space ends them; the
+    // sentence's full stop stays out of the link.
+    {
+        const OnlyTextSetting only(QStringLiteral("DDVAutomaticLinkDetection"));
+        typeAfresh(*pane, storage, QStringLiteral("see www.example.org. and a@b.org "));
+        EXPECT_EQ(storage->attribute(LinkAttributeName, 4).toUrl(),
+                  QUrl(QStringLiteral("https://www.example.org")));
+        EXPECT_FALSE(storage->attribute(LinkAttributeName, 19).isValid());
+        EXPECT_FALSE(storage->attribute(LinkAttributeName, 25).isValid());
+    }
+    {
+        const OnlyTextSetting only(QStringLiteral("DDVAutomaticDataDetection"));
+        typeAfresh(*pane, storage, QStringLiteral("mail a@b.org www.example.org "));
+        EXPECT_EQ(storage->attribute(LinkAttributeName, 6).toUrl(),
+                  QUrl(QStringLiteral("mailto:a@b.org")));
+        EXPECT_FALSE(storage->attribute(LinkAttributeName, 14).isValid());
+    }
+
+    // Repeated words are marked by grammar checking.
+    {
+        const OnlyTextSetting only(QStringLiteral("DDVGrammarChecking"));
+        typeAfresh(*pane, storage, QStringLiteral("in the the end "));
+        const auto marks =
+            editedView(*pane)->textView()->textCheckingMarksInRange(Range(0, storage->length()));
+        ASSERT_EQ(marks.size(), 1);
+        EXPECT_EQ(marks.first().range, Range(7, 3));
+        EXPECT_EQ(marks.first().mark, VRNTextContainerView::TextCheckingMark::Grammar);
+        saveScreenshot(*pane, QStringLiteral("text-grammar-mark.png"));
+    }
+
+    // Smart deletion takes the space a deleted word would leave doubled,
+    // and a word pasted before another gets the space between them; without
+    // it the spaces stay as they are.
+    for (const bool smart : {true, false}) {
+        const OnlyTextSetting only(smart ? QStringLiteral("DDVSmartInsertDelete")
+                                         : QStringLiteral("none"));
+        typeAfresh(*pane, storage, QStringLiteral("one two three"));
+        editedView(*pane)->setSelectedRange(Range(4, 3));
+        QTest::keyClick(pane->handle(), Qt::Key_Backspace);
+        testsupport::spinEventLoop(30);
+        EXPECT_EQ(storage->string(),
+                  smart ? QStringLiteral("one three") : QStringLiteral("one  three"));
+        const auto pasteboard = Pasteboard::generalPasteboard();
+        pasteboard->clearContents();
+        pasteboard->setData(QByteArrayLiteral("two"), PasteboardTypeString);
+        editedView(*pane)->setSelectedRange(Range(smart ? 4 : 5, 0));
+        pane->textMode->tryToPerform(QStringLiteral("paste:"), nullptr);
+        testsupport::spinEventLoop(30);
+        EXPECT_EQ(storage->string(),
+                  smart ? QStringLiteral("one two three") : QStringLiteral("one  twothree"));
+    }
+
+    // With all of them on, as the user sees them.
+    const OnlyTextSetting quotes(QStringLiteral("DDVAutomaticQuoteSubstitution"));
+    UserDefaults::standardUserDefaults()->setBool(true,
+                                                  QStringLiteral("DDVAutomaticDashSubstitution"));
+    UserDefaults::standardUserDefaults()->setBool(true,
+                                                  QStringLiteral("DDVAutomaticTextReplacement"));
+    testsupport::spinEventLoop(20);
+    EXPECT_EQ(typeAfresh(*pane, storage, QStringLiteral("\"Smart\" -- it's (c) 1/2 ")),
+              QStringLiteral("\u201CSmart\u201D \u2014 it\u2019s \u00A9 \u00BD "));
+    saveScreenshot(*pane, QStringLiteral("text-typing-substitutions.png"));
+}
+
+TEST(TextTool, CommandClickOnALinkOpensOnlySafeAddressesAndAttachmentsOpenTheirPanel)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    const auto [frames, view] =
+        typeIntoNewFrame(*pane, QStringLiteral("Visit site or that one."), 0, 0.1);
+    ASSERT_TRUE(view);
+    const auto storage = storageOf(frames.first());
+    storage->addAttribute(LinkAttributeName, QUrl(QStringLiteral("https://example.org/")),
+                          Range(6, 4));
+    storage->addAttribute(LinkAttributeName, QUrl(QStringLiteral("javascript:alert(1)")),
+                          Range(14, 4));
+    testsupport::spinEventLoop(50);
+    // Links show with a blue line under them.
+    const Point siteStart = pointInCharacter(view, 6, 0.0),
+                siteEnd = pointInCharacter(view, 9, 1.0);
+    const Point visitStart = pointInCharacter(view, 0, 0.0),
+                visitEnd = pointInCharacter(view, 4, 1.0);
+    EXPECT_GT(spellingMarkPixels(*pane, siteStart, Point(siteEnd.x, siteEnd.y + 14), true), 3);
+    EXPECT_EQ(spellingMarkPixels(*pane, visitStart, Point(visitEnd.x, visitEnd.y + 14), true), 0);
+    saveScreenshot(*pane, QStringLiteral("text-links.png"));
+    TextToolOpenedURLs urls;
+    for (const char *scheme : {"https", "http", "mailto", "javascript", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "open");
+
+    // A plain click on a link places the caret; with Command the link opens,
+    // on its right half too.
+    click(*pane, pointInCharacter(view, 7, 0.3));
+    EXPECT_EQ(selectionOf(*pane), Range(7, 0));
+    EXPECT_TRUE(urls.opened.isEmpty());
+    click(*pane, pointInCharacter(view, 9, 0.8), Qt::ControlModifier);
+    EXPECT_EQ(urls.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/"))});
+    // An address of any other kind is never handed to the desktop.
+    click(*pane, pointInCharacter(view, 15, 0.5), Qt::ControlModifier);
+    EXPECT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(pane->manager->activeEditMode(), pane->textMode);
+    for (const char *scheme : {"https", "http", "mailto", "javascript", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+
+    // A double click on an image in the text opens the image panel (as its
+    // insertion does): each time the panel runs, it is cancelled.
+    int panelsShown = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&panelsShown] {
+        const auto window = Application::sharedApplication()->modalWindow();
+        const auto dialog =
+            window ? std::dynamic_pointer_cast<VRNImageAttachmentDialog>(window->windowController())
+                   : nullptr;
+        if (!dialog || !dialog->window()->isVisible())
+            return;
+        ++panelsShown;
+        dialog->cancelButton()->performClick(nullptr);
+    });
+    closer.start(150);
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("dot.png"));
+    ASSERT_TRUE(image.save(path));
+    editedView(*pane)->setSelectedRange(Range(0, 0));
+    Error error;
+    ASSERT_TRUE(editedView(*pane)->textView()->insertTextFromURLs({QUrl::fromLocalFile(path)},
+                                                                  ~quint64(0), false, &error));
+    testsupport::spinEventLoop(200);
+    ASSERT_EQ(storage->string().at(0), QChar(0xFFFC));
+    const int afterInsertion = panelsShown;
+    // A single click on it only places the caret.
+    click(*pane, pointInCharacter(view, 0, 0.5));
+    EXPECT_EQ(panelsShown, afterInsertion);
+    const QPoint at = pane->at(pointInCharacter(view, 0, 0.5));
+    QTest::mouseDClick(pane->handle(), Qt::LeftButton, {}, at);
+    testsupport::spinUntil([&] { return panelsShown > afterInsertion; }, 3000);
+    EXPECT_EQ(panelsShown, afterInsertion + 1);
+    // A Command-click acts as a double click.
+    testsupport::spinEventLoop(600);
+    click(*pane, pointInCharacter(view, 0, 0.5), Qt::ControlModifier);
+    testsupport::spinUntil([&] { return panelsShown > afterInsertion + 1; }, 3000);
+    EXPECT_EQ(panelsShown, afterInsertion + 2);
+    closer.stop();
+    testsupport::spinEventLoop(100);
+}
+
+TEST(TextTool, DraggingTheTextRulersTailIndentIndentsTheParagraphAsOneUndoStep)
+{
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    UserDefaults::standardUserDefaults()->setBool(true, QStringLiteral("DDVShowTextRulers"));
+    const auto [frames, view] =
+        typeIntoNewFrame(*pane, QStringLiteral("First paragraph\nSecond one"), 2, 0.1);
+    ASSERT_TRUE(view);
+    const auto sharing = editedView(*pane)->sharedData();
+    ASSERT_TRUE(sharing && sharing->isRulerVisible());
+    testsupport::spinEventLoop(700); // the overlay fades in
+    VRNTextRulerEditor *ruler = sharing->rulerOverlayController()->rulerEditor();
+    ASSERT_NE(ruler, nullptr);
+    const auto marker = ruler->tailIndentMarker();
+    ASSERT_TRUE(marker);
+    const auto storage = storageOf(frames.first());
+    const auto paragraphAt = [&](qint64 index) {
+        return storage->attribute(ParagraphStyleAttributeName, index).value<ParagraphStyle>();
+    };
+    const double before = paragraphAt(0).tailIndent;
+
+    // The marker's image in the window's coordinates, dragged 60 pixels to
+    // the left.
+    QWidget *content = pane->shown->window->host()->contentArea();
+    const auto toWidget = [&](const Point &inRuler) {
+        const Point inWindow = ruler->convertPointToView(inRuler, nullptr);
+        return content->mapTo(
+            pane->shown->window->widget(),
+            QPoint(int(std::lround(inWindow.x)), int(std::lround(content->height() - inWindow.y))));
+    };
+    const Rect image = ruler->imageRectOfMarker(*marker);
+    const QPoint from = toWidget(Point(image.midX(), image.midY()));
+    const auto undo = pane->shown->document->undoManager();
+    const int undoSteps = undo->undoCount();
+    bool released = false;
+    QTest::mouseMove(pane->handle(), from);
+    QTest::mousePress(pane->handle(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTimer::singleShot(100 * step, [&pane, from, step] {
+            QTest::mouseMove(pane->handle(), from - QPoint(15 * step, 0));
+        });
+    QTimer::singleShot(550, [&] {
+        QTest::mouseRelease(pane->handle(), Qt::LeftButton, {}, from - QPoint(60, 0));
+        released = true;
+    });
+    testsupport::spinUntil([&] { return released; }, 5000);
+    testsupport::spinEventLoop(200);
+    saveScreenshot(*pane, QStringLiteral("text-ruler-tail-indent.png"));
+
+    // The paragraph of the insertion point ends earlier; the next one is as
+    // it was; one undo puts it back.
+    const double after = paragraphAt(0).tailIndent;
+    EXPECT_NE(after, before);
+    EXPECT_EQ(paragraphAt(18).tailIndent, before);
+    EXPECT_EQ(undo->undoCount(), undoSteps + 1);
+    undo->undo();
+    testsupport::spinEventLoop(50);
+    EXPECT_EQ(paragraphAt(0).tailIndent, before);
+}
+
+#include "TextToolTests.moc"
