@@ -8,6 +8,7 @@
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
@@ -16,6 +17,7 @@
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorPath/KPLVectorPath.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
@@ -742,4 +744,47 @@ TEST(SelectEditMode, DraggingAFrameMarksItsEdgesOnTheRulers)
     }
     EXPECT_TRUE(endH.isEmpty());
     EXPECT_TRUE(endV.isEmpty());
+}
+
+// Points placed above, left of, below and right of the first one: the
+// frame grows to enclose the whole path, and every placed point gets its
+// handle, so the path can be edited wherever it went.
+TEST(VectorPathCreation, PointsPlacedOutsideTheFrameGrowIt)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const Point c = pane->centre();
+    const QList<Point> wanted = {c, c + Point(-120, -90), c + Point(60, 140), c + Point(160, -40)};
+    const auto [mode, path, view] = startPathWithClick(*pane, wanted[0]);
+    ASSERT_TRUE(path && view);
+    clickPoint(*pane, wanted[1]);
+    clickPoint(*pane, wanted[2]);
+    doubleClickPoint(*pane, wanted[3]);
+    ASSERT_FALSE(mode->isOnStack());
+    testsupport::spinEventLoop(100);
+
+    const AffineTransform toDoc = view->toDocTransform();
+    const Rect box = view->pathBounds();
+    const Point a = toDoc.transformPoint(box.origin),
+                b = toDoc.transformPoint(Point(box.maxX(), box.maxY()));
+    const Rect frame(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                     std::abs(b.y - a.y));
+    for (const Point &p : wanted)
+        EXPECT_TRUE(frame.insetBy(-1, -1).containsPoint(p))
+            << p.x << "," << p.y << " outside " << frame.minX() << "," << frame.minY() << " "
+            << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(near(frame.origin, Point(wanted[1].x, wanted[1].y)))
+        << "the frame starts at the path's top left";
+    // A handle on every placed point.
+    QList<Point> handles;
+    for (const auto &grabpoint : view->allGrabpoints())
+        if (grabpoint->identifier() == 130)
+            handles.append(view->toDocTransform().transformPoint(grabpoint->position()));
+    for (const Point &p : wanted)
+        EXPECT_TRUE(
+            std::any_of(handles.begin(), handles.end(), [&](const Point &h) { return near(h, p); }))
+            << "no handle at " << p.x << "," << p.y;
+    const QString shot = testsupport::screenshotPath(QStringLiteral("editmodes-path-grows.png"));
+    pane->window->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
 }
