@@ -28,6 +28,7 @@ const QString DDVGeometryInspectorPaneVScaleBox = QStringLiteral("DDVGeometryIns
 PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     c.setVersion(1);
     DDVDocView::registerViewDefaults();
+    DDVDocView::addArrangementActions(c);
 })
 
 void DDVDocView::registerViewDefaults()
@@ -52,6 +53,7 @@ void DDVDocView::init()
 {
     VRNSorvinaDocumentView::init();
     registerViewDefaults();
+    registerGUIElements();
     // Files and text dropped onto text while it is edited.
     QStringList types = registeredDraggedTypes();
     for (const char *mime : {"text/uri-list", "text/plain", "text/html", "text/rtf"}) {
