@@ -1,4 +1,5 @@
 #include "AppKitTestDocuments.h"
+#include "AppKitTestEvents.h"
 
 #include "EditModes/VRNHandEditMode/VRNHandEditMode.h"
 #include "EditModes/VRNSelectEditMode/VRNSelectEditMode.h"
@@ -161,13 +162,9 @@ std::shared_ptr<VRNVectorPathCreationEditMode> pushPathMode()
     return mode;
 }
 
-void clickPoint(EditPane &pane, const Point &p, int settleMs = 450)
+void clickPoint(EditPane &pane, const Point &p)
 {
-    QTest::mouseMove(pane.handle(), pane.at(p));
-    testsupport::spinEventLoop(20);
-    QTest::mouseClick(pane.handle(), Qt::LeftButton, {}, pane.at(p));
-    // Past the double-click interval.
-    testsupport::spinEventLoop(settleMs);
+    appkittests::clickAt(pane.handle(), pane.at(p));
 }
 
 void moveMouseTo(EditPane &pane, const Point &p)
@@ -210,57 +207,26 @@ void doubleClickPoint(EditPane &pane, const Point &p)
     testsupport::spinEventLoop(100);
 }
 
-// A press, moves after the drag delay and a release.
 void dragPoints(EditPane &pane, const Point &from, const Point &to,
                 Qt::KeyboardModifiers modifiers = {})
 {
-    const QPoint a = pane.at(from), b = pane.at(to);
-    bool released = false;
-    QTest::mouseMove(pane.handle(), a);
-    QTest::mousePress(pane.handle(), Qt::LeftButton, modifiers, a);
-    QTimer::singleShot(150, [&] { QTest::mouseMove(pane.handle(), (a + b) / 2); });
-    QTimer::singleShot(230, [&] { QTest::mouseMove(pane.handle(), b); });
-    QTimer::singleShot(320, [&] {
-        QTest::mouseRelease(pane.handle(), Qt::LeftButton, modifiers, b);
-        released = true;
-    });
-    testsupport::spinUntil([&] { return released; }, 5000);
-    testsupport::spinEventLoop(450);
+    appkittests::dragBetween(pane.handle(), pane.at(from), pane.at(to), modifiers);
 }
 
 // A rectangle frame on the layer under its centre (document coordinates).
 KPLRepresentationPtr addRectFrame(EditPane &pane, const Rect &rect)
 {
-    auto docView = pane.docView();
-    auto position = docView->createPosDescriptorForPoint(Point(rect.midX(), rect.midY()), 17);
-    auto layerView = position->selectedPageContainerLayerViewWithRelPos();
-    auto layer = VRNGenericEditMode::pageContainerLayerOfView(layerView);
-    if (!layer)
-        return nullptr;
-    const Rect converted = docView->convertRectToView(rect, layerView.get());
-    auto prefix = VRNTransformPrefix::prefix();
-    prefix->translateTo(converted.origin);
-    auto frame = KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
-        KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(Rect(Point(), converted.size))),
-        prefix, docView->documentModel());
-    auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
-    Error error;
-    if (!command->prepareWithDestination(layer, frame, &error) ||
-        !VRNAppKit::processCommand(command, &error))
-        return nullptr;
-    testsupport::spinEventLoop(50);
-    return frame;
+    const auto model = pane.docView()->documentModel();
+    return appkittests::addFrameUnder(
+        *pane.docView(), rect,
+        [&](const std::shared_ptr<KPLVectorShape> &shape, const VRNTransformPrefixPtr &prefix) {
+            return KPLFrameRepresentation::graphicsFrameRepresentationOfShape(shape, prefix, model);
+        });
 }
 
 QList<KPLRepresentationPtr> selectedFrames(EditPane &pane)
 {
-    QList<KPLRepresentationPtr> frames;
-    auto descriptor = pane.docView()->selectionDescriptor();
-    descriptor->update();
-    for (const auto &view : descriptor->selectedFrameViews())
-        if (auto *controller = dynamic_cast<KPLRepresentationController *>(view->controller()))
-            frames.append(controller->representation());
-    return frames;
+    return appkittests::selectedFrames(*pane.docView());
 }
 
 void shiftClickPoint(EditPane &pane, const Point &p)
