@@ -36,8 +36,8 @@ QList<KPLRepresentationPtr> selectedFrames(KPLDocView &view);
 // command to the layer under the rectangle's centre (document coordinates);
 // the shape is the rectangle's own outline unless one (relative to the
 // rectangle's origin) is given. Null when no layer lies there.
-using FrameMaker = std::function<KPLRepresentationPtr(
-    const std::shared_ptr<KPLVectorShape> &shape, const VRNTransformPrefixPtr &prefix)>;
+using FrameMaker = std::function<KPLRepresentationPtr(const std::shared_ptr<KPLVectorShape> &shape,
+                                                      const VRNTransformPrefixPtr &prefix)>;
 KPLRepresentationPtr addFrameUnder(KPLDocView &view, const platform::Rect &rect,
                                    const FrameMaker &make,
                                    const platform::BezierPath *outline = nullptr);
