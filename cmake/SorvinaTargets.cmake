@@ -98,7 +98,7 @@ function(sorvina_add_tests prefix dir)
   if(support_srcs)
     add_library(${prefix}Support OBJECT ${support_srcs})
     target_include_directories(${prefix}Support PUBLIC ${dir}/tests/support)
-    target_link_libraries(${prefix}Support PUBLIC ${libs} SorvinaTestSupport)
+    target_link_libraries(${prefix}Support PUBLIC ${libs} SorvinaTestSupport Qt6::Test)
     target_compile_definitions(${prefix}Support PRIVATE
       SORVINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       SORVINA_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -21,7 +21,8 @@ class SorvinaDocumentController : public VRNSorvinaDocumentController
 
     // The default items of a document window's toolbar: the domain's own,
     // a space when there are any, then the fixed items.
-    QStringList defaultToolbarItemIdentifiersForDocument(VRNDocument &document,
-                                                         const platform::ObjectPtr &toolbar);
+    QStringList
+    defaultToolbarItemIdentifiersForDocument(VRNDocument &document,
+                                             const platform::ObjectPtr &toolbar) override;
     static QStringList fixedToolbarItemIdentifiers();
 };

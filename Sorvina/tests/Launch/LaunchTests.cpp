@@ -287,9 +287,10 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
 }
 
 // Driven by events alone: a new document gets a text frame drawn with the
-// text tool and two typed paragraphs, a rectangle drawn with the shape tool
-// and moved with the select tool; it is saved, the program quits, and the
-// next start shows the same document again.
+// text tool and two typed paragraphs (one with a letter off the keyboard),
+// a rectangle drawn with the shape tool and moved with the select
+// tool, a star from the shape list turned in the inspector; it is saved, the
+// program quits, and the next start shows the same document again.
 TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
 {
     if (!testsupport::haveProgram("xdotool") || !testsupport::haveProgram("import"))
@@ -327,12 +328,33 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
         drag $((cx - 150)) $((cy - 200)) $((cx + 100)) $((cy - 60))
         xdotool type --delay 20 "First paragraph of text"
         xdotool key Return
-        xdotool type --delay 20 "Second paragraph"
+        # A letter no key of the keyboard carries: xdotool lends it a key.
+        xdotool type --delay 20 "Second paragraph, Café"
         sleep 0.5; xdotool key Escape; sleep 0.5
         xdotool key m; sleep 0.5
         drag $((cx - 150)) $((cy + 20)) $((cx - 40)) $((cy + 120))
         xdotool key v; sleep 0.5
         drag $((cx - 95)) $((cy + 70)) $((cx + 20)) $((cy + 110))
+        # The star from the shape tool's list in the tool box: a held press
+        # opens the list, Up goes to its last entry.
+        tools=$(named Tools) || { echo "NO-TOOLS"; exit 5; }
+        eval $(xdotool getwindowgeometry --shell $tools)
+        xdotool windowraise $tools; sleep 0.3
+        xdotool mousemove $((X + 42)) $((Y + 84)); xdotool mousedown 1; sleep 1.2
+        xdotool mouseup 1; sleep 0.5
+        xdotool key Up Return; sleep 0.5
+        focus $w || { echo "NO-FOCUS-BACK"; exit 5; }
+        drag $((cx + 60)) $((cy + 20)) $((cx + 180)) $((cy + 140))
+        # Turned by 30 degrees in the inspector's geometry pane.
+        inspector=$(named Inspector) || { echo "NO-INSPECTOR"; exit 5; }
+        eval $(xdotool getwindowgeometry --shell $inspector)
+        xdotool windowraise $inspector; sleep 0.3
+        focus $inspector || { echo "NO-FOCUS-INSPECTOR"; exit 5; }
+        xdotool mousemove $((X + 197)) $((Y + 147)) click 1; sleep 0.3
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 20 "30"; xdotool key Return; sleep 1
+        focus $w || { echo "NO-FOCUS-AFTER-TURN"; exit 5; }
+        xdotool key v; sleep 0.5
         # Nothing selected, so both pictures show the document alone.
         xdotool mousemove $((cx + 250)) $((cy + 250)) click 1; sleep 1
         # On top of the program's panels (no window manager stacks them).
@@ -365,7 +387,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
     // The package holds both paragraphs and the two frames.
     EXPECT_EQ(testsupport::plistlibEval(document + "/Contents/Resources/content.qdk",
                                         "'First paragraph of text' in repr(plist['$objects']), "
-                                        "'Second paragraph' in repr(plist['$objects'])"),
+                                        "'Second paragraph, Caf\u00e9' in repr(plist['$objects'])"),
               QStringLiteral("True True"));
     // The reopened window shows what was drawn: the same picture, but for
     // the odd pixel of the caret or a cursor.

@@ -19,6 +19,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
+#include "Interface/Toolbar.h"
 #include "Interface/Window.h"
 
 #include <QImage>
@@ -86,6 +87,15 @@ TEST(DocumentWindow, NewShowsTheDocumentsPages)
     for (int x = 0; x < shot.width(); ++x)
         dark += shot.pixelColor(x, middle.y()).lightness() < 64;
     EXPECT_GE(dark, 2) << "both edges of the page";
+    // The toolbar holds the program's default items that are registered
+    // here (the layout view's come with its plug-in): spaces and the
+    // inspector toggle, shown as a button.
+    const auto toolbar = window->toolbar();
+    ASSERT_TRUE(toolbar);
+    const QStringList items = toolbar->itemIdentifiers();
+    EXPECT_TRUE(items.contains(QStringLiteral("VRNGUIElementToggleInspectorVisibility")))
+        << qPrintable(items.join(' '));
+    EXPECT_TRUE(items.contains(ToolbarFlexibleSpaceItemIdentifier));
     // Events the canvas leaves go on to the edit-mode manager, which stands
     // right behind it while it is the main window's first responder.
     window->makeFirstResponder(canvas);

@@ -59,8 +59,9 @@ class VRNSorvinaDocumentController : public platform::DocumentController
     static QORProgressPtr currentProgress();
 
     // The document's domain's own default toolbar items, or none.
-    QStringList defaultToolbarItemIdentifiersForDocument(VRNDocument &document,
-                                                         const platform::ObjectPtr &toolbar);
+    virtual QStringList
+    defaultToolbarItemIdentifiersForDocument(VRNDocument &document,
+                                             const platform::ObjectPtr &toolbar);
 
     std::shared_ptr<KPLVectorShapeServer> vectorShapeServer() const { return m_vectorShapeServer; }
     std::shared_ptr<KPLStrokeStyleServer> strokeStyleServer() const { return m_strokeStyleServer; }

@@ -194,7 +194,16 @@ bool VRNVectorPathCreationEditMode::appendPendingSegment(platform::Error *error)
         return false;
     m_elementIndex = m_vectorPath->elementCount() - 1;
     m_pointType = kEndPoint;
+    refreshHandles();
     return true;
+}
+
+// The frame's handles follow the path: every placed point gets its own, and
+// the closing handle on the first point stays.
+void VRNVectorPathCreationEditMode::refreshHandles()
+{
+    if (m_shapeView)
+        m_shapeView->recreateGrabpoints();
 }
 
 bool VRNVectorPathCreationEditMode::createFrameRepresentationForPath(
@@ -378,6 +387,7 @@ void VRNVectorPathCreationEditMode::makeLastElementPending()
         const platform::BezierPath &path = m_vectorPath->bezierPath();
         m_ip = path.elementCount() > 1 ? path.endPointOfElement(int(m_elementIndex) - 1)
                                        : path.endPointOfElement(int(m_elementIndex));
+        refreshHandles();
     } else {
         cleanUp();
     }
@@ -422,6 +432,7 @@ bool VRNVectorPathCreationEditMode::commitCreationWithClose(bool close, platform
             return false;
         }
     }
+    refreshHandles();
     popFromStack();
     return true;
 }

@@ -83,6 +83,7 @@ private:
     bool startPathAt(const platform::Point &documentPoint);
     bool createFrameRepresentationForPath(const platform::BezierPath &path);
     bool commitCreationWithClose(bool close, platform::Error *error);
+    void refreshHandles();
     bool appendPendingSegment(platform::Error *error);
     bool moveToFinalPosition(platform::Error *error);
     platform::Point toFrame(const platform::Point &documentPoint) const;

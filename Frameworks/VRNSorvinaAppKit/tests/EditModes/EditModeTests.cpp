@@ -1,4 +1,5 @@
 #include "AppKitTestDocuments.h"
+#include "AppKitTestEvents.h"
 
 #include "EditModes/VRNHandEditMode/VRNHandEditMode.h"
 #include "EditModes/VRNSelectEditMode/VRNSelectEditMode.h"
@@ -8,6 +9,7 @@
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
 #include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 #include "DocumentModel/KPLDocView/KPLDocViewPosDescriptor.h"
@@ -16,6 +18,7 @@
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorPath/KPLVectorPath.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
@@ -159,13 +162,9 @@ std::shared_ptr<VRNVectorPathCreationEditMode> pushPathMode()
     return mode;
 }
 
-void clickPoint(EditPane &pane, const Point &p, int settleMs = 450)
+void clickPoint(EditPane &pane, const Point &p)
 {
-    QTest::mouseMove(pane.handle(), pane.at(p));
-    testsupport::spinEventLoop(20);
-    QTest::mouseClick(pane.handle(), Qt::LeftButton, {}, pane.at(p));
-    // Past the double-click interval.
-    testsupport::spinEventLoop(settleMs);
+    appkittests::clickAt(pane.handle(), pane.at(p));
 }
 
 void moveMouseTo(EditPane &pane, const Point &p)
@@ -208,57 +207,26 @@ void doubleClickPoint(EditPane &pane, const Point &p)
     testsupport::spinEventLoop(100);
 }
 
-// A press, moves after the drag delay and a release.
 void dragPoints(EditPane &pane, const Point &from, const Point &to,
                 Qt::KeyboardModifiers modifiers = {})
 {
-    const QPoint a = pane.at(from), b = pane.at(to);
-    bool released = false;
-    QTest::mouseMove(pane.handle(), a);
-    QTest::mousePress(pane.handle(), Qt::LeftButton, modifiers, a);
-    QTimer::singleShot(150, [&] { QTest::mouseMove(pane.handle(), (a + b) / 2); });
-    QTimer::singleShot(230, [&] { QTest::mouseMove(pane.handle(), b); });
-    QTimer::singleShot(320, [&] {
-        QTest::mouseRelease(pane.handle(), Qt::LeftButton, modifiers, b);
-        released = true;
-    });
-    testsupport::spinUntil([&] { return released; }, 5000);
-    testsupport::spinEventLoop(450);
+    appkittests::dragBetween(pane.handle(), pane.at(from), pane.at(to), modifiers);
 }
 
 // A rectangle frame on the layer under its centre (document coordinates).
 KPLRepresentationPtr addRectFrame(EditPane &pane, const Rect &rect)
 {
-    auto docView = pane.docView();
-    auto position = docView->createPosDescriptorForPoint(Point(rect.midX(), rect.midY()), 17);
-    auto layerView = position->selectedPageContainerLayerViewWithRelPos();
-    auto layer = VRNGenericEditMode::pageContainerLayerOfView(layerView);
-    if (!layer)
-        return nullptr;
-    const Rect converted = docView->convertRectToView(rect, layerView.get());
-    auto prefix = VRNTransformPrefix::prefix();
-    prefix->translateTo(converted.origin);
-    auto frame = KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
-        KPLVectorShape::shapeWithBezierPath(BezierPath::withRect(Rect(Point(), converted.size))),
-        prefix, docView->documentModel());
-    auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
-    Error error;
-    if (!command->prepareWithDestination(layer, frame, &error) ||
-        !VRNAppKit::processCommand(command, &error))
-        return nullptr;
-    testsupport::spinEventLoop(50);
-    return frame;
+    const auto model = pane.docView()->documentModel();
+    return appkittests::addFrameUnder(
+        *pane.docView(), rect,
+        [&](const std::shared_ptr<KPLVectorShape> &shape, const VRNTransformPrefixPtr &prefix) {
+            return KPLFrameRepresentation::graphicsFrameRepresentationOfShape(shape, prefix, model);
+        });
 }
 
 QList<KPLRepresentationPtr> selectedFrames(EditPane &pane)
 {
-    QList<KPLRepresentationPtr> frames;
-    auto descriptor = pane.docView()->selectionDescriptor();
-    descriptor->update();
-    for (const auto &view : descriptor->selectedFrameViews())
-        if (auto *controller = dynamic_cast<KPLRepresentationController *>(view->controller()))
-            frames.append(controller->representation());
-    return frames;
+    return appkittests::selectedFrames(*pane.docView());
 }
 
 void shiftClickPoint(EditPane &pane, const Point &p)
@@ -742,4 +710,47 @@ TEST(SelectEditMode, DraggingAFrameMarksItsEdgesOnTheRulers)
     }
     EXPECT_TRUE(endH.isEmpty());
     EXPECT_TRUE(endV.isEmpty());
+}
+
+// Points placed above, left of, below and right of the first one: the
+// frame grows to enclose the whole path, and every placed point gets its
+// handle, so the path can be edited wherever it went.
+TEST(VectorPathCreation, PointsPlacedOutsideTheFrameGrowIt)
+{
+    const auto pane = showEditPane();
+    ASSERT_TRUE(pane);
+    const Point c = pane->centre();
+    const QList<Point> wanted = {c, c + Point(-120, -90), c + Point(60, 140), c + Point(160, -40)};
+    const auto [mode, path, view] = startPathWithClick(*pane, wanted[0]);
+    ASSERT_TRUE(path && view);
+    clickPoint(*pane, wanted[1]);
+    clickPoint(*pane, wanted[2]);
+    doubleClickPoint(*pane, wanted[3]);
+    ASSERT_FALSE(mode->isOnStack());
+    testsupport::spinEventLoop(100);
+
+    const AffineTransform toDoc = view->toDocTransform();
+    const Rect box = view->pathBounds();
+    const Point a = toDoc.transformPoint(box.origin),
+                b = toDoc.transformPoint(Point(box.maxX(), box.maxY()));
+    const Rect frame(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                     std::abs(b.y - a.y));
+    for (const Point &p : wanted)
+        EXPECT_TRUE(frame.insetBy(-1, -1).containsPoint(p))
+            << p.x << "," << p.y << " outside " << frame.minX() << "," << frame.minY() << " "
+            << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(near(frame.origin, Point(wanted[1].x, wanted[1].y)))
+        << "the frame starts at the path's top left";
+    // A handle on every placed point.
+    QList<Point> handles;
+    for (const auto &grabpoint : view->allGrabpoints())
+        if (grabpoint->identifier() == 130)
+            handles.append(view->toDocTransform().transformPoint(grabpoint->position()));
+    for (const Point &p : wanted)
+        EXPECT_TRUE(
+            std::any_of(handles.begin(), handles.end(), [&](const Point &h) { return near(h, p); }))
+            << "no handle at " << p.x << "," << p.y;
+    const QString shot = testsupport::screenshotPath(QStringLiteral("editmodes-path-grows.png"));
+    pane->window->widget()->grab().save(shot);
+    std::printf("screenshot: %s\n", qPrintable(shot));
 }

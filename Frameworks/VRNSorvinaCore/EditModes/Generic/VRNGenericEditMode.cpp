@@ -931,16 +931,15 @@ bool VRNGenericEditMode::pasteFrameRepresentationsFromPasteboardObject(
     auto model = controller ? controller->document() : nullptr;
     if (!model)
         return false;
-    // A paste adds all its frames or none: whatever can refuse it (merging
-    // what the frames use, preparing each frame's command) is asked before
-    // the first frame is added.
+    // A paste adds all its frames or none: what the frames use is merged
+    // first, and the frames are added in one command sequence, so that a
+    // frame refused on preparation or on processing takes back the frames
+    // added before it; the paste is one undo step.
     for (const auto &copied : object.objects())
         if (!KPLDocUndoables::mergeObject(*model, copied, error))
             return false;
     const auto transform = object.transformationToSuperObject();
-    QList<std::shared_ptr<VRNAddSubRepresentationCmd>> commands;
-    // Frames that go to one layer are stacked in their copied order.
-    QHash<const KPLPageContainerLayer *, qint64> nextIndex;
+    QList<std::pair<std::shared_ptr<KPLPageContainerLayer>, KPLRepresentationPtr>> placed;
     for (const auto &copied : object.objects()) {
         auto frame = std::dynamic_pointer_cast<KPLRepresentation>(copied);
         if (!frame)
@@ -965,20 +964,24 @@ bool VRNGenericEditMode::pasteFrameRepresentationsFromPasteboardObject(
         if (!prefersOriginalPos)
             frame->transformPrefix()->translateTo(
                 layerView->convertPointFromView(inDocView, docView.get()));
-        auto found = nextIndex.find(layer.get());
-        if (found == nextIndex.end())
-            found = nextIndex.insert(layer.get(), VRNRepresentationContainer(layer).count());
-        auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
-        command->setName(appKitString(QStringLiteral("PasteInPlace")));
-        if (!command->prepareWithDestination(layer, frame, found.value()++, error))
-            return false;
-        commands.append(command);
+        placed.append({layer, frame});
     }
     deselectAll(nullptr);
-    for (const auto &command : commands)
-        if (!VRNAppKit::processCommand(command, error))
-            return false;
-    return true;
+    if (placed.isEmpty())
+        return true;
+    return VRNAppKit::processCommandSequenceWithBlock(
+        [&](const VRNCommandSequencePtr &, platform::Error *blockError) {
+            // Frames that go to one layer are stacked in their copied order.
+            for (const auto &[layer, frame] : placed) {
+                auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
+                command->setName(appKitString(QStringLiteral("PasteInPlace")));
+                if (!command->prepareWithDestination(layer, frame, -1, blockError) ||
+                    !VRNAppKit::processCommand(command, blockError))
+                    return false;
+            }
+            return true;
+        },
+        error);
 }
 
 std::shared_ptr<KPLPageContainerLayer>

@@ -7,9 +7,11 @@
 #include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
+#include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
 #include "AppKit/VRNPasteboardObject/VRNPasteboardObject.h"
 
 #include "VRNAppKit.h"
@@ -354,6 +356,49 @@ TEST(GenericEditMode, APasteOfADamagedFrameArchiveFailsAndChangesNothing)
     EXPECT_FALSE(
         w.baseMode->pasteFrameRepresentationsFromPasteboardObject(*object, sheet, true, &error));
     EXPECT_FALSE(error.localizedDescription().isEmpty());
+    testsupport::spinEventLoop(30);
+    EXPECT_EQ(w.framesOfFirstSpread().size(), 2);
+    EXPECT_EQ(undo->undoCount(), undoSteps);
+
+    // Two copied frames for one layer: both are added, one undo step takes
+    // both back.
+    const auto twoFrames = [&] {
+        platform::Error readError;
+        auto first = std::dynamic_pointer_cast<VRNPasteboardObject>(
+            VRNKeyedUnarchiver::unarchiveObjectWithData(good, w.document, pasteboard, &readError));
+        const auto second = std::dynamic_pointer_cast<VRNPasteboardObject>(
+            VRNKeyedUnarchiver::unarchiveObjectWithData(good, w.document, pasteboard, &readError));
+        if (first && second)
+            for (const auto &copied : second->objects())
+                first->addObject(copied);
+        return first;
+    };
+    const auto pair = twoFrames();
+    ASSERT_TRUE(pair);
+    error = {};
+    EXPECT_TRUE(
+        w.baseMode->pasteFrameRepresentationsFromPasteboardObject(*pair, sheet, true, &error))
+        << error.localizedDescription().toStdString();
+    testsupport::spinEventLoop(30);
+    EXPECT_EQ(w.framesOfFirstSpread().size(), 4);
+    EXPECT_EQ(undo->undoCount(), undoSteps + 1);
+    undo->undo();
+    EXPECT_EQ(w.framesOfFirstSpread().size(), 2);
+
+    // A good frame, then one that belongs to another document: the second
+    // is refused when it is processed, and the first one is taken back.
+    const auto other = w.domains.makeDocument();
+    ASSERT_TRUE(other);
+    const auto mixed = twoFrames();
+    ASSERT_TRUE(mixed);
+    mixed->addObject(KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+        KPLVectorShape::shapeWithBezierPath(platform::BezierPath::withRect({0, 0, 40, 40})),
+        VRNTransformPrefix::prefix(), other->model()));
+    error = {};
+    EXPECT_FALSE(
+        w.baseMode->pasteFrameRepresentationsFromPasteboardObject(*mixed, sheet, true, &error));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("another document")))
+        << error.localizedDescription().toStdString();
     testsupport::spinEventLoop(30);
     EXPECT_EQ(w.framesOfFirstSpread().size(), 2);
     EXPECT_EQ(undo->undoCount(), undoSteps);

@@ -40,6 +40,8 @@ const ModeEntry LayoutViewModes[] = {
 
 void DDVDocView::initializeEditModes()
 {
+    // Document windows opened at launch find the view's toolbar items.
+    registerGUIElements();
     const auto manager = VRNEditModeManager::sharedEditModeManager();
     for (const ModeEntry &entry : LayoutViewModes) {
         const Class *cls = Class::named(QString::fromLatin1(entry.className));

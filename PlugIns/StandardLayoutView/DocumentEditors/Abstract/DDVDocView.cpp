@@ -29,6 +29,7 @@ PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     c.setVersion(1);
     c.addAction(QStringLiteral("editShapeParameters:"), &DDVDocView::editShapeParameters);
     DDVDocView::registerViewDefaults();
+    DDVDocView::addArrangementActions(c);
 })
 
 void DDVDocView::registerViewDefaults()
@@ -53,6 +54,7 @@ void DDVDocView::init()
 {
     VRNSorvinaDocumentView::init();
     registerViewDefaults();
+    registerGUIElements();
     // Files and text dropped onto text while it is edited.
     QStringList types = registeredDraggedTypes();
     for (const char *mime : {"text/uri-list", "text/plain", "text/html", "text/rtf"}) {

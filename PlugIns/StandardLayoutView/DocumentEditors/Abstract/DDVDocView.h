@@ -11,6 +11,9 @@
 
 class VRNEditMode;
 class VRNGrabpointOperation;
+class KPLContentType;
+class KPXAbstractView;
+using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
 
 // User defaults the layout view registers (registered values never replace
 // what the user set).
@@ -144,6 +147,27 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // pops it at the key-up; true when the event was consumed.
     bool spaceWithEvent(const platform::Event &event);
 
+    // ---- Arrangement and toolbar items (DDVDocView.Arrangement.cpp)
+    // Adds the view's toolbar items to the shared toolbar manager (once per
+    // process): grouping, stacking order and the three guide toggles.
+    static void registerGUIElements();
+    static void addArrangementActions(platform::Class &c);
+    // Stacking order of the selected frames within their container; each
+    // action is one named undo step and does nothing when its validator
+    // answers false.
+    bool canOrderSelectedItemsToFront() const;
+    bool canOrderSelectedItemsToBack() const;
+    void orderSelectedItemsToFront(platform::Object *sender);
+    void orderSelectedItemsStepwiseToFront(platform::Object *sender);
+    void orderSelectedItemsStepwiseToBack(platform::Object *sender);
+    void orderSelectedItemsToBack(platform::Object *sender);
+    // Grouping within a group's content (frames of one container).
+    bool canGroupSelectedItems() const;
+    bool canUngroupSelectedItems() const;
+    void groupSelectedItems(platform::Object *sender);
+    void ungroupSelectedItems(platform::Object *sender);
+    bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
+
     // ---- Rulers (DDVDocView.Rulers.cpp)
     // A press in the horizontal ruler pulls out a horizontal guide, in the
     // vertical ruler a vertical one (Option swaps them): the guide mode is
@@ -160,6 +184,10 @@ protected:
     static std::shared_ptr<VRNEditMode> activeEditMode();
 
 private:
+    QList<KPXAbstractViewPtr> selectedFrameViews() const;
+    void orderSelectedFrames(const platform::Class &commandClass, const QString &nameKey);
+    std::shared_ptr<KPLContentType> groupContentType() const;
+    QList<KPXAbstractViewPtr> selectedGroupViews() const;
     struct GeometryEdit;
     bool beginGeometryEdit(GeometryEdit &edit, quint64 type, VRNInspectorPaneController &pane,
                            bool reportFailure);

@@ -1,6 +1,7 @@
 #include "DDVHandTool.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "EditModes/DDVSelectTool/DDVSelectTool.h"
 
 #include "AppKit/Cursors/VRNCursors.h"
 
@@ -18,6 +19,7 @@ void DDVHandTool::init()
     setTitle(ddvLocalizedString(QStringLiteral("DDVToolPageMoveTitle"), QStringLiteral("Tool")));
     setToolTip(
         ddvLocalizedString(QStringLiteral("DDVToolPageMoveToolTip"), QStringLiteral("Tool")));
+    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("ToolHand.pdf")));
     setKeyEquivalent(QStringLiteral("H"));
     setKeyEquivalentModifierMask(0);
     setDefaultCursor(VRNAppKit::grayOpenHandCursor());

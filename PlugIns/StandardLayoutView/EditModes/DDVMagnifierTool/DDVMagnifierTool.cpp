@@ -3,6 +3,7 @@
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "EditModes/DDVSelectTool/DDVSelectTool.h"
 
 #include "AppKit/Cursors/VRNCursors.h"
 
@@ -35,6 +36,7 @@ void DDVMagnifierTool::init()
     setTitle(ddvLocalizedString(QStringLiteral("DDVToolMagnifierTitle"), QStringLiteral("Tool")));
     setToolTip(
         ddvLocalizedString(QStringLiteral("DDVToolMagnifierToolTip"), QStringLiteral("Tool")));
+    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("ToolMagnifier.pdf")));
     setKeyEquivalent(QStringLiteral("Z"));
     setKeyEquivalentModifierMask(0);
     setDefaultCursor(VRNAppKit::zoomInCursor());

@@ -1,6 +1,7 @@
 #include "DDVTextCreationTool.h"
 
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "EditModes/DDVSelectTool/DDVSelectTool.h"
 #include "EditModes/DDVTextEditMode/DDVTextEditMode.Private.h"
 #include "EditModes/DDVTextEditMode/DDVTextEditMode.h"
 
@@ -59,6 +60,7 @@ void DDVTextCreationTool::init()
                                 QStringLiteral("Text")));
     setToolTip(ddvLocalizedString(QStringLiteral("DDVTextEditToolTip"), QStringLiteral("Tool"),
                                   QStringLiteral("Draw text frames and type")));
+    setToolImage(DDVSelectTool::toolImageNamed(QStringLiteral("ToolCreateTextFrame.pdf")));
     setKeyEquivalent(QStringLiteral("T"));
     setKeyEquivalentModifierMask(0);
     setDefaultCursor(VRNAppKit::createTextFrameCursor());

@@ -467,45 +467,33 @@ void DDVAlignInspectorPane::alignSelectedObjects(Object *sender)
         }
         centre = alignCentreOf(target);
     }
-    const auto undo = undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
-    bool failed = false;
-    for (const auto &grab : grabs) {
-        const Rect rect = documentRectOfGrab(*grab);
-        const Point here = alignCentreOf(rect);
-        if (onPage) {
-            target = Rect();
-            centre = Point();
-            if (auto *frameView = dynamic_cast<KPLFrameView *>(grab->user().get())) {
-                const auto container =
-                    std::dynamic_pointer_cast<KPLPageContainerView>(frameView->pageContainerView());
-                if (container) {
-                    const Point inContainer = container->convertPointFromView(here, nullptr);
-                    if (const auto page = container->pageViewNearByPoint(inContainer)) {
-                        const Rect bounds = page->transformedBounds();
-                        const AffineTransform toDoc = container->toDocTransform();
-                        target = Rect(toDoc.transformPoint(bounds.origin),
-                                      toDoc.transformSize(bounds.size));
-                        centre = alignCentreOf(target);
+    moveGrabsAsOneStep(
+        grabs, tag,
+        [&](const VRNGrabpointRepresentationPtr &grab, qsizetype) -> std::optional<Point> {
+            const Rect rect = documentRectOfGrab(*grab);
+            const Point here = alignCentreOf(rect);
+            if (onPage) {
+                target = Rect();
+                centre = Point();
+                if (auto *frameView = dynamic_cast<KPLFrameView *>(grab->user().get())) {
+                    const auto container = std::dynamic_pointer_cast<KPLPageContainerView>(
+                        frameView->pageContainerView());
+                    if (container) {
+                        const Point inContainer = container->convertPointFromView(here, nullptr);
+                        if (const auto page = container->pageViewNearByPoint(inContainer)) {
+                            const Rect bounds = page->transformedBounds();
+                            const AffineTransform toDoc = container->toDocTransform();
+                            target = Rect(toDoc.transformPoint(bounds.origin),
+                                          toDoc.transformSize(bounds.size));
+                            centre = alignCentreOf(target);
+                        }
                     }
                 }
             }
-        }
-        if (target == Rect())
-            continue;
-        const Point moved = alignedCentre(tag, here, centre, target, rect, 0);
-        Error error;
-        if (!moveGrab(grab, moved, &error)) {
-            DocumentController::sharedDocumentController()->presentError(error);
-            failed = true;
-            break;
-        }
-    }
-    if (!failed)
-        setActionName(actionNameKey(tag));
-    if (undo)
-        undo->endUndoGrouping();
+            if (target == Rect())
+                return std::nullopt;
+            return alignedCentre(tag, here, centre, target, rect, 0);
+        });
 }
 
 void DDVAlignInspectorPane::distributeSelectedObjects(Object *sender)
@@ -521,19 +509,34 @@ void DDVAlignInspectorPane::distributeSelectedObjects(Object *sender)
     }
     const Rect target = documentRectOfGrab(*grabs.first());
     const Point centre = alignCentreOf(target);
+    moveGrabsAsOneStep(
+        grabs, tag,
+        [&](const VRNGrabpointRepresentationPtr &grab, qsizetype i) -> std::optional<Point> {
+            if (i == 0)
+                return std::nullopt; // the first stays where it is
+            const Rect rect = documentRectOfGrab(*grab);
+            return alignedCentre(tag, alignCentreOf(rect), centre, target, rect, double(i) * step);
+        });
+}
+
+// Moves each grab point to where the block says (none: it stays), as one
+// undo step named after the action; the first failure is presented and ends
+// the moves.
+void DDVAlignInspectorPane::moveGrabsAsOneStep(
+    const QList<VRNGrabpointRepresentationPtr> &grabs, long tag,
+    const std::function<std::optional<Point>(const VRNGrabpointRepresentationPtr &, qsizetype)>
+        &destination)
+{
     const auto undo = undoManager();
     if (undo)
         undo->beginUndoGrouping();
     bool failed = false;
-    for (qsizetype i = 1; i < grabs.size(); ++i) {
-        const Rect rect = documentRectOfGrab(*grabs[i]);
-        const Point moved =
-            alignedCentre(tag, alignCentreOf(rect), centre, target, rect, double(i) * step);
+    for (qsizetype i = 0; i < grabs.size() && !failed; ++i) {
+        const std::optional<Point> moved = destination(grabs[i], i);
         Error error;
-        if (!moveGrab(grabs[i], moved, &error)) {
+        if (moved && !moveGrab(grabs[i], *moved, &error)) {
             DocumentController::sharedDocumentController()->presentError(error);
             failed = true;
-            break;
         }
     }
     if (!failed)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "AppKit/Inspectors/VRNInspectorPane.h"
 
@@ -75,6 +78,9 @@ private:
     QList<VRNGrabpointRepresentationPtr> selectedGrabpoints() const;
     // Moves one grab point so that its centre lands on the point; false (and
     // the error) when the operation cannot be prepared.
+    void moveGrabsAsOneStep(const QList<VRNGrabpointRepresentationPtr> &grabs, long tag,
+                            const std::function<std::optional<platform::Point>(
+                                const VRNGrabpointRepresentationPtr &, qsizetype)> &destination);
     bool moveGrab(const VRNGrabpointRepresentationPtr &grab, const platform::Point &centre,
                   platform::Error *error);
     void setActionName(const QString &key);

@@ -1,5 +1,7 @@
 #include "SelectToolFixture.h"
 
+#include "AppKitTestEvents.h"
+
 #include "Application/VRNSorvinaAppDelegate/VRNSorvinaAppDelegate.h"
 #include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
@@ -125,37 +127,24 @@ std::unique_ptr<ToolWindow> openToolWindow()
 KPLRepresentationPtr addFrame(ToolWindow &window, const Rect &rect, FrameKind kind,
                               const BezierPath *outline)
 {
-    auto docView = window.docView();
-    auto position = docView->createPosDescriptorForPoint(Point(rect.midX(), rect.midY()), 17);
-    auto layerView = position->selectedPageContainerLayerViewWithRelPos();
-    auto layer = VRNGenericEditMode::pageContainerLayerOfView(layerView);
-    if (!layer)
-        return nullptr;
-    const Rect converted = docView->convertRectToView(rect, layerView.get());
-    auto prefix = VRNTransformPrefix::prefix();
-    prefix->translateTo(converted.origin);
-    auto shape = KPLVectorShape::shapeWithBezierPath(
-        outline ? *outline : BezierPath::withRect(Rect(Point(), converted.size)));
-    auto frame = kind == FrameKind::Text
-                     ? KPLFrameRepresentation::textFrameRepresentationOfShape(
-                           shape, prefix, docView->documentModel())
-                     : KPLFrameRepresentation::graphicsFrameRepresentationOfShape(
-                           shape, prefix, docView->documentModel());
-    if (kind == FrameKind::Text) {
-        // An empty text content, as the text tool gives a new frame.
-        const auto model = window.shown->document->model();
-        auto content =
-            KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
-        frame->setContentRepresentation(
-            KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
-    }
-    auto command = VRNAppKit::createCommand<VRNAddSubRepresentationCmd>();
-    Error error;
-    if (!command->prepareWithDestination(layer, frame, &error) ||
-        !VRNAppKit::processCommand(command, &error))
-        return nullptr;
-    testsupport::spinEventLoop(50);
-    return frame;
+    const auto model = window.docView()->documentModel();
+    return appkittests::addFrameUnder(
+        *window.docView(), rect,
+        [&](const std::shared_ptr<KPLVectorShape> &shape, const VRNTransformPrefixPtr &prefix) {
+            if (kind != FrameKind::Text)
+                return KPLFrameRepresentation::graphicsFrameRepresentationOfShape(shape, prefix,
+                                                                                  model);
+            auto frame =
+                KPLFrameRepresentation::textFrameRepresentationOfShape(shape, prefix, model);
+            // An empty text content, as the text tool gives a new frame.
+            const auto documentModel = window.shown->document->model();
+            auto content = KPLContent::contentOfContentType(
+                documentModel->contentTypeForKey(KPLTextContentType));
+            frame->setContentRepresentation(
+                KPLContentRepresentation::contentRepresentationOfContent(content, frame.get()));
+            return frame;
+        },
+        outline);
 }
 
 std::shared_ptr<KPXAbstractView> viewOfFrame(ToolWindow &window, const KPLRepresentationPtr &frame)
@@ -175,22 +164,12 @@ std::shared_ptr<KPXAbstractView> viewOfFrame(ToolWindow &window, const KPLRepres
 
 QList<KPLRepresentationPtr> selectedFrames(ToolWindow &window)
 {
-    QList<KPLRepresentationPtr> frames;
-    auto descriptor = window.docView()->selectionDescriptor();
-    descriptor->update();
-    for (const auto &view : descriptor->selectedFrameViews())
-        if (auto *controller = dynamic_cast<KPLRepresentationController *>(view->controller()))
-            frames.append(controller->representation());
-    return frames;
+    return appkittests::selectedFrames(*window.docView());
 }
 
 void click(ToolWindow &window, const Point &p, Qt::KeyboardModifiers modifiers)
 {
-    QTest::mouseMove(window.handle(), window.at(p));
-    testsupport::spinEventLoop(20);
-    QTest::mouseClick(window.handle(), Qt::LeftButton, modifiers, window.at(p));
-    // Past the double-click interval.
-    testsupport::spinEventLoop(450);
+    appkittests::clickAt(window.handle(), window.at(p), modifiers);
 }
 
 void multiClick(ToolWindow &window, const Point &p, int count)
@@ -205,21 +184,8 @@ void drag(ToolWindow &window, const Point &from, const Point &to, Qt::KeyboardMo
           const std::function<void()> &during,
           std::optional<Qt::KeyboardModifiers> releaseModifiers)
 {
-    const QPoint a = window.at(from), b = window.at(to);
-    bool released = false;
-    QTest::mouseMove(window.handle(), a);
-    QTest::mousePress(window.handle(), Qt::LeftButton, modifiers, a);
-    QTimer::singleShot(150, [&] { QTest::mouseMove(window.handle(), (a + b) / 2); });
-    QTimer::singleShot(230, [&] { QTest::mouseMove(window.handle(), b); });
-    QTimer::singleShot(320, [&] {
-        if (during)
-            during();
-        QTest::mouseRelease(window.handle(), Qt::LeftButton, releaseModifiers.value_or(modifiers),
-                            b);
-        released = true;
-    });
-    testsupport::spinUntil([&] { return released; }, 5000);
-    testsupport::spinEventLoop(450);
+    appkittests::dragBetween(window.handle(), window.at(from), window.at(to), modifiers, during,
+                             releaseModifiers);
 }
 
 void pressKey(ToolWindow &window, Qt::Key key)

@@ -21,6 +21,7 @@
 #include "Interface/Window.h"
 #include "TestSupport.h"
 
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,18 @@ TEST(LayoutViewTools, SelectToolIsTheDefaultAndOnlyTheToolBoxToolsAreAccepted)
     EXPECT_EQ(select->title(), QStringLiteral("Select"));
     EXPECT_FALSE(select->toolTip().isEmpty());
     EXPECT_FALSE(select->toolImage().isNull());
+    // The tools of the navigation and text groups draw their own pictures.
+    for (const char *identifier :
+         {"DDVHandToolIdentifier", "DDVMagnifierToolIdentifier", "DDVTextCreationToolIdentifier"}) {
+        const auto tool = manager->editModeWithIdentifier(QString::fromLatin1(identifier));
+        ASSERT_TRUE(tool) << identifier;
+        const QImage picture = tool->toolImage().pixmap(24, 24).toImage();
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                inked += qAlpha(picture.pixel(x, y)) > 128 && qGray(picture.pixel(x, y)) < 80;
+        EXPECT_GT(inked, 20) << identifier << " shows no picture";
+    }
 
     // The path edit tool with its four sub-tools under one button.
     const auto path = manager->editModeWithIdentifier(AcceptedTools[1]);

@@ -1,0 +1,348 @@
+#include "DDVDocView.h"
+
+#include "DocumentEditors/Abstract/DDVPlugInStrings.h"
+#include "EditModes/DDVSelectTool/DDVSelectTool.h"
+
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentRepresentationController/KPLContentRepresentationView.h"
+#include "DocumentModel/KPLContentRepresentationControllerUndoables/KPLContentRepresentationControllerUndoables.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
+#include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
+#include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocView/KPLDocView.h"
+#include "DocumentModel/KPLDocView/KPLDocViewSelectionDescriptor.h"
+#include "DocumentModel/KPLFrameController/KPLFrameView.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
+#include "DocumentModel/KPLRepresentationController/KPLRepresentationController.h"
+#include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNBringForwardCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNBringToFrontCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNSendBackwardCmd.h"
+#include "DocumentModelCommands/RepresentationContainer/VRNSendToBackCmd.h"
+#include "DocumentSystem/VRNDocument/VRNDocument.h"
+
+#include "AppKit/GUIRegistry/VRNGUIToolbar/VRNGUIToolbar.h"
+#include "Commands/ApplicationCommands.h"
+
+#include "Foundation/UndoManager.h"
+#include "Runtime/Log.h"
+
+#include <QIcon>
+
+#include <mutex>
+
+using namespace platform;
+
+namespace {
+
+const QString ContextMenuTable = QStringLiteral("ContextMenu");
+
+QString contextMenuString(const QString &key)
+{
+    return ddvLocalizedString(key, ContextMenuTable, QString());
+}
+
+KPLRepresentationPtr representationOfView(const KPXAbstractViewPtr &view)
+{
+    auto *controller =
+        view ? dynamic_cast<KPLRepresentationController *>(view->controller()) : nullptr;
+    return controller ? controller->representation() : nullptr;
+}
+
+// The representation of a view that shows a content representation (a
+// group's inside), or null.
+KPLContentRepresentationPtr contentRepresentationOfView(const KPXAbstractViewPtr &view)
+{
+    if (!dynamic_cast<KPLContentRepresentationView *>(view.get()))
+        return nullptr;
+    return std::dynamic_pointer_cast<KPLContentRepresentation>(representationOfView(view));
+}
+
+struct StackingState
+{
+    qsizetype selected = 0; // a
+    qsizetype siblings = 0; // b
+    qsizetype lowest = 0;   // lo
+    qsizetype highest = 0;  // hi
+};
+
+// Where the selected frame views stand among the frame views of the last
+// one's superview; a view not among them counts as above all of them.
+StackingState stackingState(const QList<KPXAbstractViewPtr> &selected)
+{
+    StackingState state;
+    state.selected = selected.size();
+    if (selected.isEmpty())
+        return state;
+    const auto superview = selected.last()->superview();
+    const QList<KPXAbstractViewPtr> siblings =
+        superview ? superview->subviewsOfKind(&KPLFrameView::staticClass()) : selected;
+    state.siblings = siblings.size();
+    state.lowest = std::numeric_limits<qsizetype>::max();
+    state.highest = -1;
+    for (const auto &view : selected) {
+        qsizetype index = siblings.size();
+        for (qsizetype i = 0; i < siblings.size(); ++i)
+            if (siblings[i].get() == view.get())
+                index = i;
+        state.lowest = std::min(state.lowest, index);
+        state.highest = std::max(state.highest, index);
+    }
+    return state;
+}
+
+struct ToolbarRow
+{
+    const char *identifier;
+    const char *titleKey;
+    const char *group;
+    const char *action;
+    const char *image;
+};
+
+// The layout view's toolbar items, in the order the toolbar offers them.
+const ToolbarRow ToolbarRows[] = {
+    {"DDVCTMContextMenuGroupItems", "DDVCTMGroup", "DDVCTMGroupingItemsGroup",
+     "groupSelectedItems:", "ToolbarGroup"},
+    {"DDVCTMContextMenuUngroupItems", "DDVCTMUngroup", "DDVCTMGroupingItemsGroup",
+     "ungroupSelectedItems:", "ToolbarUngroup"},
+    {"DDVCTMBringToFront", "DDVCTMFOBringToFront", "DDVCTMEditFrameOrderingGroup",
+     "orderSelectedItemsToFront:", "ToolbarOrderFront"},
+    {"DDVCTMBringStepwiseToFront", "DDVCTMFOBringSToFront", "DDVCTMEditFrameOrderingGroup",
+     "orderSelectedItemsStepwiseToFront:", "ToolbarBringForeward"},
+    {"DDVCTMSendStepwiseToBack", "DDVCTMFOBringSToBack", "DDVCTMEditFrameOrderingGroup",
+     "orderSelectedItemsStepwiseToBack:", "ToolbarBringBackward"},
+    {"DDVCTMSendToBack", "DDVCTMFOSendToBack", "DDVCTMEditFrameOrderingGroup",
+     "orderSelectedItemsToBack:", "ToolbarOrderBack"},
+    {"DDVViewShowGridTool", "DDVToolbarViewShowGrid", "DDVViewMenuGroup",
+     "toggleHelplineGridVisibility:", "ToolbarDocumentGrid"},
+    {"DDVViewShowFrameGuidesTool", "DDVToolbarViewShowFrameGuides", "DDVViewMenuGroup",
+     "toggleFrameHelplineVisibility:", "ToolbarFrameGuides"},
+    {"DDVViewShowPageGuidesTool", "DDVToolbarViewShowPageGuides", "DDVViewMenuGroup",
+     "toggleHelplineVisibility:", "ToolbarPageGuides"},
+};
+
+} // namespace
+
+void DDVDocView::addArrangementActions(Class &c)
+{
+    c.addAction(QStringLiteral("orderSelectedItemsToFront:"),
+                &DDVDocView::orderSelectedItemsToFront);
+    c.addAction(QStringLiteral("orderSelectedItemsStepwiseToFront:"),
+                &DDVDocView::orderSelectedItemsStepwiseToFront);
+    c.addAction(QStringLiteral("orderSelectedItemsStepwiseToBack:"),
+                &DDVDocView::orderSelectedItemsStepwiseToBack);
+    c.addAction(QStringLiteral("orderSelectedItemsToBack:"), &DDVDocView::orderSelectedItemsToBack);
+    c.addAction(QStringLiteral("groupSelectedItems:"), &DDVDocView::groupSelectedItems);
+    c.addAction(QStringLiteral("ungroupSelectedItems:"), &DDVDocView::ungroupSelectedItems);
+}
+
+void DDVDocView::registerGUIElements()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const auto &manager = VRNGUIToolbarManager::sharedGUIToolbarManager();
+        for (const ToolbarRow &row : ToolbarRows) {
+            auto element = create<VRNGUIToolbarElement>();
+            const QString titleKey = QString::fromLatin1(row.titleKey);
+            element->setIdentifier(QString::fromLatin1(row.identifier));
+            element->setText(contextMenuString(titleKey));
+            element->setToolTip(contextMenuString(titleKey + QStringLiteral("ToolTip")));
+            element->setGroupIdentifier(QString::fromLatin1(row.group));
+            element->setAction(QString::fromLatin1(row.action));
+            element->setEditorClasses({QStringLiteral("DDVDocView")});
+            element->setImage(DDVSelectTool::toolImageNamed(QString::fromLatin1(row.image) +
+                                                            QStringLiteral(".pdf")));
+            manager->addElement(element);
+        }
+    });
+}
+
+QList<KPXAbstractViewPtr> DDVDocView::selectedFrameViews() const
+{
+    const auto descriptor = selectionDescriptor();
+    return descriptor ? descriptor->selectedFrameViews() : QList<KPXAbstractViewPtr>();
+}
+
+// ---- Stacking order
+
+bool DDVDocView::canOrderSelectedItemsToFront() const
+{
+    const StackingState s = stackingState(selectedFrameViews());
+    if (s.selected == 0 || s.siblings == 1 || s.selected == s.siblings)
+        return false;
+    return s.highest < s.siblings - 1 ||
+           (s.selected < s.siblings && s.highest - s.lowest == s.siblings - 1);
+}
+
+bool DDVDocView::canOrderSelectedItemsToBack() const
+{
+    const StackingState s = stackingState(selectedFrameViews());
+    if (s.selected == 0 || s.siblings == 1 || s.selected == s.siblings)
+        return false;
+    return s.lowest != 0 || (s.selected < s.siblings && s.highest == s.siblings - 1);
+}
+
+void DDVDocView::orderSelectedFrames(const Class &commandClass, const QString &nameKey)
+{
+    QList<KPLRepresentationPtr> representations;
+    for (const auto &view : selectedFrameViews())
+        if (auto representation = representationOfView(view))
+            representations.append(representation);
+    Error error;
+    const bool done = VRNAppKit::createAndProcessCommandOfClass(
+        commandClass,
+        [&](const VRNCommandPtr &command, Error *e) {
+            command->setName(contextMenuString(nameKey));
+            return std::static_pointer_cast<VRNStackingOrderCmd>(command)
+                ->prepareWithSubRepresentations(representations, e);
+        },
+        &error);
+    if (!done && !error.isNull())
+        presentError(error);
+}
+
+void DDVDocView::orderSelectedItemsToFront(Object *)
+{
+    if (canOrderSelectedItemsToFront())
+        orderSelectedFrames(VRNBringToFrontCmd::staticClass(),
+                            QStringLiteral("DDVCTMFOBringToFront"));
+}
+
+void DDVDocView::orderSelectedItemsStepwiseToFront(Object *)
+{
+    if (canOrderSelectedItemsToFront())
+        orderSelectedFrames(VRNBringForwardCmd::staticClass(),
+                            QStringLiteral("DDVCTMFOBringSToFront"));
+}
+
+void DDVDocView::orderSelectedItemsStepwiseToBack(Object *)
+{
+    if (canOrderSelectedItemsToBack())
+        orderSelectedFrames(VRNSendBackwardCmd::staticClass(),
+                            QStringLiteral("DDVCTMFOBringSToBack"));
+}
+
+void DDVDocView::orderSelectedItemsToBack(Object *)
+{
+    if (canOrderSelectedItemsToBack())
+        orderSelectedFrames(VRNSendToBackCmd::staticClass(), QStringLiteral("DDVCTMFOSendToBack"));
+}
+
+// ---- Grouping
+
+std::shared_ptr<KPLContentType> DDVDocView::groupContentType() const
+{
+    const auto view = documentView();
+    const auto model = view ? view->documentModel() : nullptr;
+    const auto registry = model ? model->contentTypeRegistry() : nullptr;
+    return registry ? registry->contentTypeForTypeIdentifier(KPLGroupContentType) : nullptr;
+}
+
+QList<KPXAbstractViewPtr> DDVDocView::selectedGroupViews() const
+{
+    const auto descriptor = selectionDescriptor();
+    const auto type = groupContentType();
+    QList<KPXAbstractViewPtr> groups;
+    if (!descriptor || !type)
+        return groups;
+    for (const auto &view : descriptor->selectedFrameViews()) {
+        const auto frame =
+            std::dynamic_pointer_cast<KPLShapeRepresentation>(representationOfView(view));
+        const auto content = frame ? frame->contentRepresentation() : nullptr;
+        if (content && content->content() &&
+            std::dynamic_pointer_cast<KPLContentType>(content->content()->objectType()) == type)
+            groups.append(view);
+    }
+    return groups;
+}
+
+// Frames group only inside a content that holds shapes (the inside of a
+// group): frames straight on a page's layer have no such container, so the
+// command is offered only where it can work.
+bool DDVDocView::canGroupSelectedItems() const
+{
+    const auto descriptor = selectionDescriptor();
+    if (!descriptor || !groupContentType())
+        return false;
+    const auto views = descriptor->selectedFrameViewsWithIdenticalSuperview();
+    return views.size() > 1 && contentRepresentationOfView(views.last()->superview());
+}
+
+bool DDVDocView::canUngroupSelectedItems() const
+{
+    for (const auto &view : selectedGroupViews())
+        if (contentRepresentationOfView(view->superview()))
+            return true;
+    return false;
+}
+
+void DDVDocView::groupSelectedItems(Object *)
+{
+    const auto descriptor = selectionDescriptor();
+    const auto view = documentView();
+    const auto model = view ? view->documentModel() : nullptr;
+    const auto document =
+        model ? std::dynamic_pointer_cast<VRNDocument>(model->baseDocument()) : nullptr;
+    const auto type = groupContentType();
+    if (!descriptor || !document || !type)
+        return;
+    const auto views = descriptor->selectedFrameViewsWithIdenticalSuperview();
+    if (views.size() < 2)
+        return;
+    const auto container = contentRepresentationOfView(views.last()->superview());
+    if (!container) {
+        platform::log(QStringLiteral("superview is no representation view. Cannot group."));
+        return;
+    }
+    QList<std::shared_ptr<KPLShapeRepresentation>> shapes;
+    for (const auto &frameView : views)
+        if (auto shape =
+                std::dynamic_pointer_cast<KPLShapeRepresentation>(representationOfView(frameView)))
+            shapes.append(shape);
+    if (const auto undo = document->undoManager())
+        KPLContentRepresentationControllerUndoables::groupSubRepresentations(
+            *undo, document.get(), container, shapes, type, KPLFrameRepresentation::staticClass(),
+            0, model);
+}
+
+void DDVDocView::ungroupSelectedItems(Object *)
+{
+    const auto view = documentView();
+    const auto model = view ? view->documentModel() : nullptr;
+    const auto document =
+        model ? std::dynamic_pointer_cast<VRNDocument>(model->baseDocument()) : nullptr;
+    const auto undo = document ? document->undoManager() : nullptr;
+    if (!undo)
+        return;
+    for (const auto &group : selectedGroupViews()) {
+        const auto container = contentRepresentationOfView(group->superview());
+        const auto shape =
+            std::dynamic_pointer_cast<KPLShapeRepresentation>(representationOfView(group));
+        if (!container || !shape) {
+            platform::log(QStringLiteral("superview is no representation view. Cannot ungroup."));
+            continue;
+        }
+        KPLContentRepresentationControllerUndoables::ungroupRepresentation(*undo, document.get(),
+                                                                           container, shape);
+    }
+}
+
+// ---- Validation
+
+bool DDVDocView::validateUserInterfaceItem(const UserInterfaceItem &item)
+{
+    const QString action = item.action();
+    if (action == QLatin1String("orderSelectedItemsToFront:") ||
+        action == QLatin1String("orderSelectedItemsStepwiseToFront:"))
+        return canOrderSelectedItemsToFront();
+    if (action == QLatin1String("orderSelectedItemsToBack:") ||
+        action == QLatin1String("orderSelectedItemsStepwiseToBack:"))
+        return canOrderSelectedItemsToBack();
+    if (action == QLatin1String("groupSelectedItems:"))
+        return canGroupSelectedItems();
+    if (action == QLatin1String("ungroupSelectedItems:"))
+        return canUngroupSelectedItems();
+    return VRNSorvinaDocumentView::validateUserInterfaceItem(item);
+}
