@@ -9,6 +9,7 @@
 #include "Typesetter.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -74,6 +75,7 @@ void LayoutManager::setTextStorage(TextStorage *storage)
     m_glyphsValid = false;
     m_glyphs.clear();
     m_characterToGlyph.clear();
+    m_glyphTextLength = 0;
     discardLayoutFrom(0);
 }
 
@@ -234,36 +236,42 @@ void LayoutManager::invalidateGlyphsForCharacterRange(const Range &range, qint64
         *actualCharacterRange = paragraphs;
     if (!m_glyphsValid)
         return;
-    const qint64 oldLength = qint64(m_characterToGlyph.size()) - 1;
+    const qint64 oldLength = m_glyphTextLength;
     const qint64 oldEnd = paragraphs.max() - changeInLength;
-    if (oldEnd < paragraphs.location || oldEnd > oldLength || paragraphs.location > oldLength) {
+    if (oldEnd < paragraphs.location || oldEnd > oldLength || paragraphs.location > oldLength ||
+        oldLength + changeInLength != length) {
         m_glyphsValid = false;
         m_glyphs.clear();
         m_characterToGlyph.clear();
+        discardLayoutFrom(0);
         return;
     }
-    const qint64 firstGlyph = m_characterToGlyph[paragraphs.location];
-    const qint64 endGlyph = m_characterToGlyph[oldEnd];
+    const qint64 oldGlyphCount = m_glyphs.size();
+    const qint64 firstGlyph = glyphOfCharacter(paragraphs.location);
+    const qint64 endGlyph = glyphOfCharacter(oldEnd);
     std::vector<GlyphEntry> fresh;
     generateGlyphs(paragraphs.location, paragraphs.max(), fresh);
-    const qint64 delta = qint64(fresh.size()) - (endGlyph - firstGlyph);
-    m_glyphs.erase(m_glyphs.begin() + firstGlyph, m_glyphs.begin() + endGlyph);
-    m_glyphs.insert(m_glyphs.begin() + firstGlyph, fresh.begin(), fresh.end());
-    if (changeInLength != 0)
-        for (qint64 g = firstGlyph + qint64(fresh.size()); g < qint64(m_glyphs.size()); ++g)
-            m_glyphs[g].character += qint32(changeInLength);
-    m_characterToGlyph.assign(length + 1, 0);
+
+    // The glyphs of the paragraphs are replaced; those after them keep their
+    // place relative to the end, and so need no change.
+    m_glyphs.replace(
+        firstGlyph, endGlyph - firstGlyph, fresh.data(), qint64(fresh.size()),
+        [oldLength](GlyphEntry &glyph) { glyph.character += qint32(oldLength); },
+        [oldLength](GlyphEntry &glyph) { glyph.character -= qint32(oldLength); });
+    std::vector<qint32> map(std::size_t(paragraphs.length));
     qint64 g = 0;
-    for (qint64 c = 0; c < length; ++c) {
-        while (g + 1 < qint64(m_glyphs.size()) && m_glyphs[g + 1].character <= c)
+    for (qint64 c = 0; c < paragraphs.length; ++c) {
+        while (g + 1 < qint64(fresh.size()) && fresh[g + 1].character <= paragraphs.location + c)
             ++g;
-        m_characterToGlyph[c] = qint32(g);
+        map[std::size_t(c)] = qint32(firstGlyph + g);
     }
-    m_characterToGlyph[length] = qint32(m_glyphs.size());
-    // Layout after the change is discarded below; lines before it keep their
-    // glyph indexes.
-    Q_UNUSED(delta)
-    discardLayoutFrom(firstGlyph);
+    m_characterToGlyph.replace(
+        paragraphs.location, oldEnd - paragraphs.location, map.data(), qint64(map.size()),
+        [oldGlyphCount](qint32 &glyph) { glyph += qint32(oldGlyphCount); },
+        [oldGlyphCount](qint32 &glyph) { glyph -= qint32(oldGlyphCount); });
+    m_glyphTextLength = length;
+    invalidateLayoutForReplacedGlyphs(firstGlyph, endGlyph,
+                                      qint64(fresh.size()) - (endGlyph - firstGlyph));
 }
 
 void LayoutManager::invalidateLayoutForCharacterRange(const Range &range,
@@ -271,16 +279,110 @@ void LayoutManager::invalidateLayoutForCharacterRange(const Range &range,
 {
     if (actualCharacterRange)
         *actualCharacterRange = range;
-    if (!m_glyphsValid) {
+    if (!m_glyphsValid || m_glyphTextLength != (m_storage ? m_storage->length() : 0)) {
         discardLayoutFrom(0);
         return;
     }
-    const qint64 c = std::clamp<qint64>(range.location, 0, qint64(m_characterToGlyph.size()) - 1);
-    discardLayoutFrom(m_characterToGlyph.empty() ? 0 : m_characterToGlyph[c]);
+    // Lines after the range's glyphs are kept.
+    const Range glyphs = glyphRangeForCharacterRange(range);
+    invalidateLayoutForReplacedGlyphs(glyphs.location, glyphs.max(), 0);
+}
+
+LayoutManager::LayoutEnd LayoutManager::currentLayoutEnd() const
+{
+    LayoutEnd end;
+    end.nextGlyph = m_nextGlyph;
+    end.nextContainer = m_nextContainer;
+    end.nextY = m_nextY;
+    end.resumeParagraphStart = m_resumeParagraphStart;
+    end.resumeParagraphContainer = m_resumeParagraphContainer;
+    end.resumeParagraphY = m_resumeParagraphY;
+    end.complete = m_layoutComplete;
+    end.extraRect = m_extraRect;
+    end.extraUsedRect = m_extraUsedRect;
+    end.extraContainer = m_extraContainer;
+    return end;
+}
+
+void LayoutManager::restoreLayoutEnd(const LayoutEnd &end)
+{
+    m_nextGlyph = end.nextGlyph;
+    m_nextContainer = end.nextContainer;
+    m_nextY = end.nextY;
+    m_resumeParagraphStart = end.resumeParagraphStart;
+    m_resumeParagraphContainer = end.resumeParagraphContainer;
+    m_resumeParagraphY = end.resumeParagraphY;
+    m_layoutComplete = end.complete;
+    m_extraRect = end.extraRect;
+    m_extraUsedRect = end.extraUsedRect;
+    m_extraContainer = end.extraContainer;
+}
+
+void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 oldEndGlyph,
+                                                      qint64 glyphDelta)
+{
+    // The lines kept are one unbroken stretch of the last layout after the
+    // replaced glyphs, up to where that layout had got: the layout's own
+    // lines when it reaches past the replaced glyphs, else the lines kept at
+    // an earlier edit.
+    const std::vector<LineEntry> *source = &m_lines;
+    std::size_t from = 0;
+    LayoutEnd end = currentLayoutEnd();
+    if (m_nextGlyph <= oldEndGlyph && m_keptFirst < m_keptLines.size()) {
+        source = &m_keptLines;
+        from = m_keptFirst;
+        end = m_keptEnd;
+    }
+    std::vector<LineEntry> kept;
+    if (end.nextGlyph >= oldEndGlyph) {
+        from = std::size_t(
+            std::lower_bound(source->begin() + std::ptrdiff_t(from), source->end(), oldEndGlyph,
+                             [](const LineEntry &line, qint64 glyph) {
+                                 return line.paragraphStart < glyph || line.firstGlyph < glyph;
+                             }) -
+            source->begin());
+        kept.assign(source->begin() + std::ptrdiff_t(from), source->end());
+        for (LineEntry &line : kept) {
+            line.firstGlyph += glyphDelta;
+            line.paragraphStart += glyphDelta;
+        }
+        end.nextGlyph += glyphDelta;
+        if (end.resumeParagraphStart >= oldEndGlyph)
+            end.resumeParagraphStart += glyphDelta;
+    }
+    discardLayoutFrom(firstGlyph);
+    if (!kept.empty()) {
+        m_keptLines = std::move(kept);
+        m_keptFirst = 0;
+        m_keptEnd = end;
+    }
+}
+
+bool LayoutManager::adoptKeptLayout()
+{
+    while (m_keptFirst < m_keptLines.size() && m_keptLines[m_keptFirst].firstGlyph < m_nextGlyph)
+        ++m_keptFirst;
+    if (m_keptFirst >= m_keptLines.size()) {
+        m_keptLines.clear();
+        m_keptFirst = 0;
+        return false;
+    }
+    const LineEntry &line = m_keptLines[m_keptFirst];
+    if (line.firstGlyph != m_nextGlyph || line.paragraphStart != line.firstGlyph ||
+        line.paragraphContainer != m_nextContainer || std::abs(line.paragraphY - m_nextY) > 1e-6)
+        return false;
+    m_lines.insert(m_lines.end(), m_keptLines.begin() + std::ptrdiff_t(m_keptFirst),
+                   m_keptLines.end());
+    m_keptLines.clear();
+    m_keptFirst = 0;
+    restoreLayoutEnd(m_keptEnd);
+    return true;
 }
 
 void LayoutManager::discardLayoutFrom(qint64 glyphIndex)
 {
+    m_keptLines.clear();
+    m_keptFirst = 0;
     m_layoutComplete = false;
     m_extraRect = Rect();
     m_extraUsedRect = Rect();
@@ -295,11 +397,12 @@ void LayoutManager::discardLayoutFrom(qint64 glyphIndex)
         return;
     }
     std::size_t keep = m_lines.size() - 1;
-    for (std::size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].firstGlyph + m_lines[i].glyphCount > glyphIndex) {
-            keep = i;
-            break;
-        }
+    auto holding = std::upper_bound(m_lines.begin(), m_lines.end(), glyphIndex,
+                                    [](qint64 glyph, const LineEntry &line) {
+                                        return glyph < line.firstGlyph + line.glyphCount;
+                                    });
+    if (holding != m_lines.end())
+        keep = std::size_t(holding - m_lines.begin());
     const qint64 paragraphStart = m_lines[keep].paragraphStart;
     while (keep > 0 && m_lines[keep - 1].paragraphStart == paragraphStart)
         --keep;
@@ -323,11 +426,15 @@ void LayoutManager::scheduleBackgroundLayout()
         self->m_backgroundScheduled = false;
         if (self->m_layoutComplete || !self->m_storage)
             return;
-        // One slice: about 50 paragraphs' worth, then yield to events.
+        // One slice of a few milliseconds, then yield to events.
         self->ensureGlyphs();
-        const qint64 target =
-            std::min<qint64>(self->m_nextGlyph + 20000, qint64(self->m_glyphs.size()));
-        self->layoutUntil(target, -1);
+        QElapsedTimer slice;
+        slice.start();
+        do {
+            const qint64 target =
+                std::min<qint64>(self->m_nextGlyph + 2000, qint64(self->m_glyphs.size()));
+            self->layoutUntil(target, -1);
+        } while (!self->m_layoutComplete && slice.elapsed() < 4);
         if (!self->m_layoutComplete)
             self->scheduleBackgroundLayout();
     });
@@ -352,20 +459,23 @@ void LayoutManager::ensureGlyphs()
 {
     if (m_glyphsValid)
         return;
-    m_glyphs.clear();
     const qint64 length = m_storage ? m_storage->length() : 0;
+    std::vector<GlyphEntry> glyphs;
     if (length > 0) {
-        m_glyphs.reserve(std::size_t(length));
-        generateGlyphs(0, length, m_glyphs);
+        glyphs.reserve(std::size_t(length));
+        generateGlyphs(0, length, glyphs);
     }
-    m_characterToGlyph.assign(std::size_t(length + 1), 0);
+    std::vector<qint32> map(std::size_t(length + 1), 0);
     qint64 g = 0;
     for (qint64 c = 0; c < length; ++c) {
-        while (g + 1 < qint64(m_glyphs.size()) && m_glyphs[g + 1].character <= c)
+        while (g + 1 < qint64(glyphs.size()) && glyphs[g + 1].character <= c)
             ++g;
-        m_characterToGlyph[c] = qint32(g);
+        map[c] = qint32(g);
     }
-    m_characterToGlyph[length] = qint32(m_glyphs.size());
+    map[length] = qint32(glyphs.size());
+    m_glyphs.assign(std::move(glyphs));
+    m_characterToGlyph.assign(std::move(map));
+    m_glyphTextLength = length;
     m_glyphsValid = true;
 }
 
@@ -612,7 +722,7 @@ qint64 LayoutManager::characterIndexForGlyphAtIndex(qint64 glyphIndex)
         return 0;
     if (glyphIndex >= qint64(m_glyphs.size()))
         return m_storage ? m_storage->length() : 0;
-    return m_glyphs[glyphIndex].character;
+    return characterOfGlyph(glyphIndex);
 }
 
 qint64 LayoutManager::glyphIndexForCharacterAtIndex(qint64 characterIndex)
@@ -620,23 +730,23 @@ qint64 LayoutManager::glyphIndexForCharacterAtIndex(qint64 characterIndex)
     ensureGlyphs();
     if (characterIndex < 0)
         return 0;
-    if (characterIndex >= qint64(m_characterToGlyph.size()) - 1)
+    if (characterIndex >= m_glyphTextLength)
         return qint64(m_glyphs.size());
-    return m_characterToGlyph[characterIndex];
+    return glyphOfCharacter(characterIndex);
 }
 
 Range LayoutManager::glyphRangeForCharacterRange(const Range &characterRange,
                                                  Range *actualCharacterRange)
 {
     ensureGlyphs();
-    const qint64 length = qint64(m_characterToGlyph.size()) - 1;
+    const qint64 length = m_glyphTextLength;
     const qint64 start = std::clamp<qint64>(characterRange.location, 0, length);
     const qint64 end = std::clamp<qint64>(characterRange.max(), start, length);
-    const qint64 first = m_characterToGlyph[start];
-    qint64 last = m_characterToGlyph[end];
+    const qint64 first = glyphOfCharacter(start);
+    qint64 last = glyphOfCharacter(end);
     // A range ending inside a cluster takes the whole cluster.
-    if (end > start && end < length && m_characterToGlyph[end] == m_characterToGlyph[end - 1])
-        while (last < qint64(m_glyphs.size()) && m_glyphs[last].character < end)
+    if (end > start && end < length && last == glyphOfCharacter(end - 1))
+        while (last < qint64(m_glyphs.size()) && characterOfGlyph(last) < end)
             ++last;
     if (actualCharacterRange)
         *actualCharacterRange = characterRangeForGlyphRange(Range(first, last - first));
@@ -647,21 +757,21 @@ Range LayoutManager::characterRangeForGlyphRange(const Range &glyphRange, Range 
 {
     ensureGlyphs();
     const qint64 count = qint64(m_glyphs.size());
-    const qint64 length = qint64(m_characterToGlyph.size()) - 1;
+    const qint64 length = m_glyphTextLength;
     const qint64 first = std::clamp<qint64>(glyphRange.location, 0, count);
     const qint64 last = std::clamp<qint64>(glyphRange.max(), first, count);
-    const qint64 start = first < count ? m_glyphs[first].character : length;
-    qint64 end = last < count ? m_glyphs[last].character : length;
-    if (last > first && last < count && m_glyphs[last].character == m_glyphs[last - 1].character) {
+    const qint64 start = first < count ? characterOfGlyph(first) : length;
+    qint64 end = last < count ? characterOfGlyph(last) : length;
+    if (last > first && last < count && end == characterOfGlyph(last - 1)) {
         // Ends inside a cluster: the cluster's characters are included.
         qint64 g = last;
-        while (g < count && m_glyphs[g].character == m_glyphs[last - 1].character)
+        while (g < count && characterOfGlyph(g) == end)
             ++g;
-        end = g < count ? m_glyphs[g].character : length;
+        end = g < count ? characterOfGlyph(g) : length;
     }
     if (actualGlyphRange)
         *actualGlyphRange =
-            Range(m_characterToGlyph[start], m_characterToGlyph[end] - m_characterToGlyph[start]);
+            Range(glyphOfCharacter(start), glyphOfCharacter(end) - glyphOfCharacter(start));
     return Range(start, std::max<qint64>(0, end - start));
 }
 
@@ -708,7 +818,7 @@ void LayoutManager::substituteGlyphs(const Range &glyphRange, const QList<quint3
         entry.offsetX = entry.offsetY = 0;
     }
     if (glyphRange.length > 0)
-        discardLayoutFrom(glyphRange.location);
+        invalidateLayoutForReplacedGlyphs(glyphRange.location, glyphRange.max(), 0);
 }
 
 // --- layout
@@ -720,6 +830,8 @@ void LayoutManager::layoutUntil(qint64 glyphIndex, qint64 containerIndex)
         return;
     while (!m_layoutComplete && (m_nextGlyph <= glyphIndex ||
                                  (containerIndex >= 0 && m_nextContainer <= containerIndex))) {
+        if (adoptKeptLayout())
+            continue;
         const qint64 before = m_nextGlyph;
         const qint64 character = characterIndexForGlyphAtIndex(m_nextGlyph);
         m_typesetter->layoutCharactersInRange(Range(character, 1), this, 0);
@@ -762,7 +874,7 @@ qint64 LayoutManager::firstUnlaidCharacterIndex() const
 {
     if (m_nextGlyph >= qint64(m_glyphs.size()))
         return m_storage ? m_storage->length() : 0;
-    return m_glyphs[m_nextGlyph].character;
+    return characterOfGlyph(m_nextGlyph);
 }
 
 qint64 LayoutManager::lineIndexForGlyph(qint64 glyphIndex)
@@ -858,7 +970,8 @@ Point LayoutManager::drawingOriginForGlyphAtIndex(qint64 glyphIndex)
     if (line < 0)
         return Point();
     const GlyphEntry &glyph = m_glyphs[glyphIndex];
-    const AttributeDictionary attributes = m_storage->attributesAtIndex(glyph.character);
+    const AttributeDictionary attributes =
+        m_storage->attributesAtIndex(characterOfGlyph(glyphIndex));
     const double rise = attributes.value(BaselineOffsetAttributeName).toDouble() +
                         attributes.value(SuperscriptAttributeName).toInt() *
                             m_fonts[glyph.font].font.pointSize() / 3.0;
