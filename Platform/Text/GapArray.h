@@ -18,8 +18,7 @@ namespace platform {
 // to the end of the sequence they index, so an edit leaves them as they are;
 // replace() hands every element that crosses the gap to one of two functions
 // to convert it between the two forms.
-template<typename T>
-class GapArray
+template <typename T> class GapArray
 {
 public:
     qint64 size() const { return qint64(m_buffer.size()) - gapLength(); }
@@ -51,9 +50,9 @@ public:
     // the new items. toBefore(T &) converts an element that moves from after
     // the gap to before it, toAfter(T &) one that moves the other way; both
     // see the sequence as it was before the replacement.
-    template<typename ToBefore, typename ToAfter>
-    void replace(qint64 position, qint64 count, const T *items, qint64 itemCount,
-                 ToBefore toBefore, ToAfter toAfter)
+    template <typename ToBefore, typename ToAfter>
+    void replace(qint64 position, qint64 count, const T *items, qint64 itemCount, ToBefore toBefore,
+                 ToAfter toAfter)
     {
         moveGap(position + count, toBefore, toAfter);
         m_gapStart = position;
@@ -66,7 +65,7 @@ public:
 private:
     qint64 gapLength() const { return m_gapEnd - m_gapStart; }
 
-    template<typename ToBefore, typename ToAfter>
+    template <typename ToBefore, typename ToAfter>
     void moveGap(qint64 position, ToBefore toBefore, ToAfter toAfter)
     {
         const auto data = m_buffer.begin();
