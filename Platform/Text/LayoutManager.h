@@ -5,6 +5,8 @@
 #include "GapArray.h"
 #include "Geometry/Point.h"
 #include "Geometry/Rect.h"
+#include "GlyphGenerator.h"
+#include "GlyphStorage.h"
 #include "Graphics/Color.h"
 #include "Graphics/GlyphRun.h"
 #include "Runtime/Object.h"
@@ -47,7 +49,7 @@ inline constexpr quint32 NullGlyph = 0;
 //
 // The storage owns its layout managers; a layout manager owns its containers
 // and its typesetter.
-class LayoutManager : public Object
+class LayoutManager : public Object, public GlyphStorage
 {
     PLATFORM_OBJECT(LayoutManager, Object)
     LayoutManager();
@@ -83,7 +85,17 @@ class LayoutManager : public Object
     // 12 points).
     static Font defaultFont();
     // Layout option bits: 1 show control glyphs, 2 show invisibles.
-    virtual unsigned layoutOptions() const { return m_showsInvisibles ? 2u : 0u; }
+    unsigned layoutOptions() const override { return m_showsInvisibles ? 2u : 0u; }
+
+    // --- glyph generation: the generator makes the glyphs through the glyph
+    // storage methods below (the shared generator when none is set).
+    GlyphGeneratorPtr glyphGenerator() const;
+    void setGlyphGenerator(GlyphGeneratorPtr generator);
+    // Taken only while the generator works for this layout manager.
+    void insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qint64 glyphIndex,
+                      qint64 characterIndex, const Font &font) override;
+    void setIntAttribute(int attribute, int value, qint64 glyphIndex) override;
+    AttributedString *attributedString() const override;
 
     // --- invalidation (called by the storage; callable directly)
     virtual void textStorageEdited(TextStorage &storage, unsigned mask, const Range &range,
@@ -193,28 +205,13 @@ protected:
     friend class Typesetter;
 
     // Per glyph, in character order.
-    struct GlyphEntry
+    struct GlyphEntry : GeneratedGlyph
     {
-        quint32 glyph = 0;
-        qint32 character = 0; // first character shown
-        float advance = 0;    // points; tabs get theirs in layout
-        float offsetX = 0;    // HarfBuzz offsets, points, y up
-        float offsetY = 0;
-        float x = 0; // location in the line fragment (set by layout)
+        quint16 font = 0; // index into m_fonts (in the base's tail padding)
+        float x = 0;      // location in the line fragment (set by layout)
         float y = 0;
-        quint16 font = 0; // index into m_fonts
-        quint8 level = 0; // bidi level
-        quint8 flags = 0;
     };
-    enum GlyphFlag : quint8 {
-        GlyphControl = 0x01,    // tab, paragraph or line end, other control
-        GlyphWhitespace = 0x02, // a space that lines may stretch or hang
-        GlyphAttachment = 0x04,
-        GlyphClusterStart = 0x08, // first glyph of its characters
-        GlyphHidden = 0x10,       // not drawn
-        GlyphTab = 0x20,
-        GlyphLineBreak = 0x40, // forces a line end after it
-    };
+    using enum GlyphFlag;
     struct FontEntry
     {
         Font font;
@@ -273,8 +270,9 @@ protected:
 
     quint16 fontIndex(const Font &font);
     void ensureGlyphs();
-    // Shapes the characters of paragraphs [start, end) into glyphs.
-    void generateGlyphs(qint64 start, qint64 end, std::vector<GlyphEntry> &out);
+    // Has the glyph generator make the glyphs of paragraphs [start, end),
+    // the first of them to be glyph firstGlyph, into out.
+    void generateGlyphs(qint64 start, qint64 end, qint64 firstGlyph, std::vector<GlyphEntry> &out);
     void layoutUntil(qint64 glyphIndex, qint64 containerIndex);
     // Drops all layout from the paragraph holding the glyph on.
     void discardLayoutFrom(qint64 glyphIndex);
@@ -295,6 +293,9 @@ protected:
     TextStorage *m_storage = nullptr;
     std::vector<TextContainerPtr> m_containers;
     std::shared_ptr<Typesetter> m_typesetter;
+    GlyphGeneratorPtr m_glyphGenerator;
+    std::vector<GlyphEntry> *m_generating = nullptr;
+    qint64 m_generatingFirstGlyph = 0;
     float m_hyphenationFactor = 0;
     bool m_showsInvisibles = false;
     bool m_backgroundLayout = true;

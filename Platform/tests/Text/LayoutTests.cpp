@@ -5,6 +5,8 @@
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "Text/FontCache.h"
+#include "Text/GlyphGenerator.h"
+#include "Text/GlyphStorage.h"
 #include "Text/Hyphenation.h"
 #include "Text/LayoutManager.h"
 #include "Text/ParagraphStyle.h"
@@ -493,6 +495,75 @@ TEST(Layout, TypingLaysOutOnlyUntilTheLinesLineUpAgain)
     lm.ensureLayoutForAll();
     EXPECT_GT(lm.lineFragmentRectForGlyphAtIndex(lm.numberOfGlyphs() - 1).minY(), last.minY());
     expectLayoutAsFromScratch(lm, *setup.storage, "after a new paragraph");
+}
+
+namespace {
+
+// Stands between the shared generator and the storage: glyphs of "a" become
+// those of "b", and the storage's text is noted.
+class SwappingGlyphGenerator : public GlyphGenerator, public GlyphStorage
+{
+public:
+    void generateGlyphsForGlyphStorage(GlyphStorage &storage, qint64 desired, qint64 *glyphIndex,
+                                       qint64 *characterIndex) override
+    {
+        target = &storage;
+        ++calls;
+        sharedGlyphGenerator()->generateGlyphsForGlyphStorage(*this, desired, glyphIndex,
+                                                              characterIndex);
+        target = nullptr;
+    }
+    void insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qint64 glyphIndex,
+                      qint64 characterIndex, const Font &font) override
+    {
+        std::vector<GeneratedGlyph> swapped(glyphs, glyphs + length);
+        for (GeneratedGlyph &glyph : swapped)
+            if (glyph.glyph == from)
+                glyph.glyph = to;
+        target->insertGlyphs(swapped.data(), length, glyphIndex, characterIndex, font);
+    }
+    void setIntAttribute(int attribute, int value, qint64 glyphIndex) override
+    {
+        target->setIntAttribute(attribute, value, glyphIndex);
+    }
+    AttributedString *attributedString() const override { return target->attributedString(); }
+    unsigned layoutOptions() const override { return target->layoutOptions(); }
+
+    GlyphStorage *target = nullptr;
+    int calls = 0;
+    quint32 from = 0, to = 0;
+};
+
+} // namespace
+
+TEST(Layout, GlyphsComeThroughTheLayoutManagersGlyphGenerator)
+{
+    const Font face = font("NimbusRoman-Regular", 12);
+    TextSetup setup = makeText(QStringLiteral("banana\nab"), face);
+    LayoutManager &lm = *setup.layoutManager;
+    EXPECT_EQ(lm.glyphGenerator(), GlyphGenerator::sharedGlyphGenerator());
+    const quint32 a = lm.glyphAtIndex(1), b = lm.glyphAtIndex(0);
+    ASSERT_NE(a, b);
+
+    auto swapping = std::make_shared<SwappingGlyphGenerator>();
+    swapping->from = a;
+    swapping->to = b;
+    lm.setGlyphGenerator(swapping);
+    EXPECT_EQ(lm.glyphAtIndex(1), b); // all glyphs made again through it
+    EXPECT_EQ(lm.glyphAtIndex(8), b);
+    EXPECT_EQ(swapping->calls, 1);
+    // An edit has only its paragraph made again, through the same generator.
+    setup.storage->replaceCharactersInRange(Range(7, 0), QStringLiteral("a"));
+    EXPECT_EQ(swapping->calls, 2);
+    EXPECT_EQ(lm.glyphAtIndex(7), b);
+    EXPECT_EQ(lm.glyphAtIndex(5), b);
+    EXPECT_EQ(lm.characterIndexForGlyphAtIndex(9), 9);
+    // The glyph storage calls of a layout manager outside generation change nothing.
+    const GeneratedGlyph stray{};
+    lm.insertGlyphs(&stray, 1, 0, 0, face);
+    EXPECT_EQ(lm.numberOfGlyphs(), 10);
+    lm.setIntAttribute(GlyphAttributeBidiLevel, 1, 0);
+    EXPECT_EQ(lm.bidiLevelForGlyphAtIndex(0), 1);
 }
 
 namespace {
