@@ -202,8 +202,7 @@ void GlyphGenerator::generateGlyphsForGlyphStorage(GlyphStorage &storage,
         qint64 position = paragraph.location;
         while (position < paragraphEnd) {
             Range effective;
-            const AttributeDictionary attributes =
-                string->attributesAtIndex(position, &effective);
+            const AttributeDictionary attributes = string->attributesAtIndex(position, &effective);
             const qint64 runEnd = std::min(effective.max(), paragraphEnd);
             const QVariant fontValue = attributes.value(FontAttributeName);
             Font font = fontValue.canConvert<Font>() ? fontValue.value<Font>() : Font();
@@ -317,6 +316,5 @@ void GlyphGenerator::generateGlyphsForGlyphStorage(GlyphStorage &storage,
     *characterIndex = paragraphStart;
     hb_buffer_destroy(buffer);
 }
-
 
 } // namespace platform

@@ -27,8 +27,8 @@ class GlyphGenerator : public Object
     // and inserts them from *glyphIndex on. Both indexes are left after what
     // was made.
     virtual void generateGlyphsForGlyphStorage(GlyphStorage &storage,
-                                               qint64 desiredNumberOfCharacters,
-                                               qint64 *glyphIndex, qint64 *characterIndex);
+                                               qint64 desiredNumberOfCharacters, qint64 *glyphIndex,
+                                               qint64 *characterIndex);
 };
 
 using GlyphGeneratorPtr = std::shared_ptr<GlyphGenerator>;
