@@ -21,8 +21,8 @@ void VRNGlyphGenerator::generateGlyphsForGlyphStorage(GlyphStorage &storage,
                                                           glyphIndex, characterIndex);
 }
 
-void VRNGlyphGenerator::insertGlyphs(const GeneratedGlyph *glyphs, qint64 length,
-                                     qint64 glyphIndex, qint64 characterIndex, const Font &font)
+void VRNGlyphGenerator::insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qint64 glyphIndex,
+                                     qint64 characterIndex, const Font &font)
 {
     if (m_storage)
         m_storage->insertGlyphs(glyphs, length, glyphIndex, characterIndex, font);
