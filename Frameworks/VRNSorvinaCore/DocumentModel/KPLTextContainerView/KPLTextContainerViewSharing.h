@@ -261,6 +261,9 @@ private:
     // and can no longer be asked for its text view: it is known by this.
     std::map<const KPLObject *, const platform::TextContainer *> m_attachedViews;
     void detachDestroyedView(const KPLObject *owner);
+    // Removes the container (if any) from the layout manager; the first
+    // text view left gets the sharing as delegate.
+    void giveBackContainer(const platform::TextContainer *container);
     // The destroyed view between its two removal hooks.
     const KPLObject *m_destroyedViewLeaving = nullptr;
 };
