@@ -49,10 +49,10 @@ void LayoutManager::drawBackgroundForGlyphRange(const Range &glyphRange, const P
         qint64 g = start;
         while (g < end) {
             Range effective;
-            const QVariant value = m_storage->attribute(BackgroundColorAttributeName,
-                                                        m_glyphs[g].character, &effective);
+            const QVariant value =
+                m_storage->attribute(BackgroundColorAttributeName, characterOfGlyph(g), &effective);
             qint64 runEnd = g;
-            while (runEnd < end && effective.contains(m_glyphs[runEnd].character))
+            while (runEnd < end && effective.contains(characterOfGlyph(runEnd)))
                 ++runEnd;
             if (value.canConvert<Color>() && value.value<Color>().isValid()) {
                 double minX = 1e300, maxX = -1e300;
@@ -125,9 +125,9 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
             // One attribute run on this line.
             Range effective;
             const AttributeDictionary attributes =
-                m_storage->attributesAtIndex(m_glyphs[g].character, &effective);
+                m_storage->attributesAtIndex(characterOfGlyph(g), &effective);
             qint64 runEnd = g;
-            while (runEnd < end && effective.contains(m_glyphs[runEnd].character))
+            while (runEnd < end && effective.contains(characterOfGlyph(runEnd)))
                 ++runEnd;
             runEnd = std::max(runEnd, g + 1);
             const double rise = attributes.value(BaselineOffsetAttributeName).toDouble() +
@@ -152,21 +152,22 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                 run.fontFile = entry.font.filePath();
                 run.faceIndex = entry.font.faceIndex();
                 run.fontSize = entry.font.pointSize();
-                const qint64 firstCharacter = m_glyphs[k].character;
+                const qint64 firstCharacter = characterOfGlyph(k);
                 qint64 lastCharacter = firstCharacter;
                 qint64 j = k;
                 for (; j < runEnd && m_glyphs[j].font == font; ++j) {
                     const GlyphEntry &glyph = m_glyphs[j];
-                    lastCharacter = std::max<qint64>(lastCharacter, glyph.character);
+                    const qint64 character = characterOfGlyph(j);
+                    lastCharacter = std::max<qint64>(lastCharacter, character);
                     if (glyph.flags & GlyphAttachment) {
                         if (auto attachment = objectFromVariant<TextAttachment>(
-                                m_storage->attribute(AttachmentAttributeName, glyph.character))) {
+                                m_storage->attribute(AttachmentAttributeName, character))) {
                             TextAttachmentCell *cell = attachment->attachmentCell();
                             const Size size = cell->cellSize();
                             const Point offset = cell->cellBaselineOffset();
                             const Rect frame(left + glyph.x + offset.x, baselineY + rise + offset.y,
                                              size.width, size.height);
-                            showAttachmentCell(context, cell, frame, glyph.character);
+                            showAttachmentCell(context, cell, frame, character);
                         }
                         continue;
                     }
@@ -175,12 +176,12 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
                     run.glyphs.append(glyph.glyph);
                     run.positions.append(
                         Point(left + glyph.x + glyph.offsetX, baselineY + rise + glyph.offsetY));
-                    run.clusters.append(int(glyph.character - firstCharacter));
+                    run.clusters.append(int(character - firstCharacter));
                 }
                 if (!run.glyphs.isEmpty()) {
                     // The text of the last cluster runs up to the next glyph's.
                     qint64 textEnd =
-                        j < qint64(m_glyphs.size()) ? m_glyphs[j].character : text.size();
+                        j < qint64(m_glyphs.size()) ? characterOfGlyph(j) : text.size();
                     textEnd = std::max(textEnd, lastCharacter + 1);
                     run.text = text.mid(firstCharacter, textEnd - firstCharacter);
                     showGlyphRun(context, run, attributes);
@@ -225,7 +226,7 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
             run.positions = {Point(left + line.hyphenX, baselineY)};
             run.text = QStringLiteral("-");
             run.clusters = {0};
-            const qint64 lastCharacter = m_glyphs[line.firstGlyph + line.glyphCount - 1].character;
+            const qint64 lastCharacter = characterOfGlyph(line.firstGlyph + line.glyphCount - 1);
             const AttributeDictionary attributes = m_storage->attributesAtIndex(lastCharacter);
             context.saveGState();
             context.setFillColor(colorOf(attributes, ForegroundColorAttributeName, black()));
@@ -237,7 +238,7 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
         if (layoutOptions() & 2u) {
             for (qint64 q = start; q < end; ++q) {
                 const GlyphEntry &glyph = m_glyphs[q];
-                const char16_t c = text.at(glyph.character).unicode();
+                const char16_t c = text.at(characterOfGlyph(q)).unicode();
                 char32_t mark = 0;
                 if (c == u' ')
                     mark = 0x00B7;

@@ -2,6 +2,7 @@
 #include "TextView.h"
 
 #include "FontCache.h"
+#include "GlyphGenerator.h"
 #include "Graphics/GraphicsContext.h"
 #include "ParagraphStyle.h"
 #include "TextAttachment.h"
@@ -9,6 +10,7 @@
 #include "Typesetter.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -22,37 +24,6 @@
 namespace platform {
 
 PLATFORM_DEFINE_CLASS(LayoutManager, [](Class &) {})
-
-namespace {
-
-bool isControlCharacter(char16_t c)
-{
-    return c < 0x20 || c == 0x2028 || c == 0x2029 || (c >= 0x7F && c < 0xA0);
-}
-
-bool isLineBreakCharacter(char16_t c)
-{
-    return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029 || c == 0x0B || c == 0x0C;
-}
-
-// Whether a paragraph needs the bidi algorithm: any right-to-left letter or
-// explicit direction control.
-bool needsBidi(const QChar *text, qint64 length)
-{
-    for (qint64 i = 0; i < length; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x0590)
-            continue;
-        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
-            (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x200E && c <= 0x200F) ||
-            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
-            QChar::isHighSurrogate(c))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 LayoutManager::LayoutManager() = default;
 
@@ -74,6 +45,7 @@ void LayoutManager::setTextStorage(TextStorage *storage)
     m_glyphsValid = false;
     m_glyphs.clear();
     m_characterToGlyph.clear();
+    m_glyphTextLength = 0;
     discardLayoutFrom(0);
 }
 
@@ -234,36 +206,42 @@ void LayoutManager::invalidateGlyphsForCharacterRange(const Range &range, qint64
         *actualCharacterRange = paragraphs;
     if (!m_glyphsValid)
         return;
-    const qint64 oldLength = qint64(m_characterToGlyph.size()) - 1;
+    const qint64 oldLength = m_glyphTextLength;
     const qint64 oldEnd = paragraphs.max() - changeInLength;
-    if (oldEnd < paragraphs.location || oldEnd > oldLength || paragraphs.location > oldLength) {
+    if (oldEnd < paragraphs.location || oldEnd > oldLength || paragraphs.location > oldLength ||
+        oldLength + changeInLength != length) {
         m_glyphsValid = false;
         m_glyphs.clear();
         m_characterToGlyph.clear();
+        discardLayoutFrom(0);
         return;
     }
-    const qint64 firstGlyph = m_characterToGlyph[paragraphs.location];
-    const qint64 endGlyph = m_characterToGlyph[oldEnd];
+    const qint64 oldGlyphCount = m_glyphs.size();
+    const qint64 firstGlyph = glyphOfCharacter(paragraphs.location);
+    const qint64 endGlyph = glyphOfCharacter(oldEnd);
     std::vector<GlyphEntry> fresh;
-    generateGlyphs(paragraphs.location, paragraphs.max(), fresh);
-    const qint64 delta = qint64(fresh.size()) - (endGlyph - firstGlyph);
-    m_glyphs.erase(m_glyphs.begin() + firstGlyph, m_glyphs.begin() + endGlyph);
-    m_glyphs.insert(m_glyphs.begin() + firstGlyph, fresh.begin(), fresh.end());
-    if (changeInLength != 0)
-        for (qint64 g = firstGlyph + qint64(fresh.size()); g < qint64(m_glyphs.size()); ++g)
-            m_glyphs[g].character += qint32(changeInLength);
-    m_characterToGlyph.assign(length + 1, 0);
+    generateGlyphs(paragraphs.location, paragraphs.max(), firstGlyph, fresh);
+
+    // The glyphs of the paragraphs are replaced; those after them keep their
+    // place relative to the end, and so need no change.
+    m_glyphs.replace(
+        firstGlyph, endGlyph - firstGlyph, fresh.data(), qint64(fresh.size()),
+        [oldLength](GlyphEntry &glyph) { glyph.character += qint32(oldLength); },
+        [oldLength](GlyphEntry &glyph) { glyph.character -= qint32(oldLength); });
+    std::vector<qint32> map(std::size_t(paragraphs.length));
     qint64 g = 0;
-    for (qint64 c = 0; c < length; ++c) {
-        while (g + 1 < qint64(m_glyphs.size()) && m_glyphs[g + 1].character <= c)
+    for (qint64 c = 0; c < paragraphs.length; ++c) {
+        while (g + 1 < qint64(fresh.size()) && fresh[g + 1].character <= paragraphs.location + c)
             ++g;
-        m_characterToGlyph[c] = qint32(g);
+        map[std::size_t(c)] = qint32(firstGlyph + g);
     }
-    m_characterToGlyph[length] = qint32(m_glyphs.size());
-    // Layout after the change is discarded below; lines before it keep their
-    // glyph indexes.
-    Q_UNUSED(delta)
-    discardLayoutFrom(firstGlyph);
+    m_characterToGlyph.replace(
+        paragraphs.location, oldEnd - paragraphs.location, map.data(), qint64(map.size()),
+        [oldGlyphCount](qint32 &glyph) { glyph += qint32(oldGlyphCount); },
+        [oldGlyphCount](qint32 &glyph) { glyph -= qint32(oldGlyphCount); });
+    m_glyphTextLength = length;
+    invalidateLayoutForReplacedGlyphs(firstGlyph, endGlyph,
+                                      qint64(fresh.size()) - (endGlyph - firstGlyph));
 }
 
 void LayoutManager::invalidateLayoutForCharacterRange(const Range &range,
@@ -271,16 +249,110 @@ void LayoutManager::invalidateLayoutForCharacterRange(const Range &range,
 {
     if (actualCharacterRange)
         *actualCharacterRange = range;
-    if (!m_glyphsValid) {
+    if (!m_glyphsValid || m_glyphTextLength != (m_storage ? m_storage->length() : 0)) {
         discardLayoutFrom(0);
         return;
     }
-    const qint64 c = std::clamp<qint64>(range.location, 0, qint64(m_characterToGlyph.size()) - 1);
-    discardLayoutFrom(m_characterToGlyph.empty() ? 0 : m_characterToGlyph[c]);
+    // Lines after the range's glyphs are kept.
+    const Range glyphs = glyphRangeForCharacterRange(range);
+    invalidateLayoutForReplacedGlyphs(glyphs.location, glyphs.max(), 0);
+}
+
+LayoutManager::LayoutEnd LayoutManager::currentLayoutEnd() const
+{
+    LayoutEnd end;
+    end.nextGlyph = m_nextGlyph;
+    end.nextContainer = m_nextContainer;
+    end.nextY = m_nextY;
+    end.resumeParagraphStart = m_resumeParagraphStart;
+    end.resumeParagraphContainer = m_resumeParagraphContainer;
+    end.resumeParagraphY = m_resumeParagraphY;
+    end.complete = m_layoutComplete;
+    end.extraRect = m_extraRect;
+    end.extraUsedRect = m_extraUsedRect;
+    end.extraContainer = m_extraContainer;
+    return end;
+}
+
+void LayoutManager::restoreLayoutEnd(const LayoutEnd &end)
+{
+    m_nextGlyph = end.nextGlyph;
+    m_nextContainer = end.nextContainer;
+    m_nextY = end.nextY;
+    m_resumeParagraphStart = end.resumeParagraphStart;
+    m_resumeParagraphContainer = end.resumeParagraphContainer;
+    m_resumeParagraphY = end.resumeParagraphY;
+    m_layoutComplete = end.complete;
+    m_extraRect = end.extraRect;
+    m_extraUsedRect = end.extraUsedRect;
+    m_extraContainer = end.extraContainer;
+}
+
+void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 oldEndGlyph,
+                                                      qint64 glyphDelta)
+{
+    // The lines kept are one unbroken stretch of the last layout after the
+    // replaced glyphs, up to where that layout had got: the layout's own
+    // lines when it reaches past the replaced glyphs, else the lines kept at
+    // an earlier edit.
+    const std::vector<LineEntry> *source = &m_lines;
+    std::size_t from = 0;
+    LayoutEnd end = currentLayoutEnd();
+    if (m_nextGlyph <= oldEndGlyph && m_keptFirst < m_keptLines.size()) {
+        source = &m_keptLines;
+        from = m_keptFirst;
+        end = m_keptEnd;
+    }
+    std::vector<LineEntry> kept;
+    if (end.nextGlyph >= oldEndGlyph) {
+        from = std::size_t(
+            std::lower_bound(source->begin() + std::ptrdiff_t(from), source->end(), oldEndGlyph,
+                             [](const LineEntry &line, qint64 glyph) {
+                                 return line.paragraphStart < glyph || line.firstGlyph < glyph;
+                             }) -
+            source->begin());
+        kept.assign(source->begin() + std::ptrdiff_t(from), source->end());
+        for (LineEntry &line : kept) {
+            line.firstGlyph += glyphDelta;
+            line.paragraphStart += glyphDelta;
+        }
+        end.nextGlyph += glyphDelta;
+        if (end.resumeParagraphStart >= oldEndGlyph)
+            end.resumeParagraphStart += glyphDelta;
+    }
+    discardLayoutFrom(firstGlyph);
+    if (!kept.empty()) {
+        m_keptLines = std::move(kept);
+        m_keptFirst = 0;
+        m_keptEnd = end;
+    }
+}
+
+bool LayoutManager::adoptKeptLayout()
+{
+    while (m_keptFirst < m_keptLines.size() && m_keptLines[m_keptFirst].firstGlyph < m_nextGlyph)
+        ++m_keptFirst;
+    if (m_keptFirst >= m_keptLines.size()) {
+        m_keptLines.clear();
+        m_keptFirst = 0;
+        return false;
+    }
+    const LineEntry &line = m_keptLines[m_keptFirst];
+    if (line.firstGlyph != m_nextGlyph || line.paragraphStart != line.firstGlyph ||
+        line.paragraphContainer != m_nextContainer || std::abs(line.paragraphY - m_nextY) > 1e-6)
+        return false;
+    m_lines.insert(m_lines.end(), m_keptLines.begin() + std::ptrdiff_t(m_keptFirst),
+                   m_keptLines.end());
+    m_keptLines.clear();
+    m_keptFirst = 0;
+    restoreLayoutEnd(m_keptEnd);
+    return true;
 }
 
 void LayoutManager::discardLayoutFrom(qint64 glyphIndex)
 {
+    m_keptLines.clear();
+    m_keptFirst = 0;
     m_layoutComplete = false;
     m_extraRect = Rect();
     m_extraUsedRect = Rect();
@@ -295,11 +367,12 @@ void LayoutManager::discardLayoutFrom(qint64 glyphIndex)
         return;
     }
     std::size_t keep = m_lines.size() - 1;
-    for (std::size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].firstGlyph + m_lines[i].glyphCount > glyphIndex) {
-            keep = i;
-            break;
-        }
+    auto holding = std::upper_bound(m_lines.begin(), m_lines.end(), glyphIndex,
+                                    [](qint64 glyph, const LineEntry &line) {
+                                        return glyph < line.firstGlyph + line.glyphCount;
+                                    });
+    if (holding != m_lines.end())
+        keep = std::size_t(holding - m_lines.begin());
     const qint64 paragraphStart = m_lines[keep].paragraphStart;
     while (keep > 0 && m_lines[keep - 1].paragraphStart == paragraphStart)
         --keep;
@@ -323,11 +396,15 @@ void LayoutManager::scheduleBackgroundLayout()
         self->m_backgroundScheduled = false;
         if (self->m_layoutComplete || !self->m_storage)
             return;
-        // One slice: about 50 paragraphs' worth, then yield to events.
+        // One slice of a few milliseconds, then yield to events.
         self->ensureGlyphs();
-        const qint64 target =
-            std::min<qint64>(self->m_nextGlyph + 20000, qint64(self->m_glyphs.size()));
-        self->layoutUntil(target, -1);
+        QElapsedTimer slice;
+        slice.start();
+        do {
+            const qint64 target =
+                std::min<qint64>(self->m_nextGlyph + 2000, qint64(self->m_glyphs.size()));
+            self->layoutUntil(target, -1);
+        } while (!self->m_layoutComplete && slice.elapsed() < 4);
         if (!self->m_layoutComplete)
             self->scheduleBackgroundLayout();
     });
@@ -350,239 +427,103 @@ quint16 LayoutManager::fontIndex(const Font &font)
 
 void LayoutManager::ensureGlyphs()
 {
+    static_assert(sizeof(GlyphEntry) <= 32, "a glyph takes 32 bytes of a long text's memory");
     if (m_glyphsValid)
         return;
-    m_glyphs.clear();
     const qint64 length = m_storage ? m_storage->length() : 0;
+    std::vector<GlyphEntry> glyphs;
     if (length > 0) {
-        m_glyphs.reserve(std::size_t(length));
-        generateGlyphs(0, length, m_glyphs);
+        glyphs.reserve(std::size_t(length));
+        generateGlyphs(0, length, 0, glyphs);
     }
-    m_characterToGlyph.assign(std::size_t(length + 1), 0);
+    std::vector<qint32> map(std::size_t(length + 1), 0);
     qint64 g = 0;
     for (qint64 c = 0; c < length; ++c) {
-        while (g + 1 < qint64(m_glyphs.size()) && m_glyphs[g + 1].character <= c)
+        while (g + 1 < qint64(glyphs.size()) && glyphs[g + 1].character <= c)
             ++g;
-        m_characterToGlyph[c] = qint32(g);
+        map[c] = qint32(g);
     }
-    m_characterToGlyph[length] = qint32(m_glyphs.size());
+    map[length] = qint32(glyphs.size());
+    m_glyphs.assign(std::move(glyphs));
+    m_characterToGlyph.assign(std::move(map));
+    m_glyphTextLength = length;
     m_glyphsValid = true;
 }
 
-namespace {
-
-struct ShapeRequest
+void LayoutManager::setGlyphGenerator(GlyphGeneratorPtr generator)
 {
-    const QChar *paragraph = nullptr;
-    qint64 paragraphStart = 0; // absolute index of paragraph[0]
-    qint64 paragraphLength = 0;
-    qint64 start = 0; // absolute
-    qint64 end = 0;
-    bool rightToLeft = false;
-    bool kerning = true;
-    int ligatures = 1;
-};
+    m_glyphGenerator = std::move(generator);
+    m_glyphsValid = false;
+    m_glyphs.clear();
+    m_characterToGlyph.clear();
+    m_glyphTextLength = 0;
+    discardLayoutFrom(0);
+}
 
-} // namespace
-
-void LayoutManager::generateGlyphs(qint64 start, qint64 end, std::vector<GlyphEntry> &out)
+GlyphGeneratorPtr LayoutManager::glyphGenerator() const
 {
-    const QString text = m_storage->string();
-    const Font fallbackDefault = defaultFont();
-    hb_buffer_t *buffer = hb_buffer_create();
-    std::vector<UBiDiLevel> levels;
+    return m_glyphGenerator ? m_glyphGenerator : GlyphGenerator::sharedGlyphGenerator();
+}
 
-    auto shape = [&](const ShapeRequest &request, quint16 font, float kern,
-                     std::vector<GlyphEntry> &into) {
-        const FontEntry &entry = m_fonts[font];
-        if (!entry.hb) {
-            for (qint64 c = request.start; c < request.end; ++c) {
-                GlyphEntry glyph;
-                glyph.character = qint32(c);
-                glyph.font = font;
-                glyph.flags = GlyphClusterStart;
-                into.push_back(glyph);
-            }
-            return;
+void LayoutManager::generateGlyphs(qint64 start, qint64 end, qint64 firstGlyph,
+                                   std::vector<GlyphEntry> &out)
+{
+    struct Target
+    {
+        LayoutManager &manager;
+        Target(LayoutManager &m, std::vector<GlyphEntry> &out, qint64 first) : manager(m)
+        {
+            manager.m_generating = &out;
+            manager.m_generatingFirstGlyph = first;
         }
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(request.paragraph),
-                            int(request.paragraphLength),
-                            unsigned(request.start - request.paragraphStart),
-                            int(request.end - request.start));
-        hb_buffer_set_direction(buffer, request.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_guess_segment_properties(buffer);
-        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-        hb_feature_t features[4];
-        unsigned featureCount = 0;
-        if (!request.kerning)
-            features[featureCount++] = {HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u};
-        if (request.ligatures == 0) {
-            features[featureCount++] = {HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u};
-            features[featureCount++] = {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u};
-        } else if (request.ligatures == 2) {
-            features[featureCount++] = {HB_TAG('d', 'l', 'i', 'g'), 1, 0, ~0u};
-        }
-        hb_shape(entry.hb, buffer, features, featureCount);
-        unsigned count = 0;
-        hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
-        hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
-        const std::size_t first = into.size();
-        for (unsigned k = 0; k < count; ++k) {
-            const unsigned i = request.rightToLeft ? count - 1 - k : k;
-            GlyphEntry glyph;
-            glyph.glyph = infos[i].codepoint;
-            glyph.character = qint32(request.paragraphStart + infos[i].cluster);
-            glyph.advance = float(positions[i].x_advance * entry.scale) + kern;
-            glyph.offsetX = float(positions[i].x_offset * entry.scale);
-            glyph.offsetY = float(positions[i].y_offset * entry.scale);
-            glyph.font = font;
-            glyph.level = request.rightToLeft ? 1 : 0;
-            if (into.size() == first || into.back().character != glyph.character)
-                glyph.flags |= GlyphClusterStart;
-            const char16_t c = text.at(glyph.character).unicode();
-            if (c == u' ' || c == 0x3000)
-                glyph.flags |= GlyphWhitespace;
-            into.push_back(glyph);
-        }
-    };
+        ~Target() { manager.m_generating = nullptr; }
+    } target(*this, out, firstGlyph);
+    qint64 glyphIndex = firstGlyph;
+    qint64 characterIndex = start;
+    // Held: the generator may be replaced while it works.
+    const GlyphGeneratorPtr generator = glyphGenerator();
+    generator->generateGlyphsForGlyphStorage(*this, end - start, &glyphIndex, &characterIndex);
+}
 
-    qint64 paragraphStart = start;
-    while (paragraphStart < end) {
-        const Range paragraph = m_storage->paragraphRangeForRange(Range(paragraphStart, 0));
-        const qint64 paragraphEnd = std::max(paragraph.max(), paragraphStart + 1);
-        const QChar *chars = text.constData() + paragraph.location;
-        const qint64 paragraphLength = paragraphEnd - paragraph.location;
-
-        // Direction.
-        const QVariant styleValue =
-            m_storage->attribute(ParagraphStyleAttributeName, paragraph.location);
-        const ParagraphStyle style = styleValue.canConvert<ParagraphStyle>()
-                                         ? styleValue.value<ParagraphStyle>()
-                                         : ParagraphStyle::defaultParagraphStyle();
-        UBiDiLevel baseLevel = style.baseWritingDirection == WritingDirection::RightToLeft ? 1 : 0;
-        levels.assign(std::size_t(paragraphLength), baseLevel);
-        if (needsBidi(chars, paragraphLength) ||
-            style.baseWritingDirection == WritingDirection::RightToLeft) {
-            UErrorCode status = U_ZERO_ERROR;
-            UBiDi *bidi = ubidi_openSized(int32_t(paragraphLength), 0, &status);
-            const UBiDiLevel requested = style.baseWritingDirection == WritingDirection::Natural
-                                             ? UBIDI_DEFAULT_LTR
-                                             : baseLevel;
-            ubidi_setPara(bidi, reinterpret_cast<const UChar *>(chars), int32_t(paragraphLength),
-                          requested, nullptr, &status);
-            if (U_SUCCESS(status)) {
-                const UBiDiLevel *computed = ubidi_getLevels(bidi, &status);
-                if (U_SUCCESS(status) && computed)
-                    std::copy(computed, computed + paragraphLength, levels.begin());
-            }
-            ubidi_close(bidi);
-        }
-
-        qint64 position = paragraph.location;
-        while (position < paragraphEnd) {
-            Range effective;
-            const AttributeDictionary attributes =
-                m_storage->attributesAtIndex(position, &effective);
-            const qint64 runEnd = std::min(effective.max(), paragraphEnd);
-            const QVariant fontValue = attributes.value(FontAttributeName);
-            Font font = fontValue.canConvert<Font>() ? fontValue.value<Font>() : Font();
-            if (!font.isValid())
-                font = fallbackDefault;
-            const quint16 fontId = fontIndex(font);
-            const float kern = float(attributes.value(KernAttributeName).toDouble());
-            const bool kerning = !attributes.contains(KernAttributeName) || kern != 0;
-            const int ligatures = attributes.contains(LigatureAttributeName)
-                                      ? attributes.value(LigatureAttributeName).toInt()
-                                      : 1;
-            qint64 segment = position;
-            while (segment < runEnd) {
-                const char16_t c = text.at(segment).unicode();
-                if (isControlCharacter(c) || c == AttachmentCharacter) {
-                    GlyphEntry glyph;
-                    glyph.character = qint32(segment);
-                    glyph.font = fontId;
-                    glyph.level = levels[std::size_t(segment - paragraph.location)];
-                    glyph.flags = GlyphClusterStart | GlyphHidden;
-                    if (c == AttachmentCharacter) {
-                        glyph.flags = GlyphClusterStart | GlyphAttachment | GlyphHidden;
-                        if (auto attachment = objectFromVariant<TextAttachment>(
-                                attributes.value(AttachmentAttributeName)))
-                            glyph.advance = float(attachment->attachmentCell()->cellSize().width);
-                    } else {
-                        glyph.flags |= GlyphControl;
-                        if (c == u'\t')
-                            glyph.flags |= GlyphTab | GlyphWhitespace;
-                        if (isLineBreakCharacter(c))
-                            glyph.flags |= GlyphLineBreak;
-                    }
-                    out.push_back(glyph);
-                    ++segment;
-                    continue;
-                }
-                // A piece of one level without controls.
-                const UBiDiLevel level = levels[std::size_t(segment - paragraph.location)];
-                qint64 pieceEnd = segment + 1;
-                while (pieceEnd < runEnd) {
-                    const char16_t d = text.at(pieceEnd).unicode();
-                    if (isControlCharacter(d) || d == AttachmentCharacter ||
-                        levels[std::size_t(pieceEnd - paragraph.location)] != level)
-                        break;
-                    ++pieceEnd;
-                }
-                ShapeRequest request{chars,    paragraph.location, paragraphLength, segment,
-                                     pieceEnd, (level & 1) != 0,   kerning,         ligatures};
-                const std::size_t first = out.size();
-                shape(request, fontId, kern, out);
-                // Characters the face lacks: shape them again with a fallback.
-                for (std::size_t g = first; g < out.size(); ++g) {
-                    if (out[g].glyph != 0 ||
-                        FontCache::needsNoGlyph(text.at(out[g].character).unicode()))
-                        continue;
-                    std::size_t last = g + 1;
-                    while (last < out.size() && out[last].glyph == 0)
-                        ++last;
-                    const qint64 from = out[g].character;
-                    const qint64 to = last < out.size() ? out[last].character : pieceEnd;
-                    char32_t missing = text.at(from).unicode();
-                    if (QChar::isHighSurrogate(missing) && from + 1 < text.size())
-                        missing = QChar::surrogateToUcs4(text.at(from), text.at(from + 1));
-                    const auto fallback = FontCache::shared().fallbackFont(font, missing);
-                    if (!fallback || to <= from) {
-                        g = last - 1;
-                        continue;
-                    }
-                    std::vector<GlyphEntry> replacement;
-                    ShapeRequest again = request;
-                    again.start = from;
-                    again.end = to;
-                    shape(again, fontIndex(*fallback), kern, replacement);
-                    for (GlyphEntry &glyph : replacement)
-                        glyph.level = level;
-                    out.erase(out.begin() + std::ptrdiff_t(g), out.begin() + std::ptrdiff_t(last));
-                    out.insert(out.begin() + std::ptrdiff_t(g), replacement.begin(),
-                               replacement.end());
-                    g += replacement.size() - 1;
-                }
-                for (std::size_t g = first; g < out.size(); ++g)
-                    out[g].level = levels[std::size_t(out[g].character - paragraph.location)];
-                // Expanded text (the attribute is the logarithm of the
-                // horizontal scale) takes as much more room as it is wider.
-                if (const double expansion = attributes.value(ExpansionAttributeName).toDouble();
-                    expansion != 0 && std::isfinite(expansion)) {
-                    const float factor = float(std::exp(expansion));
-                    for (std::size_t g = first; g < out.size(); ++g) {
-                        out[g].advance *= factor;
-                        out[g].offsetX *= factor;
-                    }
-                }
-                segment = pieceEnd;
-            }
-            position = runEnd;
-        }
-        paragraphStart = paragraphEnd;
+void LayoutManager::insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qint64 glyphIndex,
+                                 qint64, const Font &font)
+{
+    // Glyphs come in only while they are being generated.
+    if (!m_generating || length <= 0)
+        return;
+    std::vector<GlyphEntry> &out = *m_generating;
+    const qint64 at =
+        std::clamp<qint64>(glyphIndex - m_generatingFirstGlyph, 0, qint64(out.size()));
+    const quint16 face = fontIndex(font);
+    out.insert(out.begin() + std::ptrdiff_t(at), static_cast<std::size_t>(length), GlyphEntry());
+    for (qint64 i = 0; i < length; ++i) {
+        GlyphEntry &entry = out[std::size_t(at + i)];
+        static_cast<GeneratedGlyph &>(entry) = glyphs[i];
+        entry.font = face;
     }
-    hb_buffer_destroy(buffer);
+}
+
+void LayoutManager::setIntAttribute(int attribute, int value, qint64 glyphIndex)
+{
+    GlyphEntry *entry = nullptr;
+    if (m_generating) {
+        const qint64 at = glyphIndex - m_generatingFirstGlyph;
+        if (at >= 0 && at < qint64(m_generating->size()))
+            entry = &(*m_generating)[std::size_t(at)];
+    } else if (m_glyphsValid && glyphIndex >= 0 && glyphIndex < m_glyphs.size()) {
+        entry = &m_glyphs[glyphIndex];
+    }
+    if (!entry)
+        return;
+    if (attribute == GlyphAttributeBidiLevel)
+        entry->level = quint8(std::clamp(value, 0, 125));
+    else if (attribute == GlyphAttributeFlags)
+        entry->flags = quint8(value);
+}
+
+AttributedString *LayoutManager::attributedString() const
+{
+    return m_storage;
 }
 
 // --- glyph queries
@@ -612,7 +553,7 @@ qint64 LayoutManager::characterIndexForGlyphAtIndex(qint64 glyphIndex)
         return 0;
     if (glyphIndex >= qint64(m_glyphs.size()))
         return m_storage ? m_storage->length() : 0;
-    return m_glyphs[glyphIndex].character;
+    return characterOfGlyph(glyphIndex);
 }
 
 qint64 LayoutManager::glyphIndexForCharacterAtIndex(qint64 characterIndex)
@@ -620,23 +561,23 @@ qint64 LayoutManager::glyphIndexForCharacterAtIndex(qint64 characterIndex)
     ensureGlyphs();
     if (characterIndex < 0)
         return 0;
-    if (characterIndex >= qint64(m_characterToGlyph.size()) - 1)
+    if (characterIndex >= m_glyphTextLength)
         return qint64(m_glyphs.size());
-    return m_characterToGlyph[characterIndex];
+    return glyphOfCharacter(characterIndex);
 }
 
 Range LayoutManager::glyphRangeForCharacterRange(const Range &characterRange,
                                                  Range *actualCharacterRange)
 {
     ensureGlyphs();
-    const qint64 length = qint64(m_characterToGlyph.size()) - 1;
+    const qint64 length = m_glyphTextLength;
     const qint64 start = std::clamp<qint64>(characterRange.location, 0, length);
     const qint64 end = std::clamp<qint64>(characterRange.max(), start, length);
-    const qint64 first = m_characterToGlyph[start];
-    qint64 last = m_characterToGlyph[end];
+    const qint64 first = glyphOfCharacter(start);
+    qint64 last = glyphOfCharacter(end);
     // A range ending inside a cluster takes the whole cluster.
-    if (end > start && end < length && m_characterToGlyph[end] == m_characterToGlyph[end - 1])
-        while (last < qint64(m_glyphs.size()) && m_glyphs[last].character < end)
+    if (end > start && end < length && last == glyphOfCharacter(end - 1))
+        while (last < qint64(m_glyphs.size()) && characterOfGlyph(last) < end)
             ++last;
     if (actualCharacterRange)
         *actualCharacterRange = characterRangeForGlyphRange(Range(first, last - first));
@@ -647,21 +588,21 @@ Range LayoutManager::characterRangeForGlyphRange(const Range &glyphRange, Range 
 {
     ensureGlyphs();
     const qint64 count = qint64(m_glyphs.size());
-    const qint64 length = qint64(m_characterToGlyph.size()) - 1;
+    const qint64 length = m_glyphTextLength;
     const qint64 first = std::clamp<qint64>(glyphRange.location, 0, count);
     const qint64 last = std::clamp<qint64>(glyphRange.max(), first, count);
-    const qint64 start = first < count ? m_glyphs[first].character : length;
-    qint64 end = last < count ? m_glyphs[last].character : length;
-    if (last > first && last < count && m_glyphs[last].character == m_glyphs[last - 1].character) {
+    const qint64 start = first < count ? characterOfGlyph(first) : length;
+    qint64 end = last < count ? characterOfGlyph(last) : length;
+    if (last > first && last < count && end == characterOfGlyph(last - 1)) {
         // Ends inside a cluster: the cluster's characters are included.
         qint64 g = last;
-        while (g < count && m_glyphs[g].character == m_glyphs[last - 1].character)
+        while (g < count && characterOfGlyph(g) == end)
             ++g;
-        end = g < count ? m_glyphs[g].character : length;
+        end = g < count ? characterOfGlyph(g) : length;
     }
     if (actualGlyphRange)
         *actualGlyphRange =
-            Range(m_characterToGlyph[start], m_characterToGlyph[end] - m_characterToGlyph[start]);
+            Range(glyphOfCharacter(start), glyphOfCharacter(end) - glyphOfCharacter(start));
     return Range(start, std::max<qint64>(0, end - start));
 }
 
@@ -708,7 +649,7 @@ void LayoutManager::substituteGlyphs(const Range &glyphRange, const QList<quint3
         entry.offsetX = entry.offsetY = 0;
     }
     if (glyphRange.length > 0)
-        discardLayoutFrom(glyphRange.location);
+        invalidateLayoutForReplacedGlyphs(glyphRange.location, glyphRange.max(), 0);
 }
 
 // --- layout
@@ -720,6 +661,8 @@ void LayoutManager::layoutUntil(qint64 glyphIndex, qint64 containerIndex)
         return;
     while (!m_layoutComplete && (m_nextGlyph <= glyphIndex ||
                                  (containerIndex >= 0 && m_nextContainer <= containerIndex))) {
+        if (adoptKeptLayout())
+            continue;
         const qint64 before = m_nextGlyph;
         const qint64 character = characterIndexForGlyphAtIndex(m_nextGlyph);
         m_typesetter->layoutCharactersInRange(Range(character, 1), this, 0);
@@ -762,7 +705,7 @@ qint64 LayoutManager::firstUnlaidCharacterIndex() const
 {
     if (m_nextGlyph >= qint64(m_glyphs.size()))
         return m_storage ? m_storage->length() : 0;
-    return m_glyphs[m_nextGlyph].character;
+    return characterOfGlyph(m_nextGlyph);
 }
 
 qint64 LayoutManager::lineIndexForGlyph(qint64 glyphIndex)
@@ -858,7 +801,8 @@ Point LayoutManager::drawingOriginForGlyphAtIndex(qint64 glyphIndex)
     if (line < 0)
         return Point();
     const GlyphEntry &glyph = m_glyphs[glyphIndex];
-    const AttributeDictionary attributes = m_storage->attributesAtIndex(glyph.character);
+    const AttributeDictionary attributes =
+        m_storage->attributesAtIndex(characterOfGlyph(glyphIndex));
     const double rise = attributes.value(BaselineOffsetAttributeName).toDouble() +
                         attributes.value(SuperscriptAttributeName).toInt() *
                             m_fonts[glyph.font].font.pointSize() / 3.0;

@@ -2,8 +2,11 @@
 
 #include "AttributedString.h"
 #include "Font.h"
+#include "GapArray.h"
 #include "Geometry/Point.h"
 #include "Geometry/Rect.h"
+#include "GlyphGenerator.h"
+#include "GlyphStorage.h"
 #include "Graphics/Color.h"
 #include "Graphics/GlyphRun.h"
 #include "Runtime/Object.h"
@@ -32,10 +35,13 @@ inline constexpr quint32 NullGlyph = 0;
 // their locations give the visual order.
 //
 // Everything is computed lazily: glyphs when a glyph question is first asked,
-// layout up to what a question needs. Edits of the storage invalidate the
-// glyphs of the edited paragraphs and the layout from the first line they
-// touch. With background layout on, the rest of a long text is laid out in
-// slices on the event loop.
+// layout up to what a question needs. An edit of the storage regenerates the
+// glyphs of the edited paragraphs only; the glyphs after them are kept, and so
+// are their lines: layout is redone from the first line of the edited
+// paragraphs until a paragraph starts where it started before (same glyph,
+// container and height), and the lines kept from there on are taken over as
+// they were. With background layout on, the rest of a long text is laid out
+// in short slices on the event loop.
 //
 // Geometry is in container coordinates (top left origin, y down, points).
 // A glyph's location is relative to its line fragment rectangle's origin,
@@ -43,7 +49,7 @@ inline constexpr quint32 NullGlyph = 0;
 //
 // The storage owns its layout managers; a layout manager owns its containers
 // and its typesetter.
-class LayoutManager : public Object
+class LayoutManager : public Object, public GlyphStorage
 {
     PLATFORM_OBJECT(LayoutManager, Object)
     LayoutManager();
@@ -79,7 +85,17 @@ class LayoutManager : public Object
     // 12 points).
     static Font defaultFont();
     // Layout option bits: 1 show control glyphs, 2 show invisibles.
-    virtual unsigned layoutOptions() const { return m_showsInvisibles ? 2u : 0u; }
+    unsigned layoutOptions() const override { return m_showsInvisibles ? 2u : 0u; }
+
+    // --- glyph generation: the generator makes the glyphs through the glyph
+    // storage methods below (the shared generator when none is set).
+    GlyphGeneratorPtr glyphGenerator() const;
+    void setGlyphGenerator(GlyphGeneratorPtr generator);
+    // Taken only while the generator works for this layout manager.
+    void insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qint64 glyphIndex,
+                      qint64 characterIndex, const Font &font) override;
+    void setIntAttribute(int attribute, int value, qint64 glyphIndex) override;
+    AttributedString *attributedString() const override;
 
     // --- invalidation (called by the storage; callable directly)
     virtual void textStorageEdited(TextStorage &storage, unsigned mask, const Range &range,
@@ -189,28 +205,13 @@ protected:
     friend class Typesetter;
 
     // Per glyph, in character order.
-    struct GlyphEntry
+    struct GlyphEntry : GeneratedGlyph
     {
-        quint32 glyph = 0;
-        qint32 character = 0; // first character shown
-        float advance = 0;    // points; tabs get theirs in layout
-        float offsetX = 0;    // HarfBuzz offsets, points, y up
-        float offsetY = 0;
-        float x = 0; // location in the line fragment (set by layout)
+        quint16 font = 0; // index into m_fonts (in the base's tail padding)
+        float x = 0;      // location in the line fragment (set by layout)
         float y = 0;
-        quint16 font = 0; // index into m_fonts
-        quint8 level = 0; // bidi level
-        quint8 flags = 0;
     };
-    enum GlyphFlag : quint8 {
-        GlyphControl = 0x01,    // tab, paragraph or line end, other control
-        GlyphWhitespace = 0x02, // a space that lines may stretch or hang
-        GlyphAttachment = 0x04,
-        GlyphClusterStart = 0x08, // first glyph of its characters
-        GlyphHidden = 0x10,       // not drawn
-        GlyphTab = 0x20,
-        GlyphLineBreak = 0x40, // forces a line end after it
-    };
+    using enum GlyphFlag;
     struct FontEntry
     {
         Font font;
@@ -237,26 +238,76 @@ protected:
         double paragraphY = 0;
     };
 
+    // What the layout had reached: where the typesetter goes on.
+    struct LayoutEnd
+    {
+        qint64 nextGlyph = 0;
+        qint32 nextContainer = 0;
+        double nextY = 0;
+        qint64 resumeParagraphStart = 0;
+        qint32 resumeParagraphContainer = 0;
+        double resumeParagraphY = 0;
+        bool complete = false;
+        Rect extraRect;
+        Rect extraUsedRect;
+        qint32 extraContainer = -1;
+    };
+
+    // The first character a glyph shows, and the first glyph of a character
+    // (0 to the length; the length answers the number of glyphs).
+    qint64 characterOfGlyph(qint64 glyphIndex) const
+    {
+        const qint64 stored = m_glyphs[glyphIndex].character;
+        return m_glyphs.isAfterGap(glyphIndex) ? stored + m_glyphTextLength : stored;
+    }
+    qint64 glyphOfCharacter(qint64 characterIndex) const
+    {
+        const qint64 stored = m_characterToGlyph[characterIndex];
+        return m_characterToGlyph.isAfterGap(characterIndex) ? stored + m_glyphs.size() : stored;
+    }
+    // The length of the text the glyphs were made for.
+    qint64 glyphTextLength() const { return m_glyphTextLength; }
+
     quint16 fontIndex(const Font &font);
     void ensureGlyphs();
-    // Shapes the characters of paragraphs [start, end) into glyphs.
-    void generateGlyphs(qint64 start, qint64 end, std::vector<GlyphEntry> &out);
+    // Has the glyph generator make the glyphs of paragraphs [start, end),
+    // the first of them to be glyph firstGlyph, into out.
+    void generateGlyphs(qint64 start, qint64 end, qint64 firstGlyph, std::vector<GlyphEntry> &out);
     void layoutUntil(qint64 glyphIndex, qint64 containerIndex);
+    // Drops all layout from the paragraph holding the glyph on.
     void discardLayoutFrom(qint64 glyphIndex);
+    // The glyphs [firstGlyph, oldEndGlyph) were replaced and those after
+    // them moved by glyphDelta: layout goes back to the paragraph holding
+    // firstGlyph, and the lines after the replaced glyphs are kept aside to
+    // be taken over once layout meets them again.
+    void invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 oldEndGlyph,
+                                           qint64 glyphDelta);
+    // Takes over the kept lines when layout has reached the start of the
+    // first of them in the same place.
+    bool adoptKeptLayout();
+    LayoutEnd currentLayoutEnd() const;
+    void restoreLayoutEnd(const LayoutEnd &end);
     qint64 lineIndexForGlyph(qint64 glyphIndex);
     void scheduleBackgroundLayout();
 
     TextStorage *m_storage = nullptr;
     std::vector<TextContainerPtr> m_containers;
     std::shared_ptr<Typesetter> m_typesetter;
+    GlyphGeneratorPtr m_glyphGenerator;
+    std::vector<GlyphEntry> *m_generating = nullptr;
+    qint64 m_generatingFirstGlyph = 0;
     float m_hyphenationFactor = 0;
     bool m_showsInvisibles = false;
     bool m_backgroundLayout = true;
     bool m_backgroundScheduled = false;
 
     bool m_glyphsValid = false;
-    std::vector<GlyphEntry> m_glyphs;
-    std::vector<qint32> m_characterToGlyph; // length + 1 entries
+    // Glyphs after the gap hold their character relative to the text's end
+    // (m_glyphTextLength); the character map's entries after the gap hold
+    // their glyph relative to the number of glyphs.
+    GapArray<GlyphEntry> m_glyphs;
+    GapArray<qint32> m_characterToGlyph; // length + 1 entries
+    qint64 m_glyphTextLength = 0;
     std::vector<FontEntry> m_fonts;
     std::vector<LineEntry> m_lines;
     bool m_layoutComplete = false; // all text laid out, or no room left
@@ -271,6 +322,11 @@ protected:
     Rect m_extraRect;
     Rect m_extraUsedRect;
     qint32 m_extraContainer = -1;
+    // The lines of the last layout after an edit, in today's glyph indexes,
+    // from m_keptFirst on, and where that layout had got to after them.
+    std::vector<LineEntry> m_keptLines;
+    std::size_t m_keptFirst = 0;
+    LayoutEnd m_keptEnd;
 };
 
 using LayoutManagerPtr = std::shared_ptr<LayoutManager>;

@@ -38,19 +38,32 @@ inline bool isLineEnd(QChar c)
     return isParagraphEnd(c) || c == QChar(LineSeparatorCharacter) || c == u'\f';
 }
 
-// The grapheme boundary after (or before) index.
+// The grapheme boundary after (or before) index. Only the text around index
+// is looked at (the whole text when a cluster reaches past that stretch), so
+// a key press costs the same in a long text as in a short one.
 inline qint64 graphemeBoundary(const QString &text, qint64 index, bool forward)
 {
     if (forward && index >= text.size())
         return text.size();
     if (!forward && index <= 0)
         return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(int(index));
+    constexpr qint64 Reach = 128;
+    const qint64 start = std::max<qint64>(0, index - Reach);
+    const qint64 end = std::min<qint64>(text.size(), index + Reach);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + start,
+                               qsizetype(end - start));
+    finder.setPosition(qsizetype(index - start));
     const qsizetype next = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
-    if (next < 0)
-        return forward ? text.size() : 0;
-    return next;
+    const qint64 found = next < 0 ? (forward ? end : start) : start + next;
+    if ((found == end && end < text.size()) || (found == start && start > 0)) {
+        QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+        whole.setPosition(qsizetype(index));
+        const qsizetype answer = forward ? whole.toNextBoundary() : whole.toPreviousBoundary();
+        if (answer < 0)
+            return forward ? text.size() : 0;
+        return answer;
+    }
+    return found;
 }
 
 inline Color selectionColor(bool active)

@@ -162,7 +162,7 @@ Range Typesetter::layoutCharactersInRange(const Range &characterRange, LayoutMan
             lm.m_layoutComplete = true;
             break;
         }
-        const qint64 character = lm.m_glyphs[lm.m_nextGlyph].character;
+        const qint64 character = lm.characterOfGlyph(lm.m_nextGlyph);
         m_paragraphCharacters = storage->paragraphRangeForRange(Range(character, 0));
         m_paragraphGlyphs = lm.glyphRangeForCharacterRange(m_paragraphCharacters);
         const QVariant styleValue =
@@ -322,7 +322,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
 
     qint64 g = lm.m_nextGlyph;
     double y = lm.m_nextY;
-    const bool resuming = glyphs[g].character != paragraphStart;
+    const bool resuming = lm.characterOfGlyph(g) != paragraphStart;
     if (!resuming) {
         lm.m_resumeParagraphStart = g;
         lm.m_resumeParagraphContainer = lm.m_nextContainer;
@@ -344,7 +344,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
         const double H = container->containerSize().height;
         const double padding = container->lineFragmentPadding();
         const bool firstLine =
-            glyphs[g].character == paragraphStart && pending.isEmpty() && fragmentsOnLine == 0;
+            lm.characterOfGlyph(g) == paragraphStart && pending.isEmpty() && fragmentsOnLine == 0;
         const double indent = firstLine ? m_style.firstLineHeadIndent : m_style.headIndent;
         const double tailEdge =
             m_style.tailIndent > 0 ? m_style.tailIndent : W + m_style.tailIndent;
@@ -370,7 +370,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                 }
                 if (glyph.flags & LayoutManager::GlyphAttachment) {
                     if (auto attachment = objectFromVariant<TextAttachment>(
-                            storage->attribute(AttachmentAttributeName, glyph.character))) {
+                            storage->attribute(AttachmentAttributeName, lm.characterOfGlyph(k)))) {
                         const Size size = attachment->attachmentCell()->cellSize();
                         const Point offset = attachment->attachmentCell()->cellBaselineOffset();
                         metrics.ascent = std::max(metrics.ascent, size.height + offset.y);
@@ -461,7 +461,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                                 (LayoutManager::GlyphTab | LayoutManager::GlyphLineBreak))
                                 break;
                             if (type == int(TextTabType::DecimalTab)) {
-                                const QChar c = text.at(glyphs[q].character);
+                                const QChar c = text.at(lm.characterOfGlyph(q));
                                 if (c == QLatin1Char('.') || c == QLatin1Char(','))
                                     break;
                             }
@@ -499,8 +499,8 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
             hyphenGlyph = 0;
             hyphenAdvance = 0;
             if (overflow >= 0) {
-                const qint64 lineStartChar = glyphs[g].character;
-                const qint64 overflowChar = glyphs[overflow].character;
+                const qint64 lineStartChar = lm.characterOfGlyph(g);
+                const qint64 overflowChar = lm.characterOfGlyph(overflow);
                 // The last break opportunity at or before the overflow.
                 qint64 breakChar = -1;
                 for (qint64 c = overflowChar; c > lineStartChar && !charWrapping; --c) {
@@ -510,7 +510,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                         break;
                     }
                 }
-                qint64 breakGlyph = breakChar >= 0 ? lm.m_characterToGlyph[breakChar] : -1;
+                qint64 breakGlyph = breakChar >= 0 ? lm.glyphOfCharacter(breakChar) : -1;
                 // Hyphenation of the word that overflows.
                 if (factor > 0) {
                     double widthToBreak = 0;
@@ -539,7 +539,7 @@ void Typesetter::layoutParagraph(qint64 maximumFragments)
                             const qint64 h = lineBreakByHyphenatingBeforeIndex(index, word);
                             if (h == Range::NotFound || h <= wordStart || h <= lineStartChar)
                                 break;
-                            const qint64 hg = lm.m_characterToGlyph[h];
+                            const qint64 hg = lm.glyphOfCharacter(h);
                             double width = 0;
                             for (qint64 q = g; q < hg; ++q)
                                 width += glyphs[q].advance;

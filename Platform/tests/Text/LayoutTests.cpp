@@ -5,6 +5,8 @@
 #include "TestPictures.h"
 #include "TestSupport.h"
 #include "Text/FontCache.h"
+#include "Text/GlyphGenerator.h"
+#include "Text/GlyphStorage.h"
 #include "Text/Hyphenation.h"
 #include "Text/LayoutManager.h"
 #include "Text/ParagraphStyle.h"
@@ -20,6 +22,8 @@
 #include <QImage>
 
 #include <hb.h>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +333,237 @@ TEST(Layout, EditsInvalidateFromTheirParagraphAndKeepEarlierLines)
     EXPECT_EQ(lm.characterIndexForGlyphAtIndex(lm.numberOfGlyphs()), setup.storage->length());
     // The text ends with a paragraph end: an extra line fragment below the last line.
     EXPECT_FALSE(lm.extraLineFragmentRect().isEmpty());
+}
+
+namespace {
+
+// The layout of lm against a layout of the same text made from scratch into
+// containers of the same sizes and holes: glyph by glyph.
+void expectLayoutAsFromScratch(LayoutManager &lm, TextStorage &storage, const char *step)
+{
+    TextSetup fresh;
+    fresh.storage = create<TextStorage>();
+    fresh.storage->setAttributedString(storage);
+    fresh.layoutManager = create<LayoutManager>();
+    fresh.layoutManager->setBackgroundLayoutEnabled(false);
+    fresh.storage->addLayoutManager(fresh.layoutManager);
+    for (const TextContainerPtr &old : lm.textContainers()) {
+        auto container = create<TextContainer>(old->containerSize());
+        container->setLineFragmentPadding(old->lineFragmentPadding());
+        container->setExclusionRects(old->exclusionRects());
+        fresh.layoutManager->addTextContainer(container);
+    }
+    LayoutManager &other = *fresh.layoutManager;
+    lm.ensureLayoutForAll();
+    other.ensureLayoutForAll();
+    SCOPED_TRACE(step);
+    ASSERT_EQ(lm.numberOfGlyphs(), other.numberOfGlyphs());
+    ASSERT_EQ(lm.firstUnlaidCharacterIndex(), other.firstUnlaidCharacterIndex());
+    auto containerIndex = [](LayoutManager &manager, TextContainer *container) {
+        const auto &list = manager.textContainers();
+        return std::find_if(list.begin(), list.end(),
+                            [&](const TextContainerPtr &c) { return c.get() == container; }) -
+               list.begin();
+    };
+    for (qint64 c = 0; c <= storage.length(); ++c)
+        ASSERT_EQ(lm.glyphIndexForCharacterAtIndex(c), other.glyphIndexForCharacterAtIndex(c))
+            << "character " << c;
+    for (qint64 g = 0; g < lm.numberOfGlyphs(); ++g) {
+        ASSERT_EQ(lm.glyphAtIndex(g), other.glyphAtIndex(g)) << "glyph " << g;
+        ASSERT_EQ(lm.characterIndexForGlyphAtIndex(g), other.characterIndexForGlyphAtIndex(g))
+            << "glyph " << g;
+        ASSERT_EQ(containerIndex(lm, lm.textContainerForGlyphAtIndex(g)),
+                  containerIndex(other, other.textContainerForGlyphAtIndex(g)))
+            << "glyph " << g;
+        ASSERT_EQ(lm.lineFragmentRectForGlyphAtIndex(g), other.lineFragmentRectForGlyphAtIndex(g))
+            << "glyph " << g;
+        ASSERT_EQ(lm.locationForGlyphAtIndex(g), other.locationForGlyphAtIndex(g)) << "glyph " << g;
+    }
+    EXPECT_EQ(lm.extraLineFragmentRect(), other.extraLineFragmentRect());
+    EXPECT_EQ(containerIndex(lm, lm.extraLineFragmentTextContainer()),
+              containerIndex(other, other.extraLineFragmentTextContainer()));
+}
+
+// Counts the paragraphs laid out.
+class CountingTypesetter : public Typesetter
+{
+public:
+    void layoutParagraphAtPoint(Point *point) override
+    {
+        ++paragraphs;
+        Typesetter::layoutParagraphAtPoint(point);
+    }
+    int paragraphs = 0;
+};
+
+} // namespace
+
+TEST(Layout, EditsGiveTheLayoutOfTheEditedTextFromScratch)
+{
+    // Paragraphs of many lengths through four containers that fill up, one
+    // with a hole; edits of every kind at random places, each followed by a
+    // question that lays out only part of the text, as a view asks.
+    QString text;
+    for (int i = 0; i < 60; ++i) {
+        text += QStringLiteral("Paragraph %1").arg(i);
+        for (int w = 0; w < (i * 7) % 23; ++w)
+            text += QStringLiteral(" word%1").arg(w);
+        text += QLatin1Char('\n');
+    }
+    TextSetup setup = makeText(text, font("NimbusRoman-Regular", 12), {},
+                               {Size(220, 300), Size(220, 300), Size(160, 400), Size(220, 300)});
+    setup.containers[1]->setExclusionRects({Rect(80, 100, 60, 70)});
+    TextStorage &storage = *setup.storage;
+    LayoutManager &lm = *setup.layoutManager;
+    lm.ensureLayoutForAll();
+    std::mt19937 random(7);
+    auto below = [&](qint64 n) { return n > 0 ? qint64(random() % quint64(n)) : 0; };
+    const Font bigger = font("NimbusRoman-Regular", 15);
+    for (int step = 0; step < 120; ++step) {
+        const qint64 at = below(storage.length());
+        switch (step % 7) {
+        case 0: // typing
+        case 1:
+            storage.replaceCharactersInRange(Range(at, 0), QStringLiteral("x"));
+            break;
+        case 2: // deleting a character, maybe a paragraph end
+            if (storage.length() > 0)
+                storage.replaceCharactersInRange(Range(std::min(at, storage.length() - 1), 1),
+                                                 QString());
+            break;
+        case 3: // a new paragraph
+            storage.replaceCharactersInRange(Range(at, 0), QStringLiteral("\n"));
+            break;
+        case 4: // a longer stretch gone
+            storage.replaceCharactersInRange(
+                Range(at, std::min<qint64>(below(60), storage.length() - at)), QString());
+            break;
+        case 5: // words pasted in
+            storage.replaceCharactersInRange(Range(at, 0),
+                                             QStringLiteral("several pasted words here "));
+            break;
+        case 6: // a larger face on a few words
+            storage.addAttribute(FontAttributeName, QVariant::fromValue(bigger),
+                                 Range(at, std::min<qint64>(12, storage.length() - at)));
+            break;
+        }
+        switch (step % 3) {
+        case 0:
+            lm.glyphRangeForTextContainer(setup.containers[below(4)].get());
+            break;
+        case 1:
+            lm.lineFragmentRectForGlyphAtIndex(lm.glyphIndexForCharacterAtIndex(at));
+            break;
+        default:
+            break; // the next edit comes before any layout
+        }
+        if (step % 4 == 3 || step > 110)
+            expectLayoutAsFromScratch(lm, storage, qPrintable(QStringLiteral("step %1").arg(step)));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(Layout, TypingLaysOutOnlyUntilTheLinesLineUpAgain)
+{
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("A paragraph of some words that take two or three lines here.\n");
+    TextSetup setup = makeText(text, font("NimbusRoman-Regular", 12), {}, {Size(200, 100000)});
+    LayoutManager &lm = *setup.layoutManager;
+    auto counting = std::make_shared<CountingTypesetter>();
+    lm.setTypesetter(counting);
+    lm.ensureLayoutForAll();
+    ASSERT_EQ(counting->paragraphs, 400);
+    const Rect last = lm.lineFragmentRectForGlyphAtIndex(lm.numberOfGlyphs() - 1);
+
+    // A letter typed and taken back in the second paragraph: that paragraph
+    // is laid out again, and the rest is taken over.
+    const qint64 at = text.indexOf(QStringLiteral("some"), text.indexOf(QLatin1Char('\n')));
+    counting->paragraphs = 0;
+    setup.storage->replaceCharactersInRange(Range(at, 0), QStringLiteral("x"));
+    lm.ensureLayoutForAll();
+    EXPECT_LE(counting->paragraphs, 2);
+    setup.storage->replaceCharactersInRange(Range(at, 1), QString());
+    lm.ensureLayoutForAll();
+    EXPECT_LE(counting->paragraphs, 4);
+    EXPECT_EQ(lm.lineFragmentRectForGlyphAtIndex(lm.numberOfGlyphs() - 1), last);
+
+    // An empty paragraph moves everything after it down by a line.
+    setup.storage->replaceCharactersInRange(Range(text.indexOf(QLatin1Char('\n')) + 1, 0),
+                                            QStringLiteral("\n"));
+    lm.ensureLayoutForAll();
+    EXPECT_GT(lm.lineFragmentRectForGlyphAtIndex(lm.numberOfGlyphs() - 1).minY(), last.minY());
+    expectLayoutAsFromScratch(lm, *setup.storage, "after a new paragraph");
+}
+
+namespace {
+
+// Stands between the shared generator and the storage: glyphs of "a" become
+// those of "b", and the storage's text is noted.
+class SwappingGlyphGenerator : public GlyphGenerator, public GlyphStorage
+{
+public:
+    void generateGlyphsForGlyphStorage(GlyphStorage &storage, qint64 desired, qint64 *glyphIndex,
+                                       qint64 *characterIndex) override
+    {
+        target = &storage;
+        ++calls;
+        sharedGlyphGenerator()->generateGlyphsForGlyphStorage(*this, desired, glyphIndex,
+                                                              characterIndex);
+        target = nullptr;
+    }
+    void insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qint64 glyphIndex,
+                      qint64 characterIndex, const Font &font) override
+    {
+        std::vector<GeneratedGlyph> swapped(glyphs, glyphs + length);
+        for (GeneratedGlyph &glyph : swapped)
+            if (glyph.glyph == from)
+                glyph.glyph = to;
+        target->insertGlyphs(swapped.data(), length, glyphIndex, characterIndex, font);
+    }
+    void setIntAttribute(int attribute, int value, qint64 glyphIndex) override
+    {
+        target->setIntAttribute(attribute, value, glyphIndex);
+    }
+    AttributedString *attributedString() const override { return target->attributedString(); }
+    unsigned layoutOptions() const override { return target->layoutOptions(); }
+
+    GlyphStorage *target = nullptr;
+    int calls = 0;
+    quint32 from = 0, to = 0;
+};
+
+} // namespace
+
+TEST(Layout, GlyphsComeThroughTheLayoutManagersGlyphGenerator)
+{
+    const Font face = font("NimbusRoman-Regular", 12);
+    TextSetup setup = makeText(QStringLiteral("banana\nab"), face);
+    LayoutManager &lm = *setup.layoutManager;
+    EXPECT_EQ(lm.glyphGenerator(), GlyphGenerator::sharedGlyphGenerator());
+    const quint32 a = lm.glyphAtIndex(1), b = lm.glyphAtIndex(0);
+    ASSERT_NE(a, b);
+
+    auto swapping = std::make_shared<SwappingGlyphGenerator>();
+    swapping->from = a;
+    swapping->to = b;
+    lm.setGlyphGenerator(swapping);
+    EXPECT_EQ(lm.glyphAtIndex(1), b); // all glyphs made again through it
+    EXPECT_EQ(lm.glyphAtIndex(8), b);
+    EXPECT_EQ(swapping->calls, 1);
+    // An edit has only its paragraph made again, through the same generator.
+    setup.storage->replaceCharactersInRange(Range(7, 0), QStringLiteral("a"));
+    EXPECT_EQ(swapping->calls, 2);
+    EXPECT_EQ(lm.glyphAtIndex(7), b);
+    EXPECT_EQ(lm.glyphAtIndex(5), b);
+    EXPECT_EQ(lm.characterIndexForGlyphAtIndex(9), 9);
+    // The glyph storage calls of a layout manager outside generation change nothing.
+    const GeneratedGlyph stray{};
+    lm.insertGlyphs(&stray, 1, 0, 0, face);
+    EXPECT_EQ(lm.numberOfGlyphs(), 10);
+    lm.setIntAttribute(GlyphAttributeBidiLevel, 1, 0);
+    EXPECT_EQ(lm.bidiLevelForGlyphAtIndex(0), 1);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 #include "Text/TextAttachment.h"
+#include "Text/TextView.Private.h"
 #include "Text/TextView.h"
 #include "Text/TextViewAttachmentClickDelegate.h"
 
@@ -134,6 +135,24 @@ TEST(TextViewEditing, TypingDeletingAndUndoingGiveTheExpectedTextAfterEachStep)
     }
     // Undo leaves the restored text selected.
     EXPECT_EQ(sel(*editor.view), std::make_pair(qint64(8), qint64(3)));
+}
+
+TEST(TextViewEditing, GraphemeStepsLookOnlyNearTheCaretYetMatchTheWholeText)
+{
+    // Accents, a flag, and a cluster longer than the stretch looked at.
+    QString text = QString(300, QLatin1Char('a')) + QStringLiteral("e\u0301\U0001F1EB\U0001F1F7b");
+    text += QLatin1Char('c') + QString(200, QChar(0x0301)) + QString(300, QLatin1Char('d'));
+    QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+    for (qint64 i = 0; i <= text.size(); ++i) {
+        for (const bool forward : {true, false}) {
+            whole.setPosition(qsizetype(i));
+            qsizetype expected = forward ? whole.toNextBoundary() : whole.toPreviousBoundary();
+            if (expected < 0)
+                expected = forward ? text.size() : 0;
+            ASSERT_EQ(graphemeBoundary(text, i, forward), expected)
+                << "at " << i << (forward ? " forward" : " backward");
+        }
+    }
 }
 
 TEST(TextViewEditing, APauseOrAReturnEndsARunOfTyping)

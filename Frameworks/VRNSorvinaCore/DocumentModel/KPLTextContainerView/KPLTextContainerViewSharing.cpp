@@ -249,6 +249,7 @@ void KPLTextContainerViewSharing::hasBecomeSubObjectOf(KPLObject *owner, int mod
     }
     KPLObject::hasBecomeSubObjectOf(owner, mode);
     handleInsertOfTextContainerView(*view);
+    m_attachedViews[owner] = view->textView() ? view->textView()->textContainer() : nullptr;
     if (mode != 0 || !currentTextContainerView())
         return;
     KPLTextContainerView *current = textContainerViewAtInsertionPointAvoidAdditionalLayout(false);
@@ -260,30 +261,57 @@ void KPLTextContainerViewSharing::hasBecomeSubObjectOf(KPLObject *owner, int mod
     updateInsertionPointStateAndRestartTimer(true);
 }
 
+void KPLTextContainerViewSharing::giveBackContainer(const platform::TextContainer *container)
+{
+    if (!m_layoutManager)
+        return;
+    const auto &containers = m_layoutManager->textContainers();
+    for (size_t i = 0; container && i < containers.size(); ++i)
+        if (containers[i].get() == container) {
+            m_textViews.erase(container);
+            m_layoutManager->removeTextContainerAtIndex(qint64(i));
+            break;
+        }
+    if (!m_layoutManager->textContainers().empty())
+        if (auto *first = dynamic_cast<VRNTextContainerView *>(
+                m_layoutManager->textContainers().front()->textView()))
+            first->setDelegate(this);
+}
+
+void KPLTextContainerViewSharing::detachDestroyedView(const KPLObject *owner)
+{
+    const platform::TextContainer *container = m_attachedViews[owner];
+    m_attachedViews.erase(owner);
+    if (const auto found = m_textViews.find(container); found != m_textViews.end())
+        found->second->setDelegate(nullptr);
+    giveBackContainer(container);
+    // A current view being destroyed has already let go of its weak links.
+    if (m_currentView.expired()) {
+        m_currentView.reset();
+        m_currentFrameView.reset();
+    }
+}
+
 void KPLTextContainerViewSharing::willBeRemovedFromOwner(KPLObject *owner)
 {
     auto *view = dynamic_cast<KPLTextContainerView *>(owner);
+    if (!view && m_attachedViews.count(owner)) {
+        // A view being destroyed: its container goes back all the same.
+        KPLObject::willBeRemovedFromOwner(owner);
+        detachDestroyedView(owner);
+        m_destroyedViewLeaving = owner;
+        return;
+    }
     if (!view) {
         reportRefusedOwner();
         return;
     }
+    m_attachedViews.erase(owner);
     KPLObject::willBeRemovedFromOwner(owner);
-    if (const auto &textView = view->textView()) {
+    const auto &textView = view->textView();
+    if (textView)
         textView->setDelegate(nullptr);
-        if (m_layoutManager) {
-            const auto &containers = m_layoutManager->textContainers();
-            for (size_t i = 0; i < containers.size(); ++i)
-                if (containers[i].get() == textView->textContainer()) {
-                    m_textViews.erase(containers[i].get());
-                    m_layoutManager->removeTextContainerAtIndex(qint64(i));
-                    break;
-                }
-        }
-    }
-    if (m_layoutManager && !m_layoutManager->textContainers().empty())
-        if (auto *first = dynamic_cast<VRNTextContainerView *>(
-                m_layoutManager->textContainers().front()->textView()))
-            first->setDelegate(this);
+    giveBackContainer(textView ? textView->textContainer() : nullptr);
     if (currentTextContainerView() == view) {
         m_currentView.reset();
         m_currentFrameView.reset();
@@ -293,6 +321,11 @@ void KPLTextContainerViewSharing::willBeRemovedFromOwner(KPLObject *owner)
 void KPLTextContainerViewSharing::hasBeenRemovedFromOwner(KPLObject *owner)
 {
     auto *view = dynamic_cast<KPLTextContainerView *>(owner);
+    if (!view && m_destroyedViewLeaving == owner) {
+        m_destroyedViewLeaving = nullptr;
+        KPLObject::hasBeenRemovedFromOwner(owner);
+        return;
+    }
     if (!view) {
         reportRefusedOwner();
         return;

@@ -255,6 +255,17 @@ private:
     // The system text view of each container of the layout manager (a
     // container's link to its text view does not own it).
     std::map<const platform::TextContainer *, std::shared_ptr<VRNTextContainerView>> m_textViews;
+    // The views attached, with the container each one's text view shows (or
+    // null). A view being destroyed lets go of its sharing from the object
+    // tree's destructor, where it no longer answers as a text container view
+    // and can no longer be asked for its text view: it is known by this.
+    std::map<const KPLObject *, const platform::TextContainer *> m_attachedViews;
+    void detachDestroyedView(const KPLObject *owner);
+    // Removes the container (if any) from the layout manager; the first
+    // text view left gets the sharing as delegate.
+    void giveBackContainer(const platform::TextContainer *container);
+    // The destroyed view between its two removal hooks.
+    const KPLObject *m_destroyedViewLeaving = nullptr;
 };
 
 using KPLTextContainerViewSharingPtr = std::shared_ptr<KPLTextContainerViewSharing>;

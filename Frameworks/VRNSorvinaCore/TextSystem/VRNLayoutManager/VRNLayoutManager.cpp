@@ -1,6 +1,7 @@
 #include "VRNLayoutManager.h"
 
 #include "TextSystem/VRNATSTypesetter/VRNATSTypesetter.h"
+#include "TextSystem/VRNGlyphGenerator/VRNGlyphGenerator.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
 
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
@@ -22,6 +23,7 @@ void VRNLayoutManager::init()
 {
     Super::init();
     setTypesetter(std::make_shared<VRNATSTypesetter>());
+    setGlyphGenerator(create<VRNGlyphGenerator>());
     setHyphenationFactor(0.9f);
     const QCoreApplication *application = QCoreApplication::instance();
     setBackgroundLayoutEnabled(application && QThread::currentThread() == application->thread());

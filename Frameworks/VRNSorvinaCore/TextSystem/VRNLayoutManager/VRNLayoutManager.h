@@ -10,7 +10,8 @@ class VRNLayoutManager;
 using VRNLayoutManagerPtr = std::shared_ptr<VRNLayoutManager>;
 
 // The layout manager of one text pipe in one document view: the platform's
-// layout manager with the system's typesetter (VRNATSTypesetter), holding
+// layout manager with the system's typesetter (VRNATSTypesetter) and glyph
+// generator (VRNGlyphGenerator), holding
 // only VRNTextContainers, in pipe order. Hyphenation starts at a factor of
 // 0.9; background layout runs only for layout managers made on the main
 // thread. The platform's marks for control and invisible characters are

@@ -2,6 +2,7 @@
 // caret crossing frames, containers kept in pipe order, flow states, text
 // fields kept whole, and the zoom between text view and window.
 
+#include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 #include "TextEditingScene.h"
 
 #include "DocumentModel/KPLContent/KPLContent.h"
@@ -24,6 +25,7 @@
 #include <QMimeData>
 
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 #include <functional>
 
@@ -176,6 +178,50 @@ TEST(TextContainerViewWindow, ViewsAttachedOutOfOrderGetTheirContainersInPipeOrd
     EXPECT_EQ(manager.textContainers().size(), 2u);
     EXPECT_EQ(clientAt(manager, 0), views[0].get());
     EXPECT_EQ(clientAt(manager, 1), views[2].get());
+}
+
+TEST(TextContainerViewWindow, AViewDestroyedWhileAttachedGivesItsContainerBackQuietly)
+{
+    // A view tree of a frame dropped without leaving its document view first
+    // (as the program's short-lived view trees are): the view lets go of the
+    // sharing from its destructor.
+    auto tracker = VRNErrorTracker::addTrackerToThread(QThread::currentThread());
+    const qsizetype errorsBefore = tracker->errors().size();
+    TextScene scene(3);
+    const auto sharing = scene.sharing();
+    ASSERT_TRUE(sharing);
+    VRNLayoutManager &manager = *sharing->layoutManager();
+    ASSERT_EQ(manager.textContainers().size(), 3u);
+    scene.viewOfFrame(1)->setSharedData(nullptr);
+    scene.viewOfFrame(1)->setTextView(nullptr);
+    ASSERT_EQ(manager.textContainers().size(), 2u);
+    std::weak_ptr<KPLTextContainerView> dropped;
+    {
+        const auto tree = static_cast<KPLRepresentation &>(*scene.frames[1])
+                              .createViewTreeForDocumentView(scene.host->docView);
+        ASSERT_TRUE(tree);
+        KPLTextContainerViewPtr view;
+        std::function<void(const KPXAbstractViewPtr &)> find = [&](const KPXAbstractViewPtr &v) {
+            if (auto text = std::dynamic_pointer_cast<KPLTextContainerView>(v))
+                view = text;
+            for (const auto &sub : v->subviews())
+                find(sub);
+        };
+        find(tree);
+        ASSERT_TRUE(view);
+        view->setSharedData(sharing);
+        ASSERT_TRUE(view->textView());
+        ASSERT_EQ(manager.textContainers().size(), 3u);
+        dropped = view;
+    }
+    ASSERT_TRUE(dropped.expired());
+    EXPECT_EQ(manager.textContainers().size(), 2u);
+    EXPECT_EQ(clientAt(manager, 0), scene.viewOfFrame(0).get());
+    EXPECT_EQ(clientAt(manager, 1), scene.viewOfFrame(2).get());
+    EXPECT_EQ(tracker->errors().size(), errorsBefore);
+    // The text still lays out and edits in the views that are left.
+    scene.storage()->replaceCharactersInRange(Range(0, 0), QStringLiteral("Still here. "));
+    EXPECT_GT(manager.glyphRangeForTextContainer(manager.textContainers()[0].get()).length, 0);
 }
 
 TEST(TextContainerViewWindow, FlowStatesMarkEmptyAndOverflowingContainers)

@@ -6,6 +6,7 @@
 #include "TextSystem/VRNFlowAroundShapeDescriptor/VRNFlowAroundShapeDescriptor.h"
 #include "TextSystem/VRNFlowAroundShapeSource/VRNFlowAroundShapeSource.h"
 #include "TextSystem/VRNFootnoteGlyphReplacement/VRNFootnoteGlyphReplacement.h"
+#include "TextSystem/VRNGlyphGenerator/VRNGlyphGenerator.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNSubtractRect/VRNSubtractRect.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
@@ -549,6 +550,84 @@ TEST(TextLayoutManager, HoldsOnlyItsOwnContainers)
     lm->removeTextContainerAtIndex(0);
     EXPECT_TRUE(lm->textContainers().empty());
     EXPECT_EQ(tracker->errors().size(), 1);
+}
+
+namespace {
+
+// A glyph storage that notes what it is given, and what the generator in
+// the middle answers while it works.
+class NotingGlyphStorage : public GlyphStorage
+{
+public:
+    void insertGlyphs(const GeneratedGlyph *glyphs, qint64 length, qint64 glyphIndex,
+                      qint64 characterIndex, const Font &) override
+    {
+        EXPECT_EQ(glyphIndex, qint64(glyphs_.size()));
+        EXPECT_EQ(characterIndex, qint64(glyphs[0].character));
+        for (qint64 i = 0; i < length; ++i)
+            glyphs_.push_back(glyphs[i].glyph);
+        seenByTheGenerator = generator->glyphStorage() == this &&
+                             generator->attributedString() == text.get() &&
+                             generator->layoutOptions() == 2u;
+    }
+    void setIntAttribute(int attribute, int value, qint64) override
+    {
+        attributes.emplace_back(attribute, value);
+    }
+    AttributedString *attributedString() const override { return text.get(); }
+    unsigned layoutOptions() const override { return 2u; }
+
+    std::shared_ptr<TextStorage> text;
+    VRNGlyphGenerator *generator = nullptr;
+    std::vector<quint32> glyphs_;
+    std::vector<std::pair<int, int>> attributes;
+    bool seenByTheGenerator = false;
+};
+
+} // namespace
+
+TEST(TextLayoutManager, GlyphsPassThroughItsGlyphGeneratorUnchanged)
+{
+    const QString text = QStringLiteral("Glyphs \u05E9\u05DC\u05D5\u05DD office\tend.\nNext");
+    const AttributeDictionary attributes{{FontAttributeName, QVariant::fromValue(layoutFont(12))}};
+    auto storage = create<TextStorage>(text, attributes);
+    auto lm = create<VRNLayoutManager>();
+    auto *generator = dynamic_cast<VRNGlyphGenerator *>(lm->glyphGenerator().get());
+    ASSERT_TRUE(generator);
+    storage->addLayoutManager(lm);
+    auto plain = create<LayoutManager>();
+    auto same = create<TextStorage>(text, attributes);
+    same->addLayoutManager(plain);
+    auto expectSameGlyphs = [&] {
+        ASSERT_EQ(lm->numberOfGlyphs(), plain->numberOfGlyphs());
+        for (qint64 g = 0; g < lm->numberOfGlyphs(); ++g) {
+            EXPECT_EQ(lm->glyphAtIndex(g), plain->glyphAtIndex(g)) << g;
+            EXPECT_EQ(lm->characterIndexForGlyphAtIndex(g),
+                      plain->characterIndexForGlyphAtIndex(g));
+            EXPECT_EQ(lm->bidiLevelForGlyphAtIndex(g), plain->bidiLevelForGlyphAtIndex(g));
+            EXPECT_EQ(lm->advanceForGlyphAtIndex(g), plain->advanceForGlyphAtIndex(g));
+        }
+    };
+    expectSameGlyphs();
+    storage->replaceCharactersInRange(Range(3, 2), QStringLiteral("fi"));
+    same->replaceCharactersInRange(Range(3, 2), QStringLiteral("fi"));
+    expectSameGlyphs();
+    EXPECT_EQ(generator->glyphStorage(), nullptr); // kept only during a call
+
+    // Called directly: the storage is the generator's for the call only.
+    NotingGlyphStorage noting;
+    noting.text = create<TextStorage>(QStringLiteral("ab\ncd"), attributes);
+    noting.generator = generator;
+    qint64 glyphIndex = 0, characterIndex = 0;
+    generator->generateGlyphsForGlyphStorage(noting, 1, &glyphIndex, &characterIndex);
+    EXPECT_TRUE(noting.seenByTheGenerator);
+    EXPECT_EQ(characterIndex, 3); // whole paragraphs
+    EXPECT_EQ(glyphIndex, qint64(noting.glyphs_.size()));
+    EXPECT_EQ(generator->glyphStorage(), nullptr);
+    generator->setIntAttribute(GlyphAttributeBidiLevel, 1, 0); // no storage: nothing
+    EXPECT_TRUE(noting.attributes.empty());
+    EXPECT_EQ(generator->attributedString(), nullptr);
+    EXPECT_EQ(generator->layoutOptions(), 0u);
 }
 
 TEST(TextLayoutManager, ContainerOfAPositionFollowsTheAffinity)

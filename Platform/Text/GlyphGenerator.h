@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Runtime/Object.h"
+
+#include <memory>
+
+namespace platform {
+
+class GlyphStorage;
+
+// Turns characters into glyphs for a glyph storage: HarfBuzz shaping per run
+// of font, direction and script, with fontconfig fallback for characters the
+// font lacks, the bidi levels of ICU, and hidden glyphs for controls and
+// attachments. Subclasses may stand between the shared generator and the
+// storage.
+class GlyphGenerator : public Object
+{
+    PLATFORM_OBJECT(GlyphGenerator, Object)
+    GlyphGenerator();
+    ~GlyphGenerator() override;
+
+    // The one generator that does the work.
+    static std::shared_ptr<GlyphGenerator> sharedGlyphGenerator();
+
+    // Makes the glyphs of whole paragraphs of the storage's text from
+    // *characterIndex on, until at least desiredNumberOfCharacters are done,
+    // and inserts them from *glyphIndex on. Both indexes are left after what
+    // was made.
+    virtual void generateGlyphsForGlyphStorage(GlyphStorage &storage,
+                                               qint64 desiredNumberOfCharacters, qint64 *glyphIndex,
+                                               qint64 *characterIndex);
+};
+
+using GlyphGeneratorPtr = std::shared_ptr<GlyphGenerator>;
+
+} // namespace platform
