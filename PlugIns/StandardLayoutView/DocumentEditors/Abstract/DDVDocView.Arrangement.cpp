@@ -344,5 +344,7 @@ bool DDVDocView::validateUserInterfaceItem(const UserInterfaceItem &item)
         return canGroupSelectedItems();
     if (action == QLatin1String("ungroupSelectedItems:"))
         return canUngroupSelectedItems();
+    if (action == QLatin1String("editShapeParameters:"))
+        return canEditShapeParameters();
     return VRNSorvinaDocumentView::validateUserInterfaceItem(item);
 }

@@ -52,9 +52,4 @@ void DDVDocView::editShapeParameters(platform::Object *)
     VRNShapeEditorController::sharedShapeEditorController()->setVisible(true);
 }
 
-bool DDVDocView::validateUserInterfaceItem(const platform::UserInterfaceItem &item)
-{
-    if (item.action() == QLatin1String("editShapeParameters:"))
-        return canEditShapeParameters();
-    return VRNSorvinaDocumentView::validateUserInterfaceItem(item);
-}
+

@@ -74,7 +74,6 @@ class DDVDocView : public VRNSorvinaDocumentView,
     void editShapeParameters(platform::Object *sender);
     // Whether the creator of the selected outlines offers a parameter editor.
     bool canEditShapeParameters() const;
-    bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
     // The active edit mode's input context, or null (the text edit mode
     // has one while text is edited).
@@ -166,6 +165,7 @@ class DDVDocView : public VRNSorvinaDocumentView,
     bool canUngroupSelectedItems() const;
     void groupSelectedItems(platform::Object *sender);
     void ungroupSelectedItems(platform::Object *sender);
+    // The arrangement items and the shape parameter panel's command.
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
     // ---- Rulers (DDVDocView.Rulers.cpp)
