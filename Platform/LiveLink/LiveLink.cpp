@@ -6,8 +6,9 @@
 #include "Interface/Pasteboard.h"
 #include "Runtime/Log.h"
 
-#include <QRegularExpression>
 #include <QUuid>
+
+#include <exception>
 
 namespace platform {
 
@@ -29,6 +30,21 @@ LiveLink::ErrorPresenter &errorPresenter()
     return presenter;
 }
 
+// The delegate's work runs from the event loop: a failure in it is logged and
+// goes no further.
+void tellDelegate(LiveLink &link, void (LiveLinkDelegate::*message)(LiveLink &))
+{
+    LiveLinkDelegate *delegate = link.delegate();
+    if (!delegate)
+        return;
+    try {
+        (delegate->*message)(link);
+    } catch (const std::exception &exception) {
+        log(QStringLiteral("Live link: the edit of item %1 failed: %2")
+                .arg(link.itemKey(), QString::fromUtf8(exception.what())));
+    }
+}
+
 Error invalidDataError()
 {
     return Error::withDescription(LiveLinkErrorDomain, LiveLinkInvalidDataError,
@@ -44,11 +60,17 @@ QString LiveLink::busNameForServerName(const QString &serverName)
 {
     if (serverName.isEmpty() || serverName.size() > MaximumServerNameLength)
         return {};
-    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)*$"));
-    if (!allowed.match(serverName).hasMatch())
-        return {};
+    for (const QChar c : serverName) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                             (u >= '0' && u <= '9') || u == '_' || u == '-' || u == '.';
+        if (!allowed)
+            return {};
+    }
     QStringList elements = serverName.split(QLatin1Char('.'));
     for (QString &element : elements) {
+        if (element.isEmpty())
+            return {};
         element.replace(QLatin1Char('-'), QLatin1Char('_'));
         if (element.front().isDigit())
             element.prepend(QLatin1Char('_'));
@@ -76,12 +98,16 @@ QVariant LiveLink::validatedLinkBackData(const QVariant &linkBackData)
     return linkBackData;
 }
 
-QVariant LiveLink::linkBackDataFromPasteboard(const Pasteboard &pasteboard)
+QVariant LiveLink::linkBackDataFromPropertyList(const QByteArray &bytes)
 {
-    const QByteArray bytes = pasteboard.dataForType(LiveLinkPboardType);
     if (bytes.isEmpty() || bytes.size() > MaximumLinkDataSize)
         return {};
     return validatedLinkBackData(PropertyList::read(bytes));
+}
+
+QVariant LiveLink::linkBackDataFromPasteboard(const Pasteboard &pasteboard)
+{
+    return linkBackDataFromPropertyList(pasteboard.dataForType(LiveLinkPboardType));
 }
 
 QString LiveLink::uniqueItemKey()
@@ -191,24 +217,21 @@ void LiveLink::partnerFailed(const Error &error)
     const auto self = shared_from_this();
     finish(false);
     presentLiveLinkError(error);
-    if (m_delegate)
-        m_delegate->liveLinkDidClose(*this);
+    tellDelegate(*this, &LiveLinkDelegate::liveLinkDidClose);
 }
 
 void LiveLink::partnerClosed()
 {
     const auto self = shared_from_this();
     finish(false);
-    if (m_delegate)
-        m_delegate->liveLinkDidClose(*this);
+    tellDelegate(*this, &LiveLinkDelegate::liveLinkDidClose);
 }
 
 void LiveLink::receiveEdit(std::shared_ptr<Pasteboard> pasteboard)
 {
     const auto self = shared_from_this();
     m_pasteboard = std::move(pasteboard);
-    if (m_delegate)
-        m_delegate->liveLinkDidReceiveEdit(*this);
+    tellDelegate(*this, &LiveLinkDelegate::liveLinkDidReceiveEdit);
 }
 
 } // namespace platform

@@ -21,10 +21,10 @@ extern const QString LiveLinkPboardType; // "org.vrn.linkback"
 // Errors of the live-link client.
 extern const QString LiveLinkErrorDomain; // "LiveLinkErrorDomain"
 enum LiveLinkErrorCode : qint64 {
-    LiveLinkInvalidDataError = 1,   // link data that names no partner
-    LiveLinkNoBusError = 2,         // no session message bus
-    LiveLinkUnavailableError = 3,   // the partner is not running and cannot be started
-    LiveLinkRefusedError = 4,       // the partner answered the edit request with an error
+    LiveLinkInvalidDataError = 1,     // link data that names no partner
+    LiveLinkNoBusError = 2,           // no session message bus
+    LiveLinkUnavailableError = 3,     // the partner is not running and cannot be started
+    LiveLinkRefusedError = 4,         // the partner answered the edit request with an error
     LiveLinkPartnerVanishedError = 5, // the partner quit before it answered
 };
 
@@ -72,11 +72,9 @@ public:
     // running nor startable; a partner that refuses later closes the link and
     // presents its reason. The item key names the edited item in the
     // messages of the link; a key already open is closed first.
-    static std::shared_ptr<LiveLink> editLinkBackData(const QVariant &linkBackData,
-                                                      const QString &sourceName,
-                                                      LiveLinkDelegate *delegate,
-                                                      const QString &itemKey,
-                                                      Error *error = nullptr);
+    static std::shared_ptr<LiveLink>
+    editLinkBackData(const QVariant &linkBackData, const QString &sourceName,
+                     LiveLinkDelegate *delegate, const QString &itemKey, Error *error = nullptr);
     // A new key that no other item of this or another process has.
     static QString uniqueItemKey();
 
@@ -84,9 +82,11 @@ public:
     // server name whose property list stays within the size bound; a null
     // QVariant otherwise.
     static QVariant validatedLinkBackData(const QVariant &linkBackData);
-    // The live-link data on a pasteboard (LiveLinkPboardType), validated;
-    // null when absent or unreadable.
+    // The live-link data on a pasteboard (LiveLinkPboardType), or in the
+    // bytes of such an entry, validated; null when absent or unreadable. Any
+    // thread.
     static QVariant linkBackDataFromPasteboard(const Pasteboard &pasteboard);
+    static QVariant linkBackDataFromPropertyList(const QByteArray &bytes);
     // The D-Bus name under which the partner with that server name serves
     // live links; empty for a name that is not a valid server name.
     static QString busNameForServerName(const QString &serverName);
@@ -147,7 +147,7 @@ private:
     QString m_itemKey;
     QString m_sourceName;
     QVariant m_linkBackData;
-    QString m_busName;    // the partner's well-known name
+    QString m_busName;     // the partner's well-known name
     QString m_partnerPeer; // the unique name that answered the edit request
     State m_state = State::Starting;
     LiveLinkDelegate *m_delegate = nullptr;

@@ -46,9 +46,13 @@ constexpr qint64 MaximumContentSize = qint64(64) << 20;
 // Partners' error texts are shown to the user: as plain text, this long at most.
 constexpr qsizetype MaximumReasonLength = 512;
 
+// The client's own connection to the session bus, made at its first use (so
+// the bus is the one the environment names then) and kept.
+const QString ConnectionName = QStringLiteral("org.vrn.LiveLink.Client");
+
 QDBusConnection sessionBus()
 {
-    return QDBusConnection::sessionBus();
+    return QDBusConnection(ConnectionName);
 }
 
 bool isPrintableASCII(const QString &text)
@@ -213,12 +217,15 @@ bool LiveLinkClient::ensureRegistered(Error *error)
 {
     if (m_registered)
         return true;
-    QDBusConnection bus = sessionBus();
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, ConnectionName);
     static LiveLinkClientObject *object = nullptr;
     if (!object)
         object = new LiveLinkClientObject(*this);
     if (!bus.isConnected() ||
         !bus.registerVirtualObject(ClientPath, object, QDBusConnection::SingleNode)) {
+        // Tried again at the next edit.
+        QDBusConnection::disconnectFromBus(ConnectionName);
         setError(error,
                  Error::withDescription(LiveLinkErrorDomain, LiveLinkNoBusError,
                                         QStringLiteral("Items cannot be edited in other "
@@ -304,9 +311,9 @@ void LiveLinkClient::linkFinished(LiveLink *link, bool wasConnected, bool tellPa
             m_links.remove(key);
     }
     if (tellPartner) {
-        QDBusMessage close = QDBusMessage::createMethodCall(
-            wasConnected ? link->m_partnerPeer : link->m_busName, ServerPath, ServerInterface,
-            QStringLiteral("Close"));
+        QDBusMessage close =
+            QDBusMessage::createMethodCall(wasConnected ? link->m_partnerPeer : link->m_busName,
+                                           ServerPath, ServerInterface, QStringLiteral("Close"));
         close << key;
         close.setAutoStartService(false);
         sessionBus().send(close);

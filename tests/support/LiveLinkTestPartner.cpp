@@ -14,6 +14,8 @@
 // and takes commands on standard input, one line each:
 //   send <item key> <type> <text>  sends the text as the item's new content,
 //                                  with new link data (revision one higher)
+//   sendfile <item key> <type> <path>  sends the file's bytes, with new link
+//                                  data
 //   sendbad <item key>             sends content whose link data is not a
 //                                  property list
 //   close <item key>               closes the link from this side
@@ -27,6 +29,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
+#include <QFile>
 #include <QMap>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -94,9 +97,9 @@ public:
             if (mode == QLatin1String("silent"))
                 return;
             if (mode == QLatin1String("refuse")) {
-                connection.send(message.createErrorReply(
-                    QStringLiteral("org.example.Error.Damaged"),
-                    QStringLiteral("The chart file is damaged.")));
+                connection.send(
+                    message.createErrorReply(QStringLiteral("org.example.Error.Damaged"),
+                                             QStringLiteral("The chart file is damaged.")));
                 return;
             }
             const QString key = arguments.at(2).toString();
@@ -121,8 +124,9 @@ void call(const QString &key, const QString &member, const QList<QVariant> &argu
         QStringLiteral("org.vrn.LiveLink.Client"), member);
     message.setArguments(arguments);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
-    report(QStringLiteral("sent %1 %2").arg(
-        key, reply.type() == QDBusMessage::ReplyMessage ? QStringLiteral("ok") : reply.errorName()));
+    report(QStringLiteral("sent %1 %2")
+               .arg(key, reply.type() == QDBusMessage::ReplyMessage ? QStringLiteral("ok")
+                                                                    : reply.errorName()));
 }
 
 void command(const QString &line)
@@ -134,14 +138,19 @@ void command(const QString &line)
         Content content;
         content.insert(words.at(2), words.mid(3).join(QLatin1Char(' ')).toUtf8());
         content.insert(QStringLiteral("org.vrn.linkback"), linkData());
-        call(words.at(1), QStringLiteral("SendEdit"),
-             {words.at(1), QVariant::fromValue(content)});
+        call(words.at(1), QStringLiteral("SendEdit"), {words.at(1), QVariant::fromValue(content)});
+    } else if (words.value(0) == QLatin1String("sendfile") && words.size() == 4) {
+        QFile file(words.at(3));
+        Content content;
+        if (file.open(QIODevice::ReadOnly))
+            content.insert(words.at(2), file.readAll());
+        content.insert(QStringLiteral("org.vrn.linkback"), linkData());
+        call(words.at(1), QStringLiteral("SendEdit"), {words.at(1), QVariant::fromValue(content)});
     } else if (words.value(0) == QLatin1String("sendbad") && words.size() == 2) {
         Content content;
         content.insert(QStringLiteral("public.utf8-plain-text"), "lost");
         content.insert(QStringLiteral("org.vrn.linkback"), "<plist><dict><key>serverName");
-        call(words.at(1), QStringLiteral("SendEdit"),
-             {words.at(1), QVariant::fromValue(content)});
+        call(words.at(1), QStringLiteral("SendEdit"), {words.at(1), QVariant::fromValue(content)});
     } else if (words.value(0) == QLatin1String("close") && words.size() == 2) {
         call(words.at(1), QStringLiteral("Close"), {words.at(1)});
     }

@@ -18,7 +18,8 @@ class LiveLinkPartner
 {
 public:
     // mode: "accept", "refuse" or "silent" (see the program).
-    explicit LiveLinkPartner(const QString &serverName, const QString &mode = QStringLiteral("accept"));
+    explicit LiveLinkPartner(const QString &serverName,
+                             const QString &mode = QStringLiteral("accept"));
     ~LiveLinkPartner();
 
     // Starts the program and waits until it owns its bus name.

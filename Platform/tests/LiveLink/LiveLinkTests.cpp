@@ -74,8 +74,9 @@ QString sendFromStranger(const QString &member, const QVariantList &arguments)
     QDBusConnection stranger = QDBusConnection::connectToBus(
         QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("stranger"));
     QDBusMessage message = QDBusMessage::createMethodCall(
-        QDBusConnection::sessionBus().baseService(), QStringLiteral("/org/vrn/LiveLink/Client"),
-        QStringLiteral("org.vrn.LiveLink.Client"), member);
+        QDBusConnection(QStringLiteral("org.vrn.LiveLink.Client")).baseService(),
+        QStringLiteral("/org/vrn/LiveLink/Client"), QStringLiteral("org.vrn.LiveLink.Client"),
+        member);
     message.setArguments(arguments);
     QDBusPendingCall call = stranger.asyncCall(message, 5000);
     testsupport::spinUntil([&] { return call.isFinished(); });
@@ -139,9 +140,9 @@ TEST(LiveLinkData, ValidationNamesAndTitles)
     auto pasteboard = Pasteboard::pasteboardWithUniqueName();
     pasteboard->setData("<plist><dict><key>serverName", LiveLinkPboardType);
     EXPECT_FALSE(LiveLink::linkBackDataFromPasteboard(*pasteboard).isValid());
-    pasteboard->setData(PropertyList::write(partnerData(QStringLiteral("org.ex.C")),
-                                            PropertyListFormat::XML),
-                        LiveLinkPboardType);
+    pasteboard->setData(
+        PropertyList::write(partnerData(QStringLiteral("org.ex.C")), PropertyListFormat::XML),
+        LiveLinkPboardType);
     EXPECT_EQ(LiveLink::linkBackDataFromPasteboard(*pasteboard),
               QVariant(partnerData(QStringLiteral("org.ex.C"))));
 }
@@ -162,10 +163,10 @@ TEST_F(LiveLinkTest, RoundTripUntilTheClientCloses)
     const QStringList held = {QStringLiteral("public.utf8-plain-text"),
                               QStringLiteral("public.plain-text")};
     for (int revision = 1; revision <= 2; ++revision) {
-        partner.command(QStringLiteral("send %1 %2 Revenue %3")
-                            .arg(key, sent.at(revision - 1))
-                            .arg(revision));
-        EXPECT_EQ(partner.waitForLine(QStringLiteral("sent ")), QStringLiteral("sent %1 ok").arg(key));
+        partner.command(
+            QStringLiteral("send %1 %2 Revenue %3").arg(key, sent.at(revision - 1)).arg(revision));
+        EXPECT_EQ(partner.waitForLine(QStringLiteral("sent ")),
+                  QStringLiteral("sent %1 ok").arg(key));
         ASSERT_TRUE(testsupport::spinUntil([&] { return delegate.edits == revision; }));
         const auto pasteboard = link->pasteboard();
         ASSERT_TRUE(pasteboard);
@@ -242,9 +243,9 @@ TEST_F(LiveLinkTest, FailingPartnersGiveClearErrors)
     testsupport::LiveLinkPartner refusing(QStringLiteral("org.example.Refusing"),
                                           QStringLiteral("refuse"));
     ASSERT_TRUE(refusing.start());
-    auto refused = LiveLink::editLinkBackData(partnerData(QStringLiteral("org.example.Refusing")),
-                                              QStringLiteral("Doc"), &delegate,
-                                              LiveLink::uniqueItemKey());
+    auto refused =
+        LiveLink::editLinkBackData(partnerData(QStringLiteral("org.example.Refusing")),
+                                   QStringLiteral("Doc"), &delegate, LiveLink::uniqueItemKey());
     ASSERT_TRUE(refused);
     ASSERT_TRUE(testsupport::spinUntil([&] { return delegate.closes == 1; }));
     ASSERT_EQ(presented.size(), 3);
@@ -256,9 +257,9 @@ TEST_F(LiveLinkTest, FailingPartnersGiveClearErrors)
     testsupport::LiveLinkPartner silent(QStringLiteral("org.example.Silent"),
                                         QStringLiteral("silent"));
     ASSERT_TRUE(silent.start());
-    auto unanswered = LiveLink::editLinkBackData(partnerData(QStringLiteral("org.example.Silent")),
-                                                 QStringLiteral("Doc"), &delegate,
-                                                 LiveLink::uniqueItemKey());
+    auto unanswered =
+        LiveLink::editLinkBackData(partnerData(QStringLiteral("org.example.Silent")),
+                                   QStringLiteral("Doc"), &delegate, LiveLink::uniqueItemKey());
     ASSERT_TRUE(unanswered);
     testsupport::spinEventLoop(200);
     silent.kill();
@@ -300,17 +301,26 @@ TEST_F(LiveLinkTest, MalformedMessagesAreRefused)
          {key, QVariant::fromValue(StrangerContent{{QStringLiteral("public.a b"), "x"}})},
          invalid},
         {"close with a number", "Close", {42}, invalid},
-        {"unknown method", "Delete", {key}, QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod")},
-        {"not the partner", "SendEdit", {key, QVariant::fromValue(plain)},
+        {"unknown method",
+         "Delete",
+         {key},
+         QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod")},
+        {"not the partner",
+         "SendEdit",
+         {key, QVariant::fromValue(plain)},
          QStringLiteral("org.vrn.LiveLink.Error.UnknownItem")},
-        {"not the partner closing", "Close", {key}, QStringLiteral("org.vrn.LiveLink.Error.UnknownItem")},
+        {"not the partner closing",
+         "Close",
+         {key},
+         QStringLiteral("org.vrn.LiveLink.Error.UnknownItem")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(sendFromStranger(c.member, c.arguments), c.answer) << c.what;
 
     // The partner itself sending damaged link data is refused as well.
     partner.command(QStringLiteral("sendbad %1").arg(key));
-    EXPECT_EQ(partner.waitForLine(QStringLiteral("sent ")), QStringLiteral("sent %1 %2").arg(key, invalid));
+    EXPECT_EQ(partner.waitForLine(QStringLiteral("sent ")),
+              QStringLiteral("sent %1 %2").arg(key, invalid));
 
     testsupport::spinEventLoop(100);
     EXPECT_EQ(delegate.edits, 0);
