@@ -50,18 +50,16 @@ KPLShapeRepresentationPtr frameShowingContent(KPLContent &content)
         PLATFORM_ASSERT(pipes.size() <= 1,
                         QStringLiteral("Content belongs to multiple content pipes. This is not "
                                        "allowed."));
-        if (const auto pipe = pipes.isEmpty()
-                                  ? nullptr
-                                  : std::dynamic_pointer_cast<KPLContentPipe>(pipes.last()))
+        if (const auto pipe =
+                pipes.isEmpty() ? nullptr : std::dynamic_pointer_cast<KPLContentPipe>(pipes.last()))
             if (const auto piped = pipe->pipedContentRepresentations(); !piped.isEmpty())
                 representation = piped.last();
     } else if (const KPLObjectList owners = content.contentRepresentations(); !owners.isEmpty()) {
         representation = std::dynamic_pointer_cast<KPLContentRepresentation>(owners.last());
     }
-    return representation
-               ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
-                     representation->shapeRepresentation())
-               : nullptr;
+    return representation ? std::dynamic_pointer_cast<KPLShapeRepresentation>(
+                                representation->shapeRepresentation())
+                          : nullptr;
 }
 
 void presentLiveLinkFailure(const platform::Error &error)

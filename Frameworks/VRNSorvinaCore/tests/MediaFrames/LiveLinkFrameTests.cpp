@@ -105,8 +105,8 @@ TEST(LiveLinkFrames, PartnerEditsReplaceThePictureUndoably)
     ASSERT_TRUE(testsupport::spinUntil([&] { return session->isConnected(); }));
 
     // The partner saves a new picture: the frame shows it.
-    const QString edited =
-        writeTemporary(QStringLiteral("edited.png"), encoded(filledPicture(30, 30, Qt::blue), "PNG"));
+    const QString edited = writeTemporary(QStringLiteral("edited.png"),
+                                          encoded(filledPicture(30, 30, Qt::blue), "PNG"));
     partner.command(QStringLiteral("sendfile %1 public.png %2").arg(key, edited));
     EXPECT_EQ(partner.waitForLine(QStringLiteral("sent ")), QStringLiteral("sent %1 ok").arg(key));
     ASSERT_TRUE(testsupport::spinUntil([&] { return contentShownBy(frame) != pasted; }));

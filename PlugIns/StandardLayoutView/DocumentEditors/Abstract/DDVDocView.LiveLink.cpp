@@ -48,8 +48,8 @@ void DDVDocView::linkBackEditRequest(Object *sender)
         return;
     }
     const auto model = documentModel();
-    const auto document = model ? std::dynamic_pointer_cast<Document>(model->baseDocument())
-                                : nullptr;
+    const auto document =
+        model ? std::dynamic_pointer_cast<Document>(model->baseDocument()) : nullptr;
     const QString sourceName = document ? document->displayName() : QString();
     for (const auto &content : contents)
         content->editLinkBackDataWithSourceName(sourceName);
@@ -76,6 +76,13 @@ bool DDVDocView::validateUserInterfaceItem(const UserInterfaceItem &item)
     auto *menuItem = dynamic_cast<const MenuItem *>(&item);
     if (!menuItem)
         return false;
-    return canPerformLinkBackEditingWithProposedMenuItem(const_cast<MenuItem *>(menuItem)) ||
-           VRNSorvinaDocumentView::validateUserInterfaceItem(item);
+    if (canPerformLinkBackEditingWithProposedMenuItem(const_cast<MenuItem *>(menuItem)))
+        return true;
+    // The request would go on along the responder chain (the text edit mode
+    // edits linked attachments): the item is enabled when a responder there
+    // takes it, never only because this view knows the action.
+    for (auto next = nextResponder(); next; next = next->nextResponder())
+        if (next->respondsToAction(item.action()))
+            return next->validateUserInterfaceItem(item);
+    return false;
 }

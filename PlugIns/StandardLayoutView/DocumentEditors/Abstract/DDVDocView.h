@@ -112,6 +112,9 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // (null: only the answer) after the partner of one content, or for
     // several or none.
     bool canPerformLinkBackEditingWithProposedMenuItem(platform::MenuItem *item);
+    // The edit menu item of live links: enabled by the selection, else as
+    // the next responder that takes the request validates it. Other items as
+    // the document view validates them.
     bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
 
     // ---- Inspector panes

@@ -5,7 +5,7 @@
 
 #include "AppKit/TextAttachments/VRNLinkBackTextAttachment/VRNLinkBackTextAttachment.h"
 
-#include "Interface/Application.h"
+#include "Interface/Alert.h"
 #include "Interface/Menu.h"
 #include "Interface/Pasteboard.h"
 #include "Text/TextAttachment.h"
@@ -30,10 +30,9 @@ bool DDVTextEditMode::validateLinkBackEditRequest(const UserInterfaceItem &item)
 {
     KPLTextContainerView *view = firstTextContainerView();
     const auto textView = view ? view->textView() : nullptr;
-    const auto attachments = textView
-                                 ? textView->linkBackTextAttachmentsInRanges(
-                                       textView->selectedRanges())
-                                 : QList<std::shared_ptr<VRNLinkBackTextAttachment>>();
+    const auto attachments =
+        textView ? textView->linkBackTextAttachmentsInRanges(textView->selectedRanges())
+                 : QList<std::shared_ptr<VRNLinkBackTextAttachment>>();
     if (auto *menuItem = dynamic_cast<const MenuItem *>(&item)) {
         QString title = LiveLink::editNothingMenuTitle();
         if (attachments.size() == 1)
@@ -75,8 +74,7 @@ void DDVTextEditMode::liveLinkDidReceiveEdit(LiveLink &link)
     const Range whole(0, storage->length());
     for (qint64 index = 0; index < whole.length;) {
         Range run;
-        const QVariant value =
-            storage->attribute(AttachmentAttributeName, index, &run, whole);
+        const QVariant value = storage->attribute(AttachmentAttributeName, index, &run, whole);
         if (objectFromVariant<TextAttachment>(value) == wanted) {
             found = run;
             break;

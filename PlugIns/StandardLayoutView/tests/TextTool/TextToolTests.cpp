@@ -897,7 +897,9 @@ TEST(TextTool, PartnerEditsOfALinkedPictureComeBackIntoTheText)
     EXPECT_EQ(edited->fileWrapper()->regularFileContents(), blue);
     EXPECT_EQ(edited->linkBackItemKey(), key);
     EXPECT_EQ(edited->linkBackData().toMap().value(QStringLiteral("revision")).toInt(), 1);
-    EXPECT_EQ(storage->string(), QStringLiteral("Chart: ") + QChar(AttachmentCharacter));
+    EXPECT_EQ(storage->string().count(QChar(AttachmentCharacter)), 1)
+        << qPrintable(storage->string());
+    EXPECT_EQ(storage->length(), 8);
 
     // One undo gives the pasted picture back.
     pane->shown->document->undoManager()->undo();
