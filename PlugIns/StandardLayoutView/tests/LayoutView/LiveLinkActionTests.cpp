@@ -74,7 +74,8 @@ void selectFrames(const layoutviewtests::LayoutWindow &shown,
 {
     const auto root = shown.view()->documentView();
     for (const auto &frame : frames)
-        for (const auto &view : KPXAbstractView::viewsOfControlledRepresentation(*frame, root.get()))
+        for (const auto &view :
+             KPXAbstractView::viewsOfControlledRepresentation(*frame, root.get()))
             view->setSelected(selected);
     shown.view()->selectionDescriptor()->update();
 }
