@@ -1,10 +1,22 @@
-// Export of the shapes document (500 A4 pages of 50 rectangles each) to one
-// PDF file, one page per page, through the export of document views: the
-// views collected from the imposed document view, every spread drawn and
-// cut to its page, the file written beside its name and moved into place.
-// Figure to reach: at most 0.1 s. The PDF context writes from one thread,
-// so the figure is the same on one core and on four.
+// Export of documents to one PDF file, one page per page, through the export
+// of document views: the views collected from the imposed document view,
+// every spread drawn and cut to its page, the file written beside its name
+// and moved into place.
+// - The shapes document (500 A4 pages of 50 rectangles each). Figure to
+//   reach: at most 0.1 s.
+// - The headline document (HeadlineDocument.h: 1.5 M characters justified
+//   and hyphenated through 500 linked two-column frames), laid out, with its
+//   fonts embedded as subsets. Figure to reach: at most 1.5 s and 300 MiB.
+//   The steady figure is the export of the laid-out document; the counter
+//   "firstExportWithLayoutMs" is one export that lays the text out first.
+//   The file is read back after the measurement: qpdf --check ("qpdfClean"),
+//   pdffonts ("subsetFontsWithToUnicode" of "fonts"), pdftotext
+//   ("textInOrder": the text comes back in reading order).
+// The model is drawn on one thread; the PDF writer compresses the page
+// streams on the others, so run the program under taskset to compare one
+// core with four.
 #include "BenchmarkMain.h"
+#include "HeadlineDocument.h"
 #include "ShapesDocument.h"
 #include "SteadyFigure.h"
 
@@ -14,12 +26,51 @@
 #include "DocumentModel/KPLDocView/KPLDocView.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
+
+// A document imposed on a document view that is never shown, and its pages
+// exported into one file of a temporary folder.
+class PageExport
+{
+public:
+    explicit PageExport(const VRNDocumentPtr &document) : m_document(document)
+    {
+        document->undoManager()->removeAllActions();
+        m_host = VRNOffscreenDocumentView::createForDocument(*document);
+        if (m_host && !m_host->impose())
+            m_host.reset();
+        m_path = QDir(m_folder.path()).filePath("export.pdf");
+    }
+    bool isReady() const { return m_host != nullptr; }
+    const QString &path() const { return m_path; }
+
+    // Exports the pages numbered 0 to count - 1; false (the benchmark told
+    // why) when the file cannot be written.
+    bool exportPages(benchmark::State &state, qint64 count)
+    {
+        VRNViewExporter exporter(m_document->documentViewModel());
+        const auto views = VRNViewExporter::viewsToExport(*m_host->documentView(), 0, 0, count - 1);
+        platform::Error error;
+        if (exporter.writePDF(views, 0, m_path, nullptr, &error))
+            return true;
+        state.SkipWithError(qPrintable(error.localizedDescription()));
+        return false;
+    }
+
+private:
+    VRNDocumentPtr m_document;
+    std::shared_ptr<VRNOffscreenDocumentView> m_host;
+    QTemporaryDir m_folder;
+    QString m_path;
+};
 
 void BM_ExportShapesDocumentToPDF(benchmark::State &state)
 {
@@ -28,31 +79,89 @@ void BM_ExportShapesDocumentToPDF(benchmark::State &state)
         state.SkipWithError("the document could not be made");
         return;
     }
-    document->undoManager()->removeAllActions();
-    const auto host = VRNOffscreenDocumentView::createForDocument(*document);
-    if (!host || !host->impose()) {
+    PageExport pages(document);
+    if (!pages.isReady()) {
         state.SkipWithError("nothing was imposed");
         return;
     }
-    const QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath("shapes.pdf");
-    VRNViewExporter exporter(document->documentViewModel());
-    for (auto _ : state) {
-        const auto views =
-            VRNViewExporter::viewsToExport(*host->documentView(), 0, 0, state.range(0) - 1);
-        platform::Error error;
-        if (!exporter.writePDF(views, 0, path, nullptr, &error)) {
-            state.SkipWithError(qPrintable(error.localizedDescription()));
+    for (auto _ : state)
+        if (!pages.exportPages(state, state.range(0)))
             break;
-        }
-    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["PDF MiB"] = double(QFileInfo(path).size()) / (1 << 20);
+    state.counters["PDF MiB"] = double(QFileInfo(pages.path()).size()) / (1 << 20);
 }
 BENCHMARK(BM_ExportShapesDocumentToPDF)
     ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+// What a program prints on its standard output; empty when it fails.
+QString outputOf(const QString &program, const QStringList &arguments, int *status = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    if (status)
+        *status = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Words of a text, without the hyphens that break words at line ends.
+QString normalizedText(QString text)
+{
+    text.replace(QRegularExpression(QStringLiteral("-\\s*\\n\\s*")), QString());
+    return text.simplified();
+}
+
+void BM_ExportHeadlineDocumentToPDF(benchmark::State &state)
+{
+    if (!textbenchmarks::loadHyphenator()) {
+        state.SkipWithError("the hyphenation plug-in cannot be loaded");
+        return;
+    }
+    const headlinedocument::ChainDocument chain = headlinedocument::makeChainDocument(1);
+    PageExport pages(chain.document);
+    if (!pages.isReady()) {
+        state.SkipWithError("nothing was imposed");
+        return;
+    }
+    const qint64 count = headlinedocument::FrameCount;
+    QElapsedTimer first;
+    first.start();
+    if (!pages.exportPages(state, count))
+        return;
+    state.counters["firstExportWithLayoutMs"] = double(first.elapsed());
+    for (auto _ : state)
+        if (!pages.exportPages(state, count))
+            return;
+    const QString path = pages.path();
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["PDF MiB"] = double(QFileInfo(path).size()) / (1 << 20);
+    state.counters["peakMiB"] = textbenchmarks::peakMiB();
+
+    int status = -1;
+    outputOf(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &status);
+    state.counters["qpdfClean"] = status == 0;
+    // pdffonts: name, type, encoding, emb, sub, uni, object, generation.
+    const QStringList fonts =
+        outputOf(QStringLiteral("pdffonts"), {path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    int subsets = 0;
+    for (const QString &line : fonts) {
+        const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+        subsets += fields.size() >= 6 && fields.first().contains('+') &&
+                   fields[fields.size() - 4] == QLatin1String("yes") &&
+                   fields[fields.size() - 3] == QLatin1String("yes");
+    }
+    state.counters["fonts"] = double(fonts.size());
+    state.counters["subsetFontsWithToUnicode"] = subsets;
+    const QString extracted =
+        normalizedText(outputOf(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
+    const QString source = normalizedText(headlinedocument::chainText());
+    state.counters["textInOrder"] = !extracted.isEmpty() && extracted == source;
+    state.counters["charactersExtracted"] = double(extracted.size());
+}
+BENCHMARK(BM_ExportHeadlineDocumentToPDF)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

@@ -15,7 +15,7 @@
 // pages filled.
 
 #include "BenchmarkMain.h"
-#include "HeadlineText.h"
+#include "HeadlineDocument.h"
 #include "SteadyFigure.h"
 #include "TextBenchmarkSupport.h"
 
@@ -54,30 +54,13 @@ using namespace platform;
 
 namespace {
 
-constexpr int FrameCount = 500;
-constexpr int ColumnsPerFrame = 2;
-const Size ColumnSize(250, 770);
-
-const QString &chainText()
-{
-    static const QString text = headline::text();
-    return text;
-}
-
-// The text four times over, for the chain of 2,000 frames.
-const QString &longChainText()
-{
-    static const QString text = chainText().repeated(4);
-    return text;
-}
+using headlinedocument::ChainDocument;
+using headlinedocument::chainText;
+using headlinedocument::ColumnsPerFrame;
+using headlinedocument::longChainText;
 
 using textbenchmarks::loadHyphenator;
 using textbenchmarks::peakMiB;
-
-Font chainFont()
-{
-    return textbenchmarks::bodyFont();
-}
 
 class ChainLayoutManager : public VRNLayoutManager
 {
@@ -91,80 +74,13 @@ public:
     }
 };
 
-// A document of one linked two-column text frame per page holding the text.
-struct ChainDocument
-{
-    VRNDocumentPtr document;
-    std::shared_ptr<KPLContentPipe> pipe;
-    std::shared_ptr<VRNTextStorage> storage;
-};
-
-coretests::TestDomainScope &chainDomain()
-{
-    static coretests::TestDomainScope scope;
-    return scope;
-}
-
-ChainDocument makeChainDocument(int scale)
-{
-    ChainDocument chain;
-    const int frames = scale * FrameCount;
-    chain.document = chainDomain().makeDocument(coretests::defaultDocumentSettings(frames));
-    const KPLDocPtr model = chain.document->model();
-    const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
-    KPLTextFrameTypeHandler &handler = *KPLTextFrameTypeHandler::sharedHandler();
-    const double gutter = 12;
-    const Size frameSize(ColumnsPerFrame * ColumnSize.width + (ColumnsPerFrame - 1) * gutter,
-                         ColumnSize.height);
-    for (const auto &spreadRepresentation : layout->pageContainerRepresentations()) {
-        const auto spread = spreadRepresentation->pageContainer();
-        const auto layer =
-            spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
-        for (const auto &page : spread->pageRepresentations()) {
-            const Rect pageBounds = page->transformedBounds();
-            auto prefix = VRNTransformPrefix::prefix();
-            prefix->translateRelativeBy({pageBounds.midX(), pageBounds.midY()});
-            auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
-                KPLVectorShape::shapeWithBezierPath(
-                    BezierPath::withRect({-frameSize.width / 2, -frameSize.height / 2,
-                                          frameSize.width, frameSize.height})),
-                prefix, model);
-            auto content =
-                KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
-            auto table =
-                KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
-            frame->setContentRepresentation(table);
-            handler.setTextColumnNumber(*table, ColumnsPerFrame);
-            layer->addSubRepresentation(frame);
-            if (!chain.pipe)
-                chain.pipe = table->contentPipe();
-            else
-                chain.pipe->insertContentRepresentation(
-                    table, chain.pipe->countOfPipedContentRepresentations());
-        }
-    }
-    ParagraphStyle style;
-    style.alignment = TextAlignment::Justified;
-    style.minimumLineHeight = 16.8;
-    style.maximumLineHeight = 16.8;
-    chain.storage = handler.textStorageOfContent(chain.pipe->content().get());
-    chain.storage->replaceCharactersInRange(
-        Range(0, chain.storage->length()),
-        AttributedString(
-            scale == 4 ? longChainText() : chainText(),
-            AttributeDictionary{{FontAttributeName, QVariant::fromValue(chainFont())},
-                                {ParagraphStyleAttributeName, QVariant::fromValue(style)},
-                                {LanguageAttributeName, QStringLiteral("en_US")}}));
-    return chain;
-}
-
 // The document of each scale, made once.
 ChainDocument &chainDocument(int scale)
 {
     static std::map<int, ChainDocument> documents;
     auto found = documents.find(scale);
     if (found == documents.end())
-        found = documents.emplace(scale, makeChainDocument(scale)).first;
+        found = documents.emplace(scale, headlinedocument::makeChainDocument(scale)).first;
     return found->second;
 }
 

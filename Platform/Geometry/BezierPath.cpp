@@ -427,7 +427,10 @@ PathElement BezierPath::elementAt(int index, Point *points) const
     if (points) {
         const int n = pointCount(kind);
         const Point *src = m_points.data() + m_pointIndex[index];
-        std::copy(src, src + n, points);
+        // At most three points: copied in place rather than by a library
+        // call, since every drawn path comes through here element by element.
+        for (int i = 0; i < n; ++i)
+            points[i] = src[i];
     }
     return kind;
 }

@@ -21,13 +21,37 @@ namespace platform {
 namespace {
 
 // What the content stream's graphics state currently holds, as far as this
-// writer set it lazily; an empty entry means "unknown" and forces
-// the next paint to set it.
+// writer set it lazily; an invalid colour, a NaN or a negative entry means
+// "unknown" and forces the next paint to set it. The line parameters are
+// set just before a stroke, and only where they differ from what the stream
+// holds: drawing code sets them for every path, the stream needs them once.
 struct Emitted
 {
-    QByteArray fill;
-    QByteArray stroke;
+    Color fill;
+    Color stroke;
     QByteArray extGState;
+    double fillAlpha = std::nan("");
+    double strokeAlpha = std::nan("");
+    BlendMode blend = BlendMode::Normal;
+    double lineWidth = std::nan("");
+    int cap = -1;
+    int join = -1;
+    double miterLimit = std::nan("");
+    bool dashKnown = false;
+    double dashPhase = 0;
+    std::vector<double> dash;
+
+    // A page's content stream starts with the standard's initial state.
+    static Emitted pageDefaults()
+    {
+        Emitted e;
+        e.lineWidth = 1;
+        e.cap = 0;
+        e.join = 0;
+        e.miterLimit = 10;
+        e.dashKnown = true;
+        return e;
+    }
 };
 
 struct GState
@@ -48,6 +72,8 @@ struct GState
     double shadowBlur = 0;
     Color shadowColor;
     Emitted emitted;
+    // Where this saved state's "q" stands in the content, once written.
+    qsizetype saveOffset = 0;
 };
 
 enum class PathOp : uint8_t { Move, Line, Curve, Close };
@@ -63,6 +89,15 @@ struct Canvas
     std::map<QByteArray, std::map<QByteArray, PDFReference>>
         resources; // category -> name -> object
     std::vector<GState> stack;
+    // How many of the saved states (the stack below its top) have their "q"
+    // in the content: a save is written when something is drawn inside it,
+    // so a save and restore around nothing leave nothing in the stream.
+    size_t writtenSaves = 0;
+    // The end of the last painting operator in the content. A restore with
+    // no painting since its save takes the save and all inside it back out
+    // of the content: clips and state changes that paint nothing change
+    // nothing on the page.
+    qsizetype paintEnd = 0;
     std::vector<PathOp> ops;
     std::vector<Point> points;
     Rect bounds; // of a layer's form (base space)
@@ -71,6 +106,31 @@ struct Canvas
     BlendMode layerBlend = BlendMode::Normal;
 
     GState &state() { return stack.back(); }
+
+    // The content, with every pending save written: what is appended next
+    // lies inside them.
+    QByteArray &contentToAppend()
+    {
+        for (; writtenSaves + 1 < stack.size(); ++writtenSaves) {
+            stack[writtenSaves + 1].saveOffset = content.size();
+            content.append("q\n");
+        }
+        return content;
+    }
+
+    void save() { stack.push_back(stack.back()); }
+
+    void restore()
+    {
+        if (writtenSaves + 1 == stack.size()) {
+            if (paintEnd <= stack.back().saveOffset)
+                content.truncate(stack.back().saveOffset);
+            else
+                content.append("Q\n");
+            --writtenSaves;
+        }
+        stack.pop_back();
+    }
 };
 
 void appendNumber(QByteArray &out, double value)
@@ -84,6 +144,17 @@ void appendPoint(QByteArray &out, const Point &p)
     out.append(' ');
     PDFObject::appendReal(out, p.y);
     out.append(' ');
+}
+
+// A transform that keeps lengths and angles (a rotation or reflection with a
+// translation): a path stroked in its base space with the same line width
+// and dash lengths looks the same.
+bool isIsometry(const AffineTransform &t)
+{
+    constexpr double Tolerance = 1e-12;
+    return std::fabs(t.m11 * t.m11 + t.m12 * t.m12 - 1) < Tolerance &&
+           std::fabs(t.m21 * t.m21 + t.m22 * t.m22 - 1) < Tolerance &&
+           std::fabs(t.m11 * t.m21 + t.m12 * t.m22) < Tolerance;
 }
 
 void appendMatrix(QByteArray &out, const AffineTransform &t)
@@ -155,7 +226,9 @@ struct PDFContext::Impl
     bool drawing() const { return !canvases.empty() && !closed; }
     Canvas &canvas() { return canvases.back(); }
     GState &state() { return canvases.back().state(); }
-    QByteArray &out() { return canvases.back().content; }
+    QByteArray &out() { return canvases.back().contentToAppend(); }
+    // Marks the end of a painting operator just appended.
+    void painted() { canvases.back().paintEnd = canvases.back().content.size(); }
 
     // Names a resource in the current canvas's resource dictionary.
     void use(const PDFResource &resource)
@@ -231,12 +304,13 @@ struct PDFContext::Impl
         GState &s = state();
         if ((fill && !s.fill.isValid()) || (stroke && !s.stroke.isValid()))
             return false;
-        auto emit = [&](const Color &color, bool isStroke, QByteArray &emitted) {
-            QByteArray ops = colorOperators(color, isStroke);
-            if (ops != emitted) {
-                out().append(ops);
-                emitted = std::move(ops);
-            }
+        auto emit = [&](const Color &color, bool isStroke, Color &emitted) {
+            if (emitted.isValid() && color == emitted)
+                return;
+            // A pattern's cell is drawn while its operators are made.
+            const QByteArray ops = colorOperators(color, isStroke);
+            out().append(ops);
+            emitted = color;
         };
         if (fill)
             emit(s.fill, false, s.emitted.fill);
@@ -249,12 +323,64 @@ struct PDFContext::Impl
 
     void applyExtGState(double fillAlpha, double strokeAlpha, BlendMode blend)
     {
+        GState &s = state();
+        // The state the stream holds was named in this canvas already.
+        if (fillAlpha == s.emitted.fillAlpha && strokeAlpha == s.emitted.strokeAlpha &&
+            blend == s.emitted.blend)
+            return;
         const PDFResource extGState = resources.extGState(fillAlpha, strokeAlpha, blend);
         use(extGState);
-        GState &s = state();
         if (s.emitted.extGState != extGState.name) {
-            out().append('/' + extGState.name + " gs\n");
+            QByteArray &content = out();
+            content.append('/');
+            content.append(extGState.name);
+            content.append(" gs\n");
             s.emitted.extGState = extGState.name;
+        }
+        s.emitted.fillAlpha = fillAlpha;
+        s.emitted.strokeAlpha = strokeAlpha;
+        s.emitted.blend = blend;
+    }
+
+    // Sets the line parameters a stroke needs where the stream holds others.
+    void applyLineState()
+    {
+        GState &s = state();
+        Emitted &e = s.emitted;
+        QByteArray &content = out();
+        if (!(e.lineWidth == s.lineWidth)) {
+            appendNumber(content, s.lineWidth);
+            content.append(" w\n");
+            e.lineWidth = s.lineWidth;
+        }
+        if (e.cap != int(s.cap)) {
+            appendNumber(content, int(s.cap));
+            content.append(" J\n");
+            e.cap = int(s.cap);
+        }
+        if (e.join != int(s.join)) {
+            appendNumber(content, int(s.join));
+            content.append(" j\n");
+            e.join = int(s.join);
+        }
+        if (!(e.miterLimit == s.miterLimit)) {
+            appendNumber(content, s.miterLimit);
+            content.append(" M\n");
+            e.miterLimit = s.miterLimit;
+        }
+        if (!e.dashKnown || e.dashPhase != s.dashPhase || e.dash != s.dash) {
+            content.append('[');
+            for (size_t i = 0; i < s.dash.size(); ++i) {
+                if (i)
+                    content.append(' ');
+                appendNumber(content, s.dash[i]);
+            }
+            content.append("] ");
+            appendNumber(content, s.dashPhase);
+            content.append(" d\n");
+            e.dashKnown = true;
+            e.dashPhase = s.dashPhase;
+            e.dash = s.dash;
         }
     }
 
@@ -263,29 +389,39 @@ struct PDFContext::Impl
     void appendPathOps(QByteArray &ops, const AffineTransform *inverse)
     {
         const Canvas &c = canvas();
-        size_t pointIndex = 0;
-        auto point = [&](size_t i) {
-            return inverse ? inverse->transformPoint(c.points[i]) : c.points[i];
+        // One operator at a time is formatted here and appended in one go.
+        char line[6 * PDFObject::MaxRealLength + 8];
+        const Point *point = c.points.data();
+        auto put = [&](char *at, const Point &p) {
+            const Point q = inverse ? inverse->transformPoint(p) : p;
+            at = PDFObject::formatReal(at, q.x);
+            *at++ = ' ';
+            at = PDFObject::formatReal(at, q.y);
+            *at++ = ' ';
+            return at;
         };
         for (PathOp op : c.ops) {
+            char *end = line;
             switch (op) {
             case PathOp::Move:
-                appendPoint(ops, point(pointIndex++));
-                ops.append("m\n");
+                end = put(end, *point++);
+                *end++ = 'm';
                 break;
             case PathOp::Line:
-                appendPoint(ops, point(pointIndex++));
-                ops.append("l\n");
+                end = put(end, *point++);
+                *end++ = 'l';
                 break;
             case PathOp::Curve:
                 for (int k = 0; k < 3; ++k)
-                    appendPoint(ops, point(pointIndex++));
-                ops.append("c\n");
+                    end = put(end, *point++);
+                *end++ = 'c';
                 break;
             case PathOp::Close:
-                ops.append("h\n");
+                *end++ = 'h';
                 break;
             }
+            *end++ = '\n';
+            ops.append(line, end - line);
         }
     }
 
@@ -345,6 +481,7 @@ struct PDFContext::Impl
                      AffineTransform(shadow.placement.width(), 0, 0, shadow.placement.height(),
                                      shadow.placement.minX(), shadow.placement.minY()));
         out().append('/' + image.name + " Do\nQ\n");
+        painted();
     }
 
     // --- patterns
@@ -484,6 +621,7 @@ struct PDFContext::Impl
         if (!s.ctm.isIdentity())
             appendMatrix(out(), s.ctm);
         out().append('/' + shading.name + " sh\nQ\n");
+        painted();
     }
 
     // --- text
@@ -491,29 +629,30 @@ struct PDFContext::Impl
     // Which text each glyph of a run stands for: the first glyph of a
     // cluster stands for the text from its cluster to the next one, the
     // others for nothing.
-    static std::vector<QString> glyphTexts(const GlyphRun &run)
+    static std::vector<QStringView> glyphTexts(const GlyphRun &run)
     {
         const qsizetype count = run.glyphs.size();
-        std::vector<QString> texts(static_cast<size_t>(count));
-        if (run.text.isEmpty())
+        std::vector<QStringView> texts(static_cast<size_t>(count));
+        const QStringView text = run.text;
+        if (text.isEmpty())
             return texts;
         if (run.clusters.isEmpty()) {
-            for (qsizetype i = 0; i < count && i < run.text.size(); ++i)
-                texts[size_t(i)] = run.text.mid(i, 1);
+            for (qsizetype i = 0; i < count && i < text.size(); ++i)
+                texts[size_t(i)] = text.mid(i, 1);
             return texts;
         }
         std::vector<int> starts(run.clusters.begin(), run.clusters.end());
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-        std::set<int> seen;
+        std::vector<bool> seen(size_t(text.size()), false);
         for (qsizetype i = 0; i < count; ++i) {
             const int start = run.clusters.value(i, 0);
-            if (!seen.insert(start).second || start < 0 || start >= run.text.size())
+            if (start < 0 || start >= text.size() || seen[size_t(start)])
                 continue;
+            seen[size_t(start)] = true;
             const auto next = std::upper_bound(starts.begin(), starts.end(), start);
-            const int end =
-                next != starts.end() && *next < run.text.size() ? *next : int(run.text.size());
-            texts[size_t(i)] = run.text.mid(start, std::max(1, end - start));
+            const int end = next != starts.end() && *next < text.size() ? *next : int(text.size());
+            texts[size_t(i)] = text.mid(start, std::max(1, end - start));
         }
         return texts;
     }
@@ -558,7 +697,7 @@ struct PDFContext::Impl
     // readers draw nothing for them (as the screen does) and extract the
     // right text.
     void appendTextShowing(const GlyphRun &run, const PDFFont &font,
-                           const std::vector<QString> &texts)
+                           const std::vector<QStringView> &texts)
     {
         QByteArray &content = out();
         const qsizetype count = run.glyphs.size();
@@ -661,6 +800,7 @@ void PDFContext::beginPage(const PDFPageBoxes &boxes)
     d->pageOpen = true;
     Canvas page;
     page.stack.emplace_back();
+    page.state().emitted = Emitted::pageDefaults();
     page.bounds = d->pageBoxes.mediaBox;
     page.content = std::move(d->spareContent);
     page.content.resize(0);
@@ -689,10 +829,8 @@ void PDFContext::endPage()
     while (d->canvases.size() > 1)
         endTransparencyLayer();
     Canvas &page = d->canvas();
-    while (page.stack.size() > 1) {
-        page.stack.pop_back();
-        page.content.append("Q\n");
-    }
+    while (page.stack.size() > 1)
+        page.restore();
     PDFReference content = d->writer.addStream(PDFObject::dictionary(), page.content);
     auto box = [](const Rect &r) {
         return PDFObject::realArray({r.minX(), r.minY(), r.maxX(), r.maxY()});
@@ -749,9 +887,7 @@ void PDFContext::saveGState()
 {
     if (!d->drawing())
         return;
-    Canvas &c = d->canvas();
-    c.stack.push_back(c.stack.back());
-    c.content.append("q\n");
+    d->canvas().save();
 }
 
 void PDFContext::restoreGState()
@@ -761,8 +897,7 @@ void PDFContext::restoreGState()
     Canvas &c = d->canvas();
     if (c.stack.size() <= 1)
         return;
-    c.stack.pop_back();
-    c.content.append("Q\n");
+    c.restore();
 }
 
 AffineTransform PDFContext::ctm() const
@@ -847,6 +982,7 @@ void PDFContext::fillPath(WindingRule rule)
     d->prepareColor(true, false);
     d->appendPathOps(d->out(), nullptr);
     d->out().append(rule == WindingRule::EvenOdd ? "f*\n" : "f\n");
+    d->painted();
     d->clearPath();
 }
 
@@ -860,8 +996,10 @@ void PDFContext::strokePath()
         return;
     }
     AffineTransform inverse = s.ctm;
-    bool identity = s.ctm.isIdentity();
-    if (!identity && !inverse.invert()) {
+    // Points are kept in base space: under a transform that keeps lengths
+    // they are stroked there as they stand, with no matrix around them.
+    const bool inBaseSpace = s.ctm.isIdentity() || isIsometry(s.ctm);
+    if (!inBaseSpace && !inverse.invert()) {
         d->clearPath();
         return;
     }
@@ -882,8 +1020,9 @@ void PDFContext::strokePath()
         });
     }
     d->prepareColor(false, true);
+    d->applyLineState();
     QByteArray &out = d->out();
-    if (identity) {
+    if (inBaseSpace) {
         d->appendPathOps(out, nullptr);
         out.append("S\n");
     } else {
@@ -892,6 +1031,7 @@ void PDFContext::strokePath()
         d->appendPathOps(out, &inverse);
         out.append("S\nQ\n");
     }
+    d->painted();
     d->clearPath();
 }
 
@@ -914,8 +1054,6 @@ void PDFContext::setLineWidth(double width)
     if (!d->drawing())
         return;
     d->state().lineWidth = std::max(0.0, width);
-    appendNumber(d->out(), d->state().lineWidth);
-    d->out().append(" w\n");
 }
 
 void PDFContext::setLineCap(LineCapStyle cap)
@@ -923,7 +1061,6 @@ void PDFContext::setLineCap(LineCapStyle cap)
     if (!d->drawing())
         return;
     d->state().cap = cap;
-    d->out().append(QByteArray::number(int(cap)) + " J\n");
 }
 
 void PDFContext::setLineJoin(LineJoinStyle join)
@@ -931,7 +1068,6 @@ void PDFContext::setLineJoin(LineJoinStyle join)
     if (!d->drawing())
         return;
     d->state().join = join;
-    d->out().append(QByteArray::number(int(join)) + " j\n");
 }
 
 void PDFContext::setMiterLimit(double limit)
@@ -939,8 +1075,6 @@ void PDFContext::setMiterLimit(double limit)
     if (!d->drawing())
         return;
     d->state().miterLimit = std::max(1.0, limit);
-    appendNumber(d->out(), d->state().miterLimit);
-    d->out().append(" M\n");
 }
 
 void PDFContext::setLineDash(double phase, const std::vector<double> &lengths)
@@ -959,16 +1093,6 @@ void PDFContext::setLineDash(double phase, const std::vector<double> &lengths)
         valid = false;
     d->state().dashPhase = valid ? phase : 0;
     d->state().dash = valid ? lengths : std::vector<double>();
-    QByteArray &out = d->out();
-    out.append('[');
-    for (size_t i = 0; valid && i < lengths.size(); ++i) {
-        if (i)
-            out.append(' ');
-        appendNumber(out, lengths[i]);
-    }
-    out.append("] ");
-    appendNumber(out, valid ? phase : 0);
-    out.append(" d\n");
 }
 
 void PDFContext::setFlatness(double flatness)
@@ -1072,6 +1196,7 @@ void PDFContext::drawImage(const Rect &rect, const Image &image)
     place.append(s.ctm);
     appendMatrix(out, place);
     out.append('/' + resource.name + " Do\nQ\n");
+    d->painted();
 }
 
 void PDFContext::drawPDFPage(const PlacedPDFPage &page)
@@ -1088,6 +1213,7 @@ void PDFContext::drawPDFPage(const PlacedPDFPage &page)
     if (!s.ctm.isIdentity())
         appendMatrix(d->out(), s.ctm);
     d->out().append('/' + form.name + " Do\nQ\n");
+    d->painted();
 }
 
 void PDFContext::drawGlyphRun(const GlyphRun &run)
@@ -1099,7 +1225,7 @@ void PDFContext::drawGlyphRun(const GlyphRun &run)
     if (!font || !d->state().fill.isValid())
         return;
     fontResource.reference = font->reference();
-    const std::vector<QString> texts = Impl::glyphTexts(run);
+    const std::vector<QStringView> texts = Impl::glyphTexts(run);
     for (qsizetype i = 0; i < run.glyphs.size(); ++i)
         font->useGlyph(run.glyphs[i], texts[size_t(i)]);
     if (d->hasShadow())
@@ -1121,6 +1247,7 @@ void PDFContext::drawGlyphRun(const GlyphRun &run)
     out.append("ET\n");
     if (transformed)
         out.append("Q\n");
+    d->painted();
 }
 
 void PDFContext::setShadow(const Size &offset, double blur, const Color &color)
@@ -1162,10 +1289,8 @@ void PDFContext::endTransparencyLayer()
         return;
     Canvas layer = std::move(d->canvas());
     d->canvases.pop_back();
-    while (layer.stack.size() > 1) {
-        layer.stack.pop_back();
-        layer.content.append("Q\n");
-    }
+    while (layer.stack.size() > 1)
+        layer.restore();
     const Rect &b = layer.bounds;
     PDFReference form = d->writer.addStream(
         PDFObject::dictionary({
@@ -1182,6 +1307,7 @@ void PDFContext::endTransparencyLayer()
     d->use(resource);
     d->applyExtGState(layer.layerAlpha, layer.layerAlpha, layer.layerBlend);
     d->out().append('/' + resource.name + " Do\n");
+    d->painted();
 }
 
 } // namespace platform

@@ -106,7 +106,7 @@ int PDFFont::advance(unsigned glyph) const
     return int(hb_font_get_glyph_h_advance(m_faces->font, glyph));
 }
 
-void PDFFont::useGlyph(unsigned glyph, const QString &text)
+void PDFFont::useGlyph(unsigned glyph, QStringView text)
 {
     if (glyph == NotDefGlyph) {
         m_used.try_emplace(glyph);
@@ -114,9 +114,9 @@ void PDFFont::useGlyph(unsigned glyph, const QString &text)
     }
     auto it = m_used.find(glyph);
     if (it == m_used.end())
-        m_used.emplace(glyph, text);
-    else if (it->second.isEmpty())
-        it->second = text;
+        m_used.emplace(glyph, text.toString());
+    else if (it->second.isEmpty() && !text.isEmpty())
+        it->second = text.toString();
 }
 
 void PDFFont::appendGlyph(QByteArray &out, unsigned glyph)

@@ -41,7 +41,7 @@ public:
     // empty, and several glyphs may share a text, for ligatures the first).
     // NotDefGlyph stands for many characters and is never given a text: its
     // text reaches a PDF through a marked-content span's ActualText.
-    void useGlyph(unsigned glyph, const QString &text = {});
+    void useGlyph(unsigned glyph, QStringView text = {});
     // The glyph id as the two bytes a content stream shows.
     static void appendGlyph(QByteArray &out, unsigned glyph);
 

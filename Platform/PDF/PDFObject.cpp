@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -122,30 +123,43 @@ void PDFObject::appendInteger(QByteArray &out, int64_t value)
     out.append(buffer, result.ptr - buffer);
 }
 
-void PDFObject::appendReal(QByteArray &out, double value)
+char *PDFObject::formatReal(char *out, double value)
 {
     // PDF has no exponent notation; five decimals keep 1/100000 pt, far below
     // any output device, and values beyond the implementation limits are clamped.
+    // Written from the value in hundred-thousandths as an integer: the
+    // content streams hold millions of these, and the integer digits cost a
+    // fraction of a floating-point conversion.
     if (!std::isfinite(value))
         value = 0;
     value = std::clamp(value, -3.0e10, 3.0e10);
-    double rounded = std::round(value);
-    if (std::fabs(value - rounded) < 5e-6) {
-        appendInteger(out, int64_t(rounded));
-        return;
+    constexpr int64_t Scale = 100000;
+    const int64_t scaled = std::llround(value * double(Scale));
+    const int64_t magnitude = scaled < 0 ? -scaled : scaled;
+    int64_t fraction = magnitude % Scale;
+    if (scaled < 0)
+        *out++ = '-';
+    out = std::to_chars(out, out + 12, magnitude / Scale).ptr;
+    if (fraction != 0) {
+        *out++ = '.';
+        char digits[5];
+        for (int i = 4; i >= 0; --i) {
+            digits[i] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        int count = 5;
+        while (digits[count - 1] == '0')
+            --count;
+        std::memcpy(out, digits, size_t(count));
+        out += count;
     }
-    char buffer[48];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 5);
-    char *end = result.ptr;
-    while (end > buffer && end[-1] == '0')
-        --end;
-    if (end > buffer && end[-1] == '.')
-        --end;
-    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
-        out.append('0');
-        return;
-    }
-    out.append(buffer, end - buffer);
+    return out;
+}
+
+void PDFObject::appendReal(QByteArray &out, double value)
+{
+    char buffer[MaxRealLength];
+    out.append(buffer, formatReal(buffer, value) - buffer);
 }
 
 static bool isNameRegular(unsigned char c)

@@ -98,6 +98,10 @@ public:
 
     // Syntax helpers shared with the content-stream writer.
     static void appendReal(QByteArray &out, double value);
+    // Writes a real as appendReal does at `out`, which has room for
+    // MaxRealLength characters; answers the end of what it wrote.
+    static constexpr int MaxRealLength = 24;
+    static char *formatReal(char *out, double value);
     static void appendInteger(QByteArray &out, int64_t value);
     static void appendEscapedName(QByteArray &out, const QByteArray &name);
     static void appendLiteralString(QByteArray &out, const QByteArray &bytes);

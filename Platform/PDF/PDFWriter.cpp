@@ -4,10 +4,14 @@
 #include "PDF/PDFDataConsumer.h"
 
 #include <QCryptographicHash>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 namespace platform {
 
@@ -20,7 +24,62 @@ constexpr qsizetype FlushSlack = 4096;
 constexpr qsizetype ShortStream = 64;
 // Digits of a cross-reference offset, and the length of one entry.
 constexpr int XRefEntryLength = 20;
+// Streams at least this long are compressed on another thread when there
+// is one; shorter ones cost less than handing them over.
+constexpr qsizetype BackgroundStreamLength = 4096;
+// Streams waiting for their compression at most: enough to keep every core
+// busy, few enough that their memory stays small.
+constexpr size_t MaxPendingStreams = 16;
+
+// The threads that compress streams, shared by every writer; none on a
+// machine of one core.
+QThreadPool *compressionThreads()
+{
+    static QThreadPool *const pool = [] {
+        const int cores = QThread::idealThreadCount();
+        if (cores < 2)
+            return static_cast<QThreadPool *>(nullptr);
+        auto *threads = new QThreadPool; // lives as long as the process
+        threads->setMaxThreadCount(cores);
+        return threads;
+    }();
+    return pool;
+}
 } // namespace
+
+// A stream waiting for its compressed bytes. Whoever takes it first (a
+// compression thread, or the writer when it needs the stream) compresses it.
+struct PDFWriter::PendingStream
+{
+    PDFReference reference;
+    PDFObject dictionary;
+    QByteArray data;
+    int level = 6;
+    std::atomic<bool> taken{false};
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    QByteArray compressed; // null when zlib failed
+
+    void compressIfFree(PDFDeflater &deflater)
+    {
+        if (taken.exchange(true))
+            return;
+        const QByteArrayView view = deflater.compress(data);
+        QByteArray result = view.isNull() ? QByteArray() : view.toByteArray();
+        const std::lock_guard lock(mutex);
+        compressed = std::move(result);
+        done = true;
+        ready.notify_all();
+    }
+
+    void wait(PDFDeflater &deflater)
+    {
+        compressIfFree(deflater);
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [this] { return done; });
+    }
+};
 
 PDFWriter::PDFWriter(std::shared_ptr<PDFDataConsumer> consumer, Options options)
     : m_consumer(std::move(consumer)), m_options(std::move(options)),
@@ -111,6 +170,31 @@ void PDFWriter::writeStream(PDFReference reference, PDFObject dictionary, const 
     QByteArrayView bytes = data;
     if (encoding == StreamEncoding::Flate ||
         (encoding == StreamEncoding::Automatic && data.size() > ShortStream)) {
+        if (data.size() >= BackgroundStreamLength && !m_failed && !m_finished) {
+            auto pending = std::make_shared<PendingStream>();
+            pending->reference = reference;
+            pending->dictionary = std::move(dictionary);
+            pending->data = data;
+            pending->level = m_options.compressionLevel;
+            m_pending.push_back(pending);
+            // Without other threads the stream waits all the same, to be
+            // compressed here: the file's bytes do not depend on the cores.
+            if (QThreadPool *threads = compressionThreads())
+                threads->start([pending] {
+                    // One zlib state for each compression thread, made anew
+                    // for another level.
+                    thread_local std::unique_ptr<PDFDeflater> deflater;
+                    thread_local int deflaterLevel = 0;
+                    if (!deflater || deflaterLevel != pending->level) {
+                        deflater = std::make_unique<PDFDeflater>(pending->level);
+                        deflaterLevel = pending->level;
+                    }
+                    pending->compressIfFree(*deflater);
+                });
+            if (m_pending.size() > MaxPendingStreams)
+                writeOldestPending();
+            return;
+        }
         bytes = m_deflater->compress(data);
         if (bytes.isNull()) {
             // zlib refused (out of memory): the bytes go out as they are.
@@ -119,6 +203,31 @@ void PDFWriter::writeStream(PDFReference reference, PDFObject dictionary, const 
             dictionary.set("Filter", PDFObject::name("FlateDecode"));
         }
     }
+    writeStreamBody(reference, dictionary, bytes);
+}
+
+void PDFWriter::writeOldestPending()
+{
+    const std::shared_ptr<PendingStream> pending = std::move(m_pending.front());
+    m_pending.pop_front();
+    pending->wait(*m_deflater);
+    QByteArrayView bytes = pending->compressed;
+    if (bytes.isNull()) {
+        bytes = pending->data; // zlib refused (out of memory)
+    } else {
+        pending->dictionary.set("Filter", PDFObject::name("FlateDecode"));
+    }
+    writeStreamBody(pending->reference, pending->dictionary, bytes);
+}
+
+void PDFWriter::writePending()
+{
+    while (!m_pending.empty())
+        writeOldestPending();
+}
+
+void PDFWriter::writeStreamBody(PDFReference reference, PDFObject &dictionary, QByteArrayView bytes)
+{
     dictionary.set("Length", PDFObject(int64_t(bytes.size())));
     beginObject(reference);
     m_scratch.resize(0);
@@ -161,6 +270,7 @@ bool PDFWriter::finish(PDFReference catalog, Error *error)
                                                QStringLiteral("The PDF file was already ended.")));
         return false;
     }
+    writePending();
     PDFObject info = PDFObject::dictionary();
     if (!m_options.title.isEmpty())
         info.set("Title", PDFObject::textString(m_options.title));
@@ -227,6 +337,8 @@ bool PDFWriter::finish(PDFReference catalog, Error *error)
 
 void PDFWriter::abandon()
 {
+    // Streams still being compressed finish on their own and are dropped.
+    m_pending.clear();
     m_finished = true;
     m_buffer.clear();
     releaseConsumer();

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,13 @@ class PDFDeflater;
 // table and the trailer. Bytes are handed to the consumer in pieces of about
 // 64 KB; a consumer that takes fewer bytes than offered fails the file, and
 // every later write is dropped.
+//
+// Long streams are compressed on other threads where the machine has more
+// than one core, while the caller goes on drawing: such a stream is written
+// once the queue of waiting streams is full (its oldest first) or when the
+// file ends. When each stream goes out depends only on the order of the
+// calls, not on the cores, so a deterministic writer gives the same bytes on
+// any machine.
 class PDFWriter
 {
 public:
@@ -84,6 +92,12 @@ private:
     void beginObject(PDFReference reference);
     void flush();
     void releaseConsumer();
+    void writeStreamBody(PDFReference reference, PDFObject &dictionary, QByteArrayView bytes);
+    struct PendingStream;
+    // Writes the oldest waiting stream (compressing it here when no other
+    // thread has begun to).
+    void writeOldestPending();
+    void writePending();
 
     std::shared_ptr<PDFDataConsumer> m_consumer;
     Options m_options;
@@ -91,8 +105,9 @@ private:
     quint64 m_offset = 0;
     std::vector<quint64> m_offsets; // by object number; 0 = not yet written
     std::unique_ptr<QCryptographicHash> m_hash;
-    std::unique_ptr<PDFDeflater> m_deflater; // one zlib state for every stream
-    QByteArray m_scratch;                    // object heads and bodies, reused
+    std::unique_ptr<PDFDeflater> m_deflater;              // one zlib state for every stream
+    std::deque<std::shared_ptr<PendingStream>> m_pending; // oldest first
+    QByteArray m_scratch;                                 // object heads and bodies, reused
     bool m_failed = false;
     QString m_failure; // what failed, for the error of finish()
     bool m_finished = false;

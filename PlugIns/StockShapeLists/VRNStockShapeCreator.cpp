@@ -3,6 +3,19 @@
 #include "Shapes/StockShapeTable.h"
 #include "VRNStockShapeListsPlugIn.h"
 
+#include "Editors/DGVShapeEditorViewController.h"
+#include "ViewModels/DGVArcLineViewModel.h"
+#include "ViewModels/DGVDoubleCircleViewModel.h"
+#include "ViewModels/DGVDoubleRectViewModel.h"
+#include "ViewModels/DGVDoubleTriangleViewModel.h"
+#include "ViewModels/DGVFlattenRectViewModel.h"
+#include "ViewModels/DGVMultiCorneredViewModel.h"
+#include "ViewModels/DGVMultiLineViewModel.h"
+#include "ViewModels/DGVRoundedCornerViewModel.h"
+#include "ViewModels/DGVRoundedRectViewModel.h"
+#include "ViewModels/DGVStarViewModel.h"
+#include "ViewModels/DGVVariableEdgedLineViewModel.h"
+
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 
 namespace {
@@ -54,12 +67,45 @@ void VRNStockShapeCreator::shapeHasBeenInitedWithCoder(KPLVectorShape &shape)
         shape.convertToUnmanaged();
 }
 
-platform::ObjectPtr VRNStockShapeCreator::vectorShapeViewModelForShape(KPLVectorShape &)
+platform::ObjectPtr VRNStockShapeCreator::vectorShapeViewModelForShape(KPLVectorShape &shape)
 {
-    return nullptr;
+    const auto held = std::static_pointer_cast<KPLVectorShape>(shape.self());
+    switch (shape.shapeIdentifier()) {
+    case StockShapeRoundedRect:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVRoundedRectViewModel>(held);
+    case StockShapeArc:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVArcViewModel>(held);
+    case StockShapeFlattenRect:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVFlattenRectViewModel>(held);
+    case StockShapeCorner:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVCornerViewModel>(held);
+    case StockShapeRoundedCorner:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVRoundedCornerViewModel>(held);
+    case StockShapeDoubleCircle:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVDoubleCircleViewModel>(held);
+    case StockShapeDoubleRect:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVDoubleRectViewModel>(held);
+    case StockShapeDoubleTriangle:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVDoubleTriangleViewModel>(
+            held);
+    case StockShapeMultiCornered:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVMultiCorneredViewModel>(held);
+    case StockShapeStar:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVStarViewModel>(held);
+    case StockShapeArcLine:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVArcLineViewModel>(held);
+    case StockShapeMultiLine:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVMultiLineViewModel>(held);
+    case StockShapeVariableEdgedLine:
+        return VRNKPLVectorShapeViewModel::viewModelForVectorShape<DGVVariableEdgedLineViewModel>(
+            held);
+    default:
+        return nullptr;
+    }
 }
 
-platform::ObjectPtr VRNStockShapeCreator::editorViewControllerForShape(KPLVectorShape &)
+platform::ObjectPtr VRNStockShapeCreator::editorViewControllerForShape(KPLVectorShape &shape)
 {
-    return nullptr;
+    const auto instance = VRNStockShapeListsPlugIn::registeredInstance();
+    return instance ? instance->editorForShapeIdentifier(shape.shapeIdentifier()) : nullptr;
 }

@@ -16,9 +16,11 @@ public:
     // An arc, ring or arc line without both radii cannot be rebuilt: it
     // keeps its decoded path as a plain, unmanaged path.
     void shapeHasBeenInitedWithCoder(KPLVectorShape &shape) override;
-    // No parameter view models or editors yet: the core falls back to the
-    // plain vector shape's.
+    // A new parameter view model for a parametric stock shape; null for
+    // the others (the core then uses the plain vector shape view model).
     platform::ObjectPtr vectorShapeViewModelForShape(KPLVectorShape &shape) override;
+    // The registered instance's editor for the shape's identifier (none
+    // before the plug-in's instance exists, and none for static shapes).
     platform::ObjectPtr editorViewControllerForShape(KPLVectorShape &shape) override;
     platform::ObjectPtr grabpointControllerForShape(KPLVectorShape &) override { return nullptr; }
 };

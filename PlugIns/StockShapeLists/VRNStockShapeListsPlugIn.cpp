@@ -1,5 +1,16 @@
 #include "VRNStockShapeListsPlugIn.h"
 
+#include "Editors/DGVArcLineEditorViewController.h"
+#include "Editors/DGVDoubleCircleEditorViewController.h"
+#include "Editors/DGVDoubleRectEditorViewController.h"
+#include "Editors/DGVDoubleTriangleEditorViewController.h"
+#include "Editors/DGVFlattenRectEditorViewController.h"
+#include "Editors/DGVMultiCorneredEditorViewController.h"
+#include "Editors/DGVMultiLineEditorViewController.h"
+#include "Editors/DGVRoundedCornerEditorViewController.h"
+#include "Editors/DGVRoundedRectEditorViewController.h"
+#include "Editors/DGVStarEditorViewController.h"
+#include "Editors/DGVVariableEdgedLineEditorViewController.h"
 #include "Shapes/StockShapeBuilders.h"
 #include "VRNStockShapeCreator.h"
 
@@ -48,6 +59,20 @@ void VRNStockShapeListsPlugIn::init()
     if (!registered.expired())
         return;
 
+    roundedRectViewController = platform::create<DGVRoundedRectEditorViewController>();
+    arcEditorViewController = platform::create<DGVArcEditorViewController>();
+    flattenRectViewController = platform::create<DGVFlattenRectEditorViewController>();
+    cornerViewController = platform::create<DGVCornerEditorViewController>();
+    roundedCornerViewController = platform::create<DGVRoundedCornerEditorViewController>();
+    doubleCircleViewController = platform::create<DGVDoubleCircleEditorViewController>();
+    doubleRectViewController = platform::create<DGVDoubleRectEditorViewController>();
+    doubleTriangleViewController = platform::create<DGVDoubleTriangleEditorViewController>();
+    multiCorneredViewController = platform::create<DGVMultiCorneredEditorViewController>();
+    starViewController = platform::create<DGVStarEditorViewController>();
+    arcLineViewController = platform::create<DGVArcLineEditorViewController>();
+    multiLineEditorViewController = platform::create<DGVMultiLineEditorViewController>();
+    variableEdgedLineViewController = platform::create<DGVVariableEdgedLineEditorViewController>();
+
     const platform::Class &cls = staticClass();
     const auto bundle = platform::Bundle::bundleForClass(cls);
     const QString owner = cls.name();
@@ -72,6 +97,41 @@ std::shared_ptr<VRNStockShapeListsPlugIn> VRNStockShapeListsPlugIn::registeredIn
 {
     std::lock_guard lock(registeredMutex);
     return registered.lock();
+}
+
+VRNStockShapeListsPlugIn::EditorPtr
+VRNStockShapeListsPlugIn::editorForShapeIdentifier(qint64 shapeIdentifier) const
+{
+    switch (shapeIdentifier) {
+    case StockShapeRoundedRect:
+        return roundedRectViewController;
+    case StockShapeArc:
+        return arcEditorViewController;
+    case StockShapeFlattenRect:
+        return flattenRectViewController;
+    case StockShapeCorner:
+        return cornerViewController;
+    case StockShapeRoundedCorner:
+        return roundedCornerViewController;
+    case StockShapeDoubleCircle:
+        return doubleCircleViewController;
+    case StockShapeDoubleRect:
+        return doubleRectViewController;
+    case StockShapeDoubleTriangle:
+        return doubleTriangleViewController;
+    case StockShapeMultiCornered:
+        return multiCorneredViewController;
+    case StockShapeStar:
+        return starViewController;
+    case StockShapeArcLine:
+        return arcLineViewController;
+    case StockShapeMultiLine:
+        return multiLineEditorViewController;
+    case StockShapeVariableEdgedLine:
+        return variableEdgedLineViewController;
+    default:
+        return nullptr;
+    }
 }
 
 void VRNStockShapeListsPlugIn::createShapesInList(const platform::Class &owner,

@@ -8,6 +8,7 @@
 
 class KPLVectorShape;
 class KPLVectorShapeList;
+class DGVShapeEditorViewController;
 struct StockShapeDescriptor;
 
 // The principal class of the StockShapeLists plug-in: always loaded. At
@@ -26,6 +27,25 @@ class VRNStockShapeListsPlugIn : public VRNAbstractPlugIn
 
     // The instance that registered the lists, or null before launch.
     static std::shared_ptr<VRNStockShapeListsPlugIn> registeredInstance();
+
+    // The parameter editors, one per parametric shape, made with the
+    // instance and shared by every shape and document.
+    using EditorPtr = std::shared_ptr<DGVShapeEditorViewController>;
+    EditorPtr roundedRectViewController;
+    EditorPtr arcEditorViewController;
+    EditorPtr flattenRectViewController;
+    EditorPtr cornerViewController;
+    EditorPtr roundedCornerViewController;
+    EditorPtr doubleCircleViewController;
+    EditorPtr doubleRectViewController;
+    EditorPtr doubleTriangleViewController;
+    EditorPtr multiCorneredViewController;
+    EditorPtr starViewController;
+    EditorPtr arcLineViewController;
+    EditorPtr multiLineEditorViewController;
+    EditorPtr variableEdgedLineViewController;
+    // The editor of a shape identifier; null for the others.
+    EditorPtr editorForShapeIdentifier(qint64 shapeIdentifier) const;
 
     // Builds the shape's path for the identifier in the rectangle: a static
     // shape becomes a plain path; a parametric one stays managed by this

@@ -93,6 +93,8 @@ std::shared_ptr<Menu> AppDelegate::makeMainMenu()
     auto format = addSubmenu(mainMenu, QStringLiteral("F&ormat"));
     addItem(format, QStringLiteral("Show &Fonts"), QStringLiteral("orderFrontFontPanel:"));
     addItem(format, QStringLiteral("&Typography…"), QStringLiteral("orderFrontTypographyPanel:"));
+    format->addItem(MenuItem::separatorItem());
+    addItem(format, QStringLiteral("Shape &Parameters…"), QStringLiteral("editShapeParameters:"));
 
     auto window = addSubmenu(mainMenu, QStringLiteral("&Window"), WindowMenuTag);
     addItem(window, QStringLiteral("&Minimize"), QStringLiteral("performMiniaturize:"), "m");

@@ -417,6 +417,70 @@ TEST(PDFContext, NamesOfDamagedPlacedPDFsAreWrittenValidOrLeftOut)
     EXPECT_LE(channelDistance(page.pixel(50, page.height() - 50), qRgb(0, 0, 255)), 2);
 }
 
+// The first page's content stream, uncompressed, as qpdf gives it.
+QString firstPageContent(const QString &path)
+{
+    const QString expanded = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("q.pdf"));
+    pdftest::programOutput(
+        QStringLiteral("qpdf"),
+        {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, expanded});
+    QFile file(expanded);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(file.readAll());
+    const qsizetype head = text.indexOf(QStringLiteral("%% Contents for page 1"));
+    const qsizetype begin = text.indexOf(QStringLiteral("stream\n"), head);
+    const qsizetype end = text.indexOf(QStringLiteral("endstream"), begin);
+    return head < 0 || begin < 0 || end < 0 ? QString() : text.mid(begin + 7, end - begin - 7);
+}
+
+TEST(PDFContext, TheContentHoldsWhatPaintsAndStrokesInTheViewsFlippedSpace)
+{
+    const QString path =
+        drawPDF(QStringLiteral("lean.pdf"), Rect(0, 0, 200, 100), [](PDFContext &c) {
+            // A save around clips and state that paint nothing.
+            c.saveGState();
+            c.clipToRect(Rect(10, 10, 50, 50));
+            c.setFillColor(Color::deviceRGB(1, 0, 0));
+            c.saveGState();
+            c.restoreGState();
+            c.restoreGState();
+            // A view's space: y downwards from the top; strokes set their
+            // line state for every path.
+            c.saveGState();
+            c.translateCTM(0, 100);
+            c.scaleCTM(1, -1);
+            c.setStrokeColor(Color::deviceRGB(0, 0, 1));
+            for (double y : {20.0, 50.0}) {
+                c.setLineWidth(6);
+                c.setLineDash(0, {});
+                c.beginPath();
+                c.moveTo(20, y);
+                c.lineTo(180, y);
+                c.strokePath();
+            }
+            c.restoreGState();
+        });
+    const QString content = firstPageContent(path);
+    ASSERT_FALSE(content.isEmpty());
+    EXPECT_FALSE(content.contains(QStringLiteral("W n"))) << content.toStdString();
+    EXPECT_FALSE(content.contains(QStringLiteral("rg"))) << content.toStdString();
+    EXPECT_FALSE(content.contains(QStringLiteral("cm"))) << content.toStdString();
+    EXPECT_EQ(content.count(QStringLiteral(" w\n")), 1) << content.toStdString();
+    EXPECT_FALSE(content.contains(QStringLiteral(" d\n"))) << content.toStdString();
+    EXPECT_EQ(content.count(QLatin1Char('q')), content.count(QLatin1Char('Q')));
+
+    // Drawn where the flipped space puts them, 6 points wide, and nothing else.
+    const QImage page = pdftest::renderPage(path);
+    ASSERT_FALSE(page.isNull());
+    auto at = [&](int x, int yFromTop) { return page.pixel(x, yFromTop); };
+    for (int y : {18, 21, 48, 51})
+        EXPECT_LE(channelDistance(at(100, y), qRgb(0, 0, 255)), 2) << y;
+    for (int y : {14, 26, 35, 56})
+        EXPECT_LE(channelDistance(at(100, y), qRgb(255, 255, 255)), 2) << y;
+    EXPECT_LE(channelDistance(at(30, 80), qRgb(255, 255, 255)), 2);
+}
+
 TEST(PDFContext, PlacedPagesStayVectorAndKeepTheirText)
 {
     QString source = cairoSourcePDF();

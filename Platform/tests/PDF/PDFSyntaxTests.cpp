@@ -4,6 +4,8 @@
 #include "PDF/PDFWriter.h"
 #include "PDFTestSupport.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using platform::PDFObject;
@@ -58,7 +60,13 @@ TEST(PDFObject, RealsHaveNoExponentAndNoNegativeZero)
                  {1234567.25, "1234567.25"},
                  {1e20, "30000000000"},
                  {0.333333333, "0.33333"},
-                 {-0.000004, "0"}};
+                 {-0.000004, "0"},
+                 {-0.000006, "-0.00001"},
+                 {761.8, "761.8"},
+                 {-293.5, "-293.5"},
+                 {0.10001, "0.10001"},
+                 {12.000049, "12.00005"},
+                 {-1e20, "-30000000000"}};
     for (const Case &c : cases)
         EXPECT_EQ(PDFObject(c.value).toBytes(), QByteArray(c.written)) << c.value;
 }
@@ -91,6 +99,12 @@ TEST(PDFByteSink, FlateChainRoundTripsLargeData)
 
 // A small file with one page holding a text object and every kind of value,
 // names and strings chosen to break a careless writer.
+// A content stream of about 10 KB that differs for every number.
+QByteArray longContent(int number)
+{
+    return ("q 1 0 0 rg " + QByteArray::number(number % 190) + " 250 5 5 re f Q\n").repeated(400);
+}
+
 QByteArray writeSmallFile(bool deterministic, bool *ok)
 {
     QByteArray data;
@@ -101,14 +115,18 @@ QByteArray writeSmallFile(bool deterministic, bool *ok)
     auto catalog = writer.allocate();
     auto pages = writer.allocate();
     auto page = writer.allocate();
-    auto content = writer.addStream(PDFObject::dictionary(),
-                                    QByteArray("0 0 1 rg 10 10 100 100 re f\n").repeated(5));
+    // A short content stream, then long ones, which are compressed on
+    // other threads and written later.
+    PDFObject contents = PDFObject::array({writer.addStream(
+        PDFObject::dictionary(), QByteArray("0 0 1 rg 10 10 100 100 re f\n").repeated(5))});
+    for (int i = 0; i < 40; ++i)
+        contents.append(writer.addStream(PDFObject::dictionary(), longContent(i)));
     writer.writeObject(
         page, PDFObject::dictionary({
                   {"Type", PDFObject::name("Page")},
                   {"Parent", pages},
                   {"MediaBox", PDFObject::realArray({0, 0, 200.5, 300})},
-                  {"Contents", content},
+                  {"Contents", contents},
                   {"Odd Key/(x)", PDFObject::string(QByteArray("(\x00\xff)", 4))},
                   {"Values", PDFObject::array({PDFObject(), PDFObject(true), PDFObject(-0.25),
                                                PDFObject::name("Grün Ink")})},
@@ -140,6 +158,22 @@ TEST(PDFWriter, WritesAFileThatQpdfAcceptsAndIsFixedInDeterministicMode)
         << page.toStdString();
     QString info = pdftest::programOutput(QStringLiteral("pdfinfo"), {path});
     EXPECT_TRUE(info.contains(QStringLiteral("Tëst (1) \\ ) (")));
+
+    // The long streams decode to what was given, each under its own number.
+    const QString object =
+        pdftest::programOutput(QStringLiteral("qpdf"), {QStringLiteral("--show-object=3"), path});
+    const QString contents =
+        QRegularExpression(QStringLiteral("/Contents \\[([^\\]]*)\\]")).match(object).captured(1);
+    QList<int> numbers;
+    for (const auto &match : QRegularExpression(QStringLiteral("(\\d+) 0 R")).globalMatch(contents))
+        numbers << match.captured(1).toInt();
+    ASSERT_EQ(numbers.size(), 41) << object.toStdString();
+    for (int i : {0, 17, 39})
+        EXPECT_EQ(pdftest::programOutput(QStringLiteral("qpdf"),
+                                         {QStringLiteral("--show-object=%1").arg(numbers[i + 1]),
+                                          QStringLiteral("--filtered-stream-data"), path})
+                      .toLatin1(),
+                  longContent(i));
 
     bool again = false;
     EXPECT_EQ(writeSmallFile(true, &again), first);

@@ -25,6 +25,9 @@ class KPXAbstractView;
 // exportViews draws one view per turn of the main loop, so the interface
 // (a processing window with Cancel) keeps answering and no other thread
 // reads the live document. The write methods run the same work in one go.
+// Pages are not drawn on several threads: the views and shapes fill caches
+// and text is laid out while they draw (see DESIGN.md, "Printing and
+// export"); the PDF writer compresses finished pages on the other cores.
 // Progress counts one unit per view and is tested for cancellation before
 // each view.
 //

@@ -12,6 +12,8 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Range.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 PLATFORM_DEFINE_CLASS(KPLContentPipe, [](platform::Class &c) {
@@ -62,6 +64,25 @@ QList<std::shared_ptr<KPLContentRepresentation>> KPLContentPipe::pipedContentRep
     QList<std::shared_ptr<KPLContentRepresentation>> members;
     for (const KPLObjectPtr &owner : ownersOfKind(KPLContentRepresentation::staticClass()))
         members.append(std::static_pointer_cast<KPLContentRepresentation>(owner));
+    if (members.size() < 2)
+        return members;
+    // A consistent chain is walked once from its first member.
+    {
+        QSet<const KPLContentRepresentation *> memberSet;
+        for (const auto &member : std::as_const(members))
+            memberSet.insert(member.get());
+        const auto earlier = members.first()->predecessors();
+        KPLContentRepresentationPtr next = earlier.isEmpty() ? members.first() : earlier.first();
+        QList<KPLContentRepresentationPtr> chain;
+        QSet<const KPLContentRepresentation *> seen;
+        for (; next && memberSet.contains(next.get()) && !seen.contains(next.get());
+             next = next->nextInPipe()) {
+            seen.insert(next.get());
+            chain.append(next);
+        }
+        if (chain.size() == members.size())
+            return chain;
+    }
     // Chain order: a member before each of its successors. The index in the
     // chain (its number of predecessors) orders a consistent chain totally;
     // it is computed once per member, not once per comparison.

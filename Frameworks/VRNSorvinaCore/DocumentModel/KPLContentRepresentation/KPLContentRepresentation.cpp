@@ -19,6 +19,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <cmath>
 
 PLATFORM_DEFINE_CLASS(KPLContentRepresentation, [](platform::Class &c) {
@@ -274,13 +276,18 @@ QList<KPLContentRepresentationPtr> KPLContentRepresentation::predecessors() cons
 {
     // The back links are weak and never claimed while decoding: a damaged
     // document can make them circle, so the walk stops where it comes back.
+    // Linear in the length of the chain: a book's chain of hundreds of
+    // frames asks this once per frame.
     QList<KPLContentRepresentationPtr> result;
+    QSet<const KPLContentRepresentation *> seen;
     for (auto previous = prevInPipe(); previous && previous.get() != this;
          previous = previous->prevInPipe()) {
-        if (result.contains(previous))
+        if (seen.contains(previous.get()))
             break;
-        result.prepend(previous);
+        seen.insert(previous.get());
+        result.append(previous);
     }
+    std::reverse(result.begin(), result.end());
     return result;
 }
 

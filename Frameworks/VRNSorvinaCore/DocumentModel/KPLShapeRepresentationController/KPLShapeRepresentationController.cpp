@@ -8,6 +8,7 @@
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "DocumentModelCommands/Generic/VRNSetPropertyCmd.h"
+#include "ViewModels/VRNKPLVectorShapeViewModel/VRNKPLVectorShapeViewModel.h"
 
 #include "Runtime/Log.h"
 
@@ -36,6 +37,9 @@ PLATFORM_DEFINE_CLASS(KPLShapeRepresentationController, [](platform::Class &c) {
         c.addProperty(key, std::move(accessor));
         c.addKeyPathsAffecting(key, {QStringLiteral("representation.") + key});
     }
+    c.addProperty(QStringLiteral("shapeViewModel"),
+                  &KPLShapeRepresentationController::shapeViewModel);
+    c.addKeyPathsAffecting(QStringLiteral("shapeViewModel"), {QStringLiteral("shape")});
 })
 
 const QStringList &KPLShapeRepresentationController::shapeKeys()
@@ -70,6 +74,31 @@ KPLShapeRepresentationController::shapeRepresentation() const
 KPLShapeRepresentationView *KPLShapeRepresentationController::shapeView() const
 {
     return dynamic_cast<KPLShapeRepresentationView *>(view().get());
+}
+
+std::shared_ptr<VRNKPLVectorShapeViewModel> KPLShapeRepresentationController::shapeViewModel() const
+{
+    const auto representation = shapeRepresentation();
+    const std::shared_ptr<KPLVectorShape> shape =
+        representation ? representation->shape() : nullptr;
+    if (!shape) {
+        m_shapeViewModel = {};
+        return nullptr;
+    }
+    ShapeViewModelCache &cache = m_shapeViewModel;
+    if (cache.viewModel && cache.shape.lock() == shape &&
+        cache.creatorClassName == shape->creatorClassName() &&
+        cache.shapeIdentifier == shape->shapeIdentifier())
+        return cache.viewModel;
+    std::shared_ptr<VRNKPLVectorShapeViewModel> viewModel;
+    if (KPLVectorShapeCreatorProtocol *creator =
+            shape->isManagedByCreator() ? shape->creator() : nullptr)
+        viewModel = std::dynamic_pointer_cast<VRNKPLVectorShapeViewModel>(
+            creator->vectorShapeViewModelForShape(*shape));
+    if (!viewModel)
+        viewModel = VRNKPLVectorShapeViewModel::viewModelForVectorShape(shape);
+    cache = {shape, shape->creatorClassName(), shape->shapeIdentifier(), viewModel};
+    return viewModel;
 }
 
 QVariant KPLShapeRepresentationController::shapeValue(const QString &key) const

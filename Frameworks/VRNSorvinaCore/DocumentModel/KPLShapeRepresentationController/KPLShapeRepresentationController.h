@@ -6,6 +6,8 @@ class KPLContent;
 class KPLShapeRepresentation;
 class KPLShapeRepresentationView;
 class KPLContentRepresentationView;
+class KPLVectorShape;
+class VRNKPLVectorShapeViewModel;
 
 namespace platform {
 class Pasteboard;
@@ -37,6 +39,13 @@ class KPLShapeRepresentationController : public KPLRepresentationController
     // One set-property command on the representation; a failure is logged.
     void setShapeValue(const QVariant &value, const QString &key);
 
+    // The view model of the outline ("shapeViewModel", depending on
+    // "shape"): for a shape managed by a loaded creator, the creator's own
+    // parameter view model when it offers one, else the plain vector shape
+    // view model; null without an outline. Kept while the outline stays the
+    // same object with the same creator and identifier.
+    std::shared_ptr<VRNKPLVectorShapeViewModel> shapeViewModel() const;
+
     bool hasContent() const;
     bool hasValidContent() const;
     bool allowOpenForContentEditing() const override { return true; }
@@ -50,4 +59,14 @@ class KPLShapeRepresentationController : public KPLRepresentationController
     // draws nothing (logged).
     void drawRect(const platform::Rect &rect, quint64 flags, int phase,
                   KPXAbstractView *view) override;
+
+private:
+    struct ShapeViewModelCache
+    {
+        std::weak_ptr<KPLVectorShape> shape;
+        QString creatorClassName;
+        qint64 shapeIdentifier = 0;
+        std::shared_ptr<VRNKPLVectorShapeViewModel> viewModel;
+    };
+    mutable ShapeViewModelCache m_shapeViewModel;
 };

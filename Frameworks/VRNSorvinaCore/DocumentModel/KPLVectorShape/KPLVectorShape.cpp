@@ -8,7 +8,18 @@
 
 const QString KPLVectorShapeAttributesKey = QStringLiteral("shapeAttributes");
 
-PLATFORM_DEFINE_CLASS(KPLVectorShape, [](platform::Class &c) { c.setVersion(1); })
+// The creator keys are properties, so that view models and property
+// commands reach them; "managedByCreator" follows the creator class name.
+PLATFORM_DEFINE_CLASS(KPLVectorShape, [](platform::Class &c) {
+    c.setVersion(1);
+    c.addProperty(QStringLiteral("creatorClassName"), &KPLVectorShape::creatorClassName,
+                  &KPLVectorShape::setCreatorClassName);
+    c.addProperty(QStringLiteral("shapeCreatorAttributes"), &KPLVectorShape::shapeCreatorAttributes,
+                  &KPLVectorShape::setShapeCreatorAttributes);
+    c.addProperty(QStringLiteral("managedByCreator"), &KPLVectorShape::isManagedByCreator);
+    c.addKeyPathsAffecting(QStringLiteral("managedByCreator"),
+                           {QStringLiteral("creatorClassName")});
+})
 
 namespace {
 
@@ -67,7 +78,7 @@ void KPLVectorShape::setCreatorClassName(const QString &name)
 {
     if (name == m_creatorClassName)
         return;
-    m_creatorClassName = name;
+    setValueNotifying(m_creatorClassName, name, QStringLiteral("creatorClassName"));
     processEditingIfAllowed();
 }
 
@@ -78,17 +89,23 @@ QVariantMap KPLVectorShape::shapeCreatorAttributes() const
 
 void KPLVectorShape::setShapeCreatorAttributes(const QVariantMap &attributes)
 {
+    const QString key = QStringLiteral("shapeCreatorAttributes");
+    willChangeValueForKey(key);
     setAttribute(KPLVectorShapeAttributesKey,
                  attributes.isEmpty() ? QVariant() : QVariant(attributes));
     if (KPLVectorShapeCreatorProtocol *shapeCreator = creator())
         shapeCreator->updateShape(*this);
+    didChangeValueForKey(key);
 }
 
 void KPLVectorShape::convertToUnmanaged()
 {
+    const QString key = QStringLiteral("shapeCreatorAttributes");
     setCreatorClassName(QString());
     m_shapeIdentifier = KPLVectorShapeNoIdentifier;
+    willChangeValueForKey(key);
     setAttribute(KPLVectorShapeAttributesKey, QVariant());
+    didChangeValueForKey(key);
 }
 
 KPLVectorShapeCreatorProtocol *KPLVectorShape::creatorNamed(const QString &className)

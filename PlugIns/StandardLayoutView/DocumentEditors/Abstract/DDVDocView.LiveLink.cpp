@@ -69,10 +69,8 @@ bool DDVDocView::canPerformLinkBackEditingWithProposedMenuItem(MenuItem *item)
     return !contents.isEmpty();
 }
 
-bool DDVDocView::validateUserInterfaceItem(const UserInterfaceItem &item)
+bool DDVDocView::validateLinkBackEditRequest(const UserInterfaceItem &item)
 {
-    if (item.action() != QLatin1String("linkBackEditRequest:"))
-        return VRNSorvinaDocumentView::validateUserInterfaceItem(item);
     auto *menuItem = dynamic_cast<const MenuItem *>(&item);
     if (!menuItem)
         return false;

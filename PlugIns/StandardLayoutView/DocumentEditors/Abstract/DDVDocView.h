@@ -69,6 +69,13 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // Whether the tool may be used in a layout document view.
     bool validateEditMode(VRNEditMode &mode) override;
 
+    // Shape editing (DDVDocView.ShapeEditing.cpp): the shape parameter
+    // panel for the selected frames' parametric outlines.
+    void editShapeParameters(platform::Object *sender);
+    // Whether the creator of the selected outlines offers a parameter editor.
+    bool canEditShapeParameters() const;
+    bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
+
     // The active edit mode's input context, or null (the text edit mode
     // has one while text is edited).
     platform::ObjectPtr inputContext() const;
@@ -113,9 +120,8 @@ class DDVDocView : public VRNSorvinaDocumentView,
     // several or none.
     bool canPerformLinkBackEditingWithProposedMenuItem(platform::MenuItem *item);
     // The edit menu item of live links: enabled by the selection, else as
-    // the next responder that takes the request validates it. Other items as
-    // the document view validates them.
-    bool validateUserInterfaceItem(const platform::UserInterfaceItem &item) override;
+    // the next responder that takes the request validates it.
+    bool validateLinkBackEditRequest(const platform::UserInterfaceItem &item);
 
     // ---- Inspector panes
     bool validateInspectorPane(VRNInspectorPaneController &pane) override;

@@ -1,0 +1,3 @@
+#include "DGVArcLineEditorViewController.h"
+
+PLATFORM_DEFINE_CLASS(DGVArcLineEditorViewController, [](platform::Class &) {})

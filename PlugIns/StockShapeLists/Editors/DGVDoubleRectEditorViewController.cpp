@@ -1,0 +1,3 @@
+#include "DGVDoubleRectEditorViewController.h"
+
+PLATFORM_DEFINE_CLASS(DGVDoubleRectEditorViewController, [](platform::Class &) {})

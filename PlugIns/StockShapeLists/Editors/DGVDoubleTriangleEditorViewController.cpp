@@ -1,0 +1,3 @@
+#include "DGVDoubleTriangleEditorViewController.h"
+
+PLATFORM_DEFINE_CLASS(DGVDoubleTriangleEditorViewController, [](platform::Class &) {})

@@ -1,0 +1,3 @@
+#include "DGVArcLineViewModel.h"
+
+PLATFORM_DEFINE_CLASS(DGVArcLineViewModel, [](platform::Class &) {})

@@ -1,0 +1,3 @@
+#include "DGVDoubleRectViewModel.h"
+
+PLATFORM_DEFINE_CLASS(DGVDoubleRectViewModel, [](platform::Class &) {})

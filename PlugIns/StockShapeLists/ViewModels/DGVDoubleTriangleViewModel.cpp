@@ -1,0 +1,3 @@
+#include "DGVDoubleTriangleViewModel.h"
+
+PLATFORM_DEFINE_CLASS(DGVDoubleTriangleViewModel, [](platform::Class &) {})
