@@ -68,6 +68,12 @@ std::shared_ptr<Pasteboard> Pasteboard::pasteboardWithName(const QString &name)
     return slot;
 }
 
+std::shared_ptr<Pasteboard> Pasteboard::pasteboardWithUniqueName()
+{
+    static quint64 serial = 0;
+    return std::shared_ptr<Pasteboard>(new Pasteboard(QStringLiteral("unique-%1").arg(++serial)));
+}
+
 bool Pasteboard::isGeneral() const
 {
     return m_name == GeneralPasteboardName;

@@ -28,6 +28,9 @@ public:
     static std::shared_ptr<Pasteboard> generalPasteboard();
     // The pasteboard of that name, made on first use.
     static std::shared_ptr<Pasteboard> pasteboardWithName(const QString &name);
+    // A new private pasteboard that no name reaches (content handed over
+    // between two parts of the program); it lives as long as its owners.
+    static std::shared_ptr<Pasteboard> pasteboardWithUniqueName();
 
     const QString &name() const { return m_name; }
 

@@ -15,6 +15,7 @@
 #include "Interface/Menu.h"
 #include "Interface/ScrollView.h"
 #include "Interface/Window.h"
+#include "LiveLink/LiveLink.h"
 #include "QORAppKit.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
@@ -54,6 +55,8 @@ void SorvinaApplication::init()
     Application::init();
     setupModelNotificationSupport();
     setErrorPresenter(&SorvinaApplication::presentError);
+    // A partner application that cannot edit a live-linked item says why.
+    LiveLink::setErrorPresenter(&SorvinaApplication::presentError);
     // Commands aimed at no document come here.
     VRNAppKit::CommandEntryHooks hooks;
     hooks.application = [] {
@@ -218,7 +221,7 @@ bool SorvinaApplication::validateUserInterfaceItem(const UserInterfaceItem &item
     auto *menuItem = dynamic_cast<const MenuItem *>(&item);
     if (action == QLatin1String("linkBackEditRequest:")) {
         if (menuItem)
-            const_cast<MenuItem *>(menuItem)->setTitle(QStringLiteral("Edit Link"));
+            const_cast<MenuItem *>(menuItem)->setTitle(LiveLink::editNothingMenuTitle());
         return false;
     }
     const auto manager = undoManager();

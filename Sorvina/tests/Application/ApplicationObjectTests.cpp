@@ -15,6 +15,7 @@
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Menu.h"
+#include "LiveLink/LiveLink.h"
 #include "Runtime/Exception.h"
 
 #include <gtest/gtest.h>
@@ -217,5 +218,6 @@ TEST(SorvinaApplicationCommands, DocumentLessCommandsUndoOnTheApplication)
     EXPECT_EQ(beeps, 2);
     MenuItem linkItem("Edit", "linkBackEditRequest:");
     EXPECT_FALSE(app->validateUserInterfaceItem(linkItem));
+    EXPECT_EQ(linkItem.title(), LiveLink::editNothingMenuTitle());
     setBeepHandler(previousBeep);
 }

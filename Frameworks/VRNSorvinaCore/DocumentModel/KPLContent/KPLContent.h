@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLData/KPLData.h"
 
 #include "Geometry/Rect.h"
+#include "LiveLink/LiveLink.h"
 #include "Runtime/Error.h"
 
 #include <QUrl>
@@ -30,13 +31,19 @@ using KPLContentPtr = std::shared_ptr<KPLContent>;
 // Operations it does not implement are forwarded to the handler with the
 // content as the last argument (respondsToSelector / perform).
 //
+// It is the client end of a live-link session with the partner application
+// that made its content: edits sent back from there replace the content in
+// its frame through an undoable command. The content owns the session.
+//
 // Archived under "bounds" after the object keys (class version 2).
 // Threads: the main thread; the cache under the object's lock.
-class KPLContent : public KPLData
+class KPLContent : public KPLData, public platform::LiveLinkDelegate
 {
     PLATFORM_OBJECT(KPLContent, KPLData)
 
     KPLContent() = default;
+    // Closes an open live-link session.
+    ~KPLContent() override;
 
     // ---- Creation (each makes a plain KPLContent)
     static KPLContentPtr contentWithBounds(const platform::Rect &bounds);
@@ -87,6 +94,22 @@ class KPLContent : public KPLData
     // The live-link data (attribute "linkBack"); invalid removes it.
     QVariant linkBackData() const;
     void setLinkBackData(const QVariant &data);
+
+    // ---- Live link (KPLContent.LiveLink.cpp)
+    // Opens the live-link data in the partner application that made it,
+    // under a new item key, after closing a session that is open; the source
+    // name is the display name of the document. A session that cannot start
+    // is reported to the user by the live-link client and leaves none open.
+    void editLinkBackDataWithSourceName(const QString &sourceName);
+    // The open session, or null.
+    std::shared_ptr<platform::LiveLink> linkBackSession() const { return m_linkBackSession; }
+    // The partner ended the session: it is forgotten.
+    void liveLinkDidClose(platform::LiveLink &link) override;
+    // The partner sent an edit: a new content of this type made from it
+    // takes this content's place in its frame (one undoable command, errors
+    // presented), and the session moves to the new content. An edit with
+    // none of the types the handler reads is logged and dropped.
+    void liveLinkDidReceiveEdit(platform::LiveLink &link) override;
 
     // ---- Cache of derived data (under the object's lock)
     QVariant cachedObjectForKey(const QString &key) const;
@@ -243,6 +266,7 @@ private:
 
     platform::Rect m_bounds;
     QHash<QString, QVariant> m_caches;
+    std::shared_ptr<platform::LiveLink> m_linkBackSession;
     // The model the content is leaving, between the will- and did-move hooks.
     std::weak_ptr<platform::Object> m_leavingModel;
 };

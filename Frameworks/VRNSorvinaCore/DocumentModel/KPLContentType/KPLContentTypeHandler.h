@@ -165,9 +165,12 @@ class KPLContentTypeHandler : public KPLObjectTypeHandler
     virtual void didSetContentUsingCommand(VRNCommand *) {}
 
     // ---- Pasteboard (live links and copying)
+    // The types a content of this kind can be read from, in order of
+    // preference (an edit sent back by a live-link partner): by default the
+    // types the handler imports.
     virtual QStringList readableTypesForPasteboard(const platform::Pasteboard &) const
     {
-        return {};
+        return supportedUTIsForImport();
     }
     virtual QStringList writableTypesForPasteboard(const platform::Pasteboard &, KPLContent *) const
     {

@@ -210,7 +210,14 @@ std::shared_ptr<KPLContent> KPLContentImportOperation::importFromPasteboard(plat
             // turns that into a failure.
             auto content =
                 KPLContent::contentOfContentType(candidate, m_pasteboardData.value(type), type, {});
-            return content && content->isValid() ? content : nullptr;
+            if (!content || !content->isValid())
+                return nullptr;
+            // Content from a partner application that can edit it again.
+            const QVariant linkBackData = platform::LiveLink::linkBackDataFromPropertyList(
+                m_pasteboardData.value(platform::LiveLinkPboardType));
+            if (linkBackData.isValid())
+                content->setLinkBackData(linkBackData);
+            return content;
         }
     }
     *error = unreadableSourceError();

@@ -13,6 +13,7 @@
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
+#include "LiveLink/LiveLink.h"
 
 #include "Documents/DocumentController.h"
 #include "Foundation/FileWrapper.h"
@@ -37,7 +38,7 @@ using platform::Range;
 const QString VRNSorvinaAttributedStringPboardType =
     QStringLiteral("org.vrn.VRNSorvinaAttributedStringPboardType");
 const QString VRNFlatRTFDPboardType = QStringLiteral("org.vrn.flat-rtfd");
-const QString VRNLinkBackPboardType = QStringLiteral("org.vrn.linkback");
+const QString VRNLinkBackPboardType = platform::LiveLinkPboardType;
 
 namespace {
 
@@ -263,12 +264,9 @@ bool VRNTextContainerView::readSelectionFromPasteboard(Pasteboard &pasteboard, c
         return false;
     if (type == VRNSorvinaAttributedStringPboardType)
         return readOwnType(pasteboard);
-    QVariant linkBackData;
-    if (pasteboard.types().contains(VRNLinkBackPboardType)) {
-        const QByteArray data = pasteboard.dataForType(VRNLinkBackPboardType);
-        if (!data.isEmpty() && data.size() <= MaximumPastedBytes)
-            linkBackData = platform::PropertyList::read(data);
-    }
+    // Link data that names no partner is no link: the content is pasted
+    // as it is.
+    const QVariant linkBackData = platform::LiveLink::linkBackDataFromPasteboard(pasteboard);
     if (type == VRNFlatRTFDPboardType) {
         if (linkBackData.isValid()) {
             bool handled = false;

@@ -13,6 +13,8 @@
 #include "DocumentModel/KPLTextParagraphStyle/KPLTextParagraphStyle.h"
 #include "DocumentModel/KPLTextStyle/KPLTextStyle.h"
 #include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "Interface/Window.h"
+#include "LiveLink/LiveLink.h"
 #include "VRNSorvinaCore.h"
 
 #include "Foundation/FileWrapper.h"
@@ -673,6 +675,33 @@ VRNTextContainerView::linkBackTextAttachmentsInRanges(const QList<Range> &ranges
          }))
         answer.append(std::static_pointer_cast<VRNLinkBackTextAttachment>(attachment));
     return answer;
+}
+
+std::shared_ptr<platform::LiveLink> VRNTextContainerView::editLinkBackInTextAttachment(
+    const std::shared_ptr<VRNLinkBackTextAttachment> &attachment,
+    platform::LiveLinkDelegate *delegate)
+{
+    if (!attachment || &attachment->objectClass() != &VRNLinkBackTextAttachment::staticClass() ||
+        !attachment->linkBackData().isValid())
+        return nullptr;
+    const auto owner = window();
+    auto link = platform::LiveLink::editLinkBackData(attachment->linkBackData(),
+                                                     owner ? owner->title() : QString(), delegate,
+                                                     attachment->linkBackItemKey());
+    if (link)
+        link->setRepresentedObject(attachment);
+    return link;
+}
+
+QList<std::shared_ptr<platform::LiveLink>>
+VRNTextContainerView::linkBackEditRequestWithDelegate(platform::LiveLinkDelegate *delegate)
+{
+    QList<std::shared_ptr<platform::LiveLink>> links;
+    const auto attachments = linkBackTextAttachmentsInRanges(selectedRanges());
+    for (auto it = attachments.crbegin(); it != attachments.crend(); ++it)
+        if (auto link = editLinkBackInTextAttachment(*it, delegate))
+            links.append(std::move(link));
+    return links;
 }
 
 QList<std::shared_ptr<platform::TextAttachment>>

@@ -31,6 +31,10 @@ class VRNTextAttributeRunProxy;
 class VRNTextStorage;
 class VRNLinkBackTextAttachment;
 namespace platform {
+class LiveLink;
+class LiveLinkDelegate;
+} // namespace platform
+namespace platform {
 class TextAttachment;
 class TextAttachmentCell;
 } // namespace platform
@@ -224,6 +228,20 @@ class VRNTextContainerView : public platform::TextView
     linkBackTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
     QList<std::shared_ptr<platform::TextAttachment>>
     imageTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
+
+    // --- live links: editing live-linked attachments in the partner
+    // application that made them. The window's title is the source name.
+    // A link whose edit starts has the attachment as its represented object;
+    // null for an attachment without live-link data or an edit that cannot
+    // start (the live-link client tells the user why). The delegate is not
+    // owned (see LiveLinkDelegate).
+    std::shared_ptr<platform::LiveLink>
+    editLinkBackInTextAttachment(const std::shared_ptr<VRNLinkBackTextAttachment> &attachment,
+                                 platform::LiveLinkDelegate *delegate);
+    // The links started for the live-linked attachments of the selection,
+    // taken from the last to the first.
+    QList<std::shared_ptr<platform::LiveLink>>
+    linkBackEditRequestWithDelegate(platform::LiveLinkDelegate *delegate);
     QList<platform::ObjectPtr>
     editableTextAttachmentsInRanges(const QList<platform::Range> &ranges) const;
 

@@ -346,5 +346,7 @@ bool DDVDocView::validateUserInterfaceItem(const UserInterfaceItem &item)
         return canUngroupSelectedItems();
     if (action == QLatin1String("editShapeParameters:"))
         return canEditShapeParameters();
+    if (action == QLatin1String("linkBackEditRequest:"))
+        return validateLinkBackEditRequest(item);
     return VRNSorvinaDocumentView::validateUserInterfaceItem(item);
 }

@@ -51,5 +51,3 @@ void DDVDocView::editShapeParameters(platform::Object *)
     }
     VRNShapeEditorController::sharedShapeEditorController()->setVisible(true);
 }
-
-

@@ -27,6 +27,7 @@ const QString DDVGeometryInspectorPaneVScaleBox = QStringLiteral("DDVGeometryIns
 
 PLATFORM_DEFINE_CLASS(DDVDocView, [](Class &c) {
     c.setVersion(1);
+    c.addAction(QStringLiteral("linkBackEditRequest:"), &DDVDocView::linkBackEditRequest);
     c.addAction(QStringLiteral("editShapeParameters:"), &DDVDocView::editShapeParameters);
     DDVDocView::registerViewDefaults();
     DDVDocView::addArrangementActions(c);

@@ -14,6 +14,9 @@ class VRNGrabpointOperation;
 class KPLContentType;
 class KPXAbstractView;
 using KPXAbstractViewPtr = std::shared_ptr<KPXAbstractView>;
+namespace platform {
+class MenuItem;
+}
 
 // User defaults the layout view registers (registered values never replace
 // what the user set).
@@ -107,6 +110,20 @@ class DDVDocView : public VRNSorvinaDocumentView,
     void draggingExited(const platform::DraggingInfo *info) override;
     bool performDragOperation(const platform::DraggingInfo &info) override;
     void concludeDragOperation(const platform::DraggingInfo *info) override;
+
+    // ---- Live links (DDVDocView.LiveLink.cpp)
+    // Opens the live-linked contents of the selected frames (each once) in
+    // the applications that made them, with the document's display name as
+    // source; with none, the request goes on to the next responder (the text
+    // edit mode or a text view may take it).
+    void linkBackEditRequest(platform::Object *sender);
+    // Whether a selected frame shows live-linked content; retitles the item
+    // (null: only the answer) after the partner of one content, or for
+    // several or none.
+    bool canPerformLinkBackEditingWithProposedMenuItem(platform::MenuItem *item);
+    // The edit menu item of live links: enabled by the selection, else as
+    // the next responder that takes the request validates it.
+    bool validateLinkBackEditRequest(const platform::UserInterfaceItem &item);
 
     // ---- Inspector panes
     bool validateInspectorPane(VRNInspectorPaneController &pane) override;

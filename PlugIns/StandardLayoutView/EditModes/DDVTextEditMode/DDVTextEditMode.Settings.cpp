@@ -136,6 +136,7 @@ void DDVTextEditMode::addSettingsActions(Class &c)
     c.addAction(QStringLiteral("jumpToSelection:"), &DDVTextEditMode::jumpToSelection);
     c.addAction(QStringLiteral("checkSpelling:"), &DDVTextEditMode::checkSpelling);
     c.addAction(QStringLiteral("ignoreSpelling:"), &DDVTextEditMode::ignoreSpelling);
+    c.addAction(QStringLiteral("linkBackEditRequest:"), &DDVTextEditMode::linkBackEditRequest);
 }
 
 void DDVTextEditMode::applyTextSettings(KPLTextContainerView *view)
@@ -201,6 +202,8 @@ bool DDVTextEditMode::validateOwnItem(const UserInterfaceItem &item)
     }
     if (action == QLatin1String("checkSpelling:"))
         return true;
+    if (action == QLatin1String("linkBackEditRequest:"))
+        return validateLinkBackEditRequest(item);
     KPLTextContainerView *view = firstTextContainerView();
     if (action == QLatin1String("jumpToSelection:"))
         return view && view->textView() && view->selectedRange().length > 0;
@@ -377,10 +380,4 @@ bool DDVTextEditMode::importContentWithURLs(const QList<QUrl> &urls, const QVari
                                  : ~quint64(0);
     const bool ignoreRichText = options.value(kKPLImportOptionIgnoreRichText, false).toBool();
     return view->textView()->insertTextFromURLs(urls, encoding, ignoreRichText, error);
-}
-
-void DDVTextEditMode::closeActiveLinks()
-{
-    // Live links are closed by dropping them: their client ends the edit.
-    m_activeLinks.clear();
 }

@@ -4,6 +4,7 @@
 
 #include "Foundation/Notification.h"
 #include "Interface/TextInputClient.h"
+#include "LiveLink/LiveLink.h"
 #include "Runtime/Range.h"
 #include "Text/TextView.h"
 
@@ -38,7 +39,9 @@ extern const QString DDVTextEditModeIdentifier; // "DDVTextEditModeIdentifier"
 //
 // The editing state is the flow's sharing (currentSharedData); per gesture
 // the mode keeps its hits in its user data. Main thread only.
-class DDVTextEditMode : public VRNGenericEditMode, public platform::TextInputClient
+class DDVTextEditMode : public VRNGenericEditMode,
+                        public platform::TextInputClient,
+                        public platform::LiveLinkDelegate
 {
     PLATFORM_OBJECT(DDVTextEditMode, VRNGenericEditMode)
 
@@ -157,6 +160,23 @@ class DDVTextEditMode : public VRNGenericEditMode, public platform::TextInputCli
     void jumpToSelection(platform::Object *sender);
     void checkSpelling(platform::Object *sender);
     void ignoreSpelling(platform::Object *sender);
+
+    // ---- Live links (DDVTextEditMode.LiveLink.cpp)
+    // Opens the selected live-linked attachments in the applications that
+    // made them; the links stay open until they close, the mode resigns or
+    // goes away. Beeps without a text view.
+    void linkBackEditRequest(platform::Object *sender);
+    // Enabled with a live-linked attachment selected; the item's title names
+    // the partner (one attachment) or says there are several or none.
+    bool validateLinkBackEditRequest(const platform::UserInterfaceItem &item);
+    const QList<std::shared_ptr<platform::LiveLink>> &activeLinks() const { return m_activeLinks; }
+    void liveLinkDidClose(platform::LiveLink &link) override;
+    // The edited content replaces the link's attachment (selected, read from
+    // the link's pasteboard as a paste: one undoable change); the new
+    // attachment takes the item key and becomes the link's represented
+    // object. Beeps when the attachment is no longer in the text.
+    void liveLinkDidReceiveEdit(platform::LiveLink &link) override;
+
     std::shared_ptr<platform::Menu> contextMenuForEvent(const platform::Event &event) override;
 
     // ---- Import into the text at the insertion point
@@ -223,7 +243,7 @@ private:
     void setEditingRunning(bool running);
 
     std::shared_ptr<KPLTextContainerViewSharing> m_currentSharedData;
-    QList<platform::ObjectPtr> m_activeLinks;
+    QList<std::shared_ptr<platform::LiveLink>> m_activeLinks;
     std::shared_ptr<KPLTextContainerView> m_draggingDestination;
     bool m_observingDefaults = false;
 };

@@ -30,6 +30,8 @@
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 #include "VRNSorvinaAppKit.h"
 
+#include "AppKit/TextAttachments/VRNLinkBackTextAttachment/VRNLinkBackTextAttachment.h"
+
 #include "AppKit/Controls/VRNNumberField.h"
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
 #include "AppKit/GenericEditorSystem/VRNScalingScrollView.h"
@@ -38,6 +40,8 @@
 #include "DocumentModelCommands/RepresentationContainer/VRNAddSubRepresentationCmd.h"
 #include "EditModes/Generic/VRNGenericEditMode.h"
 
+#include "Foundation/PropertyList.h"
+#include "Foundation/TypeIdentifier.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Geometry/BezierPath.h"
@@ -50,12 +54,15 @@
 #include "Interface/Pasteboard.h"
 #include "Interface/TextInputClient.h"
 #include "Interface/Window.h"
+#include "LiveLink/LiveLink.h"
+#include "LiveLinkTestSupport.h"
 #include "TestSupport.h"
 #include "Text/Font.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/TextAttributes.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
@@ -1214,6 +1221,96 @@ TEST(TextTool, DraggingTheTextRulersTailIndentIndentsTheParagraphAsOneUndoStep)
     undo->undo();
     testsupport::spinEventLoop(50);
     EXPECT_EQ(paragraphAt(0).tailIndent, before);
+}
+
+namespace {
+
+QByteArray textToolPicture(const QColor &color)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+std::shared_ptr<VRNLinkBackTextAttachment> linkedAttachmentAt(const VRNTextStoragePtr &storage,
+                                                              qint64 index)
+{
+    return index >= 0 && index < storage->length()
+               ? objectFromVariant<VRNLinkBackTextAttachment>(
+                     storage->attribute(AttachmentAttributeName, index))
+               : nullptr;
+}
+
+} // namespace
+
+// A picture pasted from a partner application with its link data becomes a
+// live-linked attachment; the edit request opens it in the partner (a real
+// program on a private session bus), and the partner's new picture replaces
+// it in the text as one undoable change.
+TEST(TextTool, PartnerEditsOfALinkedPictureComeBackIntoTheText)
+{
+    if (!testsupport::usePrivateSessionBus())
+        GTEST_SKIP() << "dbus-daemon cannot be started";
+    const auto pane = openTextPane();
+    ASSERT_TRUE(pane);
+    testsupport::LiveLinkPartner partner(QStringLiteral("org.example.Charts"));
+    ASSERT_TRUE(partner.start());
+    const TypedFrame typed = typeIntoNewFrame(*pane, QStringLiteral("Chart: "), 5, 0.9);
+    ASSERT_TRUE(typed.view);
+    const auto storage = storageOf(typed.frames.first());
+
+    const QByteArray red = textToolPicture(Qt::red);
+    const auto clipboard = Pasteboard::generalPasteboard();
+    clipboard->clearContents();
+    clipboard->setData(red, TypePNG);
+    clipboard->setData(
+        PropertyList::write(
+            QVariantMap{{LiveLink::ServerNameKey, QStringLiteral("org.example.Charts")},
+                        {LiveLink::ApplicationNameKey, QStringLiteral("Charts")}},
+            PropertyListFormat::XML),
+        LiveLinkPboardType);
+    ASSERT_TRUE(pane->textMode->tryToPerform(QStringLiteral("paste:"), nullptr));
+    testsupport::spinEventLoop(100);
+    const qint64 index = storage->string().indexOf(QChar(AttachmentCharacter));
+    const auto pasted = linkedAttachmentAt(storage, index);
+    ASSERT_TRUE(pasted) << qPrintable(storage->string());
+    EXPECT_EQ(pasted->fileWrapper()->regularFileContents(), red);
+
+    // Selected, the attachment is offered for editing in its partner.
+    typed.view->setSelectedRange(Range(index, 1));
+    MenuItem item(QStringLiteral("Edit"), QStringLiteral("linkBackEditRequest:"));
+    EXPECT_TRUE(pane->textMode->validateUserInterfaceItem(item));
+    EXPECT_EQ(item.title(), QStringLiteral("Edit in Charts"));
+    ASSERT_TRUE(pane->textMode->tryToPerform(QStringLiteral("linkBackEditRequest:"), nullptr));
+    const QString request = partner.waitForLine(QStringLiteral("edit "));
+    const QString key = request.section(QLatin1Char(' '), 1, 1);
+    EXPECT_EQ(key, pasted->linkBackItemKey());
+    testsupport::spinEventLoop(100);
+
+    const QByteArray blue = textToolPicture(Qt::blue);
+    partner.command(QStringLiteral("sendfile %1 public.png %2")
+                        .arg(key, testsupport::saveTemporary(blue, QStringLiteral("partner.png"))));
+    EXPECT_EQ(partner.waitForLine(QStringLiteral("sent ")), QStringLiteral("sent %1 ok").arg(key));
+    ASSERT_TRUE(
+        testsupport::spinUntil([&] { return linkedAttachmentAt(storage, index) != pasted; }));
+    const auto edited = linkedAttachmentAt(storage, index);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->fileWrapper()->regularFileContents(), blue);
+    EXPECT_EQ(edited->linkBackItemKey(), key);
+    EXPECT_EQ(edited->linkBackData().toMap().value(QStringLiteral("revision")).toInt(), 1);
+    EXPECT_EQ(storage->string().count(QChar(AttachmentCharacter)), 1)
+        << qPrintable(storage->string());
+    EXPECT_EQ(storage->length(), 8);
+
+    // One undo gives the pasted picture back.
+    pane->shown->document->undoManager()->undo();
+    const auto restored = linkedAttachmentAt(storage, index);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->fileWrapper()->regularFileContents(), red);
 }
 
 #include "TextToolTests.moc"

@@ -2,9 +2,8 @@
 
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "LiveLink/LiveLink.h"
 #include "Runtime/Exception.h"
-
-#include <QUuid>
 
 PLATFORM_DEFINE_CLASS(VRNLinkBackTextAttachment, [](platform::Class &c) { c.setVersion(1); })
 
@@ -49,7 +48,7 @@ void VRNLinkBackTextAttachment::setLinkBackItemKey(const QString &key)
 
 QString VRNLinkBackTextAttachment::makeUniqueItemKey()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return platform::LiveLink::uniqueItemKey();
 }
 
 void VRNLinkBackTextAttachment::encodeWithCoder(platform::KeyedArchiver &coder) const

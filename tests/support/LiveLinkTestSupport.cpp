@@ -1,0 +1,91 @@
+#include "LiveLinkTestSupport.h"
+
+#include "TestSupport.h"
+
+#include <memory>
+
+namespace testsupport {
+
+namespace {
+
+struct PrivateBusDaemon
+{
+    QProcess daemon;
+    QString address;
+    ~PrivateBusDaemon()
+    {
+        daemon.kill();
+        daemon.waitForFinished();
+    }
+};
+
+} // namespace
+
+bool usePrivateSessionBus()
+{
+    static std::unique_ptr<PrivateBusDaemon> bus;
+    if (bus)
+        return !bus->address.isEmpty();
+    bus = std::make_unique<PrivateBusDaemon>();
+    bus->daemon.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    if (bus->daemon.waitForReadyRead(5000))
+        bus->address = QString::fromUtf8(bus->daemon.readLine()).trimmed();
+    if (bus->address.isEmpty())
+        return false;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address.toUtf8());
+    return true;
+}
+
+LiveLinkPartner::LiveLinkPartner(const QString &serverName, const QString &mode)
+    : m_serverName(serverName), m_mode(mode)
+{
+}
+
+LiveLinkPartner::~LiveLinkPartner()
+{
+    kill();
+}
+
+bool LiveLinkPartner::start()
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(SORVINA_BINARY_DIR "/tests/LiveLinkTestPartner"),
+                    {m_serverName, m_mode});
+    return m_process.waitForStarted(5000) && !waitForLine(QStringLiteral("ready")).isEmpty();
+}
+
+QString LiveLinkPartner::waitForLine(const QString &prefix, int ms)
+{
+    QString found;
+    spinUntil(
+        [&] {
+            while (m_process.canReadLine())
+                m_unread.append(QString::fromUtf8(m_process.readLine()).trimmed());
+            for (qsizetype i = 0; i < m_unread.size(); ++i)
+                if (m_unread.at(i).startsWith(prefix)) {
+                    found = m_unread.takeAt(i);
+                    return true;
+                }
+            return false;
+        },
+        ms);
+    return found;
+}
+
+void LiveLinkPartner::command(const QString &line)
+{
+    m_process.write((line + QLatin1Char('\n')).toUtf8());
+    m_process.waitForBytesWritten(1000);
+}
+
+void LiveLinkPartner::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+} // namespace testsupport
