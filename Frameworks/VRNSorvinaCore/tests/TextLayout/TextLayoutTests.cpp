@@ -299,6 +299,9 @@ TEST(TextLayoutFlowAround, ThousandsOfWrapAreasDoNotExhaustTheStack)
         strips << wrapRect(Rect(0, i * 1.2, 200, 1.0));
     auto source = frameSource(Size(200, 4000), strips);
     Rect first;
+    // The font library reads its configuration once, on first use, deeper
+    // than the small stack allows; that is not what is measured here.
+    layoutFont(12);
     testsupport::runWithStack(256 * 1024, [&] {
         FlowSetup setup =
             flowText(QStringLiteral("After the strips."), ParagraphStyle(), {source}, 12, 0);
