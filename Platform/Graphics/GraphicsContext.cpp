@@ -144,6 +144,22 @@ void GraphicsContext::strokePath(const BezierPath &path)
     restoreGState();
 }
 
+void GraphicsContext::strokePathInColor(const BezierPath &path, const Color &color)
+{
+    saveGState();
+    setFillAndStrokeColor(color);
+    strokePath(path);
+    restoreGState();
+}
+
+void GraphicsContext::fillPathInColor(const BezierPath &path, const Color &color)
+{
+    saveGState();
+    setFillAndStrokeColor(color);
+    fillPath(path);
+    restoreGState();
+}
+
 void GraphicsContext::clipToPath(const BezierPath &path)
 {
     beginPath();
