@@ -64,6 +64,14 @@ Event Event::scrollWheelEvent(const Point &locationInWindow, EventModifierFlags 
     return event;
 }
 
+Event Event::gestureEvent(EventType type, const Point &locationInWindow, EventModifierFlags flags,
+                          double timestamp, const std::shared_ptr<Window> &window, double value)
+{
+    Event event = basicEvent(type, locationInWindow, flags, timestamp, window);
+    event.m_gesture = value;
+    return event;
+}
+
 Event Event::periodicEvent(double timestamp, const Point &mouseLocationInWindow,
                            const std::shared_ptr<Window> &window)
 {

@@ -35,10 +35,12 @@ enum class EventType {
     ApplicationDefined = 15,
     Periodic = 16,
     CursorUpdate = 17,
+    Rotate = 18,
     ScrollWheel = 22,
     OtherMouseDown = 25,
     OtherMouseUp = 26,
     OtherMouseDragged = 27,
+    Magnify = 30,
 };
 
 // Modifier flags with their stored bit values. On this system Command is the
@@ -107,6 +109,12 @@ public:
     static Event scrollWheelEvent(const Point &locationInWindow, EventModifierFlags flags,
                                   double timestamp, const std::shared_ptr<Window> &window,
                                   double deltaX, double deltaY, bool hasPreciseDeltas);
+    // A touchpad gesture: Magnify with the change of scale (0.1 is ten per
+    // cent larger), Rotate with the change of angle in degrees
+    // (anticlockwise positive).
+    static Event gestureEvent(EventType type, const Point &locationInWindow,
+                              EventModifierFlags flags, double timestamp,
+                              const std::shared_ptr<Window> &window, double value);
     // A periodic event (drag loops); no window, no location of its own.
     static Event periodicEvent(double timestamp, const Point &mouseLocationInWindow,
                                const std::shared_ptr<Window> &window);
@@ -147,6 +155,10 @@ public:
     double scrollingDeltaY() const { return m_deltaY; }
     bool hasPreciseScrollingDeltas() const { return m_precise; }
 
+    // Gestures
+    double magnification() const { return m_type == EventType::Magnify ? m_gesture : 0; }
+    double rotation() const { return m_type == EventType::Rotate ? m_gesture : 0; }
+
     // Key events
     const QString &characters() const { return m_characters; }
     const QString &charactersIgnoringModifiers() const { return m_charactersIgnoringModifiers; }
@@ -178,6 +190,7 @@ private:
     double m_deltaX = 0;
     double m_deltaY = 0;
     bool m_precise = false;
+    double m_gesture = 0;
     QString m_characters;
     QString m_charactersIgnoringModifiers;
     bool m_isARepeat = false;

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QWheelEvent>
 
@@ -307,6 +308,22 @@ bool hostIsHandlingEvent()
 bool ViewHost::event(QEvent *event)
 {
     HostEventScope scope;
+    if (event->type() == QEvent::NativeGesture) {
+        // Touchpad pinches and rotations become gesture events of the view
+        // under the pointer.
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        const bool zoom = gesture->gestureType() == Qt::ZoomNativeGesture;
+        const bool rotate = gesture->gestureType() == Qt::RotateNativeGesture;
+        auto window = windowOf(this);
+        double x = 0, y = 0;
+        if ((zoom || rotate) && window && toWindowLocation(this, gesture->position(), &x, &y)) {
+            window->sendEventFromHost(Event::gestureEvent(
+                zoom ? EventType::Magnify : EventType::Rotate, {x, y}, flagsOf(gesture),
+                Event::currentTimestamp(), window, gesture->value()));
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn && m_view) {
         // Focus moved here by Qt (a click, a focus chain): the view becomes
         // first responder when it takes the role.

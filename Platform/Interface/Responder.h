@@ -62,6 +62,9 @@ class Responder : public Object
     virtual void otherMouseDragged(const Event &event);
     virtual void otherMouseUp(const Event &event);
     virtual void scrollWheel(const Event &event);
+    // Touchpad gestures (pinch and rotate).
+    virtual void magnifyWithEvent(const Event &event);
+    virtual void rotateWithEvent(const Event &event);
     virtual void cursorUpdate(const Event &event);
 
     // Keys

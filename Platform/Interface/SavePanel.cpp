@@ -116,6 +116,22 @@ void SavePanel::setAllowedContentTypes(const QStringList &types)
     QStringList filters;
     for (const QString &type : types)
         filters << filterForType(type);
+    // Choosing among several kinds of file to open, every kind shows at
+    // first; a kind of its own narrows the list.
+    if (m_dialog->acceptMode() == QFileDialog::AcceptOpen && types.size() > 1) {
+        QStringList patterns;
+        for (const QString &type : types)
+            for (const QString &extension : TypeIdentifier::declaration(type).filenameExtensions)
+                if (!patterns.contains(QStringLiteral("*.") + extension))
+                    patterns << QStringLiteral("*.") + extension;
+        const QString all = QStringLiteral("%1 (%2)").arg(
+            QObject::tr("All readable files"),
+            patterns.isEmpty() ? QStringLiteral("*") : patterns.join(QLatin1Char(' ')));
+        filters.prepend(all);
+        m_dialog->setNameFilters(filters);
+        m_dialog->selectNameFilter(all);
+        return;
+    }
     m_dialog->setNameFilters(filters);
     if (!types.isEmpty())
         setSelectedContentType(types.first());
@@ -150,6 +166,9 @@ void SavePanel::setAccessoryView(QWidget *view)
         grid->addWidget(view, grid->rowCount(), 0, 1, grid->columnCount());
     else
         view->setParent(m_dialog.get());
+    // A view kept from an earlier panel (or hidden while it had no window)
+    // shows with this one.
+    view->setVisible(true);
 }
 
 QStringList SavePanel::selectedPaths() const

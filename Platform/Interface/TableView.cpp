@@ -95,6 +95,12 @@ public:
         beginResetModel();
         endResetModel();
     }
+    void rowChanged(int row)
+    {
+        if (row < 0 || row >= rowCount({}) || m_table->m_columns.empty())
+            return;
+        Q_EMIT dataChanged(index(row, 0), index(row, int(m_table->m_columns.size()) - 1));
+    }
 
 private:
     TableView *m_table;
@@ -845,6 +851,12 @@ void TableView::reloadData()
 {
     if (m_model)
         m_model->reload();
+}
+
+void TableView::reloadDataForRow(int row)
+{
+    if (m_model)
+        m_model->rowChanged(row);
 }
 
 int TableView::numberOfRows() const

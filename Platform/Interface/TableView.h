@@ -188,6 +188,8 @@ class TableView : public Control
 
     // Asks the data source again for everything.
     void reloadData();
+    // Asks again for one row's values and images; the selection stays.
+    void reloadDataForRow(int row);
     int numberOfRows() const;
     // -1 when nothing is selected.
     int selectedRow() const;

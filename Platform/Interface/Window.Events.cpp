@@ -192,6 +192,14 @@ void Window::deliverMouse(const Event &event)
         if (ViewPtr view = hit())
             view->scrollWheel(event);
         return;
+    case EventType::Magnify:
+        if (ViewPtr view = hit())
+            view->magnifyWithEvent(event);
+        return;
+    case EventType::Rotate:
+        if (ViewPtr view = hit())
+            view->rotateWithEvent(event);
+        return;
     default:
         return;
     }

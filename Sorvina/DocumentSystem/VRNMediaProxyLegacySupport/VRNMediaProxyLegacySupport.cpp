@@ -22,7 +22,10 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <cctype>
 #include <cstring>
+
+#include <zlib.h>
 
 namespace {
 
@@ -196,6 +199,71 @@ bool removeOrientationFromTIFF(char *bytes, qint64 length)
     return removeOrientationFromDirectory(tiff, tiff.read32(4), seen);
 }
 
+// ---- Orientation properties inside XMP packets
+
+constexpr char XMPSignature[] = "http://ns.adobe.com/xap/1.0/";
+
+bool isNameCharacter(char c)
+{
+    return std::isalnum(uchar(c)) || c == '_' || c == '-' || c == '.';
+}
+
+// Blanks every property named "Orientation" (any prefix) of an XMP packet
+// with spaces, as an attribute (prefix:Orientation="6") or as an element
+// (<prefix:Orientation>6</prefix:Orientation>). The packet keeps its length,
+// so nothing around it moves, and stays well-formed.
+bool blankXMPOrientation(char *bytes, qint64 length)
+{
+    static const QByteArray name(":Orientation");
+    bool blanked = false;
+    const auto find = [&](const QByteArray &what, qint64 from) -> qint64 {
+        if (from < 0 || from >= length)
+            return -1;
+        const char *found = static_cast<const char *>(
+            memmem(bytes + from, size_t(length - from), what.constData(), size_t(what.size())));
+        return found ? qint64(found - bytes) : -1;
+    };
+    for (qint64 at = find(name, 0); at >= 0; at = find(name, at + 1)) {
+        qint64 start = at;
+        while (start > 0 && isNameCharacter(bytes[start - 1]))
+            --start;
+        if (start == at)
+            continue; // no prefix: not a qualified name
+        const qint64 afterName = at + name.size();
+        if (start > 0 && bytes[start - 1] == '<' && afterName < length &&
+            (bytes[afterName] == '>' || bytes[afterName] == ' ')) {
+            // An element: up to the end of its closing tag.
+            const QByteArray closing =
+                "</" + QByteArray(bytes + start, int(afterName - start)) + '>';
+            const qint64 close = find(closing, afterName);
+            if (close < 0)
+                continue;
+            std::memset(bytes + start - 1, ' ', size_t(close + closing.size() - (start - 1)));
+            blanked = true;
+            continue;
+        }
+        // An attribute: name, optional spaces, '=', a quoted value.
+        qint64 i = afterName;
+        while (i < length && bytes[i] == ' ')
+            ++i;
+        if (i >= length || bytes[i] != '=')
+            continue;
+        ++i;
+        while (i < length && bytes[i] == ' ')
+            ++i;
+        if (i >= length || (bytes[i] != '"' && bytes[i] != '\''))
+            continue;
+        const char quote = bytes[i];
+        const char *end =
+            static_cast<const char *>(std::memchr(bytes + i + 1, quote, size_t(length - i - 1)));
+        if (!end)
+            continue;
+        std::memset(bytes + start, ' ', size_t(end - bytes + 1 - start));
+        blanked = true;
+    }
+    return blanked;
+}
+
 bool removeOrientationFromJPEG(QByteArray &data)
 {
     char *bytes = data.data();
@@ -223,7 +291,74 @@ bool removeOrientationFromJPEG(QByteArray &data)
         const qint64 segmentLength = length - 2;
         if (marker == 0xE1 && segmentLength > 6 && std::memcmp(bytes + segment, "Exif\0\0", 6) == 0)
             removed |= removeOrientationFromTIFF(bytes + segment + 6, segmentLength - 6);
+        constexpr qint64 xmpSignatureLength = sizeof(XMPSignature); // with its NUL
+        if (marker == 0xE1 && segmentLength > xmpSignatureLength &&
+            std::memcmp(bytes + segment, XMPSignature, xmpSignatureLength) == 0)
+            removed |= blankXMPOrientation(bytes + segment + xmpSignatureLength,
+                                           segmentLength - xmpSignatureLength);
         position += 2 + length;
+    }
+    return removed;
+}
+
+// ---- Orientation inside PNG chunks
+
+quint32 readBigEndian32(const char *bytes)
+{
+    return quint32(uchar(bytes[0])) << 24 | quint32(uchar(bytes[1])) << 16 |
+           quint32(uchar(bytes[2])) << 8 | quint32(uchar(bytes[3]));
+}
+
+void writeBigEndian32(char *bytes, quint32 value)
+{
+    bytes[0] = char(value >> 24);
+    bytes[1] = char(value >> 16);
+    bytes[2] = char(value >> 8);
+    bytes[3] = char(value);
+}
+
+// The EXIF chunk's orientation entry and the orientation properties of an
+// uncompressed XMP text chunk; each changed chunk gets its checksum again.
+bool removeOrientationFromPNG(QByteArray &data)
+{
+    char *bytes = data.data();
+    const qint64 size = data.size();
+    bool removed = false;
+    qint64 position = 8;
+    while (position + 12 <= size) {
+        const qint64 length = readBigEndian32(bytes + position);
+        if (length > size - position - 12)
+            break;
+        char *type = bytes + position + 4;
+        char *chunk = type + 4;
+        bool changed = false;
+        if (std::memcmp(type, "eXIf", 4) == 0) {
+            changed = removeOrientationFromTIFF(chunk, length);
+        } else if (std::memcmp(type, "iTXt", 4) == 0) {
+            // Keyword, NUL, compression flag, method, language tag, NUL,
+            // translated keyword, NUL, then the text.
+            static const QByteArray keyword = QByteArrayLiteral("XML:com.adobe.xmp");
+            if (length > keyword.size() + 2 &&
+                std::memcmp(chunk, keyword.constData(), size_t(keyword.size()) + 1) == 0 &&
+                chunk[keyword.size() + 1] == 0) {
+                qint64 text = keyword.size() + 3;
+                for (int field = 0; field < 2 && text <= length; ++field) {
+                    const void *nul = std::memchr(chunk + text, 0, size_t(length - text));
+                    text = nul ? qint64(static_cast<const char *>(nul) - chunk) + 1 : length + 1;
+                }
+                if (text <= length)
+                    changed = blankXMPOrientation(chunk + text, length - text);
+            }
+        }
+        if (changed) {
+            const uLong crc = crc32(crc32(0L, nullptr, 0), reinterpret_cast<const Bytef *>(type),
+                                    uInt(length + 4));
+            writeBigEndian32(chunk + length, quint32(crc));
+            removed = true;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        position += 12 + length;
     }
     return removed;
 }
@@ -241,6 +376,8 @@ bool VRNMediaProxyLegacySupport::removeOrientation(QByteArray &data)
         return removeOrientationFromJPEG(data);
     if (data.startsWith("II*") || data.startsWith(QByteArrayLiteral("MM\0*")))
         return removeOrientationFromTIFF(data.data(), data.size());
+    if (data.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n")))
+        return removeOrientationFromPNG(data);
     return false;
 }
 

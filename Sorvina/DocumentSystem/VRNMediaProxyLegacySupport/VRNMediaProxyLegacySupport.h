@@ -64,10 +64,11 @@ public:
     static QVariantMap propertiesByRemovingKeys(const QStringList &keys,
                                                 const QVariantMap &properties);
 
-    // Removes every orientation tag from the EXIF data of a JPEG or the
-    // image directories of a TIFF file, without re-encoding a pixel: the
-    // data keeps its size, the directory loses the entry. True when one was
-    // removed.
+    // Removes every orientation from the EXIF data of a JPEG or PNG file,
+    // the image directories of a TIFF file and the XMP packets of a JPEG or
+    // PNG file, without re-encoding a pixel: the data keeps its size, a
+    // directory loses the entry, an XMP property is blanked out, a changed
+    // PNG chunk gets its checksum again. True when one was removed.
     static bool removeOrientation(QByteArray &data);
 
     // Whether the data is a PICT picture (with or without its 512-byte

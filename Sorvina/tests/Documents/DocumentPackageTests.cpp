@@ -49,6 +49,8 @@
 #include <cstdio>
 #include <random>
 
+#include <zlib.h>
+
 namespace {
 
 std::shared_ptr<SorvinaDocumentController> packageController()
@@ -702,6 +704,95 @@ TEST(LegacyImages, OrientationTagsLeaveJPEGAndTIFFDataWithoutReencoding)
     VRNMediaProxyLegacySupport::removeOrientation(truncated);
     QByteArray looping("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\x08", 26);
     EXPECT_TRUE(VRNMediaProxyLegacySupport::removeOrientation(looping));
+}
+
+namespace {
+
+// A PNG chunk with its length and checksum.
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    const quint32 length = quint32(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char(length >> shift));
+    chunk.append(type, 4);
+    chunk.append(data);
+    const quint32 crc = quint32(
+        crc32(0, reinterpret_cast<const Bytef *>(chunk.constData() + 4), uInt(data.size() + 4)));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char(crc >> shift));
+    return chunk;
+}
+
+// Whether every chunk of the PNG carries the right checksum.
+bool pngChecksumsHold(const QByteArray &png)
+{
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const quint32 length = quint32(uchar(png[at])) << 24 | quint32(uchar(png[at + 1])) << 16 |
+                               quint32(uchar(png[at + 2])) << 8 | uchar(png[at + 3]);
+        if (at + 12 + qsizetype(length) > png.size())
+            return false;
+        const quint32 stored = quint32(uchar(png[at + 8 + length])) << 24 |
+                               quint32(uchar(png[at + 9 + length])) << 16 |
+                               quint32(uchar(png[at + 10 + length])) << 8 |
+                               uchar(png[at + 11 + length]);
+        const auto crc = quint32(
+            crc32(0, reinterpret_cast<const Bytef *>(png.constData() + at + 4), uInt(length + 4)));
+        if (crc != stored)
+            return false;
+        at += 12 + qsizetype(length);
+    }
+    return at == png.size();
+}
+
+} // namespace
+
+// A PNG turned by its EXIF chunk and by XMP properties, and a JPEG whose XMP
+// packet turns it: the orientation goes from each without moving a byte of
+// anything else, and every PNG chunk keeps a right checksum.
+TEST(LegacyImages, OrientationLeavesPNGAndXMPPackets)
+{
+    const QByteArray exif("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    const QByteArray xmp(
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><rdf:Description "
+        "tiff:Orientation=\"6\" xmp:Rating='3'><tiff:Orientation>6</tiff:Orientation>"
+        "<exif:PixelXDimension>40</exif:PixelXDimension></rdf:Description></rdf:RDF>"
+        "</x:xmpmeta>");
+    const QByteArray plain = encodedImage("png", QImageIOHandler::TransformationNone);
+    const qsizetype idat = plain.indexOf("IDAT") - 4;
+    ASSERT_GT(idat, 8);
+    QByteArray png = plain.left(idat) + pngChunk("eXIf", exif) +
+                     pngChunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 23) + xmp) +
+                     plain.mid(idat);
+    ASSERT_TRUE(pngChecksumsHold(png));
+    const QByteArray before = png;
+    EXPECT_TRUE(VRNMediaProxyLegacySupport::removeOrientation(png));
+    EXPECT_EQ(png.size(), before.size());
+    EXPECT_TRUE(pngChecksumsHold(png));
+    EXPECT_FALSE(png.contains("Orientation"));
+    // What else the packet says stays.
+    EXPECT_TRUE(png.contains("xmp:Rating='3'"));
+    EXPECT_TRUE(png.contains("<exif:PixelXDimension>40</exif:PixelXDimension>"));
+    EXPECT_EQ(QImage::fromData(png).size(), QSize(40, 20));
+    EXPECT_FALSE(VRNMediaProxyLegacySupport::removeOrientation(png));
+
+    // A JPEG's XMP packet (its own APP1 segment).
+    QByteArray jpeg = encodedImage("jpeg", QImageIOHandler::TransformationNone);
+    const QByteArray packet = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + xmp;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((packet.size() + 2) >> 8)).append(char((packet.size() + 2) & 0xff));
+    jpeg.insert(2, segment + packet);
+    const qsizetype jpegSize = jpeg.size();
+    EXPECT_TRUE(VRNMediaProxyLegacySupport::removeOrientation(jpeg));
+    EXPECT_EQ(jpeg.size(), jpegSize);
+    EXPECT_FALSE(jpeg.contains("Orientation"));
+    EXPECT_EQ(QImage::fromData(jpeg).size(), QSize(40, 20));
+
+    // A damaged chunk length ends the walk inside the data.
+    QByteArray damaged = before;
+    damaged[idat] = char(0x7f);
+    VRNMediaProxyLegacySupport::removeOrientation(damaged);
 }
 
 TEST(LegacyImages, FileTypesAndPropertyRemoval)

@@ -13,6 +13,8 @@
 
 #include "Documents/Document.h"
 #include "Documents/DocumentController.h"
+#include "Foundation/OperationQueue.h"
+#include "Foundation/Threading.h"
 #include "Interface/Alert.h"
 #include "Interface/Application.h"
 #include "Interface/Button.h"
@@ -193,6 +195,16 @@ void VRNNewDocumentAssistant::loadWindow()
     setWindow(window);
 }
 
+VRNNewDocumentAssistant::VRNNewDocumentAssistant() = default;
+
+VRNNewDocumentAssistant::~VRNNewDocumentAssistant()
+{
+    if (m_thumbnailQueue) {
+        m_thumbnailQueue->cancelAllOperations();
+        m_thumbnailQueue->waitUntilAllOperationsAreFinished();
+    }
+}
+
 bool VRNNewDocumentAssistant::reloadData(Error *error)
 {
     auto library = create<VRNTemplateLibrary>();
@@ -200,6 +212,7 @@ bool VRNNewDocumentAssistant::reloadData(Error *error)
         return false;
     m_library = library;
     m_thumbnails.clear();
+    ++m_thumbnailGeneration;
     m_sidebar->reloadData();
     return true;
 }
@@ -333,34 +346,75 @@ QImage VRNNewDocumentAssistant::imageForTableColumn(TableView &table, TableColum
     return thumbnailOfTemplate(m_shownPaths[row]);
 }
 
+namespace {
+
+// A template package keeps the picture of its first page that was saved
+// with it; it is read at the size shown, never larger. Null without one.
+// Any thread.
+QImage readTemplateThumbnail(const QString &path)
+{
+    const QSize side{int(ThumbnailSide), int(ThumbnailSide)};
+    QImageReader reader(QDir(path).filePath(QStringLiteral("Contents/QuickLook/Thumbnail.jpg")));
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return {};
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > side.width() || size.height() > side.height()))
+        reader.setScaledSize(size.scaled(side, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+// What a template without a picture (a flat file, or a package saved
+// without one) shows, and every template until its picture is read: a blank
+// page of portrait proportions.
+const QImage &blankTemplatePage()
+{
+    static const QImage page = [] {
+        const QSize size{int(ThumbnailSide * 0.707), int(ThumbnailSide)};
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
+        return image;
+    }();
+    return page;
+}
+
+} // namespace
+
 QImage VRNNewDocumentAssistant::thumbnailOfTemplate(const QString &path)
 {
     if (auto found = m_thumbnails.constFind(path); found != m_thumbnails.constEnd())
         return *found;
-    // A template package keeps the picture of its first page that was saved
-    // with it; it is read at the size shown, never larger.
-    const QSize side{int(ThumbnailSide), int(ThumbnailSide)};
-    QImageReader reader(QDir(path).filePath(QStringLiteral("Contents/QuickLook/Thumbnail.jpg")));
-    reader.setAutoTransform(true);
-    QImage image;
-    if (reader.canRead()) {
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > side.width() || size.height() > side.height()))
-            reader.setScaledSize(size.scaled(side, Qt::KeepAspectRatio));
-        image = reader.read();
+    // The list never waits for the disk: the picture is read off the main
+    // thread and its item drawn again when it is there.
+    m_thumbnails.insert(path, blankTemplatePage());
+    if (!m_thumbnailQueue) {
+        m_thumbnailQueue = std::make_unique<platform::OperationQueue>();
+        m_thumbnailQueue->setName(QStringLiteral("VRNNewDocumentAssistantThumbnails"));
+        m_thumbnailQueue->setMaxConcurrentOperationCount(2);
     }
-    if (image.isNull()) {
-        // No picture (a flat file, or a package saved without one): a blank
-        // page of portrait proportions.
-        const QSize page{int(ThumbnailSide * 0.707), int(ThumbnailSide)};
-        image = QImage(page, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setPen(QColor(160, 160, 160));
-        painter.drawRect(QRect(QPoint(0, 0), page - QSize(1, 1)));
-    }
-    m_thumbnails.insert(path, image);
-    return image;
+    const std::weak_ptr<VRNNewDocumentAssistant> weak =
+        std::static_pointer_cast<VRNNewDocumentAssistant>(self());
+    const quint64 generation = m_thumbnailGeneration;
+    m_thumbnailQueue->addOperation([weak, path, generation] {
+        const QImage image = readTemplateThumbnail(path);
+        if (image.isNull())
+            return;
+        platform::performOnMainThread(
+            [weak, path, generation, image] {
+                const auto assistant = weak.lock();
+                if (!assistant || assistant->m_thumbnailGeneration != generation)
+                    return;
+                assistant->m_thumbnails.insert(path, image);
+                const int row = int(assistant->m_shownPaths.indexOf(path));
+                if (row >= 0 && assistant->m_templateList)
+                    assistant->m_templateList->reloadDataForRow(row);
+            },
+            false);
+    });
+    return blankTemplatePage();
 }
 
 bool VRNNewDocumentAssistant::shouldSelectRow(TableView &table, int row)

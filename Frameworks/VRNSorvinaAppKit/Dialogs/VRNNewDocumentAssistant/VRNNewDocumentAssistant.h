@@ -13,6 +13,7 @@
 class VRNTemplateLibrary;
 
 namespace platform {
+class OperationQueue;
 class Button;
 class PopUpButton;
 class TextField;
@@ -47,6 +48,9 @@ public:
     static constexpr long ChooseResponse = 1;
     static constexpr long CancelResponse = 0;
     static constexpr long AbortResponse = -1001;
+
+    VRNNewDocumentAssistant();
+    ~VRNNewDocumentAssistant() override;
 
     static std::shared_ptr<VRNNewDocumentAssistant> sharedAssistant();
 
@@ -141,6 +145,11 @@ private:
     std::shared_ptr<VRNTemplateLibrary> m_library;
     QStringList m_shownPaths;
     QHash<QString, QImage> m_thumbnails; // by template path, for one run
+    // Thumbnails are read on this queue; a blank page stands in until one
+    // arrives. Answers of an earlier listing (another generation) are
+    // dropped.
+    std::unique_ptr<platform::OperationQueue> m_thumbnailQueue;
+    quint64 m_thumbnailGeneration = 0;
     int m_shownCategory = -1;
     std::shared_ptr<platform::TableView> m_sidebar;
     std::shared_ptr<platform::TableView> m_templateList;

@@ -210,6 +210,16 @@ void VRNSorvinaDocumentView::zoomOut(Object *)
             scroll->magnification() / (zoomInOutGradation() / 100), true);
 }
 
+void VRNSorvinaDocumentView::magnifyWithEvent(const platform::Event &event)
+{
+    // A pinch never flips or collapses the view, however far it goes.
+    const double factor = std::max(1.0 + event.magnification(), 0.01);
+    if (VRNScalingScrollView *scroll = scalingScrollView())
+        scroll->setMagnificationPreserveCenter(scroll->magnification() * factor, true);
+}
+
+void VRNSorvinaDocumentView::rotateWithEvent(const platform::Event &) {}
+
 void VRNSorvinaDocumentView::zoomFullSize(Object *)
 {
     VRNScalingScrollView *scroll = scalingScrollView();

@@ -259,6 +259,10 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     void zoomToFitSheet(platform::Object *sender);
     void zoomToFitPageContainers(platform::Object *sender);
     void zoomFullSize(platform::Object *sender);
+    // A pinch scales the magnification by one plus its change, keeping the
+    // centre; a rotation gesture is taken and does nothing.
+    void magnifyWithEvent(const platform::Event &event) override;
+    void rotateWithEvent(const platform::Event &event) override;
     void updateTextFields(platform::Object *sender);
     void editFrameMask(platform::Object *sender);
     // Page Up and Page Down: the previous or next sheet becomes current and

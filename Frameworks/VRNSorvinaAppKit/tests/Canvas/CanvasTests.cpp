@@ -37,7 +37,9 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
+#include <QNativeGestureEvent>
 #include <QPalette>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -241,6 +243,40 @@ TEST(DocumentPane, ZoomKeepsTheCentre)
     shown->pane->zoomComboBoxAction(box.get());
     EXPECT_NEAR(scroll->magnification(), scroll->magnificationForZoomFactor(1.5), 1e-9);
     EXPECT_NEAR(box->doubleValue(), 1.5, 1e-9);
+}
+
+// A touchpad pinch on the canvas scales the magnification by one plus the
+// gesture's change and keeps the centre; a rotation changes nothing.
+TEST(DocumentPane, PinchZoomsAboutTheCentre)
+{
+    const auto shown = showDocumentPane(2);
+    ASSERT_TRUE(shown);
+    const auto scroll = shown->pane->documentScrollView();
+    scroll->setMagnificationPreserveCenter(1.0, true);
+    testsupport::spinEventLoop(50);
+    const Point before = documentCentre(*shown);
+    // The gesture goes to the widget under the middle of the visible area,
+    // as the window system sends it.
+    QWidget *scrollWidget = scroll->widget();
+    const QPoint middle(scrollWidget->width() / 2, scrollWidget->height() / 2);
+    QWidget *target = scrollWidget->childAt(middle) ? scrollWidget->childAt(middle) : scrollWidget;
+    const QPointF at = target->mapFrom(scrollWidget, middle);
+    const auto gesture = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                  target->mapToGlobal(at), value, QPointF());
+        QApplication::sendEvent(target, &event);
+        testsupport::spinEventLoop(20);
+    };
+    const double m = scroll->magnification();
+    gesture(Qt::ZoomNativeGesture, 0.25);
+    EXPECT_NEAR(scroll->magnification(), m * 1.25, 1e-9);
+    EXPECT_NEAR(documentCentre(*shown).x, before.x, 1.0);
+    EXPECT_NEAR(documentCentre(*shown).y, before.y, 1.0);
+    gesture(Qt::RotateNativeGesture, 30);
+    EXPECT_NEAR(scroll->magnification(), m * 1.25, 1e-9);
+    // Pinching in far never turns the magnification over or to nothing.
+    gesture(Qt::ZoomNativeGesture, -3);
+    EXPECT_GT(scroll->magnification(), 0);
 }
 
 // The chooser lists the editors that show the document, the pane's own one

@@ -386,7 +386,13 @@ TEST(TemplateGrid, ShowsTemplatesAsThumbnailsSideBySide)
         EXPECT_GT(rectOf(8).top(), rectOf(0).bottom());
 
         // The thumbnails: the saved pictures scaled into the item, a blank
-        // page for the template without one.
+        // page for the template without one. They are read off the main
+        // thread; a blank page stands in until they arrive.
+        EXPECT_TRUE(testsupport::spinUntil([&] {
+            const QImage shown = chooser->imageForTableColumn(*grid, nullptr, 0);
+            return !shown.isNull() && nearColor(shown.pixel(shown.width() / 2, 56), red);
+        }));
+        testsupport::spinEventLoop(50);
         const QImage brochure = chooser->imageForTableColumn(*grid, nullptr, 0);
         ASSERT_FALSE(brochure.isNull());
         EXPECT_LE(brochure.width(), 112);

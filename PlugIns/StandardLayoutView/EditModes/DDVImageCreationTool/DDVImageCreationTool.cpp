@@ -1,5 +1,7 @@
 #include "DDVImageCreationTool.h"
 
+#include "MediaSystem/VRNKPLImport/VRNKPLImport.h"
+
 #include "DocumentEditors/Abstract/DDVDocView.h"
 #include "DocumentEditors/Abstract/DDVPlugInStrings.h"
 #include "EditModes/DDVCreationToolSupport/DDVCreationToolSupport.h"
@@ -146,16 +148,8 @@ bool DDVImageCreationTool::frameCreationEditModeDidCreateFrameRepresentation(
 QList<QUrl> DDVImageCreationTool::selectFilesToImport(const QStringList &types,
                                                       const QString &title, unsigned *adjustRule)
 {
-    if (adjustRule)
-        *adjustRule = unsigned(platform::UserDefaults::standardUserDefaults()->integerForKey(
-            VRNSVImportDefaultAdjustRule));
-    platform::OpenPanel panel;
-    panel.setTitle(title);
-    panel.setAllowedContentTypes(types);
-    panel.setAllowsMultipleSelection(false);
-    if (panel.runModal() != platform::ModalResponseOK)
-        return {};
-    return panel.urls();
+    return VRNKPLImport::selectFilesToImportWithTypes(types, false, title, adjustRule, nullptr,
+                                                      nullptr);
 }
 
 void DDVImageCreationTool::didFinalizeCreationDragging(VRNCreationEditMode &mode)
