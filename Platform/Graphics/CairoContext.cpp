@@ -605,13 +605,7 @@ private:
 void CairoContext::strokePath(const BezierPath &path)
 {
     SavedLineAttributes saved(m_cairo, state().lineWidth);
-    setLineWidth(path.lineWidth());
-    setLineCap(path.lineCapStyle());
-    setLineJoin(path.lineJoinStyle());
-    setMiterLimit(path.miterLimit());
-    setLineDash(path.lineDashPhase(), path.lineDashPattern());
-    beginPath();
-    addPath(path);
+    beginStrokeOfPath(path);
     strokePath();
 }
 
@@ -622,13 +616,7 @@ void CairoContext::strokePathInColor(const BezierPath &path, const Color &color)
         return;
     }
     SavedLineAttributes saved(m_cairo, state().lineWidth);
-    setLineWidth(path.lineWidth());
-    setLineCap(path.lineCapStyle());
-    setLineJoin(path.lineJoinStyle());
-    setMiterLimit(path.miterLimit());
-    setLineDash(path.lineDashPhase(), path.lineDashPattern());
-    beginPath();
-    addPath(path);
+    beginStrokeOfPath(path);
     cairo_stroke(m_cairo);
 }
 

@@ -184,6 +184,10 @@ public:
     virtual void endTransparencyLayer() = 0;
 
 protected:
+    // The path's line width, cap, join, mitre limit and dash set on the
+    // context, and the path made the current path: a stroke's set-up.
+    void beginStrokeOfPath(const BezierPath &path);
+
     GraphicsContext() = default;
     GraphicsContext(const GraphicsContext &) = delete;
     GraphicsContext &operator=(const GraphicsContext &) = delete;
