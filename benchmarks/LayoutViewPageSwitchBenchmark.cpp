@@ -7,7 +7,7 @@
 //
 // Run on an X server: QT_QPA_PLATFORM=xcb xvfb-run -a benchmarks/LayoutViewPageSwitchBenchmark
 #include "BenchmarkMain.h"
-#include "LayoutViewWindow.h"
+#include "LayoutViewBenchmarkWindow.h"
 #include "SteadyFigure.h"
 
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"

@@ -5,7 +5,7 @@
 // repainted window. A second figure times the move alone, without painting.
 // Runs on an X server (xvfb-run).
 #include "BenchmarkMain.h"
-#include "LayoutViewWindow.h"
+#include "LayoutViewBenchmarkWindow.h"
 #include "SteadyFigure.h"
 
 #include "EditModes/VRNSelectEditMode/VRNSelectEditMode.h"
