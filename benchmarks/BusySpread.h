@@ -52,15 +52,26 @@ inline coretests::TestDomainScope &domainScope()
 }
 
 // The document-view tests' host, outside any window: it sees a fixed
-// visible rectangle and asks for no redisplay.
+// visible rectangle and collects what the view asks to redisplay (host
+// coordinates), as a window would before its next paint.
 class Host : public coretests::DocViewTestHost<>
 {
 public:
     platform::Rect visible{0, 0, WindowWidth, WindowHeight};
+    platform::Rect dirty;    // the union of the rectangles asked for
+    bool wholeDirty = false; // the whole view was asked for
 
     std::optional<platform::Rect> visibleRect() const override { return visible; }
-    void setNeedsDisplay() override {}
-    void setNeedsDisplayInRect(const platform::Rect &) override {}
+    void setNeedsDisplay() override { wholeDirty = true; }
+    void setNeedsDisplayInRect(const platform::Rect &rect) override
+    {
+        dirty = dirty.isEmpty() ? rect : dirty.united(rect);
+    }
+    void clearDirt()
+    {
+        dirty = {};
+        wholeDirty = false;
+    }
 };
 
 // The document's view, imposed, its visible area the window's rectangle
@@ -85,17 +96,31 @@ inline std::shared_ptr<Host> showDocument(const VRNDocumentPtr &document, bool s
     return host;
 }
 
-// Draws the visible area as the window would (host coordinates, y down)
-// into the image, which is the window's size.
-inline void drawVisibleArea(Host &host, QImage &image)
+// The visible area in host coordinates (y down): the window's pixels from
+// its top left corner.
+inline platform::Rect visibleAreaInHost(const Host &host)
+{
+    return host.docView->convertRectToHost(host.visible);
+}
+
+// Draws the part (host coordinates) of the visible area as the window would
+// into the image, which is the window's size; the rest of the image stays.
+inline void drawPartOfVisibleArea(Host &host, QImage &image, const platform::Rect &part)
 {
     platform::CairoContext context(image, 1.0, true, true);
     platform::GraphicsContextScope scope(context);
-    const platform::Rect area = host.docView->convertRectToHost(host.visible);
+    const platform::Rect area = visibleAreaInHost(host);
     context.translateCTM(-area.minX(), -area.minY());
+    context.clipToRect(part);
     context.setFillColor(platform::Color::calibratedGray(0.75));
-    context.fillRect(area);
-    host.docView->drawInHostRect(area, KPLDrawingShowsGuides);
+    context.fillRect(part);
+    host.docView->drawInHostRect(part, KPLDrawingShowsGuides);
+}
+
+// Draws the whole visible area.
+inline void drawVisibleArea(Host &host, QImage &image)
+{
+    drawPartOfVisibleArea(host, image, visibleAreaInHost(host));
 }
 
 inline QImage windowImage()

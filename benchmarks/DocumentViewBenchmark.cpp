@@ -33,6 +33,9 @@
 
 #include <QApplication>
 
+#include <cmath>
+#include <cstring>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -142,6 +145,129 @@ void BM_RepaintTheBusySpread(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RepaintTheBusySpread)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+// A scroll of the busy spread by 10 points (to and fro): the window's pixels
+// that stay in view are moved, as the window system moves them, and only
+// the strip of 10 rows that comes into view is drawn. "whole" counts the
+// times the view asked for a redisplay of everything (none is right).
+void BM_ScrollTheBusySpreadBy10Points(benchmark::State &state)
+{
+    const ShownSpread &shown = shownSpread();
+    if (!shown.host) {
+        state.SkipWithError("the spread could not be shown");
+        return;
+    }
+    Host &host = *shown.host;
+    QImage image = busyspread::windowImage();
+    busyspread::drawVisibleArea(host, image);
+    const platform::Rect start = host.visible;
+    host.clearDirt();
+    int step = 0, whole = 0;
+    for (auto _ : state) {
+        const platform::Rect before = busyspread::visibleAreaInHost(host);
+        host.visible.origin.y += step++ % 20 < 10 ? 10 : -10;
+        host.docView->documentVisibleRectChanged(host.visible);
+        const platform::Rect after = busyspread::visibleAreaInHost(host);
+        // Rows the content moves up by (down when negative).
+        const int rows = int(std::lround(after.minY() - before.minY()));
+        const qsizetype line = image.bytesPerLine();
+        const int kept = image.height() - std::abs(rows);
+        uchar *bits = image.bits();
+        if (rows > 0)
+            std::memmove(bits, bits + rows * line, size_t(kept * line));
+        else
+            std::memmove(bits - rows * line, bits, size_t(kept * line));
+        const platform::Rect strip =
+            rows > 0 ? platform::Rect(after.minX(), after.maxY() - rows, after.width(), rows)
+                     : platform::Rect(after.minX(), after.minY(), after.width(), -rows);
+        busyspread::drawPartOfVisibleArea(host, image, strip);
+        whole += host.wholeDirty ? 1 : 0;
+        host.clearDirt();
+    }
+    host.visible = start;
+    host.docView->documentVisibleRectChanged(start);
+    state.counters["whole"] = whole;
+}
+BENCHMARK(BM_ScrollTheBusySpreadBy10Points)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+// The view's outline in host coordinates.
+platform::Rect extentInHost(const Host &host, const KPXAbstractView &view)
+{
+    return host.docView->convertRectToHost(view.toDocTransform()->transformRect(view.pathBounds()));
+}
+
+// One step of a drag of one rectangle of a busy spread (a spread of its
+// own): the move, then the redraw of what the view asked to redisplay,
+// which must be the union of the frame's old and new extents. Counters: the
+// area redrawn and that union (outlines only; the redraw also covers the
+// stroke and the handles), in square points, averaged over the steps that
+// moved the frame.
+void BM_DragOneFrameOfTheBusySpread(benchmark::State &state)
+{
+    const busyspread::BusySpread spread = busyspread::makeBusySpread();
+    const auto host =
+        spread.document ? busyspread::showDocument(spread.document, true, spread.index) : nullptr;
+    if (!host) {
+        state.SkipWithError("the spread could not be shown");
+        return;
+    }
+    // The fourth rectangle of the top row, which no text frame covers.
+    const auto layer =
+        spread.spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
+    const KPLRepresentationPtr frame = layer->subRepresentations().value(3);
+    const QList<KPXAbstractViewPtr> views =
+        frame ? KPXAbstractView::viewsOfControlledRepresentation(*frame, host->docView.get())
+              : QList<KPXAbstractViewPtr>();
+    if (views.isEmpty()) {
+        state.SkipWithError("the frame has no view");
+        return;
+    }
+    const KPXAbstractViewPtr view = views.first();
+    view->setSelected(true);
+    view->recreateGrabpoints();
+    host->docView->selectionDescriptor()->update();
+    VRNGrabpointRepresentationPtr mover;
+    for (const VRNGrabpointRepresentationPtr &handle : view->allGrabpoints())
+        if (handle->identifier() == KPLRepresentationMoverGrab)
+            mover = handle;
+    platform::Error error;
+    const auto operation =
+        mover ? host->docView->prepareGrabpointDragging(mover, view, 0, &error) : nullptr;
+    if (!operation) {
+        state.SkipWithError("the drag could not start");
+        return;
+    }
+    QImage image = busyspread::windowImage();
+    busyspread::drawVisibleArea(*host, image);
+    const platform::Point start = mover->transformedPosition();
+    const platform::Rect visible = busyspread::visibleAreaInHost(*host);
+    host->clearDirt();
+    int step = 0, moves = 0;
+    double redrawn = 0, extents = 0;
+    for (auto _ : state) {
+        const platform::Rect before = extentInHost(*host, *view);
+        const double offset = (step++ % 20) * 1.5;
+        host->docView->masterGrabpointOfOperationHasBeenMovedTo(
+            *operation, {start.x + offset, start.y + offset});
+        const platform::Rect dirty = host->wholeDirty ? visible : host->dirty.intersected(visible);
+        if (!dirty.isEmpty())
+            busyspread::drawPartOfVisibleArea(*host, image, dirty);
+        const platform::Rect after = extentInHost(*host, *view);
+        if (!(before == after)) {
+            // A step that moved the frame (snapping may keep it in place).
+            ++moves;
+            redrawn += dirty.width() * dirty.height();
+            const platform::Rect both = before.united(after);
+            extents += both.width() * both.height();
+        }
+        host->clearDirt();
+    }
+    host->docView->abortGrabpointDragging(*operation);
+    state.counters["redrawn"] = moves ? redrawn / moves : 0;
+    state.counters["extents"] = moves ? extents / moves : 0;
+    state.counters["moves"] = moves;
+}
+BENCHMARK(BM_DragOneFrameOfTheBusySpread)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
 
 // A click on the busy spread: what lies under it, as the select tool asks.
 void BM_HitTestOnTheBusySpread(benchmark::State &state)

@@ -1,34 +1,25 @@
 // Switching pages with the page selector of the layout page editor, in a
 // window of a 500-page document shown on the X server: from the selector's
 // action to the window painted with the new page in the middle. Figure to
-// reach: under 30 ms per switch. The machine's load (1-minute average) is
-// reported with the figure, as "load1".
+// reach: under 30 ms per switch. Also a scroll by 10 points, which draws only
+// the strip that comes into view. The machine's load (1-minute average) is
+// reported with the figures, as "load1".
 //
 // Run on an X server: QT_QPA_PLATFORM=xcb xvfb-run -a benchmarks/LayoutViewPageSwitchBenchmark
 #include "BenchmarkMain.h"
+#include "LayoutViewBenchmarkWindow.h"
 #include "SteadyFigure.h"
 
-#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
-#include "VRNSorvinaAppKit.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
-#include "Views/VRNSvDocumentEditorWindowController/VRNSvDocumentEditorWindowController.h"
 
-#include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLDocView/KPLDocView.h"
-#include "DocumentSystem/VRNDocument/VRNDocument.h"
-#include "VRNSorvinaCore.h"
 
-#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/VRNObjectSelector/VRNObjectSelector.h"
-#include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
 
-#include "Foundation/Bundle.h"
-#include "Foundation/UserDefaults.h"
-#include "Interface/Application.h"
+#include "Interface/ScrollView.h"
 #include "Interface/Window.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QWidget>
 
@@ -40,88 +31,28 @@ namespace {
 
 constexpr quint64 kPages = 500;
 
-struct PageSwitchWindow
+// A new 500-page document in the layout page editor, as File > New shows it;
+// the reason in failure when it cannot be shown.
+struct PageSwitchWindow : layoutviewwindow::DocumentWindow
 {
-    std::shared_ptr<VRNDocument> document;
-    std::shared_ptr<VRNSvDocumentEditorWindowController> controller;
-    std::shared_ptr<Window> window;
     QString failure;
-
-    std::shared_ptr<VRNSvDocumentEditorViewController> pane() const
-    {
-        return std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
-            controller->currentEditorViewController());
-    }
 };
 
-void spinUntil(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool loadPlugIn(QString *failure)
-{
-    Application::sharedApplication();
-    const auto bundle = Bundle::bundleWithPath(
-        QStringLiteral(SORVINA_TREE_DIR "/PlugIns/StandardLayoutView.plugin"));
-    Error error;
-    if (!bundle || !bundle->load(&error)) {
-        *failure = QStringLiteral("the layout view plug-in does not load: ") +
-                   error.localizedDescription();
-        return false;
-    }
-    VRNSvDocumentEditorViewController::registerAsDefaultEditor();
-    const Class *cls = bundle->principalClass();
-    auto *side = cls ? cls->classSide<VRNPlugInClassProtocol>() : nullptr;
-    if (!side || !side->initializePlugIn(bundle)) {
-        *failure = QStringLiteral("the layout view plug-in does not initialise");
-        return false;
-    }
-    if (auto *plugIn = dynamic_cast<VRNPlugInProtocol *>(side->sharedPlugInInstance().get()))
-        plugIn->applicationDidFinishLoadingPlugIns();
-    return true;
-}
-
-// A new 500-page document in the layout page editor, as File > New shows it.
 PageSwitchWindow &bookWindow()
 {
     static PageSwitchWindow shown = [] {
         PageSwitchWindow made;
-        if (!loadPlugIn(&made.failure))
+        made.failure = layoutviewwindow::loadLayoutView();
+        if (!made.failure.isEmpty())
             return made;
-        const auto defaults = UserDefaults::standardUserDefaults();
-        defaults->registerDefaults(VRNSorvinaCore::defaultValues());
-        auto documents = create<VRNSorvinaDocumentController>();
-        DocumentType type;
-        type.name = QStringLiteral("Sorvina Document");
-        type.identifiers = {SorvinaDocumentType};
-        type.extensions = {QStringLiteral("sorvina")};
-        type.className = QStringLiteral("VRNSorvinaAppDocument");
-        type.isPackage = true;
-        documents->setDocumentTypes({type});
-        QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
-        settings.insert(KPLDefaultDocPageNumber, kPages);
-        defaults->setObject(settings, VRNSVDocumentDefaults);
         Error error;
-        made.document = std::dynamic_pointer_cast<VRNDocument>(
-            documents->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
-        const Class *editor = VRNEditorViewControllerRegistry::defaultViewControllerClass();
-        if (!made.document || !editor) {
+        if (!layoutviewwindow::showDocument(
+                made, layoutviewwindow::untitledDocument(kPages, &error), Rect(30, 30, 900, 700))) {
             made.failure =
                 QStringLiteral("no document or no page editor: ") + error.localizedDescription();
             return made;
         }
-        made.controller = create<VRNSvDocumentEditorWindowController>(
-            VRNEditorViewController::classSide(*editor).identifier());
-        made.document->addWindowController(made.controller);
-        made.window = made.controller->window();
-        made.window->setFrame(Rect(30, 30, 900, 700));
-        made.controller->showWindow(nullptr);
-        made.window->makeKeyAndOrderFront(nullptr);
-        spinUntil(
+        layoutviewwindow::spinUntil(
             [&] {
                 const auto pane = made.pane();
                 const auto view = pane ? pane->sorvinaDocumentView() : nullptr;
@@ -173,6 +104,51 @@ void BM_LayoutViewSwitchPageInPageSelector(benchmark::State &state)
 BENCHMARK(BM_LayoutViewSwitchPageInPageSelector)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+// A scroll of the layout view by 10 points (to and fro), as a scroller step
+// makes it: from the move of the visible area to the window painted. The
+// canvas is opaque, so the window system moves what stays in view and only
+// the strip that comes into view is drawn; compare with the window painted
+// whole below.
+void BM_LayoutViewScrollBy10Points(benchmark::State &state)
+{
+    PageSwitchWindow &shown = bookWindow();
+    if (!shown.failure.isEmpty()) {
+        state.SkipWithError(qPrintable(shown.failure));
+        return;
+    }
+    ScrollView *scroll = shown.pane()->sorvinaDocumentView()->enclosingScrollView();
+    const auto clip = scroll ? scroll->contentView() : nullptr;
+    if (!clip) {
+        state.SkipWithError("the canvas is not in a scroll view");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        const Rect shownArea = clip->bounds();
+        clip->scrollToPoint(
+            {shownArea.minX(), shownArea.minY() + (step++ % 20 < 10 ? 10.0 : -10.0)});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    state.counters["load1"] = loadAverage();
+}
+BENCHMARK(BM_LayoutViewScrollBy10Points)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+// The same window painted whole, for comparison.
+void BM_LayoutViewRepaintWholeWindow(benchmark::State &state)
+{
+    PageSwitchWindow &shown = bookWindow();
+    if (!shown.failure.isEmpty()) {
+        state.SkipWithError(qPrintable(shown.failure));
+        return;
+    }
+    QWidget *widget = shown.window->widget();
+    for (auto _ : state)
+        widget->repaint();
+    state.counters["load1"] = loadAverage();
+}
+BENCHMARK(BM_LayoutViewRepaintWholeWindow)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 } // namespace
 

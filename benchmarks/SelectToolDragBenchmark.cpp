@@ -5,12 +5,10 @@
 // repainted window. A second figure times the move alone, without painting.
 // Runs on an X server (xvfb-run).
 #include "BenchmarkMain.h"
+#include "LayoutViewBenchmarkWindow.h"
 #include "SteadyFigure.h"
 
-#include "Application/VRNSorvinaAppDelegate/VRNSorvinaAppDelegate.h"
-#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "EditModes/VRNSelectEditMode/VRNSelectEditMode.h"
-#include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
 #include "VRNSorvinaAppKit.h"
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 #include "Views/VRNSvDocumentEditorViewController/VRNSvDocumentEditorViewController.h"
@@ -32,89 +30,21 @@
 #include "VRNSorvinaCore.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
-#include "AppKit/GenericEditorSystem/VRNEditorViewControllerRegistry.h"
 #include "AppKit/Grabpoints/VRNGrabpointRepresentation/VRNGrabpointRepresentation.h"
 #include "AppKit/Inspectors/VRNInspectorRegistry.h"
 #include "AppKit/Transformations/VRNTransformPrefix/VRNTransformPrefix.h"
-#include "PlugInInterface/VRNPlugInInterface/VRNPlugInProtocol.h"
 
-#include "Foundation/Bundle.h"
 #include "Foundation/UndoManager.h"
-#include "Foundation/UserDefaults.h"
-#include "Interface/Application.h"
 #include "Interface/Event.h"
 #include "Interface/Window.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 using namespace platform;
 
 namespace {
-
-void spin(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
-
-// The edit modes as at launch: the application's, then the plug-in's.
-bool loadLayoutView()
-{
-    Application::sharedApplication();
-    const auto manager = VRNSorvinaEditModeManager::sharedSorvinaEditModeManager();
-    for (const QString &name : VRNSorvinaAppDelegate::frameworkEditModeClassNames()) {
-        const Class *cls = Class::named(name);
-        if (auto mode =
-                std::dynamic_pointer_cast<VRNEditMode>(cls ? cls->createInstance() : nullptr))
-            manager->addEditMode(mode);
-    }
-    const auto bundle = Bundle::bundleWithPath(
-        QStringLiteral(SORVINA_BINARY_DIR "/Sorvina/PlugIns/StandardLayoutView.plugin"));
-    Error error;
-    if (!bundle || !bundle->load(&error))
-        return false;
-    VRNSvDocumentEditorViewController::registerAsDefaultEditor();
-    const Class *cls = bundle->principalClass();
-    auto *side = cls ? cls->classSide<VRNPlugInClassProtocol>() : nullptr;
-    if (!side || !side->initializePlugIn(bundle))
-        return false;
-    auto *plugIn = dynamic_cast<VRNPlugInProtocol *>(side->sharedPlugInInstance().get());
-    if (!plugIn)
-        return false;
-    plugIn->applicationDidFinishLoadingPlugIns();
-    return true;
-}
-
-std::shared_ptr<VRNDocument> onePageDocument()
-{
-    UserDefaults::standardUserDefaults()->registerDefaults(VRNSorvinaCore::defaultValues());
-    static const auto controller = [] {
-        auto made = create<VRNSorvinaDocumentController>();
-        DocumentType type;
-        type.name = QStringLiteral("Sorvina Document");
-        type.identifiers = {SorvinaDocumentType};
-        type.extensions = {QStringLiteral("sorvina")};
-        type.className = QStringLiteral("VRNSorvinaAppDocument");
-        type.isPackage = true;
-        made->setDocumentTypes({type});
-        return made;
-    }();
-    const auto defaults = UserDefaults::standardUserDefaults();
-    QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
-    settings.insert(KPLDefaultDocPageNumber, 1);
-    defaults->setObject(settings, VRNSVDocumentDefaults);
-    Error error;
-    return std::dynamic_pointer_cast<VRNDocument>(
-        controller->makeUntitledDocumentOfType(SorvinaDocumentType, &error));
-}
 
 struct DragScene
 {
@@ -132,12 +62,14 @@ struct DragScene
 // be made.
 const char *makeScene(DragScene &scene)
 {
-    if (!loadLayoutView())
-        return "the layout view plug-in could not be loaded";
-    scene.document = onePageDocument();
-    const Class *editor = VRNEditorViewControllerRegistry::defaultViewControllerClass();
-    if (!scene.document || !editor)
-        return "no document or no default editor";
+    static QByteArray failure;
+    failure = layoutviewwindow::loadLayoutView().toUtf8();
+    if (!failure.isEmpty())
+        return failure.constData();
+    Error made;
+    scene.document = layoutviewwindow::untitledDocument(1, &made);
+    if (!scene.document)
+        return "no document";
     scene.document->undoManager()->disableUndoRegistration();
     const auto model = scene.document->model();
     const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
@@ -157,17 +89,14 @@ const char *makeScene(DragScene &scene)
                 BezierPath::withRect({-width * 0.35, -height * 0.35, width * 0.7, height * 0.7})),
             prefix, model));
     }
-    scene.controller = create<VRNSvDocumentEditorWindowController>(
-        VRNEditorViewController::classSide(*editor).identifier());
-    scene.document->addWindowController(scene.controller);
-    scene.window = scene.controller->window();
-    scene.window->setFrame(Rect(30, 30, 1000, 900));
-    scene.controller->showWindow(nullptr);
-    scene.window->makeKeyAndOrderFront(nullptr);
+    layoutviewwindow::DocumentWindow shown;
+    if (!layoutviewwindow::showDocument(shown, scene.document, Rect(30, 30, 1000, 900)))
+        return "no default editor";
+    scene.controller = shown.controller;
+    scene.window = shown.window;
     VRNInspectorRegistry::sharedRegistry()->inspectWindow(scene.window, false, false, true);
-    spin(500);
-    const auto pane = std::dynamic_pointer_cast<VRNSvDocumentEditorViewController>(
-        scene.controller->currentEditorViewController());
+    layoutviewwindow::spinFor(500);
+    const auto pane = shown.pane();
     scene.canvas = pane ? pane->sorvinaDocumentView() : nullptr;
     const auto docView = scene.canvas ? scene.canvas->documentView() : nullptr;
     if (!docView)
@@ -180,7 +109,7 @@ const char *makeScene(DragScene &scene)
     scene.tool = std::dynamic_pointer_cast<VRNSelectEditMode>(manager->defaultTool());
     if (!scene.tool || scene.tool->objectClass().name() != QStringLiteral("DDVSelectTool"))
         return "the select tool is not the default tool";
-    spin(200);
+    layoutviewwindow::spinFor(200);
     scene.tool->selectAll(nullptr);
     docView->selectionDescriptor()->update();
     if (docView->selectionDescriptor()->selectedFrameViews().size() != 100)

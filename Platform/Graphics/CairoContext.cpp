@@ -540,12 +540,114 @@ void CairoContext::drawShadow(cairo_pattern_t *group)
     cairo_surface_destroy(mask);
 }
 
+const std::shared_ptr<const Color> &CairoContext::blackColor()
+{
+    static const auto black = std::make_shared<const Color>(Color::black());
+    return black;
+}
+
+bool CairoContext::setOpaqueSource(const Color &color)
+{
+    const State &s = state();
+    if (s.shadowColor.isValid() || s.blend != BlendMode::Normal || s.alpha < 1 ||
+        !color.isValid() || color.colorSpace()->kind() == ColorSpace::Kind::Pattern ||
+        cairo_get_operator(m_cairo) != CAIRO_OPERATOR_OVER)
+        return false;
+    const RGBA rgba = color.toRGBA();
+    if (rgba.alpha < 1)
+        return false;
+    cairo_set_source_rgb(m_cairo, rgba.red, rgba.green, rgba.blue);
+    return true;
+}
+
+namespace {
+
+// The line attributes of a Cairo context, put back as they were when the
+// scope ends.
+class SavedLineAttributes
+{
+public:
+    SavedLineAttributes(cairo_t *cairo, double &stateWidth)
+        : m_cairo(cairo), m_stateWidth(stateWidth), m_savedStateWidth(stateWidth),
+          m_width(cairo_get_line_width(cairo)), m_cap(cairo_get_line_cap(cairo)),
+          m_join(cairo_get_line_join(cairo)), m_miter(cairo_get_miter_limit(cairo)),
+          m_dashes(size_t(cairo_get_dash_count(cairo)))
+    {
+        if (!m_dashes.empty())
+            cairo_get_dash(cairo, m_dashes.data(), &m_offset);
+    }
+    ~SavedLineAttributes()
+    {
+        m_stateWidth = m_savedStateWidth;
+        cairo_set_line_width(m_cairo, m_width);
+        cairo_set_line_cap(m_cairo, m_cap);
+        cairo_set_line_join(m_cairo, m_join);
+        cairo_set_miter_limit(m_cairo, m_miter);
+        cairo_set_dash(m_cairo, m_dashes.data(), int(m_dashes.size()), m_offset);
+    }
+    SavedLineAttributes(const SavedLineAttributes &) = delete;
+    SavedLineAttributes &operator=(const SavedLineAttributes &) = delete;
+
+private:
+    cairo_t *m_cairo;
+    double &m_stateWidth;
+    double m_savedStateWidth;
+    double m_width;
+    cairo_line_cap_t m_cap;
+    cairo_line_join_t m_join;
+    double m_miter;
+    std::vector<double> m_dashes;
+    double m_offset = 0;
+};
+
+} // namespace
+
+void CairoContext::strokePath(const BezierPath &path)
+{
+    SavedLineAttributes saved(m_cairo, state().lineWidth);
+    beginStrokeOfPath(path);
+    strokePath();
+}
+
+void CairoContext::strokePathInColor(const BezierPath &path, const Color &color)
+{
+    if (path.lineWidth() <= 0 || !setOpaqueSource(color)) {
+        GraphicsContext::strokePathInColor(path, color);
+        return;
+    }
+    SavedLineAttributes saved(m_cairo, state().lineWidth);
+    beginStrokeOfPath(path);
+    cairo_stroke(m_cairo);
+}
+
+void CairoContext::fillPathInColor(const BezierPath &path, const Color &color)
+{
+    if (!setOpaqueSource(color)) {
+        GraphicsContext::fillPathInColor(path, color);
+        return;
+    }
+    beginPath();
+    addPath(path);
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(m_cairo);
+    setFillRule(m_cairo, path.windingRule());
+    cairo_fill(m_cairo);
+    cairo_set_fill_rule(m_cairo, rule);
+}
+
 void CairoContext::fillPath(WindingRule rule)
 {
+    if (setOpaqueSource(*state().fill)) {
+        // An opaque colour: filled from the current path as it stands.
+        const cairo_fill_rule_t saved = cairo_get_fill_rule(m_cairo);
+        setFillRule(m_cairo, rule);
+        cairo_fill(m_cairo);
+        cairo_set_fill_rule(m_cairo, saved);
+        return;
+    }
     cairo_path_t *path = cairo_copy_path(m_cairo);
     cairo_new_path(m_cairo);
     if (path->num_data > 0) {
-        const Color color = state().fill;
+        const Color &color = *state().fill;
         paint([&](double alpha) {
             double colorAlpha = 1;
             if (!setSource(color, &colorAlpha))
@@ -566,10 +668,14 @@ void CairoContext::fillPath(WindingRule rule)
 
 void CairoContext::strokePath()
 {
+    if (state().lineWidth > 0 && setOpaqueSource(*state().stroke)) {
+        cairo_stroke(m_cairo);
+        return;
+    }
     cairo_path_t *path = cairo_copy_path(m_cairo);
     cairo_new_path(m_cairo);
     if (path->num_data > 0) {
-        const Color color = state().stroke;
+        const Color &color = *state().stroke;
         const bool hairline = state().lineWidth <= 0;
         paint([&](double alpha) {
             double colorAlpha = 1;
@@ -588,6 +694,36 @@ void CairoContext::strokePath()
                 cairo_stroke(m_cairo);
                 return;
             }
+            // The group covers only the whole device pixels the stroke can
+            // touch, so that a translucent stroke costs its own area and not
+            // that of the clip (a whole window on screen).
+            cairo_append_path(m_cairo, path);
+            cairo_matrix_t user;
+            cairo_get_matrix(m_cairo, &user);
+            if (hairline) {
+                cairo_identity_matrix(m_cairo);
+                cairo_set_line_width(m_cairo, 1.0);
+            }
+            double x1, y1, x2, y2;
+            cairo_stroke_extents(m_cairo, &x1, &y1, &x2, &y2);
+            double xs[4] = {x1, x2, x2, x1}, ys[4] = {y1, y1, y2, y2};
+            double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+            for (int i = 0; i < 4; ++i) {
+                cairo_user_to_device(m_cairo, &xs[i], &ys[i]);
+                minX = std::min(minX, xs[i]);
+                maxX = std::max(maxX, xs[i]);
+                minY = std::min(minY, ys[i]);
+                maxY = std::max(maxY, ys[i]);
+            }
+            cairo_new_path(m_cairo);
+            if (!(minX <= maxX && minY <= maxY))
+                return; // nothing to stroke
+            cairo_identity_matrix(m_cairo);
+            cairo_rectangle(m_cairo, std::floor(minX) - 1, std::floor(minY) - 1,
+                            std::ceil(maxX) - std::floor(minX) + 2,
+                            std::ceil(maxY) - std::floor(minY) + 2);
+            cairo_clip(m_cairo);
+            cairo_set_matrix(m_cairo, &user);
             cairo_push_group(m_cairo);
             if (!setSource(color, &colorAlpha)) {
                 cairo_pattern_destroy(cairo_pop_group(m_cairo));
@@ -665,22 +801,22 @@ void CairoContext::setFlatness(double flatness)
 
 void CairoContext::setFillColor(const Color &color)
 {
-    state().fill = color;
+    state().fill = std::make_shared<const Color>(color);
 }
 
 void CairoContext::setStrokeColor(const Color &color)
 {
-    state().stroke = color;
+    state().stroke = std::make_shared<const Color>(color);
 }
 
 Color CairoContext::fillColor() const
 {
-    return state().fill;
+    return *state().fill;
 }
 
 Color CairoContext::strokeColor() const
 {
-    return state().stroke;
+    return *state().stroke;
 }
 
 void CairoContext::setAlpha(double alpha)
@@ -903,7 +1039,7 @@ void CairoContext::drawGlyphRun(const GlyphRun &run)
     }
     if (glyphs.empty())
         return;
-    const Color color = state().fill;
+    const Color &color = *state().fill;
     paint([&](double alpha) {
         double colorAlpha = 1;
         if (!setSource(color, &colorAlpha))

@@ -63,6 +63,11 @@ public:
 
     void fillPath(WindingRule rule = WindingRule::NonZero) override;
     void strokePath() override;
+    // Line attributes set and put back without saving the whole state (the
+    // clip included); opaque colours painted straight.
+    void strokePath(const BezierPath &path) override;
+    void strokePathInColor(const BezierPath &path, const Color &color) override;
+    void fillPathInColor(const BezierPath &path, const Color &color) override;
     void clip(WindingRule rule = WindingRule::NonZero) override;
     using GraphicsContext::fillPath;
     using GraphicsContext::strokePath;
@@ -101,8 +106,9 @@ public:
 private:
     struct State
     {
-        Color fill = Color::black();
-        Color stroke = Color::black();
+        // Shared between the saved states: saving copies no colour.
+        std::shared_ptr<const Color> fill = blackColor();
+        std::shared_ptr<const Color> stroke = blackColor();
         double alpha = 1;
         BlendMode blend = BlendMode::Normal;
         bool antialias = true;
@@ -121,6 +127,11 @@ private:
 
     // Sets the colour as Cairo's source; false when it paints nothing.
     bool setSource(const Color &color, double *paintAlpha);
+    static const std::shared_ptr<const Color> &blackColor();
+    // When painting in the colour is a plain opaque paint (no shadow, no
+    // group, normal blending, full alpha), sets it as Cairo's source for a
+    // paint straight to the surface; false otherwise (nothing set).
+    bool setOpaqueSource(const Color &color);
     // Runs a painting step with the current alpha, blend mode and shadow. The
     // step paints with the Normal operator; `step` gets the extra alpha that
     // it must apply itself (1 when the wrapper applies it through a group).

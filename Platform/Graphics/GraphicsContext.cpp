@@ -130,9 +130,8 @@ void GraphicsContext::fillPath(const BezierPath &path)
     fillPath(path.windingRule());
 }
 
-void GraphicsContext::strokePath(const BezierPath &path)
+void GraphicsContext::beginStrokeOfPath(const BezierPath &path)
 {
-    saveGState();
     setLineWidth(path.lineWidth());
     setLineCap(path.lineCapStyle());
     setLineJoin(path.lineJoinStyle());
@@ -140,7 +139,29 @@ void GraphicsContext::strokePath(const BezierPath &path)
     setLineDash(path.lineDashPhase(), path.lineDashPattern());
     beginPath();
     addPath(path);
+}
+
+void GraphicsContext::strokePath(const BezierPath &path)
+{
+    saveGState();
+    beginStrokeOfPath(path);
     strokePath();
+    restoreGState();
+}
+
+void GraphicsContext::strokePathInColor(const BezierPath &path, const Color &color)
+{
+    saveGState();
+    setFillAndStrokeColor(color);
+    strokePath(path);
+    restoreGState();
+}
+
+void GraphicsContext::fillPathInColor(const BezierPath &path, const Color &color)
+{
+    saveGState();
+    setFillAndStrokeColor(color);
+    fillPath(path);
     restoreGState();
 }
 

@@ -119,8 +119,12 @@ public:
     // with its line width, cap, join, miter limit and dash (inside a saved
     // graphics state, so those attributes do not stay set).
     void fillPath(const BezierPath &path);
-    void strokePath(const BezierPath &path);
+    virtual void strokePath(const BezierPath &path);
     void clipToPath(const BezierPath &path);
+    // The same in a colour of its own, leaving the context's fill and stroke
+    // colours as they were (as drawn inside a saved graphics state).
+    virtual void strokePathInColor(const BezierPath &path, const Color &color);
+    virtual void fillPathInColor(const BezierPath &path, const Color &color);
 
     // --- line attributes (user-space units at the time of stroking)
     // A width of 0 is the thinnest line the device can draw.
@@ -180,6 +184,10 @@ public:
     virtual void endTransparencyLayer() = 0;
 
 protected:
+    // The path's line width, cap, join, mitre limit and dash set on the
+    // context, and the path made the current path: a stroke's set-up.
+    void beginStrokeOfPath(const BezierPath &path);
+
     GraphicsContext() = default;
     GraphicsContext(const GraphicsContext &) = delete;
     GraphicsContext &operator=(const GraphicsContext &) = delete;

@@ -74,7 +74,7 @@ bool ViewHost::toWindowLocation(const QWidget *widget, const QPointF &local, dou
 void ViewHost::paintEvent(QPaintEvent *event)
 {
     if (m_view)
-        m_view->paintHost(event->rect());
+        m_view->paintHost(event->region());
 }
 
 void ViewHost::resizeEvent(QResizeEvent *event)

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 
 #include <cairo.h>
 
@@ -153,8 +154,19 @@ void View::setFrameSize(const Size &size)
 
 void View::setBounds(const Rect &bounds)
 {
+    const bool scrolled = bounds.size == m_bounds.size;
     m_bounds = bounds;
     updateWidgetGeometry();
+    // A scroll (the origin alone changed) under an opaque subview that
+    // covers the whole view shows nothing of this view: the subview's host
+    // is moved, and Qt moves its pixels and asks it only for the strip that
+    // comes into view.
+    if (scrolled) {
+        for (const ViewPtr &subview : m_subviews)
+            if (!subview->m_hidden && subview->isOpaque() &&
+                subview->m_frame.containsRect(m_bounds))
+                return;
+    }
     setNeedsDisplay(true);
 }
 
@@ -578,8 +590,9 @@ void View::display()
 
 void View::drawRect(const Rect &, GraphicsContext &) {}
 
-void View::paintHost(const QRect &dirty)
+void View::paintHost(const QRegion &region)
 {
+    const QRect dirty = region.boundingRect();
     if (dirty.isEmpty() || !m_host)
         return;
     const double dpr = m_host->devicePixelRatioF();
@@ -597,6 +610,13 @@ void View::paintHost(const QRect &dirty)
     cairo_surface_t *surface = cairo_image_surface_create_for_data(
         image.bits(), CAIRO_FORMAT_ARGB32, width, height, int(image.bytesPerLine()));
     cairo_t *cr = cairo_create(surface);
+    // Only the rectangles of the region are cleared, drawn and copied: a
+    // dirty region of a few small pieces far apart (a moved frame and a
+    // ruler) costs their area, not that of the rectangle around them.
+    for (const QRect &r : region)
+        cairo_rectangle(cr, (r.x() - dirty.x()) * dpr, (r.y() - dirty.y()) * dpr, r.width() * dpr,
+                        r.height() * dpr);
+    cairo_clip(cr);
     if (!isOpaque()) {
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
@@ -610,20 +630,16 @@ void View::paintHost(const QRect &dirty)
     cairo_matrix_init(&matrix, t.m11, t.m12, t.m21, t.m22, t.tX, t.tY);
     cairo_set_matrix(cr, &matrix);
 
-    AffineTransform toView = transformToWidget().inverted();
+    const AffineTransform toView = transformToWidget().inverted();
     const Rect dirtyInView =
         transformRect(toView, Rect(dirty.x(), dirty.y(), dirty.width(), dirty.height()));
     {
         CairoContext context(cr, true);
-        context.beginPath();
-        context.moveTo(dirtyInView.minX(), dirtyInView.minY());
-        context.lineTo(dirtyInView.maxX(), dirtyInView.minY());
-        context.lineTo(dirtyInView.maxX(), dirtyInView.maxY());
-        context.lineTo(dirtyInView.minX(), dirtyInView.maxY());
-        context.closePath();
-        context.clip();
         GraphicsContextScope scope(context);
-        m_rectsBeingDrawn = {dirtyInView};
+        m_rectsBeingDrawn.clear();
+        for (const QRect &r : region)
+            m_rectsBeingDrawn.push_back(
+                transformRect(toView, Rect(r.x(), r.y(), r.width(), r.height())));
         m_needsDisplay = false;
         drawRect(dirtyInView, context);
         m_rectsBeingDrawn.clear();
@@ -633,6 +649,7 @@ void View::paintHost(const QRect &dirty)
     cairo_surface_destroy(surface);
 
     QPainter painter(m_host);
+    painter.setClipRegion(region);
     painter.setCompositionMode(isOpaque() ? QPainter::CompositionMode_Source
                                           : QPainter::CompositionMode_SourceOver);
     painter.drawImage(QRectF(dirty), image, QRectF(0, 0, width, height));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QRegion;
 class QWidget;
 
 namespace platform {
@@ -309,7 +310,9 @@ protected:
     // Re-places the host widget after a change of geometry of this view or an
     // ancestor.
     void updateWidgetGeometry();
-    void paintHost(const QRect &dirtyPixels);
+    // Paints the dirty region (widget pixels): only its rectangles are
+    // cleared, drawn and copied into the window.
+    void paintHost(const QRegion &dirtyPixels);
 
 public:
     void init() override;

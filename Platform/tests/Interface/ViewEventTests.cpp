@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -346,6 +347,60 @@ TEST(ViewDrawing, DrawsInTheViewsCoordinateSystem)
     flipped->displayIfNeeded();
     EXPECT_EQ(flipped->draws, before + 1);
     EXPECT_FALSE(flipped->needsDisplay());
+    window->close();
+}
+
+// A view that fills what it is asked to draw in its current colour and
+// keeps the rectangles of its last pass.
+class RegionView : public View
+{
+    PLATFORM_OBJECT(RegionView, View)
+    RegionView() = default;
+    explicit RegionView(const Rect &frame) : View(frame) {}
+    bool isFlipped() const override { return true; }
+    bool isOpaque() const override { return true; }
+    void drawRect(const Rect &dirty, GraphicsContext &context) override
+    {
+        drawn = rectsBeingDrawn();
+        context.setFillColor(color);
+        context.fillRect(dirty);
+    }
+    Color color = Color::deviceRGB(1, 1, 1);
+    std::vector<Rect> drawn;
+};
+
+PLATFORM_DEFINE_CLASS(RegionView, [](Class &) {})
+
+// Two small marked rectangles far apart are drawn as themselves: the pass
+// is told of both and nothing between them is drawn over or copied.
+TEST(ViewDrawing, PaintsOnlyTheRectanglesOfTheDirtyRegion)
+{
+    auto window = interfacetest::shownWindow(200, 200);
+    auto view = create<RegionView>(Rect(0, 0, 200, 200));
+    window->contentView()->addSubview(view);
+    QCoreApplication::processEvents();
+    view->display();
+    view->color = Color::deviceRGB(0, 0, 1);
+    view->setNeedsDisplayInRect(Rect(0, 0, 10, 10));
+    view->setNeedsDisplayInRect(Rect(190, 190, 10, 10));
+    // The window's pending update, as the event loop paints it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->drawn.size(), 2u);
+    double area = 0;
+    for (const Rect &r : view->drawn)
+        area += r.width() * r.height();
+    EXPECT_EQ(area, 200.0);
+    // What the window shows (a grab of the widget would draw it anew).
+    QWidget *top = view->widget()->window();
+    const QPoint origin = view->widget()->mapTo(top, QPoint(0, 0));
+    const QImage image =
+        top->screen()->grabWindow(top->winId(), origin.x(), origin.y(), 200, 200).toImage();
+    const QColor blue(0, 0, 255), white(255, 255, 255);
+    EXPECT_EQ(image.pixelColor(5, 5), blue);
+    EXPECT_EQ(image.pixelColor(195, 195), blue);
+    EXPECT_EQ(image.pixelColor(100, 100), white);
+    EXPECT_EQ(image.pixelColor(195, 5), white);
     window->close();
 }
 

@@ -106,6 +106,9 @@ class VRNSorvinaDocumentView : public VRNDocumentEditorDocumentView,
     // view.
     void setDocument(const std::shared_ptr<platform::Document> &document) override;
     bool isFlipped() const override { return true; }
+    // On screen every pass fills its dirty area with the desk first, so what
+    // lies behind the canvas need not be painted.
+    bool isOpaque() const override { return true; }
 
     // ---- Presentation layer
     // A view model for a VRNDocument whose model is a KPLDoc; null otherwise.

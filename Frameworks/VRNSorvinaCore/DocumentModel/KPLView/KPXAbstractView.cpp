@@ -919,11 +919,16 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
     drawRect(area, flags, 0);
     const quint64 childFlags =
         (m_editStateOptions & 8) ? flags : flags | KPXDrawingInsideClosedView;
-    gc->saveGState();
-    addClip();
-    for (const KPXAbstractViewPtr &sub : subviewsToDisplayWithFlags(childFlags))
-        sub->displayView(mapRect(sub->transform().inverted(), rect), childFlags);
-    gc->restoreGState();
+    // The clip of the subviews is set (and saved around) only when there
+    // are subviews to draw: a leaf, such as most frames, sets none.
+    const QList<KPXAbstractViewPtr> subs = subviewsToDisplayWithFlags(childFlags);
+    if (!subs.isEmpty()) {
+        gc->saveGState();
+        addClip();
+        for (const KPXAbstractViewPtr &sub : subs)
+            sub->displayView(mapRect(sub->transform().inverted(), rect), childFlags);
+        gc->restoreGState();
+    }
     drawRect(area, flags, 1);
     displayDidEnd(flags, 1);
     gc->restoreGState();

@@ -122,6 +122,7 @@ void KPLRasterizer::announce(const QString &key, const std::function<void()> &ch
 {
     willChangeValueForKey(key);
     change();
+    drawingDidChange();
     didChangeValueForKey(key);
 }
 
@@ -250,12 +251,14 @@ QString KPLRasterizer::presentablePropertyNameForKey(const QString &key) const
 void KPLRasterizer::observableWasAdded(KPLObject *subObject)
 {
     PLATFORM_ASSERT(subObject, QStringLiteral("observable object was nil"));
+    drawingDidChange();
     subObject->setUpKVOForObserver(this);
 }
 
 void KPLRasterizer::observableWillBeRemoved(KPLObject *subObject)
 {
     PLATFORM_ASSERT(subObject, QStringLiteral("observable object was nil"));
+    drawingDidChange();
     subObject->tearDownKVOForObserver(this);
 }
 
@@ -268,6 +271,7 @@ void KPLRasterizer::observeValueForKeyPath(const QString &keyPath, platform::Obj
     }
     if (!isKindOfClassNamed(object, QStringLiteral("KPLGenericStyle")))
         return;
+    drawingDidChange();
     if (change.isPrior)
         willChangeValueForKey(QStringLiteral("needsDisplay"));
     else

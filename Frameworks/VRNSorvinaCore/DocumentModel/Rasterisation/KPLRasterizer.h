@@ -7,6 +7,8 @@
 #include "Geometry/BezierPath.h"
 #include "Geometry/Rect.h"
 
+#include <atomic>
+
 class KPLRenderingContext;
 class KPLRepresentation;
 class KPLRasterizer;
@@ -114,6 +116,11 @@ class KPLRasterizer : public KPLObject,
 protected:
     // Announces a change of a drawing property (and of "needsDisplay").
     void announce(const QString &key, const std::function<void()> &change);
+    // Counts the changes that can alter what the rasterizer draws: its own
+    // properties (announced), the styles it links coming and going, and
+    // changes those styles announce. What a subclass derives for drawing
+    // stays valid while the count stays the same.
+    quint64 drawingGeneration() const { return m_drawingGeneration.load(); }
     // The representation's shape interface when it has a valid shape.
     static KPLRasterizerShape *validShape(KPLRepresentation *representation);
     // Links, relinks or (for null) unlinks a named link.
@@ -122,9 +129,12 @@ protected:
     static bool isKindOfClassNamed(const platform::Object *object, const QString &className);
 
 private:
+    void drawingDidChange() { ++m_drawingGeneration; }
+
     QString m_name;
     bool m_enabled = true;
     qint64 m_clipping = 0;
+    std::atomic<quint64> m_drawingGeneration{0};
 };
 
 // Helpers of the rasterizers.

@@ -1,6 +1,7 @@
 #include "RasterizerTestSupport.h"
 
 #include "DocumentModel/KPLData/KPLData.h"
+#include "DocumentModel/KPLLineEndStyle/KPLLineEndStyle.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLRoughStrokeRasterizer.h"
 #include "DocumentModel/Rasterisation/Rasterizers/KPLStrokeRasterizer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
@@ -145,6 +146,36 @@ TEST(StrokeRasterizer, LineEndsMakeAFilledOutlineThatShowsTheDash)
     shortLine.moveTo({50, 50});
     shortLine.lineTo({80, 50}); // 30 pt; the heads take 36
     EXPECT_FALSE(s->arrowPathFromOriginalPath(shortLine, nullptr));
+}
+
+// Whether a stroke draws heads is kept between draws: a line end style
+// that changes its type afterwards, or a new one, shows at the next draw.
+TEST(StrokeRasterizer, LineEndChangesAfterADrawShowAtTheNextDraw)
+{
+    auto s = blackStroke(4);
+    s->setLineStartStyle(nullptr);
+    auto end = KPLObject::createForDocument<KPLLineEndStyle>(nullptr);
+    end->setLineEndType(0);
+    s->setLineEndStyle(end);
+    platform::BezierPath line;
+    line.moveTo({20, 50});
+    line.lineTo({180, 50});
+    const Frame frame = frameWithRect({0, 0, 10, 10});
+    auto draw = [&] {
+        return darkPixels(drawToImage(200, 100, [&](platform::GraphicsContext &) {
+            KPLRenderingContext context = frame.context();
+            s->renderPath(line, context);
+        }));
+    };
+    const int plain = draw();
+    EXPECT_EQ(draw(), plain);
+    end->setLineEndType(1);
+    const int headed = draw();
+    EXPECT_GT(headed, plain + 20);
+    s->setLineEndStyle(nullptr);
+    EXPECT_LT(draw(), headed - 20);
+    s->setLineEndStyle(end);
+    EXPECT_EQ(draw(), headed);
 }
 
 TEST(StrokeRasterizer, GradationColourUnlessOverridden)

@@ -226,8 +226,68 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
     if (!gc)
         return;
-    // The working path is always a copy: the caller's path stays as it is.
+    const platform::ObjectPtr color = colorStyle();
+    auto *source = dynamic_cast<const KPLRasterizerColorSource *>(color.get());
+    // Only a colour of exactly the gradation class draws as a gradation.
+    auto *gradation = color && &color->objectClass() == &KPLGradationColor::staticClass()
+                          ? static_cast<KPLGradationColor *>(color.get())
+                          : nullptr;
+    const bool drawsGradation = gradation || (source && source->isGradationColor());
     const double trim = trimLength();
+    if (context.overrideColor() || !drawsGradation) {
+        // The colour source found above answers without a second look-up.
+        const platform::Color plain = context.overrideColor() ? *context.overrideColor()
+                                      : source                ? source->rasterizerColor()
+                                                              : KPLRasterizing::colorOf(color);
+        auto draw = [&](const platform::BezierPath &path) {
+            // In the colour, without changing the context's own colours.
+            if (mode == DrawingMode::Fill)
+                gc->fillPathInColor(path, plain);
+            else
+                gc->strokePathInColor(path, plain);
+        };
+        if (!(trim > 0) && m_lateralOffset == 0) {
+            // The common stroke: the caller's path with this stroke's
+            // attributes, built in a path kept per thread whose storage is
+            // reused from one stroke to the next.
+            thread_local platform::BezierPath attributed;
+            attributed = original;
+            applyAttributesToPath(attributed);
+            draw(attributed);
+            return;
+        }
+        draw(workingPath(original, trim));
+        return;
+    }
+    const platform::BezierPath path = workingPath(original, trim);
+    gc->saveGState();
+    // The gradation is laid over the area of the stroke and clipped to the
+    // marks the stroke makes, so it stays a vector shading in PDF.
+    const platform::Rect area =
+        KPLRasterizing::unite(VRNAppKit::strokedPathBounds(path), path.controlPointBounds());
+    std::optional<platform::BezierPath> marks;
+    if (mode == DrawingMode::Fill)
+        marks = path;
+    else
+        marks = VRNAppKit::strokedPath(path);
+    if (marks) {
+        if (mode != DrawingMode::Fill)
+            marks->setWindingRule(platform::WindingRule::NonZero);
+        gc->clipToPath(*marks);
+        if (gradation)
+            gradation->drawGradationColorInRect(area,
+                                                dynamic_cast<const KPLGradationColorDrawingStyle *>(
+                                                    gradationColorDrawingStyle().get()));
+        else
+            source->drawGradationInRect(*gc, area, gradationColorDrawingStyle());
+    }
+    gc->restoreGState();
+}
+
+platform::BezierPath KPLAbstractStrokeRasterizer::workingPath(const platform::BezierPath &original,
+                                                              double trim) const
+{
+    // Always a copy: the caller's path stays as it is.
     platform::BezierPath path =
         trim > 0 ? VRNAppKit::bezierPathByTrimmingFromBothEnds(original, trim) : original;
     path.copyAttributesFrom(original);
@@ -238,48 +298,7 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
         path = offset;
     }
     applyAttributesToPath(path);
-
-    gc->saveGState();
-    const platform::ObjectPtr color = colorStyle();
-    auto *source = dynamic_cast<const KPLRasterizerColorSource *>(color.get());
-    // Only a colour of exactly the gradation class draws as a gradation.
-    auto *gradation = color && &color->objectClass() == &KPLGradationColor::staticClass()
-                          ? static_cast<KPLGradationColor *>(color.get())
-                          : nullptr;
-    const bool drawsGradation = gradation || (source && source->isGradationColor());
-    if (context.overrideColor() || !drawsGradation) {
-        // The colour source found above answers without a second look-up.
-        const platform::Color plain = context.overrideColor() ? *context.overrideColor()
-                                      : source                ? source->rasterizerColor()
-                                                              : KPLRasterizing::colorOf(color);
-        gc->setFillAndStrokeColor(plain);
-        if (mode == DrawingMode::Fill)
-            gc->fillPath(path);
-        else
-            gc->strokePath(path);
-    } else {
-        // The gradation is laid over the area of the stroke and clipped to
-        // the marks the stroke makes, so it stays a vector shading in PDF.
-        const platform::Rect area =
-            KPLRasterizing::unite(VRNAppKit::strokedPathBounds(path), path.controlPointBounds());
-        std::optional<platform::BezierPath> marks;
-        if (mode == DrawingMode::Fill)
-            marks = path;
-        else
-            marks = VRNAppKit::strokedPath(path);
-        if (marks) {
-            if (mode != DrawingMode::Fill)
-                marks->setWindingRule(platform::WindingRule::NonZero);
-            gc->clipToPath(*marks);
-            if (gradation)
-                gradation->drawGradationColorInRect(
-                    area, dynamic_cast<const KPLGradationColorDrawingStyle *>(
-                              gradationColorDrawingStyle().get()));
-            else
-                source->drawGradationInRect(*gc, area, gradationColorDrawingStyle());
-        }
-    }
-    gc->restoreGState();
+    return path;
 }
 
 bool KPLAbstractStrokeRasterizer::isValid() const

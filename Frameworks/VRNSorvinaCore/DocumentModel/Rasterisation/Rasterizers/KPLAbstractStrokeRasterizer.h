@@ -110,6 +110,11 @@ protected:
     static void applyDash(const VRNStrokeDashPtr &dash, platform::BezierPath &path);
 
 private:
+    // The path as drawn: trimmed at both ends, offset sideways and with this
+    // stroke's attributes.
+    platform::BezierPath workingPath(const platform::BezierPath &original, double trim) const;
+
+private:
     double m_lineWidth = 2;
     double m_lateralOffset = 0;
     unsigned m_lineCap = 0;

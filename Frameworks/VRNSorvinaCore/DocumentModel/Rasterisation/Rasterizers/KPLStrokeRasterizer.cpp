@@ -92,6 +92,19 @@ bool KPLStrokeRasterizer::drawsOutlines() const
     return false;
 }
 
+bool KPLStrokeRasterizer::drawsOutlinesCached() const
+{
+    // The line end styles are looked up by name for every stroke otherwise,
+    // which is a fair share of drawing many plain frames.
+    const quint64 generation = drawingGeneration();
+    const quint64 cached = m_drawsOutlines.load();
+    if (cached != 0 && cached / 4 == generation)
+        return (cached & 3) == 1;
+    const bool outlines = drawsOutlines();
+    m_drawsOutlines.store(generation * 4 + (outlines ? 1 : 2));
+    return outlines;
+}
+
 void KPLStrokeRasterizer::setLineStartStyle(const platform::ObjectPtr &style)
 {
     announce(QStringLiteral("lineStartStyle"),
@@ -164,7 +177,7 @@ void KPLStrokeRasterizer::renderPath(const platform::BezierPath &path, KPLRender
 {
     if (!enabled())
         return;
-    if (!drawsOutlines()) {
+    if (!drawsOutlinesCached()) {
         Super::renderPath(path, DrawingMode::Stroke, context);
         return;
     }

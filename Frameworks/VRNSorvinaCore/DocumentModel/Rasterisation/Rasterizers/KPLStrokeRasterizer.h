@@ -53,10 +53,17 @@ protected:
     // stroked as it is, which looks the same and is cheaper (and stays a
     // stroke in PDF).
     virtual bool drawsOutlines() const;
+    // drawsOutlines answered once per drawing generation.
+    bool drawsOutlinesCached() const;
     // The line trimmed by the heads' lengths; none when nothing is left.
     std::optional<platform::BezierPath> trimmedForLineEnds(const platform::BezierPath &path) const;
     // Width, cap, join and dash on the trimmed line, stroked to an outline,
     // and the heads built on the untrimmed path appended.
     platform::BezierPath outlineWithHeads(const platform::BezierPath &line,
                                           const platform::BezierPath &untrimmed) const;
+
+private:
+    // The drawing generation times 4 plus 1 when outlines are drawn, 2 when
+    // not; 0 before the first answer.
+    mutable std::atomic<quint64> m_drawsOutlines{0};
 };
