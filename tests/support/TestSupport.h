@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <functional>
 
+class QFileDialog;
+
 namespace testsupport {
 
 // A fresh folder that lives until the test program ends.
@@ -38,6 +40,11 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // Writes the bytes into a file of the given name in temporaryFolder() and
 // answers its path.
 QString saveTemporary(const QByteArray &data, const QString &name);
+
+// Answers a file dialog as a user does: types the path into its name field
+// and presses the accept button; an empty path (or a dialog without those
+// controls) cancels it.
+void answerFileDialog(QFileDialog *dialog, const QString &path);
 
 // Where a test writes a screenshot for a person to look at: the file name in
 // the "screenshots" folder of the build tree (made as needed), never the

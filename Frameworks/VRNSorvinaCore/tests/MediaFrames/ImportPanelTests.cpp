@@ -63,20 +63,7 @@ void answerImportPanel(const QString &path, PanelSeen *seen,
             dialog->isAncestorOf(import->accessoryViewController()->view()->widget());
         if (work)
             work(*import);
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        if (!name || !buttons) {
-            dialog->reject();
-            return;
-        }
-        name->setText(path);
-        for (QAbstractButton *button : buttons->buttons())
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                button->click();
+        testsupport::answerFileDialog(dialog, path);
     });
 }
 

@@ -44,20 +44,7 @@ void answerOpenPanel(const QString &path, bool *seen, QStringList *filters)
             return;
         *seen = true;
         *filters = dialog->nameFilters();
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        if (!name || !buttons) {
-            dialog->reject();
-            return;
-        }
-        name->setText(path);
-        for (QAbstractButton *button : buttons->buttons())
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                button->click();
+        testsupport::answerFileDialog(dialog, path);
     });
 }
 
