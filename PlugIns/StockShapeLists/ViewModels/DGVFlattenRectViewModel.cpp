@@ -4,7 +4,7 @@
 
 namespace {
 
-const DGVShapeParameters::Length insetLength{StockShapeKeys::InsetType, StockShapeKeys::InsetValue,
+const DGVShapeParameters::Length flattenInsetLength{StockShapeKeys::InsetType, StockShapeKeys::InsetValue,
                                              DGVShapeParameters::ReferenceSide::Width, "insetType"};
 const DGVShapeParameters::Length lineInsetLength{
     StockShapeKeys::InsetLineType, StockShapeKeys::InsetLineValue,
@@ -35,32 +35,32 @@ PLATFORM_DEFINE_CLASS(DGVFlattenRectViewModel, [](platform::Class &c) {
 
 quint64 DGVFlattenRectViewModel::insetType() const
 {
-    return DGVShapeParameters::type(*this, insetLength);
+    return DGVShapeParameters::type(*this, flattenInsetLength);
 }
 
 void DGVFlattenRectViewModel::setInsetType(quint64 type)
 {
-    DGVShapeParameters::setType(*this, insetLength, type);
+    DGVShapeParameters::setType(*this, flattenInsetLength, type);
 }
 
 double DGVFlattenRectViewModel::insetInPercent() const
 {
-    return DGVShapeParameters::fraction(*this, insetLength);
+    return DGVShapeParameters::fraction(*this, flattenInsetLength);
 }
 
 void DGVFlattenRectViewModel::setInsetInPercent(double fraction)
 {
-    DGVShapeParameters::setFraction(*this, insetLength, fraction);
+    DGVShapeParameters::setFraction(*this, flattenInsetLength, fraction);
 }
 
 double DGVFlattenRectViewModel::insetInPoints() const
 {
-    return DGVShapeParameters::points(*this, insetLength);
+    return DGVShapeParameters::points(*this, flattenInsetLength);
 }
 
 void DGVFlattenRectViewModel::setInsetInPoints(double points)
 {
-    DGVShapeParameters::setPoints(*this, insetLength, points);
+    DGVShapeParameters::setPoints(*this, flattenInsetLength, points);
 }
 
 quint64 DGVFlattenRectViewModel::lineInsetType() const

@@ -4,7 +4,7 @@
 
 namespace {
 
-const DGVShapeParameters::Length insetLength{StockShapeKeys::InsetType, StockShapeKeys::InsetValue,
+const DGVShapeParameters::Length edgedLineInsetLength{StockShapeKeys::InsetType, StockShapeKeys::InsetValue,
                                              DGVShapeParameters::ReferenceSide::Width, "insetType"};
 
 } // namespace
@@ -23,30 +23,30 @@ PLATFORM_DEFINE_CLASS(DGVVariableEdgedLineViewModel, [](platform::Class &c) {
 
 quint64 DGVVariableEdgedLineViewModel::insetType() const
 {
-    return DGVShapeParameters::type(*this, insetLength);
+    return DGVShapeParameters::type(*this, edgedLineInsetLength);
 }
 
 void DGVVariableEdgedLineViewModel::setInsetType(quint64 type)
 {
-    DGVShapeParameters::setType(*this, insetLength, type);
+    DGVShapeParameters::setType(*this, edgedLineInsetLength, type);
 }
 
 double DGVVariableEdgedLineViewModel::insetInPercent() const
 {
-    return DGVShapeParameters::fraction(*this, insetLength);
+    return DGVShapeParameters::fraction(*this, edgedLineInsetLength);
 }
 
 void DGVVariableEdgedLineViewModel::setInsetInPercent(double fraction)
 {
-    DGVShapeParameters::setFraction(*this, insetLength, fraction);
+    DGVShapeParameters::setFraction(*this, edgedLineInsetLength, fraction);
 }
 
 double DGVVariableEdgedLineViewModel::insetInPoints() const
 {
-    return DGVShapeParameters::points(*this, insetLength);
+    return DGVShapeParameters::points(*this, edgedLineInsetLength);
 }
 
 void DGVVariableEdgedLineViewModel::setInsetInPoints(double points)
 {
-    DGVShapeParameters::setPoints(*this, insetLength, points);
+    DGVShapeParameters::setPoints(*this, edgedLineInsetLength, points);
 }
