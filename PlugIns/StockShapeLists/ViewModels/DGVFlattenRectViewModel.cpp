@@ -4,8 +4,9 @@
 
 namespace {
 
-const DGVShapeParameters::Length flattenInsetLength{StockShapeKeys::InsetType, StockShapeKeys::InsetValue,
-                                             DGVShapeParameters::ReferenceSide::Width, "insetType"};
+const DGVShapeParameters::Length flattenInsetLength{
+    StockShapeKeys::InsetType, StockShapeKeys::InsetValue, DGVShapeParameters::ReferenceSide::Width,
+    "insetType"};
 const DGVShapeParameters::Length lineInsetLength{
     StockShapeKeys::InsetLineType, StockShapeKeys::InsetLineValue,
     DGVShapeParameters::ReferenceSide::Height, "lineInsetType"};

@@ -4,8 +4,9 @@
 
 namespace {
 
-const DGVShapeParameters::Length edgedLineInsetLength{StockShapeKeys::InsetType, StockShapeKeys::InsetValue,
-                                             DGVShapeParameters::ReferenceSide::Width, "insetType"};
+const DGVShapeParameters::Length edgedLineInsetLength{
+    StockShapeKeys::InsetType, StockShapeKeys::InsetValue, DGVShapeParameters::ReferenceSide::Width,
+    "insetType"};
 
 } // namespace
 
