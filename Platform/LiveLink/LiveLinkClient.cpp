@@ -86,24 +86,33 @@ QString parseSendEdit(const QDBusMessage &message, LiveLinkClient::Incoming &out
     if (content.currentSignature() != QLatin1String("a{say}"))
         return QStringLiteral("The content is not a dictionary of type and data.");
     qint64 total = 0;
+    QString problem;
+    // Every way out of the loop closes the map: the reader it opened is
+    // freed only then.
     content.beginMap();
     while (!content.atEnd()) {
-        if (out.content.size() >= MaximumTypeCount)
-            return QStringLiteral("The content has more than 64 types.");
+        if (out.content.size() >= MaximumTypeCount) {
+            problem = QStringLiteral("The content has more than 64 types.");
+            break;
+        }
         QString type;
         QByteArray data;
         content.beginMapEntry();
         content >> type >> data;
         content.endMapEntry();
-        if (type.isEmpty() || type.size() > MaximumTypeLength || !isPrintableASCII(type))
-            return QStringLiteral("A content type is empty, too long or not printable ASCII.");
+        if (type.isEmpty() || type.size() > MaximumTypeLength || !isPrintableASCII(type)) {
+            problem = QStringLiteral("A content type is empty, too long or not printable ASCII.");
+            break;
+        }
         total += data.size();
-        if (total > MaximumContentSize)
-            return QStringLiteral("The content is larger than 64 MiB.");
+        if (total > MaximumContentSize) {
+            problem = QStringLiteral("The content is larger than 64 MiB.");
+            break;
+        }
         out.content.emplace_back(type, data);
     }
     content.endMap();
-    return {};
+    return problem;
 }
 
 QString parseClose(const QDBusMessage &message, LiveLinkClient::Incoming &out)
