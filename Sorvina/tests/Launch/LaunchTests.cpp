@@ -52,6 +52,19 @@ const QString DocumentScriptPrelude = QStringLiteral(R"SH(
             xdotool key --clearmodifiers ctrl+q
             wait_for 30 ended
         }
+        # Starts the program (its error output going to $1) and makes a new
+        # document from the assistant's defaults.
+        start_with_new_document() {
+            "$prog" 2>>"$1" & pid=$!
+            trap 'kill $pid 2>/dev/null' EXIT
+            wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
+            focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
+            xdotool key --clearmodifiers ctrl+n
+            wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
+            focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
+            xdotool key --clearmodifiers Return
+            wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        }
         # Saves the focused untitled document as $doc through the Save As panel.
         save_as() {
             xdotool key --clearmodifiers ctrl+s
@@ -231,15 +244,7 @@ TEST(Launch, ADocumentIsMadeSavedAndReopenedInTheRunningProgram)
     const QString document = folder + "/Brochure.sorvina";
     const QString screenshot = testsupport::screenshotPath("launch-document-reopened.png");
     const QString script = DocumentScriptPrelude + QStringLiteral(R"SH(
-        "$prog" 2>>"$1" & pid=$!
-        trap 'kill $pid 2>/dev/null' EXIT
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
-        xdotool key --clearmodifiers ctrl+n
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
-        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
-        xdotool key --clearmodifiers Return
-        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        start_with_new_document "$1"
         echo "UNTITLED SHOWN"
         focus $(named Untitled) || { echo "NO-FOCUS-UNTITLED"; exit 4; }
         save_as
@@ -310,15 +315,7 @@ TEST(Launch, ADocumentDrawnAndTypedByEventsComesBackTheSame)
             done
             sleep 0.3; xdotool mouseup 1; sleep 1
         }
-        "$prog" 2>>"$1" & pid=$!
-        trap 'kill $pid 2>/dev/null' EXIT
-        wait_for 60 named Sorvina >/dev/null || { echo "NO-WELCOME"; exit 3; }
-        focus $(named Sorvina) || { echo "NO-FOCUS"; exit 3; }
-        xdotool key --clearmodifiers ctrl+n
-        wait_for 20 named "New Document" >/dev/null || { echo "NO-ASSISTANT"; exit 4; }
-        focus $(named "New Document") || { echo "NO-FOCUS-ASSISTANT"; exit 4; }
-        xdotool key --clearmodifiers Return
-        wait_for 20 named Untitled >/dev/null || { echo "NO-UNTITLED"; exit 4; }
+        start_with_new_document "$1"
         w=$(named Untitled)
         focus $w || { echo "NO-FOCUS-UNTITLED"; exit 4; }
         sleep 1
