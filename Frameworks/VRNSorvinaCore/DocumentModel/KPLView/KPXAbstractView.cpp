@@ -8,6 +8,7 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/ObjectCast.h"
@@ -342,7 +343,7 @@ bool KPXAbstractView::isDescendantOf(const KPXAbstractView *view) const
 KPLDocumentViewRoot *KPXAbstractView::documentView() const
 {
     if (platform::ObjectPtr root = m_documentView.lock())
-        return dynamic_cast<KPLDocumentViewRoot *>(root.get());
+        return platform::cachedCast<KPLDocumentViewRoot>(root.get());
     const KPXAbstractViewPtr parent = superview();
     return parent ? parent->documentView() : nullptr;
 }
@@ -350,7 +351,7 @@ KPLDocumentViewRoot *KPXAbstractView::documentView() const
 void KPXAbstractView::setDocumentView(const platform::ObjectPtr &documentView)
 {
     KPLDocumentViewRoot *from = this->documentView();
-    auto *to = dynamic_cast<KPLDocumentViewRoot *>(documentView.get());
+    auto *to = platform::cachedCast<KPLDocumentViewRoot>(documentView.get());
     if (!to) {
         const KPXAbstractViewPtr parent = superview();
         to = parent ? parent->documentView() : nullptr;
