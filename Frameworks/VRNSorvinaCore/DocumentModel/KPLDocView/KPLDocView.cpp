@@ -242,9 +242,13 @@ std::shared_ptr<KPLDoc> KPLDocView::documentModel() const
 
 QList<KPLSheetViewPtr> KPLDocView::sheetViews() const
 {
+    // Every scroll asks for the sheets of a book of hundreds: the cast's
+    // answer is kept.
+    const QList<KPXAbstractViewPtr> views = subviews();
     QList<KPLSheetViewPtr> sheets;
-    for (const KPXAbstractViewPtr &view : subviews())
-        if (auto sheet = std::dynamic_pointer_cast<KPLSheetView>(view))
+    sheets.reserve(views.size());
+    for (const KPXAbstractViewPtr &view : views)
+        if (auto sheet = platform::cachedPointerCast<KPLSheetView>(view))
             sheets.append(sheet);
     return sheets;
 }
