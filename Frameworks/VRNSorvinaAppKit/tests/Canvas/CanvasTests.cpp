@@ -546,7 +546,8 @@ public:
 
 // Scrolling the canvas by 10 pixels, with the scroller or a touchpad's
 // pixel-precise wheel event, moves the pixels that stay in view: the canvas
-// is asked to paint only the strip of 10 rows that comes into view.
+// is asked to paint only the strip of 10 rows that comes into view, and the
+// horizontal ruler, which shows the same as before, is not painted.
 TEST(DocumentCanvas, ATenPixelScrollPaintsOnlyTheStripThatComesIntoView)
 {
     const auto shown = showDocumentPane(3);
@@ -561,8 +562,10 @@ TEST(DocumentCanvas, ATenPixelScrollPaintsOnlyTheStripThatComesIntoView)
     enum class Way { Scroller, Wheel };
     for (const Way way : {Way::Scroller, Way::Wheel}) {
         testsupport::spinEventLoop(50);
-        PaintRegionRecorder recorder;
+        PaintRegionRecorder recorder, ruler;
         canvas->installEventFilter(&recorder);
+        QWidget *rulerWidget = scroll->horizontalRulerView()->widget();
+        rulerWidget->installEventFilter(&ruler);
         const int before = bar->value();
         if (way == Way::Scroller) {
             bar->setValue(before + 10);
@@ -581,6 +584,8 @@ TEST(DocumentCanvas, ATenPixelScrollPaintsOnlyTheStripThatComesIntoView)
         testsupport::spinUntil([&] { return recorder.events > 0; });
         testsupport::spinEventLoop(100);
         canvas->removeEventFilter(&recorder);
+        rulerWidget->removeEventFilter(&ruler);
+        EXPECT_EQ(ruler.events, 0);
         // The clip view's part of the canvas, in the canvas's pixels.
         QWidget *clip = scroll->contentView()->widget();
         const QRect shownPart(canvas->mapFrom(clip, QPoint(0, 0)), clip->size());
