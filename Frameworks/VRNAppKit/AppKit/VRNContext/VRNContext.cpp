@@ -15,11 +15,6 @@ QVariantList contextStack()
     return platform::threadDictionaryValue(contextStackKey).toList();
 }
 
-bool hasStateStack()
-{
-    return platform::threadDictionaryValue(stateStackKey).isValid();
-}
-
 QVariantList stateStack()
 {
     return platform::threadDictionaryValue(stateStackKey).toList();
@@ -75,24 +70,28 @@ void VRNContext::restoreContextStateOfCurrent()
     }
 }
 
+// Every view of a drawing pass saves and restores a level: one read and one
+// write of the thread's dictionary each.
 void VRNContext::saveContextState()
 {
-    if (!hasStateStack()) {
+    const QVariant stored = platform::threadDictionaryValue(stateStackKey);
+    if (!stored.isValid()) {
         platform::setThreadDictionaryValue(stateStackKey, QVariantList{QVariantMap()});
         return;
     }
-    QVariantList stack = stateStack();
+    QVariantList stack = stored.toList();
     stack.append(stack.isEmpty() ? QVariant(QVariantMap()) : stack.last());
     platform::setThreadDictionaryValue(stateStackKey, stack);
 }
 
 void VRNContext::restoreContextState()
 {
-    if (!hasStateStack())
+    const QVariant stored = platform::threadDictionaryValue(stateStackKey);
+    if (!stored.isValid())
         platform::raise(QStringLiteral("VRNContextException"),
                         QStringLiteral("Cannot restore context state. No context state stack "
                                        "found for thread."));
-    QVariantList stack = stateStack();
+    QVariantList stack = stored.toList();
     if (stack.size() <= 1) {
         platform::removeThreadDictionaryValue(stateStackKey);
     } else {
