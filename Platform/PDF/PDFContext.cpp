@@ -45,6 +45,8 @@ struct Emitted
     static Emitted pageDefaults()
     {
         Emitted e;
+        e.fillAlpha = 1;
+        e.strokeAlpha = 1;
         e.lineWidth = 1;
         e.cap = 0;
         e.join = 0;
@@ -72,8 +74,40 @@ struct GState
     double shadowBlur = 0;
     Color shadowColor;
     Emitted emitted;
-    // Where this saved state's "q" stands in the content, once written.
+    // Where the content stood when this level was saved.
     qsizetype saveOffset = 0;
+};
+
+// The graphics state stack of a canvas. Drawing code saves and restores
+// around nearly every object, so a restored level keeps its storage (its
+// colours' components, its dash array) for the next save to copy into
+// instead of giving it back and asking for it again.
+class GStateStack
+{
+public:
+    size_t size() const { return m_size; }
+    GState &back() { return m_slots[m_size - 1]; }
+    const GState &back() const { return m_slots[m_size - 1]; }
+    GState &operator[](size_t index) { return m_slots[index]; }
+    // A level on top holding a copy of the given state.
+    void push_back(const GState &state)
+    {
+        if (m_size < m_slots.size()) {
+            if (&state != &m_slots[m_size])
+                m_slots[m_size] = state;
+        } else {
+            m_slots.push_back(state); // a copy of one of its own elements is allowed
+        }
+        ++m_size;
+    }
+    void emplace_back() { push_back(GState()); }
+    // The top level copied onto a new one.
+    void pushCopyOfTop() { push_back(m_slots[m_size - 1]); }
+    void pop_back() { --m_size; }
+
+private:
+    std::vector<GState> m_slots;
+    size_t m_size = 0;
 };
 
 enum class PathOp : uint8_t { Move, Line, Curve, Close };
@@ -82,19 +116,32 @@ enum class PathOp : uint8_t { Move, Line, Curve, Close };
 // layer or the cell of a tiling pattern. Path points are kept in the canvas's
 // base space (already mapped by the CTM when added); the content stream's own
 // CTM is always the base space except inside a q/Q pair around one operation.
+//
+// Drawing code saves and restores the graphics state around nearly every
+// object; the stream needs a "q" and "Q" only around what it cannot set
+// back itself. Colours, alpha, blend mode and line state are written lazily
+// where a paint needs them and are known at every point (Emitted), so a
+// level that changes only those writes no save: its restore carries what
+// the stream then holds to the level below, and the next paint there
+// writes what differs. A clip (or the flatness) cannot be taken back
+// without "Q": the level that sets one writes its "q" first.
 struct Canvas
 {
     enum class Kind { Page, Layer, PatternCell } kind = Kind::Page;
     QByteArray content;
     std::map<QByteArray, std::map<QByteArray, PDFReference>>
         resources; // category -> name -> object
-    std::vector<GState> stack;
-    // How many of the saved states (the stack below its top) have their "q"
-    // in the content: a save is written when something is drawn inside it,
-    // so a save and restore around nothing leave nothing in the stream.
-    size_t writtenSaves = 0;
+    GStateStack stack;
+    // The levels whose "q" is in the content, innermost last, each with what
+    // the stream held when it was written: its "Q" brings that back.
+    struct WrittenSave
+    {
+        size_t level;
+        Emitted emitted;
+    };
+    std::vector<WrittenSave> writtenSaves;
     // The end of the last painting operator in the content. A restore with
-    // no painting since its save takes the save and all inside it back out
+    // no painting since its save takes all written since the save back out
     // of the content: clips and state changes that paint nothing change
     // nothing on the page.
     qsizetype paintEnd = 0;
@@ -107,28 +154,43 @@ struct Canvas
 
     GState &state() { return stack.back(); }
 
-    // The content, with every pending save written: what is appended next
-    // lies inside them.
-    QByteArray &contentToAppend()
+    // The content, for an operator that changes what a restore must take
+    // back and the stream cannot set back itself: the current level's "q"
+    // is written first.
+    QByteArray &contentChangingState()
     {
-        for (; writtenSaves + 1 < stack.size(); ++writtenSaves) {
-            stack[writtenSaves + 1].saveOffset = content.size();
+        const size_t level = stack.size() - 1;
+        if (level > 0 && (writtenSaves.empty() || writtenSaves.back().level != level)) {
+            writtenSaves.push_back({level, stack.back().emitted});
             content.append("q\n");
         }
         return content;
     }
 
-    void save() { stack.push_back(stack.back()); }
+    void save()
+    {
+        stack.pushCopyOfTop();
+        stack.back().saveOffset = content.size();
+    }
 
     void restore()
     {
-        if (writtenSaves + 1 == stack.size()) {
-            if (paintEnd <= stack.back().saveOffset)
-                content.truncate(stack.back().saveOffset);
-            else
-                content.append("Q\n");
-            --writtenSaves;
+        const size_t level = stack.size() - 1;
+        GState &inner = stack.back();
+        GState &outer = stack[level - 1];
+        const bool wroteSave = !writtenSaves.empty() && writtenSaves.back().level == level;
+        if (paintEnd <= inner.saveOffset) {
+            // Nothing painted: the stream goes back to what it held at the
+            // save, which the level below still knows.
+            content.truncate(inner.saveOffset);
+        } else if (wroteSave) {
+            content.append("Q\n");
+            outer.emitted = std::move(writtenSaves.back().emitted);
+        } else {
+            outer.emitted = inner.emitted;
         }
+        if (wroteSave)
+            writtenSaves.pop_back();
         stack.pop_back();
     }
 };
@@ -226,7 +288,8 @@ struct PDFContext::Impl
     bool drawing() const { return !canvases.empty() && !closed; }
     Canvas &canvas() { return canvases.back(); }
     GState &state() { return canvases.back().state(); }
-    QByteArray &out() { return canvases.back().contentToAppend(); }
+    // The content, for paints and for the state this writer keeps track of.
+    QByteArray &out() { return canvases.back().content; }
     // Marks the end of a painting operator just appended.
     void painted() { canvases.back().paintEnd = canvases.back().content.size(); }
 
@@ -1041,11 +1104,12 @@ void PDFContext::clip(WindingRule rule)
         return;
     if (d->canvas().ops.empty()) {
         // An empty path clips everything away.
-        d->out().append("0 0 m\nh\nW n\n");
+        d->canvas().contentChangingState().append("0 0 m\nh\nW n\n");
         return;
     }
-    d->appendPathOps(d->out(), nullptr);
-    d->out().append(rule == WindingRule::EvenOdd ? "W* n\n" : "W n\n");
+    QByteArray &out = d->canvas().contentChangingState();
+    d->appendPathOps(out, nullptr);
+    out.append(rule == WindingRule::EvenOdd ? "W* n\n" : "W n\n");
     d->clearPath();
 }
 
@@ -1099,8 +1163,9 @@ void PDFContext::setFlatness(double flatness)
 {
     if (!d->drawing())
         return;
-    appendNumber(d->out(), std::clamp(flatness, 0.0, 100.0));
-    d->out().append(" i\n");
+    QByteArray &out = d->canvas().contentChangingState();
+    appendNumber(out, std::clamp(flatness, 0.0, 100.0));
+    out.append(" i\n");
 }
 
 void PDFContext::setFillColor(const Color &color)

@@ -19,6 +19,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Responder.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <algorithm>
@@ -155,7 +156,7 @@ void KPLDocView::init()
 
 VRNKPLDocViewProtocol *KPLDocView::host() const
 {
-    return dynamic_cast<VRNKPLDocViewProtocol *>(m_host.lock().get());
+    return platform::cachedCast<VRNKPLDocViewProtocol>(m_host.lock().get());
 }
 
 void KPLDocView::setSystemView(const platform::ObjectPtr &host)

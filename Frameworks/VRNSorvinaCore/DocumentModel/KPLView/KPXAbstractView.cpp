@@ -8,6 +8,7 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/ObjectCast.h"
@@ -312,7 +313,7 @@ bool KPXAbstractView::isDescendantOf(const KPXAbstractView *view) const
 KPLDocumentViewRoot *KPXAbstractView::documentView() const
 {
     if (platform::ObjectPtr root = m_documentView.lock())
-        return dynamic_cast<KPLDocumentViewRoot *>(root.get());
+        return platform::cachedCast<KPLDocumentViewRoot>(root.get());
     const KPXAbstractViewPtr parent = superview();
     return parent ? parent->documentView() : nullptr;
 }
