@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <iterator>
+#include <limits>
+
 namespace platform {
 
 struct PDFFlateSink::State
@@ -54,28 +57,66 @@ void PDFFlateSink::finish()
     m_next.finish();
 }
 
+// One zlib state for each window size: a stream that fits a smaller window
+// (every match distance within reach) compresses as well in it, and its
+// tables are a fraction of the size to clear for every stream (most page
+// streams are a few kilobytes).
 struct PDFDeflater::State
 {
-    z_stream stream{};
-    bool ready = false;
+    struct Window
+    {
+        int bits;          // log2 of the window
+        int memLevel;      // log2 of the hash table, less 7
+        qsizetype longest; // the longest stream it takes whole
+    };
+    static constexpr Window Windows[] = {
+        {12, 5, 4096 - 262},
+        {14, 7, 16384 - 262},
+        {15, 8, std::numeric_limits<qsizetype>::max()},
+    };
+    static constexpr int WindowCount = int(std::size(Windows));
+
+    int level = 6;
+    z_stream streams[WindowCount]{};
+    bool made[WindowCount]{};
+    bool failed[WindowCount]{};
+
+    // The state for a stream of the given length, made when first needed;
+    // null when zlib cannot make it.
+    z_stream *streamFor(qsizetype length)
+    {
+        int i = 0;
+        while (length > Windows[i].longest)
+            ++i;
+        if (!made[i]) {
+            made[i] = true;
+            failed[i] = deflateInit2(&streams[i], level, Z_DEFLATED, Windows[i].bits,
+                                     Windows[i].memLevel, Z_DEFAULT_STRATEGY) != Z_OK;
+        } else if (!failed[i] && deflateReset(&streams[i]) != Z_OK) {
+            return nullptr;
+        }
+        return failed[i] ? nullptr : &streams[i];
+    }
 };
 
 PDFDeflater::PDFDeflater(int level) : m_state(new State)
 {
-    m_state->ready = deflateInit(&m_state->stream, level) == Z_OK;
+    m_state->level = level;
 }
 
 PDFDeflater::~PDFDeflater()
 {
-    if (m_state->ready)
-        deflateEnd(&m_state->stream);
+    for (int i = 0; i < State::WindowCount; ++i)
+        if (m_state->made[i] && !m_state->failed[i])
+            deflateEnd(&m_state->streams[i]);
 }
 
 QByteArrayView PDFDeflater::compress(QByteArrayView data)
 {
-    z_stream &z = m_state->stream;
-    if (!m_state->ready || deflateReset(&z) != Z_OK)
+    z_stream *stream = m_state->streamFor(data.size());
+    if (!stream)
         return {};
+    z_stream &z = *stream;
     const auto bound = qsizetype(deflateBound(&z, uLong(data.size())));
     if (m_output.size() < bound)
         m_output.resize(bound);

@@ -73,7 +73,6 @@ struct GState
     Size shadowOffset;
     double shadowBlur = 0;
     Color shadowColor;
-    Emitted emitted;
     // Where the content stood when this level was saved.
     qsizetype saveOffset = 0;
 };
@@ -120,11 +119,12 @@ enum class PathOp : uint8_t { Move, Line, Curve, Close };
 // Drawing code saves and restores the graphics state around nearly every
 // object; the stream needs a "q" and "Q" only around what it cannot set
 // back itself. Colours, alpha, blend mode and line state are written lazily
-// where a paint needs them and are known at every point (Emitted), so a
-// level that changes only those writes no save: its restore carries what
-// the stream then holds to the level below, and the next paint there
-// writes what differs. A clip (or the flatness) cannot be taken back
-// without "Q": the level that sets one writes its "q" first.
+// where a paint needs them, and what the stream holds is known at every
+// point (`emitted`), so a level that changes only those writes no save:
+// after its restore the stream keeps what it holds, and the next paint
+// writes what differs from the restored state. A clip (or the flatness)
+// cannot be taken back without "Q": the level that sets one writes its "q"
+// first.
 struct Canvas
 {
     enum class Kind { Page, Layer, PatternCell } kind = Kind::Page;
@@ -132,14 +132,23 @@ struct Canvas
     std::map<QByteArray, std::map<QByteArray, PDFReference>>
         resources; // category -> name -> object
     GStateStack stack;
-    // The levels whose "q" is in the content, innermost last, each with what
-    // the stream held when it was written: its "Q" brings that back.
-    struct WrittenSave
+    // What the stream holds at the end of the content.
+    Emitted emitted;
+    // A saved level with what the stream held at a point of it.
+    struct LevelState
     {
         size_t level;
         Emitted emitted;
     };
-    std::vector<WrittenSave> writtenSaves;
+    // The levels whose "q" is in the content, innermost last, each with what
+    // the stream held when it was written: its "Q" brings that back.
+    std::vector<LevelState> writtenSaves;
+    // The levels since whose save the stream's state changed, innermost
+    // last, each with what it held at the save (taken at the first change):
+    // a level whose content goes back out brings that back. A level that
+    // keeps its content hands its entry to the level below, whose save saw
+    // the same state unless that level has an entry of its own.
+    std::vector<LevelState> changedLevels;
     // The end of the last painting operator in the content. A restore with
     // no painting since its save takes all written since the save back out
     // of the content: clips and state changes that paint nothing change
@@ -154,6 +163,14 @@ struct Canvas
 
     GState &state() { return stack.back(); }
 
+    // To be called before `emitted` changes.
+    void willChangeEmitted()
+    {
+        const size_t level = stack.size() - 1;
+        if (level > 0 && (changedLevels.empty() || changedLevels.back().level != level))
+            changedLevels.push_back({level, emitted});
+    }
+
     // The content, for an operator that changes what a restore must take
     // back and the stream cannot set back itself: the current level's "q"
     // is written first.
@@ -161,7 +178,7 @@ struct Canvas
     {
         const size_t level = stack.size() - 1;
         if (level > 0 && (writtenSaves.empty() || writtenSaves.back().level != level)) {
-            writtenSaves.push_back({level, stack.back().emitted});
+            writtenSaves.push_back({level, emitted});
             content.append("q\n");
         }
         return content;
@@ -176,18 +193,29 @@ struct Canvas
     void restore()
     {
         const size_t level = stack.size() - 1;
-        GState &inner = stack.back();
-        GState &outer = stack[level - 1];
         const bool wroteSave = !writtenSaves.empty() && writtenSaves.back().level == level;
-        if (paintEnd <= inner.saveOffset) {
-            // Nothing painted: the stream goes back to what it held at the
-            // save, which the level below still knows.
-            content.truncate(inner.saveOffset);
-        } else if (wroteSave) {
-            content.append("Q\n");
-            outer.emitted = std::move(writtenSaves.back().emitted);
+        const bool changed = !changedLevels.empty() && changedLevels.back().level == level;
+        if (paintEnd <= stack.back().saveOffset) {
+            // Nothing painted: the content goes back to the save, and the
+            // stream to what it held there.
+            content.truncate(stack.back().saveOffset);
+            if (changed) {
+                emitted = std::move(changedLevels.back().emitted);
+                changedLevels.pop_back();
+            }
         } else {
-            outer.emitted = inner.emitted;
+            if (wroteSave) {
+                content.append("Q\n");
+                emitted = std::move(writtenSaves.back().emitted);
+            }
+            if (changed) {
+                const size_t below = level - 1;
+                const size_t count = changedLevels.size();
+                if (below > 0 && (count < 2 || changedLevels[count - 2].level != below))
+                    changedLevels.back().level = below;
+                else
+                    changedLevels.pop_back();
+            }
         }
         if (wroteSave)
             writtenSaves.pop_back();
@@ -367,18 +395,21 @@ struct PDFContext::Impl
         GState &s = state();
         if ((fill && !s.fill.isValid()) || (stroke && !s.stroke.isValid()))
             return false;
-        auto emit = [&](const Color &color, bool isStroke, Color &emitted) {
-            if (emitted.isValid() && color == emitted)
+        // A pattern's cell is drawn while its operators are made, on a
+        // canvas of its own (the deque keeps this one where it is).
+        Canvas &c = canvas();
+        auto emit = [&](const Color &color, bool isStroke, Color Emitted::*emitted) {
+            if ((c.emitted.*emitted).isValid() && color == c.emitted.*emitted)
                 return;
-            // A pattern's cell is drawn while its operators are made.
             const QByteArray ops = colorOperators(color, isStroke);
-            out().append(ops);
-            emitted = color;
+            c.willChangeEmitted();
+            c.content.append(ops);
+            c.emitted.*emitted = color;
         };
         if (fill)
-            emit(s.fill, false, s.emitted.fill);
+            emit(s.fill, false, &Emitted::fill);
         if (stroke)
-            emit(s.stroke, true, s.emitted.stroke);
+            emit(s.stroke, true, &Emitted::stroke);
         applyExtGState(s.alpha * (s.fill.isValid() ? s.fill.alpha() : 1),
                        s.alpha * (s.stroke.isValid() ? s.stroke.alpha() : 1), s.blend);
         return true;
@@ -386,31 +417,36 @@ struct PDFContext::Impl
 
     void applyExtGState(double fillAlpha, double strokeAlpha, BlendMode blend)
     {
-        GState &s = state();
+        Canvas &c = canvas();
+        Emitted &e = c.emitted;
         // The state the stream holds was named in this canvas already.
-        if (fillAlpha == s.emitted.fillAlpha && strokeAlpha == s.emitted.strokeAlpha &&
-            blend == s.emitted.blend)
+        if (fillAlpha == e.fillAlpha && strokeAlpha == e.strokeAlpha && blend == e.blend)
             return;
         const PDFResource extGState = resources.extGState(fillAlpha, strokeAlpha, blend);
         use(extGState);
-        if (s.emitted.extGState != extGState.name) {
-            QByteArray &content = out();
-            content.append('/');
-            content.append(extGState.name);
-            content.append(" gs\n");
-            s.emitted.extGState = extGState.name;
+        c.willChangeEmitted();
+        if (e.extGState != extGState.name) {
+            c.content.append('/');
+            c.content.append(extGState.name);
+            c.content.append(" gs\n");
+            e.extGState = extGState.name;
         }
-        s.emitted.fillAlpha = fillAlpha;
-        s.emitted.strokeAlpha = strokeAlpha;
-        s.emitted.blend = blend;
+        e.fillAlpha = fillAlpha;
+        e.strokeAlpha = strokeAlpha;
+        e.blend = blend;
     }
 
     // Sets the line parameters a stroke needs where the stream holds others.
     void applyLineState()
     {
         GState &s = state();
-        Emitted &e = s.emitted;
-        QByteArray &content = out();
+        Canvas &c = canvas();
+        Emitted &e = c.emitted;
+        QByteArray &content = c.content;
+        if (!(e.lineWidth == s.lineWidth) || e.cap != int(s.cap) || e.join != int(s.join) ||
+            !(e.miterLimit == s.miterLimit) || !e.dashKnown || e.dashPhase != s.dashPhase ||
+            e.dash != s.dash)
+            c.willChangeEmitted();
         if (!(e.lineWidth == s.lineWidth)) {
             appendNumber(content, s.lineWidth);
             content.append(" w\n");
@@ -863,7 +899,7 @@ void PDFContext::beginPage(const PDFPageBoxes &boxes)
     d->pageOpen = true;
     Canvas page;
     page.stack.emplace_back();
-    page.state().emitted = Emitted::pageDefaults();
+    page.emitted = Emitted::pageDefaults();
     page.bounds = d->pageBoxes.mediaBox;
     page.content = std::move(d->spareContent);
     page.content.resize(0);
@@ -1096,6 +1132,17 @@ void PDFContext::strokePath()
     }
     d->painted();
     d->clearPath();
+}
+
+void PDFContext::strokePathInColor(const BezierPath &path, const Color &color)
+{
+    if (!d->drawing())
+        return;
+    saveGState();
+    setFillAndStrokeColor(color);
+    beginStrokeOfPath(path);
+    strokePath();
+    restoreGState();
 }
 
 void PDFContext::clip(WindingRule rule)
@@ -1343,7 +1390,6 @@ void PDFContext::beginTransparencyLayer()
     inner.alpha = 1;
     inner.blend = BlendMode::Normal;
     inner.shadowColor = Color();
-    inner.emitted = Emitted();
     layer.stack.push_back(inner);
     d->canvases.push_back(std::move(layer));
 }
