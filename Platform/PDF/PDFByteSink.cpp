@@ -2,8 +2,9 @@
 
 #include <zlib.h>
 
-#include <iterator>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -57,10 +58,10 @@ void PDFFlateSink::finish()
     m_next.finish();
 }
 
-// One zlib state for each window size: a stream that fits a smaller window
-// (every match distance within reach) compresses as well in it, and its
-// tables are a fraction of the size to clear for every stream (most page
-// streams are a few kilobytes).
+// One zlib state for each window size and level: a stream that fits a
+// smaller window (every match distance within reach) compresses as well in
+// it, and its tables are a fraction of the size to clear for every stream
+// (most page streams are a few kilobytes).
 struct PDFDeflater::State
 {
     struct Window
@@ -74,28 +75,42 @@ struct PDFDeflater::State
         {14, 7, 16384 - 262},
         {15, 8, std::numeric_limits<qsizetype>::max()},
     };
-    static constexpr int WindowCount = int(std::size(Windows));
+
+    struct Stream
+    {
+        int window = 0;
+        int level = 0;
+        bool failed = false;
+        z_stream z{};
+    };
 
     int level = 6;
-    z_stream streams[WindowCount]{};
-    bool made[WindowCount]{};
-    bool failed[WindowCount]{};
+    std::vector<std::unique_ptr<Stream>> streams;
 
-    // The state for a stream of the given length, made when first needed;
-    // null when zlib cannot make it.
-    z_stream *streamFor(qsizetype length)
+    ~State()
     {
-        int i = 0;
-        while (length > Windows[i].longest)
-            ++i;
-        if (!made[i]) {
-            made[i] = true;
-            failed[i] = deflateInit2(&streams[i], level, Z_DEFLATED, Windows[i].bits,
-                                     Windows[i].memLevel, Z_DEFAULT_STRATEGY) != Z_OK;
-        } else if (!failed[i] && deflateReset(&streams[i]) != Z_OK) {
-            return nullptr;
-        }
-        return failed[i] ? nullptr : &streams[i];
+        for (const auto &stream : streams)
+            if (!stream->failed)
+                deflateEnd(&stream->z);
+    }
+
+    // The state for a stream of the given length at the level, made when
+    // first needed; null when zlib cannot make it.
+    z_stream *streamFor(qsizetype length, int streamLevel)
+    {
+        int window = 0;
+        while (length > Windows[window].longest)
+            ++window;
+        for (const auto &stream : streams)
+            if (stream->window == window && stream->level == streamLevel)
+                return stream->failed || deflateReset(&stream->z) != Z_OK ? nullptr : &stream->z;
+        auto made = std::make_unique<Stream>();
+        made->window = window;
+        made->level = streamLevel;
+        made->failed = deflateInit2(&made->z, streamLevel, Z_DEFLATED, Windows[window].bits,
+                                    Windows[window].memLevel, Z_DEFAULT_STRATEGY) != Z_OK;
+        streams.push_back(std::move(made));
+        return streams.back()->failed ? nullptr : &streams.back()->z;
     }
 };
 
@@ -104,16 +119,11 @@ PDFDeflater::PDFDeflater(int level) : m_state(new State)
     m_state->level = level;
 }
 
-PDFDeflater::~PDFDeflater()
-{
-    for (int i = 0; i < State::WindowCount; ++i)
-        if (m_state->made[i] && !m_state->failed[i])
-            deflateEnd(&m_state->streams[i]);
-}
+PDFDeflater::~PDFDeflater() = default;
 
-QByteArrayView PDFDeflater::compress(QByteArrayView data)
+QByteArrayView PDFDeflater::compress(QByteArrayView data, int level)
 {
-    z_stream *stream = m_state->streamFor(data.size());
+    z_stream *stream = m_state->streamFor(data.size(), level < 0 ? m_state->level : level);
     if (!stream)
         return {};
     z_stream &z = *stream;

@@ -930,7 +930,9 @@ void PDFContext::endPage()
     Canvas &page = d->canvas();
     while (page.stack.size() > 1)
         page.restore();
-    PDFReference content = d->writer.addStream(PDFObject::dictionary(), page.content);
+    PDFReference content = d->writer.addStream(PDFObject::dictionary(), page.content,
+                                               PDFWriter::StreamEncoding::Automatic,
+                                               d->options.writer.contentCompressionLevel);
     auto box = [](const Rect &r) {
         return PDFObject::realArray({r.minX(), r.minY(), r.maxX(), r.maxY()});
     };
@@ -1412,7 +1414,8 @@ void PDFContext::endTransparencyLayer()
                                              {"S", PDFObject::name("Transparency")}})},
             {"Resources", d->resourceDictionary(layer)},
         }),
-        layer.content);
+        layer.content, PDFWriter::StreamEncoding::Automatic,
+        d->options.writer.contentCompressionLevel);
     const PDFResource resource{PDFResourceKind::Form, d->resources.newName(PDFResourceKind::Form),
                                form};
     d->use(resource);
