@@ -491,18 +491,42 @@ struct PDFContext::Impl
         // One operator at a time is formatted here and appended in one go.
         char line[6 * PDFObject::MaxRealLength + 8];
         const Point *point = c.points.data();
-        auto put = [&](char *at, const Point &p) {
-            const Point q = inverse ? inverse->transformPoint(p) : p;
+        auto putNumbers = [](char *at, const Point &q) {
             at = PDFObject::formatReal(at, q.x);
             *at++ = ' ';
             at = PDFObject::formatReal(at, q.y);
             *at++ = ' ';
             return at;
         };
-        for (PathOp op : c.ops) {
+        auto put = [&](char *at, const Point &p) {
+            return putNumbers(at, inverse ? inverse->transformPoint(p) : p);
+        };
+        const size_t count = c.ops.size();
+        for (size_t i = 0; i < count; ++i) {
             char *end = line;
-            switch (op) {
+            switch (c.ops[i]) {
             case PathOp::Move:
+                // A closed rectangle whose first side is horizontal is the
+                // "re" operator's path (from the same corner, in the same
+                // direction), in half the numbers.
+                if (i + 4 < count && c.ops[i + 1] == PathOp::Line && c.ops[i + 2] == PathOp::Line &&
+                    c.ops[i + 3] == PathOp::Line && c.ops[i + 4] == PathOp::Close) {
+                    Point q[4];
+                    for (int k = 0; k < 4; ++k)
+                        q[k] = inverse ? inverse->transformPoint(point[k]) : point[k];
+                    if (q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y &&
+                        q[3].x == q[0].x) {
+                        end = putNumbers(end, q[0]);
+                        end = putNumbers(end, Point(q[1].x - q[0].x, q[2].y - q[1].y));
+                        *end++ = 'r';
+                        *end++ = 'e';
+                        *end++ = '\n';
+                        ops.append(line, end - line);
+                        point += 4;
+                        i += 4;
+                        continue;
+                    }
+                }
                 end = put(end, *point++);
                 *end++ = 'm';
                 break;

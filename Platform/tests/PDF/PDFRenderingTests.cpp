@@ -158,6 +158,27 @@ TEST(PDFRendering, StateSetInsideSavesIsWrittenOnceAndRestoredAsCairoRestoresIt)
         c.strokeRect(Rect(20, 14, 60, 20));
         c.restoreGState();
         c.strokeRect(Rect(120, 14, 60, 20));
+        // Dashes start where the rectangle's path starts and run its way,
+        // drawn from each corner in turn.
+        c.saveGState();
+        c.setLineWidth(3);
+        c.setLineDash(4, {9, 5});
+        c.beginPath();
+        c.moveTo(96, 44);
+        c.lineTo(96, 6);
+        c.lineTo(12, 6);
+        c.lineTo(12, 44);
+        c.closePath();
+        c.strokePath();
+        c.strokeRect(Rect(104, 6, 84, 38));
+        c.beginPath();
+        c.moveTo(194, 44);
+        c.lineTo(104, 44);
+        c.lineTo(104, 47);
+        c.lineTo(194, 47);
+        c.closePath();
+        c.strokePath();
+        c.restoreGState();
         // A colour set in a level that paints nothing changes nothing.
         c.saveGState();
         c.setFillColor(Color::deviceRGB(1, 0, 0));
@@ -166,7 +187,7 @@ TEST(PDFRendering, StateSetInsideSavesIsWrittenOnceAndRestoredAsCairoRestoresIt)
     };
     const QString path = writePDF(QStringLiteral("levels.pdf"), Width, Height, draw);
     // Small objects: many of the pixels are at edges.
-    expectSameAwayFromEdges(renderWithProfile(path), renderWithCairo(Width, Height, draw), 2, 0.7);
+    expectSameAwayFromEdges(renderWithProfile(path), renderWithCairo(Width, Height, draw), 2, 0.6);
 
     const QString content = pdftest::firstPageContent(path);
     ASSERT_FALSE(content.isEmpty());
@@ -177,6 +198,10 @@ TEST(PDFRendering, StateSetInsideSavesIsWrittenOnceAndRestoredAsCairoRestoresIt)
     EXPECT_EQ(content.count(QStringLiteral("0.8 0.1 0.1 rg")), 1) << content.toStdString();
     EXPECT_EQ(content.count(QStringLiteral("0 0 1 RG")), 1) << content.toStdString();
     EXPECT_EQ(content.count(QStringLiteral("2 w")), 1) << content.toStdString();
+    // Rectangles whose first side is horizontal go out as "re"; the one
+    // drawn from a vertical side keeps its path.
+    EXPECT_GE(content.count(QStringLiteral(" re\n")), 20) << content.toStdString();
+    EXPECT_EQ(content.count(QStringLiteral(" m\n")), 1) << content.toStdString();
 }
 
 TEST(PDFRendering, AllSixteenBlendModesAreWrittenAndRenderAsCairoRendersThem)
