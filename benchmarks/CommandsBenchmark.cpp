@@ -2,6 +2,8 @@
 // order, guides, page formats, new texts) on a 500-page document with a frame
 // on every page, each one undo step; then all of them undone, then all
 // redone. Each pass must stay under 100 ms on one core.
+// Also one live-update step of a drag that rotates 100 selected frames: under
+// 1 ms.
 
 #include "BenchmarkMain.h"
 #include "DocumentTestSupport.h"
@@ -177,6 +179,28 @@ BENCHMARK(BM_TenThousandCommands)
     ->Arg(RedoAll)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+// One step of a rotation drag of 100 selected frames: the tool gives every
+// item its angle for this step, then the command updates them live.
+void BM_LiveRotateHundredFrames(benchmark::State &state)
+{
+    CommandedDocument &commanded = commandedDocument();
+    const QList<KPLShapeRepresentationPtr> selection = commanded.frames.mid(0, 100);
+    const auto rotate = VRNAppKit::createCommand<VRNRotateItemCmd>();
+    rotate->setTransformMode(KPLTransformModeCarry);
+    for (const KPLShapeRepresentationPtr &frame : selection)
+        rotate->setValuesForItem(frame, 1, frame->currentPosition());
+    for (auto _ : state) {
+        for (const KPLShapeRepresentationPtr &frame : selection)
+            rotate->setValuesForItem(frame, 1, frame->currentPosition());
+        if (!VRNAppKit::executeCommandWithLiveUpdate(rotate, nullptr))
+            state.SkipWithError("live update refused");
+    }
+    // The drag is called off: the frames go back to where they started.
+    VRNAppKit::undoCommandWithLiveUpdate(rotate, nullptr);
+    state.counters["frames"] = double(selection.size());
+}
+BENCHMARK(BM_LiveRotateHundredFrames)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
 
 } // namespace
 

@@ -123,8 +123,20 @@ void NotificationCenter::post(const NotificationPtr &notification)
 {
     if (!notification)
         return;
-    const QString name = notification->name();
-    const ObjectPtr sender = notification->object();
+    deliver(notification, notification->name(), notification->object());
+}
+
+void NotificationCenter::post(const QString &name, const ObjectPtr &sender,
+                              const QVariantMap &userInfo)
+{
+    // Most notices have no observer at all (the undo manager posts about a
+    // dozen for each step): the notification is made only for a listener.
+    deliver(nullptr, name, sender, &userInfo);
+}
+
+void NotificationCenter::deliver(NotificationPtr notification, const QString &name,
+                                 const ObjectPtr &sender, const QVariantMap *userInfo)
+{
     // Most notices reach a few observers: their tokens stay on the stack.
     QVarLengthArray<ObserverToken, 8> targets;
     {
@@ -138,18 +150,16 @@ void NotificationCenter::post(const NotificationPtr &notification)
                 if (token->matchesSender(sender.get()))
                     targets.push_back(token);
     }
+    if (targets.isEmpty())
+        return;
+    if (!notification)
+        notification = Notification::notificationWithName(name, sender, *userInfo);
     std::sort(targets.begin(), targets.end(), [](const ObserverToken &a, const ObserverToken &b) {
         return a->sequence < b->sequence;
     });
     for (const auto &token : targets)
         if (!token->removed && token->callback)
             token->callback(notification);
-}
-
-void NotificationCenter::post(const QString &name, const ObjectPtr &sender,
-                              const QVariantMap &userInfo)
-{
-    post(Notification::notificationWithName(name, sender, userInfo));
 }
 
 } // namespace platform
