@@ -50,11 +50,6 @@ public:
     void post(const QString &name, const ObjectPtr &sender, const QVariantMap &userInfo = {});
 
 private:
-    // Calls the matching observers; notification is made from the other
-    // arguments when it is null and someone listens.
-    void deliver(NotificationPtr notification, const QString &name, const ObjectPtr &sender,
-                 const QVariantMap *userInfo = nullptr);
-
     struct Private;
     std::unique_ptr<Private> d;
 };
