@@ -30,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <random>
 
 namespace {
@@ -149,6 +150,11 @@ void BM_TenThousandCommands(benchmark::State &state)
         while (undo->canUndo())
             undo->undo();
     };
+    // What the model and the undo stack hold more after the commands: the
+    // guides they add and the records of what they changed, nothing that
+    // grows with the document.
+    const auto heapInUse = [] { return double(mallinfo2().uordblks); };
+    double heapGrowth = 0;
     // Every iteration starts from and returns to the same document.
     for (auto _ : state) {
         state.PauseTiming();
@@ -157,6 +163,7 @@ void BM_TenThousandCommands(benchmark::State &state)
             doAll();
         if (pass == RedoAll)
             undoAll();
+        const double heapBefore = heapInUse();
         state.ResumeTiming();
         if (pass == Do)
             doAll();
@@ -166,11 +173,14 @@ void BM_TenThousandCommands(benchmark::State &state)
             while (undo->canRedo())
                 undo->redo();
         state.PauseTiming();
+        heapGrowth = heapInUse() - heapBefore;
         if (pass != UndoAll)
             undoAll();
         state.ResumeTiming();
     }
     state.counters["commands"] = commandCount;
+    if (pass == Do)
+        state.counters["heapBytesPerCommand"] = heapGrowth / commandCount;
 }
 BENCHMARK(BM_TenThousandCommands)
     ->ArgName("pass")
