@@ -675,23 +675,42 @@ void KPLTextContainerViewSharing::redisplayViews()
 
 // --- text view delegate
 
-void KPLTextContainerViewSharing::textViewDidChangeSelection(platform::TextView &, const Range &)
+void KPLTextContainerViewSharing::redisplayViewsShowingRanges(const QList<Range> &ranges)
+{
+    if (!m_layoutManager)
+        return;
+    const auto &containers = m_layoutManager->textContainers();
+    for (const Range &range : ranges) {
+        if (range.length <= 0 || range.location < 0)
+            continue;
+        const auto [first, last] =
+            m_layoutManager->textContainerIndexesForLaidOutCharacterRange(range);
+        for (qint32 i = std::max(first, 0); i <= last && i < qint32(containers.size()); ++i)
+            if (KPLTextContainerView *view = clientOfContainer(containers[std::size_t(i)].get()))
+                view->setNeedsDisplay();
+    }
+}
+
+void KPLTextContainerViewSharing::textViewDidChangeSelection(platform::TextView &textView,
+                                                             const Range &oldRange)
 {
     if (!isEditing()) {
         invalidateAttributeRunProxies();
         return;
     }
     scheduleAttributeRunProxyUpdate();
-    redisplayViews();
+    // The highlight of the old and the new selection (the caret redraws
+    // itself; changed text is redrawn as its layout changes).
+    redisplayViewsShowingRanges({oldRange, textView.selectedRange()});
     if (const auto docView = documentView())
         docView->textSelectionDidChange(this);
 }
 
 void KPLTextContainerViewSharing::textDidChange(platform::TextView &)
 {
+    // The frames whose text changed were told by the layout manager.
     if (isEditing())
         scheduleAttributeRunProxyUpdate();
-    redisplayViews();
     scheduleFlowStateUpdate();
 }
 
@@ -765,15 +784,14 @@ void KPLTextContainerViewSharing::layoutDidCompleteForTextContainer(
     if (!dynamic_cast<VRNTextContainer *>(container))
         return;
     qint64 index = -1;
-    for (qint64 i = 0; i < n; ++i)
+    for (qint64 i = n - 1; i >= 0 && index < 0; --i)
         if (containers[size_t(i)].get() == container)
             index = i;
     if (index < 0)
         return;
+    // The frames whose text changed were redrawn (and their shadows made
+    // anew) as their layout changed; here only the flow marks follow.
     if (KPLTextContainerView *view = clientOfContainer(container)) {
-        if (KPXAbstractViewPtr frame = view->frameView())
-            if (auto *frameView = dynamic_cast<KPLFrameView *>(frame.get()))
-                frameView->invalidateShadowCache();
         view->setFlowState(KPLTextFlowHoldsText);
         view->setHasPredecessor(index != 0);
         view->setHasSuccessor(index != n - 1);

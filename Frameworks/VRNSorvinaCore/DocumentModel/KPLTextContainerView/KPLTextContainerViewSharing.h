@@ -228,6 +228,8 @@ private:
     void currentFrameViewWillChange();
     void currentFrameViewDidChange();
     void redisplayViews();
+    // The views whose laid-out lines show part of one of the ranges.
+    void redisplayViewsShowingRanges(const QList<platform::Range> &ranges);
 
     std::shared_ptr<VRNLayoutManager> m_layoutManager;
     std::weak_ptr<platform::Object> m_currentView;
