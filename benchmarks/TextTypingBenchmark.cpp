@@ -3,14 +3,15 @@
 // through the headline chain of 500 linked two-column text frames, one on
 // each A4 page of a document shown in the layout page editor in a real
 // window, with the layout view and hyphenation plug-ins loaded from the
-// build tree and the text edit mode typing in the first frame. Each iteration is one key press
-// sent to the document view (a character typed at the insertion point),
-// timed until the window has repainted what changed (the posted update of
-// the window handled, not the idle turns after it, on which the rest of the
-// chain settles); the next iteration takes the character back untimed, and
-// lets the chain settle. Figure to reach: at most 16 ms at the
-// 90th percentile ("p90ms"). Counters: the median and 90th percentile in
-// milliseconds, the machine's load average over one minute ("load1").
+// build tree and the text edit mode typing in the first frame. Each
+// iteration is one key press sent to the document view (a character typed
+// at the insertion point), timed until the window has repainted what
+// changed (the events the key press posted handled, its repaint among
+// them, and not the idle turns after it, on which the rest of the chain
+// settles); the next iteration takes the character back untimed, and lets
+// the chain settle. Figure to reach: at most 16 ms at the 90th percentile
+// ("p90ms"). Counters: the median and 90th percentile in milliseconds, the
+// machine's load average over one minute ("load1").
 //
 // Run it on an X server (xvfb-run): the window is a real one.
 

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
@@ -22,6 +23,18 @@
 #include <cmath>
 
 namespace platform {
+
+namespace {
+
+// Idle turns are the application thread's: a layout manager of another
+// thread lays out only when asked.
+bool onApplicationThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+} // namespace
 
 PLATFORM_DEFINE_CLASS(LayoutManager, [](Class &) {})
 
@@ -323,8 +336,7 @@ void LayoutManager::textContainersDidChangeLayout()
 
 void LayoutManager::scheduleChangeNotification()
 {
-    if (m_changeNotificationScheduled || m_changedContainers.empty() ||
-        !QCoreApplication::instance())
+    if (m_changeNotificationScheduled || m_changedContainers.empty() || !onApplicationThread())
         return;
     m_changeNotificationScheduled = true;
     std::weak_ptr<Object> weak = weak_from_this();
@@ -593,7 +605,7 @@ void LayoutManager::discardLayoutFrom(qint64 glyphIndex, std::size_t keepFrom)
 
 void LayoutManager::scheduleBackgroundLayout()
 {
-    if (!m_backgroundLayout || m_backgroundScheduled || !QCoreApplication::instance() || !m_storage)
+    if (!m_backgroundLayout || m_backgroundScheduled || !onApplicationThread() || !m_storage)
         return;
     m_backgroundScheduled = true;
     // A timer rather than a posted call: the repaint an edit posted goes
