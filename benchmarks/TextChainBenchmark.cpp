@@ -172,6 +172,10 @@ void typeIntoChain(benchmark::State &state, bool settleAll)
         else
             chain.layoutManager->ensureLayoutForTextContainer(first);
     }
+    // The text as it was, for the benchmarks after this one (a character
+    // more can make the paragraph a line longer, and move the whole chain).
+    if (!insert)
+        chain.storage->replaceCharactersInRange(Range(10, 1), QString());
     chain.release();
     state.counters["peakMiB"] = peakMiB();
 }
