@@ -9,6 +9,8 @@
 #include "RTFReader.h"
 #include "RTFWriter.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 // --- pasteboard
@@ -161,6 +163,9 @@ std::shared_ptr<Menu> TextView::defaultMenu()
         m->addItemWithTitle(QStringLiteral("Paste"), QStringLiteral("paste:"));
         m->addItem(MenuItem::separatorItem());
         m->addItemWithTitle(QStringLiteral("Select All"), QStringLiteral("selectAll:"));
+        // The menu's Qt objects go while Qt can still take them.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { menu.reset(); });
         return m;
     }();
     return menu;

@@ -25,6 +25,8 @@
 #include "Text/TextAttachment.h"
 #include "Text/TextAttributes.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <mutex>
 
@@ -754,6 +756,8 @@ std::shared_ptr<platform::Menu> VRNTextContainerView::defaultMenu()
     static std::shared_ptr<platform::Menu> menu;
     std::call_once(once, [] {
         menu = platform::TextView::defaultMenu();
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { menu.reset(); });
         auto provider = VRNTextContainerViewCMP::sharedContextMenuProvider();
         if (!menu || !provider)
             return;

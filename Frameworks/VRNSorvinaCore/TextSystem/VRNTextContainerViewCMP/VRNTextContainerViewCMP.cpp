@@ -2,6 +2,8 @@
 
 #include "VRNSorvinaCore.h"
 
+#include <QCoreApplication>
+
 PLATFORM_DEFINE_CLASS(VRNTextContainerViewCMP, [](platform::Class &) {})
 
 namespace {
@@ -80,7 +82,12 @@ std::shared_ptr<VRNTextContainerViewCMP> VRNTextContainerViewCMP::sharedContextM
 {
     static std::once_flag once;
     static std::shared_ptr<VRNTextContainerViewCMP> provider;
-    std::call_once(once, [] { provider = platform::create<VRNTextContainerViewCMP>(); });
+    std::call_once(once, [] {
+        provider = platform::create<VRNTextContainerViewCMP>();
+        // Its menus' Qt objects go while Qt can still take them.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { provider.reset(); });
+    });
     return provider;
 }
 
