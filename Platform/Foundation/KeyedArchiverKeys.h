@@ -18,4 +18,29 @@ inline const QString ClassNameKey = QStringLiteral("$classname");
 inline const QString ClassesKey = QStringLiteral("$classes");
 inline const QString ClassVersionsKey = QStringLiteral("$classversions");
 
+// Whether an object's own key needs one more '$' in front: keys of the
+// layout begin with '$'.
+inline bool needsEscape(const QString &key)
+{
+    return !key.isEmpty() && key.front() == u'$';
+}
+
+// Key equality without a library call: archives compare every key of
+// every entry, most of them a few units long and often the same data.
+inline bool sameKey(const QString &a, const QString &b)
+{
+    const qsizetype size = a.size();
+    if (size != b.size())
+        return false;
+    const char16_t *x = reinterpret_cast<const char16_t *>(a.constData());
+    const char16_t *y = reinterpret_cast<const char16_t *>(b.constData());
+    if (x == y)
+        return true;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace platform::keyedarchive

@@ -13,12 +13,24 @@ bool equalRects(const Rect &a, const Rect &b, double tolerance)
 
 QString stringFromRect(const Rect &r)
 {
-    return QStringLiteral("{%1, %2}").arg(stringFromPoint(r.origin), stringFromSize(r.size));
+    QString text;
+    text.reserve(96);
+    text.append(u"{{");
+    detail::appendGeometryNumber(text, r.origin.x);
+    text.append(u", ");
+    detail::appendGeometryNumber(text, r.origin.y);
+    text.append(u"}, {");
+    detail::appendGeometryNumber(text, r.size.width);
+    text.append(u", ");
+    detail::appendGeometryNumber(text, r.size.height);
+    text.append(u"}}");
+    return text;
 }
 
 Rect rectFromString(const QString &string)
 {
-    const auto v = detail::scanGeometryNumbers(string, 4);
+    double v[4];
+    detail::scanGeometryNumbers(string, v, 4);
     return {v[0], v[1], v[2], v[3]};
 }
 
