@@ -52,20 +52,6 @@ KeyedArchiver::Entry &KeyedArchiver::current()
     return m_stack.size() == 1 ? m_top : m_scratch[m_stack.size() - 2];
 }
 
-namespace {
-
-// One of 64 bits for a key, from its length and its first and last units.
-inline quint64 keyBit(const QString &key)
-{
-    const qsizetype size = key.size();
-    if (size == 0)
-        return 1;
-    const char16_t *units = reinterpret_cast<const char16_t *>(key.constData());
-    return quint64(1) << ((std::size_t(size) * 7 + units[0] * 3 + units[size - 1]) & 63);
-}
-
-} // namespace
-
 void KeyedArchiver::openEntry(quint64 entry, quint64 cls)
 {
     if (m_scratch.size() < m_stack.size())

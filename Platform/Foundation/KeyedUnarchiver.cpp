@@ -319,6 +319,9 @@ void KeyedUnarchiver::sortLargeEntries()
 
 const QVariant *KeyedUnarchiver::EntryView::find(const QString &key) const
 {
+    // Most optional keys asked for are missing: they are not searched for.
+    if (!(keyBits & keyBit(key)))
+        return nullptr;
     if (count > SortedEntrySize) {
         const auto *end = pairs + count;
         const auto *after = std::upper_bound(
@@ -345,7 +348,10 @@ const QVariant *KeyedUnarchiver::EntryView::find(const QString &key, const QVari
 KeyedUnarchiver::EntryView KeyedUnarchiver::entryView(quint64 index) const
 {
     const propertylist::ArchiveEntry &entry = m_archive.entries[std::size_t(index)];
-    return {m_archive.pairs.data() + entry.first, entry.count};
+    EntryView view{m_archive.pairs.data() + entry.first, entry.count, 0};
+    for (std::size_t i = 0; i < entry.count; ++i)
+        view.keyBits |= keyBit(view.pairs[i].first);
+    return view;
 }
 
 ObjectPtr KeyedUnarchiver::unarchivedObject(const QByteArray &data,
