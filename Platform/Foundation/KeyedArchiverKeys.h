@@ -25,19 +25,17 @@ inline bool needsEscape(const QString &key)
     return !key.isEmpty() && key.front() == u'$';
 }
 
-// One of the low 63 bits for a key, from its length and its first and last
-// units: a set of keys kept as the union of their bits tells at once that
-// most other keys are not among them. The top bit is left to the set's
-// keeper (the unarchiver marks a dictionary that holds a key twice with it).
+// One of 64 bits for a key, from its length and its first and last units:
+// a set of keys kept as the union of their bits tells at once that most
+// other keys are not among them.
 inline quint64 keyBit(const QString &key)
 {
     const qsizetype size = key.size();
     if (size == 0)
         return 1;
     const char16_t *units = reinterpret_cast<const char16_t *>(key.constData());
-    return quint64(1) << ((std::size_t(size) * 7 + units[0] * 3 + units[size - 1]) % 63);
+    return quint64(1) << ((std::size_t(size) * 7 + units[0] * 3 + units[size - 1]) & 63);
 }
-inline constexpr quint64 RepeatedKeyBit = quint64(1) << 63;
 
 // Key equality without a library call: archives compare every key of
 // every entry, most of them a few units long and often the same data.

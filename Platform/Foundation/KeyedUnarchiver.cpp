@@ -319,18 +319,6 @@ void KeyedUnarchiver::sortLargeEntries()
 
 const QVariant *KeyedUnarchiver::EntryView::find(const QString &key) const
 {
-    // A key whose bit is clear is missing: it is not searched for.
-    if (!(keyBits & keyBit(key)))
-        return nullptr;
-    if (count <= SortedEntrySize && !(keyBits & RepeatedKeyBit)) {
-        // Keys are unique here: the first match is the one. Objects read
-        // their keys about in the order they wrote them, from the front.
-        for (std::size_t i = 0; i < count; ++i) {
-            if (sameKey(pairs[i].first, key))
-                return &pairs[i].second;
-        }
-        return nullptr;
-    }
     if (count > SortedEntrySize) {
         const auto *end = pairs + count;
         const auto *after = std::upper_bound(
@@ -341,6 +329,7 @@ const QVariant *KeyedUnarchiver::EntryView::find(const QString &key) const
             return nullptr;
         return &(after - 1)->second;
     }
+    // From the back: of equal keys (a foreign or damaged archive) the last wins.
     for (std::size_t i = count; i > 0; --i) {
         if (sameKey(pairs[i - 1].first, key))
             return &pairs[i - 1].second;
@@ -357,20 +346,7 @@ const QVariant *KeyedUnarchiver::EntryView::find(const QString &key, const QVari
 KeyedUnarchiver::EntryView KeyedUnarchiver::entryView(quint64 index) const
 {
     const propertylist::ArchiveEntry &entry = m_archive.entries[std::size_t(index)];
-    EntryView view{m_archive.pairs.data() + entry.first, entry.count, 0};
-    for (std::size_t i = 0; i < entry.count; ++i) {
-        const QString &key = view.pairs[i].first;
-        const quint64 bit = keyBit(key);
-        // A bit met before may be a key met before (a damaged or foreign
-        // archive): then the last of equal keys must win, searched for
-        // from the back.
-        if ((view.keyBits & bit) && !(view.keyBits & RepeatedKeyBit) &&
-            std::any_of(view.pairs, view.pairs + i,
-                        [&key](const auto &pair) { return sameKey(pair.first, key); }))
-            view.keyBits |= RepeatedKeyBit;
-        view.keyBits |= bit;
-    }
-    return view;
+    return {m_archive.pairs.data() + entry.first, entry.count};
 }
 
 ObjectPtr KeyedUnarchiver::unarchivedObject(const QByteArray &data,

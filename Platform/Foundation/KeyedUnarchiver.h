@@ -220,9 +220,6 @@ private:
     {
         const std::pair<QString, QVariant> *pairs = nullptr;
         std::size_t count = 0;
-        // The union of the keys' bits (see keyedarchive::keyBit); all set
-        // where they were not gathered.
-        quint64 keyBits = ~quint64(0);
         const QVariant *find(const QString &key) const;
         const QVariant *find(const QString &key, const QVariant *missing) const;
     };
