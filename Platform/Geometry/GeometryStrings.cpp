@@ -6,15 +6,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace platform::detail {
 
 namespace {
 
-// Appends the shortest digits of a finite, non-zero v in the layout of
-// Qt's 'g' form with the shortest precision: decimal unless the exponent
-// form is shorter (exponents of at least two digits, "1e+05", "1e-05").
-void appendShortest(QString &out, double v)
+// Writes the shortest digits of a finite, non-zero v in the layout of Qt's
+// 'g' form with the shortest precision: decimal unless the exponent form is
+// shorter (exponents of at least two digits, "1e+05", "1e-05"). Gives the
+// units written (at most NumberUnits).
+int writeShortest(char16_t *text, double v)
 {
     char buffer[40];
     const auto written =
@@ -42,7 +44,6 @@ void appendShortest(QString &out, double v)
                               : decpt >= digitCount ? decpt
                                                     : digitCount + 1;
     const bool useDecimal = decimalLength <= scientificLength;
-    char16_t text[64];
     int n = 0;
     if (negative)
         text[n++] = u'-';
@@ -76,44 +77,80 @@ void appendShortest(QString &out, double v)
         text[n++] = char16_t(u'0' + magnitude / 10 % 10);
         text[n++] = char16_t(u'0' + magnitude % 10);
     }
-    out.append(reinterpret_cast<const QChar *>(text), n);
+    return n;
+}
+
+// Units a number takes at most: 17 digits, a sign, a point and "e+308", or
+// a decimal form no longer than that.
+constexpr int NumberUnits = 32;
+
+// Writes the number as geometryNumber gives it; gives the units written.
+int writeGeometryNumber(char16_t *text, double v)
+{
+    if (v == 0) {
+        text[0] = u'0'; // no "-0"
+        return 1;
+    }
+    if (!std::isfinite(v)) {
+        const QString name = QString::number(v, 'g', QLocale::FloatingPointShortest);
+        std::memcpy(text, name.constData(), std::size_t(name.size()) * sizeof(char16_t));
+        return int(name.size());
+    }
+    // The shortest digits that read back as the very same double, so that
+    // geometry written as a string (archives keep points, sizes and
+    // rectangles so) comes back bit for bit; "1.5" stays "1.5".
+    return writeShortest(text, v);
+}
+
+// Appends text to out at n.
+void put(char16_t *out, int &n, std::u16string_view text)
+{
+    for (const char16_t unit : text)
+        out[n++] = unit;
 }
 
 } // namespace
 
 void appendGeometryNumber(QString &out, double v)
 {
-    if (v == 0) {
-        out.append(u'0'); // no "-0"
-        return;
-    }
-    if (!std::isfinite(v)) {
-        out.append(QString::number(v, 'g', QLocale::FloatingPointShortest));
-        return;
-    }
-    // The shortest digits that read back as the very same double, so that
-    // geometry written as a string (archives keep points, sizes and
-    // rectangles so) comes back bit for bit; "1.5" stays "1.5".
-    appendShortest(out, v);
+    char16_t text[NumberUnits];
+    out.append(reinterpret_cast<const QChar *>(text), writeGeometryNumber(text, v));
 }
 
 QString geometryNumber(double v)
 {
-    QString text;
-    appendGeometryNumber(text, v);
-    return text;
+    char16_t text[NumberUnits];
+    return QString(reinterpret_cast<const QChar *>(text), writeGeometryNumber(text, v));
 }
 
 QString geometryPair(double a, double b)
 {
-    QString text;
-    text.reserve(48);
-    text.append(u'{');
-    appendGeometryNumber(text, a);
-    text.append(u", ");
-    appendGeometryNumber(text, b);
-    text.append(u'}');
-    return text;
+    // Written in place and made a string once: archives write one for every
+    // transform.
+    char16_t text[2 * NumberUnits + 4];
+    int n = 0;
+    put(text, n, u"{");
+    n += writeGeometryNumber(text + n, a);
+    put(text, n, u", ");
+    n += writeGeometryNumber(text + n, b);
+    put(text, n, u"}");
+    return QString(reinterpret_cast<const QChar *>(text), n);
+}
+
+QString geometryRect(double x, double y, double width, double height)
+{
+    char16_t text[4 * NumberUnits + 12];
+    int n = 0;
+    put(text, n, u"{{");
+    n += writeGeometryNumber(text + n, x);
+    put(text, n, u", ");
+    n += writeGeometryNumber(text + n, y);
+    put(text, n, u"}, {");
+    n += writeGeometryNumber(text + n, width);
+    put(text, n, u", ");
+    n += writeGeometryNumber(text + n, height);
+    put(text, n, u"}}");
+    return QString(reinterpret_cast<const QChar *>(text), n);
 }
 
 namespace {

@@ -12,8 +12,10 @@ namespace platform::detail {
 QString geometryNumber(double v);
 // The same, appended to out (no string of its own).
 void appendGeometryNumber(QString &out, double v);
-// "{a, b}", the string form of points and sizes.
+// "{a, b}", the string form of points and sizes, and "{{x, y}, {w, h}}",
+// that of rectangles.
 QString geometryPair(double a, double b);
+QString geometryRect(double x, double y, double width, double height);
 
 // The first `count` numbers of a string in order, whatever stands between
 // them; missing numbers are 0.

@@ -13,18 +13,7 @@ bool equalRects(const Rect &a, const Rect &b, double tolerance)
 
 QString stringFromRect(const Rect &r)
 {
-    QString text;
-    text.reserve(96);
-    text.append(u"{{");
-    detail::appendGeometryNumber(text, r.origin.x);
-    text.append(u", ");
-    detail::appendGeometryNumber(text, r.origin.y);
-    text.append(u"}, {");
-    detail::appendGeometryNumber(text, r.size.width);
-    text.append(u", ");
-    detail::appendGeometryNumber(text, r.size.height);
-    text.append(u"}}");
-    return text;
+    return detail::geometryRect(r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
 
 Rect rectFromString(const QString &string)
