@@ -109,6 +109,18 @@ void put(char16_t *out, int &n, std::u16string_view text)
         out[n++] = unit;
 }
 
+// Writes "{a, b}"; gives the units written (at most 2 * NumberUnits + 4).
+int writePair(char16_t *text, double a, double b)
+{
+    int n = 0;
+    put(text, n, u"{");
+    n += writeGeometryNumber(text + n, a);
+    put(text, n, u", ");
+    n += writeGeometryNumber(text + n, b);
+    put(text, n, u"}");
+    return n;
+}
+
 } // namespace
 
 void appendGeometryNumber(QString &out, double v)
@@ -128,12 +140,7 @@ QString geometryPair(double a, double b)
     // Written in place and made a string once: archives write one for every
     // transform.
     char16_t text[2 * NumberUnits + 4];
-    int n = 0;
-    put(text, n, u"{");
-    n += writeGeometryNumber(text + n, a);
-    put(text, n, u", ");
-    n += writeGeometryNumber(text + n, b);
-    put(text, n, u"}");
+    const int n = writePair(text, a, b);
     return QString(reinterpret_cast<const QChar *>(text), n);
 }
 
@@ -141,15 +148,11 @@ QString geometryRect(double x, double y, double width, double height)
 {
     char16_t text[4 * NumberUnits + 12];
     int n = 0;
-    put(text, n, u"{{");
-    n += writeGeometryNumber(text + n, x);
+    put(text, n, u"{");
+    n += writePair(text + n, x, y);
     put(text, n, u", ");
-    n += writeGeometryNumber(text + n, y);
-    put(text, n, u"}, {");
-    n += writeGeometryNumber(text + n, width);
-    put(text, n, u", ");
-    n += writeGeometryNumber(text + n, height);
-    put(text, n, u"}}");
+    n += writePair(text + n, width, height);
+    put(text, n, u"}");
     return QString(reinterpret_cast<const QChar *>(text), n);
 }
 
