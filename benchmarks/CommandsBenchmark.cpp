@@ -2,6 +2,8 @@
 // order, guides, page formats, new texts) on a 500-page document with a frame
 // on every page, each one undo step; then all of them undone, then all
 // redone. Each pass must stay under 100 ms on one core.
+// Also one live-update step of a drag that rotates 100 selected frames: under
+// 1 ms.
 
 #include "BenchmarkMain.h"
 #include "DocumentTestSupport.h"
@@ -28,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <random>
 
 namespace {
@@ -147,6 +150,11 @@ void BM_TenThousandCommands(benchmark::State &state)
         while (undo->canUndo())
             undo->undo();
     };
+    // What the model and the undo stack hold more after the commands: the
+    // guides they add and the records of what they changed, nothing that
+    // grows with the document.
+    const auto heapInUse = [] { return double(mallinfo2().uordblks); };
+    double heapGrowth = 0;
     // Every iteration starts from and returns to the same document.
     for (auto _ : state) {
         state.PauseTiming();
@@ -155,6 +163,7 @@ void BM_TenThousandCommands(benchmark::State &state)
             doAll();
         if (pass == RedoAll)
             undoAll();
+        const double heapBefore = heapInUse();
         state.ResumeTiming();
         if (pass == Do)
             doAll();
@@ -164,11 +173,14 @@ void BM_TenThousandCommands(benchmark::State &state)
             while (undo->canRedo())
                 undo->redo();
         state.PauseTiming();
+        heapGrowth = heapInUse() - heapBefore;
         if (pass != UndoAll)
             undoAll();
         state.ResumeTiming();
     }
     state.counters["commands"] = commandCount;
+    if (pass == Do)
+        state.counters["heapBytesPerCommand"] = heapGrowth / commandCount;
 }
 BENCHMARK(BM_TenThousandCommands)
     ->ArgName("pass")
@@ -177,6 +189,28 @@ BENCHMARK(BM_TenThousandCommands)
     ->Arg(RedoAll)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+// One step of a rotation drag of 100 selected frames: the tool gives every
+// item its angle for this step, then the command updates them live.
+void BM_LiveRotateHundredFrames(benchmark::State &state)
+{
+    CommandedDocument &commanded = commandedDocument();
+    const QList<KPLShapeRepresentationPtr> selection = commanded.frames.mid(0, 100);
+    const auto rotate = VRNAppKit::createCommand<VRNRotateItemCmd>();
+    rotate->setTransformMode(KPLTransformModeCarry);
+    for (const KPLShapeRepresentationPtr &frame : selection)
+        rotate->setValuesForItem(frame, 1, frame->currentPosition());
+    for (auto _ : state) {
+        for (const KPLShapeRepresentationPtr &frame : selection)
+            rotate->setValuesForItem(frame, 1, frame->currentPosition());
+        if (!VRNAppKit::executeCommandWithLiveUpdate(rotate, nullptr))
+            state.SkipWithError("live update refused");
+    }
+    // The drag is called off: the frames go back to where they started.
+    VRNAppKit::undoCommandWithLiveUpdate(rotate, nullptr);
+    state.counters["frames"] = double(selection.size());
+}
+BENCHMARK(BM_LiveRotateHundredFrames)->Unit(benchmark::kMicrosecond)->Apply(steadyFigure);
 
 } // namespace
 

@@ -100,7 +100,9 @@ void BM_OpenBookAndDrawFirstScreen(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+// Also with 50 pages: what the 450 sheets out of view add to opening.
 BENCHMARK(BM_OpenBookAndDrawFirstScreen)
+    ->Arg(50)
     ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
@@ -190,18 +192,20 @@ void BM_ScrollTheBusySpreadBy10Points(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollTheBusySpreadBy10Points)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
-// The view's outline in host coordinates.
-platform::Rect extentInHost(const Host &host, const KPXAbstractView &view)
+// What the view draws while being edited (outline, stroke, handles and
+// their pick margin), in host coordinates.
+platform::Rect extentInHost(const Host &host, KPXAbstractView &view)
 {
-    return host.docView->convertRectToHost(view.toDocTransform()->transformRect(view.pathBounds()));
+    const KPXAbstractView &shown = view;
+    return host.docView->convertRectToHost(
+        shown.toDocTransform()->transformRect(view.editOversize()));
 }
 
 // One step of a drag of one rectangle of a busy spread (a spread of its
 // own): the move, then the redraw of what the view asked to redisplay,
 // which must be the union of the frame's old and new extents. Counters: the
-// area redrawn and that union (outlines only; the redraw also covers the
-// stroke and the handles), in square points, averaged over the steps that
-// moved the frame.
+// area redrawn and that union, in square points, averaged over the steps
+// that moved the frame (equal when nothing else is redrawn).
 void BM_DragOneFrameOfTheBusySpread(benchmark::State &state)
 {
     const busyspread::BusySpread spread = busyspread::makeBusySpread();

@@ -66,11 +66,10 @@ inline coretests::TestDomainScope &chainDomain()
     return scope;
 }
 
-inline ChainDocument makeChainDocument(int scale)
+// Puts one linked two-column text frame on each page of the document's
+// model and the text (four times over at scale 4) into their pipe.
+inline void addChainToDocument(ChainDocument &chain, int scale)
 {
-    ChainDocument chain;
-    const int frames = scale * FrameCount;
-    chain.document = chainDomain().makeDocument(coretests::defaultDocumentSettings(frames));
     const KPLDocPtr model = chain.document->model();
     const auto layout = std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
     KPLTextFrameTypeHandler &handler = *KPLTextFrameTypeHandler::sharedHandler();
@@ -116,6 +115,14 @@ inline ChainDocument makeChainDocument(int scale)
             AttributeDictionary{{FontAttributeName, QVariant::fromValue(chainFont())},
                                 {ParagraphStyleAttributeName, QVariant::fromValue(style)},
                                 {LanguageAttributeName, QStringLiteral("en_US")}}));
+}
+
+inline ChainDocument makeChainDocument(int scale)
+{
+    ChainDocument chain;
+    chain.document =
+        chainDomain().makeDocument(coretests::defaultDocumentSettings(scale * FrameCount));
+    addChainToDocument(chain, scale);
     return chain;
 }
 

@@ -4,6 +4,8 @@
 // New makes it, and shown in the default page editor in a window.
 #pragma once
 
+#include "AppKitDocumentController.h"
+
 #include "Application/VRNSorvinaAppDelegate/VRNSorvinaAppDelegate.h"
 #include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
 #include "EditModes/VRNSorvinaEditModeManager/VRNSorvinaEditModeManager.h"
@@ -81,24 +83,7 @@ inline QString loadLayoutView()
 // A new document of the number of pages, as File > New makes it.
 inline std::shared_ptr<VRNDocument> untitledDocument(quint64 pages, platform::Error *error)
 {
-    const auto defaults = platform::UserDefaults::standardUserDefaults();
-    defaults->registerDefaults(VRNSorvinaCore::defaultValues());
-    static const auto controller = [] {
-        auto made = platform::create<VRNSorvinaDocumentController>();
-        platform::DocumentType type;
-        type.name = QStringLiteral("Sorvina Document");
-        type.identifiers = {SorvinaDocumentType};
-        type.extensions = {QStringLiteral("sorvina")};
-        type.className = QStringLiteral("VRNSorvinaAppDocument");
-        type.isPackage = true;
-        made->setDocumentTypes({type});
-        return made;
-    }();
-    QVariantMap settings = defaults->dictionaryForKey(VRNSVDocumentDefaults);
-    settings.insert(KPLDefaultDocPageNumber, pages);
-    defaults->setObject(settings, VRNSVDocumentDefaults);
-    return std::dynamic_pointer_cast<VRNDocument>(
-        controller->makeUntitledDocumentOfType(SorvinaDocumentType, error));
+    return appkittests::makeUntitledDocument(pages, error);
 }
 
 // A document shown in the default page editor of a window of its own.

@@ -25,6 +25,17 @@ KPLDocPtr benchmarkModel()
     return model;
 }
 
+// The measured step, apart so that a profiler can count it alone.
+[[gnu::noinline]] void insertPageAtFront(KPLPageLayoutManager &manager,
+                                         const std::shared_ptr<KPLPageFormat> &format)
+{
+    manager.beginPageTransaction();
+    const auto spreads = manager.createNewPages(1, format, nullptr, {}, 0, {36, 36, 36, 36}, 2, 12);
+    manager.insertPageContainerRepresentationsAtPageIndex(spreads, 0);
+    manager.reformatPageContainers();
+    manager.endPageTransaction();
+}
+
 void BM_InsertPageAtFront(benchmark::State &state)
 {
     const KPLDocPtr model = benchmarkModel();
@@ -33,12 +44,7 @@ void BM_InsertPageAtFront(benchmark::State &state)
         quint64(state.range(0)), format, KPLPageLayoutDoublePages | KPLPageLayoutRightFirstPage,
         nullptr, model, {36, 36, 36, 36}, 2, 12);
     for (auto _ : state) {
-        manager->beginPageTransaction();
-        const auto spreads =
-            manager->createNewPages(1, format, nullptr, {}, 0, {36, 36, 36, 36}, 2, 12);
-        manager->insertPageContainerRepresentationsAtPageIndex(spreads, 0);
-        manager->reformatPageContainers();
-        manager->endPageTransaction();
+        insertPageAtFront(*manager, format);
 
         state.PauseTiming();
         manager->cutPageRepresentations({manager->pageRepresentations().first()}, true);

@@ -11,8 +11,9 @@
 // Typing one character on the first page is measured until the first
 // container is right again, and until the whole chain has settled.
 // The same job with four times the text through 2,000 frames shows how the
-// figures grow. Counters: peak memory ("peakMiB"), characters laid out, hyphenated lines,
-// pages filled.
+// figures grow. Finding every occurrence of a word in the text goes as the
+// find panel's "next" does. Counters: peak memory ("peakMiB"), characters laid out, hyphenated
+// lines, pages filled.
 
 #include "BenchmarkMain.h"
 #include "HeadlineDocument.h"
@@ -21,6 +22,7 @@
 
 #include "DocumentTestSupport.h"
 
+#include "AppKit/VRNTextFinder/VRNTextFinder.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
 #include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextContainer/VRNTextContainer.h"
@@ -170,6 +172,10 @@ void typeIntoChain(benchmark::State &state, bool settleAll)
         else
             chain.layoutManager->ensureLayoutForTextContainer(first);
     }
+    // The text as it was, for the benchmarks after this one (a character
+    // more can make the paragraph a line longer, and move the whole chain).
+    if (!insert)
+        chain.storage->replaceCharactersInRange(Range(10, 1), QString());
     chain.release();
     state.counters["peakMiB"] = peakMiB();
 }
@@ -183,6 +189,30 @@ void BM_TypeOneCharacterWholeChainSettles(benchmark::State &state)
 }
 BENCHMARK(BM_TypeOneCharacterFirstContainer)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 BENCHMARK(BM_TypeOneCharacterWholeChainSettles)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+// Find, as the find panel's "next" goes through the text: every occurrence
+// of a word in the headline text, from the start until the search wraps.
+void BM_FindAllOccurrencesOfAWord(benchmark::State &state)
+{
+    const std::shared_ptr<VRNTextStorage> storage = chainDocument(1).storage;
+    const auto finder = VRNTextFinder::sharedTextFinder();
+    finder->setFindString(QStringLiteral("time"), false);
+    qint64 found = 0;
+    for (auto _ : state) {
+        const QString text = storage->string();
+        found = 0;
+        Range selection(0, 0);
+        while (true) {
+            const Range match = finder->findInString(text, selection, true);
+            if (match.isNotFound() || (found > 0 && match.location <= selection.location))
+                break;
+            ++found;
+            selection = match;
+        }
+    }
+    state.counters["occurrences"] = double(found);
+}
+BENCHMARK(BM_FindAllOccurrencesOfAWord)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
 void BM_BareHarfBuzzShapingOfHeadlineText(benchmark::State &state)
 {

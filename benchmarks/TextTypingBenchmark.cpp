@@ -1,17 +1,22 @@
 // Typing in the layout view: the headline text (HeadlineText.h, 1,500,550
-// characters) set in 14/16.8 points through a chain of linked text frames,
-// one on each page of a document shown in the layout page editor in a real
-// window, with the layout view plug-in loaded from the build tree and the
-// text edit mode typing in the first frame. Each iteration is one key press
-// sent to the document view (a character typed at the insertion point),
-// timed until the window has repainted what changed; the next iteration
-// takes the character back untimed. Figure to reach: at most 16 ms at the
-// 90th percentile ("p90ms"). Counters: the median and 90th percentile in
-// milliseconds, the machine's load average over one minute ("load1").
+// characters) set justified and hyphenated in English at 14/16.8 points
+// through the headline chain of 500 linked two-column text frames, one on
+// each A4 page of a document shown in the layout page editor in a real
+// window, with the layout view and hyphenation plug-ins loaded from the
+// build tree and the text edit mode typing in the first frame. Each
+// iteration is one key press sent to the document view (a character typed
+// at the insertion point), timed until the window has repainted what
+// changed (the events the key press posted handled, its repaint among
+// them, and not the idle turns after it, on which the rest of the chain
+// settles); the next iteration takes the character back untimed, and lets
+// the chain settle. Figure to reach: at most 16 ms at the 90th percentile
+// ("p90ms"). Counters: the median and 90th percentile in milliseconds, the
+// machine's load average over one minute ("load1").
 //
 // Run it on an X server (xvfb-run): the window is a real one.
 
 #include "BenchmarkMain.h"
+#include "HeadlineDocument.h"
 #include "HeadlineText.h"
 #include "SteadyFigure.h"
 
@@ -34,6 +39,7 @@
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
 #include "TextSystem/KPLTextContainerController/KPLTextContainerController.h"
 #include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNLayoutManager/VRNLayoutManager.h"
 #include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 #include "AppKit/EditModes/VRNEditModeManager/VRNEditModeManager.h"
@@ -54,6 +60,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -63,7 +70,9 @@ using namespace platform;
 
 namespace {
 
-constexpr int Pages = 100;
+using headlinedocument::ColumnSize;
+using headlinedocument::ColumnsPerFrame;
+using headlinedocument::FrameCount;
 
 struct TypingScene
 {
@@ -88,52 +97,18 @@ TypingScene *typingScene()
 {
     static TypingScene *scene = []() -> TypingScene * {
         auto made = new TypingScene;
-        made->shown = layoutviewtests::openDocument(Pages);
-        if (!made->shown || !made->shown->imposed(Pages))
+        if (!textbenchmarks::loadHyphenator())
             return nullptr;
-        const auto model = made->shown->document->model();
-        const auto pages =
-            std::static_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
-        const auto type = model->contentTypeForKey(KPLTextContentType);
-        std::shared_ptr<KPLContentPipe> pipe;
-        for (const auto &spread : pages->pageContainerRepresentations()) {
-            const auto container = spread->pageContainer();
-            const auto layer =
-                container->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
-            for (const auto &page : container->pageRepresentations()) {
-                const Rect paper = page->transformedBounds();
-                auto prefix = VRNTransformPrefix::prefix();
-                prefix->translateRelativeBy({paper.midX(), paper.midY()});
-                auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
-                    KPLVectorShape::shapeWithBezierPath(
-                        BezierPath::withRect({-(paper.width() - 80) / 2, -(paper.height() - 80) / 2,
-                                              paper.width() - 80, paper.height() - 80})),
-                    prefix, model);
-                frame->setContentRepresentation(
-                    KPLContentRepresentation::contentRepresentationOfContent(
-                        KPLContent::contentOfContentType(type), frame.get()));
-                layer->addSubRepresentation(frame);
-                if (!pipe)
-                    pipe = frame->contentRepresentation()->contentPipe();
-                else
-                    pipe->insertContentRepresentation(frame->contentRepresentation(),
-                                                      pipe->countOfPipedContentRepresentations());
-            }
-        }
-        if (!pipe)
+        made->shown = layoutviewtests::openDocument(FrameCount);
+        if (!made->shown || !made->shown->imposed(FrameCount))
             return nullptr;
-        ParagraphStyle style;
-        style.minimumLineHeight = 16.8;
-        style.maximumLineHeight = 16.8;
-        const auto font = Font::withPostScriptName(QStringLiteral("NimbusSans-Regular"), 14);
-        made->storage =
-            KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(pipe->content().get());
-        made->storage->replaceCharactersInRange(
-            Range(0, made->storage->length()),
-            AttributedString(
-                headline::text(),
-                AttributeDictionary{{FontAttributeName, QVariant::fromValue(font ? *font : Font())},
-                                    {ParagraphStyleAttributeName, QVariant::fromValue(style)}}));
+        headlinedocument::ChainDocument chain;
+        chain.document = made->shown->document;
+        headlinedocument::addChainToDocument(chain, 1);
+        if (!chain.pipe)
+            return nullptr;
+        const auto pipe = chain.pipe;
+        made->storage = chain.storage;
         settle(20);
 
         // Typing in the first frame, through the text edit mode.
@@ -186,6 +161,62 @@ TypingScene *typingScene()
     return scene;
 }
 
+// Notes each paint of the canvas.
+class PaintWatch : public QObject
+{
+public:
+    bool painted = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// The events the key press posted (its repaint among them) handled, as the
+// event loop handles them before it waits again; false when the canvas was
+// not repainted within a second.
+bool waitForRepaint(PaintWatch &watch)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!watch.painted && limit.elapsed() < 1000) {
+        QCoreApplication::sendPostedEvents();
+        if (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return watch.painted;
+}
+
+// Idle turns until the whole chain is laid out again.
+void settleChain(TypingScene &scene)
+{
+    VRNLayoutManager *manager = scene.firstView->textLayoutManager();
+    QElapsedTimer limit;
+    limit.start();
+    while (manager && manager->firstUnlaidCharacterIndex() < scene.storage->length() &&
+           limit.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    settle(1);
+}
+
+// One timed key press: a character typed, until the canvas is repainted;
+// the time in seconds, negative when it was not repainted. Kept out of line
+// so that a profiler can collect this alone
+// (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*timedKeyPress*').
+[[gnu::noinline]] double timedKeyPress(TypingScene &scene, PaintWatch &watch)
+{
+    watch.painted = false;
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(scene.canvas, Qt::Key_X);
+    const bool repainted = waitForRepaint(watch);
+    const double seconds = double(timer.nsecsElapsed()) * 1e-9;
+    return repainted ? seconds : -seconds;
+}
+
 double loadAverage()
 {
     double load[1] = {0};
@@ -210,19 +241,24 @@ void BM_KeyPressToRepaintedFrame(benchmark::State &state)
         state.SkipWithError("a key press does not reach the text being edited");
         return;
     }
+    settleChain(*scene);
+    PaintWatch watch;
+    scene->canvas->installEventFilter(&watch);
     std::vector<double> times;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(scene->canvas, Qt::Key_X);
-        settle(1);
-        const double seconds = double(timer.nsecsElapsed()) * 1e-9;
+        const double timed = timedKeyPress(*scene, watch);
+        const double seconds = std::abs(timed);
         state.SetIterationTime(seconds);
         times.push_back(seconds * 1e3);
-        // Back to the same text, untimed.
+        if (timed < 0) {
+            state.SkipWithError("the canvas is not repainted after a key press");
+            break;
+        }
+        // Back to the same text, untimed, and the chain settled.
         QTest::keyClick(scene->canvas, Qt::Key_Backspace);
-        settle(1);
+        settleChain(*scene);
     }
+    scene->canvas->removeEventFilter(&watch);
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         state.counters["medianms"] = times[times.size() / 2];

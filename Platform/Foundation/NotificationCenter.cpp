@@ -43,6 +43,37 @@ struct NotificationCenter::Private
             byName.remove(token->name);
     }
 
+    // Calls the matching observers; notification is made from the other
+    // arguments when it is null and someone listens.
+    void deliver(NotificationPtr notification, const QString &name, const ObjectPtr &sender,
+                 const QVariantMap *userInfo)
+    {
+        // Most notices reach a few observers: their tokens stay on the stack.
+        QVarLengthArray<ObserverToken, 8> targets;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto &token : anyName)
+                if (token->matchesSender(sender.get()))
+                    targets.push_back(token);
+            auto it = byName.constFind(name);
+            if (it != byName.constEnd())
+                for (const auto &token : *it)
+                    if (token->matchesSender(sender.get()))
+                        targets.push_back(token);
+        }
+        if (targets.isEmpty())
+            return;
+        if (!notification)
+            notification = Notification::notificationWithName(name, sender, *userInfo);
+        std::sort(targets.begin(), targets.end(),
+                  [](const ObserverToken &a, const ObserverToken &b) {
+                      return a->sequence < b->sequence;
+                  });
+        for (const auto &token : targets)
+            if (!token->removed && token->callback)
+                token->callback(notification);
+    }
+
     template <typename Predicate> void eraseIf(Predicate predicate)
     {
         std::vector<ObserverToken> doomed;
@@ -121,35 +152,16 @@ void NotificationCenter::removeObserver(const void *owner, const QString &name,
 
 void NotificationCenter::post(const NotificationPtr &notification)
 {
-    if (!notification)
-        return;
-    const QString name = notification->name();
-    const ObjectPtr sender = notification->object();
-    // Most notices reach a few observers: their tokens stay on the stack.
-    QVarLengthArray<ObserverToken, 8> targets;
-    {
-        std::lock_guard lock(d->mutex);
-        for (const auto &token : d->anyName)
-            if (token->matchesSender(sender.get()))
-                targets.push_back(token);
-        auto it = d->byName.constFind(name);
-        if (it != d->byName.constEnd())
-            for (const auto &token : *it)
-                if (token->matchesSender(sender.get()))
-                    targets.push_back(token);
-    }
-    std::sort(targets.begin(), targets.end(), [](const ObserverToken &a, const ObserverToken &b) {
-        return a->sequence < b->sequence;
-    });
-    for (const auto &token : targets)
-        if (!token->removed && token->callback)
-            token->callback(notification);
+    if (notification)
+        d->deliver(notification, notification->name(), notification->object(), nullptr);
 }
 
 void NotificationCenter::post(const QString &name, const ObjectPtr &sender,
                               const QVariantMap &userInfo)
 {
-    post(Notification::notificationWithName(name, sender, userInfo));
+    // Most notices have no observer at all (the undo manager posts about a
+    // dozen for each step): the notification is made only for a listener.
+    d->deliver(nullptr, name, sender, &userInfo);
 }
 
 } // namespace platform

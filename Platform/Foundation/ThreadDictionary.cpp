@@ -34,6 +34,23 @@ QVariant threadDictionaryValue(const QString &key, QThread *thread)
     return it == d.byThread.constEnd() ? QVariant() : it->value(key);
 }
 
+namespace {
+// Drops a thread's entries when its QThread object goes away.
+void dropWithThread(QThread *thread)
+{
+    // The values are released outside the lock: their destructors may
+    // touch thread dictionaries themselves.
+    QObject::connect(thread, &QObject::destroyed, [thread] {
+        QVariantMap dropped;
+        {
+            Dictionaries &dd = dictionaries();
+            QMutexLocker locker(&dd.mutex);
+            dropped = dd.byThread.take(thread);
+        }
+    });
+}
+} // namespace
+
 void setThreadDictionaryValue(const QString &key, const QVariant &value, QThread *thread)
 {
     thread = resolve(thread);
@@ -44,18 +61,41 @@ void setThreadDictionaryValue(const QString &key, const QVariant &value, QThread
         first = !d.byThread.contains(thread);
         d.byThread[thread].insert(key, value);
     }
-    if (first) {
-        // The values are released outside the lock: their destructors may
-        // touch thread dictionaries themselves.
-        QObject::connect(thread, &QObject::destroyed, [thread] {
-            QVariantMap dropped;
-            {
-                Dictionaries &dd = dictionaries();
-                QMutexLocker locker(&dd.mutex);
-                dropped = dd.byThread.take(thread);
+    if (first)
+        dropWithThread(thread);
+}
+
+void changeThreadDictionaryValue(const QString &key,
+                                 const std::function<bool(QVariant &, QVariant &)> &change,
+                                 QThread *thread)
+{
+    thread = resolve(thread);
+    Dictionaries &d = dictionaries();
+    QVariant dropped;
+    bool first = false;
+    {
+        QMutexLocker locker(&d.mutex);
+        auto entries = d.byThread.find(thread);
+        if (entries != d.byThread.end()) {
+            auto it = entries->find(key);
+            if (it != entries->end()) {
+                if (change(*it, dropped) && !it->isValid())
+                    entries->erase(it); // invalid: nothing left to release
+            } else {
+                QVariant value;
+                if (change(value, dropped) && value.isValid())
+                    entries->insert(key, std::move(value));
             }
-        });
+        } else {
+            QVariant value;
+            if (change(value, dropped) && value.isValid()) {
+                d.byThread[thread].insert(key, std::move(value));
+                first = true;
+            }
+        }
     }
+    if (first)
+        dropWithThread(thread);
 }
 
 void removeThreadDictionaryValue(const QString &key, QThread *thread)

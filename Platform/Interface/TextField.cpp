@@ -1,5 +1,6 @@
 #include "Interface/TextField.h"
 
+#include "Foundation/UndoManager.h"
 #include "Interface/Formatter.h"
 #include "Interface/Window.h"
 
@@ -15,6 +16,22 @@
 namespace platform {
 
 PLATFORM_DEFINE_CLASS(TextField, [](Class &) {})
+
+namespace {
+
+// Typing in a field is undone step by step only while the field edits: once
+// the text is taken or dropped, the field editor's steps leave the undo
+// manager (the document's, for a panel's fields), so that the next undo is
+// the change the field's action made, not keystrokes in a field that no
+// longer edits.
+void forgetFieldTyping(TextView &editor)
+{
+    editor.breakUndoCoalescing();
+    if (auto manager = editor.undoManager())
+        manager->removeAllActionsWithTarget(&editor);
+}
+
+} // namespace
 
 // Starts field editing when the user clicks or tabs into a text field's line
 // edit, and hands the click to the field editor.
@@ -134,6 +151,7 @@ void TextField::abortEditing()
         return;
     auto editor = m_editor;
     editor->setDelegate(nullptr);
+    forgetFieldTyping(*editor);
     m_editor.reset();
     editor->removeFromSuperview();
     refresh();
@@ -181,6 +199,7 @@ void TextField::textDidEndEditing(TextView &view, TextMovement movement)
 {
     auto editor = m_editor;
     view.setDelegate(nullptr);
+    forgetFieldTyping(view);
     // Escape keeps the value as it was.
     if (movement != TextMovement::Cancel) {
         QVariant value;

@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#include <limits>
+#include <memory>
+#include <vector>
+
 namespace platform {
 
 struct PDFFlateSink::State
@@ -54,28 +58,75 @@ void PDFFlateSink::finish()
     m_next.finish();
 }
 
+// One zlib state for each window size and level: a stream that fits a
+// smaller window (every match distance within reach) compresses as well in
+// it, and its tables are a fraction of the size to clear for every stream
+// (most page streams are a few kilobytes).
 struct PDFDeflater::State
 {
-    z_stream stream{};
-    bool ready = false;
+    struct Window
+    {
+        int bits;          // log2 of the window
+        int memLevel;      // log2 of the hash table, less 7
+        qsizetype longest; // the longest stream it takes whole
+    };
+    static constexpr Window Windows[] = {
+        {12, 5, 4096 - 262},
+        {14, 7, 16384 - 262},
+        {15, 8, std::numeric_limits<qsizetype>::max()},
+    };
+
+    struct Stream
+    {
+        int window = 0;
+        int level = 0;
+        bool failed = false;
+        z_stream z{};
+    };
+
+    int level = 6;
+    std::vector<std::unique_ptr<Stream>> streams;
+
+    ~State()
+    {
+        for (const auto &stream : streams)
+            if (!stream->failed)
+                deflateEnd(&stream->z);
+    }
+
+    // The state for a stream of the given length at the level, made when
+    // first needed; null when zlib cannot make it.
+    z_stream *streamFor(qsizetype length, int streamLevel)
+    {
+        int window = 0;
+        while (length > Windows[window].longest)
+            ++window;
+        for (const auto &stream : streams)
+            if (stream->window == window && stream->level == streamLevel)
+                return stream->failed || deflateReset(&stream->z) != Z_OK ? nullptr : &stream->z;
+        auto made = std::make_unique<Stream>();
+        made->window = window;
+        made->level = streamLevel;
+        made->failed = deflateInit2(&made->z, streamLevel, Z_DEFLATED, Windows[window].bits,
+                                    Windows[window].memLevel, Z_DEFAULT_STRATEGY) != Z_OK;
+        streams.push_back(std::move(made));
+        return streams.back()->failed ? nullptr : &streams.back()->z;
+    }
 };
 
 PDFDeflater::PDFDeflater(int level) : m_state(new State)
 {
-    m_state->ready = deflateInit(&m_state->stream, level) == Z_OK;
+    m_state->level = level;
 }
 
-PDFDeflater::~PDFDeflater()
-{
-    if (m_state->ready)
-        deflateEnd(&m_state->stream);
-}
+PDFDeflater::~PDFDeflater() = default;
 
-QByteArrayView PDFDeflater::compress(QByteArrayView data)
+QByteArrayView PDFDeflater::compress(QByteArrayView data, int level)
 {
-    z_stream &z = m_state->stream;
-    if (!m_state->ready || deflateReset(&z) != Z_OK)
+    z_stream *stream = m_state->streamFor(data.size(), level < 0 ? m_state->level : level);
+    if (!stream)
         return {};
+    z_stream &z = *stream;
     const auto bound = qsizetype(deflateBound(&z, uLong(data.size())));
     if (m_output.size() < bound)
         m_output.resize(bound);

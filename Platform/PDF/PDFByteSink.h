@@ -68,9 +68,9 @@ public:
     PDFDeflater(const PDFDeflater &) = delete;
     PDFDeflater &operator=(const PDFDeflater &) = delete;
 
-    // The zlib data of `data`, valid until the next call; empty when zlib
-    // fails.
-    QByteArrayView compress(QByteArrayView data);
+    // The zlib data of `data` at the level (a negative level: the
+    // deflater's own), valid until the next call; empty when zlib fails.
+    QByteArrayView compress(QByteArrayView data, int level = -1);
 
 private:
     struct State;

@@ -45,6 +45,8 @@ struct Emitted
     static Emitted pageDefaults()
     {
         Emitted e;
+        e.fillAlpha = 1;
+        e.strokeAlpha = 1;
         e.lineWidth = 1;
         e.cap = 0;
         e.join = 0;
@@ -71,9 +73,40 @@ struct GState
     Size shadowOffset;
     double shadowBlur = 0;
     Color shadowColor;
-    Emitted emitted;
-    // Where this saved state's "q" stands in the content, once written.
+    // Where the content stood when this level was saved.
     qsizetype saveOffset = 0;
+};
+
+// The graphics state stack of a canvas. Drawing code saves and restores
+// around nearly every object, so a restored level keeps its storage (its
+// colours' components, its dash array) for the next save to copy into
+// instead of giving it back and asking for it again.
+class GStateStack
+{
+public:
+    size_t size() const { return m_size; }
+    GState &back() { return m_slots[m_size - 1]; }
+    const GState &back() const { return m_slots[m_size - 1]; }
+    GState &operator[](size_t index) { return m_slots[index]; }
+    // A level on top holding a copy of the given state.
+    void push_back(const GState &state)
+    {
+        if (m_size < m_slots.size()) {
+            if (&state != &m_slots[m_size])
+                m_slots[m_size] = state;
+        } else {
+            m_slots.push_back(state); // a copy of one of its own elements is allowed
+        }
+        ++m_size;
+    }
+    void emplace_back() { push_back(GState()); }
+    // The top level copied onto a new one.
+    void pushCopyOfTop() { push_back(m_slots[m_size - 1]); }
+    void pop_back() { --m_size; }
+
+private:
+    std::vector<GState> m_slots;
+    size_t m_size = 0;
 };
 
 enum class PathOp : uint8_t { Move, Line, Curve, Close };
@@ -82,19 +115,42 @@ enum class PathOp : uint8_t { Move, Line, Curve, Close };
 // layer or the cell of a tiling pattern. Path points are kept in the canvas's
 // base space (already mapped by the CTM when added); the content stream's own
 // CTM is always the base space except inside a q/Q pair around one operation.
+//
+// Drawing code saves and restores the graphics state around nearly every
+// object; the stream needs a "q" and "Q" only around what it cannot set
+// back itself. Colours, alpha, blend mode and line state are written lazily
+// where a paint needs them, and what the stream holds is known at every
+// point (`emitted`), so a level that changes only those writes no save:
+// after its restore the stream keeps what it holds, and the next paint
+// writes what differs from the restored state. A clip (or the flatness)
+// cannot be taken back without "Q": the level that sets one writes its "q"
+// first.
 struct Canvas
 {
     enum class Kind { Page, Layer, PatternCell } kind = Kind::Page;
     QByteArray content;
     std::map<QByteArray, std::map<QByteArray, PDFReference>>
         resources; // category -> name -> object
-    std::vector<GState> stack;
-    // How many of the saved states (the stack below its top) have their "q"
-    // in the content: a save is written when something is drawn inside it,
-    // so a save and restore around nothing leave nothing in the stream.
-    size_t writtenSaves = 0;
+    GStateStack stack;
+    // What the stream holds at the end of the content.
+    Emitted emitted;
+    // A saved level with what the stream held at a point of it.
+    struct LevelState
+    {
+        size_t level;
+        Emitted emitted;
+    };
+    // The levels whose "q" is in the content, innermost last, each with what
+    // the stream held when it was written: its "Q" brings that back.
+    std::vector<LevelState> writtenSaves;
+    // The levels since whose save the stream's state changed, innermost
+    // last, each with what it held at the save (taken at the first change):
+    // a level whose content goes back out brings that back. A level that
+    // keeps its content hands its entry to the level below, whose save saw
+    // the same state unless that level has an entry of its own.
+    std::vector<LevelState> changedLevels;
     // The end of the last painting operator in the content. A restore with
-    // no painting since its save takes the save and all inside it back out
+    // no painting since its save takes all written since the save back out
     // of the content: clips and state changes that paint nothing change
     // nothing on the page.
     qsizetype paintEnd = 0;
@@ -107,28 +163,62 @@ struct Canvas
 
     GState &state() { return stack.back(); }
 
-    // The content, with every pending save written: what is appended next
-    // lies inside them.
-    QByteArray &contentToAppend()
+    // To be called before `emitted` changes.
+    void willChangeEmitted()
     {
-        for (; writtenSaves + 1 < stack.size(); ++writtenSaves) {
-            stack[writtenSaves + 1].saveOffset = content.size();
+        const size_t level = stack.size() - 1;
+        if (level > 0 && (changedLevels.empty() || changedLevels.back().level != level))
+            changedLevels.push_back({level, emitted});
+    }
+
+    // The content, for an operator that changes what a restore must take
+    // back and the stream cannot set back itself: the current level's "q"
+    // is written first.
+    QByteArray &contentChangingState()
+    {
+        const size_t level = stack.size() - 1;
+        if (level > 0 && (writtenSaves.empty() || writtenSaves.back().level != level)) {
+            writtenSaves.push_back({level, emitted});
             content.append("q\n");
         }
         return content;
     }
 
-    void save() { stack.push_back(stack.back()); }
+    void save()
+    {
+        stack.pushCopyOfTop();
+        stack.back().saveOffset = content.size();
+    }
 
     void restore()
     {
-        if (writtenSaves + 1 == stack.size()) {
-            if (paintEnd <= stack.back().saveOffset)
-                content.truncate(stack.back().saveOffset);
-            else
+        const size_t level = stack.size() - 1;
+        const bool wroteSave = !writtenSaves.empty() && writtenSaves.back().level == level;
+        const bool changed = !changedLevels.empty() && changedLevels.back().level == level;
+        if (paintEnd <= stack.back().saveOffset) {
+            // Nothing painted: the content goes back to the save, and the
+            // stream to what it held there.
+            content.truncate(stack.back().saveOffset);
+            if (changed) {
+                emitted = std::move(changedLevels.back().emitted);
+                changedLevels.pop_back();
+            }
+        } else {
+            if (wroteSave) {
                 content.append("Q\n");
-            --writtenSaves;
+                emitted = std::move(writtenSaves.back().emitted);
+            }
+            if (changed) {
+                const size_t below = level - 1;
+                const size_t count = changedLevels.size();
+                if (below > 0 && (count < 2 || changedLevels[count - 2].level != below))
+                    changedLevels.back().level = below;
+                else
+                    changedLevels.pop_back();
+            }
         }
+        if (wroteSave)
+            writtenSaves.pop_back();
         stack.pop_back();
     }
 };
@@ -226,7 +316,8 @@ struct PDFContext::Impl
     bool drawing() const { return !canvases.empty() && !closed; }
     Canvas &canvas() { return canvases.back(); }
     GState &state() { return canvases.back().state(); }
-    QByteArray &out() { return canvases.back().contentToAppend(); }
+    // The content, for paints and for the state this writer keeps track of.
+    QByteArray &out() { return canvases.back().content; }
     // Marks the end of a painting operator just appended.
     void painted() { canvases.back().paintEnd = canvases.back().content.size(); }
 
@@ -304,18 +395,21 @@ struct PDFContext::Impl
         GState &s = state();
         if ((fill && !s.fill.isValid()) || (stroke && !s.stroke.isValid()))
             return false;
-        auto emit = [&](const Color &color, bool isStroke, Color &emitted) {
-            if (emitted.isValid() && color == emitted)
+        // A pattern's cell is drawn while its operators are made, on a
+        // canvas of its own (the deque keeps this one where it is).
+        Canvas &c = canvas();
+        auto emit = [&](const Color &color, bool isStroke, Color Emitted::*emitted) {
+            if ((c.emitted.*emitted).isValid() && color == c.emitted.*emitted)
                 return;
-            // A pattern's cell is drawn while its operators are made.
             const QByteArray ops = colorOperators(color, isStroke);
-            out().append(ops);
-            emitted = color;
+            c.willChangeEmitted();
+            c.content.append(ops);
+            c.emitted.*emitted = color;
         };
         if (fill)
-            emit(s.fill, false, s.emitted.fill);
+            emit(s.fill, false, &Emitted::fill);
         if (stroke)
-            emit(s.stroke, true, s.emitted.stroke);
+            emit(s.stroke, true, &Emitted::stroke);
         applyExtGState(s.alpha * (s.fill.isValid() ? s.fill.alpha() : 1),
                        s.alpha * (s.stroke.isValid() ? s.stroke.alpha() : 1), s.blend);
         return true;
@@ -323,31 +417,36 @@ struct PDFContext::Impl
 
     void applyExtGState(double fillAlpha, double strokeAlpha, BlendMode blend)
     {
-        GState &s = state();
+        Canvas &c = canvas();
+        Emitted &e = c.emitted;
         // The state the stream holds was named in this canvas already.
-        if (fillAlpha == s.emitted.fillAlpha && strokeAlpha == s.emitted.strokeAlpha &&
-            blend == s.emitted.blend)
+        if (fillAlpha == e.fillAlpha && strokeAlpha == e.strokeAlpha && blend == e.blend)
             return;
         const PDFResource extGState = resources.extGState(fillAlpha, strokeAlpha, blend);
         use(extGState);
-        if (s.emitted.extGState != extGState.name) {
-            QByteArray &content = out();
-            content.append('/');
-            content.append(extGState.name);
-            content.append(" gs\n");
-            s.emitted.extGState = extGState.name;
+        c.willChangeEmitted();
+        if (e.extGState != extGState.name) {
+            c.content.append('/');
+            c.content.append(extGState.name);
+            c.content.append(" gs\n");
+            e.extGState = extGState.name;
         }
-        s.emitted.fillAlpha = fillAlpha;
-        s.emitted.strokeAlpha = strokeAlpha;
-        s.emitted.blend = blend;
+        e.fillAlpha = fillAlpha;
+        e.strokeAlpha = strokeAlpha;
+        e.blend = blend;
     }
 
     // Sets the line parameters a stroke needs where the stream holds others.
     void applyLineState()
     {
         GState &s = state();
-        Emitted &e = s.emitted;
-        QByteArray &content = out();
+        Canvas &c = canvas();
+        Emitted &e = c.emitted;
+        QByteArray &content = c.content;
+        if (!(e.lineWidth == s.lineWidth) || e.cap != int(s.cap) || e.join != int(s.join) ||
+            !(e.miterLimit == s.miterLimit) || !e.dashKnown || e.dashPhase != s.dashPhase ||
+            e.dash != s.dash)
+            c.willChangeEmitted();
         if (!(e.lineWidth == s.lineWidth)) {
             appendNumber(content, s.lineWidth);
             content.append(" w\n");
@@ -392,18 +491,42 @@ struct PDFContext::Impl
         // One operator at a time is formatted here and appended in one go.
         char line[6 * PDFObject::MaxRealLength + 8];
         const Point *point = c.points.data();
-        auto put = [&](char *at, const Point &p) {
-            const Point q = inverse ? inverse->transformPoint(p) : p;
+        auto putNumbers = [](char *at, const Point &q) {
             at = PDFObject::formatReal(at, q.x);
             *at++ = ' ';
             at = PDFObject::formatReal(at, q.y);
             *at++ = ' ';
             return at;
         };
-        for (PathOp op : c.ops) {
+        auto put = [&](char *at, const Point &p) {
+            return putNumbers(at, inverse ? inverse->transformPoint(p) : p);
+        };
+        const size_t count = c.ops.size();
+        for (size_t i = 0; i < count; ++i) {
             char *end = line;
-            switch (op) {
+            switch (c.ops[i]) {
             case PathOp::Move:
+                // A closed rectangle whose first side is horizontal is the
+                // "re" operator's path (from the same corner, in the same
+                // direction), in half the numbers.
+                if (i + 4 < count && c.ops[i + 1] == PathOp::Line && c.ops[i + 2] == PathOp::Line &&
+                    c.ops[i + 3] == PathOp::Line && c.ops[i + 4] == PathOp::Close) {
+                    Point q[4];
+                    for (int k = 0; k < 4; ++k)
+                        q[k] = inverse ? inverse->transformPoint(point[k]) : point[k];
+                    if (q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y &&
+                        q[3].x == q[0].x) {
+                        end = putNumbers(end, q[0]);
+                        end = putNumbers(end, Point(q[1].x - q[0].x, q[2].y - q[1].y));
+                        *end++ = 'r';
+                        *end++ = 'e';
+                        *end++ = '\n';
+                        ops.append(line, end - line);
+                        point += 4;
+                        i += 4;
+                        continue;
+                    }
+                }
                 end = put(end, *point++);
                 *end++ = 'm';
                 break;
@@ -800,7 +923,7 @@ void PDFContext::beginPage(const PDFPageBoxes &boxes)
     d->pageOpen = true;
     Canvas page;
     page.stack.emplace_back();
-    page.state().emitted = Emitted::pageDefaults();
+    page.emitted = Emitted::pageDefaults();
     page.bounds = d->pageBoxes.mediaBox;
     page.content = std::move(d->spareContent);
     page.content.resize(0);
@@ -831,7 +954,9 @@ void PDFContext::endPage()
     Canvas &page = d->canvas();
     while (page.stack.size() > 1)
         page.restore();
-    PDFReference content = d->writer.addStream(PDFObject::dictionary(), page.content);
+    PDFReference content = d->writer.addStream(PDFObject::dictionary(), page.content,
+                                               PDFWriter::StreamEncoding::Automatic,
+                                               d->options.writer.contentCompressionLevel);
     auto box = [](const Rect &r) {
         return PDFObject::realArray({r.minX(), r.minY(), r.maxX(), r.maxY()});
     };
@@ -1035,17 +1160,29 @@ void PDFContext::strokePath()
     d->clearPath();
 }
 
+void PDFContext::strokePathInColor(const BezierPath &path, const Color &color)
+{
+    if (!d->drawing())
+        return;
+    saveGState();
+    setFillAndStrokeColor(color);
+    beginStrokeOfPath(path);
+    strokePath();
+    restoreGState();
+}
+
 void PDFContext::clip(WindingRule rule)
 {
     if (!d->drawing())
         return;
     if (d->canvas().ops.empty()) {
         // An empty path clips everything away.
-        d->out().append("0 0 m\nh\nW n\n");
+        d->canvas().contentChangingState().append("0 0 m\nh\nW n\n");
         return;
     }
-    d->appendPathOps(d->out(), nullptr);
-    d->out().append(rule == WindingRule::EvenOdd ? "W* n\n" : "W n\n");
+    QByteArray &out = d->canvas().contentChangingState();
+    d->appendPathOps(out, nullptr);
+    out.append(rule == WindingRule::EvenOdd ? "W* n\n" : "W n\n");
     d->clearPath();
 }
 
@@ -1099,8 +1236,9 @@ void PDFContext::setFlatness(double flatness)
 {
     if (!d->drawing())
         return;
-    appendNumber(d->out(), std::clamp(flatness, 0.0, 100.0));
-    d->out().append(" i\n");
+    QByteArray &out = d->canvas().contentChangingState();
+    appendNumber(out, std::clamp(flatness, 0.0, 100.0));
+    out.append(" i\n");
 }
 
 void PDFContext::setFillColor(const Color &color)
@@ -1278,7 +1416,6 @@ void PDFContext::beginTransparencyLayer()
     inner.alpha = 1;
     inner.blend = BlendMode::Normal;
     inner.shadowColor = Color();
-    inner.emitted = Emitted();
     layer.stack.push_back(inner);
     d->canvases.push_back(std::move(layer));
 }
@@ -1301,7 +1438,8 @@ void PDFContext::endTransparencyLayer()
                                              {"S", PDFObject::name("Transparency")}})},
             {"Resources", d->resourceDictionary(layer)},
         }),
-        layer.content);
+        layer.content, PDFWriter::StreamEncoding::Automatic,
+        d->options.writer.contentCompressionLevel);
     const PDFResource resource{PDFResourceKind::Form, d->resources.newName(PDFResourceKind::Form),
                                form};
     d->use(resource);

@@ -81,6 +81,8 @@ public:
 
     void fillPath(WindingRule rule = WindingRule::NonZero) override;
     void strokePath() override;
+    // In one saved state rather than one inside another.
+    void strokePathInColor(const BezierPath &path, const Color &color) override;
     void clip(WindingRule rule = WindingRule::NonZero) override;
 
     void setLineWidth(double width) override;

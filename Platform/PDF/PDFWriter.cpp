@@ -65,7 +65,7 @@ struct PDFWriter::PendingStream
     {
         if (taken.exchange(true))
             return;
-        const QByteArrayView view = deflater.compress(data);
+        const QByteArrayView view = deflater.compress(data, level);
         QByteArray result = view.isNull() ? QByteArray() : view.toByteArray();
         const std::lock_guard lock(mutex);
         compressed = std::move(result);
@@ -165,8 +165,10 @@ PDFReference PDFWriter::addObject(const PDFObject &object)
 }
 
 void PDFWriter::writeStream(PDFReference reference, PDFObject dictionary, const QByteArray &data,
-                            StreamEncoding encoding)
+                            StreamEncoding encoding, int level)
 {
+    if (level < 0)
+        level = m_options.compressionLevel;
     QByteArrayView bytes = data;
     if (encoding == StreamEncoding::Flate ||
         (encoding == StreamEncoding::Automatic && data.size() > ShortStream)) {
@@ -175,27 +177,21 @@ void PDFWriter::writeStream(PDFReference reference, PDFObject dictionary, const 
             pending->reference = reference;
             pending->dictionary = std::move(dictionary);
             pending->data = data;
-            pending->level = m_options.compressionLevel;
+            pending->level = level;
             m_pending.push_back(pending);
             // Without other threads the stream waits all the same, to be
             // compressed here: the file's bytes do not depend on the cores.
             if (QThreadPool *threads = compressionThreads())
                 threads->start([pending] {
-                    // One zlib state for each compression thread, made anew
-                    // for another level.
-                    thread_local std::unique_ptr<PDFDeflater> deflater;
-                    thread_local int deflaterLevel = 0;
-                    if (!deflater || deflaterLevel != pending->level) {
-                        deflater = std::make_unique<PDFDeflater>(pending->level);
-                        deflaterLevel = pending->level;
-                    }
-                    pending->compressIfFree(*deflater);
+                    // The zlib states of each compression thread.
+                    thread_local PDFDeflater deflater;
+                    pending->compressIfFree(deflater);
                 });
             if (m_pending.size() > MaxPendingStreams)
                 writeOldestPending();
             return;
         }
-        bytes = m_deflater->compress(data);
+        bytes = m_deflater->compress(data, level);
         if (bytes.isNull()) {
             // zlib refused (out of memory): the bytes go out as they are.
             bytes = data;
@@ -239,10 +235,10 @@ void PDFWriter::writeStreamBody(PDFReference reference, PDFObject &dictionary, Q
 }
 
 PDFReference PDFWriter::addStream(PDFObject dictionary, const QByteArray &data,
-                                  StreamEncoding encoding)
+                                  StreamEncoding encoding, int level)
 {
     PDFReference reference = allocate();
-    writeStream(reference, std::move(dictionary), data, encoding);
+    writeStream(reference, std::move(dictionary), data, encoding, level);
     return reference;
 }
 

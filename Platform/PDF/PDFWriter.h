@@ -37,6 +37,10 @@ public:
         bool deterministic = false;
         // zlib level for compressed streams.
         int compressionLevel = 6;
+        // zlib level for the content streams of pages and forms: operators
+        // written anew for every page, which a fast level compresses nearly
+        // as well (a few percent larger) in a fraction of the time.
+        int contentCompressionLevel = 3;
         QString title;
         QString author;
         QString creator;
@@ -64,10 +68,11 @@ public:
     void writeObject(PDFReference reference, const PDFObject &object);
     PDFReference addObject(const PDFObject &object);
     // Writes a stream object: sets /Length (and /Filter for Flate).
+    // Compressed at the zlib level given, or at the options' level.
     void writeStream(PDFReference reference, PDFObject dictionary, const QByteArray &data,
-                     StreamEncoding encoding = StreamEncoding::Automatic);
+                     StreamEncoding encoding = StreamEncoding::Automatic, int level = -1);
     PDFReference addStream(PDFObject dictionary, const QByteArray &data,
-                           StreamEncoding encoding = StreamEncoding::Automatic);
+                           StreamEncoding encoding = StreamEncoding::Automatic, int level = -1);
 
     // Ends the file: document information, cross-reference table, trailer.
     // Reserved objects that were never written are written as null. Then the

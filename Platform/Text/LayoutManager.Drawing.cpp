@@ -41,7 +41,9 @@ void LayoutManager::drawBackgroundForGlyphRange(const Range &glyphRange, const P
     if (!m_storage || glyphRange.length <= 0)
         return;
     ensureLayoutForGlyphRange(glyphRange);
-    for (const LineEntry &line : m_lines) {
+    const auto [fromLine, toLine] = lineSpanOfGlyphRange(glyphRange);
+    for (std::size_t lineIndex = fromLine; lineIndex < toLine; ++lineIndex) {
+        const LineEntry &line = m_lines[lineIndex];
         const qint64 start = std::max(line.firstGlyph, glyphRange.location);
         const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphRange.max());
         if (start >= end)
@@ -113,7 +115,9 @@ void LayoutManager::drawGlyphsForGlyphRange(const Range &glyphRange, const Point
     const bool endsWithParagraph =
         !text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r' ||
                             text.back() == QChar(ParagraphSeparatorCharacter));
-    for (const LineEntry &line : m_lines) {
+    const auto [fromLine, toLine] = lineSpanOfGlyphRange(glyphRange);
+    for (std::size_t lineIndex = fromLine; lineIndex < toLine; ++lineIndex) {
+        const LineEntry &line = m_lines[lineIndex];
         const qint64 start = std::max(line.firstGlyph, glyphRange.location);
         const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphRange.max());
         if (start >= end)

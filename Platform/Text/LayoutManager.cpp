@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
@@ -23,12 +24,25 @@
 
 namespace platform {
 
+namespace {
+
+// Idle turns are the application thread's: a layout manager of another
+// thread lays out only when asked.
+bool onApplicationThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+} // namespace
+
 PLATFORM_DEFINE_CLASS(LayoutManager, [](Class &) {})
 
 LayoutManager::LayoutManager() = default;
 
 LayoutManager::~LayoutManager()
 {
+    m_backgroundTimer.reset();
     for (const auto &container : m_containers)
         container->setLayoutManager(nullptr);
 }
@@ -93,6 +107,8 @@ void LayoutManager::insertTextContainer(const TextContainerPtr &container, qint6
             previous->removeTextContainerAtIndex(it - list.begin());
     }
     m_containers.insert(m_containers.begin() + index, container);
+    m_containerIndexValid = false;
+    containersMoved(qint32(index));
     container->setLayoutManager(this);
     // Layout from the first line of the container before it on is redone.
     qint64 glyph = 0;
@@ -121,6 +137,8 @@ void LayoutManager::removeTextContainerAtIndex(qint64 index)
         }
     m_containers[index]->setLayoutManager(nullptr);
     m_containers.erase(m_containers.begin() + index);
+    m_containerIndexValid = false;
+    containersMoved(qint32(index));
     if (glyph >= 0)
         discardLayoutFrom(glyph);
     else
@@ -129,18 +147,78 @@ void LayoutManager::removeTextContainerAtIndex(qint64 index)
 
 void LayoutManager::textContainerChangedGeometry(TextContainer *container)
 {
-    for (std::size_t i = 0; i < m_containers.size(); ++i) {
-        if (m_containers[i].get() != container)
-            continue;
-        qint64 glyph = m_nextGlyph;
-        for (const LineEntry &line : m_lines)
-            if (line.container >= qint32(i)) {
-                glyph = line.firstGlyph;
-                break;
-            }
-        discardLayoutFrom(glyph);
+    const qint32 index = indexOfTextContainer(container);
+    if (index < 0)
         return;
+    noteChangedContainer(index);
+    m_emptyFromContainer = std::min(m_emptyFromContainer, index);
+    qint64 glyph = m_nextGlyph;
+    for (const LineEntry &line : m_lines)
+        if (line.container >= index) {
+            glyph = line.firstGlyph;
+            break;
+        }
+    discardLayoutFrom(glyph);
+}
+
+void LayoutManager::containersMoved(qint32 from)
+{
+    // Every container from there on shows something else now.
+    m_emptyFromContainer = std::min(m_emptyFromContainer, from);
+    for (qint32 i = std::max(from, 0); i < qint32(m_containers.size()); ++i)
+        noteChangedContainer(i);
+}
+
+qint32 LayoutManager::indexOfTextContainer(const TextContainer *container) const
+{
+    if (!m_containerIndexValid) {
+        m_containerIndex.clear();
+        m_containerIndex.reserve(m_containers.size());
+        for (std::size_t i = 0; i < m_containers.size(); ++i)
+            m_containerIndex.emplace_back(m_containers[i].get(), qint32(i));
+        std::sort(m_containerIndex.begin(), m_containerIndex.end());
+        m_containerIndexValid = true;
     }
+    const auto found =
+        std::lower_bound(m_containerIndex.begin(), m_containerIndex.end(), container,
+                         [](const std::pair<const TextContainer *, qint32> &entry,
+                            const TextContainer *key) { return std::less<>()(entry.first, key); });
+    return found != m_containerIndex.end() && found->first == container ? found->second : -1;
+}
+
+std::pair<std::size_t, std::size_t> LayoutManager::lineSpanOfContainer(qint32 index) const
+{
+    if (m_linesOutOfContainerOrder) {
+        // Every line from the first to the last of the container.
+        std::size_t first = m_lines.size(), last = 0;
+        for (std::size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].container == index) {
+                first = std::min(first, i);
+                last = i + 1;
+            }
+        return first < last ? std::make_pair(first, last) : std::make_pair(last, last);
+    }
+    const auto first = std::lower_bound(
+        m_lines.begin(), m_lines.end(), index,
+        [](const LineEntry &line, qint32 container) { return line.container < container; });
+    const auto last =
+        std::upper_bound(first, m_lines.end(), index, [](qint32 container, const LineEntry &line) {
+            return container < line.container;
+        });
+    return {std::size_t(first - m_lines.begin()), std::size_t(last - m_lines.begin())};
+}
+
+std::pair<std::size_t, std::size_t>
+LayoutManager::lineSpanOfGlyphRange(const Range &glyphRange) const
+{
+    const auto first = std::upper_bound(m_lines.begin(), m_lines.end(), glyphRange.location,
+                                        [](qint64 glyph, const LineEntry &line) {
+                                            return glyph < line.firstGlyph + line.glyphCount;
+                                        });
+    const auto last = std::lower_bound(
+        first, m_lines.end(), glyphRange.max(),
+        [](const LineEntry &line, qint64 glyph) { return line.firstGlyph < glyph; });
+    return {std::size_t(first - m_lines.begin()), std::size_t(last - m_lines.begin())};
 }
 
 void LayoutManager::setTypesetter(std::shared_ptr<Typesetter> typesetter)
@@ -179,12 +257,95 @@ void LayoutManager::textStorageEdited(TextStorage &, unsigned mask, const Range 
     invalidateGlyphsForCharacterRange(range, changeInLength, &actual);
     invalidateLayoutForCharacterRange(actual);
     invalidateDisplayForCharacterRange(actual);
+    // Layout goes on at once where the edit is shown, until the line breaks
+    // settle or the container after the edited one is done.
+    const qint32 edited = m_nextContainer;
+    if (m_glyphsValid && !m_layoutComplete && edited < qint32(m_containers.size()) &&
+        m_containers[std::size_t(edited)]->textView())
+        layoutUntil(-1, edited + 1);
     // Views showing the containers follow the text (copied: a view may
     // resize and so change the containers).
     const std::vector<TextContainerPtr> containers = m_containers;
     for (const TextContainerPtr &container : containers)
         if (TextView *view = container->textView())
             view->textStorageDidProcessEditing();
+    textContainersDidChangeLayout();
+}
+
+void LayoutManager::noteChangedContainer(qint32 index)
+{
+    if (index >= 0 && (m_changedContainers.empty() || m_changedContainers.back() != index))
+        m_changedContainers.push_back(index);
+}
+
+void LayoutManager::noteChangedLines(const std::vector<LineEntry> &lines, std::size_t from,
+                                     std::size_t to)
+{
+    to = std::min(to, lines.size());
+    for (std::size_t i = from; i < to; ++i) {
+        // Lines are in container order: only the ends of each stretch count.
+        if (i > from && i + 1 < to && lines[i].container == lines[i - 1].container)
+            continue;
+        noteChangedContainer(lines[i].container);
+    }
+}
+
+void LayoutManager::noteLayoutCompleted()
+{
+    // With lines out of order, any container may be one shown empty.
+    const qint32 last = m_lines.empty() ? -1 : m_lines.back().container;
+    m_emptyFromContainer =
+        m_linesOutOfContainerOrder ? 0 : std::max(last + 1, m_extraContainer + 1);
+    if (m_extraContainer != m_toldExtraContainer || !(m_extraRect == m_toldExtraRect)) {
+        noteChangedContainer(m_toldExtraContainer);
+        noteChangedContainer(m_extraContainer);
+        m_toldExtraContainer = m_extraContainer;
+        m_toldExtraRect = m_extraRect;
+    }
+    // Kept lines not taken over by now are gone (the text ends before them,
+    // or the containers are full).
+    if (!m_keptLines.empty())
+        dropKeptLines();
+}
+
+void LayoutManager::dropKeptLines()
+{
+    noteChangedLines(m_keptLines, m_keptFirst, m_keptLines.size());
+    m_keptLines.clear();
+    m_keptFirst = 0;
+    m_keptHoldStalePrefix = false;
+}
+
+void LayoutManager::textContainersDidChangeLayout()
+{
+    if (m_changedContainers.empty())
+        return;
+    std::vector<qint32> indexes;
+    indexes.swap(m_changedContainers);
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    // Copied: a view may change the containers as it follows.
+    std::vector<TextContainerPtr> changed;
+    for (const qint32 i : indexes)
+        if (i < qint32(m_containers.size()))
+            changed.push_back(m_containers[std::size_t(i)]);
+    for (const TextContainerPtr &container : changed)
+        if (TextView *view = container->textView())
+            view->textContainerDidChangeLayout();
+}
+
+void LayoutManager::scheduleChangeNotification()
+{
+    if (m_changeNotificationScheduled || m_changedContainers.empty() || !onApplicationThread())
+        return;
+    m_changeNotificationScheduled = true;
+    std::weak_ptr<Object> weak = weak_from_this();
+    QTimer::singleShot(0, QCoreApplication::instance(), [weak] {
+        if (auto self = std::static_pointer_cast<LayoutManager>(weak.lock())) {
+            self->m_changeNotificationScheduled = false;
+            self->textContainersDidChangeLayout();
+        }
+    });
 }
 
 void LayoutManager::invalidateGlyphsForCharacterRange(const Range &range, qint64 changeInLength,
@@ -294,65 +455,98 @@ void LayoutManager::invalidateLayoutForReplacedGlyphs(qint64 firstGlyph, qint64 
     // The lines kept are one unbroken stretch of the last layout after the
     // replaced glyphs, up to where that layout had got: the layout's own
     // lines when it reaches past the replaced glyphs, else the lines kept at
-    // an earlier edit.
-    const std::vector<LineEntry> *source = &m_lines;
-    std::size_t from = 0;
-    LayoutEnd end = currentLayoutEnd();
-    if (m_nextGlyph <= oldEndGlyph && m_keptFirst < m_keptLines.size()) {
-        source = &m_keptLines;
-        from = m_keptFirst;
-        end = m_keptEnd;
+    // an earlier edit. They stay where they are (no copy of a long text's
+    // lines on each edit): only their glyph indexes move.
+    const bool fromKept = m_nextGlyph <= oldEndGlyph && m_keptFirst < m_keptLines.size();
+    std::vector<LineEntry> &source = fromKept ? m_keptLines : m_lines;
+    LayoutEnd end = fromKept ? m_keptEnd : currentLayoutEnd();
+    if (end.nextGlyph < oldEndGlyph) {
+        discardLayoutFrom(firstGlyph);
+        return;
     }
-    std::vector<LineEntry> kept;
-    if (end.nextGlyph >= oldEndGlyph) {
-        from = std::size_t(
-            std::lower_bound(source->begin() + std::ptrdiff_t(from), source->end(), oldEndGlyph,
-                             [](const LineEntry &line, qint64 glyph) {
-                                 return line.paragraphStart < glyph || line.firstGlyph < glyph;
-                             }) -
-            source->begin());
-        kept.assign(source->begin() + std::ptrdiff_t(from), source->end());
-        for (LineEntry &line : kept) {
-            line.firstGlyph += glyphDelta;
-            line.paragraphStart += glyphDelta;
-        }
-        end.nextGlyph += glyphDelta;
-        if (end.resumeParagraphStart >= oldEndGlyph)
-            end.resumeParagraphStart += glyphDelta;
-    }
-    discardLayoutFrom(firstGlyph);
-    if (!kept.empty()) {
-        m_keptLines = std::move(kept);
+    const std::size_t from = std::size_t(
+        std::lower_bound(source.begin() + std::ptrdiff_t(fromKept ? m_keptFirst : 0), source.end(),
+                         oldEndGlyph,
+                         [](const LineEntry &line, qint64 glyph) {
+                             return line.paragraphStart < glyph || line.firstGlyph < glyph;
+                         }) -
+        source.begin());
+    end.nextGlyph += glyphDelta;
+    if (end.resumeParagraphStart >= oldEndGlyph)
+        end.resumeParagraphStart += glyphDelta;
+    if (fromKept) {
+        // The kept lines before the stretch are dropped; the stretch goes on
+        // unchanged, kept aside while the layout before it is redone.
+        noteChangedLines(m_keptLines, m_keptFirst, from);
+        std::vector<LineEntry> kept = std::move(m_keptLines);
+        const bool stalePrefix = m_keptHoldStalePrefix;
+        m_keptLines.clear();
         m_keptFirst = 0;
-        m_keptEnd = end;
+        discardLayoutFrom(firstGlyph);
+        m_keptLines = std::move(kept);
+        m_keptFirst = from;
+        m_keptHoldStalePrefix = stalePrefix;
+    } else {
+        discardLayoutFrom(firstGlyph, from);
     }
+    if (m_keptFirst >= m_keptLines.size()) {
+        m_keptLines.clear();
+        m_keptFirst = 0;
+        m_keptHoldStalePrefix = false;
+        return;
+    }
+    for (auto line = m_keptLines.begin() + std::ptrdiff_t(m_keptFirst); line != m_keptLines.end();
+         ++line) {
+        line->firstGlyph += glyphDelta;
+        line->paragraphStart += glyphDelta;
+    }
+    m_keptEnd = end;
 }
 
 bool LayoutManager::adoptKeptLayout()
 {
+    // Lines layout has gone past are gone from where they were.
+    const std::size_t passed = m_keptFirst;
     while (m_keptFirst < m_keptLines.size() && m_keptLines[m_keptFirst].firstGlyph < m_nextGlyph)
         ++m_keptFirst;
+    noteChangedLines(m_keptLines, passed, m_keptFirst);
     if (m_keptFirst >= m_keptLines.size()) {
         m_keptLines.clear();
         m_keptFirst = 0;
+        m_keptHoldStalePrefix = false;
         return false;
     }
     const LineEntry &line = m_keptLines[m_keptFirst];
     if (line.firstGlyph != m_nextGlyph || line.paragraphStart != line.firstGlyph ||
         line.paragraphContainer != m_nextContainer || std::abs(line.paragraphY - m_nextY) > 1e-6)
         return false;
-    m_lines.insert(m_lines.end(), m_keptLines.begin() + std::ptrdiff_t(m_keptFirst),
-                   m_keptLines.end());
+    if (m_keptHoldStalePrefix) {
+        // The kept lines sit in the last layout's own array, after its stale
+        // lines: those make room for the lines laid out since.
+        const std::size_t have = m_lines.size(), stale = m_keptFirst;
+        const auto at = m_keptLines.begin();
+        if (have < stale)
+            m_keptLines.erase(at + std::ptrdiff_t(have), at + std::ptrdiff_t(stale));
+        else if (have > stale)
+            m_keptLines.insert(at + std::ptrdiff_t(stale), have - stale, LineEntry());
+        std::copy(m_lines.begin(), m_lines.end(), m_keptLines.begin());
+        m_lines.swap(m_keptLines);
+    } else {
+        m_lines.insert(m_lines.end(), m_keptLines.begin() + std::ptrdiff_t(m_keptFirst),
+                       m_keptLines.end());
+    }
     m_keptLines.clear();
     m_keptFirst = 0;
+    m_keptHoldStalePrefix = false;
     restoreLayoutEnd(m_keptEnd);
+    if (m_layoutComplete)
+        noteLayoutCompleted();
     return true;
 }
 
-void LayoutManager::discardLayoutFrom(qint64 glyphIndex)
+void LayoutManager::discardLayoutFrom(qint64 glyphIndex, std::size_t keepFrom)
 {
-    m_keptLines.clear();
-    m_keptFirst = 0;
+    dropKeptLines();
     m_layoutComplete = false;
     m_extraRect = Rect();
     m_extraUsedRect = Rect();
@@ -360,54 +554,93 @@ void LayoutManager::discardLayoutFrom(qint64 glyphIndex)
     // Back to the first line of the paragraph holding the glyph (the last
     // paragraph laid out when the glyph lies beyond it: it may have grown).
     if (m_lines.empty()) {
+        m_linesOutOfContainerOrder = false;
         m_nextGlyph = 0;
         m_nextContainer = 0;
         m_nextY = 0;
         scheduleBackgroundLayout();
         return;
     }
-    std::size_t keep = m_lines.size() - 1;
-    auto holding = std::upper_bound(m_lines.begin(), m_lines.end(), glyphIndex,
-                                    [](qint64 glyph, const LineEntry &line) {
+    const std::size_t count = m_lines.size();
+    keepFrom = std::min(keepFrom, count);
+    std::size_t keep = count - 1;
+    auto holding = std::upper_bound(m_lines.begin(), m_lines.begin() + std::ptrdiff_t(keepFrom),
+                                    glyphIndex, [](qint64 glyph, const LineEntry &line) {
                                         return glyph < line.firstGlyph + line.glyphCount;
                                     });
-    if (holding != m_lines.end())
+    if (holding != m_lines.begin() + std::ptrdiff_t(keepFrom))
         keep = std::size_t(holding - m_lines.begin());
+    else if (keepFrom < count)
+        keep = keepFrom > 0 ? keepFrom - 1 : 0;
     const qint64 paragraphStart = m_lines[keep].paragraphStart;
     while (keep > 0 && m_lines[keep - 1].paragraphStart == paragraphStart)
         --keep;
     m_nextGlyph = m_lines[keep].paragraphStart;
     m_nextContainer = m_lines[keep].paragraphContainer;
     m_nextY = m_lines[keep].paragraphY;
-    m_lines.resize(keep);
+    keepFrom = std::max(keepFrom, keep);
+    noteChangedLines(m_lines, keep, keepFrom);
+    if (keepFrom < count) {
+        // Lines from keepFrom on are kept to be taken over: the shorter of
+        // the two parts is copied.
+        if (keep < count - keepFrom) {
+            std::vector<LineEntry> before(m_lines.begin(), m_lines.begin() + std::ptrdiff_t(keep));
+            m_keptLines = std::move(m_lines);
+            m_lines = std::move(before);
+            m_keptHoldStalePrefix = true;
+        } else {
+            m_keptLines.assign(m_lines.begin() + std::ptrdiff_t(keepFrom), m_lines.end());
+            m_lines.resize(keep);
+            keepFrom = 0;
+            m_keptHoldStalePrefix = false;
+        }
+        m_keptFirst = keepFrom;
+    } else {
+        m_lines.resize(keep);
+    }
+    if (m_lines.empty())
+        m_linesOutOfContainerOrder = false;
     scheduleBackgroundLayout();
 }
 
 void LayoutManager::scheduleBackgroundLayout()
 {
-    if (!m_backgroundLayout || m_backgroundScheduled || !QCoreApplication::instance() || !m_storage)
+    if (!m_backgroundLayout || m_backgroundScheduled || !onApplicationThread() || !m_storage)
         return;
     m_backgroundScheduled = true;
-    std::weak_ptr<Object> weak = weak_from_this();
-    QTimer::singleShot(0, QCoreApplication::instance(), [weak] {
-        auto self = std::static_pointer_cast<LayoutManager>(weak.lock());
-        if (!self)
-            return;
-        self->m_backgroundScheduled = false;
-        if (self->m_layoutComplete || !self->m_storage)
-            return;
-        // One slice of a few milliseconds, then yield to events.
-        self->ensureGlyphs();
-        QElapsedTimer slice;
-        slice.start();
-        do {
-            const qint64 target =
-                std::min<qint64>(self->m_nextGlyph + 2000, qint64(self->m_glyphs.size()));
-            self->layoutUntil(target, -1);
-        } while (!self->m_layoutComplete && slice.elapsed() < 4);
-        if (!self->m_layoutComplete)
-            self->scheduleBackgroundLayout();
-    });
+    // A timer rather than a posted call: the repaint an edit posted goes
+    // first.
+    if (!m_backgroundTimer) {
+        m_backgroundTimer = std::make_unique<QTimer>();
+        m_backgroundTimer->setSingleShot(true);
+        m_backgroundTimer->setInterval(0);
+        std::weak_ptr<Object> weak = weak_from_this();
+        QObject::connect(m_backgroundTimer.get(), &QTimer::timeout, [weak] {
+            if (auto self = std::static_pointer_cast<LayoutManager>(weak.lock()))
+                self->layOutInBackground();
+        });
+    }
+    m_backgroundTimer->start();
+}
+
+void LayoutManager::layOutInBackground()
+{
+    m_backgroundScheduled = false;
+    if (m_layoutComplete || !m_storage)
+        return;
+    // Held: a view told of the change may let the last owner go.
+    const auto self = shared_from_this();
+    // One slice of a few milliseconds, then yield to events.
+    ensureGlyphs();
+    QElapsedTimer slice;
+    slice.start();
+    do {
+        const qint64 target = std::min<qint64>(m_nextGlyph + 2000, qint64(m_glyphs.size()));
+        layoutUntil(target, -1);
+    } while (!m_layoutComplete && slice.elapsed() < 4);
+    textContainersDidChangeLayout();
+    if (!m_layoutComplete)
+        scheduleBackgroundLayout();
 }
 
 // --- glyph generation
@@ -659,6 +892,7 @@ void LayoutManager::layoutUntil(qint64 glyphIndex, qint64 containerIndex)
     ensureGlyphs();
     if (!m_storage)
         return;
+    ++m_layoutDepth;
     while (!m_layoutComplete && (m_nextGlyph <= glyphIndex ||
                                  (containerIndex >= 0 && m_nextContainer <= containerIndex))) {
         if (adoptKeptLayout())
@@ -666,9 +900,13 @@ void LayoutManager::layoutUntil(qint64 glyphIndex, qint64 containerIndex)
         const qint64 before = m_nextGlyph;
         const qint64 character = characterIndexForGlyphAtIndex(m_nextGlyph);
         m_typesetter->layoutCharactersInRange(Range(character, 1), this, 0);
+        if (m_layoutComplete)
+            noteLayoutCompleted();
         if (m_nextGlyph == before && !m_layoutComplete)
             break; // no progress: give up rather than loop
     }
+    if (--m_layoutDepth == 0)
+        scheduleChangeNotification();
 }
 
 void LayoutManager::ensureLayoutForGlyphRange(const Range &glyphRange)
@@ -686,9 +924,9 @@ void LayoutManager::ensureLayoutForCharacterRange(const Range &characterRange)
 
 void LayoutManager::ensureLayoutForTextContainer(TextContainer *container)
 {
-    for (std::size_t i = 0; i < m_containers.size(); ++i)
-        if (m_containers[i].get() == container)
-            layoutUntil(-1, qint64(i));
+    const qint32 index = indexOfTextContainer(container);
+    if (index >= 0)
+        layoutUntil(-1, index);
 }
 
 void LayoutManager::ensureLayoutForAll()
@@ -736,13 +974,14 @@ void LayoutManager::setLineFragment(const Rect &rect, const Range &glyphRange, c
     // a subclass places a line elsewhere.
     line.container = 0;
     if (m_nextContainer < qint32(m_containers.size()) &&
-        m_containers[m_nextContainer].get() == container) {
+        m_containers[m_nextContainer].get() == container)
         line.container = m_nextContainer;
-    } else {
-        for (std::size_t i = 0; i < m_containers.size(); ++i)
-            if (m_containers[i].get() == container)
-                line.container = qint32(i);
-    }
+    else
+        line.container = std::max(0, indexOfTextContainer(container));
+    if (!m_lines.empty() && line.container < m_lines.back().container)
+        m_linesOutOfContainerOrder = true;
+    if (line.container >= m_emptyFromContainer)
+        noteChangedContainer(line.container);
     m_lines.push_back(line);
 }
 
@@ -822,12 +1061,34 @@ double LayoutManager::baselineOffsetForGlyphAtIndex(qint64 glyphIndex)
     return entry.rect.height() - spacing - entry.baseline;
 }
 
+std::pair<qint32, qint32>
+LayoutManager::textContainerIndexesForLaidOutCharacterRange(const Range &characterRange)
+{
+    const Range glyphs = glyphRangeForCharacterRange(characterRange);
+    qint32 first = std::numeric_limits<qint32>::max(), last = -1;
+    if (glyphs.length <= 0)
+        return {first, last};
+    const auto [from, to] = lineSpanOfGlyphRange(glyphs);
+    for (std::size_t i = from; i < to; ++i) {
+        if (!m_linesOutOfContainerOrder && i > from && i + 1 < to)
+            i = to - 1; // in container order, the ends tell
+        first = std::min(first, m_lines[i].container);
+        last = std::max(last, m_lines[i].container);
+    }
+    return {first, last};
+}
+
 Range LayoutManager::glyphRangeForTextContainer(TextContainer *container)
 {
     ensureLayoutForTextContainer(container);
+    const qint32 index = indexOfTextContainer(container);
+    if (index < 0)
+        return Range(0, 0);
     qint64 first = -1, end = -1;
-    for (const LineEntry &line : m_lines) {
-        if (m_containers[line.container].get() != container)
+    const auto [from, to] = lineSpanOfContainer(index);
+    for (std::size_t i = from; i < to; ++i) {
+        const LineEntry &line = m_lines[i];
+        if (line.container != index)
             continue;
         if (first < 0)
             first = line.firstGlyph;
@@ -839,11 +1100,15 @@ Range LayoutManager::glyphRangeForTextContainer(TextContainer *container)
 Rect LayoutManager::usedRectForTextContainer(TextContainer *container)
 {
     ensureLayoutForTextContainer(container);
+    const qint32 index = indexOfTextContainer(container);
+    if (index < 0)
+        return Rect();
     Rect result;
-    for (const LineEntry &line : m_lines)
-        if (m_containers[line.container].get() == container)
-            result = result.isEmpty() ? line.used : result.united(line.used);
-    if (extraLineFragmentTextContainer() == container)
+    const auto [from, to] = lineSpanOfContainer(index);
+    for (std::size_t i = from; i < to; ++i)
+        if (m_lines[i].container == index)
+            result = result.isEmpty() ? m_lines[i].used : result.united(m_lines[i].used);
+    if (holdsExtraLineFragment(container))
         result = result.isEmpty() ? m_extraUsedRect : result.united(m_extraUsedRect);
     return result;
 }
@@ -851,9 +1116,14 @@ Rect LayoutManager::usedRectForTextContainer(TextContainer *container)
 Range LayoutManager::glyphRangeForBoundingRect(const Rect &rect, TextContainer *container)
 {
     ensureLayoutForTextContainer(container);
+    const qint32 index = indexOfTextContainer(container);
+    if (index < 0)
+        return Range(0, 0);
     qint64 first = -1, end = -1;
-    for (const LineEntry &line : m_lines) {
-        if (m_containers[line.container].get() != container)
+    const auto [from, to] = lineSpanOfContainer(index);
+    for (std::size_t i = from; i < to; ++i) {
+        const LineEntry &line = m_lines[i];
+        if (line.container != index)
             continue;
         if (line.rect.maxY() < rect.minY() || line.rect.minY() > rect.maxY() ||
             line.rect.maxX() < rect.minX() || line.rect.minX() > rect.maxX())
@@ -868,9 +1138,12 @@ Range LayoutManager::glyphRangeForBoundingRect(const Rect &rect, TextContainer *
 Rect LayoutManager::boundingRectForGlyphRange(const Range &glyphRange, TextContainer *container)
 {
     ensureLayoutForGlyphRange(glyphRange);
+    const qint32 index = indexOfTextContainer(container);
     Rect result;
-    for (const LineEntry &line : m_lines) {
-        if (m_containers[line.container].get() != container)
+    const auto [from, to] = lineSpanOfGlyphRange(glyphRange);
+    for (std::size_t i = from; i < to; ++i) {
+        const LineEntry &line = m_lines[i];
+        if (line.container != index)
             continue;
         const qint64 start = std::max(line.firstGlyph, glyphRange.location);
         const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphRange.max());
@@ -896,8 +1169,11 @@ QList<Rect> LayoutManager::selectionRectsForCharacterRange(const Range &characte
     if (glyphs.length == 0)
         return rects;
     ensureLayoutForGlyphRange(glyphs);
-    for (const LineEntry &line : m_lines) {
-        if (m_containers[line.container].get() != container)
+    const qint32 index = indexOfTextContainer(container);
+    const auto [from, to] = lineSpanOfGlyphRange(glyphs);
+    for (std::size_t i = from; i < to; ++i) {
+        const LineEntry &line = m_lines[i];
+        if (line.container != index)
             continue;
         const qint64 start = std::max(line.firstGlyph, glyphs.location);
         const qint64 end = std::min(line.firstGlyph + line.glyphCount, glyphs.max());
@@ -930,10 +1206,14 @@ qint64 LayoutManager::glyphIndexForPoint(const Point &point, TextContainer *cont
                                          double *fraction)
 {
     ensureLayoutForTextContainer(container);
+    const qint32 index = indexOfTextContainer(container);
     const LineEntry *best = nullptr;
     double bestDistance = 1e300;
-    for (const LineEntry &line : m_lines) {
-        if (m_containers[line.container].get() != container)
+    const auto [from, to] =
+        index >= 0 ? lineSpanOfContainer(index) : std::pair<std::size_t, std::size_t>(0, 0);
+    for (std::size_t i = from; i < to; ++i) {
+        const LineEntry &line = m_lines[i];
+        if (line.container != index)
             continue;
         double dy = point.y < line.rect.minY()   ? line.rect.minY() - point.y
                     : point.y > line.rect.maxY() ? point.y - line.rect.maxY()
@@ -994,6 +1274,15 @@ Rect LayoutManager::extraLineFragmentUsedRect()
 {
     ensureLayoutForAll();
     return m_extraUsedRect;
+}
+
+bool LayoutManager::holdsExtraLineFragment(TextContainer *container)
+{
+    const qint32 index = indexOfTextContainer(container);
+    if (index < 0)
+        return false;
+    layoutUntil(-1, index);
+    return m_layoutComplete && m_extraContainer == index;
 }
 
 TextContainer *LayoutManager::extraLineFragmentTextContainer()

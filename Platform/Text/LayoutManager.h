@@ -13,10 +13,12 @@
 #include "Runtime/Range.h"
 #include "TextContainer.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
 struct hb_font_t;
+class QTimer;
 
 namespace platform {
 
@@ -98,6 +100,12 @@ class LayoutManager : public Object, public GlyphStorage
     AttributedString *attributedString() const override;
 
     // --- invalidation (called by the storage; callable directly)
+    // An edit makes the glyphs of the edited paragraphs anew, and lays out
+    // again until the line breaks settle (the lines after them are taken
+    // over as they were) or, when they do not, until the container after
+    // the edited one is done; the rest follows on idle turns. The views of
+    // the containers whose lines changed are told (see
+    // textContainersDidChangeLayout).
     virtual void textStorageEdited(TextStorage &storage, unsigned mask, const Range &range,
                                    qint64 changeInLength);
     virtual void invalidateGlyphsForCharacterRange(const Range &range, qint64 changeInLength,
@@ -149,6 +157,11 @@ class LayoutManager : public Object, public GlyphStorage
     // The distance from the bottom of the glyph's line fragment (without line
     // spacing) up to its baseline, in points.
     double baselineOffsetForGlyphAtIndex(qint64 glyphIndex);
+    // The indexes [first, second] of the containers whose laid-out lines
+    // show characters of the range (first > second when none), without
+    // laying out more.
+    std::pair<qint32, qint32>
+    textContainerIndexesForLaidOutCharacterRange(const Range &characterRange);
     // Glyph ranges of each container's text, and the union of used rects.
     Range glyphRangeForTextContainer(TextContainer *container);
     Rect usedRectForTextContainer(TextContainer *container);
@@ -170,6 +183,10 @@ class LayoutManager : public Object, public GlyphStorage
     Rect extraLineFragmentRect();
     Rect extraLineFragmentUsedRect();
     TextContainer *extraLineFragmentTextContainer();
+    // Whether the extra line lies in the container; lays out only up to the
+    // container (the extra line follows all text, so a container that layout
+    // has left behind does not hold it).
+    bool holdsExtraLineFragment(TextContainer *container);
 
     // --- drawing, into any graphics context (screen or PDF). origin is the
     // container's top left corner in the context's user space (which has y
@@ -196,6 +213,15 @@ class LayoutManager : public Object, public GlyphStorage
     // Draws an attachment's cell in its frame (context space).
     virtual void showAttachmentCell(GraphicsContext &context, TextAttachmentCell *cell,
                                     const Rect &frame, qint64 characterIndex);
+
+    // Tells the views of the containers whose lines changed since the last
+    // call (lines laid out anew in their place, dropped, or laid out into a
+    // container shown empty) that they must be redrawn: each container's
+    // text view gets textContainerDidChangeLayout. Called after an edit's
+    // layout and after each slice of background layout; layout done at
+    // other times (a view laying its container out to draw it) is told on
+    // the next turn of the event loop.
+    virtual void textContainersDidChangeLayout();
 
     // Called once per laid-out line fragment by the typesetter.
     virtual void setLineFragment(const Rect &rect, const Range &glyphRange, const Rect &usedRect,
@@ -275,7 +301,10 @@ protected:
     void generateGlyphs(qint64 start, qint64 end, qint64 firstGlyph, std::vector<GlyphEntry> &out);
     void layoutUntil(qint64 glyphIndex, qint64 containerIndex);
     // Drops all layout from the paragraph holding the glyph on.
-    void discardLayoutFrom(qint64 glyphIndex);
+    // Lines from keepFrom on (an index into the lines) are kept aside, to be
+    // taken over again (m_keptLines from m_keptFirst on); they do not count
+    // as changed.
+    void discardLayoutFrom(qint64 glyphIndex, std::size_t keepFrom = SIZE_MAX);
     // The glyphs [firstGlyph, oldEndGlyph) were replaced and those after
     // them moved by glyphDelta: layout goes back to the paragraph holding
     // firstGlyph, and the lines after the replaced glyphs are kept aside to
@@ -288,7 +317,28 @@ protected:
     LayoutEnd currentLayoutEnd() const;
     void restoreLayoutEnd(const LayoutEnd &end);
     qint64 lineIndexForGlyph(qint64 glyphIndex);
+    // The index of the container in this layout manager (-1: not one of its).
+    qint32 indexOfTextContainer(const TextContainer *container) const;
+    // The lines [first, second) of the container at index, as laid out so
+    // far (lines are in container order, as the typesetter fills them).
+    std::pair<std::size_t, std::size_t> lineSpanOfContainer(qint32 index) const;
+    // The lines [first, second) holding glyphs of the range, as laid out so
+    // far (lines are in glyph order).
+    std::pair<std::size_t, std::size_t> lineSpanOfGlyphRange(const Range &glyphRange) const;
     void scheduleBackgroundLayout();
+    void layOutInBackground();
+    // Notes lines [from, to) of lines, or a container, as changed.
+    void noteChangedLines(const std::vector<LineEntry> &lines, std::size_t from, std::size_t to);
+    void noteChangedContainer(qint32 index);
+    // Containers were inserted or removed at from: those from there on are
+    // counted as changed.
+    void containersMoved(qint32 from);
+    // When layout has just reached the end of the text (laid out, or the
+    // kept lines taken over): what is shown empty, and the extra line.
+    void noteLayoutCompleted();
+    // Drops the lines kept at an edit, as changed.
+    void dropKeptLines();
+    void scheduleChangeNotification();
 
     TextStorage *m_storage = nullptr;
     std::vector<TextContainerPtr> m_containers;
@@ -300,6 +350,18 @@ protected:
     bool m_showsInvisibles = false;
     bool m_backgroundLayout = true;
     bool m_backgroundScheduled = false;
+    std::unique_ptr<QTimer> m_backgroundTimer;
+    bool m_changeNotificationScheduled = false;
+    int m_layoutDepth = 0;
+    // The containers whose lines changed, not told yet (in no order, maybe
+    // more than once).
+    std::vector<qint32> m_changedContainers;
+    // The extra line as the containers' views were last told of it.
+    qint32 m_toldExtraContainer = -1;
+    Rect m_toldExtraRect;
+    // Containers from this one on were shown empty when layout last reached
+    // the end of the text: lines laid out into them change them.
+    qint32 m_emptyFromContainer = std::numeric_limits<qint32>::max();
 
     bool m_glyphsValid = false;
     // Glyphs after the gap hold their character relative to the text's end
@@ -310,6 +372,12 @@ protected:
     qint64 m_glyphTextLength = 0;
     std::vector<FontEntry> m_fonts;
     std::vector<LineEntry> m_lines;
+    // Set when a line went into a container before the one of the line
+    // ahead of it (a typesetter placing lines out of order): container
+    // questions then look at every line.
+    bool m_linesOutOfContainerOrder = false;
+    mutable std::vector<std::pair<const TextContainer *, qint32>> m_containerIndex;
+    mutable bool m_containerIndexValid = false;
     bool m_layoutComplete = false; // all text laid out, or no room left
     // Where the typesetter goes on: the next glyph, container and y.
     qint64 m_nextGlyph = 0;
@@ -326,6 +394,9 @@ protected:
     // from m_keptFirst on, and where that layout had got to after them.
     std::vector<LineEntry> m_keptLines;
     std::size_t m_keptFirst = 0;
+    // The kept lines are the last layout's own array: the lines before
+    // m_keptFirst are stale, to be replaced by those laid out since.
+    bool m_keptHoldStalePrefix = false;
     LayoutEnd m_keptEnd;
 };
 

@@ -120,7 +120,7 @@ qint64 TextView::indexVerticallyFrom(qint64 index, int lines)
         return 0;
     manager->ensureLayoutForTextContainer(m_container.get());
     Rect used = manager->usedRectForTextContainer(m_container.get());
-    if (manager->extraLineFragmentTextContainer() == m_container.get())
+    if (manager->holdsExtraLineFragment(m_container.get()))
         used = used.united(manager->extraLineFragmentRect());
     if (y - origin.y > used.maxY())
         return storage->length();

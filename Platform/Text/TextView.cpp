@@ -305,9 +305,8 @@ void TextView::sizeToFit()
     if (!manager || !m_container || (!m_verticallyResizable && !m_horizontallyResizable))
         return;
     manager->ensureLayoutForTextContainer(m_container.get());
-    Rect used = manager->usedRectForTextContainer(m_container.get());
-    if (manager->extraLineFragmentTextContainer() == m_container.get())
-        used = used.united(manager->extraLineFragmentUsedRect());
+    // The extra line's used rect is among the container's.
+    const Rect used = manager->usedRectForTextContainer(m_container.get());
     Size size = frame().size;
     if (m_verticallyResizable) {
         double height = std::max(m_minSize.height, used.maxY() + 2 * m_inset.height);
@@ -744,6 +743,11 @@ void TextView::textStorageDidProcessEditing()
     if (m_changing)
         return;
     sizeToFit();
+    setNeedsDisplay(true);
+}
+
+void TextView::textContainerDidChangeLayout()
+{
     setNeedsDisplay(true);
 }
 

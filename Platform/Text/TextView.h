@@ -427,6 +427,9 @@ class TextView : public View, public TextInputClient
     // For the view's text system (called by its layout manager after layout
     // changes and by the storage after edits).
     void textStorageDidProcessEditing();
+    // The layout manager changed the lines of the view's container: it must
+    // be redrawn (the base marks the whole view).
+    virtual void textContainerDidChangeLayout();
 
 protected:
     // Every selection the view takes, clamped to the text (clicks, moves and

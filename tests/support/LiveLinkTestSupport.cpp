@@ -27,14 +27,21 @@ bool usePrivateSessionBus()
     if (bus)
         return !bus->address.isEmpty();
     bus = std::make_unique<PrivateBusDaemon>();
-    bus->daemon.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    // The test program's main() names the bus's address before anything
+    // can reach for the bus (the D-Bus library keeps the first address it
+    // reads): the daemon listens there.
+    const QString named = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    QStringList arguments = {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                             QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")};
+    if (named.startsWith(QLatin1String("unix:path=")))
+        arguments.append(QStringLiteral("--address=") + named);
+    bus->daemon.start(QStringLiteral("dbus-daemon"), arguments);
     if (bus->daemon.waitForReadyRead(5000))
         bus->address = QString::fromUtf8(bus->daemon.readLine()).trimmed();
     if (bus->address.isEmpty())
         return false;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address.toUtf8());
+    if (!named.startsWith(QLatin1String("unix:path=")))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address.toUtf8());
     return true;
 }
 

@@ -6,10 +6,11 @@
 
 namespace testsupport {
 
-// Points this process (and the programs it starts) at a private D-Bus
-// session bus of its own, started on first call and stopped at exit. Must be
-// called before anything in the process first uses the session bus. False
-// when no bus daemon can be started.
+// Starts the private D-Bus session bus of this test program (at the address
+// that main() put in DBUS_SESSION_BUS_ADDRESS, so that connections made
+// earlier in the process, by file dialogs and the like, do not keep another
+// one) on first call; it stops at exit. The programs a test starts use it
+// too. False when no bus daemon can be started.
 bool usePrivateSessionBus();
 
 // The live-link test partner program (tests/support/LiveLinkTestPartner.cpp)

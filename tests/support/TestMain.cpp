@@ -132,6 +132,13 @@ int main(int argc, char **argv)
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
         qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
     }
+    // The session message bus of a test run is its own too, and its address
+    // is fixed before anything in the process can first use the bus: the
+    // D-Bus library reads the address once per process, so a test that
+    // starts the bus later (testsupport::usePrivateSessionBus) must find the
+    // process's connections already aimed at it. No daemon listens there until
+    // a test starts one.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path() + "/session-bus").toUtf8());
     if (!qEnvironmentVariableIsSet("SORVINA_TREE"))
         qputenv("SORVINA_TREE", SORVINA_TREE_DIR);
     int status = 0;

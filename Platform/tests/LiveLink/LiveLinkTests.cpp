@@ -197,6 +197,31 @@ TEST_F(LiveLinkTest, ReleasingTheLinkClosesIt)
     EXPECT_EQ(partner.waitForLine(QStringLiteral("closed ")), QStringLiteral("closed %1").arg(key));
 }
 
+// Something in the process (a file dialog, the platform theme) reached for
+// the session bus before the test started it: the D-Bus library keeps the
+// address it read then, and links still find the partner on the test's bus.
+class LiveLinkEarlyBusTest : public LiveLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("early"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("early"));
+        LiveLinkTest::SetUp();
+    }
+};
+
+TEST_F(LiveLinkEarlyBusTest, TheBusStartedAfterAnEarlyLookIsTheOneLinksUse)
+{
+    testsupport::LiveLinkPartner partner(QStringLiteral("org.example.Early"));
+    const QString key = LiveLink::uniqueItemKey();
+    auto link = startConnected(partner, QStringLiteral("org.example.Early"), key);
+    ASSERT_TRUE(link);
+    link->closeLink();
+    EXPECT_EQ(partner.waitForLine(QStringLiteral("closed ")), QStringLiteral("closed %1").arg(key));
+    EXPECT_TRUE(presented.isEmpty());
+}
+
 // The partner ends the link by closing it or by quitting; either way the
 // delegate hears it once and nothing is presented.
 TEST_F(LiveLinkTest, PartnerClosesOrVanishes)

@@ -417,23 +417,6 @@ TEST(PDFContext, NamesOfDamagedPlacedPDFsAreWrittenValidOrLeftOut)
     EXPECT_LE(channelDistance(page.pixel(50, page.height() - 50), qRgb(0, 0, 255)), 2);
 }
 
-// The first page's content stream, uncompressed, as qpdf gives it.
-QString firstPageContent(const QString &path)
-{
-    const QString expanded = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("q.pdf"));
-    pdftest::programOutput(
-        QStringLiteral("qpdf"),
-        {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, expanded});
-    QFile file(expanded);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromLatin1(file.readAll());
-    const qsizetype head = text.indexOf(QStringLiteral("%% Contents for page 1"));
-    const qsizetype begin = text.indexOf(QStringLiteral("stream\n"), head);
-    const qsizetype end = text.indexOf(QStringLiteral("endstream"), begin);
-    return head < 0 || begin < 0 || end < 0 ? QString() : text.mid(begin + 7, end - begin - 7);
-}
-
 TEST(PDFContext, TheContentHoldsWhatPaintsAndStrokesInTheViewsFlippedSpace)
 {
     const QString path =
@@ -461,7 +444,7 @@ TEST(PDFContext, TheContentHoldsWhatPaintsAndStrokesInTheViewsFlippedSpace)
             }
             c.restoreGState();
         });
-    const QString content = firstPageContent(path);
+    const QString content = pdftest::firstPageContent(path);
     ASSERT_FALSE(content.isEmpty());
     EXPECT_FALSE(content.contains(QStringLiteral("W n"))) << content.toStdString();
     EXPECT_FALSE(content.contains(QStringLiteral("rg"))) << content.toStdString();

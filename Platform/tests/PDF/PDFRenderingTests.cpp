@@ -72,20 +72,14 @@ int pixelDistance(QRgb a, QRgb b)
                      std::abs(qBlue(a) - qBlue(b))});
 }
 
-TEST(PDFRendering, TheSharedTestDrawingMatchesCairoPixelByPixel)
+// Every pixel away from hard edges (its 3 x 3 neighbourhood in Cairo's
+// rendering within the tolerance) agrees within the tolerance per channel;
+// at hard edges the rasterizers place their anti-aliased pixel differently.
+// At least the given share of the pixels is away from edges.
+void expectSameAwayFromEdges(const QImage &pdf, const QImage &cairo, int tolerance,
+                             double flatShare = 0.8)
 {
-    QString path =
-        writePDF(QStringLiteral("testdrawing.pdf"), testdrawing::pageWidth, testdrawing::pageHeight,
-                 [](GraphicsContext &c) { testdrawing::draw(c); });
-    QImage pdf = renderWithProfile(path);
-    QImage cairo = renderWithCairo(int(testdrawing::pageWidth), int(testdrawing::pageHeight),
-                                   [](GraphicsContext &c) { testdrawing::draw(c); });
     ASSERT_EQ(pdf.size(), cairo.size());
-    // Every pixel away from hard edges (its 3 x 3 neighbourhood in Cairo's
-    // rendering within the tolerance) agrees within the drawing's stated
-    // tolerance per channel; at hard edges the rasterizers place their
-    // anti-aliased pixel differently.
-    const int tolerance = testdrawing::tolerance();
     int compared = 0, worst = 0, worstX = 0, worstY = 0;
     for (int y = 1; y + 1 < pdf.height(); ++y)
         for (int x = 1; x + 1 < pdf.width(); ++x) {
@@ -104,13 +98,110 @@ TEST(PDFRendering, TheSharedTestDrawingMatchesCairoPixelByPixel)
                 worstY = y;
             }
         }
-    EXPECT_GT(compared, pdf.width() * pdf.height() * 8 / 10);
+    EXPECT_GT(compared, pdf.width() * pdf.height() * flatShare);
     EXPECT_LE(worst, tolerance) << "at pixel " << worstX << ", " << worstY << " (y down)";
+}
+
+TEST(PDFRendering, TheSharedTestDrawingMatchesCairoPixelByPixel)
+{
+    QString path =
+        writePDF(QStringLiteral("testdrawing.pdf"), testdrawing::pageWidth, testdrawing::pageHeight,
+                 [](GraphicsContext &c) { testdrawing::draw(c); });
+    QImage pdf = renderWithProfile(path);
+    QImage cairo = renderWithCairo(int(testdrawing::pageWidth), int(testdrawing::pageHeight),
+                                   [](GraphicsContext &c) { testdrawing::draw(c); });
+    expectSameAwayFromEdges(pdf, cairo, testdrawing::tolerance());
     for (const testdrawing::Sample &s : testdrawing::samples()) {
         QRgb pixel = pdf.pixel(int(s.x), pdf.height() - 1 - int(s.y));
         EXPECT_LE(pixelDistance(pixel, qRgb(s.red, s.green, s.blue)), testdrawing::tolerance())
             << s.what;
     }
+}
+
+// Drawing code saves and restores around every object; the PDF keeps only
+// the saves that take a clip back, and colours, alpha and line state set
+// inside a restored level are set again where the level below paints.
+TEST(PDFRendering, StateSetInsideSavesIsWrittenOnceAndRestoredAsCairoRestoresIt)
+{
+    constexpr int Width = 220, Height = 120;
+    auto draw = [](GraphicsContext &c) {
+        c.setFillColor(Color::deviceRGB(0.2, 0.2, 0.8));
+        c.setStrokeColor(Color::deviceRGB(0, 0.5, 0));
+        // Twenty objects, each in a save of its own, in the same colours.
+        for (int i = 0; i < 20; ++i) {
+            c.saveGState();
+            c.setFillColor(Color::deviceRGB(0.8, 0.1, 0.1));
+            c.setStrokeColor(Color::deviceRGB(0, 0, 1));
+            c.setLineWidth(2);
+            const Rect square(6 + i * 10.5, 96, 6, 16);
+            c.fillRect(square);
+            c.strokeRect(square);
+            c.restoreGState();
+        }
+        // A clipped, half-transparent level with a level inside it.
+        c.saveGState();
+        c.setAlpha(0.5);
+        c.setFillColor(Color::deviceRGB(0, 0.7, 0));
+        c.clipToRect(Rect(10, 50, 80, 30));
+        c.fillRect(Rect(0, 40, 220, 50));
+        c.saveGState();
+        c.setFillColor(Color::deviceRGB(1, 1, 0));
+        c.fillRect(Rect(40, 55, 20, 20));
+        c.restoreGState();
+        c.fillRect(Rect(70, 55, 10, 20));
+        c.restoreGState();
+        // The outer colour, opaque and unclipped again.
+        c.fillRect(Rect(110, 50, 90, 30));
+        // A wide stroke in a level, then the outer width and colour.
+        c.saveGState();
+        c.setLineWidth(8);
+        c.strokeRect(Rect(20, 14, 60, 20));
+        c.restoreGState();
+        c.strokeRect(Rect(120, 14, 60, 20));
+        // Dashes start where the rectangle's path starts and run its way,
+        // drawn from each corner in turn.
+        c.saveGState();
+        c.setLineWidth(3);
+        c.setLineDash(4, {9, 5});
+        c.beginPath();
+        c.moveTo(96, 44);
+        c.lineTo(96, 6);
+        c.lineTo(12, 6);
+        c.lineTo(12, 44);
+        c.closePath();
+        c.strokePath();
+        c.strokeRect(Rect(104, 6, 84, 38));
+        c.beginPath();
+        c.moveTo(194, 44);
+        c.lineTo(104, 44);
+        c.lineTo(104, 47);
+        c.lineTo(194, 47);
+        c.closePath();
+        c.strokePath();
+        c.restoreGState();
+        // A colour set in a level that paints nothing changes nothing.
+        c.saveGState();
+        c.setFillColor(Color::deviceRGB(1, 0, 0));
+        c.restoreGState();
+        c.fillRect(Rect(200, 10, 12, 30));
+    };
+    const QString path = writePDF(QStringLiteral("levels.pdf"), Width, Height, draw);
+    // Small objects: many of the pixels are at edges.
+    expectSameAwayFromEdges(renderWithProfile(path), renderWithCairo(Width, Height, draw), 2, 0.6);
+
+    const QString content = pdftest::firstPageContent(path);
+    ASSERT_FALSE(content.isEmpty());
+    // Only the clipped level is saved in the stream.
+    EXPECT_EQ(content.count(QStringLiteral("q\n")), 1) << content.toStdString();
+    EXPECT_EQ(content.count(QStringLiteral("Q\n")), 1) << content.toStdString();
+    // The twenty objects' colours and line width once, before the first.
+    EXPECT_EQ(content.count(QStringLiteral("0.8 0.1 0.1 rg")), 1) << content.toStdString();
+    EXPECT_EQ(content.count(QStringLiteral("0 0 1 RG")), 1) << content.toStdString();
+    EXPECT_EQ(content.count(QStringLiteral("2 w")), 1) << content.toStdString();
+    // Rectangles whose first side is horizontal go out as "re"; the one
+    // drawn from a vertical side keeps its path.
+    EXPECT_GE(content.count(QStringLiteral(" re\n")), 20) << content.toStdString();
+    EXPECT_EQ(content.count(QStringLiteral(" m\n")), 1) << content.toStdString();
 }
 
 TEST(PDFRendering, AllSixteenBlendModesAreWrittenAndRenderAsCairoRendersThem)

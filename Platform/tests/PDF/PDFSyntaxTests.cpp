@@ -97,6 +97,28 @@ TEST(PDFByteSink, FlateChainRoundTripsLargeData)
     EXPECT_FALSE(platform::PDFFlateSink::decompress(QByteArray("garbage"), &output));
 }
 
+// One deflater compresses streams of every length at either level, one
+// after another, each on its own: around the lengths where it changes to a
+// larger window, and text whose repeats lie farther apart than a small
+// window reaches.
+TEST(PDFByteSink, DeflaterRoundTripsEveryLengthAtEitherLevel)
+{
+    platform::PDFDeflater deflater;
+    QByteArray text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text.append(QByteArray::number(i * 7919 % 10007) + (i % 13 ? " l\n" : " m\n"));
+    for (qsizetype length : {0, 1, 3833, 3834, 3835, 4096, 16121, 16122, 16123, 40000, 300000})
+        for (int level : {3, 6, -1}) {
+            const QByteArray input = text.left(length);
+            const QByteArrayView compressed = deflater.compress(input, level);
+            ASSERT_FALSE(compressed.isNull()) << length << " " << level;
+            QByteArray output;
+            ASSERT_TRUE(platform::PDFFlateSink::decompress(compressed.toByteArray(), &output))
+                << length << " " << level;
+            EXPECT_EQ(output, input) << length << " " << level;
+        }
+}
+
 // A small file with one page holding a text object and every kind of value,
 // names and strings chosen to break a careless writer.
 // A content stream of about 10 KB that differs for every number.

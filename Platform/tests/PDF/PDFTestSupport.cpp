@@ -36,4 +36,20 @@ QString qpdfObject(const QString &path, int number)
                          {QStringLiteral("--show-object=%1").arg(number), path});
 }
 
+QString firstPageContent(const QString &path)
+{
+    const QString expanded = QDir(testsupport::temporaryFolder()).filePath(QStringLiteral("q.pdf"));
+    programOutput(
+        QStringLiteral("qpdf"),
+        {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, expanded});
+    QFile file(expanded);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(file.readAll());
+    const qsizetype head = text.indexOf(QStringLiteral("%% Contents for page 1"));
+    const qsizetype begin = text.indexOf(QStringLiteral("stream\n"), head);
+    const qsizetype end = text.indexOf(QStringLiteral("endstream"), begin);
+    return head < 0 || begin < 0 || end < 0 ? QString() : text.mid(begin + 7, end - begin - 7);
+}
+
 } // namespace pdftest

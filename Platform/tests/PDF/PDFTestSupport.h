@@ -22,5 +22,7 @@ QString extractText(const QString &path);
 QString programOutput(const QString &program, const QStringList &arguments);
 // The object numbered `number` as qpdf prints it.
 QString qpdfObject(const QString &path, int number);
+// The first page's content stream, uncompressed, as qpdf gives it.
+QString firstPageContent(const QString &path);
 
 } // namespace pdftest

@@ -24,6 +24,7 @@
 #include <hb.h>
 
 #include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -46,13 +47,14 @@ struct TextSetup
 };
 
 TextSetup makeText(const QString &text, const Font &face, const ParagraphStyle &style = {},
-                   std::vector<Size> sizes = {Size(1000, 1000)})
+                   std::vector<Size> sizes = {Size(1000, 1000)},
+                   LayoutManagerPtr layoutManager = nullptr)
 {
     TextSetup setup;
     setup.storage = create<TextStorage>(
         text, AttributeDictionary{{FontAttributeName, QVariant::fromValue(face)},
                                   {ParagraphStyleAttributeName, QVariant::fromValue(style)}});
-    setup.layoutManager = create<LayoutManager>();
+    setup.layoutManager = layoutManager ? std::move(layoutManager) : create<LayoutManager>();
     setup.layoutManager->setBackgroundLayoutEnabled(false);
     setup.storage->addLayoutManager(setup.layoutManager);
     for (const Size &size : sizes) {
@@ -384,6 +386,41 @@ void expectLayoutAsFromScratch(LayoutManager &lm, TextStorage &storage, const ch
               containerIndex(other, other.extraLineFragmentTextContainer()));
 }
 
+// Notes the containers it tells of changed lines.
+class TellingLayoutManager : public LayoutManager
+{
+public:
+    std::set<qint32> told;
+    void textContainersDidChangeLayout() override
+    {
+        told.insert(m_changedContainers.begin(), m_changedContainers.end());
+        LayoutManager::textContainersDidChangeLayout();
+    }
+};
+
+// What each container shows once all is laid out: its glyphs, where they
+// stand, and the extra line.
+std::vector<std::vector<double>> shownContainers(LayoutManager &lm)
+{
+    lm.ensureLayoutForAll();
+    std::vector<std::vector<double>> shown;
+    for (const TextContainerPtr &container : lm.textContainers()) {
+        std::vector<double> &what = shown.emplace_back();
+        const Range glyphs = lm.glyphRangeForTextContainer(container.get());
+        for (qint64 g = glyphs.location; g < glyphs.max(); ++g) {
+            const Rect line = lm.lineFragmentRectForGlyphAtIndex(g);
+            const Point at = lm.locationForGlyphAtIndex(g);
+            what.insert(what.end(),
+                        {double(lm.glyphAtIndex(g)), line.minX(), line.minY(), at.x, at.y});
+        }
+        if (lm.extraLineFragmentTextContainer() == container.get()) {
+            const Rect extra = lm.extraLineFragmentRect();
+            what.insert(what.end(), {-1, extra.minX(), extra.minY()});
+        }
+    }
+    return shown;
+}
+
 // Counts the paragraphs laid out.
 class CountingTypesetter : public Typesetter
 {
@@ -410,12 +447,20 @@ TEST(Layout, EditsGiveTheLayoutOfTheEditedTextFromScratch)
             text += QStringLiteral(" word%1").arg(w);
         text += QLatin1Char('\n');
     }
-    TextSetup setup = makeText(text, font("NimbusRoman-Regular", 12), {},
-                               {Size(220, 300), Size(220, 300), Size(160, 400), Size(220, 300)});
+    // The views of the containers are told of every container whose lines
+    // changed, and of no other, as far as the test can see: what a
+    // container shows changes only when it was told.
+    auto telling = create<TellingLayoutManager>();
+    TextSetup setup =
+        makeText(text, font("NimbusRoman-Regular", 12), {},
+                 {Size(220, 300), Size(220, 300), Size(160, 400), Size(220, 300)}, telling);
     setup.containers[1]->setExclusionRects({Rect(80, 100, 60, 70)});
     TextStorage &storage = *setup.storage;
     LayoutManager &lm = *setup.layoutManager;
-    lm.ensureLayoutForAll();
+    std::vector<std::vector<double>> shown = shownContainers(lm);
+    telling->textContainersDidChangeLayout();
+    telling->told.clear();
+    int needless = 0, compared = 0;
     std::mt19937 random(7);
     auto below = [&](qint64 n) { return n > 0 ? qint64(random() % quint64(n)) : 0; };
     const Font bigger = font("NimbusRoman-Regular", 15);
@@ -457,11 +502,28 @@ TEST(Layout, EditsGiveTheLayoutOfTheEditedTextFromScratch)
         default:
             break; // the next edit comes before any layout
         }
-        if (step % 4 == 3 || step > 110)
+        if (step % 4 == 3 || step > 110) {
             expectLayoutAsFromScratch(lm, storage, qPrintable(QStringLiteral("step %1").arg(step)));
+            const std::vector<std::vector<double>> now = shownContainers(lm);
+            telling->textContainersDidChangeLayout();
+            compared += int(now.size());
+            for (std::size_t i = 0; i < now.size(); ++i)
+                if (now[i] != shown[i]) {
+                    EXPECT_TRUE(telling->told.count(qint32(i)))
+                        << "step " << step << ": container " << i << " changed untold";
+                } else if (telling->told.count(qint32(i))) {
+                    ++needless;
+                }
+            shown = now;
+            telling->told.clear();
+        }
         if (HasFatalFailure())
             return;
     }
+    // Containers whose lines stay as they were are mostly left alone (an
+    // edit tells the containers of the lines it lays out again, even when
+    // they come out the same).
+    EXPECT_LT(needless, compared / 3) << needless << " of " << compared;
 }
 
 TEST(Layout, TypingLaysOutOnlyUntilTheLinesLineUpAgain)

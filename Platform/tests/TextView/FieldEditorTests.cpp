@@ -1,3 +1,4 @@
+#include "Foundation/UndoManager.h"
 #include "Interface/Application.h"
 #include "Interface/Control.h"
 #include "Interface/Formatter.h"
@@ -152,4 +153,31 @@ TEST(FieldEditor, ClickTypeReturnTabAndEscapeEditTheFieldsValue)
     EXPECT_EQ(form.first->currentEditor(), editor.get());
     EXPECT_EQ(form.window->endEditingFor(nullptr), true);
     EXPECT_EQ(form.first->currentEditor(), nullptr);
+}
+
+// Typing in a field is undone step by step while the field edits; once the
+// text is taken (Return) or dropped (Escape), those steps leave the window's
+// undo manager, so that the next undo is not a keystroke in a field that no
+// longer edits.
+TEST(FieldEditor, TypingStepsEndWithTheEditingSession)
+{
+    Form form;
+    const auto manager = form.window->undoManager();
+    ASSERT_NE(manager, nullptr);
+    for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Escape}) {
+        form.click(form.first);
+        auto editor = form.window->fieldEditor(false, nullptr);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll(nullptr);
+        QTest::keyClicks(form.editorWidget(), "36");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(manager->canUndo()) << end;
+        EXPECT_EQ(manager->undoActionName(), "Typing") << end;
+        QTest::keyClick(form.editorWidget(), end);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(manager->canUndo()) << end;
+        EXPECT_EQ(form.first->objectValue().toLongLong(), end == Qt::Key_Return ? 36 : 12);
+        form.window->endEditingFor(nullptr);
+        form.first->setObjectValue(qlonglong(12));
+    }
 }

@@ -1,6 +1,7 @@
 #include "AppKit/QORAppKitExtensions/WorkspaceExtensions.h"
 #include "Entities/QORURLEntity/QORURLEntity.h"
 
+#include "LiveLinkTestSupport.h"
 #include "TestSupport.h"
 
 #include <QDBusConnection>
@@ -10,7 +11,6 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -74,29 +74,6 @@ public:
     }
 };
 
-// A private session bus for this test, with the address in the environment
-// for connections made afterwards.
-struct PrivateSessionBus
-{
-    QProcess daemon;
-    QString address;
-    PrivateSessionBus()
-    {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address=1")});
-        if (daemon.waitForReadyRead(5000))
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    }
-    ~PrivateSessionBus()
-    {
-        daemon.kill();
-        daemon.waitForFinished();
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-};
-
 // Opening hands the URL to the desktop's opener as one argument; revealing
 // asks the file manager over D-Bus, and without one opens the folder that
 // holds the file. Names with spaces and shell characters go through as they
@@ -116,8 +93,7 @@ TEST(Workspace, OpenAndRevealGoToTheDesktopAsData)
     EXPECT_EQ(QUrl(first[0]).toLocalFile(), file);
     EXPECT_FALSE(platform::create<QORURLEntity>(QUrl())->openWithFinder());
 
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    ASSERT_TRUE(testsupport::usePrivateSessionBus()) << "dbus-daemon did not start";
     {
         // No file manager on the bus: the folder opens.
         EXPECT_TRUE(entity->revealInFinder());
@@ -130,8 +106,8 @@ TEST(Workspace, OpenAndRevealGoToTheDesktopAsData)
         thread.start();
         auto *manager = new FakeFileManager;
         manager->moveToThread(&thread);
-        QDBusConnection connection =
-            QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-file-manager"));
+        QDBusConnection connection = QDBusConnection::connectToBus(
+            qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("fake-file-manager"));
         ASSERT_TRUE(connection.isConnected());
         ASSERT_TRUE(connection.registerVirtualObject(
             QStringLiteral("/org/freedesktop/FileManager1"), manager));

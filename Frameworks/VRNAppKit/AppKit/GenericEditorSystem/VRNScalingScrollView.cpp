@@ -5,6 +5,7 @@
 #include "Interface/Cursor.h"
 #include "Interface/Event.h"
 #include "Interface/Window.h"
+#include "Runtime/CachedCast.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -163,7 +164,7 @@ namespace VRNAppKit {
 VRNScalingScrollView *enclosingScalingScrollView(const View &view)
 {
     for (auto super = view.superview(); super; super = super->superview())
-        if (auto *scroll = dynamic_cast<VRNScalingScrollView *>(super.get()))
+        if (auto *scroll = cachedCast<VRNScalingScrollView>(super.get()))
             return scroll;
     return nullptr;
 }

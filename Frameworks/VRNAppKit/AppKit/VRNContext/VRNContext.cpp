@@ -1,6 +1,7 @@
 #include "VRNContext.h"
 
 #include "Foundation/ThreadDictionary.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 PLATFORM_DEFINE_CLASS(VRNContext, [](platform::Class &c) { c.setVersion(1); })
@@ -10,19 +11,57 @@ namespace {
 const QString contextStackKey = QStringLiteral("VRNContextStack");
 const QString stateStackKey = QStringLiteral("VRNContextStateStack");
 
-QVariantList contextStack()
+// The list held by a thread dictionary value, changed where it lies; null
+// when the value holds no list.
+QVariantList *listIn(QVariant &value)
 {
-    return platform::threadDictionaryValue(contextStackKey).toList();
+    return value.metaType() == QMetaType::fromType<QVariantList>()
+               ? static_cast<QVariantList *>(value.data())
+               : nullptr;
 }
 
-bool hasStateStack()
+// Reads the calling thread's list under the key without copying it out.
+template <typename Read> void readList(const QString &key, Read read)
 {
-    return platform::threadDictionaryValue(stateStackKey).isValid();
+    platform::changeThreadDictionaryValue(key, [&](QVariant &value, QVariant &) {
+        if (value.metaType() == QMetaType::fromType<QVariantList>())
+            read(*static_cast<const QVariantList *>(value.constData()));
+        return false;
+    });
 }
 
-QVariantList stateStack()
+// The drawing passes of a thread keep their stacks as lists in its
+// dictionary; each step changes its list where it lies, in one hold of the
+// dictionary's lock, rather than copying the list out and storing it back.
+QVariant lastOfStack(const QString &key)
 {
-    return platform::threadDictionaryValue(stateStackKey).toList();
+    QVariant last;
+    readList(key, [&](const QVariantList &list) {
+        if (!list.isEmpty())
+            last = list.last();
+    });
+    return last;
+}
+
+// Removes the last entry of the list under the key, and the key with its
+// only entry; false when there is no list.
+bool popStack(const QString &key)
+{
+    bool popped = false;
+    platform::changeThreadDictionaryValue(key, [&](QVariant &value, QVariant &dropped) {
+        QVariantList *list = listIn(value);
+        if (!list)
+            return false;
+        popped = true;
+        if (list->size() <= 1) {
+            dropped = std::move(value);
+            value = QVariant();
+        } else {
+            dropped = list->takeLast();
+        }
+        return true;
+    });
+    return popped;
 }
 
 } // namespace
@@ -31,21 +70,26 @@ VRNContext::VRNContext(Attributes attributes) : m_attributes(std::move(attribute
 
 std::shared_ptr<VRNContext> VRNContext::currentContext()
 {
-    const QVariantList stack = contextStack();
-    if (stack.isEmpty())
-        return nullptr;
-    return platform::objectFromVariant<VRNContext>(stack.last());
+    const QVariant last = lastOfStack(contextStackKey);
+    return last.isValid()
+               ? platform::cachedPointerCast<VRNContext>(platform::objectFromVariant(last))
+               : nullptr;
 }
 
 void VRNContext::setCurrentContext(const std::shared_ptr<VRNContext> &context)
 {
     PLATFORM_PARAMETER_ASSERT(context != nullptr);
-    QVariantList stack = contextStack();
-    if (stack.isEmpty())
-        stack.append(platform::toVariant(context));
-    else
-        stack.last() = platform::toVariant(context);
-    platform::setThreadDictionaryValue(contextStackKey, stack);
+    const QVariant entry = platform::toVariant(context);
+    platform::changeThreadDictionaryValue(contextStackKey, [&](QVariant &value, QVariant &dropped) {
+        QVariantList *list = listIn(value);
+        if (!list || list->isEmpty()) {
+            dropped = std::move(value);
+            value = QVariantList{entry};
+        } else {
+            dropped = std::exchange(list->last(), entry);
+        }
+        return true;
+    });
     context->saveContextState();
 }
 
@@ -55,9 +99,15 @@ void VRNContext::saveContextStateOfCurrent()
     if (!current)
         return;
     current->saveContextState();
-    QVariantList stack = contextStack();
-    stack.append(platform::toVariant(contextWithAttributes<VRNContext>(current->attributes())));
-    platform::setThreadDictionaryValue(contextStackKey, stack);
+    const QVariant entry =
+        platform::toVariant(contextWithAttributes<VRNContext>(current->attributes()));
+    platform::changeThreadDictionaryValue(contextStackKey, [&](QVariant &value, QVariant &) {
+        if (QVariantList *list = listIn(value))
+            list->append(entry);
+        else
+            value = QVariantList{entry};
+        return true;
+    });
 }
 
 void VRNContext::restoreContextStateOfCurrent()
@@ -66,62 +116,68 @@ void VRNContext::restoreContextStateOfCurrent()
     if (!current)
         return;
     current->restoreContextState();
-    QVariantList stack = contextStack();
-    if (stack.size() <= 1) {
-        platform::removeThreadDictionaryValue(contextStackKey);
-    } else {
-        stack.removeLast();
-        platform::setThreadDictionaryValue(contextStackKey, stack);
-    }
+    popStack(contextStackKey);
 }
 
+// Every view of a drawing pass saves and restores a level, each in one hold
+// of the thread dictionary's lock.
 void VRNContext::saveContextState()
 {
-    if (!hasStateStack()) {
-        platform::setThreadDictionaryValue(stateStackKey, QVariantList{QVariantMap()});
-        return;
-    }
-    QVariantList stack = stateStack();
-    stack.append(stack.isEmpty() ? QVariant(QVariantMap()) : stack.last());
-    platform::setThreadDictionaryValue(stateStackKey, stack);
+    platform::changeThreadDictionaryValue(stateStackKey, [](QVariant &value, QVariant &) {
+        QVariantList *list = listIn(value);
+        if (!list) {
+            value = QVariantList{QVariantMap()};
+            return true;
+        }
+        // The new level shares the level below until it is written to.
+        list->append(list->isEmpty() ? QVariant(QVariantMap()) : QVariant(list->last()));
+        return true;
+    });
 }
 
 void VRNContext::restoreContextState()
 {
-    if (!hasStateStack())
+    if (!popStack(stateStackKey))
         platform::raise(QStringLiteral("VRNContextException"),
                         QStringLiteral("Cannot restore context state. No context state stack "
                                        "found for thread."));
-    QVariantList stack = stateStack();
-    if (stack.size() <= 1) {
-        platform::removeThreadDictionaryValue(stateStackKey);
-    } else {
-        stack.removeLast();
-        platform::setThreadDictionaryValue(stateStackKey, stack);
-    }
 }
 
 QVariant VRNContext::contextState() const
 {
-    const QVariantList stack = stateStack();
-    return stack.isEmpty() ? QVariant() : stack.last();
+    return lastOfStack(stateStackKey);
 }
 
 void VRNContext::setObjectToStateForKey(const QVariant &object, const QString &key)
 {
-    QVariantList stack = stateStack();
-    if (stack.isEmpty())
-        return;
-    QVariantMap state = stack.last().toMap();
-    state.insert(key, object);
-    stack.last() = state;
-    platform::setThreadDictionaryValue(stateStackKey, stack);
+    platform::changeThreadDictionaryValue(stateStackKey, [&](QVariant &value, QVariant &dropped) {
+        QVariantList *list = listIn(value);
+        if (!list || list->isEmpty())
+            return false;
+        QVariant &level = list->last();
+        if (level.metaType() == QMetaType::fromType<QVariantMap>()) {
+            auto *state = static_cast<QVariantMap *>(level.data());
+            // What the key held goes after the lock.
+            if (auto it = state->find(key); it != state->end()) {
+                dropped = std::exchange(*it, object);
+                return true;
+            }
+            state->insert(key, object);
+        } else {
+            dropped = std::exchange(level, QVariantMap{{key, object}});
+        }
+        return true;
+    });
 }
 
 QVariant VRNContext::stateForKey(const QString &key) const
 {
-    const QVariantList stack = stateStack();
-    return stack.isEmpty() ? QVariant() : stack.last().toMap().value(key);
+    QVariant found;
+    readList(stateStackKey, [&](const QVariantList &list) {
+        if (!list.isEmpty() && list.last().metaType() == QMetaType::fromType<QVariantMap>())
+            found = static_cast<const QVariantMap *>(list.last().constData())->value(key);
+    });
+    return found;
 }
 
 QVariant VRNContext::transformColor(const QVariant &color) const

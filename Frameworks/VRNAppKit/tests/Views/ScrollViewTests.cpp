@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegion>
 #include <QTest>
 #include <QWidget>
 
@@ -166,6 +167,10 @@ TEST(VRNScrollViewOverlays, ShownOnceFollowScrollingAndHideWhenTooSmall)
     EXPECT_TRUE(overlay->isShown());
     EXPECT_FALSE(overlay->view()->isHidden());
     EXPECT_EQ(overlay->view()->frame(), Rect(150, 140, 80, 24));
+    // The container's widget covers only its overlay, so the document view
+    // beneath counts as uncovered elsewhere (scrolls move its pixels).
+    QWidget *containerWidget = scrollView->overlayViewContainer()->widget();
+    EXPECT_EQ(containerWidget->mask(), QRegion(overlay->view()->widget()->geometry()));
     // As a view controller it stands between its view and the container, so
     // the overlay's clicks and actions reach it on their way to the document.
     EXPECT_EQ(overlay->view()->nextResponder(), overlay);
@@ -193,6 +198,7 @@ TEST(VRNScrollViewOverlays, ShownOnceFollowScrollingAndHideWhenTooSmall)
     EXPECT_FALSE(overlay->scrollView());
     EXPECT_TRUE(scrollView->overlayViewControllers().empty());
     EXPECT_FALSE(overlay->view()->superview());
+    EXPECT_FALSE(containerWidget->mask().intersects(containerWidget->rect()));
 
     EXPECT_THROW(scrollView->closeOverlay(nullptr), AssertionFailure);
 }

@@ -181,9 +181,25 @@ void VRNDocEditorScrollView::reflectScrolledClipView(ClipView *clipView)
 {
     VRNDocumentEditorScrollView::reflectScrolledClipView(clipView);
     updateRulerOrigin();
-    if (auto ruler = horizontalMultiRuler())
+    // A vertical scroll leaves the horizontal ruler as it is, and the other
+    // way round (a change of origin offset, unit or markers redraws a ruler
+    // by itself).
+    const Rect frame = clipView ? clipView->frame() : Rect();
+    const Rect bounds = clipView ? clipView->bounds() : Rect();
+    const bool horizontal = !m_reflected || frame.minX() != m_reflectedFrame.minX() ||
+                            frame.width() != m_reflectedFrame.width() ||
+                            bounds.minX() != m_reflectedBounds.minX() ||
+                            bounds.width() != m_reflectedBounds.width();
+    const bool vertical = !m_reflected || frame.minY() != m_reflectedFrame.minY() ||
+                          frame.height() != m_reflectedFrame.height() ||
+                          bounds.minY() != m_reflectedBounds.minY() ||
+                          bounds.height() != m_reflectedBounds.height();
+    m_reflected = clipView != nullptr;
+    m_reflectedFrame = frame;
+    m_reflectedBounds = bounds;
+    if (auto ruler = horizontalMultiRuler(); ruler && horizontal)
         ruler->setNeedsDisplay(true);
-    if (auto ruler = verticalMultiRuler())
+    if (auto ruler = verticalMultiRuler(); ruler && vertical)
         ruler->setNeedsDisplay(true);
 }
 

@@ -78,4 +78,9 @@ private:
 
     platform::NotificationCenter::ObserverToken m_unitObserver;
     platform::Color m_backgroundColor = defaultBackgroundColor();
+    // The clip view's frame and bounds at the last reflection: a ruler is
+    // redrawn only when its own axis of them changed.
+    platform::Rect m_reflectedFrame;
+    platform::Rect m_reflectedBounds;
+    bool m_reflected = false;
 };

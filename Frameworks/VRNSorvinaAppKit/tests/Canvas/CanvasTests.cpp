@@ -38,13 +38,16 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QPointingDevice>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -523,6 +526,75 @@ TEST(DocumentCanvas, DirtyRectanglesGrowToWholeUnits)
     for (const Case &c : cases)
         EXPECT_EQ(VRNSorvinaDocumentView::grownDirtyRect(c.in), c.out)
             << c.in.minX() << "," << c.in.minY();
+}
+
+// Collects the regions of the paint events a widget gets.
+class PaintRegionRecorder : public QObject
+{
+public:
+    QRegion painted;
+    int events = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+            ++events;
+        }
+        return false;
+    }
+};
+
+// Scrolling the canvas by 10 pixels, with the scroller or a touchpad's
+// pixel-precise wheel event, moves the pixels that stay in view: the canvas
+// is asked to paint only the strip of 10 rows that comes into view, and the
+// horizontal ruler, which shows the same as before, is not painted.
+TEST(DocumentCanvas, ATenPixelScrollPaintsOnlyTheStripThatComesIntoView)
+{
+    const auto shown = showDocumentPane(3);
+    ASSERT_TRUE(shown);
+    const auto scroll = shown->pane->documentScrollView();
+    scroll->setMagnificationPreserveCenter(scroll->magnificationForZoomFactor(1.0), true);
+    testsupport::spinEventLoop(100);
+    QWidget *canvas = shown->canvas->widget();
+    QScrollBar *bar = scroll->verticalScroller()->scrollBar();
+    ASSERT_GT(bar->maximum() - bar->value(), 100);
+
+    enum class Way { Scroller, Wheel };
+    for (const Way way : {Way::Scroller, Way::Wheel}) {
+        testsupport::spinEventLoop(50);
+        PaintRegionRecorder recorder, ruler;
+        canvas->installEventFilter(&recorder);
+        QWidget *rulerWidget = scroll->horizontalRulerView()->widget();
+        rulerWidget->installEventFilter(&ruler);
+        const int before = bar->value();
+        if (way == Way::Scroller) {
+            bar->setValue(before + 10);
+        } else {
+            // Where Qt delivers a wheel event over the middle of the canvas.
+            QWidget *clip = scroll->contentView()->widget();
+            const QPoint middle = clip->mapTo(clip->window(), clip->rect().center());
+            QWidget *target = clip->window()->childAt(middle);
+            ASSERT_EQ(target, canvas);
+            const QPointF at = target->mapFrom(clip->window(), middle);
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(0, -10), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        }
+        ASSERT_EQ(bar->value(), before + 10);
+        testsupport::spinUntil([&] { return recorder.events > 0; });
+        testsupport::spinEventLoop(100);
+        canvas->removeEventFilter(&recorder);
+        rulerWidget->removeEventFilter(&ruler);
+        EXPECT_EQ(ruler.events, 0);
+        // The clip view's part of the canvas, in the canvas's pixels.
+        QWidget *clip = scroll->contentView()->widget();
+        const QRect shownPart(canvas->mapFrom(clip, QPoint(0, 0)), clip->size());
+        const QRect strip(shownPart.left(), shownPart.bottom() - 9, shownPart.width(), 10);
+        EXPECT_EQ(recorder.painted, QRegion(strip))
+            << (way == Way::Scroller ? "scroller: " : "wheel: ")
+            << recorder.painted.boundingRect().y() << "+"
+            << recorder.painted.boundingRect().height() << " of " << shownPart.height();
+    }
 }
 
 // The display flags of a pass: what the view model, the page-shadow default

@@ -4,17 +4,12 @@
 // document controller as the program makes it, and untitled documents of the
 // built-in domain.
 
-#include "DocumentSystem/VRNSorvinaDocumentController/VRNSorvinaDocumentController.h"
-
-#include "DocumentSystem/VRNDocument/VRNDocument.h"
+#include "AppKitDocumentController.h"
 
 #include <memory>
 
 namespace appkittests {
 
-// The first controller made becomes the shared one; it registers the core's
-// defaults and the document type.
-std::shared_ptr<VRNSorvinaDocumentController> documentController();
 // A new document of the built-in domain with that many pages (the page count
 // of the new-document defaults is set first).
 std::shared_ptr<VRNDocument> untitledDocumentWithPages(quint64 pages);

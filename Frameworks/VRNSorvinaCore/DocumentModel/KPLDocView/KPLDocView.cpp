@@ -19,6 +19,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Graphics/GraphicsContext.h"
 #include "Interface/Responder.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
 #include <algorithm>
@@ -155,7 +156,8 @@ void KPLDocView::init()
 
 VRNKPLDocViewProtocol *KPLDocView::host() const
 {
-    return dynamic_cast<VRNKPLDocViewProtocol *>(m_host.lock().get());
+    // Asked at every level of every drawing pass: the cast's answer is kept.
+    return platform::cachedCast<VRNKPLDocViewProtocol>(m_host.lock().get());
 }
 
 void KPLDocView::setSystemView(const platform::ObjectPtr &host)
@@ -240,9 +242,13 @@ std::shared_ptr<KPLDoc> KPLDocView::documentModel() const
 
 QList<KPLSheetViewPtr> KPLDocView::sheetViews() const
 {
+    // Every scroll asks for the sheets of a book of hundreds: the cast's
+    // answer is kept.
+    const QList<KPXAbstractViewPtr> views = subviews();
     QList<KPLSheetViewPtr> sheets;
-    for (const KPXAbstractViewPtr &view : subviews())
-        if (auto sheet = std::dynamic_pointer_cast<KPLSheetView>(view))
+    sheets.reserve(views.size());
+    for (const KPXAbstractViewPtr &view : views)
+        if (auto sheet = platform::cachedPointerCast<KPLSheetView>(view))
             sheets.append(sheet);
     return sheets;
 }

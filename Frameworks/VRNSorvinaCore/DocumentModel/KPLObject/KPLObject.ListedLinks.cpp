@@ -8,6 +8,8 @@
 #include "Runtime/Exception.h"
 
 #include <QHash>
+#include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -205,21 +207,47 @@ void KPLObject::makeListedObjectsPerform(const std::function<void(KPLObject &)> 
 
 bool KPLObject::isOwnedThrough(const KPLObject *candidate) const
 {
-    KPLObjectList level = owners();
-    QSet<const KPLObject *> seen;
-    while (!level.isEmpty()) {
-        KPLObjectList next;
-        for (const KPLObjectPtr &owner : level) {
-            if (owner.get() == candidate)
-                return true;
-            if (!seen.contains(owner.get())) {
-                seen.insert(owner.get());
-                next.append(owner->owners());
+    if (!candidate)
+        return false;
+    // Asked before every insertion: the walk up copies no owner lists and,
+    // while the owners form a chain (the common case), allocates nothing.
+    QVarLengthArray<KPLObjectPtr, 16> pending;
+    QVarLengthArray<const KPLObject *, 32> seen; // searched in order while short
+    QSet<const KPLObject *> manySeen;
+    const auto firstVisit = [&](const KPLObject *object) {
+        if (manySeen.isEmpty()) {
+            if (std::find(seen.cbegin(), seen.cend(), object) != seen.cend())
+                return false;
+            seen.append(object);
+            if (seen.size() > 32)
+                manySeen = QSet<const KPLObject *>(seen.cbegin(), seen.cend());
+            return true;
+        }
+        if (manySeen.contains(object))
+            return false;
+        manySeen.insert(object);
+        return true;
+    };
+    const KPLObject *current = this;
+    KPLObjectPtr held;
+    for (;;) {
+        if (current->m_uplinks) {
+            for (const OwnerLink &link : *current->m_uplinks) {
+                auto owner = std::static_pointer_cast<KPLObject>(link.weak.lock());
+                if (!owner)
+                    continue;
+                if (owner.get() == candidate)
+                    return true;
+                if (firstVisit(owner.get()))
+                    pending.append(std::move(owner));
             }
         }
-        level = next;
+        if (pending.isEmpty())
+            return false;
+        held = std::move(pending.last());
+        pending.removeLast();
+        current = held.get();
     }
-    return false;
 }
 
 void KPLObject::insertObject(const KPLObjectPtr &object, qint64 index)

@@ -688,7 +688,8 @@ void KPLPageContainer::shiftPageRepresentation(const KPLPageRepresentationPtr &p
 
 void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &page,
                                               KPLPageContainer &source,
-                                              const platform::Point &point)
+                                              const platform::Point &point,
+                                              bool updateMasterElements)
 {
     const platform::Rect before = page->transformedBounds();
     const platform::Point origin = page->transformPoint({0, 0});
@@ -736,8 +737,10 @@ void KPLPageContainer::takePageRepresentation(const KPLPageRepresentationPtr &pa
             if (auto shape = platform::cachedPointerCast<KPLShapeRepresentation>(item))
                 frameRepresentationAdded(shape);
     }
+    if (!updateMasterElements)
+        return;
     source.updateMasterElements();
-    updateMasterElements();
+    this->updateMasterElements();
 }
 
 void KPLPageContainer::mergeWithPageContainer(KPLPageContainer &other)

@@ -204,9 +204,10 @@ class KPLPageContainer : public KPLContent
     void updateMasterElements();
     // Moves one page with the items standing on it from the other spread to
     // the point of this spread, layer by layer, without an intermediate
-    // spread. The other spread's bounds are not updated.
+    // spread. The other spread's bounds are not updated. Without
+    // updateMasterElements the caller renews both spreads' master elements.
     void takePageRepresentation(const KPLPageRepresentationPtr &page, KPLPageContainer &source,
-                                const platform::Point &point);
+                                const platform::Point &point, bool updateMasterElements = true);
 
     // The spread that holds the object, or null; held through several paths
     // throws KPLDocumentStructureException.

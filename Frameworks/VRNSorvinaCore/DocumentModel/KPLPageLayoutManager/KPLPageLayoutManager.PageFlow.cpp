@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <exception>
+
 namespace {
 
 // The spread that holds the page, inserted in a sequence or not.
@@ -48,6 +50,57 @@ QString typeIdentifierOf(const KPLPageContainerLayerPtr &container)
 
 // ---- Re-pairing
 
+class KPLPageLayoutManager::RepairingScope
+{
+public:
+    explicit RepairingScope(KPLPageLayoutManager &manager)
+        : m_manager(manager), m_exceptions(std::uncaught_exceptions())
+    {
+        ++m_manager.m_repairingDepth;
+    }
+    ~RepairingScope() noexcept(false)
+    {
+        if (--m_manager.m_repairingDepth != 0)
+            return;
+        if (std::uncaught_exceptions() == m_exceptions) {
+            m_manager.renewStaleMasterElements();
+            return;
+        }
+        // Leaving by an exception: the spreads still get their elements,
+        // and a second failure does not end the program.
+        try {
+            m_manager.renewStaleMasterElements();
+        } catch (...) {
+            m_manager.m_staleMasterElements.clear();
+        }
+    }
+    RepairingScope(const RepairingScope &) = delete;
+    RepairingScope &operator=(const RepairingScope &) = delete;
+
+private:
+    KPLPageLayoutManager &m_manager;
+    int m_exceptions;
+};
+
+void KPLPageLayoutManager::masterElementsAreStale(const KPLPageContainerPtr &container)
+{
+    if (container && !m_staleMasterElements.contains(container))
+        m_staleMasterElements.append(container);
+}
+
+void KPLPageLayoutManager::masterElementsAreRenewed(const KPLPageContainer *container)
+{
+    m_staleMasterElements.removeIf(
+        [container](const KPLPageContainerPtr &stale) { return stale.get() == container; });
+}
+
+void KPLPageLayoutManager::renewStaleMasterElements()
+{
+    // Renewing may not re-pair, but each one is taken off before it runs.
+    while (!m_staleMasterElements.isEmpty())
+        m_staleMasterElements.takeFirst()->updateMasterElements();
+}
+
 void KPLPageLayoutManager::placePage(const KPLPageContainerRepresentationPtr &spread,
                                      const KPLPageRepresentationPtr &page, KPLPageType type)
 {
@@ -58,6 +111,7 @@ void KPLPageLayoutManager::placePage(const KPLPageContainerRepresentationPtr &sp
 void KPLPageLayoutManager::reformatPageContainers()
 {
     KPLEditingScope bracket(*this);
+    RepairingScope repairing(*this);
     // Re-pairing adds and removes spreads: the count is read every time.
     for (qint64 i = 0; i < count(); ++i)
         reformatPageContainerAtIndex(i);
@@ -66,6 +120,7 @@ void KPLPageLayoutManager::reformatPageContainers()
 void KPLPageLayoutManager::reformatPageContainers(
     const QList<KPLPageContainerRepresentationPtr> &spreads)
 {
+    RepairingScope repairing(*this);
     for (const auto &spread : spreads) {
         const qint64 index = indexOfObjectIdenticalTo(spread.get());
         if (index != platform::Range::NotFound)
@@ -76,6 +131,7 @@ void KPLPageLayoutManager::reformatPageContainers(
 void KPLPageLayoutManager::reformatExcludedPageContainerAtIndex(qint64 index)
 {
     const auto container = pageContainerRepresentationAtIndex(index)->pageContainer();
+    masterElementsAreRenewed(container.get());
     container->updateMasterElements();
     container->updateContainerBounds();
 }
@@ -94,6 +150,7 @@ void KPLPageLayoutManager::reformatPageContainerAtIndex(qint64 index)
         reformatFirstPageContainer();
         return;
     }
+    RepairingScope repairing(*this);
     const auto pages = container->pageRepresentations();
     const qsizetype c = pages.size();
     if (c > 0 && doublePages()) {
@@ -109,8 +166,10 @@ void KPLPageLayoutManager::reformatPageContainerAtIndex(qint64 index)
             splitPageContainerRepresentationAfterPage(spread, pages.at(0).get());
         placePage(spread, pages.at(0), KPLPageTypeSingle);
     }
-    if (c > 0)
+    if (c > 0) {
+        masterElementsAreRenewed(container.get());
         container->updateMasterElements();
+    }
     container->updateContainerBounds();
     checkReformattedStructure(spread, false);
 }
@@ -124,6 +183,7 @@ void KPLPageLayoutManager::reformatFirstPageContainer()
     auto pages = container->pageRepresentations();
     if (pages.isEmpty())
         return;
+    RepairingScope repairing(*this);
     if (rightFirstPage()) {
         if (pages.size() > 1)
             insertPageContainerRepresentations(cutPageRepresentations(pages.mid(1), false), 1);
@@ -139,6 +199,7 @@ void KPLPageLayoutManager::reformatFirstPageContainer()
         else if (count() > 1)
             appendFirstPageOfNextContainerRepresentationAtIndex(0, KPLPageTypeRight);
     }
+    masterElementsAreRenewed(container.get());
     container->updateMasterElements();
     container->updateContainerBounds();
     checkReformattedStructure(spread, true);
@@ -239,8 +300,11 @@ void KPLPageLayoutManager::appendFirstPageOfNextContainerRepresentationAtIndex(q
     const auto page = nextContainer->firstPageRepresentation();
     if (!page)
         return;
+    RepairingScope repairing(*this);
     spread->pageContainer()->takePageRepresentation(page, *nextContainer,
-                                                    pointForPageType(*page, type));
+                                                    pointForPageType(*page, type), false);
+    masterElementsAreStale(nextContainer);
+    masterElementsAreStale(spread->pageContainer());
     if (nextContainer->numberOfPageRepresentations() == 0)
         removePageContainerRepresentationsAtIndexes(platform::IndexSet(index + 1));
 }
@@ -434,11 +498,7 @@ void KPLPageLayoutManager::pageFormatsOfPageRepresentationsDidChange(
 void KPLPageLayoutManager::setPageFormat(const std::shared_ptr<KPLPageFormat> &format,
                                          const QList<KPLPageRepresentationPtr> &pages)
 {
-    KPLEditingScope bracket(*this);
-    addEditFlag(KPLPageLayoutEditPageFormats, KPLPageLayoutManager::staticClass());
-    for (const auto &page : pages)
-        page->setPageFormat(format);
-    pageFormatsOfPageRepresentationsDidChange(pages);
+    setPageFormats(QList<std::shared_ptr<KPLPageFormat>>(pages.size(), format), pages);
 }
 
 void KPLPageLayoutManager::setPageFormats(const QList<std::shared_ptr<KPLPageFormat>> &formats,
@@ -446,9 +506,17 @@ void KPLPageLayoutManager::setPageFormats(const QList<std::shared_ptr<KPLPageFor
 {
     KPLEditingScope bracket(*this);
     addEditFlag(KPLPageLayoutEditPageFormats, KPLPageLayoutManager::staticClass());
-    for (qsizetype i = 0; i < std::min(formats.size(), pages.size()); ++i)
-        pages.at(i)->setPageFormat(formats.at(i));
-    pageFormatsOfPageRepresentationsDidChange(pages);
+    // Only spreads whose pages changed their size are paired and laid out
+    // again: a format of the same size moves nothing.
+    QList<KPLPageRepresentationPtr> resized;
+    for (qsizetype i = 0; i < std::min(formats.size(), pages.size()); ++i) {
+        const KPLPageRepresentationPtr &page = pages.at(i);
+        const platform::Rect before = page->pageBounds();
+        page->setPageFormat(formats.at(i));
+        if (page->pageBounds() != before)
+            resized.append(page);
+    }
+    pageFormatsOfPageRepresentationsDidChange(resized);
 }
 
 void KPLPageLayoutManager::setBorderInsets(const KPLPageBorderInsets &insets,

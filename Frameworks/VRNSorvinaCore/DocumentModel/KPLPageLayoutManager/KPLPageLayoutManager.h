@@ -307,7 +307,16 @@ private:
     void appendFirstPageOfNextContainerRepresentationAtIndex(qint64 index, KPLPageType type);
     void placePage(const KPLPageContainerRepresentationPtr &spread,
                    const KPLPageRepresentationPtr &page, KPLPageType type);
+    // While pages are re-paired, a spread that gives or takes a page renews
+    // its master elements once, when it is laid out (or when the outermost
+    // re-pairing ends), not at every page that passes through it.
+    class RepairingScope;
+    void masterElementsAreStale(const KPLPageContainerPtr &container);
+    void masterElementsAreRenewed(const KPLPageContainer *container);
+    void renewStaleMasterElements();
 
+    QList<KPLPageContainerPtr> m_staleMasterElements;
+    int m_repairingDepth = 0;
     std::weak_ptr<KPLObject> m_modelRoot;
     std::weak_ptr<platform::Object> m_delegateObject;
     KPLPageLayoutManagerDelegate *m_delegate = nullptr;

@@ -132,8 +132,12 @@ void KPLPageRepresentation::setData(const platform::ObjectPtr &object)
         platform::raise(KPLOBJInvalArgException, QStringLiteral("Invalid argument exception"));
     }
     const platform::ObjectPtr old = data();
+    const platform::Rect oldBounds = pageBounds();
     Super::setData(object);
-    updateBorderShape();
+    // A format of the same size leaves the margin and column guides where
+    // they stand.
+    if (!old || pageBounds() != oldBounds || !borderShape())
+        updateBorderShape();
     announce([&](KPLPageChangeReceiver &receiver) {
         receiver.kplPageRepresentationPageFormatChanged(this, old, object);
     });

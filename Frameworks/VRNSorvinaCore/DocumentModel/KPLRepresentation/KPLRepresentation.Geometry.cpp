@@ -9,8 +9,10 @@
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -55,6 +57,38 @@ unsigned oppositePoint(unsigned point)
         return 5;
     default:
         return 8;
+    }
+}
+
+// The owners from the object up to the first stop (or the top), nearest
+// first, when each object on the way has one owner of the model; nothing
+// when the way forks or loops, which the general structure walk answers.
+std::optional<KPLObjectList> singleWayUp(const KPLObject &start,
+                                         const QList<const platform::Class *> &stops)
+{
+    KPLObjectList way;
+    const KPLObject *current = &start;
+    for (;;) {
+        KPLObjectPtr next;
+        for (const KPLObjectPtr &owner : current->owners()) {
+            if (owner->classLayer() != KPLObjectModelClassLayer)
+                continue;
+            if (next)
+                return std::nullopt;
+            next = owner;
+        }
+        if (!next)
+            return way;
+        if (next.get() == &start ||
+            std::any_of(way.cbegin(), way.cend(),
+                        [&next](const KPLObjectPtr &passed) { return passed == next; }))
+            return std::nullopt;
+        way.append(next);
+        if (std::any_of(stops.cbegin(), stops.cend(), [&next](const platform::Class *cls) {
+                return cls && next->isKindOf(*cls);
+            }))
+            return way;
+        current = next.get();
     }
 }
 
@@ -563,6 +597,17 @@ void KPLRepresentation::recalcToPageContainerTransform()
         StopClasses &registered = stopClasses();
         std::lock_guard guard(registered.lock);
         stops = registered.classes;
+    }
+    // Asked again after every edit: where each object up to the spread has
+    // one owner (nearly always), the way up is followed directly.
+    if (const std::optional<KPLObjectList> way = singleWayUp(*this, stops)) {
+        platform::AffineTransform result;
+        for (auto it = way->crbegin(); it != way->crend(); ++it)
+            if (auto *representation = platform::cachedCast<KPLRepresentation>(it->get()))
+                result.prepend(representation->transform());
+        result.prepend(transform());
+        m_toPageContainerTransform = result;
+        return;
     }
     const QList<KPLStructurePath> paths =
         structurePathsWithObjectsOfKind(KPLRepresentation::staticClass(), stops);

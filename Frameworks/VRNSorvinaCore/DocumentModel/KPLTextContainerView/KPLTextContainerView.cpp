@@ -605,7 +605,7 @@ void KPLTextContainerView::drawTextMarks(platform::GraphicsContext &gc,
     gc.restoreGState();
 }
 
-void KPLTextContainerView::drawTextRect(const Rect &)
+void KPLTextContainerView::drawTextRect(const Rect &rect)
 {
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
     if (!gc || !m_textView)
@@ -615,10 +615,15 @@ void KPLTextContainerView::drawTextRect(const Rect &)
     platform::TextContainer *container = m_textView->textContainer();
     if (!manager || !container)
         return;
-    const Range glyphs = manager->glyphRangeForTextContainer(container);
+    const Point origin = pathBounds().origin;
+    // Only the lines the redraw meets (and a line's height around it, for
+    // ink reaching out of its line), or all of them when no part is named.
+    const Range glyphs = rect.width() > 0 && rect.height() > 0
+                             ? manager->glyphRangeForBoundingRect(
+                                   rect.offsetBy(-origin.x, -origin.y).insetBy(-8, -20), container)
+                             : manager->glyphRangeForTextContainer(container);
     if (glyphs.length <= 0)
         return;
-    const Point origin = pathBounds().origin;
     // The layout manager draws in a y-up space.
     gc->saveGState();
     gc->scaleCTM(1, -1);
@@ -699,6 +704,24 @@ void KPLTextContainerView::setNeedsDisplayInRect(const Rect &rect, bool)
 {
     const Point origin = pathBounds().origin;
     KPXAbstractView::setNeedsDisplayInRect(rect.offsetBy(origin.x, origin.y));
+}
+
+void KPLTextContainerView::textLayoutDidChangeInRect(const Rect &rect)
+{
+    const KPXAbstractViewPtr frame = frameView();
+    if (auto *frameView = dynamic_cast<KPLFrameView *>(frame.get())) {
+        auto *controller = dynamic_cast<KPLController *>(frameView->controller());
+        const auto shape =
+            controller
+                ? std::dynamic_pointer_cast<KPLShapeRepresentation>(controller->controlledObject())
+                : nullptr;
+        if (!shape || shape->shadowVisiblyState()) {
+            frameView->invalidateShadowCache();
+            return;
+        }
+        frameView->setHasInvalidShadows(true);
+    }
+    setNeedsDisplayInRect(rect, true);
 }
 
 void KPLTextContainerView::scrollRangeToVisible(const Range &requested)

@@ -150,6 +150,9 @@ class KPLTextContainerView : public KPLContentRepresentationView,
     std::optional<platform::AffineTransform> textViewToWindowTransform() const override;
     std::shared_ptr<platform::Window> hostWindow() const override;
     void setNeedsDisplayInRect(const platform::Rect &rect, bool avoidAdditionalLayout) override;
+    // The column is redrawn; the frame's cached shadow is made anew, and the
+    // whole frame redrawn when it shows a shadow.
+    void textLayoutDidChangeInRect(const platform::Rect &rect) override;
     void scrollRangeToVisible(const platform::Range &range) override;
     void updateInsertionPointStateAndRestartTimer(bool restartFlag) override;
     std::shared_ptr<platform::UndoManager> textUndoManager() const override;

@@ -132,8 +132,19 @@ void KPLTextContainerViewSharing::updateCurrentStylesForSelectedLocation()
     }
     // The styles of the selection become the current ones of the document;
     // text without a document style makes a free style of its attributes
-    // current.
-    if (model) {
+    // current. Typing leaves the attributes as they were: the styles made
+    // for them stay current (unless another style was made current since).
+    const auto textManager = model ? model->textStyleManager() : nullptr;
+    const auto paragraphManager = model ? model->textParagraphStyleManager() : nullptr;
+    const auto currentOf = [](const auto &manager) {
+        return manager ? manager->currentStyle() : KPLGenericStylePtr();
+    };
+    const bool unchanged =
+        model && attributes == m_currentStylesAttributes &&
+        currentOf(textManager) == m_currentTextStyleMade.lock() &&
+        currentOf(paragraphManager) == m_currentParagraphStyleMade.lock() &&
+        m_currentStylesModel.lock() == std::static_pointer_cast<KPLObject>(model);
+    if (model && !unchanged) {
         const auto documentModel = std::static_pointer_cast<KPLObject>(model);
         if (auto manager = model->textStyleManager()) {
             auto representation = platform::objectFromVariant<KPLGenericStyleRepresentation>(
@@ -154,6 +165,10 @@ void KPLTextContainerViewSharing::updateCurrentStylesForSelectedLocation()
                              attributes, documentModel))
                 manager->setCurrentStyle(free);
         }
+        m_currentStylesAttributes = attributes;
+        m_currentStylesModel = std::static_pointer_cast<KPLObject>(model);
+        m_currentTextStyleMade = currentOf(textManager);
+        m_currentParagraphStyleMade = currentOf(paragraphManager);
     }
     if (m_rulerController)
         m_rulerController->setAttributeRunProxies(m_proxies);

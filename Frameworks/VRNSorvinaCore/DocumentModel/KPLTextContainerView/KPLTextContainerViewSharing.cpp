@@ -675,23 +675,42 @@ void KPLTextContainerViewSharing::redisplayViews()
 
 // --- text view delegate
 
-void KPLTextContainerViewSharing::textViewDidChangeSelection(platform::TextView &, const Range &)
+void KPLTextContainerViewSharing::redisplayViewsShowingRanges(const QList<Range> &ranges)
+{
+    if (!m_layoutManager)
+        return;
+    const auto &containers = m_layoutManager->textContainers();
+    for (const Range &range : ranges) {
+        if (range.length <= 0 || range.location < 0)
+            continue;
+        const auto [first, last] =
+            m_layoutManager->textContainerIndexesForLaidOutCharacterRange(range);
+        for (qint32 i = std::max(first, 0); i <= last && i < qint32(containers.size()); ++i)
+            if (KPLTextContainerView *view = clientOfContainer(containers[std::size_t(i)].get()))
+                view->setNeedsDisplay();
+    }
+}
+
+void KPLTextContainerViewSharing::textViewDidChangeSelection(platform::TextView &textView,
+                                                             const Range &oldRange)
 {
     if (!isEditing()) {
         invalidateAttributeRunProxies();
         return;
     }
     scheduleAttributeRunProxyUpdate();
-    redisplayViews();
+    // The highlight of the old and the new selection (the caret redraws
+    // itself; changed text is redrawn as its layout changes).
+    redisplayViewsShowingRanges({oldRange, textView.selectedRange()});
     if (const auto docView = documentView())
         docView->textSelectionDidChange(this);
 }
 
 void KPLTextContainerViewSharing::textDidChange(platform::TextView &)
 {
+    // The frames whose text changed were told by the layout manager.
     if (isEditing())
         scheduleAttributeRunProxyUpdate();
-    redisplayViews();
     scheduleFlowStateUpdate();
 }
 
@@ -765,15 +784,21 @@ void KPLTextContainerViewSharing::layoutDidCompleteForTextContainer(
     if (!dynamic_cast<VRNTextContainer *>(container))
         return;
     qint64 index = -1;
-    for (qint64 i = 0; i < n; ++i)
+    for (qint64 i = 0; i < n && index < 0; ++i)
         if (containers[size_t(i)].get() == container)
             index = i;
-    if (index < 0)
-        return;
+    if (index >= 0)
+        flowStatesFollowLayoutOfContainerAt(index, atEnd);
+}
+
+void KPLTextContainerViewSharing::flowStatesFollowLayoutOfContainerAt(qint64 index, bool atEnd)
+{
+    const auto &containers = m_layoutManager->textContainers();
+    const qint64 n = qint64(containers.size());
+    platform::TextContainer *container = containers[size_t(index)].get();
+    // The frames whose text changed were redrawn (and their shadows made
+    // anew) as their layout changed; here only the flow marks follow.
     if (KPLTextContainerView *view = clientOfContainer(container)) {
-        if (KPXAbstractViewPtr frame = view->frameView())
-            if (auto *frameView = dynamic_cast<KPLFrameView *>(frame.get()))
-                frameView->invalidateShadowCache();
         view->setFlowState(KPLTextFlowHoldsText);
         view->setHasPredecessor(index != 0);
         view->setHasSuccessor(index != n - 1);
@@ -796,18 +821,21 @@ void KPLTextContainerViewSharing::updateFlowStates()
     m_layoutManager->ensureLayoutForAll();
     const qint64 length = storage->length();
     const qint64 glyphCount = m_layoutManager->numberOfGlyphs();
-    platform::TextContainer *last = nullptr;
-    for (const auto &container : m_layoutManager->textContainers()) {
-        const Range glyphs = m_layoutManager->glyphRangeForTextContainer(container.get());
-        if (glyphs.length > 0 || (!last && length == 0))
-            last = container.get();
-    }
+    const auto &containers = m_layoutManager->textContainers();
+    const qint64 n = qint64(containers.size());
+    // The last container holding text: the one of the last glyph laid out
+    // (the first one for an empty text).
+    qint64 last = length == 0 ? 0 : -1;
+    for (qint64 i = n - 1; i >= 0 && last < 0; --i)
+        if (m_layoutManager->glyphRangeForTextContainer(containers[size_t(i)].get()).length > 0)
+            last = i;
     const bool fits = m_layoutManager->firstUnlaidCharacterIndex() >= length ||
                       (glyphCount > 0 &&
                        m_layoutManager->textContainerForGlyphAtIndex(glyphCount - 1) != nullptr);
-    for (const auto &container : m_layoutManager->textContainers()) {
-        layoutDidCompleteForTextContainer(container.get(), fits && container.get() == last);
-        if (container.get() == last)
+    for (qint64 i = 0; i < n; ++i) {
+        if (dynamic_cast<VRNTextContainer *>(containers[size_t(i)].get()))
+            flowStatesFollowLayoutOfContainerAt(i, fits && i == last);
+        if (i == last)
             break;
     }
     if (!fits)

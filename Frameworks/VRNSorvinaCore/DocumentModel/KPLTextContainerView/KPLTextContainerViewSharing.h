@@ -15,6 +15,7 @@
 #include <memory>
 
 class KPLContentPipe;
+class KPLGenericStyle;
 class KPLDocView;
 class KPLTextContainerView;
 class KPXAbstractView;
@@ -228,6 +229,10 @@ private:
     void currentFrameViewWillChange();
     void currentFrameViewDidChange();
     void redisplayViews();
+    // layoutDidCompleteForTextContainer for the container at index.
+    void flowStatesFollowLayoutOfContainerAt(qint64 index, bool atEnd);
+    // The views whose laid-out lines show part of one of the ranges.
+    void redisplayViewsShowingRanges(const QList<platform::Range> &ranges);
 
     std::shared_ptr<VRNLayoutManager> m_layoutManager;
     std::weak_ptr<platform::Object> m_currentView;
@@ -236,6 +241,12 @@ private:
     platform::Color m_insertionPointColor = platform::Color::black();
     QList<platform::Range> m_selectedRanges;
     QList<std::shared_ptr<VRNTextAttributeRunProxy>> m_proxies;
+    // The attributes the document's current styles were last made for, and
+    // the styles that were current then.
+    platform::AttributeDictionary m_currentStylesAttributes;
+    std::weak_ptr<KPLObject> m_currentStylesModel;
+    std::weak_ptr<KPLGenericStyle> m_currentTextStyleMade;
+    std::weak_ptr<KPLGenericStyle> m_currentParagraphStyleMade;
     bool m_caretVisible = false;
     std::unique_ptr<QTimer> m_caretTimer;
     platform::AttributeDictionary m_selectedTextAttributes;

@@ -3,6 +3,7 @@
 #include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLRepresentation/KPLRepresentation.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "Runtime/CachedCast.h"
 
 KPLRenderingContext::KPLRenderingContext(std::shared_ptr<KPXAbstractView> view,
                                          quint64 drawingFlags, int drawingPhase)
@@ -17,7 +18,7 @@ void KPLRenderingContext::setView(std::shared_ptr<KPXAbstractView> view)
     m_representation.reset();
     if (KPLController *controller = m_view ? m_view->controller() : nullptr)
         m_representation =
-            std::dynamic_pointer_cast<KPLRepresentation>(controller->controlledObject());
+            platform::cachedPointerCast<KPLRepresentation>(controller->controlledObject());
 }
 
 std::shared_ptr<KPLRepresentation> KPLRenderingContext::shapeRepresentation() const

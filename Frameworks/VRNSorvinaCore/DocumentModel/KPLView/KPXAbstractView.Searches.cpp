@@ -3,6 +3,11 @@
 #include "DocumentModel/KPLController/KPLController.h"
 #include "DocumentModel/KPLView/KPXViewGeometry.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
 using namespace kplview;
 
 namespace {
@@ -38,6 +43,104 @@ platform::Point pointInSubview(const KPXAbstractView &sub, const platform::Point
 }
 
 } // namespace
+
+// The identities a hit test has met: an open-addressed table of pointers.
+// A click on a busy page meets hundreds of views, each once; a hash set's
+// node handling cost more than the rest of the visit. The table is the
+// thread's, kept between hit tests: a slot belongs to this test only when it
+// carries this test's stamp, so nothing is cleared between tests. A hit test
+// inside another (a view's own test asking again) gets a table of its own.
+class KPXAbstractView::MetObjects
+{
+public:
+    MetObjects()
+    {
+        Table &shared = threadTable();
+        if (shared.busy) {
+            m_own = std::make_unique<Table>();
+            m_table = m_own.get();
+        } else {
+            m_table = &shared;
+        }
+        m_table->busy = true;
+        if (m_table->slots.empty())
+            m_table->slots.resize(2048);
+        if (++m_table->stamp == 0) {
+            // After four billion tests the stamps start again.
+            std::fill(m_table->slots.begin(), m_table->slots.end(), Slot());
+            m_table->stamp = 1;
+        }
+    }
+    ~MetObjects() { m_table->busy = false; }
+    MetObjects(const MetObjects &) = delete;
+    MetObjects &operator=(const MetObjects &) = delete;
+
+    // The view the hit test started at and the point in its coordinates:
+    // the other views map the point from document coordinates.
+    const KPXAbstractView *receiver = nullptr;
+    platform::Point receiverPoint;
+
+    // Adds the identity; false when it was met before.
+    bool meetsFirstTime(const platform::Object *identity)
+    {
+        if (2 * (m_count + 1) > m_table->slots.size())
+            grow();
+        if (!place(m_table->slots, m_table->stamp, identity))
+            return false;
+        ++m_count;
+        return true;
+    }
+
+private:
+    struct Slot
+    {
+        const platform::Object *identity = nullptr;
+        quint32 stamp = 0;
+    };
+    struct Table
+    {
+        std::vector<Slot> slots;
+        quint32 stamp = 0;
+        bool busy = false;
+    };
+
+    static Table &threadTable()
+    {
+        thread_local Table table;
+        return table;
+    }
+
+    static bool place(std::vector<Slot> &slots, quint32 stamp, const platform::Object *identity)
+    {
+        const size_t mask = slots.size() - 1;
+        // The low bits of an aligned address carry nothing; the product
+        // spreads the rest over the whole word.
+        quint64 h = quint64(reinterpret_cast<quintptr>(identity)) >> 3;
+        h *= 0x9E3779B97F4A7C15ull;
+        for (size_t at = size_t(h ^ (h >> 32));; ++at) {
+            Slot &slot = slots[at & mask];
+            if (slot.stamp != stamp) {
+                slot = {identity, stamp};
+                return true;
+            }
+            if (slot.identity == identity)
+                return false;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> larger(m_table->slots.size() * 2);
+        for (const Slot &slot : m_table->slots)
+            if (slot.stamp == m_table->stamp)
+                place(larger, m_table->stamp, slot.identity);
+        m_table->slots.swap(larger);
+    }
+
+    Table *m_table = nullptr;
+    std::unique_ptr<Table> m_own;
+    size_t m_count = 0;
+};
 
 // ---- Selection
 
@@ -298,20 +401,39 @@ QList<KPXAbstractViewPtr> KPXAbstractView::hitViewsOfClass(const platform::Class
                                                            quint64 searchFlags)
 {
     QList<KPXAbstractViewPtr> hits;
-    QSet<const platform::Object *> met;
-    // A click on a busy page meets hundreds of views: room for them at once.
-    met.reserve(1024);
-    hitViews(cls, point, hits, positions, searchFlags, met);
+    MetObjects met;
+    met.receiver = this;
+    met.receiverPoint = point;
+    hitViews(cls, toDocTransform().transformPoint(point), hits, positions, searchFlags, met);
     return hits;
 }
 
-void KPXAbstractView::hitViews(const platform::Class *cls, const platform::Point &point,
+// The point travels in document coordinates: each view tests it against its
+// area mapped there (a rectangle around it) before mapping the point into its
+// own coordinates through its kept to-document transform, so the hundreds of
+// views of a busy page away from the point cost no inversion.
+void KPXAbstractView::hitViews(const platform::Class *cls, const platform::Point &docPoint,
                                QList<KPXAbstractViewPtr> &hits, QList<platform::Point> *positions,
-                               quint64 searchFlags, QSet<const platform::Object *> &met)
+                               quint64 searchFlags, MetObjects &met)
 {
-    if (!meetsFirstTime(met, identityOf(*this)))
+    if (!met.meetsFirstTime(identityOf(*this)))
         return;
-    if (isHidden() || !insideRect(searchArea(searchFlags), point))
+    if (isHidden())
+        return;
+    const platform::Rect area = searchArea(searchFlags);
+    platform::Point point = met.receiverPoint;
+    if (this != met.receiver) {
+        const platform::AffineTransform toDoc = toDocTransform();
+        // Widened by a trace, so that rounding in the mapping never turns
+        // away a point on the area's edge.
+        const platform::Rect around = mapRect(toDoc, area);
+        const double slack = 1e-9 * (1 + std::abs(around.maxX()) + std::abs(around.maxY()));
+        if (docPoint.x < around.minX() - slack || docPoint.x > around.maxX() + slack ||
+            docPoint.y < around.minY() - slack || docPoint.y > around.maxY() + slack)
+            return;
+        point = toDoc.inverted().transformPoint(docPoint);
+    }
+    if (!insideRect(area, point))
         return;
     if ((!cls || isKindOf(*cls)) && !((searchFlags & KPXSearchSkipOpen) && isOpen())) {
         hits.append(std::static_pointer_cast<KPXAbstractView>(shared_from_this()));
@@ -323,5 +445,5 @@ void KPXAbstractView::hitViews(const platform::Class *cls, const platform::Point
     if ((searchFlags & KPXSearchClosedSelectable) && isSelectable() && m_editState == 0)
         return;
     for (const KPXAbstractViewPtr &sub : hitableSubviews())
-        sub->hitViews(cls, pointInSubview(*sub, point), hits, positions, searchFlags, met);
+        sub->hitViews(cls, docPoint, hits, positions, searchFlags, met);
 }

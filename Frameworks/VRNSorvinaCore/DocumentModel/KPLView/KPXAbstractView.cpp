@@ -8,6 +8,7 @@
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 #include "Runtime/ObjectCast.h"
@@ -82,12 +83,42 @@ void KPXAbstractView::init()
 
 KPXAbstractViewPtr KPXAbstractView::superview() const
 {
+    // Remembered until the owners change; a remembered superview that has
+    // gone away is looked for again.
+    if (m_knownSuperview == KnownSuperview::None)
+        return nullptr;
+    if (m_knownSuperview == KnownSuperview::Owner)
+        if (KPXAbstractViewPtr view = m_superview.lock())
+            return view;
     const KPLObjectList all = owners();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (auto view = platform::objectCast<KPXAbstractView>(*it))
+        if (auto view = platform::objectCast<KPXAbstractView>(*it)) {
+            m_superview = view;
+            m_knownSuperview = KnownSuperview::Owner;
             return view;
+        }
     }
+    m_superview.reset();
+    m_knownSuperview = KnownSuperview::None;
     return nullptr;
+}
+
+void KPXAbstractView::hasBecomeSubObjectOf(KPLObject *owner, int mode)
+{
+    m_knownSuperview = KnownSuperview::Unknown;
+    try {
+        Super::hasBecomeSubObjectOf(owner, mode);
+    } catch (...) {
+        // The owner link is taken back.
+        m_knownSuperview = KnownSuperview::Unknown;
+        throw;
+    }
+}
+
+void KPXAbstractView::hasBeenRemovedFromOwner(KPLObject *owner)
+{
+    m_knownSuperview = KnownSuperview::Unknown;
+    Super::hasBeenRemovedFromOwner(owner);
 }
 
 QList<KPXAbstractViewPtr> KPXAbstractView::subviews() const
@@ -312,7 +343,7 @@ bool KPXAbstractView::isDescendantOf(const KPXAbstractView *view) const
 KPLDocumentViewRoot *KPXAbstractView::documentView() const
 {
     if (platform::ObjectPtr root = m_documentView.lock())
-        return dynamic_cast<KPLDocumentViewRoot *>(root.get());
+        return platform::cachedCast<KPLDocumentViewRoot>(root.get());
     const KPXAbstractViewPtr parent = superview();
     return parent ? parent->documentView() : nullptr;
 }
@@ -320,7 +351,7 @@ KPLDocumentViewRoot *KPXAbstractView::documentView() const
 void KPXAbstractView::setDocumentView(const platform::ObjectPtr &documentView)
 {
     KPLDocumentViewRoot *from = this->documentView();
-    auto *to = dynamic_cast<KPLDocumentViewRoot *>(documentView.get());
+    auto *to = platform::cachedCast<KPLDocumentViewRoot>(documentView.get());
     if (!to) {
         const KPXAbstractViewPtr parent = superview();
         to = parent ? parent->documentView() : nullptr;
@@ -405,8 +436,11 @@ QList<KPXAbstractViewPtr> KPXAbstractView::subviewsOfKind(const platform::Class 
     if (!listed)
         return result;
     result.reserve(listed->size());
+    // A class of views needs no second test for being a view.
+    const bool ofViews = cls && cls->isSubclassOf(staticClass());
     for (const KPLObjectPtr &object : *listed)
-        if ((!cls || object->isKindOf(*cls)) && object->isKindOf(staticClass()))
+        if (ofViews ? object->isKindOf(*cls)
+                    : (!cls || object->isKindOf(*cls)) && object->isKindOf(staticClass()))
             result.append(std::static_pointer_cast<KPXAbstractView>(object));
     return result;
 }
@@ -885,13 +919,17 @@ void KPXAbstractView::displayView(const platform::Rect &rect, quint64 flags)
         return;
     platform::Rect extent = editOversize();
     // An extent without width or height still covers one screen pixel there.
-    const platform::Size pixel = screenPixelSize();
-    if (extent.width() == 0)
-        extent.size.width = pixel.width;
-    if (extent.height() == 0)
-        extent.size.height = pixel.height;
-    extent = backingAlignedRect(extent, KPLAlignAllEdgesOutward);
-    if (!overlaps(extent, rect))
+    if (extent.width() == 0 || extent.height() == 0) {
+        const platform::Size pixel = screenPixelSize();
+        if (extent.width() == 0)
+            extent.size.width = pixel.width;
+        if (extent.height() == 0)
+            extent.size.height = pixel.height;
+    }
+    // Aligned outwards to whole pixels the extent only grows: one that meets
+    // the rectangle as it is needs no alignment.
+    if (!overlaps(extent, rect) &&
+        !overlaps(backingAlignedRect(extent, KPLAlignAllEdgesOutward), rect))
         return;
     platform::GraphicsContext *gc = platform::GraphicsContext::current();
     const std::shared_ptr<VRNContext> state = VRNContext::currentContext();

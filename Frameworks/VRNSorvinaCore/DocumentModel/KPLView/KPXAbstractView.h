@@ -130,7 +130,11 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
     }
 
     // ---- Tree
+    // The last live owner that is a view (remembered between changes of the
+    // owners: drawing asks for it on every level of the tree).
     KPXAbstractViewPtr superview() const;
+    void hasBecomeSubObjectOf(KPLObject *owner, int mode) override;
+    void hasBeenRemovedFromOwner(KPLObject *owner) override;
     QList<KPXAbstractViewPtr> subviews() const;
     void addSubview(const KPXAbstractViewPtr &view);
     void insertSubview(const KPXAbstractViewPtr &view, qint64 index);
@@ -553,9 +557,11 @@ class KPXAbstractView : public KPLResponder, public VRNGrabpointViewProtocol
 
 private:
     void displayView(const platform::Rect &rect, quint64 flags);
+    // The objects a hit test has met (KPXAbstractView.Searches.cpp).
+    class MetObjects;
     void hitViews(const platform::Class *cls, const platform::Point &point,
                   QList<KPXAbstractViewPtr> &hits, QList<platform::Point> *positions,
-                  quint64 searchFlags, QSet<const platform::Object *> &met);
+                  quint64 searchFlags, MetObjects &met);
     void processUnlessEditing();
     void applyTransformOperation(const std::function<void(VRNTransformPrefix &)> &operation);
     void treeWillMoveToDocumentView(KPLDocumentViewRoot *documentView);
@@ -594,4 +600,7 @@ private:
     quint64 m_oldViewFlags = 0;
     platform::Rect m_oldPathBounds;
     VRNTransformPrefixPtr m_oldTransformPrefix;
+    enum class KnownSuperview { Unknown, None, Owner };
+    mutable KnownSuperview m_knownSuperview = KnownSuperview::Unknown;
+    mutable std::weak_ptr<KPXAbstractView> m_superview;
 };

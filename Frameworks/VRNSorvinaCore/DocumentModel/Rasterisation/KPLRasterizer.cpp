@@ -12,6 +12,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -60,9 +61,9 @@ namespace KPLRasterizing {
 
 platform::Color colorOf(const platform::ObjectPtr &colorStyle)
 {
-    if (auto *source = dynamic_cast<const KPLRasterizerColorSource *>(colorStyle.get()))
+    if (auto *source = platform::cachedCast<const KPLRasterizerColorSource>(colorStyle.get()))
         return source->rasterizerColor();
-    if (auto *color = dynamic_cast<const KPLColor *>(colorStyle.get()))
+    if (auto *color = platform::cachedCast<const KPLColor>(colorStyle.get()))
         return color->NSColorObject();
     return {};
 }

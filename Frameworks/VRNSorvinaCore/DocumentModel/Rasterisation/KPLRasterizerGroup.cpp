@@ -4,6 +4,7 @@
 #include "DocumentModel/Rasterisation/Rasterizers/KPLStrokeRasterizer.h"
 
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 
 PLATFORM_DEFINE_CLASS(KPLRasterizerGroup, [](platform::Class &c) {
     c.setVersion(1);
@@ -231,7 +232,7 @@ void KPLRasterizerGroup::renderPath(const platform::BezierPath &path, KPLRenderi
         gc->saveGState();
     // The members as listed, without building a list of them first.
     for (const KPLObjectPtr &object : objects())
-        if (auto *rasterizer = dynamic_cast<KPLRasterizer *>(object.get());
+        if (auto *rasterizer = platform::cachedCast<KPLRasterizer>(object.get());
             rasterizer && rasterizer->enabled())
             rasterizer->renderPath(path, context);
     if (gc)

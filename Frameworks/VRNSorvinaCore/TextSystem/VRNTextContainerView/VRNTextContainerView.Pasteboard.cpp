@@ -38,7 +38,9 @@ using platform::Range;
 const QString VRNSorvinaAttributedStringPboardType =
     QStringLiteral("org.vrn.VRNSorvinaAttributedStringPboardType");
 const QString VRNFlatRTFDPboardType = QStringLiteral("org.vrn.flat-rtfd");
-const QString VRNLinkBackPboardType = platform::LiveLinkPboardType;
+// The live link's own type, spelled out: a copy of another library's global
+// made while libraries are still starting could read it before it exists.
+const QString VRNLinkBackPboardType = QStringLiteral("org.vrn.linkback");
 
 namespace {
 

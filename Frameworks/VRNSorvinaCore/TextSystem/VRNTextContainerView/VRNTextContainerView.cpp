@@ -209,6 +209,12 @@ void VRNTextContainerView::setNeedsDisplayInRect(const Rect &rect, bool avoidAdd
     m_client->setNeedsDisplayInRect(rect, avoidAdditionalLayout);
 }
 
+void VRNTextContainerView::textContainerDidChangeLayout()
+{
+    if (m_client)
+        m_client->textLayoutDidChangeInRect(bounds());
+}
+
 void VRNTextContainerView::scrollRangeToVisible(const Range &range)
 {
     if (m_client)

@@ -85,6 +85,8 @@ class VRNTextContainerView : public platform::TextView
     std::shared_ptr<platform::Window> hostWindow() const;
     // A non-empty rectangle goes to the client; an empty one is ignored.
     void setNeedsDisplayInRect(const platform::Rect &rect, bool avoidAdditionalLayout = true);
+    // The frame showing the container redraws its text.
+    void textContainerDidChangeLayout() override;
     void scrollRangeToVisible(const platform::Range &range) override;
     std::shared_ptr<platform::UndoManager> undoManager() const override;
 

@@ -31,6 +31,12 @@ public:
     virtual std::shared_ptr<platform::Window> hostWindow() const = 0;
     // The text view asks for a redraw of part of itself (its coordinates).
     virtual void setNeedsDisplayInRect(const platform::Rect &rect, bool avoidAdditionalLayout) = 0;
+    // The lines of the text view's container changed: rect (the whole text
+    // view) is to be redrawn, and whatever the client keeps of its text.
+    virtual void textLayoutDidChangeInRect(const platform::Rect &rect)
+    {
+        setNeedsDisplayInRect(rect, true);
+    }
     virtual void scrollRangeToVisible(const platform::Range &range) = 0;
     // The text view's own caret updates are handed here (the client draws
     // the caret).

@@ -59,14 +59,26 @@ void VRNTextRulerOverlayViewController::showProxyValues()
                 return 0;
         return first;
     };
-    ruler->setBaseWritingDirection(
-        long(common([](VRNTextAttributeRunProxy &p) { return double(p.baseWritingDirection()); })));
-    ruler->setFirstLineHeadIndent(
-        common([](VRNTextAttributeRunProxy &p) { return p.firstLineHeadIndent(); }));
-    ruler->setHeadIndent(common([](VRNTextAttributeRunProxy &p) { return p.headIndent(); }));
-    ruler->setTailIndent(common([](VRNTextAttributeRunProxy &p) { return p.tailIndent(); }));
-    ruler->setTabStops(m_proxies.isEmpty() ? QList<platform::TextTab>()
-                                           : m_proxies.first()->tabStops());
+    // Only what changed is set (each setting redraws the ruler; typing
+    // leaves the paragraph's values as they are).
+    const long direction =
+        long(common([](VRNTextAttributeRunProxy &p) { return double(p.baseWritingDirection()); }));
+    if (ruler->baseWritingDirection() != direction)
+        ruler->setBaseWritingDirection(direction);
+    const double firstLine =
+        common([](VRNTextAttributeRunProxy &p) { return p.firstLineHeadIndent(); });
+    if (ruler->firstLineHeadIndent() != firstLine)
+        ruler->setFirstLineHeadIndent(firstLine);
+    const double head = common([](VRNTextAttributeRunProxy &p) { return p.headIndent(); });
+    if (ruler->headIndent() != head)
+        ruler->setHeadIndent(head);
+    const double tail = common([](VRNTextAttributeRunProxy &p) { return p.tailIndent(); });
+    if (ruler->tailIndent() != tail)
+        ruler->setTailIndent(tail);
+    const QList<platform::TextTab> tabs =
+        m_proxies.isEmpty() ? QList<platform::TextTab>() : m_proxies.first()->tabStops();
+    if (ruler->tabStops() != tabs)
+        ruler->setTabStops(tabs);
 }
 
 void VRNTextRulerOverlayViewController::applyRulerValues()

@@ -133,6 +133,49 @@ TEST(PageStructureCommands, PageFormatsAndMastersGoBackPageByPage)
     }
 }
 
+TEST(PageStructureCommands, PageFormatsOfTheSameOrAnotherSizeUndoAndRedoExactly)
+{
+    // A format of the page's own size leaves spreads, guides and masters
+    // as they stand; another size re-lays the spread. Both go back and come
+    // again to the very same model.
+    PagedDocument paged(4);
+    const QList<KPLPageRepresentationPtr> pages = paged.layout->pageRepresentations();
+    const QByteArray start = paged.archive();
+    const auto sameSize = KPLPageFormat::pageFormatWithSize(pages.at(1)->pageBounds().size);
+    const auto tall = KPLPageFormat::pageFormatWithSize({300, 900});
+    // Where every page, its margin and column guides and its spread stand.
+    const auto geometry = [&] {
+        QList<platform::Rect> rects;
+        for (const KPLPageRepresentationPtr &page : pages) {
+            rects.append(page->transformedBounds());
+            rects.append(page->borderShape()->transformedBounds());
+            for (const auto &column : page->columnShapes())
+                rects.append(column->transformedBounds());
+            rects.append(KPLPageContainer::pageContainerOfObject(*page)->bounds());
+        }
+        return rects;
+    };
+    for (const auto &format : {sameSize, tall}) {
+        const QByteArray before = paged.archive();
+        const QList<platform::Rect> placed = geometry();
+        ASSERT_TRUE(paged.process<VRNSetPageFormatCmd>([&](VRNSetPageFormatCmd &c, auto *e) {
+            return c.prepareWithPageLayoutManager(paged.layout, {pages.at(1), pages.at(2)}, format,
+                                                  e);
+        }));
+        EXPECT_EQ(pages.at(1)->pageFormat(), format);
+        EXPECT_EQ(pages.at(2)->pageFormat(), format);
+        const QByteArray after = paged.archive();
+        EXPECT_EQ(geometry() == placed, format == sameSize);
+        paged.undo();
+        EXPECT_EQ(paged.archive(), before);
+        paged.redo();
+        EXPECT_EQ(paged.archive(), after);
+    }
+    paged.undo();
+    paged.undo();
+    EXPECT_EQ(paged.archive(), start);
+}
+
 TEST(PageStructureCommands, PageLayoutChangesBothSequencesAndAnUnchangedLayoutIsRefused)
 {
     PagedDocument paged(5);

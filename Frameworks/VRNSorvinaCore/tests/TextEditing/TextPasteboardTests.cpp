@@ -19,6 +19,7 @@
 #include "Interface/Application.h"
 #include "Interface/Button.h"
 #include "Interface/Pasteboard.h"
+#include "LiveLink/LiveLink.h"
 #include "Text/Font.h"
 #include "Text/TextAttachment.h"
 #include "Text/TextAttributes.h"
@@ -74,6 +75,8 @@ TEST(TextPasteboard, CopyWritesFourTypesAndPastingKeepsFieldsAsOneUndoStep)
     for (const QString &type : {platform::PasteboardTypeString, platform::PasteboardTypeRTF,
                                 VRNFlatRTFDPboardType, VRNSorvinaAttributedStringPboardType})
         EXPECT_TRUE(types.contains(type)) << type.toStdString();
+    // The text view's name for the live link's type is that type.
+    EXPECT_EQ(VRNLinkBackPboardType.toStdString(), platform::LiveLinkPboardType.toStdString());
     EXPECT_TRUE(QString::fromUtf8(general->dataForType(platform::PasteboardTypeString))
                     .startsWith(QStringLiteral("Page ")));
 

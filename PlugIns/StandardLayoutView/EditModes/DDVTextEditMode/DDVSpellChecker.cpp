@@ -37,6 +37,17 @@ void DDVSpellChecker::setLanguage(const QString &language)
 
 Hunhandle *DDVSpellChecker::handleForLanguage(const QString &language)
 {
+    // Asked once a word while text is drawn: the last answer is kept.
+    if (m_lastHandle && language == m_lastHandleLanguage)
+        return m_lastHandle;
+    Hunhandle *handle = findHandleForLanguage(language);
+    m_lastHandleLanguage = language;
+    m_lastHandle = handle;
+    return handle;
+}
+
+Hunhandle *DDVSpellChecker::findHandleForLanguage(const QString &language)
+{
     QString name = language;
     name.replace(QLatin1Char('-'), QLatin1Char('_'));
     const QStringList candidates = {name, name.section(QLatin1Char('_'), 0, 0),

@@ -41,11 +41,15 @@ public:
 private:
     DDVSpellChecker() = default;
     Hunhandle *handleForLanguage(const QString &language);
+    Hunhandle *findHandleForLanguage(const QString &language);
     platform::Range firstMisspelling(const QString &text, qint64 from, qint64 to,
                                      qint64 documentTag);
 
     QString m_language = QStringLiteral("en_US");
     QHash<QString, Hunhandle *> m_handles;
+    // The handle of the language asked last (handles live as long as this).
+    QString m_lastHandleLanguage;
+    Hunhandle *m_lastHandle = nullptr;
     QHash<qint64, QSet<QString>> m_ignored;
     // The dictionary's answers, by dictionary handle and word: text is
     // checked again on every redraw while the user types.

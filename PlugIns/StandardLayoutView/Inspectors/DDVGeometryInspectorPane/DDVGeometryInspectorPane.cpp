@@ -211,7 +211,9 @@ void DDVGeometryInspectorPane::loadView()
     view->addSubview(m_angleSlider);
     m_angleDisplay = create<VRNNumberField>(at(62, 74, 60, 24));
     m_angleDisplay->setNumberStyle(VRNNumberFormatter::DegreeStyle);
-    m_angleDisplay->setEditable(false);
+    // The angle typed here turns the selection as the dial does.
+    m_angleDisplay->setTarget(self());
+    m_angleDisplay->setAction(QStringLiteral("changeModel:"));
     view->addSubview(m_angleDisplay);
     addLabel(at(128, 76, 44, 20), "DDVGeometryInspectorAngle", "Angle");
     m_angleTextField = comboBox(at(172, 74, 84, 26));
@@ -417,7 +419,8 @@ void DDVGeometryInspectorPane::changeModel(Object *sender)
             return QStringLiteral("width");
         if (sender == m_heightField.get())
             return QStringLiteral("height");
-        if (sender == m_angleSlider.get() || sender == m_angleTextField.get())
+        if (sender == m_angleSlider.get() || sender == m_angleDisplay.get() ||
+            sender == m_angleTextField.get())
             return QStringLiteral("angle");
         if (sender == m_shearTextField.get())
             return QStringLiteral("shearAngle");

@@ -25,27 +25,14 @@
 #include "Interface/Menu.h"
 #include "LiveLink/LiveLink.h"
 #include "LiveLinkTestSupport.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
-
-#include <QBuffer>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
 using namespace platform;
 
 namespace {
-
-QByteArray liveLinkActionPicture(const QColor &color)
-{
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 // A selectable frame at the point showing the content.
 KPLFrameRepresentationPtr addLinkedFrame(const layoutviewtests::LayoutWindow &shown,
@@ -100,8 +87,9 @@ TEST(LayoutViewLiveLink, TwoFramesOfOneLinkedPictureAreEditedOnceInThePartner)
     ASSERT_TRUE(partner.start());
 
     const auto model = shown->document->model();
-    const auto picture = KPLContent::contentOfContentType(
-        model->contentTypeForKey(KPLImageContentType), liveLinkActionPicture(Qt::red), TypePNG, {});
+    const auto picture =
+        KPLContent::contentOfContentType(model->contentTypeForKey(KPLImageContentType),
+                                         testsupport::pngOfColor(30, 20, Qt::red), TypePNG, {});
     ASSERT_TRUE(picture->isValid());
     picture->setLinkBackData(
         QVariantMap{{LiveLink::ServerNameKey, QStringLiteral("org.example.Charts")},
@@ -130,7 +118,7 @@ TEST(LayoutViewLiveLink, TwoFramesOfOneLinkedPictureAreEditedOnceInThePartner)
     ASSERT_TRUE(testsupport::spinUntil([&] { return picture->linkBackSession()->isConnected(); }));
 
     // The partner's new picture goes into both frames as one undo step.
-    const QByteArray blue = liveLinkActionPicture(Qt::blue);
+    const QByteArray blue = testsupport::pngOfColor(30, 20, Qt::blue);
     partner.command(QStringLiteral("sendfile %1 public.png %2")
                         .arg(key, testsupport::saveTemporary(blue, QStringLiteral("charts.png"))));
     EXPECT_EQ(partner.waitForLine(QStringLiteral("sent ")), QStringLiteral("sent %1 ok").arg(key));

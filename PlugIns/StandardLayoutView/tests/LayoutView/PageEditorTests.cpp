@@ -161,9 +161,8 @@ TEST(LayoutViewWindow, TheMasterEditorShowsTheMasterSpreadsByName)
     const auto view = shown->view();
     EXPECT_EQ(view->objectClass().name(), QStringLiteral("DDVMasterDocView"));
     EXPECT_EQ(view->numberOfEditorObjects(), quint64(count));
-    EXPECT_EQ(
-        view->displayObjectForEditorObjectIndex(0).toString().toStdString(),
-        spreads->pageContainerRepresentationAtIndex(0)->pageContainer()->name().toStdString());
+    EXPECT_EQ(view->displayObjectForEditorObjectIndex(0).toString(),
+              spreads->pageContainerRepresentationAtIndex(0)->pageContainer()->name());
     EXPECT_EQ(view->indexOfEditorObject(spreads->pageContainerRepresentationAtIndex(0)), 0u);
 }
 

@@ -5,6 +5,7 @@
 // events, and every action is one named undo step.
 
 #include "LayoutViewWindow.h"
+#include "XServerEvents.h"
 
 #include "Views/VRNSorvinaDocumentView/VRNSorvinaDocumentView.h"
 
@@ -480,6 +481,55 @@ TEST(MetricsInspector, TheDialTurnsTheFrameLiveAndNamesOneStepAtRelease)
     EXPECT_EQ(undo->undoActionName(), "Rotate");
     undo->undo();
     EXPECT_NEAR(selection->angleOfSelectedGrabsIgnoreFixed(false), 0, 0.01);
+    EXPECT_FALSE(undo->canUndo() && undo->undoActionName() == "Rotate");
+}
+
+// The field beside the dial takes a typed angle (with or without the degree
+// sign) from the X server's keyboard and turns the frame as the dial does,
+// one undo step each time.
+TEST(MetricsInspector, TheAngleTypedBesideTheDialTurnsTheFrameUndoably)
+{
+    if (!layoutviewtests::haveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    const auto shown = openMetricsInspector();
+    ASSERT_TRUE(shown);
+    const auto frame = shown->addFrame(Rect(200, 200, 100, 50));
+    shown->select({frame});
+    const auto field = shown->control<TextField>("DDVGeometryInspectorAngleDisplayField");
+    const auto dial = shown->control<VRNCircleSlider>("DDVGeometryInspectorAngleSlider");
+    ASSERT_TRUE(field && dial);
+    EXPECT_TRUE(field->isEnabled());
+    EXPECT_EQ(field->stringValue(), QStringLiteral("0\u00B0"));
+    const auto selection = shown->view->selectionDescriptor();
+    const auto undo = shown->undo();
+    shown->panel->window()->makeKeyAndOrderFront(nullptr);
+    testsupport::spinEventLoop(50);
+
+    const Rect b = field->bounds();
+    const QPoint centre = layoutviewtests::screenPointOfView(*field, Point(b.midX(), b.midY()));
+    // Click, select all, the keys (X key names), Return.
+    const auto typeAngle = [&](const QStringList &keys) {
+        return layoutviewtests::xdo(layoutviewtests::xdoMoveTo(centre) +
+                                    layoutviewtests::xdoPause(0.1) +
+                                    QStringList{"click", "1", "key", "ctrl+a"} + keys +
+                                    QStringList{"Return"} + layoutviewtests::xdoPause(0.2));
+    };
+    ASSERT_TRUE(typeAngle({"4", "5"}));
+    EXPECT_NEAR(selection->angleOfSelectedGrabsIgnoreFixed(false), 45, 0.01);
+    EXPECT_EQ(undo->undoActionName(), "Rotate");
+    EXPECT_EQ(field->stringValue(), QStringLiteral("45\u00B0"));
+    EXPECT_NEAR(dial->doubleValue(), 45, 0.01);
+    saveScreenshot(*shown, "metrics-inspector-angle-typed");
+
+    ASSERT_TRUE(typeAngle({"1", "2", "0", "degree"}));
+    EXPECT_NEAR(selection->angleOfSelectedGrabsIgnoreFixed(false), 120, 0.01);
+    undo->undo();
+    shown->refresh();
+    EXPECT_NEAR(selection->angleOfSelectedGrabsIgnoreFixed(false), 45, 0.01);
+    undo->undo();
+    shown->refresh();
+    EXPECT_NEAR(selection->angleOfSelectedGrabsIgnoreFixed(false), 0, 0.01);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("0\u00B0"));
     EXPECT_FALSE(undo->canUndo() && undo->undoActionName() == "Rotate");
 }
 

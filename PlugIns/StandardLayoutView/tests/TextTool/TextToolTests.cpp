@@ -56,13 +56,13 @@
 #include "Interface/Window.h"
 #include "LiveLink/LiveLink.h"
 #include "LiveLinkTestSupport.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "Text/Font.h"
 #include "Text/ParagraphStyle.h"
 #include "Text/TextAttributes.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
@@ -1225,17 +1225,6 @@ TEST(TextTool, DraggingTheTextRulersTailIndentIndentsTheParagraphAsOneUndoStep)
 
 namespace {
 
-QByteArray textToolPicture(const QColor &color)
-{
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 std::shared_ptr<VRNLinkBackTextAttachment> linkedAttachmentAt(const VRNTextStoragePtr &storage,
                                                               qint64 index)
 {
@@ -1263,7 +1252,7 @@ TEST(TextTool, PartnerEditsOfALinkedPictureComeBackIntoTheText)
     ASSERT_TRUE(typed.view);
     const auto storage = storageOf(typed.frames.first());
 
-    const QByteArray red = textToolPicture(Qt::red);
+    const QByteArray red = testsupport::pngOfColor(24, 16, Qt::red);
     const auto clipboard = Pasteboard::generalPasteboard();
     clipboard->clearContents();
     clipboard->setData(red, TypePNG);
@@ -1291,7 +1280,7 @@ TEST(TextTool, PartnerEditsOfALinkedPictureComeBackIntoTheText)
     EXPECT_EQ(key, pasted->linkBackItemKey());
     testsupport::spinEventLoop(100);
 
-    const QByteArray blue = textToolPicture(Qt::blue);
+    const QByteArray blue = testsupport::pngOfColor(24, 16, Qt::blue);
     partner.command(QStringLiteral("sendfile %1 public.png %2")
                         .arg(key, testsupport::saveTemporary(blue, QStringLiteral("partner.png"))));
     EXPECT_EQ(partner.waitForLine(QStringLiteral("sent ")), QStringLiteral("sent %1 ok").arg(key));

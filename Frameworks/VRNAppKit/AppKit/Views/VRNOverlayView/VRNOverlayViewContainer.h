@@ -8,12 +8,18 @@ class VRNScrollView;
 // holds its overlay views. It draws nothing; events and actions that reach it
 // go on to the document view, and a window hands first responder to the
 // document view in its place (VRNWindow).
+//
+// Its widget is masked to its overlays: where it shows none it is no widget
+// above the document view, so a scroll moves the document view's pixels and
+// paints only the strip that comes into view, and a repaint of the document
+// view composes nothing over it.
 class VRNOverlayViewContainer : public platform::View
 {
     PLATFORM_OBJECT(VRNOverlayViewContainer, platform::View)
 
     VRNOverlayViewContainer() = default;
     explicit VRNOverlayViewContainer(const platform::Rect &frame) : platform::View(frame) {}
+    void init() override;
 
     bool isFlipped() const override { return true; }
     bool acceptsFirstResponder() const override { return true; }

@@ -15,6 +15,7 @@
 #include "Foundation/KeyedArchiver.h"
 #include "Foundation/KeyedUnarchiver.h"
 #include "Graphics/GraphicsContext.h"
+#include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 #include "Runtime/Log.h"
 
@@ -227,7 +228,7 @@ void KPLAbstractStrokeRasterizer::renderPath(const platform::BezierPath &origina
     if (!gc)
         return;
     const platform::ObjectPtr color = colorStyle();
-    auto *source = dynamic_cast<const KPLRasterizerColorSource *>(color.get());
+    auto *source = platform::cachedCast<const KPLRasterizerColorSource>(color.get());
     // Only a colour of exactly the gradation class draws as a gradation.
     auto *gradation = color && &color->objectClass() == &KPLGradationColor::staticClass()
                           ? static_cast<KPLGradationColor *>(color.get())
