@@ -27,6 +27,7 @@ KeyedArchiver::KeyedArchiver()
 {
     m_objects.emplace_back(); // entry 0, "$null"
     m_stack.push_back(-1);
+    m_keyBits.push_back(~quint64(0)); // $top: few keys, always searched
 }
 
 KeyedArchiver::~KeyedArchiver() = default;
@@ -56,9 +57,12 @@ void KeyedArchiver::openEntry(quint64 entry, quint64 cls)
     if (m_scratch.size() < m_stack.size())
         m_scratch.resize(m_stack.size());
     m_stack.push_back(qsizetype(entry));
+    if (m_keyBits.size() < m_stack.size())
+        m_keyBits.resize(m_stack.size());
     Entry &pairs = current();
     pairs.clear(); // left over when an encoding threw
     pairs.emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
+    m_keyBits[m_stack.size() - 1] = keyBit(ClassKey);
 }
 
 void KeyedArchiver::closeEntry(bool keep)
@@ -76,15 +80,42 @@ void KeyedArchiver::closeEntry(bool keep)
 
 void KeyedArchiver::put(const QString &key, QVariant value)
 {
-    QString stored = escapedKey(key);
+    if (needsEscape(key)) [[unlikely]] {
+        putStored(escapedKey(key), std::move(value));
+        return;
+    }
+    putStored(key, std::move(value));
+}
+
+void KeyedArchiver::putStored(const QString &stored, QVariant value)
+{
     Entry &entry = current();
-    for (auto &pair : entry) {
-        if (pair.first == stored) {
-            pair.second = std::move(value);
-            return;
+    const quint64 bit = keyBit(stored);
+    quint64 &bits = m_keyBits[m_stack.size() - 1];
+    if (bits & bit) {
+        for (auto &pair : entry) {
+            if (sameKey(pair.first, stored)) {
+                pair.second = std::move(value);
+                return;
+            }
         }
     }
-    entry.emplace_back(std::move(stored), std::move(value));
+    bits |= bit;
+    entry.emplace_back(stored, std::move(value));
+}
+
+void KeyedArchiver::putReferences(QVariant references, const QString &key)
+{
+    // Counted as encodedContainer counts the lists and maps it meets, so
+    // the writer reserves the same room.
+    const qsizetype size = references.userType() == QMetaType::QVariantList
+                               ? static_cast<const QVariantList *>(references.constData())->size()
+                               : static_cast<const QVariantMap *>(references.constData())->size();
+    if (size > 0) {
+        ++m_valueCounts.containers;
+        m_valueCounts.elements += std::size_t(size);
+    }
+    put(key, std::move(references));
 }
 
 QString KeyedArchiver::escapedKey(const QString &key)

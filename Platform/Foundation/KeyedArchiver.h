@@ -75,6 +75,28 @@ public:
     // values, registered value types (ValueCoding) or further lists and maps.
     void encodeArray(const QVariantList &value, const QString &key);
     void encodeDictionary(const QVariantMap &value, const QString &key);
+    // A list of objects (shared pointers to Object or a subclass; null ones
+    // are null references) and a map from strings to objects: written as
+    // encodeArray and encodeDictionary write lists and maps of ObjectPtr
+    // values, without building those values first.
+    template <typename List> void encodeObjectArray(const List &objects, const QString &key)
+    {
+        checkOpen();
+        QVariantList references;
+        references.reserve(qsizetype(objects.size()));
+        for (const auto &object : objects)
+            references.append(QVariant::fromValue(PropertyListUID{referenceTo(object)}));
+        putReferences(std::move(references), key);
+    }
+    template <typename Map> void encodeObjectDictionary(const Map &objects, const QString &key)
+    {
+        checkOpen();
+        QVariantMap references;
+        for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+            references.insert(references.cend(), it.key(),
+                              QVariant::fromValue(PropertyListUID{referenceTo(it.value())}));
+        putReferences(std::move(references), key);
+    }
     // Any of the above, chosen by the QVariant's type. An invalid QVariant
     // writes a null reference. A type with no coding throws
     // InvalidArgumentException.
@@ -102,6 +124,9 @@ private:
     Entry &current();
     // Sets a key of the entry being filled (a key set twice keeps the last value).
     void put(const QString &key, QVariant value);
+    void putStored(const QString &stored, QVariant value); // key already escaped
+    // A list or map of references, counted as encodedContainer counts one.
+    void putReferences(QVariant references, const QString &key);
     static QString escapedKey(const QString &key);
     quint64 referenceTo(const ObjectPtr &object);
     quint64 classEntry(const Class &cls);
@@ -134,6 +159,9 @@ private:
     std::vector<Entry> m_scratch;
     Entry m_top;
     std::vector<qsizetype> m_stack; // entries being filled; -1 is $top
+    // Per scratch list: a bit for each key it holds, by keyBit; a key whose
+    // bit is clear is not there, and goes in without a search.
+    std::vector<quint64> m_keyBits;
     QHash<const Object *, quint64> m_entries;
     QHash<const Object *, ObjectPtr> m_replacements; // originals and what stands for them
     std::vector<ObjectPtr>

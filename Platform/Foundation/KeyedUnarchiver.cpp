@@ -325,12 +325,13 @@ const QVariant *KeyedUnarchiver::EntryView::find(const QString &key) const
             pairs, end, key, [](const QString &k, const std::pair<QString, QVariant> &pair) {
                 return k < pair.first;
             });
-        if (after == pairs || (after - 1)->first != key)
+        if (after == pairs || !sameKey((after - 1)->first, key))
             return nullptr;
         return &(after - 1)->second;
     }
+    // From the back: of equal keys (a foreign or damaged archive) the last wins.
     for (std::size_t i = count; i > 0; --i) {
-        if (pairs[i - 1].first == key)
+        if (sameKey(pairs[i - 1].first, key))
             return &pairs[i - 1].second;
     }
     return nullptr;
@@ -485,7 +486,9 @@ const QVariant *KeyedUnarchiver::lookup(const QString &key) const
 {
     if (hasFailed() || m_finished)
         return nullptr;
-    return current().find(escapedKey(key));
+    if (needsEscape(key)) [[unlikely]]
+        return current().find(escapedKey(key));
+    return current().find(key);
 }
 
 bool KeyedUnarchiver::containsValueForKey(const QString &key) const

@@ -103,21 +103,19 @@ QVariant decodePath(KeyedUnarchiver &coder)
     if (in != end)
         return fail();
 
-    const auto number = [&coder](const char *key, double fallback) {
-        const QString name = QString::fromLatin1(key);
-        return coder.containsValueForKey(name) ? coder.decodeDouble(name) : fallback;
+    const auto number = [&coder](const QString &key, double fallback) {
+        return coder.containsValueForKey(key) ? coder.decodeDouble(key) : fallback;
     };
-    const auto integer = [&coder](const char *key) {
-        const QString name = QString::fromLatin1(key);
-        return coder.containsValueForKey(name) ? coder.decodeInt64(name) : qint64(0);
+    const auto integer = [&coder](const QString &key) {
+        return coder.containsValueForKey(key) ? coder.decodeInt64(key) : qint64(0);
     };
-    const double lineWidth = number("lineWidth", archiveLineWidth);
-    const double miterLimit = number("miterLimit", archiveMiterLimit);
-    const double flatness = number("flatness", archiveFlatness);
-    const double dashPhase = number("dashPhase", 0);
-    const qint64 cap = integer("lineCap");
-    const qint64 join = integer("lineJoin");
-    const qint64 rule = integer("windingRule");
+    const double lineWidth = number(QStringLiteral("lineWidth"), archiveLineWidth);
+    const double miterLimit = number(QStringLiteral("miterLimit"), archiveMiterLimit);
+    const double flatness = number(QStringLiteral("flatness"), archiveFlatness);
+    const double dashPhase = number(QStringLiteral("dashPhase"), 0);
+    const qint64 cap = integer(QStringLiteral("lineCap"));
+    const qint64 join = integer(QStringLiteral("lineJoin"));
+    const qint64 rule = integer(QStringLiteral("windingRule"));
     const QVariantList dashList = coder.decodeArray(QStringLiteral("dash"));
     if (coder.hasFailed())
         return QVariant();
@@ -141,7 +139,10 @@ QVariant decodePath(KeyedUnarchiver &coder)
     path.setLineJoinStyle(LineJoinStyle(join));
     path.setWindingRule(WindingRule(rule));
     path.setLineDash(std::move(dash), dashPhase);
-    return QVariant::fromValue(path);
+    // Moved into the value, not copied: paths are the bulk of a document.
+    QVariant value(QMetaType::fromType<BezierPath>());
+    *static_cast<BezierPath *>(value.data()) = std::move(path);
+    return value;
 }
 
 const bool registered = [] {
@@ -149,7 +150,7 @@ const bool registered = [] {
     coding.metaType = qMetaTypeId<BezierPath>();
     coding.name = QStringLiteral("PlatformBezierPath");
     coding.encode = [](const QVariant &value, KeyedArchiver &coder) {
-        const BezierPath path = value.value<BezierPath>();
+        const BezierPath &path = *static_cast<const BezierPath *>(value.constData());
         const std::span<const uint8_t> kinds = path.elementKinds();
         coder.encodeBytes(
             QByteArray(reinterpret_cast<const char *>(kinds.data()), qsizetype(kinds.size())),

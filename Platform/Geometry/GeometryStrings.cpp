@@ -1,63 +1,248 @@
 #include "Geometry/GeometryStrings.h"
 
 #include <QLocale>
-
 #include <QString>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace platform::detail {
 
-QString geometryNumber(double v)
+namespace {
+
+// Writes the shortest digits of a finite, non-zero v in the layout of Qt's
+// 'g' form with the shortest precision: decimal unless the exponent form is
+// shorter (exponents of at least two digits, "1e+05", "1e-05"). Gives the
+// units written (at most NumberUnits).
+int writeShortest(char16_t *text, double v)
 {
-    if (v == 0)
-        v = 0; // no "-0"
+    char buffer[40];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+    const char *p = buffer;
+    const char *end = written.ptr;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    // "d[.ddd]e±x": the digits without the point, then the exponent.
+    char digits[24];
+    int digitCount = 0;
+    while (p < end && *p != 'e') {
+        if (*p != '.')
+            digits[digitCount++] = *p;
+        ++p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    const int decpt = exponent + 1; // digits before the point
+    // The shorter of the two forms; decimal when they are as long.
+    const int exponentLength = 2 + (std::abs(exponent) >= 100 ? 3 : 2);
+    const int scientificLength = digitCount + (digitCount > 1 ? 1 : 0) + exponentLength;
+    const int decimalLength = decpt <= 0            ? 2 - decpt + digitCount
+                              : decpt >= digitCount ? decpt
+                                                    : digitCount + 1;
+    const bool useDecimal = decimalLength <= scientificLength;
+    int n = 0;
+    if (negative)
+        text[n++] = u'-';
+    if (useDecimal) {
+        if (decpt <= 0) {
+            text[n++] = u'0';
+            text[n++] = u'.';
+            for (int i = decpt; i < 0; ++i)
+                text[n++] = u'0';
+            for (int i = 0; i < digitCount; ++i)
+                text[n++] = char16_t(digits[i]);
+        } else {
+            for (int i = 0; i < std::max(decpt, digitCount); ++i) {
+                if (i == decpt)
+                    text[n++] = u'.';
+                text[n++] = i < digitCount ? char16_t(digits[i]) : u'0';
+            }
+        }
+    } else {
+        text[n++] = char16_t(digits[0]);
+        if (digitCount > 1) {
+            text[n++] = u'.';
+            for (int i = 1; i < digitCount; ++i)
+                text[n++] = char16_t(digits[i]);
+        }
+        text[n++] = u'e';
+        text[n++] = exponent < 0 ? u'-' : u'+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude >= 100)
+            text[n++] = char16_t(u'0' + magnitude / 100);
+        text[n++] = char16_t(u'0' + magnitude / 10 % 10);
+        text[n++] = char16_t(u'0' + magnitude % 10);
+    }
+    return n;
+}
+
+// Units a number takes at most: 17 digits, a sign, a point and "e+308", or
+// a decimal form no longer than that.
+constexpr int NumberUnits = 32;
+
+// Writes the number as geometryNumber gives it; gives the units written.
+int writeGeometryNumber(char16_t *text, double v)
+{
+    if (v == 0) {
+        text[0] = u'0'; // no "-0"
+        return 1;
+    }
+    if (!std::isfinite(v)) {
+        const QString name = QString::number(v, 'g', QLocale::FloatingPointShortest);
+        std::memcpy(text, name.constData(), std::size_t(name.size()) * sizeof(char16_t));
+        return int(name.size());
+    }
     // The shortest digits that read back as the very same double, so that
     // geometry written as a string (archives keep points, sizes and
     // rectangles so) comes back bit for bit; "1.5" stays "1.5".
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    return writeShortest(text, v);
 }
 
-// The numbers of a string in order, read leniently; at most `count` of them.
-std::vector<double> scanGeometryNumbers(const QString &string, size_t count)
+// Appends text to out at n.
+void put(char16_t *out, int &n, std::u16string_view text)
 {
-    std::vector<double> result;
-    const int n = string.size();
-    int i = 0;
-    while (i < n && result.size() < count) {
-        const QChar c = string.at(i);
+    for (const char16_t unit : text)
+        out[n++] = unit;
+}
+
+// Writes "{a, b}"; gives the units written (at most 2 * NumberUnits + 4).
+int writePair(char16_t *text, double a, double b)
+{
+    int n = 0;
+    put(text, n, u"{");
+    n += writeGeometryNumber(text + n, a);
+    put(text, n, u", ");
+    n += writeGeometryNumber(text + n, b);
+    put(text, n, u"}");
+    return n;
+}
+
+} // namespace
+
+void appendGeometryNumber(QString &out, double v)
+{
+    char16_t text[NumberUnits];
+    out.append(reinterpret_cast<const QChar *>(text), writeGeometryNumber(text, v));
+}
+
+QString geometryNumber(double v)
+{
+    char16_t text[NumberUnits];
+    return QString(reinterpret_cast<const QChar *>(text), writeGeometryNumber(text, v));
+}
+
+QString geometryPair(double a, double b)
+{
+    // Written in place and made a string once: archives write one for every
+    // transform.
+    char16_t text[2 * NumberUnits + 4];
+    const int n = writePair(text, a, b);
+    return QString(reinterpret_cast<const QChar *>(text), n);
+}
+
+QString geometryRect(double x, double y, double width, double height)
+{
+    char16_t text[4 * NumberUnits + 12];
+    int n = 0;
+    put(text, n, u"{");
+    n += writePair(text + n, x, y);
+    put(text, n, u", ");
+    n += writePair(text + n, width, height);
+    put(text, n, u"}");
+    return QString(reinterpret_cast<const QChar *>(text), n);
+}
+
+namespace {
+
+// A digit as QChar sees one (other scripts' digits too).
+bool isDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= 0x80 && QChar(c).isDigit());
+}
+
+// The number in units [begin, end) (a sign, digits, a point, an exponent);
+// ok false when it does not read.
+double readNumber(const QString &string, qsizetype begin, qsizetype end, bool *ok)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(string.constData());
+    char bytes[64];
+    const qsizetype length = end - begin;
+    if (length < qsizetype(sizeof bytes)) {
+        qsizetype from = begin;
+        if (units[from] == u'+') // from_chars takes no plus sign
+            ++from;
+        int n = 0;
+        bool ascii = true;
+        for (qsizetype i = from; i < end; ++i) {
+            ascii = ascii && units[i] < 0x80;
+            bytes[n++] = char(units[i]);
+        }
+        double value = 0;
+        const auto read = std::from_chars(bytes, bytes + n, value);
+        if (ascii && read.ec == std::errc() && read.ptr == bytes + n) {
+            *ok = true;
+            return value;
+        }
+    }
+    // Too long, out of range or otherwise unusual: as QString reads it.
+    return QStringView(string).mid(begin, length).toDouble(ok);
+}
+
+} // namespace
+
+void scanGeometryNumbers(const QString &string, double *values, size_t count)
+{
+    const char16_t *s = reinterpret_cast<const char16_t *>(string.constData());
+    const qsizetype n = string.size();
+    qsizetype i = 0;
+    size_t found = 0;
+    while (i < n && found < count) {
+        const char16_t c = s[i];
         const bool startsNumber =
-            c.isDigit() || ((c == u'-' || c == u'+' || c == u'.') && i + 1 < n &&
-                            (string.at(i + 1).isDigit() || (string.at(i + 1) == u'.' && i + 2 < n &&
-                                                            string.at(i + 2).isDigit())));
+            isDigit(c) ||
+            ((c == u'-' || c == u'+' || c == u'.') && i + 1 < n &&
+             (isDigit(s[i + 1]) || (s[i + 1] == u'.' && i + 2 < n && isDigit(s[i + 2]))));
         if (!startsNumber) {
             ++i;
             continue;
         }
-        int j = i;
-        if (string.at(j) == u'-' || string.at(j) == u'+')
+        qsizetype j = i;
+        if (s[j] == u'-' || s[j] == u'+')
             ++j;
-        while (j < n && string.at(j).isDigit())
+        while (j < n && isDigit(s[j]))
             ++j;
-        if (j < n && string.at(j) == u'.') {
+        if (j < n && s[j] == u'.') {
             ++j;
-            while (j < n && string.at(j).isDigit())
+            while (j < n && isDigit(s[j]))
                 ++j;
         }
-        if (j < n && (string.at(j) == u'e' || string.at(j) == u'E')) {
-            int k = j + 1;
-            if (k < n && (string.at(k) == u'-' || string.at(k) == u'+'))
+        if (j < n && (s[j] == u'e' || s[j] == u'E')) {
+            qsizetype k = j + 1;
+            if (k < n && (s[k] == u'-' || s[k] == u'+'))
                 ++k;
-            if (k < n && string.at(k).isDigit()) {
-                while (k < n && string.at(k).isDigit())
+            if (k < n && isDigit(s[k])) {
+                while (k < n && isDigit(s[k]))
                     ++k;
                 j = k;
             }
         }
         bool ok = false;
-        const double v = string.mid(i, j - i).toDouble(&ok);
-        result.push_back(ok ? v : 0);
+        const double v = readNumber(string, i, j, &ok);
+        values[found++] = ok ? v : 0;
         i = j;
     }
-    result.resize(count, 0.0);
+    for (; found < count; ++found)
+        values[found] = 0;
+}
+
+std::vector<double> scanGeometryNumbers(const QString &string, size_t count)
+{
+    std::vector<double> result(count);
+    scanGeometryNumbers(string, result.data(), count);
     return result;
 }
 

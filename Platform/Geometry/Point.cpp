@@ -12,12 +12,13 @@ bool equalPoints(const Point &a, const Point &b, double tolerance)
 
 QString stringFromPoint(const Point &p)
 {
-    return QStringLiteral("{%1, %2}").arg(detail::geometryNumber(p.x), detail::geometryNumber(p.y));
+    return detail::geometryPair(p.x, p.y);
 }
 
 Point pointFromString(const QString &string)
 {
-    const auto v = detail::scanGeometryNumbers(string, 2);
+    double v[2];
+    detail::scanGeometryNumbers(string, v, 2);
     return {v[0], v[1]};
 }
 

@@ -13,12 +13,13 @@ bool equalRects(const Rect &a, const Rect &b, double tolerance)
 
 QString stringFromRect(const Rect &r)
 {
-    return QStringLiteral("{%1, %2}").arg(stringFromPoint(r.origin), stringFromSize(r.size));
+    return detail::geometryRect(r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
 
 Rect rectFromString(const QString &string)
 {
-    const auto v = detail::scanGeometryNumbers(string, 4);
+    double v[4];
+    detail::scanGeometryNumbers(string, v, 4);
     return {v[0], v[1], v[2], v[3]};
 }
 

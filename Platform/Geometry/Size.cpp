@@ -12,13 +12,13 @@ bool equalSizes(const Size &a, const Size &b, double tolerance)
 
 QString stringFromSize(const Size &s)
 {
-    return QStringLiteral("{%1, %2}")
-        .arg(detail::geometryNumber(s.width), detail::geometryNumber(s.height));
+    return detail::geometryPair(s.width, s.height);
 }
 
 Size sizeFromString(const QString &string)
 {
-    const auto v = detail::scanGeometryNumbers(string, 2);
+    double v[2];
+    detail::scanGeometryNumbers(string, v, 2);
     return {v[0], v[1]};
 }
 

@@ -430,6 +430,21 @@ TEST(KeyedArchiver, MissingKeysReadAsEmptyValues)
     EXPECT_EQ(error.code(), platform::CoderValueNotFoundError);
 }
 
+// A dictionary that holds a key twice (a foreign or damaged archive; the
+// writer never makes one) reads the last of them, however the key is found.
+TEST(KeyedArchiver, AKeyHeldTwiceReadsTheLastValue)
+{
+    QByteArray data = archiveOf(
+        {QVariantMap{{"$class", uid(2)}, {"name", QString("first")}, {"nbme", QString("last")}},
+         nodeClass()});
+    const qsizetype at = data.indexOf("nbme");
+    ASSERT_GE(at, 0);
+    data[at + 1] = 'a'; // the second key is "name" too
+    const auto node = decodeNode(data);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->name, "last");
+}
+
 TEST(KeyedArchiver, RefusesToWriteWhatCouldNotBeReadBack)
 {
     testsupport::runWithStack(DeepStack, [] {

@@ -1,12 +1,17 @@
 #include "Geometry/AffineTransform.h"
+#include "Geometry/GeometryStrings.h"
 #include "Geometry/Rect.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <random>
 
 using platform::AffineTransform;
 using platform::Point;
@@ -145,6 +150,42 @@ TEST(GeometryStrings, WrittenForms)
         const platform::Point back = platform::pointFromString(platform::stringFromPoint(p));
         EXPECT_EQ(std::memcmp(&back.x, &p.x, sizeof p.x), 0) << p.x;
         EXPECT_EQ(std::memcmp(&back.y, &p.y, sizeof p.y), 0) << p.y;
+    }
+}
+
+// Archives written before hold numbers in Qt's shortest 'g' form; the
+// writer must give those very bytes for every double, and read them back.
+TEST(GeometryStrings, NumbersAreQtsShortestForm)
+{
+    std::vector<double> values{1,        -1,       0.1,
+                               1e-4,     9.99e-5,  1.5e-4,
+                               1e-5,     12345,    1e5,
+                               123456,   1.2e6,    1e15,
+                               1e16,     1.25e17,  1e21,
+                               1e22,     1e-7,     5e-324,
+                               1e308,    -1e-300,  1e100,
+                               0.5,      100,      1000,
+                               10000,    99999,    100001,
+                               1234.5,   1e-3,     0.3 - 0.1,
+                               595.2756, 841.8898, std::numeric_limits<double>::max()};
+    std::mt19937_64 random(20261213);
+    for (int i = 0; i < 20000; ++i) {
+        quint64 bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            values.push_back(any);
+        // Page-like numbers: a few decimals at every magnitude.
+        values.push_back(double(qint64(random() % 2000001) - 1000000) / 100 *
+                         std::pow(10.0, int(random() % 31) - 15));
+    }
+    for (const double v : values) {
+        const QString qt =
+            v == 0 ? QStringLiteral("0") : QString::number(v, 'g', QLocale::FloatingPointShortest);
+        ASSERT_EQ(platform::detail::geometryNumber(v), qt) << v;
+        double back = 0;
+        platform::detail::scanGeometryNumbers(qt, &back, 1);
+        ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << qt.toStdString();
     }
 }
 

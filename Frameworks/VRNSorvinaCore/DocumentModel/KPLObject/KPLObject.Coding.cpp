@@ -11,6 +11,8 @@
 #include "Runtime/CachedCast.h"
 #include "Runtime/Exception.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString VersionKey = QStringLiteral("version");
@@ -31,19 +33,10 @@ void KPLObject::encodeWithCoder(platform::KeyedArchiver &coder) const
     PLATFORM_PARAMETER_ASSERT(coder.allowsKeyedCoding() == true);
     std::lock_guard guard(m_lock);
     coder.encodeInt64(objectClass().version(), VersionKey);
-    if (m_downlinks) {
-        QVariantList downlinks;
-        downlinks.reserve(m_downlinks->size());
-        for (const KPLObjectPtr &object : *m_downlinks)
-            downlinks.append(platform::toVariant(object));
-        coder.encodeArray(downlinks, DownlinksKey);
-    }
-    if (m_namedLinks) {
-        QVariantMap named;
-        for (auto it = m_namedLinks->cbegin(); it != m_namedLinks->cend(); ++it)
-            named.insert(it.key(), platform::toVariant(it.value()));
-        coder.encodeDictionary(named, NamedLinksKey);
-    }
+    if (m_downlinks)
+        coder.encodeObjectArray(*m_downlinks, DownlinksKey);
+    if (m_namedLinks)
+        coder.encodeObjectDictionary(*m_namedLinks, NamedLinksKey);
     if (m_attributes)
         coder.encodeDictionary(*m_attributes, AttributesKey);
     if (m_data)
@@ -59,21 +52,31 @@ bool KPLObject::initWithCoder(platform::KeyedUnarchiver &coder)
     KPLObjectList downlinks;
     const QVariantList listed = coder.decodeArray(DownlinksKey);
     downlinks.reserve(listed.size());
+    // Short lists (most) are checked for repeats in place, long ones by a set.
+    constexpr qsizetype ShortList = 16;
     QSet<const KPLObject *> listedOnce;
-    listedOnce.reserve(listed.size());
+    if (listed.size() > ShortList)
+        listedOnce.reserve(listed.size());
+    const auto listedBefore = [&](const KPLObject *object) {
+        if (listed.size() > ShortList)
+            return listedOnce.contains(object);
+        return std::any_of(downlinks.cbegin(), downlinks.cend(),
+                           [object](const KPLObjectPtr &o) { return o.get() == object; });
+    };
     for (const QVariant &value : listed) {
-        auto object = platform::objectFromVariant<KPLObject>(value);
+        auto object = platform::cachedPointerCast<KPLObject>(platform::objectFromVariant(value));
         if (!object) {
             coder.failWithReason(
                 QStringLiteral("%1: a listed sub-object is not a tree node").arg(className()));
             return false;
         }
-        if (listedOnce.contains(object.get())) {
+        if (listedBefore(object.get())) {
             coder.failWithReason(
                 QStringLiteral("%1: a sub-object is listed twice").arg(className()));
             return false;
         }
-        listedOnce.insert(object.get());
+        if (listed.size() > ShortList)
+            listedOnce.insert(object.get());
         downlinks.append(object);
     }
     QMap<QString, platform::ObjectPtr> named;

@@ -300,7 +300,10 @@ void KPLRepresentation::addEditFlag(quint64 flags, const platform::Class &cls)
     // A flag any bit of which is recorded already records nothing.
     if (recorded & flags)
         return;
-    if (recorded == 0) {
+    // The area before the edit is asked for by owners only (display, text
+    // wrap): a representation in no tree, such as one being set up before it
+    // is placed, records none and answers its current area.
+    if (recorded == 0 && (countOwners() > 0 || !controllers().isEmpty())) {
         m_editingPreviousPathBounds = bounds();
         m_editingPreviousBoundsOversize = boundsOversize();
         m_editingPreviousToPageContainerTransform = toPageContainerTransform();
