@@ -2,6 +2,8 @@
 
 #include "DocumentModel/KPLObject/KPLObject.h"
 
+#include "AppKit/VRNTextRulerEditor/VRNTextRulerEditor.h"
+
 #include "Graphics/Color.h"
 #include "Runtime/Range.h"
 #include "Text/TextView.h"
@@ -55,7 +57,8 @@ extern const QString KPLTextContainerViewDidChangeAttributeRunProxiesNotificatio
 // timer runs on the main loop every 0.65 s.
 class KPLTextContainerViewSharing : public KPLObject,
                                     public platform::TextViewDelegate,
-                                    public platform::TextViewAttachmentClickDelegate
+                                    public platform::TextViewAttachmentClickDelegate,
+                                    public VRNTextRulerEditorDelegate
 {
     PLATFORM_OBJECT(KPLTextContainerViewSharing, KPLObject)
 
@@ -167,6 +170,12 @@ class KPLTextContainerViewSharing : public KPLObject,
     {
         return m_rulerController;
     }
+    // A ruler editor may tell the sharing about finished marker drags; the
+    // ruler overlay applies them to the paragraphs, so the sharing has
+    // nothing to add.
+    void textRulerEditorDidAddMarker(VRNTextRulerEditor &, VRNTextRulerMarker &) override {}
+    void textRulerEditorDidRemoveMarker(VRNTextRulerEditor &, VRNTextRulerMarker &) override {}
+    void textRulerEditorDidMoveMarker(VRNTextRulerEditor &, VRNTextRulerMarker &) override {}
     // The document rectangle of the current frame in the host's coordinates
     // (zero without one).
     platform::Rect documentRectOfCurrentTextContainerView() const;
