@@ -1,10 +1,14 @@
 // Saving and opening a document package of 500 A4 pages made from the
 // user's defaults of the built-in domain: the package written by the
 // program's own document (archive, metadata, package entries) and read back
-// into a new document. Figures to reach (for the headline document, which
-// adds 1.5 M characters of text): saving under 0.5 s, opening under 1.5 s.
+// into a new document. The headline lines do the same with the headline
+// document (HeadlineDocument.h: 1.5 M characters in 500 linked two-column
+// frames): saving it (the archive and the pictures of the first sheet)
+// under 0.5 s, and opening it until its first sheet is drawn under 1.5 s,
+// at most 300 MiB peak ("peakMiB").
 
 #include "BenchmarkMain.h"
+#include "HeadlineDocument.h"
 #include "SteadyFigure.h"
 
 #include "DocumentSystem/DocumentController/SorvinaDocumentController.h"
@@ -14,13 +18,17 @@
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "VRNSorvinaAppKit.h"
 #include "VRNSorvinaCore.h"
+#include "Views/VRNDocThumbnailView/VRNDocThumbnailView.h"
 
 #include "Foundation/UserDefaults.h"
 #include "Interface/Application.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +103,95 @@ void BM_OpenDocumentPackage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenDocumentPackage)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+// The headline document made as the program makes a document, its text
+// chain added; saved once into its own package.
+std::shared_ptr<MyDocument> makeHeadlineDocument()
+{
+    const auto document = makeDocument();
+    if (!document)
+        return nullptr;
+    headlinedocument::ChainDocument chain;
+    chain.document = document;
+    headlinedocument::addChainToDocument(chain, 1);
+    return document;
+}
+
+QString headlinePackagePath()
+{
+    static QTemporaryDir folder;
+    return QDir(folder.path()).filePath(QStringLiteral("Headline.sorvina"));
+}
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_SaveHeadlineDocumentPackage(benchmark::State &state)
+{
+    const auto document = makeHeadlineDocument();
+    if (!document) {
+        state.SkipWithError("no document");
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(headlinePackagePath());
+    for (auto _ : state) {
+        platform::Error error;
+        if (!document->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::SaveAs,
+                                 &error)) {
+            state.SkipWithError(error.localizedDescription().toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["peakMiB"] = peakMiB();
+    // The archive holds the whole text.
+    state.counters["archiveMiB"] =
+        double(QFileInfo(headlinePackagePath() + QStringLiteral("/Contents/Resources/content.qdk"))
+                   .size()) /
+        (1024.0 * 1024.0);
+}
+BENCHMARK(BM_SaveHeadlineDocumentPackage)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
+
+void BM_OpenHeadlineDocumentAndDrawFirstSheet(benchmark::State &state)
+{
+    const QUrl url = QUrl::fromLocalFile(headlinePackagePath());
+    if (const auto made = makeHeadlineDocument();
+        !made ||
+        !made->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::SaveAs, nullptr)) {
+        state.SkipWithError("no package");
+        return;
+    }
+    for (auto _ : state) {
+        platform::Error error;
+        const auto document =
+            controller()->makeDocumentWithContentsOfURL(url, SorvinaDocumentType, &error);
+        const auto opened = std::dynamic_pointer_cast<VRNDocument>(document);
+        if (!opened) {
+            state.SkipWithError(error.localizedDescription().toStdString().c_str());
+            return;
+        }
+        // The first sheet drawn at screen resolution, its text laid out.
+        const auto view = VRNOffscreenDocumentView::createForDocument<VRNDocThumbnailView>(*opened);
+        if (!view || !view->impose()) {
+            state.SkipWithError("nothing imposed");
+            return;
+        }
+        const QByteArray picture =
+            view->thumbnailImageDataWithFormat(QStringLiteral("PNG"), 72.0, false);
+        if (picture.isEmpty()) {
+            state.SkipWithError("no picture");
+            return;
+        }
+        benchmark::DoNotOptimize(picture.data());
+    }
+    state.counters["peakMiB"] = peakMiB();
+}
+BENCHMARK(BM_OpenHeadlineDocumentAndDrawFirstSheet)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
 
 } // namespace
 
