@@ -1,7 +1,9 @@
 // Placed pictures: a document with 100 placed 24-megapixel JPEG pictures
 // opened from its package and its first page drawn on the screen (previews,
 // never full decodes), with the process's peak memory. Figures to reach
-// (issue of the media frames): under 0.5 s and under 300 MiB.
+// (issue of the media frames): under 0.5 s and under 300 MiB. Exporting
+// that page to PDF passes each JPEG's bytes through unchanged: its rate is
+// reported beside the rate of copying the same bytes into one file.
 #include "BenchmarkMain.h"
 
 #include "DocumentTestSupport.h"
@@ -15,11 +17,17 @@
 #include "DocumentModel/KPLPageContainerRepresentation/KPLPageContainerRepresentation.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
+#include "MediaSystem/KPLMediaFrameTypeHandler/KPLMediaFrameTypeHandler.h"
 
 #include "Graphics/CairoContext.h"
+#include "PDF/PDFContext.h"
+#include "PDF/PDFDataConsumer.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -116,6 +124,54 @@ void BM_OpenAndDrawFirstPage(benchmark::State &state)
     state.counters["peak MiB"] = double(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_OpenAndDrawFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportFirstPageToPDF(benchmark::State &state)
+{
+    const QString package = packageWithPictures();
+    coretests::TestDomainScope scope;
+    auto document = platform::create<mediatests::PackageDocument>();
+    platform::Error error;
+    if (!document->initWithContentsOfURL(QUrl::fromLocalFile(package), PackageType, &error)) {
+        state.SkipWithError(error.localizedDescription().toStdString().c_str());
+        return;
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pictures.pdf"));
+    for (auto _ : state) {
+        platform::PDFContext pdf(platform::PDFDataConsumer::forFile(path));
+        pdf.beginPage(platform::Rect(0, 0, 595, 842));
+        {
+            platform::GraphicsContextScope current(pdf);
+            pdf.translateCTM(0, 842);
+            pdf.scaleCTM(1, -1);
+            for (const auto &frame : firstPageLayer(*document->model())->subRepresentations())
+                if (const auto view = frame->createViewTreeForDocumentView(nullptr))
+                    view->displayWithFlags(KPLDrawNotOnScreen);
+        }
+        pdf.endPage();
+        pdf.close();
+    }
+    const double pdfBytes = double(QFileInfo(path).size());
+    state.SetBytesProcessed(qint64(state.iterations() * pdfBytes));
+    state.counters["pdfMiB"] = pdfBytes / (1024.0 * 1024.0);
+    // The same bytes copied into one file: the disk's own rate here.
+    const QDir pictures(QFileInfo(package).absolutePath());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 copied = 0;
+    {
+        QFile out(folder.filePath(QStringLiteral("copy.bin")));
+        out.open(QIODevice::WriteOnly);
+        for (int i = 0; i < PictureCount; ++i) {
+            QFile in(pictures.filePath(QStringLiteral("photo-%1.jpg").arg(i)));
+            if (in.open(QIODevice::ReadOnly))
+                copied += out.write(in.readAll());
+        }
+    }
+    state.counters["copyMiBps"] = double(copied) / (1024.0 * 1024.0) / (clock.nsecsElapsed() / 1e9);
+    document->close();
+}
+BENCHMARK(BM_ExportFirstPageToPDF)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
