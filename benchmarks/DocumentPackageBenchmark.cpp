@@ -63,22 +63,31 @@ QString packagePath()
     return QDir(folder.path()).filePath(QStringLiteral("Book.sorvina"));
 }
 
-void BM_SaveDocumentPackage(benchmark::State &state)
+// Saves the document into the package at the path on every turn; false
+// (the benchmark skipped with the error) when a save fails.
+bool saveEachTurn(benchmark::State &state, const std::shared_ptr<MyDocument> &document,
+                  const QString &path)
 {
-    const auto document = makeDocument();
     if (!document) {
         state.SkipWithError("no document");
-        return;
+        return false;
     }
-    const QUrl url = QUrl::fromLocalFile(packagePath());
+    const QUrl url = QUrl::fromLocalFile(path);
     for (auto _ : state) {
         platform::Error error;
         if (!document->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::SaveAs,
                                  &error)) {
             state.SkipWithError(error.localizedDescription().toStdString().c_str());
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void BM_SaveDocumentPackage(benchmark::State &state)
+{
+    const auto document = makeDocument();
+    saveEachTurn(state, document, packagePath());
 }
 BENCHMARK(BM_SaveDocumentPackage)->Unit(benchmark::kMillisecond)->Apply(steadyFigure);
 
@@ -133,19 +142,8 @@ double peakMiB()
 void BM_SaveHeadlineDocumentPackage(benchmark::State &state)
 {
     const auto document = makeHeadlineDocument();
-    if (!document) {
-        state.SkipWithError("no document");
+    if (!saveEachTurn(state, document, headlinePackagePath()))
         return;
-    }
-    const QUrl url = QUrl::fromLocalFile(headlinePackagePath());
-    for (auto _ : state) {
-        platform::Error error;
-        if (!document->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::SaveAs,
-                                 &error)) {
-            state.SkipWithError(error.localizedDescription().toStdString().c_str());
-            return;
-        }
-    }
     state.counters["peakMiB"] = peakMiB();
     // The archive holds the whole text.
     state.counters["archiveMiB"] =
