@@ -84,6 +84,30 @@ bool saveEachTurn(benchmark::State &state, const std::shared_ptr<MyDocument> &do
     return true;
 }
 
+// The package the open benchmarks read, saved once; false (the benchmark
+// skipped) when it cannot be saved.
+bool savedOnce(benchmark::State &state, const std::shared_ptr<MyDocument> &document,
+               const QUrl &url)
+{
+    if (document &&
+        document->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::SaveAs, nullptr))
+        return true;
+    state.SkipWithError("no package");
+    return false;
+}
+
+// The package opened as the program opens it; null (the benchmark skipped
+// with the error) when it cannot be read.
+std::shared_ptr<VRNDocument> openedOrSkipped(benchmark::State &state, const QUrl &url)
+{
+    platform::Error error;
+    const auto opened = std::dynamic_pointer_cast<VRNDocument>(
+        controller()->makeDocumentWithContentsOfURL(url, SorvinaDocumentType, &error));
+    if (!opened)
+        state.SkipWithError(error.localizedDescription().toStdString().c_str());
+    return opened;
+}
+
 void BM_SaveDocumentPackage(benchmark::State &state)
 {
     const auto document = makeDocument();
@@ -93,21 +117,13 @@ BENCHMARK(BM_SaveDocumentPackage)->Unit(benchmark::kMillisecond)->Apply(steadyFi
 
 void BM_OpenDocumentPackage(benchmark::State &state)
 {
-    const auto made = makeDocument();
     const QUrl url = QUrl::fromLocalFile(packagePath());
-    if (!made ||
-        !made->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::SaveAs, nullptr)) {
-        state.SkipWithError("no package");
+    if (!savedOnce(state, makeDocument(), url))
         return;
-    }
     for (auto _ : state) {
-        platform::Error error;
-        const auto document =
-            controller()->makeDocumentWithContentsOfURL(url, SorvinaDocumentType, &error);
-        if (!document) {
-            state.SkipWithError(error.localizedDescription().toStdString().c_str());
+        const auto document = openedOrSkipped(state, url);
+        if (!document)
             return;
-        }
         benchmark::DoNotOptimize(document.get());
     }
 }
@@ -156,21 +172,12 @@ BENCHMARK(BM_SaveHeadlineDocumentPackage)->Unit(benchmark::kMillisecond)->Apply(
 void BM_OpenHeadlineDocumentAndDrawFirstSheet(benchmark::State &state)
 {
     const QUrl url = QUrl::fromLocalFile(headlinePackagePath());
-    if (const auto made = makeHeadlineDocument();
-        !made ||
-        !made->saveToURL(url, SorvinaDocumentType, platform::SaveOperationType::SaveAs, nullptr)) {
-        state.SkipWithError("no package");
+    if (!savedOnce(state, makeHeadlineDocument(), url))
         return;
-    }
     for (auto _ : state) {
-        platform::Error error;
-        const auto document =
-            controller()->makeDocumentWithContentsOfURL(url, SorvinaDocumentType, &error);
-        const auto opened = std::dynamic_pointer_cast<VRNDocument>(document);
-        if (!opened) {
-            state.SkipWithError(error.localizedDescription().toStdString().c_str());
+        const auto opened = openedOrSkipped(state, url);
+        if (!opened)
             return;
-        }
         // The first sheet drawn at screen resolution, its text laid out.
         const auto view = VRNOffscreenDocumentView::createForDocument<VRNDocThumbnailView>(*opened);
         if (!view || !view->impose()) {
