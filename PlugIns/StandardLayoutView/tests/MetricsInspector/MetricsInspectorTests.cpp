@@ -26,6 +26,7 @@
 #include "AppKit/VRNMeasurement/VRNMeasurementUnitSource.h"
 #include "AppKit/VRNReferencePointSelector/VRNReferencePointSelector.h"
 
+#include "FieldTyping.h"
 #include "Foundation/UndoManager.h"
 #include "Foundation/UserDefaults.h"
 #include "Geometry/BezierPath.h"
@@ -164,19 +165,6 @@ void typeIntoBox(ComboBox &box, const QString &text)
     QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(line, text);
     QTest::keyClick(line, Qt::Key_Return);
-    testsupport::spinEventLoop(20);
-}
-
-void typeIntoField(TextField &field, const QString &text)
-{
-    QWidget *widget = field.controlWidget();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    if (!field.currentEditor())
-        ASSERT_TRUE(field.selectText(nullptr));
-    QWidget *editor = field.currentEditor()->widget();
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
     testsupport::spinEventLoop(20);
 }
 
@@ -356,7 +344,7 @@ TEST(MetricsInspector, FieldsShowAndEditTheSelectedFrameOneUndoStepEach)
     typeIntoBox(*hScale, "2");
     EXPECT_NEAR(selection->scalingOfSelectedGrabsIgnoreFixed(false).width, 2, 0.01);
     EXPECT_NEAR(width->doubleValue(), 200, 0.01);
-    typeIntoField(*width, "100");
+    testsupport::typeIntoTextField(*width, "100");
     EXPECT_NEAR(selection->sizeOfSelectedGrabsIgnoreFixed(false).width, 50, 0.01);
     EXPECT_NEAR(width->doubleValue(), 100, 0.01);
     EXPECT_EQ(undo->undoActionName(), "Change Width");
@@ -373,7 +361,7 @@ TEST(MetricsInspector, FieldsShowAndEditTheSelectedFrameOneUndoStepEach)
     EXPECT_NEAR(selection->scalingOfSelectedGrabsIgnoreFixed(false).width, 1, 0.01);
     EXPECT_NEAR(hScale->doubleValue(), 1, 0.01);
     hScale->setDoubleValue(0);
-    typeIntoField(*width, "80");
+    testsupport::typeIntoTextField(*width, "80");
     EXPECT_NEAR(selection->sizeOfSelectedGrabsIgnoreFixed(false).width, 100, 0.01);
     EXPECT_NE(undo->undoActionName(), "Change Width");
     EXPECT_NE(undo->undoActionName(), "Scale Width");
@@ -384,7 +372,7 @@ TEST(MetricsInspector, FieldsShowAndEditTheSelectedFrameOneUndoStepEach)
     const auto x = shown->control<TextField>("GeometryInspectorXField");
     const double y = shown->value("yPos");
     const double left = shown->value("xPos");
-    typeIntoField(*x, QString::number(left + 40));
+    testsupport::typeIntoTextField(*x, QString::number(left + 40));
     EXPECT_NEAR(shown->value("xPos"), left + 40, 0.01);
     EXPECT_NEAR(shown->value("yPos"), y, 0.01);
     EXPECT_NEAR(frameBounds(frame, *shown).minX(), 240, 0.01);

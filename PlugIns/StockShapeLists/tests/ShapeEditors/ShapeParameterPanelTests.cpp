@@ -20,6 +20,7 @@
 
 #include "Documents/ViewController.h"
 #include "Documents/WindowController.h"
+#include "FieldTyping.h"
 #include "Foundation/UndoManager.h"
 #include "Graphics/CairoContext.h"
 #include "Interface/Application.h"
@@ -88,19 +89,6 @@ std::shared_ptr<platform::PopUpButton> unitMenuBeside(const VRNNumberField &fiel
         if (auto menu = std::dynamic_pointer_cast<platform::PopUpButton>(view))
             return menu;
     return nullptr;
-}
-
-void typeIntoPanelField(VRNNumberField &field, const QString &text)
-{
-    QWidget *widget = field.controlWidget();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    if (!field.currentEditor())
-        ASSERT_TRUE(field.selectText(nullptr));
-    QWidget *editor = field.currentEditor()->widget();
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    testsupport::spinEventLoop(30);
 }
 
 double xInset(const KPLVectorShapePtr &shape)
@@ -189,7 +177,7 @@ TEST(ShapeParameterPanel, EditsTheSelectedShapesOfOneKindWithRealEvents)
 
     // Typing a percentage changes both triangles in one undo step.
     const platform::BezierPath wideBefore = wide.shape->bezierPath();
-    typeIntoPanelField(*percent, QStringLiteral("40"));
+    testsupport::typeIntoTextField(*percent, QStringLiteral("40"), 30);
     EXPECT_DOUBLE_EQ(xInset(wide.shape), 40);
     EXPECT_DOUBLE_EQ(xInset(narrow.shape), 40);
     EXPECT_NE(wide.shape->bezierPath(), wideBefore);

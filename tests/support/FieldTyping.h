@@ -1,0 +1,31 @@
+#pragma once
+
+// Typing into a text field as a user does: a click into it, select all,
+// the text, Return, then a few turns of the event loop.
+// Header-only: the test programs that use it link the platform library.
+
+#include "Interface/TextField.h"
+
+#include "TestSupport.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+inline void typeIntoTextField(platform::TextField &field, const QString &text, int spinMs = 20)
+{
+    QWidget *widget = field.controlWidget();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    if (!field.currentEditor())
+        ASSERT_TRUE(field.selectText(nullptr));
+    QWidget *editor = field.currentEditor()->widget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    spinEventLoop(spinMs);
+}
+
+} // namespace testsupport
