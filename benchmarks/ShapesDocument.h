@@ -5,8 +5,13 @@
 
 #include "DocumentTestSupport.h"
 
+#include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentPipe/KPLContentPipe.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
+#include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
+#include "DocumentModel/KPLFrameRepresentation/KPLFrameRepresentation.h"
 #include "DocumentModel/KPLLineStyle/KPLLineStyle.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
@@ -15,6 +20,9 @@
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLPageRepresentation/KPLPageRepresentation.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
+#include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "TextSystem/KPLTextFrameTypeHandler/KPLTextFrameTypeHandler.h"
+#include "TextSystem/VRNTextStorage/VRNTextStorage.h"
 
 namespace shapesdocument {
 
@@ -80,6 +88,55 @@ inline VRNDocumentPtr makeShapesDocument(quint64 pageCount, Styles styles = Styl
             for (const auto &page : spread->pageRepresentations())
                 fillPage(*page, *layer, model, styles, shared);
         }
+        return true;
+    });
+    return document;
+}
+
+// The shapes document with one pipe through it: a text frame in the lower
+// margin of every page (500 frames at 500 pages), all of them linked into
+// one chain that holds a short text. Made in a second undo step.
+inline VRNDocumentPtr makeShapesDocumentWithPipe(quint64 pageCount)
+{
+    const VRNDocumentPtr document = makeShapesDocument(pageCount);
+    if (!document)
+        return nullptr;
+    const KPLDocPtr model = document->model();
+    std::shared_ptr<KPLContentPipe> pipe;
+    coretests::TestDomainScope::step(document, [&](platform::Error *) {
+        const auto manager =
+            std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+        for (const auto &representation : manager->pageContainerRepresentations()) {
+            const auto spread = representation->pageContainer();
+            const auto layer =
+                spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
+            for (const auto &page : spread->pageRepresentations()) {
+                const platform::Rect bounds = page->transformedBounds();
+                auto prefix = VRNTransformPrefix::prefix();
+                prefix->translateRelativeBy({bounds.midX(), bounds.origin.y + 2});
+                auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+                    KPLVectorShape::shapeWithBezierPath(
+                        platform::BezierPath::withRect({-100, -1, 200, 2})),
+                    prefix, model);
+                auto content =
+                    KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+                auto table =
+                    KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
+                frame->setContentRepresentation(table);
+                layer->addSubRepresentation(frame);
+                if (!pipe)
+                    pipe = table->contentPipe();
+                else
+                    pipe->insertContentRepresentation(table,
+                                                      pipe->countOfPipedContentRepresentations());
+            }
+        }
+        const auto storage =
+            KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(pipe->content().get());
+        storage->replaceCharactersInRange(
+            platform::Range(0, storage->length()),
+            platform::AttributedString(
+                QStringLiteral("Text that flows through every page. ").repeated(int(pageCount))));
         return true;
     });
     return document;

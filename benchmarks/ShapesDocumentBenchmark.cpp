@@ -2,7 +2,8 @@
 // representations that share the document's first fill and line styles
 // (25,000 shapes), made through the model's own calls with undo registration
 // on; then the model root archived and unarchived through the document
-// archiver. A second creation figure has each rectangle make styles of its
+// archiver, alone and with one pipe (a chain of a text frame per page)
+// through the document. A second creation figure has each rectangle make styles of its
 // own, as a shape does when no style is given. The same at 2,000 pages with 100,000 rectangles must
 // stay within 4.2 times the 500-page figures (linear in the page count). Figures to reach: creation
 // under 0.25 s at 500 pages; archiving and unarchiving 1,000,000 objects per second or more each
@@ -86,9 +87,10 @@ BENCHMARK(BM_CloseShapesDocument)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
 
-void BM_ArchiveShapesDocument(benchmark::State &state)
+// Archiving and unarchiving a document's model; objects are those of the
+// archive's object table.
+void archiveDocument(benchmark::State &state, const VRNDocumentPtr &document)
 {
-    const VRNDocumentPtr document = makeShapesDocument(quint64(state.range(0)));
     document->undoManager()->removeAllActions();
     QByteArray data;
     for (auto _ : state) {
@@ -98,15 +100,9 @@ void BM_ArchiveShapesDocument(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * archivedObjectCount(data));
     state.counters["archive MiB"] = double(data.size()) / (1 << 20);
 }
-BENCHMARK(BM_ArchiveShapesDocument)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(steadyFigure);
 
-void BM_UnarchiveShapesDocument(benchmark::State &state)
+void unarchiveDocument(benchmark::State &state, const VRNDocumentPtr &document)
 {
-    const VRNDocumentPtr document = makeShapesDocument(quint64(state.range(0)));
     document->undoManager()->removeAllActions();
     const QByteArray data =
         VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
@@ -124,11 +120,66 @@ void BM_UnarchiveShapesDocument(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * archivedObjectCount(data));
 }
+
+void BM_ArchiveShapesDocument(benchmark::State &state)
+{
+    archiveDocument(state, makeShapesDocument(quint64(state.range(0))));
+}
+BENCHMARK(BM_ArchiveShapesDocument)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+void BM_UnarchiveShapesDocument(benchmark::State &state)
+{
+    unarchiveDocument(state, makeShapesDocument(quint64(state.range(0))));
+}
 BENCHMARK(BM_UnarchiveShapesDocument)
     ->Arg(500)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->Apply(steadyFigure);
+
+// The same with one pipe of a text frame per page through the document:
+// 500 pages, 25,000 framed rectangles and a chain of 500 frames.
+void BM_ArchiveShapesDocumentWithPipe(benchmark::State &state)
+{
+    archiveDocument(state, makeShapesDocumentWithPipe(quint64(state.range(0))));
+}
+BENCHMARK(BM_ArchiveShapesDocumentWithPipe)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+void BM_UnarchiveShapesDocumentWithPipe(benchmark::State &state)
+{
+    unarchiveDocument(state, makeShapesDocumentWithPipe(quint64(state.range(0))));
+}
+BENCHMARK(BM_UnarchiveShapesDocumentWithPipe)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(steadyFigure);
+
+// The whole run that the peak-memory figure is of, once: the document
+// made, archived and unarchived. Run it alone under /usr/bin/time -v
+// (--benchmark_filter=BM_ShapesDocumentRoundTrip/500) and read the maximum
+// resident set size.
+void BM_ShapesDocumentRoundTrip(benchmark::State &state)
+{
+    for (auto _ : state) {
+        VRNDocumentPtr document = makeShapesDocument(quint64(state.range(0)));
+        document->undoManager()->removeAllActions();
+        QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
+        platform::Error error;
+        platform::ObjectPtr decoded =
+            VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error);
+        if (!decoded)
+            state.SkipWithError(qPrintable(error.localizedDescription()));
+        benchmark::DoNotOptimize(decoded);
+    }
+}
+BENCHMARK(BM_ShapesDocumentRoundTrip)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "KeyedUnarchiver.h"
 
-#include "ChangedContainerCopy.h"
 #include "Coding.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/PropertyListBinary.h"
 #include "KeyedArchiver.h"
 #include "KeyedArchiverKeys.h"
 #include "Runtime/Exception.h"
@@ -12,13 +12,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <new>
 
 namespace platform {
 
 using namespace keyedarchive;
-using propertylist::ChangedContainerCopy;
 
 namespace {
 
@@ -34,28 +35,6 @@ QString escapedKey(const QString &key)
 inline int typeOf(const QVariant &value)
 {
     return value.data_ptr().typeId();
-}
-
-const QVariantMap *asMap(const QVariant &value)
-{
-    return typeOf(value) == QMetaType::QVariantMap
-               ? static_cast<const QVariantMap *>(value.constData())
-               : nullptr;
-}
-
-bool isUID(const QVariant &value, quint64 *uid)
-{
-    if (typeOf(value) != qMetaTypeId<PropertyListUID>())
-        return false;
-    *uid = static_cast<const PropertyListUID *>(value.constData())->value;
-    return true;
-}
-
-bool isInteger(const QVariant &value)
-{
-    const int type = typeOf(value);
-    return type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Int ||
-           type == QMetaType::UInt;
 }
 
 // Restores the unarchiver's reading position however the decoding of one
@@ -203,24 +182,31 @@ KeyedUnarchiver::~KeyedUnarchiver() = default;
 
 bool KeyedUnarchiver::load(const QByteArray &data)
 {
-    QVariant plain;
+    QByteArray binary = data;
     Error readError;
+    QString reason;
     bool read;
     if (data.startsWith("bplist")) {
-        // Entries are read as pairs, without a map each.
-        QString reason;
-        read = propertylist::readBinaryArchive(data, ObjectsKey, &m_archive, &plain, &reason);
-        if (!read)
+        read = m_plist.open(data, &reason);
+    } else {
+        // Another form (XML) is read whole and indexed as the binary form
+        // that says the same.
+        const QVariant plain = PropertyList::read(data, nullptr, &readError);
+        read = plain.isValid();
+        if (read) {
+            binary = propertylist::writeBinary(plain, &reason);
+            read = !binary.isEmpty() && m_plist.open(binary, &reason);
+        } else {
+            reason = readError.localizedFailureReason();
+        }
+    }
+    if (!read) {
+        if (readError.isNull())
             readError = Error(PlatformErrorDomain, PropertyListReadCorruptError,
                               {{LocalizedDescriptionKey,
                                 QStringLiteral("The data couldn\u2019t be read because it "
                                                "isn\u2019t in the correct format.")},
                                {LocalizedFailureReasonKey, reason}});
-    } else {
-        plain = PropertyList::read(data, nullptr, &readError);
-        read = plain.isValid();
-    }
-    if (!read) {
         failWithError(Error(PlatformErrorDomain, CoderReadCorruptError,
                             {{LocalizedDescriptionKey,
                               QStringLiteral("The data couldn\u2019t be read because it isn\u2019t "
@@ -229,124 +215,203 @@ bool KeyedUnarchiver::load(const QByteArray &data)
                              {UnderlyingErrorKey, QVariant::fromValue(readError)}}));
         return false;
     }
-    if (plain.isValid() && !loadFromValue(plain))
+    m_keyNumbers.assign(std::size_t(m_plist.objectCount()), -1);
+    if (m_plist.kind(m_plist.topObject()) !=
+        propertylist::BinaryPropertyListIndex::Kind::Dictionary) {
+        failWithReason(QStringLiteral("The archive is not a dictionary."));
         return false;
-    const QVariantMap &top = m_archive.topLevel;
-    const QVariant version = top.value(VersionKey);
-    if (!isInteger(version) || version.toLongLong() != ArchiveVersion) {
+    }
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
+    const quint64 version = topLevelObject(VersionKey);
+    qint64 versionNumber = 0;
+    if (version == NoObject || m_plist.kind(version) != Kind::Integer ||
+        !m_plist.integer(version, &versionNumber) || versionNumber != ArchiveVersion) {
         failWithReason(
             QStringLiteral("The archive version is missing or not %1.").arg(ArchiveVersion));
         return false;
     }
-    if (typeOf(top.value(ArchiverKey)) != QMetaType::QString) {
+    const quint64 archiver = topLevelObject(ArchiverKey);
+    if (archiver == NoObject ||
+        (m_plist.kind(archiver) != Kind::String && m_plist.kind(archiver) != Kind::WideString)) {
         failWithReason(QStringLiteral("The archive does not name its archiver."));
         return false;
     }
-    const QVariant topKeys = top.value(TopKey);
-    if (!plain.isValid() && !asMap(topKeys)) {
+    const quint64 objects = topLevelObject(ObjectsKey);
+    const quint64 top = topLevelObject(TopKey);
+    if (objects == NoObject || m_plist.kind(objects) != Kind::Array || top == NoObject ||
+        m_plist.kind(top) != Kind::Dictionary) {
         failWithReason(QStringLiteral("The archive has no object table or no top-level keys."));
         return false;
     }
-    const QVariantMap &topMap = *asMap(topKeys);
-    m_top.reserve(std::size_t(topMap.size()));
-    for (auto it = topMap.cbegin(); it != topMap.cend(); ++it)
-        m_top.emplace_back(it.key(), it.value());
-    m_stack.front() = {m_top.data(), m_top.size()};
-    sortLargeEntries();
-    const std::size_t count = m_archive.elements.size();
-    m_decoded.resize(count);
-    m_state.assign(count, EntryState::Untouched);
-    m_closed.assign(count, false);
-    m_ownedHead.assign(count, NoLink);
+    m_topDictionary = top;
+    m_stack.front() = framed(dictionaryView(top));
+    const quint64 count = m_plist.count(objects);
+    m_entries.resize(std::size_t(count));
+    for (quint64 i = 0; i < count; ++i)
+        m_entries[std::size_t(i)] = m_plist.reference(objects, i);
+    m_decoded.resize(std::size_t(count));
+    m_state.assign(std::size_t(count), EntryState::Untouched);
+    m_closed.assign(std::size_t(count), false);
+    m_ownedHead.assign(std::size_t(count), NoLink);
+    m_handedOut.assign(std::size_t(count), 0);
     return true;
 }
 
-bool KeyedUnarchiver::loadFromValue(const QVariant &archive)
+quint64 KeyedUnarchiver::topLevelObject(const QString &key) const
 {
-    m_archive = propertylist::ReadArchive();
-    const QVariantMap *top = asMap(archive);
-    if (!top) {
-        failWithReason(QStringLiteral("The archive is not a dictionary."));
-        return false;
+    const quint64 top = m_plist.topObject();
+    const quint64 count = m_plist.count(top);
+    // Of equal keys the last wins, as everywhere.
+    for (quint64 i = count; i > 0; --i) {
+        if (m_plist.stringEquals(m_plist.reference(top, i - 1), key))
+            return m_plist.reference(top, count + i - 1);
     }
-    const QVariant objects = top->value(ObjectsKey);
-    m_archive.topLevel = *top;
-    m_archive.topLevel.remove(ObjectsKey);
-    const QVariant version = top->value(VersionKey);
-    if (!isInteger(version) || version.toLongLong() != ArchiveVersion ||
-        typeOf(top->value(ArchiverKey)) != QMetaType::QString)
-        return true; // load() says which
-    if (typeOf(objects) != QMetaType::QVariantList || !asMap(top->value(TopKey))) {
-        failWithReason(QStringLiteral("The archive has no object table or no top-level keys."));
-        return false;
-    }
-    const QVariantList list = objects.toList();
-    const std::size_t count = std::size_t(list.size());
-    m_archive.elements.resize(count);
-    m_archive.entries.resize(count);
-    m_archive.isDictionary.assign(count, false);
-    for (std::size_t i = 0; i < count; ++i) {
-        const QVariant &element = list.at(qsizetype(i));
-        const QVariantMap *map = asMap(element);
-        if (!map) {
-            m_archive.elements[i] = element;
-            continue;
-        }
-        m_archive.entries[i] = {m_archive.pairs.size(), std::size_t(map->size())};
-        for (auto it = map->cbegin(); it != map->cend(); ++it)
-            m_archive.pairs.emplace_back(it.key(), it.value());
-        m_archive.isDictionary[i] = true;
-    }
-    return true;
+    return NoObject;
 }
 
-void KeyedUnarchiver::sortLargeEntries()
+KeyedUnarchiver::EntryView KeyedUnarchiver::dictionaryView(quint64 object) const
 {
-    auto byKey = [](const std::pair<QString, QVariant> &a, const std::pair<QString, QVariant> &b) {
-        return a.first < b.first;
-    };
-    // Stable, so the last of equal keys stays last.
-    for (std::size_t i = 0; i < m_archive.entries.size(); ++i) {
-        const propertylist::ArchiveEntry &entry = m_archive.entries[i];
-        if (m_archive.isDictionary[i] && entry.count > SortedEntrySize) {
-            auto first = m_archive.pairs.begin() + std::ptrdiff_t(entry.first);
-            std::stable_sort(first, first + std::ptrdiff_t(entry.count), byKey);
-        }
-    }
-    if (m_top.size() > SortedEntrySize)
-        std::stable_sort(m_top.begin(), m_top.end(), byKey);
-}
-
-const QVariant *KeyedUnarchiver::EntryView::find(const QString &key) const
-{
-    if (count > SortedEntrySize) {
-        const auto *end = pairs + count;
-        const auto *after = std::upper_bound(
-            pairs, end, key, [](const QString &k, const std::pair<QString, QVariant> &pair) {
-                return k < pair.first;
-            });
-        if (after == pairs || !sameKey((after - 1)->first, key))
-            return nullptr;
-        return &(after - 1)->second;
-    }
-    // From the back: of equal keys (a foreign or damaged archive) the last wins.
-    for (std::size_t i = count; i > 0; --i) {
-        if (sameKey(pairs[i - 1].first, key))
-            return &pairs[i - 1].second;
-    }
-    return nullptr;
-}
-
-const QVariant *KeyedUnarchiver::EntryView::find(const QString &key, const QVariant *missing) const
-{
-    const QVariant *value = find(key);
-    return value ? value : missing;
+    return {object, m_plist.count(object)};
 }
 
 KeyedUnarchiver::EntryView KeyedUnarchiver::entryView(quint64 index) const
 {
-    const propertylist::ArchiveEntry &entry = m_archive.entries[std::size_t(index)];
-    return {m_archive.pairs.data() + entry.first, entry.count};
+    return dictionaryView(m_entries[std::size_t(index)]);
+}
+
+namespace {
+
+bool sameUnits(const QString &text, const char16_t *units, qsizetype size)
+{
+    if (text.size() != size)
+        return false;
+    const char16_t *own = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < size; ++i) {
+        if (own[i] != units[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+qint32 KeyedUnarchiver::keyNumber(const QString &key) const
+{
+    // Decoders ask for the same few keys of every object. Most keys are
+    // literals, whose text stays at one address: the address finds the key
+    // at once (its text still compared). Keys built afresh for each call are
+    // found by their text in a small table (open addressing, never more than
+    // half full), without Qt's hashing.
+    constexpr std::size_t Slots = 512;
+    constexpr std::size_t Addresses = 256;
+    if (m_askedKeys.empty()) {
+        m_askedKeys.resize(Slots);
+        m_keyAddresses.resize(Addresses);
+    }
+    const qsizetype size = key.size();
+    const char16_t *units = reinterpret_cast<const char16_t *>(key.constData());
+    const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(units));
+    KeyAddress &byAddress = m_keyAddresses[std::size_t((address * 0x9E3779B97F4A7C15ull) >> 56)];
+    const qsizetype known = m_keyTexts.size();
+    if (byAddress.units == units && byAddress.slot >= 0) {
+        AskedKey &slot = m_askedKeys[std::size_t(byAddress.slot)];
+        if ((slot.number >= 0 || slot.known == known) && sameUnits(slot.text, units, size))
+            return slot.number;
+    }
+    quint64 hash = 14695981039346656037ull;
+    for (qsizetype i = 0; i < size; ++i) {
+        hash ^= units[i];
+        hash *= 1099511628211ull;
+    }
+    const std::size_t mask = Slots - 1;
+    for (std::size_t i = std::size_t(hash >> 32) & mask;; i = (i + 1) & mask) {
+        AskedKey &slot = m_askedKeys[i];
+        if (slot.known < 0) {
+            // Free: the key is new.
+            const qint32 number = m_keyTexts.value(key, -1);
+            if (m_askedKeyCount < Slots / 2) {
+                ++m_askedKeyCount;
+                slot.text = QString(key.constData(), size);
+                slot.number = number;
+                slot.known = known;
+                byAddress = {units, qint32(i)};
+            }
+            return number;
+        }
+        if (!sameUnits(slot.text, units, size))
+            continue;
+        if (slot.number < 0 && slot.known != known) {
+            // Missing when asked before; keys met since may include it.
+            slot.number = m_keyTexts.value(key, -1);
+            slot.known = known;
+        }
+        byAddress = {units, qint32(i)};
+        return slot.number;
+    }
+}
+
+qint32 KeyedUnarchiver::keyNumberOfObject(quint64 object) const
+{
+    qint32 &number = m_keyNumbers[std::size_t(object)];
+    if (number < 0) {
+        const QString text = m_plist.string(object);
+        const auto known = m_keyTexts.constFind(text);
+        if (known != m_keyTexts.cend()) {
+            number = known.value();
+        } else {
+            number = qint32(m_keyTexts.size());
+            m_keyTexts.insert(text, number);
+        }
+    }
+    return number;
+}
+
+quint64 KeyedUnarchiver::find(const EntryView &entry, const QString &key) const
+{
+    if (entry.object == NoObject)
+        return NoObject;
+    // Keys are compared by number: each key object of the list is read once,
+    // and a key that no dictionary has is known once the entry's keys are.
+    qint32 number = keyNumber(key);
+    if (entry.keysAt >= 0) {
+        if (number < 0)
+            return NoObject; // the entry's keys are all known
+        // From the back: of equal keys (a foreign or damaged archive) the
+        // last wins.
+        const qint32 *keys = m_frameKeys.data() + entry.keysAt;
+        for (quint64 i = entry.count; i > 0; --i) {
+            if (keys[i - 1] == number)
+                return m_plist.reference(entry.object, entry.count + i - 1);
+        }
+        return NoObject;
+    }
+    if (number < 0) {
+        for (quint64 i = 0; i < entry.count; ++i)
+            keyNumberOfObject(m_plist.reference(entry.object, i));
+        number = keyNumber(key);
+        if (number < 0)
+            return NoObject;
+    }
+    for (quint64 i = entry.count; i > 0; --i) {
+        if (keyNumberOfObject(m_plist.reference(entry.object, i - 1)) == number)
+            return m_plist.reference(entry.object, entry.count + i - 1);
+    }
+    return NoObject;
+}
+
+KeyedUnarchiver::EntryView KeyedUnarchiver::framed(const EntryView &entry)
+{
+    EntryView view = entry;
+    view.keysAt = qint64(m_frameKeys.size());
+    for (quint64 i = 0; i < entry.count; ++i)
+        m_frameKeys.push_back(keyNumberOfObject(m_plist.reference(entry.object, i)));
+    return view;
+}
+
+void KeyedUnarchiver::unframe(const EntryView &entry)
+{
+    if (entry.keysAt >= 0)
+        m_frameKeys.resize(std::size_t(entry.keysAt));
 }
 
 ObjectPtr KeyedUnarchiver::unarchivedObject(const QByteArray &data,
@@ -431,26 +496,37 @@ int KeyedUnarchiver::versionForClassName(const QString &archivedName) const
 {
     // Read once: objects ask for their versions while decoding, and the
     // object table can be long.
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
     if (!m_versionsRead) {
         m_versionsRead = true;
-        const QVariant none;
         for (qsizetype index = 0; index < entryCount(); ++index) {
-            if (!m_archive.isDictionary[std::size_t(index)])
+            if (!isDictionaryEntry(quint64(index)))
                 continue;
             const EntryView entry = entryView(quint64(index));
-            if (!entry.find(ClassNameKey))
+            if (find(entry, ClassNameKey) == NoObject)
                 continue;
-            const QVariantList names = entry.find(ClassesKey, &none)->toList();
-            const QVariantList versions = entry.find(ClassVersionsKey, &none)->toList();
-            for (qsizetype i = 0; i < names.size() && i < versions.size(); ++i) {
-                if (typeOf(names.at(i)) != QMetaType::QString || !isInteger(versions.at(i)))
+            const quint64 names = find(entry, ClassesKey);
+            const quint64 versions = find(entry, ClassVersionsKey);
+            if (names == NoObject || versions == NoObject || m_plist.kind(names) != Kind::Array ||
+                m_plist.kind(versions) != Kind::Array)
+                continue;
+            const quint64 count = std::min(m_plist.count(names), m_plist.count(versions));
+            for (quint64 i = 0; i < count; ++i) {
+                const quint64 name = m_plist.reference(names, i);
+                const quint64 version = m_plist.reference(versions, i);
+                qint64 number = 0;
+                if ((m_plist.kind(name) != Kind::String &&
+                     m_plist.kind(name) != Kind::WideString) ||
+                    m_plist.kind(version) != Kind::Integer)
                     continue;
+                if (!m_plist.integer(version, &number))
+                    number = std::numeric_limits<qint64>::max();
                 // The first class description that names the class wins.
-                const QString name = names.at(i).toString();
-                if (!m_versions.contains(name))
-                    m_versions.insert(name, int(qBound(qint64(std::numeric_limits<int>::min()),
-                                                       versions.at(i).toLongLong(),
-                                                       qint64(std::numeric_limits<int>::max()))));
+                const QString text = m_plist.string(name);
+                if (!m_versions.contains(text))
+                    m_versions.insert(text,
+                                      int(qBound(qint64(std::numeric_limits<int>::min()), number,
+                                                 qint64(std::numeric_limits<int>::max()))));
             }
         }
     }
@@ -482,18 +558,18 @@ const KeyedUnarchiver::EntryView &KeyedUnarchiver::current() const
     return m_stack.back();
 }
 
-const QVariant *KeyedUnarchiver::lookup(const QString &key) const
+quint64 KeyedUnarchiver::lookup(const QString &key) const
 {
     if (hasFailed() || m_finished)
-        return nullptr;
+        return NoObject;
     if (needsEscape(key)) [[unlikely]]
-        return current().find(escapedKey(key));
-    return current().find(key);
+        return find(current(), escapedKey(key));
+    return find(current(), key);
 }
 
 bool KeyedUnarchiver::containsValueForKey(const QString &key) const
 {
-    return lookup(key) != nullptr;
+    return lookup(key) != NoObject;
 }
 
 bool KeyedUnarchiver::typeMismatch(const QString &key, const char *expected)
@@ -503,6 +579,12 @@ bool KeyedUnarchiver::typeMismatch(const QString &key, const char *expected)
     return false;
 }
 
+bool KeyedUnarchiver::isNullReference(quint64 object) const
+{
+    return m_plist.kind(object) == propertylist::BinaryPropertyListIndex::Kind::UID &&
+           m_plist.uid(object) == 0;
+}
+
 bool KeyedUnarchiver::entryDictionary(quint64 index, const QString &what, EntryView *entry)
 {
     if (index >= quint64(entryCount())) {
@@ -510,7 +592,7 @@ bool KeyedUnarchiver::entryDictionary(quint64 index, const QString &what, EntryV
             QStringLiteral("%1 refers to entry %2 of %3.").arg(what).arg(index).arg(entryCount()));
         return false;
     }
-    if (!m_archive.isDictionary[std::size_t(index)]) {
+    if (!isDictionaryEntry(index)) {
         failWithReason(
             QStringLiteral("%1 refers to entry %2, which is not an object.").arg(what).arg(index));
         return false;
@@ -521,9 +603,11 @@ bool KeyedUnarchiver::entryDictionary(quint64 index, const QString &what, EntryV
 
 KeyedUnarchiver::ClassInfo *KeyedUnarchiver::classInfoOf(const EntryView &entry, quint64 index)
 {
-    quint64 classIndex = 0;
-    const QVariant *cls = entry.find(ClassKey);
-    if (!cls || !isUID(*cls, &classIndex) || classIndex == 0) {
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
+    const quint64 cls = find(entry, ClassKey);
+    const quint64 classIndex =
+        cls != NoObject && m_plist.kind(cls) == Kind::UID ? m_plist.uid(cls) : 0;
+    if (classIndex == 0) {
         failWithReason(QStringLiteral("Entry %1 names no class.").arg(index));
         return nullptr;
     }
@@ -534,20 +618,25 @@ KeyedUnarchiver::ClassInfo *KeyedUnarchiver::classInfoOf(const EntryView &entry,
     if (!entryDictionary(classIndex, QStringLiteral("The class of entry %1").arg(index),
                          &description))
         return nullptr;
-    const QVariant none;
-    const QVariant &name = *description.find(ClassNameKey, &none);
-    if (typeOf(name) != QMetaType::QString || name.toString().isEmpty()) {
+    const quint64 name = find(description, ClassNameKey);
+    if (name == NoObject ||
+        (m_plist.kind(name) != Kind::String && m_plist.kind(name) != Kind::WideString) ||
+        m_plist.count(name) == 0) {
         failWithReason(
             QStringLiteral("The class of entry %1 is not a class description.").arg(index));
         return nullptr;
     }
     ClassInfo info;
-    info.names.append(name.toString());
-    const QVariant &versions = *description.find(ClassVersionsKey, &none);
-    if (typeOf(versions) == QMetaType::QVariantList) {
-        const QVariantList list = versions.toList();
-        if (!list.isEmpty() && isInteger(list.first()))
-            info.versions.append(int(list.first().toLongLong()));
+    info.names.append(m_plist.string(name));
+    const quint64 versions = find(description, ClassVersionsKey);
+    if (versions != NoObject && m_plist.kind(versions) == Kind::Array &&
+        m_plist.count(versions) > 0) {
+        const quint64 first = m_plist.reference(versions, 0);
+        qint64 version = 0;
+        if (m_plist.kind(first) == Kind::Integer) {
+            m_plist.integer(first, &version);
+            info.versions.append(int(version));
+        }
     }
     return &m_classInfos.insert(classIndex, info).value();
 }
@@ -631,8 +720,11 @@ ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
                            .arg(index));
         return nullptr;
     }
-    if (index < m_state.size() && m_state[index] != EntryState::Untouched)
+    if (index < m_state.size() && m_state[index] != EntryState::Untouched) {
+        if (m_handedOut[index] < 2)
+            ++m_handedOut[index];
         return m_decoded[index];
+    }
     EntryView entry;
     if (!entryDictionary(index, QStringLiteral("An object reference"), &entry))
         return nullptr;
@@ -648,6 +740,7 @@ ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
     if (!haveRoomForEntry() || !chargeElements(1))
         return nullptr;
     try {
+        ++m_handedOut[index];
         return decodeInitialized(index, entry, *info->cls);
     } catch (const std::bad_alloc &) {
         failWithReason(QStringLiteral("There is not enough memory to read the archive."));
@@ -682,8 +775,10 @@ ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const EntryView &ent
     m_entryOf.insert(object.get(), index);
     bool ok;
     {
-        EntryScope scope(m_stack, m_entryStack, entry, index, m_depth);
+        const EntryView view = framed(entry);
+        EntryScope scope(m_stack, m_entryStack, view, index, m_depth);
         ok = coding->initWithCoder(*this);
+        unframe(view);
     }
     if (!ok && !hasFailed())
         failWithReason(QStringLiteral("An object of the class \u201c%1\u201d could not be decoded.")
@@ -702,6 +797,14 @@ ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const EntryView &ent
     m_state[index] = EntryState::Decoded;
     noteDecoded(index);
     return m_decoded[index];
+}
+
+bool KeyedUnarchiver::isSharedSoFar(const ObjectPtr &object) const
+{
+    if (!object)
+        return false;
+    const quint64 *found = m_entryOf.find(object.get());
+    return found && m_handedOut[std::size_t(*found)] > 1;
 }
 
 void KeyedUnarchiver::noteDecoded(quint64 index)
@@ -832,9 +935,9 @@ bool KeyedUnarchiver::claimOwnershipOfValue(const QVariant &value)
     return !hasFailed();
 }
 
-QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth, bool *changed)
+QVariant KeyedUnarchiver::decodedElement(quint64 object, int depth)
 {
-    *changed = true;
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
     if (hasFailed())
         return {};
     if (depth > MaximumValueDepth) {
@@ -843,100 +946,79 @@ QVariant KeyedUnarchiver::decodedElement(const QVariant &element, int depth, boo
         return {};
     }
     m_deepest = std::max(m_deepest, depth);
-    quint64 uid = 0;
-    if (isUID(element, &uid)) {
+    const Kind kind = m_plist.kind(object);
+    if (kind == Kind::UID) {
         // Decoding the entry reads values of its own, from depth 0 again.
         const int outer = m_deepest;
-        QVariant value = decodedReference(uid);
+        QVariant value = decodedReference(m_plist.uid(object), m_plist.isShared(object));
         m_deepest = outer;
         return value;
     }
-    *changed = false;
-    const int type = typeOf(element);
-    if (type != QMetaType::QVariantList && type != QMetaType::QVariantMap)
-        return element;
-    ContainerKey key;
-    bool heldOnce;
-    if (type == QMetaType::QVariantList) {
-        const auto &list = *static_cast<const QVariantList *>(element.constData());
-        if (list.isEmpty())
-            return element;
-        key = {list.constData(), list.size()};
-        heldOnce = element.isDetached() && list.isDetached();
-    } else {
-        const auto &map = *static_cast<const QVariantMap *>(element.constData());
-        if (map.isEmpty())
-            return element;
-        key = {&*map.cbegin(), map.size()}; // the first value's node, shared with the data
-        heldOnce = element.isDetached() && map.isDetached();
-    }
+    if (!m_plist.isContainer(object))
+        return m_plist.scalar(object);
     const int outer = m_deepest;
-    if (heldOnce) {
-        // Only this element holds the container: no other place of the
-        // archive refers to it, so it is decoded where it stands and not
-        // remembered. Reaching this element again (an entry listed twice,
-        // a key decoded twice) decodes it again, paid from the budget.
+    if (!m_plist.isShared(object)) {
+        // Only one place of the list holds the container: it is decoded
+        // where it stands and not remembered. Reaching that place again (an
+        // entry listed twice, a key decoded twice) decodes it again, paid
+        // from the budget.
         m_deepest = depth;
-        QVariant decoded = decodedContainer(element, depth, changed);
+        QVariant decoded = decodedContainer(object, depth);
         if (hasFailed())
             return {};
         m_deepest = std::max(outer, m_deepest);
         return decoded;
     }
-    if (const DecodedContainer *known = m_containers.find(key)) {
+    const auto known = m_containers.constFind(object);
+    if (known != m_containers.cend()) {
         if (depth + known->height > MaximumValueDepth) {
             failWithReason(
                 QStringLiteral("Values are nested more than %1 deep.").arg(MaximumValueDepth));
             return {};
         }
         m_deepest = std::max(m_deepest, depth + known->height);
-        *changed = known->changed;
         return known->value;
     }
     m_deepest = depth;
-    QVariant decoded = decodedContainer(element, depth, changed);
+    QVariant decoded = decodedContainer(object, depth);
     if (hasFailed())
         return {};
-    m_containers.insert(key, DecodedContainer{decoded, m_deepest - depth, *changed});
+    m_containers.insert(object, DecodedContainer{decoded, m_deepest - depth});
     m_deepest = std::max(outer, m_deepest);
     return decoded;
 }
 
-QVariant KeyedUnarchiver::decodedContainer(const QVariant &container, int depth, bool *changed)
+QVariant KeyedUnarchiver::decodedContainer(quint64 object, int depth)
 {
-    bool elementChanged = false;
-    if (typeOf(container) == QMetaType::QVariantList) {
-        const auto &list = *static_cast<const QVariantList *>(container.constData());
-        if (!chargeElements(list.size()))
-            return {};
-        ChangedContainerCopy<QVariantList> copy(list);
-        for (auto it = list.cbegin(); it != list.cend(); ++it) {
-            QVariant element = decodedElement(*it, depth + 1, &elementChanged);
-            if (elementChanged)
-                copy.elementChanged(it);
-            if (copy.isChanged())
-                copy.out().append(std::move(element));
-        }
-        *changed = copy.isChanged();
-        return *changed ? QVariant(std::move(copy.out())) : container;
-    }
-    const auto &map = *static_cast<const QVariantMap *>(container.constData());
-    if (!chargeElements(map.size()))
+    const quint64 count = m_plist.count(object);
+    if (!chargeElements(qint64(count)))
         return {};
-    ChangedContainerCopy<QVariantMap> copy(map);
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        QVariant element = decodedElement(it.value(), depth + 1, &elementChanged);
-        if (elementChanged)
-            copy.elementChanged(it);
-        if (copy.isChanged())
-            copy.out().insert(copy.out().cend(), it.key(), std::move(element));
+    if (m_plist.kind(object) != propertylist::BinaryPropertyListIndex::Kind::Dictionary) {
+        QVariantList list;
+        list.reserve(qsizetype(count));
+        for (quint64 i = 0; i < count; ++i) {
+            list.append(decodedElement(m_plist.reference(object, i), depth + 1));
+            if (hasFailed())
+                return {};
+        }
+        return QVariant(std::move(list));
     }
-    *changed = copy.isChanged();
-    return *changed ? QVariant(std::move(copy.out())) : container;
+    // Built as the standard map under QVariantMap; writers store keys in
+    // order, so the end is the place to look first.
+    std::map<QString, QVariant> map;
+    for (quint64 i = 0; i < count; ++i) {
+        QVariant value = decodedElement(m_plist.reference(object, count + i), depth + 1);
+        if (hasFailed())
+            return {};
+        map.insert_or_assign(map.end(), m_plist.string(m_plist.reference(object, i)),
+                             std::move(value));
+    }
+    return QVariant(QVariantMap(std::move(map)));
 }
 
-QVariant KeyedUnarchiver::decodedReference(quint64 uid)
+QVariant KeyedUnarchiver::decodedReference(quint64 uid, bool shared)
 {
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
     if (uid == 0)
         return {};
     EntryView entry;
@@ -944,17 +1026,17 @@ QVariant KeyedUnarchiver::decodedReference(quint64 uid)
         entryDictionary(uid, QStringLiteral("A value"), &entry);
         return {};
     }
-    if (!m_archive.isDictionary[std::size_t(uid)]) {
-        const QVariant &entryValue = m_archive.elements[std::size_t(uid)];
+    if (!isDictionaryEntry(uid)) {
+        const quint64 object = m_entries[std::size_t(uid)];
         // Another writer may keep strings, numbers, data and dates as entries
         // of their own. Arrays and references are no entries of any writer:
         // what they hold would escape decoding.
-        const int type = typeOf(entryValue);
-        if (type == QMetaType::QVariantList || type == qMetaTypeId<PropertyListUID>()) {
+        const Kind kind = m_plist.kind(object);
+        if (kind == Kind::Array || kind == Kind::Set || kind == Kind::UID) {
             failWithReason(QStringLiteral("Entry %1 is neither an object nor a value.").arg(uid));
             return {};
         }
-        return entryValue;
+        return m_plist.scalar(object);
     }
     if (m_state[uid] == EntryState::Untouched) {
         entry = entryView(uid);
@@ -962,7 +1044,7 @@ QVariant KeyedUnarchiver::decodedReference(quint64 uid)
         if (!info || !resolveClass(*info))
             return {};
         if (info->valueCoding)
-            return decodedValueEntry(uid, entry, *info);
+            return decodedValueEntry(uid, entry, *info, shared);
     } else if (!m_decoded[uid]) {
         // A value entry (or an object that a delegate replaced with null).
         if (m_state[uid] == EntryState::Decoding) {
@@ -976,15 +1058,17 @@ QVariant KeyedUnarchiver::decodedReference(quint64 uid)
 }
 
 QVariant KeyedUnarchiver::decodedValueEntry(quint64 uid, const EntryView &entry,
-                                            const ClassInfo &info)
+                                            const ClassInfo &info, bool shared)
 {
     if (!haveRoomForEntry() || !chargeElements(1))
         return {};
     QVariant value;
     m_state[uid] = EntryState::Decoding; // marks a value that holds itself
     {
-        EntryScope scope(m_stack, m_entryStack, entry, uid, m_depth);
+        const EntryView view = framed(entry);
+        EntryScope scope(m_stack, m_entryStack, view, uid, m_depth);
         value = info.valueCoding->decode(*this);
+        unframe(view);
     }
     if (!value.isValid() && !hasFailed())
         failWithReason(QStringLiteral("A value of type \u201c%1\u201d could not be decoded.")
@@ -992,6 +1076,14 @@ QVariant KeyedUnarchiver::decodedValueEntry(quint64 uid, const EntryView &entry,
     if (hasFailed())
         return {};
     // A value has no identity: every reference to the entry gets the same.
+    // One that a single reference leads to is not kept: its holder may then
+    // take it over without a copy. Reaching the entry again through another
+    // reference (another writer's archive) decodes it again, paid from the
+    // budget.
+    if (!shared) {
+        m_state[uid] = EntryState::Untouched;
+        return value;
+    }
     m_state[uid] = EntryState::Decoded;
     m_values.insert(uid, value);
     return value;
@@ -999,15 +1091,14 @@ QVariant KeyedUnarchiver::decodedValueEntry(quint64 uid, const EntryView &entry,
 
 ObjectPtr KeyedUnarchiver::decodeObject(const QString &key)
 {
-    const QVariant *value = lookup(key);
-    if (!value)
+    const quint64 value = lookup(key);
+    if (value == NoObject)
         return nullptr;
-    quint64 uid = 0;
-    if (!isUID(*value, &uid)) {
+    if (m_plist.kind(value) != propertylist::BinaryPropertyListIndex::Kind::UID) {
         typeMismatch(key, "an object reference");
         return nullptr;
     }
-    return objectAt(uid);
+    return objectAt(m_plist.uid(value));
 }
 
 ObjectPtr KeyedUnarchiver::decodeObjectOfClass(const Class &cls, const QString &key)
@@ -1024,31 +1115,40 @@ ObjectPtr KeyedUnarchiver::decodeObjectOfClass(const Class &cls, const QString &
 
 bool KeyedUnarchiver::decodeBool(const QString &key)
 {
-    const QVariant *value = lookup(key);
-    if (!value)
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
+    const quint64 value = lookup(key);
+    if (value == NoObject)
         return false;
-    if (typeOf(*value) == QMetaType::Bool)
-        return value->toBool();
-    if (isInteger(*value))
-        return value->toLongLong() != 0;
-    return typeMismatch(key, "a boolean");
+    switch (m_plist.kind(value)) {
+    case Kind::Boolean:
+        return m_plist.boolean(value);
+    case Kind::Integer: {
+        qint64 number = 0;
+        m_plist.integer(value, &number);
+        return number != 0;
+    }
+    default:
+        return typeMismatch(key, "a boolean");
+    }
 }
 
 qint64 KeyedUnarchiver::decodeInt64(const QString &key)
 {
-    const QVariant *value = lookup(key);
-    if (!value)
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
+    const quint64 value = lookup(key);
+    if (value == NoObject)
         return 0;
-    switch (typeOf(*value)) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-        return value->toLongLong();
-    case QMetaType::ULongLong:
+    switch (m_plist.kind(value)) {
+    case Kind::Integer: {
+        qint64 number = 0;
+        if (m_plist.integer(value, &number))
+            return number;
         break; // beyond qint64
-    case QMetaType::Double: {
-        const double d = value->toDouble();
+    }
+    case Kind::Boolean:
+        return m_plist.boolean(value) ? 1 : 0;
+    case Kind::Real: {
+        const double d = m_plist.real(value);
         if (std::isfinite(d) && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
             return qint64(d);
         break;
@@ -1076,13 +1176,23 @@ qint32 KeyedUnarchiver::decodeInt32(const QString &key)
 
 double KeyedUnarchiver::decodeDouble(const QString &key)
 {
-    const QVariant *value = lookup(key);
-    if (!value)
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
+    const quint64 value = lookup(key);
+    if (value == NoObject)
         return 0.0;
-    if (typeOf(*value) == QMetaType::Double || isInteger(*value))
-        return value->toDouble();
-    typeMismatch(key, "a number");
-    return 0.0;
+    switch (m_plist.kind(value)) {
+    case Kind::Real:
+        return m_plist.real(value);
+    case Kind::Integer: {
+        qint64 number = 0;
+        if (!m_plist.integer(value, &number))
+            return double(quint64(number));
+        return double(number);
+    }
+    default:
+        typeMismatch(key, "a number");
+        return 0.0;
+    }
 }
 
 float KeyedUnarchiver::decodeFloat(const QString &key)
@@ -1092,81 +1202,79 @@ float KeyedUnarchiver::decodeFloat(const QString &key)
 
 QString KeyedUnarchiver::decodeString(const QString &key)
 {
-    const QVariant *value = lookup(key);
-    if (!value)
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
+    const quint64 value = lookup(key);
+    if (value == NoObject)
         return {};
-    if (typeOf(*value) == QMetaType::QString)
-        return *static_cast<const QString *>(value->constData());
-    quint64 uid = 0;
-    if (isUID(*value, &uid)) {
+    const Kind kind = m_plist.kind(value);
+    if (kind == Kind::String || kind == Kind::WideString)
+        return m_plist.string(value);
+    if (kind == Kind::UID) {
+        const quint64 uid = m_plist.uid(value);
         if (uid == 0)
             return {};
-        if (uid < quint64(entryCount()) &&
-            typeOf(m_archive.elements[std::size_t(uid)]) == QMetaType::QString)
-            return m_archive.elements[std::size_t(uid)].toString();
+        if (uid < quint64(entryCount())) {
+            const quint64 entry = m_entries[std::size_t(uid)];
+            if (m_plist.kind(entry) == Kind::String || m_plist.kind(entry) == Kind::WideString)
+                return m_plist.string(entry);
+        }
     }
     typeMismatch(key, "a string");
     return {};
 }
 
-QVariant KeyedUnarchiver::decodeInline(const QString &key, QMetaType::Type type,
-                                       const char *expected)
-{
-    const QVariant *value = lookup(key);
-    if (!value)
-        return {};
-    if (typeOf(*value) == type)
-        return *value;
-    quint64 uid = 0;
-    if (!isUID(*value, &uid) || uid != 0)
-        typeMismatch(key, expected);
-    return {};
-}
-
 QByteArray KeyedUnarchiver::decodeBytes(const QString &key)
 {
-    return decodeInline(key, QMetaType::QByteArray, "data").toByteArray();
+    const quint64 value = lookup(key);
+    if (value == NoObject || isNullReference(value))
+        return {};
+    if (m_plist.kind(value) == propertylist::BinaryPropertyListIndex::Kind::Data)
+        return m_plist.data(value);
+    typeMismatch(key, "data");
+    return {};
 }
 
 QDateTime KeyedUnarchiver::decodeDate(const QString &key)
 {
-    return decodeInline(key, QMetaType::QDateTime, "a date").toDateTime();
+    const quint64 value = lookup(key);
+    if (value == NoObject || isNullReference(value))
+        return {};
+    if (m_plist.kind(value) == propertylist::BinaryPropertyListIndex::Kind::Date)
+        return m_plist.date(value);
+    typeMismatch(key, "a date");
+    return {};
 }
 
-QVariant KeyedUnarchiver::decodeContainer(const QString &key, QMetaType::Type type,
-                                          const char *expected)
+QVariant KeyedUnarchiver::decodeContainer(const QString &key, bool dictionary, const char *expected)
 {
-    const QVariant *value = lookup(key);
-    if (!value)
+    using Kind = propertylist::BinaryPropertyListIndex::Kind;
+    const quint64 value = lookup(key);
+    if (value == NoObject || isNullReference(value))
         return {};
-    quint64 uid = 0;
-    if (isUID(*value, &uid) && uid == 0)
-        return {};
-    if (typeOf(*value) != type) {
+    const Kind kind = m_plist.kind(value);
+    if (dictionary ? kind != Kind::Dictionary : (kind != Kind::Array && kind != Kind::Set)) {
         typeMismatch(key, expected);
         return {};
     }
-    bool changed;
-    return decodedElement(*value, 0, &changed);
+    return decodedElement(value, 0);
 }
 
 QVariantList KeyedUnarchiver::decodeArray(const QString &key)
 {
-    return decodeContainer(key, QMetaType::QVariantList, "an array").toList();
+    return decodeContainer(key, false, "an array").toList();
 }
 
 QVariantMap KeyedUnarchiver::decodeDictionary(const QString &key)
 {
-    return decodeContainer(key, QMetaType::QVariantMap, "a dictionary").toMap();
+    return decodeContainer(key, true, "a dictionary").toMap();
 }
 
 QVariant KeyedUnarchiver::decodeValue(const QString &key)
 {
-    const QVariant *value = lookup(key);
-    if (!value)
+    const quint64 value = lookup(key);
+    if (value == NoObject)
         return {};
-    bool changed;
-    return decodedElement(*value, 0, &changed);
+    return decodedElement(value, 0);
 }
 
 } // namespace platform

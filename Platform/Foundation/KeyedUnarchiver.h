@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Foundation/ContainerIdentityTable.h"
-#include "Foundation/PropertyListBinary.h"
+#include "Foundation/BinaryPropertyListIndex.h"
 #include "Runtime/Error.h"
 #include "Runtime/Object.h"
 
@@ -147,6 +146,13 @@ public:
     // Claims every object inside the value (in lists and maps at any depth).
     bool claimOwnershipOfValue(const QVariant &value);
 
+    // Whether decoding has given out the object (decoded from this archive)
+    // more than once so far: through decodeObject, or inside decoded
+    // values. A class that changes what it decodes in place keeps its own
+    // copy of such an object; one given out once it may keep as it is (a
+    // later holder then sees it as shared and copies).
+    bool isSharedSoFar(const ObjectPtr &object) const;
+
     // Counts elements that the object being decoded builds beyond what the
     // decode calls give it (say, a table sized by a number in the archive)
     // against the archive's budget. False, and the archive fails, when the
@@ -176,15 +182,12 @@ private:
         bool resolved = false;
     };
     enum class EntryState : unsigned char { Untouched, Decoding, Decoded };
-    // The data of a stored array or dictionary and its size: the property
-    // list reader shares a container referenced from several places, so the
-    // data identifies the stored container (and stays alive with the entries).
-    using ContainerKey = std::pair<const void *, qsizetype>;
+    // An array or dictionary of the property list that more than one
+    // place refers to, decoded once.
     struct DecodedContainer
     {
-        QVariant value; // the stored container itself when nothing in it changed
-        int height;     // how deep values nest inside it
-        bool changed;
+        QVariant value;
+        int height; // how deep values nest inside it
     };
     // The entry each object made from the archive came from (replacements
     // by the delegate too): open addressing in one array of slots, sized for
@@ -214,33 +217,47 @@ private:
     // No entry: decoding is at the top level.
     static constexpr quint64 NoEntry = ~quint64(0);
 
-    // The pairs of a dictionary of the archive (an entry of "$objects", or
-    // "$top"); a key stored twice reads as its last value.
+    // No property-list object (a missing key).
+    static constexpr quint64 NoObject = ~quint64(0);
+
+    // A dictionary of the property list (an entry of "$objects", or "$top")
+    // being read; a key stored twice reads as its last value.
     struct EntryView
     {
-        const std::pair<QString, QVariant> *pairs = nullptr;
-        std::size_t count = 0;
-        const QVariant *find(const QString &key) const;
-        const QVariant *find(const QString &key, const QVariant *missing) const;
+        quint64 object = NoObject; // NoObject: no keys at all
+        quint64 count = 0;
+        // Where the numbers of its keys start in m_frameKeys while it is
+        // being read; -1 before.
+        qint64 keysAt = -1;
     };
-    // Dictionaries with more pairs than this are sorted by key when loaded
-    // and searched by halves; smaller ones are searched in place.
-    static constexpr std::size_t SortedEntrySize = 12;
 
     bool load(const QByteArray &data);
-    // Fills the entries from a list read whole (an XML archive, or one
-    // that is not laid out as an archive); false when it is no archive.
-    bool loadFromValue(const QVariant &archive);
-    void sortLargeEntries();
-    qsizetype entryCount() const { return qsizetype(m_archive.elements.size()); }
+    // The object of the top dictionary under the key, or NoObject.
+    quint64 topLevelObject(const QString &key) const;
+    qsizetype entryCount() const { return qsizetype(m_entries.size()); }
+    bool isDictionaryEntry(quint64 index) const
+    {
+        return m_plist.kind(m_entries[std::size_t(index)]) ==
+               propertylist::BinaryPropertyListIndex::Kind::Dictionary;
+    }
     EntryView entryView(quint64 index) const;
+    EntryView dictionaryView(quint64 object) const;
     const EntryView &current() const;
-    const QVariant *lookup(const QString &key) const;
+    // The number of a key's text among the keys of the archive, or -1 when
+    // no dictionary read so far has it.
+    qint32 keyNumber(const QString &key) const;
+    // The number of the key object (a string of the property list).
+    qint32 keyNumberOfObject(quint64 object) const;
+    // The object stored under the key in the dictionary, or NoObject.
+    quint64 find(const EntryView &entry, const QString &key) const;
+    // The entry with the numbers of its keys noted, for reading it; unframe
+    // lets them go when reading ends.
+    EntryView framed(const EntryView &entry);
+    void unframe(const EntryView &entry);
+    quint64 lookup(const QString &key) const;
     bool typeMismatch(const QString &key, const char *expected);
-    // The value under key when it is stored inline with that type; a null
-    // reference or a missing key gives an invalid QVariant, any other value a
-    // type mismatch.
-    QVariant decodeInline(const QString &key, QMetaType::Type type, const char *expected);
+    // Whether the object is a reference to entry 0 (no object).
+    bool isNullReference(quint64 object) const;
     // Whether the entry is a dictionary (*entry is set) and fails the
     // archive when not.
     bool entryDictionary(quint64 index, const QString &what, EntryView *entry);
@@ -251,25 +268,52 @@ private:
     bool resolveClass(ClassInfo &info);
     ObjectPtr objectAt(quint64 index);
     ObjectPtr decodeInitialized(quint64 index, const EntryView &entry, const Class &cls);
-    // *changed tells whether the decoded value differs from the stored one.
-    QVariant decodedElement(const QVariant &element, int depth, bool *changed);
-    QVariant decodedReference(quint64 uid);
-    QVariant decodedValueEntry(quint64 uid, const EntryView &entry, const ClassInfo &info);
-    QVariant decodedContainer(const QVariant &container, int depth, bool *changed);
-    QVariant decodeContainer(const QString &key, QMetaType::Type type, const char *expected);
+    // The value of a property-list object: references resolved, arrays
+    // and dictionaries built.
+    QVariant decodedElement(quint64 object, int depth);
+    // shared: whether the reference is one of several places that lead to
+    // the entry.
+    QVariant decodedReference(quint64 uid, bool shared);
+    QVariant decodedValueEntry(quint64 uid, const EntryView &entry, const ClassInfo &info,
+                               bool shared);
+    QVariant decodedContainer(quint64 object, int depth);
+    QVariant decodeContainer(const QString &key, bool dictionary, const char *expected);
     // Whether owned reaches target through owning links claimed so far.
     bool ownsTransitively(quint64 owned, quint64 target);
     void noteDecoded(quint64 index);
 
-    // "$objects": each dictionary as pairs, anything else as a value.
-    propertylist::ReadArchive m_archive;
-    propertylist::Pairs m_top;
+    // The property list, read in place; "$objects" as the object of each
+    // entry.
+    propertylist::BinaryPropertyListIndex m_plist;
+    std::vector<quint64> m_entries;
+    quint64 m_topDictionary = NoObject;
+    // Keys by their text: the number of each key object of the list that
+    // has been looked at (-1 before), and the texts met.
+    mutable std::vector<qint32> m_keyNumbers;
+    mutable QHash<QString, qint32> m_keyTexts;
+    std::vector<qint32> m_frameKeys;
+    // Keys asked for lately, by the address of their text: decoders ask for
+    // the same few keys of every object.
+    struct AskedKey
+    {
+        QString text; // a copy of its own
+        qint32 number = -1;
+        qsizetype known = -1; // texts known when a missing key was asked for
+    };
+    mutable std::vector<AskedKey> m_askedKeys;
+    mutable std::size_t m_askedKeyCount = 0;
+    struct KeyAddress
+    {
+        const char16_t *units = nullptr;
+        qint32 slot = -1; // in m_askedKeys
+    };
+    mutable std::vector<KeyAddress> m_keyAddresses;
     std::vector<EntryView> m_stack;    // dictionaries being read; $top first
     std::vector<quint64> m_entryStack; // their entries; NoEntry for $top
     std::vector<ObjectPtr> m_decoded;
     std::vector<EntryState> m_state;
-    QHash<quint64, QVariant> m_values; // value entries, decoded
-    propertylist::ContainerIdentityTable<DecodedContainer> m_containers;
+    QHash<quint64, QVariant> m_values;             // value entries, decoded
+    QHash<quint64, DecodedContainer> m_containers; // shared ones, by object
     int m_deepest = 0; // the deepest value nesting met in the container being decoded
     qint64 m_elementCount = 0;
     qint64 m_elementBudget = MinimumElementBudget;
@@ -287,6 +331,7 @@ private:
     std::vector<quint64> m_ownedHead; // per entry: its last link, or NoLink
     std::vector<OwnedLink> m_ownedLinks;
     std::vector<bool> m_closed;
+    std::vector<std::uint8_t> m_handedOut; // per entry, up to 2
     // Scratch lists of claimOwnershipOfValue, kept between calls.
     std::vector<const void *> m_claimSeen;
     std::vector<const QVariant *> m_claimPending;

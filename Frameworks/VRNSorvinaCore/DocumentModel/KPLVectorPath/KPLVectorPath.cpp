@@ -581,10 +581,10 @@ bool KPLVectorPath::initWithCoder(platform::KeyedUnarchiver &coder)
     const auto transform = coder.decodeObjectOfClass<VRNAffineTransform>(transformKey);
     if (coder.hasFailed())
         return false;
-    // A copy: an archive may name one transform object for several paths,
-    // and a path changes its own transform in place.
+    // A path changes its own transform in place: one that the archive
+    // names for several paths is copied by all but the first.
     if (transform && !hasNaN(transform->transformStruct()))
-        m_pointTransform = transform->copy();
+        m_pointTransform = coder.isSharedSoFar(transform) ? transform->copy() : transform;
     else
         m_pointTransform = VRNAffineTransform::transform();
     m_transformedPath.reset();
