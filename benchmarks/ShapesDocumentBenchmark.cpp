@@ -162,7 +162,7 @@ BENCHMARK(BM_UnarchiveShapesDocumentWithPipe)
     ->Apply(steadyFigure);
 
 // The whole run that the peak-memory figure is of, once: the document
-// made, archived and unarchived. Run it alone under /usr/bin/time -v
+// made, archived and unarchived while it is still open. Run it alone under /usr/bin/time -v
 // (--benchmark_filter=BM_ShapesDocumentRoundTrip/500) and read the maximum
 // resident set size.
 void BM_ShapesDocumentRoundTrip(benchmark::State &state)
@@ -180,6 +180,31 @@ void BM_ShapesDocumentRoundTrip(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShapesDocumentRoundTrip)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same run as a user makes it: the document saved (archived) and
+// closed, then opened (its model unarchived for a new document), so that
+// the two models are never alive at once.
+void BM_ShapesDocumentSaveCloseAndOpen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        VRNDocumentPtr document = makeShapesDocument(quint64(state.range(0)));
+        document->undoManager()->removeAllActions();
+        QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document);
+        document.reset();
+        const VRNDocumentPtr opened =
+            domainScope().makeDocument(coretests::defaultDocumentSettings(1));
+        platform::Error error;
+        platform::ObjectPtr decoded =
+            VRNKeyedUnarchiver::unarchiveObjectWithData(data, opened, &error);
+        if (!decoded)
+            state.SkipWithError(qPrintable(error.localizedDescription()));
+        benchmark::DoNotOptimize(decoded);
+    }
+}
+BENCHMARK(BM_ShapesDocumentSaveCloseAndOpen)
+    ->Arg(500)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -61,11 +61,13 @@ bool BinaryPropertyListIndex::open(const QByteArray &data, QString *reason)
         return fail(reason,
                     QStringLiteral("object reference size %1 is not 1 to 8").arg(m_refSize));
     if (tableOffset <= HeaderSize || tableOffset >= trailerStart)
-        return fail(reason,
-                    QStringLiteral("the offset table position %1 is outside the data").arg(tableOffset));
+        return fail(
+            reason,
+            QStringLiteral("the offset table position %1 is outside the data").arg(tableOffset));
     if (objectCount == 0 || objectCount > (trailerStart - tableOffset) / quint64(offsetSize))
-        return fail(reason, QStringLiteral("the object count %1 does not fit the offset table")
-                                .arg(objectCount));
+        return fail(
+            reason,
+            QStringLiteral("the object count %1 does not fit the offset table").arg(objectCount));
     if (m_top >= objectCount)
         return fail(reason, QStringLiteral("the top object %1 is not among the %2 objects")
                                 .arg(m_top)

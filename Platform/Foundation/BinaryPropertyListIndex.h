@@ -26,7 +26,7 @@ public:
         Real,
         Date,
         Data,
-        String, // one byte a character
+        String,     // one byte a character
         WideString, // UTF-16, big-endian
         UID,
         Array,

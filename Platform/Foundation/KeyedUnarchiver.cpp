@@ -254,6 +254,7 @@ bool KeyedUnarchiver::load(const QByteArray &data)
     m_closed.assign(std::size_t(count), false);
     m_ownedHead.assign(std::size_t(count), NoLink);
     m_handedOut.assign(std::size_t(count), 0);
+    m_classInfoAt.assign(std::size_t(count), -1);
     return true;
 }
 
@@ -611,9 +612,8 @@ KeyedUnarchiver::ClassInfo *KeyedUnarchiver::classInfoOf(const EntryView &entry,
         failWithReason(QStringLiteral("Entry %1 names no class.").arg(index));
         return nullptr;
     }
-    auto known = m_classInfos.find(classIndex);
-    if (known != m_classInfos.end())
-        return &known.value();
+    if (classIndex < quint64(entryCount()) && m_classInfoAt[std::size_t(classIndex)] >= 0)
+        return &m_classInfos[std::size_t(m_classInfoAt[std::size_t(classIndex)])];
     EntryView description;
     if (!entryDictionary(classIndex, QStringLiteral("The class of entry %1").arg(index),
                          &description))
@@ -638,7 +638,9 @@ KeyedUnarchiver::ClassInfo *KeyedUnarchiver::classInfoOf(const EntryView &entry,
             info.versions.append(int(version));
         }
     }
-    return &m_classInfos.insert(classIndex, info).value();
+    m_classInfoAt[std::size_t(classIndex)] = qint32(m_classInfos.size());
+    m_classInfos.push_back(std::move(info));
+    return &m_classInfos.back();
 }
 
 bool KeyedUnarchiver::resolveClass(ClassInfo &info)
@@ -725,9 +727,12 @@ ObjectPtr KeyedUnarchiver::objectAt(quint64 index)
             ++m_handedOut[index];
         return m_decoded[index];
     }
-    EntryView entry;
-    if (!entryDictionary(index, QStringLiteral("An object reference"), &entry))
+    EntryView unframed;
+    if (!entryDictionary(index, QStringLiteral("An object reference"), &unframed))
         return nullptr;
+    // Its keys are noted once, for the class and for its decoder.
+    const EntryView entry = framed(unframed);
+    const FrameScope frame(*this, entry);
     ClassInfo *info = classInfoOf(entry, index);
     if (!info || !resolveClass(*info))
         return nullptr;
@@ -775,10 +780,8 @@ ObjectPtr KeyedUnarchiver::decodeInitialized(quint64 index, const EntryView &ent
     m_entryOf.insert(object.get(), index);
     bool ok;
     {
-        const EntryView view = framed(entry);
-        EntryScope scope(m_stack, m_entryStack, view, index, m_depth);
+        EntryScope scope(m_stack, m_entryStack, entry, index, m_depth);
         ok = coding->initWithCoder(*this);
-        unframe(view);
     }
     if (!ok && !hasFailed())
         failWithReason(QStringLiteral("An object of the class \u201c%1\u201d could not be decoded.")
@@ -1039,7 +1042,8 @@ QVariant KeyedUnarchiver::decodedReference(quint64 uid, bool shared)
         return m_plist.scalar(object);
     }
     if (m_state[uid] == EntryState::Untouched) {
-        entry = entryView(uid);
+        entry = framed(entryView(uid));
+        const FrameScope frame(*this, entry);
         ClassInfo *info = classInfoOf(entry, uid);
         if (!info || !resolveClass(*info))
             return {};
@@ -1065,10 +1069,8 @@ QVariant KeyedUnarchiver::decodedValueEntry(quint64 uid, const EntryView &entry,
     QVariant value;
     m_state[uid] = EntryState::Decoding; // marks a value that holds itself
     {
-        const EntryView view = framed(entry);
-        EntryScope scope(m_stack, m_entryStack, view, uid, m_depth);
+        EntryScope scope(m_stack, m_entryStack, entry, uid, m_depth);
         value = info.valueCoding->decode(*this);
-        unframe(view);
     }
     if (!value.isValid() && !hasFailed())
         failWithReason(QStringLiteral("A value of type \u201c%1\u201d could not be decoded.")

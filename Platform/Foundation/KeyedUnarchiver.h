@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -254,6 +255,21 @@ private:
     // lets them go when reading ends.
     EntryView framed(const EntryView &entry);
     void unframe(const EntryView &entry);
+    class FrameScope
+    {
+    public:
+        FrameScope(KeyedUnarchiver &unarchiver, const EntryView &entry)
+            : m_unarchiver(unarchiver), m_entry(entry)
+        {
+        }
+        ~FrameScope() { m_unarchiver.unframe(m_entry); }
+        FrameScope(const FrameScope &) = delete;
+        FrameScope &operator=(const FrameScope &) = delete;
+
+    private:
+        KeyedUnarchiver &m_unarchiver;
+        EntryView m_entry;
+    };
     quint64 lookup(const QString &key) const;
     bool typeMismatch(const QString &key, const char *expected);
     // Whether the object is a reference to entry 0 (no object).
@@ -340,7 +356,8 @@ private:
     qint64 m_searchSteps = 0;
     mutable QHash<QString, int> m_versions; // versionForClassName, filled on first use
     mutable bool m_versionsRead = false;
-    QHash<quint64, ClassInfo> m_classInfos;
+    std::deque<ClassInfo> m_classInfos; // each class description read
+    std::vector<qint32> m_classInfoAt;  // per entry: its description's, or -1
     QHash<QString, const Class *> m_substitutions;
     QSet<const Class *> m_allowed;
     KeyedUnarchiverDelegate *m_delegate = nullptr;

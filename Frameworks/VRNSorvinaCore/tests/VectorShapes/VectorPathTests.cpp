@@ -283,6 +283,31 @@ TEST(VectorPath, DamagedPathEntriesFailTheArchive)
     EXPECT_EQ(unarchive(data, &error), nullptr);
 }
 
+TEST(VectorPath, PathsThatShareOneArchivedTransformDecodeWithTransformsOfTheirOwn)
+{
+    // Another writer may name one transform object for two paths; a path
+    // changes its transform in place, so each must read one of its own.
+    const auto first = square(0, 0, 10);
+    const auto second = square(5, 5, 10);
+    const auto shared = VRNAffineTransform::transformWith({2, 0, 0, 2, 1, 1});
+    first->setPointTransform(shared);
+    second->setPointTransform(shared);
+    platform::KeyedArchiver archiver;
+    archiver.encodeObject(first, platform::KeyedArchiveRootObjectKey);
+    archiver.encodeObject(second, QStringLiteral("second"));
+    platform::KeyedUnarchiver unarchiver(archiver.encodedData());
+    unarchiver.setAllowedClasses(
+        {&KPLVectorPath::staticClass(), &VRNAffineTransform::staticClass()});
+    const auto a =
+        unarchiver.decodeObjectOfClass<KPLVectorPath>(platform::KeyedArchiveRootObjectKey);
+    const auto b = unarchiver.decodeObjectOfClass<KPLVectorPath>(QStringLiteral("second"));
+    ASSERT_TRUE(a && b) << unarchiver.error().localizedFailureReason().toStdString();
+    EXPECT_NE(a->pointTransform().get(), b->pointTransform().get());
+    EXPECT_EQ(a->pointTransform()->transformStruct(), b->pointTransform()->transformStruct());
+    a->setBounds({0, 0, 40, 40});
+    EXPECT_EQ(b->pointTransform()->transformStruct(), shared->transformStruct());
+}
+
 TEST(VectorPath, CopiesAreIndependentExceptForSharingSpecifications)
 {
     const auto path = square(0, 0, 10);
