@@ -318,8 +318,20 @@ void KPLPageLayoutManager::insertPageContainerRepresentation(
 void KPLPageLayoutManager::removePageContainerRepresentationsAtIndexes(
     const platform::IndexSet &indexes)
 {
+    // The pages are numbered after every structural change: taking out
+    // spreads that hold no pages (a re-pairing empties the last one) leaves
+    // every number as it is, and the pages need not be walked again.
+    bool withPages = false;
+    const qint64 n = count();
+    indexes.enumerateIndexes([&](qint64 index, bool &stop) {
+        const auto spread = index < n ? pageContainerRepresentationAtIndex(index) : nullptr;
+        const auto container = spread ? spread->pageContainer() : nullptr;
+        withPages = !container || container->numberOfPageRepresentations() > 0;
+        stop = withPages;
+    });
     removeObjectsAtIndexes(indexes);
-    ensureGlobalPageIndices();
+    if (withPages)
+        ensureGlobalPageIndices();
     if (!isEditing())
         processEditing();
 }
@@ -358,9 +370,14 @@ void KPLPageLayoutManager::checkSpreadStructure(const KPLPageContainer *containe
 void KPLPageLayoutManager::insertPageContainerRepresentationAtPageIndex(
     const KPLPageContainerRepresentationPtr &spread, qint64 pageIndex)
 {
+    insertPageContainerRepresentationAtPageIndex(spread, pageIndex, countOfPageRepresentations());
+}
+
+void KPLPageLayoutManager::insertPageContainerRepresentationAtPageIndex(
+    const KPLPageContainerRepresentationPtr &spread, qint64 pageIndex, qint64 pages)
+{
     checkSpreadStructure(spread ? spread->pageContainer().get() : nullptr);
     KPLEditingScope bracket(*this);
-    const qint64 pages = countOfPageRepresentations();
     qint64 target = count();
     if (pageIndex < pages) {
         const auto holder = pageContainerRepresentationForGlobalPageIndex(pageIndex);
@@ -380,13 +397,15 @@ QList<KPLPageRepresentationPtr> KPLPageLayoutManager::insertPageContainerReprese
     const QList<KPLPageContainerRepresentationPtr> &spreads, qint64 pageIndex)
 {
     KPLEditingScope bracket(*this);
-    ensureGlobalPageIndices();
+    // The renumbering counts the pages; each spread inserted adds its own.
+    qint64 total = renumberPages();
     QList<KPLPageRepresentationPtr> pages;
     for (const auto &spread : spreads) {
         const auto spreadPages = spread->pageContainer()->pageRepresentations();
         pages.append(spreadPages);
-        insertPageContainerRepresentationAtPageIndex(spread, pageIndex);
+        insertPageContainerRepresentationAtPageIndex(spread, pageIndex, total);
         pageIndex += spreadPages.size();
+        total += spreadPages.size();
     }
     return pages;
 }
@@ -455,8 +474,11 @@ KPLPageLayoutManager::pageContainerRepresentationForGlobalPageIndex(qint64 index
 {
     for (const auto &spread : pageContainerRepresentations()) {
         const auto container = spread->pageContainer();
-        if (container && container->globalPageIndexes().contains(index))
-            return spread;
+        if (!container)
+            continue;
+        for (const auto &page : container->pageRepresentations())
+            if (page->globalPageIndex() == index)
+                return spread;
     }
     return nullptr;
 }
@@ -638,6 +660,11 @@ platform::IndexSet KPLPageLayoutManager::globalPageIndexesForPageRepresentations
 
 void KPLPageLayoutManager::ensureGlobalPageIndices()
 {
+    renumberPages();
+}
+
+qint64 KPLPageLayoutManager::renumberPages()
+{
     KPLEditingScope bracket(*this);
     qint64 index = 0;
     for (const auto &spread : pageContainerRepresentations()) {
@@ -650,6 +677,7 @@ void KPLPageLayoutManager::ensureGlobalPageIndices()
                 page->setPageContainerRepresentationIndex(platform::Range::NotFound);
         }
     }
+    return index;
 }
 
 QList<KPLPageRepresentationPtr>

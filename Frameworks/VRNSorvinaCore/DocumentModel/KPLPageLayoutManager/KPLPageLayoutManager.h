@@ -301,6 +301,12 @@ class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
 private:
+    // Numbers the pages (ensureGlobalPageIndices) and returns their count.
+    qint64 renumberPages();
+    // With the number of pages of the sequence known.
+    void
+    insertPageContainerRepresentationAtPageIndex(const KPLPageContainerRepresentationPtr &spread,
+                                                 qint64 pageIndex, qint64 pages);
     void checkSpreadStructure(const KPLPageContainer *container) const;
     void checkReformattedStructure(const KPLPageContainerRepresentationPtr &spread,
                                    bool missingTypeIsWrong) const;
