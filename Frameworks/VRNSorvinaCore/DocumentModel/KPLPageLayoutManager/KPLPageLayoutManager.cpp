@@ -370,14 +370,9 @@ void KPLPageLayoutManager::checkSpreadStructure(const KPLPageContainer *containe
 void KPLPageLayoutManager::insertPageContainerRepresentationAtPageIndex(
     const KPLPageContainerRepresentationPtr &spread, qint64 pageIndex)
 {
-    insertPageContainerRepresentationAtPageIndex(spread, pageIndex, countOfPageRepresentations());
-}
-
-void KPLPageLayoutManager::insertPageContainerRepresentationAtPageIndex(
-    const KPLPageContainerRepresentationPtr &spread, qint64 pageIndex, qint64 pages)
-{
     checkSpreadStructure(spread ? spread->pageContainer().get() : nullptr);
     KPLEditingScope bracket(*this);
+    const qint64 pages = countOfPageRepresentations();
     qint64 target = count();
     if (pageIndex < pages) {
         const auto holder = pageContainerRepresentationForGlobalPageIndex(pageIndex);
@@ -393,19 +388,49 @@ void KPLPageLayoutManager::insertPageContainerRepresentationAtPageIndex(
     insertPageContainerRepresentation(spread, target);
 }
 
+void KPLPageLayoutManager::insertPageContainerRepresentationAtPagePosition(
+    const KPLPageContainerRepresentationPtr &spread, qint64 position)
+{
+    checkSpreadStructure(spread ? spread->pageContainer().get() : nullptr);
+    KPLEditingScope bracket(*this);
+    // Only the spreads up to the place are visited: inserting at the front
+    // of a long sequence does not count all of its pages.
+    qint64 target = count();
+    qint64 before = 0;
+    for (qint64 i = 0; i < count(); ++i) {
+        const auto holder = pageContainerRepresentationAtIndex(i);
+        const auto container = holder ? holder->pageContainer() : nullptr;
+        const qint64 n = container ? container->numberOfPageRepresentations() : 0;
+        if (n == 0 || before + n <= position) {
+            before += n;
+            continue;
+        }
+        if (position <= before) {
+            target = i;
+        } else {
+            splitPageContainerRepresentationAfterPage(
+                holder, container->pageRepresentations().at(position - before - 1).get());
+            target = i + 1;
+        }
+        break;
+    }
+    insertPageContainerRepresentation(spread, target);
+}
+
 QList<KPLPageRepresentationPtr> KPLPageLayoutManager::insertPageContainerRepresentationsAtPageIndex(
     const QList<KPLPageContainerRepresentationPtr> &spreads, qint64 pageIndex)
 {
     KPLEditingScope bracket(*this);
-    // The renumbering counts the pages; each spread inserted adds its own.
-    qint64 total = renumberPages();
+    // The places are counted through the spreads' pages, which need no
+    // numbering for it; every insertion numbers them. A place before the
+    // start is the start.
+    pageIndex = std::max<qint64>(pageIndex, 0);
     QList<KPLPageRepresentationPtr> pages;
     for (const auto &spread : spreads) {
         const auto spreadPages = spread->pageContainer()->pageRepresentations();
         pages.append(spreadPages);
-        insertPageContainerRepresentationAtPageIndex(spread, pageIndex, total);
+        insertPageContainerRepresentationAtPagePosition(spread, pageIndex);
         pageIndex += spreadPages.size();
-        total += spreadPages.size();
     }
     return pages;
 }
@@ -660,11 +685,6 @@ platform::IndexSet KPLPageLayoutManager::globalPageIndexesForPageRepresentations
 
 void KPLPageLayoutManager::ensureGlobalPageIndices()
 {
-    renumberPages();
-}
-
-qint64 KPLPageLayoutManager::renumberPages()
-{
     KPLEditingScope bracket(*this);
     qint64 index = 0;
     for (const auto &spread : pageContainerRepresentations()) {
@@ -677,7 +697,6 @@ qint64 KPLPageLayoutManager::renumberPages()
                 page->setPageContainerRepresentationIndex(platform::Range::NotFound);
         }
     }
-    return index;
 }
 
 QList<KPLPageRepresentationPtr>

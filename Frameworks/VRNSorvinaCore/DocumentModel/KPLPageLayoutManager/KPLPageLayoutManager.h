@@ -301,12 +301,12 @@ class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
 private:
-    // Numbers the pages (ensureGlobalPageIndices) and returns their count.
-    qint64 renumberPages();
-    // With the number of pages of the sequence known.
+    // Before the page at the position counted through the spreads' pages
+    // in order (a page inside a spread splits it), at or past the end
+    // appended: the same place as by page index, found without the numbers.
     void
-    insertPageContainerRepresentationAtPageIndex(const KPLPageContainerRepresentationPtr &spread,
-                                                 qint64 pageIndex, qint64 pages);
+    insertPageContainerRepresentationAtPagePosition(const KPLPageContainerRepresentationPtr &spread,
+                                                    qint64 position);
     void checkSpreadStructure(const KPLPageContainer *container) const;
     void checkReformattedStructure(const KPLPageContainerRepresentationPtr &spread,
                                    bool missingTypeIsWrong) const;
