@@ -39,6 +39,13 @@ struct SpreadScene
         return KPLPageContainer::pageContainerWithPageCount(count, format, doublePages, firstType,
                                                             nullptr, false, model, {}, 1, 0);
     }
+    // The spread archived and read back, or null with the error.
+    KPLPageContainerPtr readBack(const KPLPageContainerPtr &spread, platform::Error &error)
+    {
+        return std::dynamic_pointer_cast<KPLPageContainer>(
+            VRNKeyedUnarchiver::unarchiveObjectWithData(
+                VRNKeyedArchiver::archivedDataWithRootObject(spread, document), document, &error));
+    }
 };
 
 // The x extents of the pages, in container order.
@@ -315,10 +322,7 @@ TEST(Spreads, ArchiveKeepsNameFlagAndLabel)
     spread->setColorLabelType(3);
     spread->setExcludeFromPageFlow(true);
     platform::Error error;
-    auto read =
-        std::dynamic_pointer_cast<KPLPageContainer>(VRNKeyedUnarchiver::unarchiveObjectWithData(
-            VRNKeyedArchiver::archivedDataWithRootObject(spread, scene.document), scene.document,
-            &error));
+    const auto read = scene.readBack(spread, error);
     ASSERT_TRUE(read) << error.localizedDescription().toStdString();
     EXPECT_EQ(read->name(), QStringLiteral("Master B"));
     EXPECT_TRUE(read->prefix().isEmpty());
@@ -382,10 +386,7 @@ TEST(Spreads, LinksChangedAnyWayAreSeenAtOnce)
     EXPECT_NE(copy->guideLayerRepresentation(), original->guideLayerRepresentation());
     EXPECT_EQ(copy->numberOfPageRepresentations(), 2);
     platform::Error error;
-    auto read =
-        std::dynamic_pointer_cast<KPLPageContainer>(VRNKeyedUnarchiver::unarchiveObjectWithData(
-            VRNKeyedArchiver::archivedDataWithRootObject(original, scene.document), scene.document,
-            &error));
+    const auto read = scene.readBack(original, error);
     ASSERT_TRUE(read) << error.localizedDescription().toStdString();
     ASSERT_TRUE(read->pageLayerRepresentation());
     EXPECT_NE(read->pageLayerRepresentation(), original->pageLayerRepresentation());
