@@ -69,6 +69,21 @@ inline void fillPage(const KPLPageRepresentation &page, KPLPageContainerLayer &l
     }
 }
 
+// Calls f(page, layer) for every page of the model, with the first layer of
+// its spread, spread by spread.
+template <typename F> void forEachPage(const KPLDocPtr &model, F &&f)
+{
+    const auto manager =
+        std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+    for (const auto &representation : manager->pageContainerRepresentations()) {
+        const auto spread = representation->pageContainer();
+        const auto layer =
+            spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
+        for (const auto &page : spread->pageRepresentations())
+            f(*page, *layer);
+    }
+}
+
 // A document of pageCount pages with their rectangles, made in one undo step.
 inline VRNDocumentPtr makeShapesDocument(quint64 pageCount, Styles styles = Styles::Shared)
 {
@@ -79,23 +94,17 @@ inline VRNDocumentPtr makeShapesDocument(quint64 pageCount, Styles styles = Styl
     const KPLDocPtr model = document->model();
     SharedStyles shared;
     coretests::TestDomainScope::step(document, [&](platform::Error *) {
-        const auto manager =
-            std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
-        for (const auto &representation : manager->pageContainerRepresentations()) {
-            const auto spread = representation->pageContainer();
-            const auto layer =
-                spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
-            for (const auto &page : spread->pageRepresentations())
-                fillPage(*page, *layer, model, styles, shared);
-        }
+        forEachPage(model, [&](const KPLPageRepresentation &page, KPLPageContainerLayer &layer) {
+            fillPage(page, layer, model, styles, shared);
+        });
         return true;
     });
     return document;
 }
 
-// The shapes document with one pipe through it: a text frame in the lower
-// margin of every page (500 frames at 500 pages), all of them linked into
-// one chain that holds a short text. Made in a second undo step.
+// The shapes document with one pipe through it: a thin text frame along the
+// edge of every page (500 frames at 500 pages), all of them linked into one
+// chain that holds a short text. Made in a second undo step.
 inline VRNDocumentPtr makeShapesDocumentWithPipe(quint64 pageCount)
 {
     const VRNDocumentPtr document = makeShapesDocument(pageCount);
@@ -104,33 +113,26 @@ inline VRNDocumentPtr makeShapesDocumentWithPipe(quint64 pageCount)
     const KPLDocPtr model = document->model();
     std::shared_ptr<KPLContentPipe> pipe;
     coretests::TestDomainScope::step(document, [&](platform::Error *) {
-        const auto manager =
-            std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
-        for (const auto &representation : manager->pageContainerRepresentations()) {
-            const auto spread = representation->pageContainer();
-            const auto layer =
-                spread->containerLayerRepresentationForLayerIndex(0)->pageContainerLayer();
-            for (const auto &page : spread->pageRepresentations()) {
-                const platform::Rect bounds = page->transformedBounds();
-                auto prefix = VRNTransformPrefix::prefix();
-                prefix->translateRelativeBy({bounds.midX(), bounds.origin.y + 2});
-                auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
-                    KPLVectorShape::shapeWithBezierPath(
-                        platform::BezierPath::withRect({-100, -1, 200, 2})),
-                    prefix, model);
-                auto content =
-                    KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
-                auto table =
-                    KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
-                frame->setContentRepresentation(table);
-                layer->addSubRepresentation(frame);
-                if (!pipe)
-                    pipe = table->contentPipe();
-                else
-                    pipe->insertContentRepresentation(table,
-                                                      pipe->countOfPipedContentRepresentations());
-            }
-        }
+        forEachPage(model, [&](const KPLPageRepresentation &page, KPLPageContainerLayer &layer) {
+            const platform::Rect bounds = page.transformedBounds();
+            auto prefix = VRNTransformPrefix::prefix();
+            prefix->translateRelativeBy({bounds.midX(), bounds.origin.y + 2});
+            auto frame = KPLFrameRepresentation::unstyledFrameRepresentationOfShape(
+                KPLVectorShape::shapeWithBezierPath(
+                    platform::BezierPath::withRect({-100, -1, 200, 2})),
+                prefix, model);
+            auto content =
+                KPLContent::contentOfContentType(model->contentTypeForKey(KPLTextContentType));
+            auto table =
+                KPLContentRepresentation::contentRepresentationOfContent(content, frame.get());
+            frame->setContentRepresentation(table);
+            layer.addSubRepresentation(frame);
+            if (!pipe)
+                pipe = table->contentPipe();
+            else
+                pipe->insertContentRepresentation(table,
+                                                  pipe->countOfPipedContentRepresentations());
+        });
         const auto storage =
             KPLTextFrameTypeHandler::sharedHandler()->textStorageOfContent(pipe->content().get());
         storage->replaceCharactersInRange(
