@@ -21,11 +21,10 @@ VRNTransformedItemRecord *VRNResizeItemCmd::recordKind(const platform::ObjectPtr
     if (record && isNew) {
         record->resizeKind = kind;
         if (const auto *shape = platform::cachedCast<const KPLShapeRepresentation>(item.get()))
-            if (const auto outline = shape->shape()) {
-                record->oldOutlinePath = outline->bezierPath();
-                record->oldOutlineTransform =
-                    outline->pointTransform() ? outline->pointTransform()->copy() : nullptr;
-            }
+            if (const auto outline = shape->shape())
+                record->oldOutline = std::make_unique<VRNTransformedOutline>(VRNTransformedOutline{
+                    outline->bezierPath(),
+                    outline->pointTransform() ? outline->pointTransform()->copy() : nullptr});
     }
     return record;
 }
@@ -111,11 +110,11 @@ void VRNResizeItemCmd::restore(KPLRepresentation &item, const VRNTransformedItem
         item.setTransformPrefix(record.oldTransformPrefix->copy(), m_resizeMode);
     item.setPathBounds(record.oldBounds, m_resizeMode);
     if (auto *shape = platform::cachedCast<KPLShapeRepresentation>(&item);
-        shape && record.oldOutlinePath)
+        shape && record.oldOutline)
         if (const auto outline = shape->shape()) {
-            outline->setBezierPath(*record.oldOutlinePath);
-            if (record.oldOutlineTransform)
-                outline->setPointTransform(record.oldOutlineTransform->copy());
+            outline->setBezierPath(record.oldOutline->path);
+            if (record.oldOutline->pointTransform)
+                outline->setPointTransform(record.oldOutline->pointTransform->copy());
         }
     item.endEditing();
 }

@@ -1,5 +1,8 @@
 #include "VRNTransformItemCmd.h"
+
 #include "Runtime/CachedCast.h"
+
+#include <utility>
 
 PLATFORM_DEFINE_CLASS(VRNTransformItemCmd, [](platform::Class &) {})
 
@@ -28,16 +31,32 @@ void restoreSubPrefixes(const KPLRepresentation &item, const SubPrefixes &prefix
 
 } // namespace
 
+namespace {
+
+// Up to this many records a linear search beats hashing, and no index is
+// kept.
+constexpr size_t linearRecordSearch = 8;
+
+} // namespace
+
 const VRNTransformedItemRecord *VRNTransformItemCmd::recordForItem(const KPLObject *item) const
 {
-    const auto found = m_records.constFind(item);
-    return found == m_records.cend() ? nullptr : &found.value();
+    if (!item)
+        return nullptr;
+    const platform::Object *key = item;
+    if (m_records.size() <= linearRecordSearch) {
+        for (const VRNTransformedItemRecord &record : m_records)
+            if (record.item == key)
+                return &record;
+        return nullptr;
+    }
+    const auto found = m_recordIndex.constFind(key);
+    return found == m_recordIndex.cend() ? nullptr : &m_records[size_t(found.value())];
 }
 
 VRNTransformedItemRecord *VRNTransformItemCmd::mutableRecord(const KPLObject *item)
 {
-    const auto found = m_records.find(item);
-    return found == m_records.end() ? nullptr : &found.value();
+    return const_cast<VRNTransformedItemRecord *>(std::as_const(*this).recordForItem(item));
 }
 
 VRNTransformedItemRecord *VRNTransformItemCmd::recordItem(const platform::ObjectPtr &item)
@@ -49,11 +68,20 @@ VRNTransformedItemRecord *VRNTransformItemCmd::recordItem(const platform::Object
         return existing;
     appendItem(item);
     VRNTransformedItemRecord record;
+    record.item = representation;
     record.oldTransformPrefix = representation->transformPrefix()->copy();
     record.oldBounds = representation->pathBounds();
     record.oldPosition = representation->currentPosition();
     record.oldSubPrefixes = subPrefixesOf(*representation);
-    return &m_records.insert(representation, record).value();
+    m_records.push_back(std::move(record));
+    if (m_records.size() > linearRecordSearch) {
+        if (m_recordIndex.isEmpty())
+            for (size_t i = 0; i < m_records.size(); ++i)
+                m_recordIndex.insert(m_records[i].item, qsizetype(i));
+        else
+            m_recordIndex.insert(representation, qsizetype(m_records.size() - 1));
+    }
+    return &m_records.back();
 }
 
 void VRNTransformItemCmd::applyToItems(bool keepPrefix)
@@ -149,5 +177,6 @@ void VRNTransformItemCmd::doNotify()
 void VRNTransformItemCmd::reset()
 {
     m_records.clear();
+    m_recordIndex.clear();
     VRNModelCommand::reset();
 }
