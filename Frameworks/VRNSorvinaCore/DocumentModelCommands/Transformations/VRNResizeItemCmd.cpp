@@ -1,6 +1,7 @@
 #include "VRNResizeItemCmd.h"
 
 #include "DocumentModelCommands/Generic/VRNCommandArguments.h"
+#include "DocumentModelCommands/Generic/VRNStaticCommandName.h"
 
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
@@ -10,7 +11,9 @@ PLATFORM_DEFINE_CLASS(VRNResizeItemCmd, [](platform::Class &) {})
 
 QString VRNResizeItemCmd::defaultName()
 {
-    return VRNCommandName(QStringLiteral("Resize"), QStringLiteral("KPLGeometryCMDs"));
+    static const VRNStaticCommandName name(QStringLiteral("Resize"),
+                                           QStringLiteral("KPLGeometryCMDs"));
+    return name.text();
 }
 
 VRNTransformedItemRecord *VRNResizeItemCmd::recordKind(const platform::ObjectPtr &item,
