@@ -118,15 +118,14 @@ bool VRNTransformItemCmd::doCommand(platform::Error *error)
         return false;
     doNotify();
     applyToItems(keepsNewPrefixAtDo());
-    for (const platform::ObjectPtr &item : items())
-        if (auto *representation = platform::cachedCast<KPLRepresentation>(item.get()))
-            if (VRNTransformedItemRecord *record = mutableRecord(representation))
-                record->newSubPrefixes = subPrefixesOf(*representation);
     bool unchanged = true;
     for (const platform::ObjectPtr &item : items()) {
-        const auto *representation = platform::cachedCast<const KPLRepresentation>(item.get());
-        const VRNTransformedItemRecord *record = recordForItem(representation);
-        if (representation && record && !isUnchanged(*representation, *record))
+        auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
+        VRNTransformedItemRecord *record = mutableRecord(representation);
+        if (!representation || !record)
+            continue;
+        record->newSubPrefixes = subPrefixesOf(*representation);
+        if (unchanged && !isUnchanged(*representation, *record))
             unchanged = false;
     }
     // Nothing to take back: the command is done, but leaves no undo step.
