@@ -86,7 +86,7 @@ VRNTransformedItemRecord *VRNTransformItemCmd::recordItem(const platform::Object
 
 void VRNTransformItemCmd::applyToItems(bool keepPrefix)
 {
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
         VRNTransformedItemRecord *record = mutableRecord(representation);
         if (!representation || !record)
@@ -119,7 +119,7 @@ bool VRNTransformItemCmd::doCommand(platform::Error *error)
     doNotify();
     applyToItems(keepsNewPrefixAtDo());
     bool unchanged = true;
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
         VRNTransformedItemRecord *record = mutableRecord(representation);
         if (!representation || !record)
@@ -141,7 +141,7 @@ void VRNTransformItemCmd::restore(KPLRepresentation &item, const VRNTransformedI
 
 bool VRNTransformItemCmd::undo(platform::Error *)
 {
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
         if (const VRNTransformedItemRecord *record = recordForItem(representation)) {
             restore(*representation, *record);
@@ -153,7 +153,7 @@ bool VRNTransformItemCmd::undo(platform::Error *)
 
 bool VRNTransformItemCmd::redo(platform::Error *)
 {
-    for (const platform::ObjectPtr &item : items()) {
+    for (const QList<platform::ObjectPtr> all = items(); const platform::ObjectPtr &item : all) {
         auto *representation = platform::cachedCast<KPLRepresentation>(item.get());
         VRNTransformedItemRecord *record = mutableRecord(representation);
         if (!representation || !record)
