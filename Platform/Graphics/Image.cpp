@@ -50,9 +50,9 @@ struct JPEGHeader
     int xDensity = 0;
     int yDensity = 0;
     QByteArray iccProfile;           // the ICC_PROFILE chunks, in file order
-    QByteArray exif;                 // the APP1 segments, in file order
     unsigned definedQuantTables = 0; // bit n: table n defined before the scan
     unsigned usedQuantTables = 0;    // bit n: a component of the frame uses table n
+    qsizetype scanStart = 0;         // where the first scan's data begins
 };
 
 // False when the file does not reach its first scan's data in well-formed
@@ -101,58 +101,26 @@ bool readJPEGHeader(const QByteArray &data, JPEGHeader *header)
             header->densityUnit = segment[7];
             header->xDensity = (segment[8] << 8) | segment[9];
             header->yDensity = (segment[10] << 8) | segment[11];
-        } else if (marker == 0xE1) {
-            header->exif.append(reinterpret_cast<const char *>(segment), size);
         } else if (marker == 0xE2 && size > 128 + 4 + 14 &&
                    memcmp(segment, "ICC_PROFILE\0", 12) == 0) {
             header->iccProfile.append(reinterpret_cast<const char *>(segment) + 14, size - 14);
         } else if (marker == 0xDA) {
             // The scan's entropy-coded data must follow.
-            return header->frameMarker != 0 && i + 2 + length < n;
+            header->scanStart = i + 2 + length;
+            return header->frameMarker != 0 && header->scanStart < n;
         }
         i += 2 + length;
     }
     return false;
 }
 
-// Whether the orientation tag of the file's Exif data turns or mirrors the
-// picture (values 2 to 8), read as the image readers read it.
-bool isTurnedByOrientationTag(const QByteArray &exif)
+// Whether the file's scans end with the end-of-image marker: a file cut
+// short is decoded (the decoder fills what is missing), never embedded as
+// it stands.
+bool reachesItsEnd(const QByteArray &bytes, const JPEGHeader &header)
 {
-    const auto *p = reinterpret_cast<const uchar *>(exif.constData());
-    const qsizetype n = exif.size();
-    if (n < 14 || memcmp(p, "Exif\0\0", 6) != 0)
-        return false;
-    const uchar *tiff = p + 6;
-    const qsizetype size = n - 6;
-    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
-        return false;
-    auto read16 = [&](qsizetype at) -> quint32 {
-        return little ? quint32(tiff[at]) | quint32(tiff[at + 1]) << 8
-                      : quint32(tiff[at]) << 8 | quint32(tiff[at + 1]);
-    };
-    auto read32 = [&](qsizetype at) -> quint32 {
-        return little ? read16(at) | read16(at + 2) << 16 : read16(at) << 16 | read16(at + 2);
-    };
-    if (read16(2) != 0x2A)
-        return false;
-    const quint32 directory = read32(4);
-    if (directory < 8 || qsizetype(directory) + 2 > size)
-        return false;
-    const quint32 entries = read16(directory);
-    for (quint32 e = 0; e < entries; ++e) {
-        const qsizetype at = qsizetype(directory) + 2 + qsizetype(e) * 12;
-        if (at + 12 > size)
-            return false;
-        if (read16(at) == 0x0112) {
-            if (read16(at + 2) != 3 || read32(at + 4) != 1)
-                return false;
-            const quint32 orientation = read16(at + 8);
-            return orientation >= 2 && orientation <= 8;
-        }
-    }
-    return false;
+    return header.scanStart > 0 &&
+           bytes.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) >= header.scanStart;
 }
 
 // Decodes the picture the reader is on (the orientation applied).
@@ -177,13 +145,14 @@ Image decodeImage(QImageReader &reader, const QByteArray &bytes, const QString &
     }
     if (format == "jpeg" || format == "jpg") {
         // Keep the compressed bytes only when they encode what the image says
-        // (Qt turns CMYK JPEGs into RGB; their bytes would not match).
+        // (Qt turns CMYK JPEGs into RGB; their bytes would not match, nor do
+        // those of a file cut short).
         JPEGHeader header;
         readJPEGHeader(bytes, &header);
-        const int components = header.components;
+        const int components = reachesItsEnd(bytes, header) ? header.components : 0;
         // A picture turned by its orientation tag no longer matches them either.
         if (components > 0 && components == image.colorSpace()->numberOfComponents() &&
-            !image.hasAlpha() && !isTurnedByOrientationTag(header.exif))
+            !image.hasAlpha() && reader.transformation() == QImageIOHandler::TransformationNone)
             image.setEncodedData(Image::Encoding::JPEG, bytes);
     }
     return image;
@@ -263,22 +232,23 @@ Image Image::fromJPEGHeader(const QByteArray &bytes, const QString &path)
         return Image();
     // Baseline, extended and progressive Huffman coding, 8 bits, grey or RGB,
     // with the quantization tables that the decoder asks for only later, and
-    // not turned by an orientation tag.
+    // whole.
     if (header.frameMarker < 0xC0 || header.frameMarker > 0xC2 || header.precision != 8 ||
         (header.components != 1 && header.components != 3) || header.width <= 0 ||
         header.height <= 0 || (header.usedQuantTables & ~header.definedQuantTables) != 0 ||
-        isTurnedByOrientationTag(header.exif))
+        !reachesItsEnd(bytes, header))
         return Image();
-    // The JPEG library must read the header as this does, and the pixels
-    // must fit the reader's allocation limit (else the decode fails now, as
-    // it always has).
+    // The JPEG library must read the header as this does, the picture must
+    // not be turned by an orientation tag, and its pixels must fit the
+    // reader's allocation limit (else the decode fails now, as it always has).
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
     const QImage::Format format =
         header.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-    if (reader.size() != QSize(header.width, header.height) || reader.imageFormat() != format)
+    if (reader.size() != QSize(header.width, header.height) || reader.imageFormat() != format ||
+        reader.transformation() != QImageIOHandler::TransformationNone)
         return Image();
     const qint64 decodedBytes =
         qint64(header.width) * header.height * (header.components == 1 ? 1 : 4);

@@ -32,9 +32,8 @@ QImage bandedPicture(int width, int height, QImage::Format format = QImage::Form
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y,
-                             QColor::fromHsv((y * 360 / height) % 360, 150, 80 + x * 170 / width)
-                                 .rgb());
+            picture.setPixel(
+                x, y, QColor::fromHsv((y * 360 / height) % 360, 150, 80 + x * 170 / width).rgb());
     return picture.convertToFormat(format);
 }
 
@@ -143,7 +142,8 @@ TEST(Image, JPEGsThatCannotPassThroughAreDecodedAtOnce)
 {
     // Turned by its orientation tag: the pixels are turned, the bytes are
     // not, so they are not kept.
-    const QByteArray turnedBytes = testsupport::withExifOrientation(jpegBytesOf(bandedPicture(80, 40)), 6);
+    const QByteArray turnedBytes =
+        testsupport::withExifOrientation(jpegBytesOf(bandedPicture(80, 40)), 6);
     const Image turned = Image::fromData(turnedBytes);
     ASSERT_FALSE(turned.isNull());
     EXPECT_TRUE(turned.hasDecodedPixels());
@@ -184,20 +184,26 @@ TEST(Image, JPEGsThatCannotPassThroughAreDecodedAtOnce)
     EXPECT_EQ(fromPNG.encoding(), Image::Encoding::None);
 }
 
-// A JPEG cut inside its scan data reads as it always did: the decoder
-// shows what is there and fills the rest, and the bytes are kept.
-TEST(Image, JPEGCutInsideItsScanDecodesAsBefore)
+// A JPEG cut inside its scan data reads as it always did: the decoder shows
+// what is there and fills the rest. Its bytes are not kept: embedded, they
+// would be a broken stream.
+TEST(Image, JPEGCutInsideItsScanIsDecodedAtOnce)
 {
     for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
         const QByteArray whole = jpegBytesOf(bandedPicture(200, 160), progressive);
         const QByteArray cut = whole.left(whole.size() * 6 / 10);
         const Image image = Image::fromData(cut);
         ASSERT_FALSE(image.isNull());
-        EXPECT_FALSE(image.hasDecodedPixels());
-        EXPECT_EQ(image.encodedData(), cut);
+        EXPECT_TRUE(image.hasDecodedPixels());
+        EXPECT_EQ(image.encoding(), Image::Encoding::None);
         const Image expected = decodedAtOnce(cut);
         ASSERT_FALSE(expected.isNull());
-        EXPECT_EQ(image.data(), expected.data()) << "progressive " << progressive;
+        EXPECT_EQ(image.data(), expected.data());
+        // With trailing bytes after its end marker, a whole file still passes.
+        const Image padded = Image::fromData(whole + QByteArray(64, '\0'));
+        EXPECT_FALSE(padded.hasDecodedPixels());
+        EXPECT_EQ(padded.data(), decodedAtOnce(whole).data());
     }
 }
 
@@ -261,9 +267,9 @@ TEST(Image, PDFEmbedsAPassThroughJPEGWithoutDecodingIt)
         << "one image object for both drawings";
 
     const QString prefix = QDir(folder).filePath(QStringLiteral("extracted"));
-    ASSERT_EQ(testsupport::runProgram(QStringLiteral("pdfimages"),
-                                      {QStringLiteral("-j"), pdf, prefix}),
-              0);
+    ASSERT_EQ(
+        testsupport::runProgram(QStringLiteral("pdfimages"), {QStringLiteral("-j"), pdf, prefix}),
+        0);
     QFile extracted(prefix + QStringLiteral("-000.jpg"));
     ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
     EXPECT_EQ(extracted.readAll(), bytes) << "the file's bytes, unchanged";
