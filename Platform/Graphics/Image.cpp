@@ -114,13 +114,47 @@ bool readJPEGHeader(const QByteArray &data, JPEGHeader *header)
     return false;
 }
 
-// Whether the file's scans end with the end-of-image marker: a file cut
-// short is decoded (the decoder fills what is missing), never embedded as
-// it stands.
-bool reachesItsEnd(const QByteArray &bytes, const JPEGHeader &header)
+// Walks the file's scans as the decoder does (a marker inside scan data
+// ends that scan) up to the end-of-image marker: false when the file is cut
+// short. A segment after the first scan that the decoder reads as picture
+// facts (a JFIF resolution, another frame) sets *laterFacts.
+bool reachesItsEnd(const QByteArray &bytes, const JPEGHeader &header, bool *laterFacts = nullptr)
 {
-    return header.scanStart > 0 &&
-           bytes.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) >= header.scanStart;
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = header.scanStart;
+    if (i <= 0)
+        return false;
+    while (i < n) {
+        const void *found = memchr(p + i, 0xFF, size_t(n - i));
+        if (!found)
+            return false;
+        i = static_cast<const uchar *>(found) - p;
+        if (i + 1 >= n)
+            return false;
+        const uchar marker = p[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9)
+            return true;
+        const bool isFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (laterFacts && (marker == 0xE0 || marker == 0xD8 || isFrame))
+            *laterFacts = true;
+        if (i + 4 > n)
+            return false;
+        const qsizetype length = (qsizetype(p[i + 2]) << 8) | p[i + 3];
+        if (length < 2)
+            return false;
+        i += 2 + length;
+    }
+    return false;
 }
 
 // Decodes the picture the reader is on (the orientation applied).
@@ -231,12 +265,14 @@ Image Image::fromJPEGHeader(const QByteArray &bytes, const QString &path)
     if (!readJPEGHeader(bytes, &header))
         return Image();
     // Baseline, extended and progressive Huffman coding, 8 bits, grey or RGB,
-    // with the quantization tables that the decoder asks for only later, and
-    // whole.
+    // with the quantization tables that the decoder asks for only later;
+    // whole, and with every fact of the picture before its first scan.
     if (header.frameMarker < 0xC0 || header.frameMarker > 0xC2 || header.precision != 8 ||
         (header.components != 1 && header.components != 3) || header.width <= 0 ||
-        header.height <= 0 || (header.usedQuantTables & ~header.definedQuantTables) != 0 ||
-        !reachesItsEnd(bytes, header))
+        header.height <= 0 || (header.usedQuantTables & ~header.definedQuantTables) != 0)
+        return Image();
+    bool laterFacts = false;
+    if (!reachesItsEnd(bytes, header, &laterFacts) || laterFacts)
         return Image();
     // The JPEG library must read the header as this does, the picture must
     // not be turned by an orientation tag, and its pixels must fit the
