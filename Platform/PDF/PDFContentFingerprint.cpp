@@ -99,12 +99,15 @@ QByteArray PDFContentFingerprint::result() const
     h += m_length;
     int at = 0;
     for (; at + 8 <= m_pendingSize; at += 8)
-        h = fingerprintRotate(h ^ fingerprintRound(0, fingerprintLoad(m_pending + at)), 27) * FingerprintPrime1 + FingerprintPrime4;
+        h = fingerprintRotate(h ^ fingerprintRound(0, fingerprintLoad(m_pending + at)), 27) *
+                FingerprintPrime1 +
+            FingerprintPrime4;
     for (; at < m_pendingSize; ++at)
         h = fingerprintRotate(h ^ (m_pending[at] * FingerprintPrime5), 11) * FingerprintPrime1;
     // Two halves from the one state, mixed apart.
     const uint64_t first = fingerprintAvalanche(h);
-    const uint64_t second = fingerprintAvalanche(h ^ fingerprintRotate(first, 29) ^ FingerprintPrime5);
+    const uint64_t second =
+        fingerprintAvalanche(h ^ fingerprintRotate(first, 29) ^ FingerprintPrime5);
     QByteArray digest(16, '\0');
     qToLittleEndian<quint64>(first, digest.data());
     qToLittleEndian<quint64>(second, digest.data() + 8);

@@ -174,6 +174,17 @@ TEST(Image, JPEGsThatCannotPassThroughAreDecodedAtOnce)
     EXPECT_TRUE(Image::fromData(noTables, &tablesError).isNull());
     EXPECT_FALSE(tablesError.isNull());
 
+    // A JFIF segment after the scan: the decoder takes its resolution late,
+    // so the header alone cannot tell it.
+    QByteArray late = whole;
+    const QByteArray lateJFIF("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\x29\x34\x29\x00\x00", 18);
+    late.insert(late.lastIndexOf(QByteArray("\xFF\xD9", 2)), lateJFIF);
+    const Image lateImage = Image::fromData(late);
+    ASSERT_FALSE(lateImage.isNull());
+    EXPECT_TRUE(lateImage.hasDecodedPixels());
+    EXPECT_DOUBLE_EQ(lateImage.horizontalResolution(), decodedAtOnce(late).horizontalResolution());
+    EXPECT_DOUBLE_EQ(lateImage.verticalResolution(), decodedAtOnce(late).verticalResolution());
+
     // A picture of another format is decoded at once.
     QByteArray png;
     QBuffer buffer(&png);

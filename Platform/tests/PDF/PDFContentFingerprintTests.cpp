@@ -2,8 +2,8 @@
 // bytes are cut, changed by any byte, and a deterministic writer's /ID
 // follows the whole content, embedded image bytes included.
 #include "PDF/PDFContentFingerprint.h"
-#include "PDF/PDFWriter.h"
 #include "PDF/PDFDataConsumer.h"
+#include "PDF/PDFWriter.h"
 
 #include <gtest/gtest.h>
 
