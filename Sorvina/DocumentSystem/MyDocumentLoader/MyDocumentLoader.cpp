@@ -160,7 +160,10 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
         unarchiver.setDelegate(this);
         const platform::ObjectPtr root = unarchiver.decodeRootObjectForDocument(m_document);
         unarchiver.finishDecoding();
-        model = std::dynamic_pointer_cast<KPLDoc>(root);
+        // The finishing pass checks the whole model: a failure there fails
+        // the document as a decoder's does.
+        if (!unarchiver.hasFailed())
+            model = std::dynamic_pointer_cast<KPLDoc>(root);
         if (!model && !m_legacyImageError.isNull()) {
             // A picture that can no longer be read: its own error says so.
             platform::setError(error, m_legacyImageError);
