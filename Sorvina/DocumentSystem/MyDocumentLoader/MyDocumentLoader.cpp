@@ -170,11 +170,14 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
             return false;
         }
         if (!model) {
+            // The archive's own reason names what is wrong in it.
             const platform::Error &archiveError = unarchiver.error();
+            const QString reason = archiveError.localizedFailureReason();
             platform::setError(
                 error, corruptFileError(archiveError.isNull()
                                             ? QStringLiteral("The archive holds no document.")
-                                            : archiveError.localizedDescription()));
+                                        : reason.isEmpty() ? archiveError.localizedDescription()
+                                                           : reason));
             return false;
         }
     }

@@ -49,16 +49,17 @@ QString layerContainerFault(const KPLPageContainer &spread, qint64 spreadIndex,
 {
     const QList<KPLPageContainerLayerRepresentationPtr> containers =
         spread.containerLayerRepresentationsOfDocumentLayers();
-    const QString where =
-        QStringLiteral("Spread %1 of the %2 pages").arg(spreadIndex + 1).arg(QLatin1String(sequence));
+    const QString where = QStringLiteral("Spread %1 of the %2 pages")
+                              .arg(spreadIndex + 1)
+                              .arg(QLatin1String(sequence));
     for (qsizetype i = 0; i < containers.size(); ++i) {
         const KPLPageContainerLayerPtr container = containers.at(i)->pageContainerLayer();
         if (i >= layers.size())
             return QStringLiteral("%1 %2 layer index %3, which does not exist: the document "
                                   "has %4.")
-                .arg(where,
-                     container && holdsItems(*container) ? QStringLiteral("holds items on")
-                                                         : QStringLiteral("has a container for"))
+                .arg(where, container && holdsItems(*container)
+                                ? QStringLiteral("holds items on")
+                                : QStringLiteral("has a container for"))
                 .arg(i)
                 .arg(layerCount(layers.size()));
         if (!container || container->layer() != layers.at(i))
