@@ -330,6 +330,21 @@ const std::vector<PageStructureDamage> &pageStructureDamages()
          nullptr,
          {QStringLiteral("Spread 1 of the layout pages holds items on layer index 1"),
           QStringLiteral("does not exist"), QStringLiteral("the document has 1 layer.")}},
+        {"a spread layer of another layer",
+         [](DamageScene &scene) -> std::function<void()> {
+             // The second spread's container of the second layer names the
+             // first layer.
+             const auto container = scene.layout->pageContainerRepresentations()
+                                        .at(1)
+                                        ->pageContainer()
+                                        ->containerLayerRepresentationForLayerIndex(1)
+                                        ->pageContainerLayer();
+             const KPLLayerPtr own = container->layer();
+             container->setLayer(scene.model->layerManager()->layerAtIndex(0));
+             return [container, own] { container->setLayer(own); };
+         },
+         nullptr,
+         {QStringLiteral("Spread 2 of the layout pages keeps layer index 1 for another layer")}},
         {"a master of a master",
          [](DamageScene &scene) -> std::function<void()> {
              const auto page = scene.master(0)->firstPageRepresentation();
