@@ -21,8 +21,9 @@ class VRNSetMasterPageContainerCmd : public VRNPageCmd
     }
     QString classDefaultName() const override { return defaultName(); }
 
-    // False with an error naming the argument for a page of another manager
-    // or a master spread of another document.
+    // False with an error naming the argument for a page of another manager,
+    // a master spread of another document, a spread that is not one of the
+    // master spreads, or pages of the master spreads (which have no master).
     bool prepareWithPageLayoutManager(const KPLPageLayoutManagerPtr &manager,
                                       const QList<KPLPageRepresentationPtr> &pages,
                                       const KPLPageContainerPtr &masterPageContainer,
