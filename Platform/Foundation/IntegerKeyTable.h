@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A table from 64-bit keys (numbers, the bits of reals, addresses) to 64-bit
+// values, for the archive writer, which looks one up for every object,
+// number and reference it writes (not a public interface).
+//
+// Open addressing in one array of slots, kept at most half full: a lookup
+// is a multiplication and, mostly, one slot; inserting allocates only when
+// the table doubles.
+namespace platform::propertylist {
+
+class IntegerKeyTable
+{
+public:
+    // The value of the key, or null; valid until the next insert.
+    quint64 *find(quint64 key)
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.key == key)
+                return &slot.value;
+        }
+    }
+
+    // The key must not be in the table yet.
+    void insert(quint64 key, quint64 value)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            rehash(m_slots.empty() ? 64 : 2 * m_slots.size());
+        place(key, value);
+        ++m_count;
+    }
+
+    void reserve(std::size_t count)
+    {
+        std::size_t capacity = 64;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        if (capacity > m_slots.size())
+            rehash(capacity);
+    }
+
+    std::size_t size() const { return m_count; }
+
+    void clear()
+    {
+        m_slots.clear();
+        m_count = 0;
+    }
+
+private:
+    struct Slot
+    {
+        quint64 key = 0;
+        quint64 value = 0;
+        bool used = false;
+    };
+
+    static std::size_t slotOf(quint64 key, std::size_t mask)
+    {
+        // Fibonacci hashing: the high bits of the product depend on every
+        // bit of the key (addresses differ in their middle bits, numbers in
+        // their low ones).
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+
+    void place(quint64 key, quint64 value)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = slotOf(key, mask);
+        while (m_slots[i].used)
+            i = (i + 1) & mask;
+        m_slots[i] = Slot{key, value, true};
+    }
+
+    void rehash(std::size_t capacity)
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(capacity, Slot{});
+        for (const Slot &slot : old) {
+            if (slot.used)
+                place(slot.key, slot.value);
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two, at most half full
+    std::size_t m_count = 0;
+};
+
+} // namespace platform::propertylist
