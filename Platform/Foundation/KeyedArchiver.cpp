@@ -351,25 +351,45 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth, bool *c
     }
     if (const ValueCoding *coding = ValueCoding::forMetaType(type)) {
         const int outer = m_deepest;
-        const quint64 cls = classEntryNamed(coding->name, 0);
-        const quint64 entry = beginEntry();
-        openEntry(entry, cls);
-        ++m_valueNesting;
-        try {
-            coding->encode(value, *this);
-        } catch (...) {
-            --m_valueNesting;
-            closeEntry(false);
-            throw;
-        }
-        --m_valueNesting;
-        closeEntry(true);
+        const quint64 entry = valueEntry(*coding, [&] { coding->encode(value, *this); });
         m_deepest = outer;
         return QVariant::fromValue(PropertyListUID{entry});
     }
     raise(InvalidArgumentException,
           QStringLiteral("KeyedArchiver: values of type %1 cannot be archived")
               .arg(QString::fromLatin1(value.typeName())));
+}
+
+template <typename Encode>
+quint64 KeyedArchiver::valueEntry(const ValueCoding &coding, const Encode &encode)
+{
+    const quint64 cls = classEntryNamed(coding.name, 0);
+    const quint64 entry = beginEntry();
+    openEntry(entry, cls);
+    ++m_valueNesting;
+    try {
+        encode();
+    } catch (...) {
+        --m_valueNesting;
+        closeEntry(false);
+        throw;
+    }
+    --m_valueNesting;
+    closeEntry(true);
+    return entry;
+}
+
+void KeyedArchiver::encodeValueData(QMetaType type, const void *value, const QString &key)
+{
+    checkOpen();
+    const ValueCoding *coding = ValueCoding::forMetaType(type.id());
+    if (!coding || !coding->encodeData) {
+        encodeValue(QVariant(type, value), key);
+        return;
+    }
+    // As encodeValue writes a value of the type: an entry of its own.
+    const quint64 entry = valueEntry(*coding, [&] { coding->encodeData(value, *this); });
+    put(key, Pair::Uid, entry);
 }
 
 namespace {

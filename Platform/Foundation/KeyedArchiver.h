@@ -19,6 +19,7 @@
 namespace platform {
 
 class KeyedArchiver;
+struct ValueCoding;
 
 // Names of the keyed-archive layout (see KeyedArchiveFormat.md).
 extern const QString KeyedArchiveRootObjectKey; // "root"
@@ -111,6 +112,13 @@ public:
     // writes a null reference. A type with no coding throws
     // InvalidArgumentException.
     void encodeValue(const QVariant &value, const QString &key);
+    // A value of a type with a registered ValueCoding, written as
+    // encodeValue writes it, without copying it into a QVariant first.
+    template <typename T> void encodeValueOf(const T &value, const QString &key)
+    {
+        encodeValueData(QMetaType::fromType<T>(), &value, key);
+    }
+    void encodeValueData(QMetaType type, const void *value, const QString &key);
 
     // The name written for a class (and looked up by the unarchiver) in place
     // of its registered name; an empty name removes the substitution.
@@ -161,6 +169,8 @@ private:
     // keeps sharing its data) and what is returned is empty.
     QVariant encodedElement(const QVariant &value, int depth, bool *changed);
     QVariant encodedContainer(const QVariant &value, int depth, bool *changed);
+    // The entry of a value that a ValueCoding writes with encode().
+    template <typename Encode> quint64 valueEntry(const ValueCoding &coding, const Encode &encode);
 
     // Entries of "$objects": objects, class descriptions and values, and
     // what their pairs hold. Entry 0 stands for the "$null" string. The pairs

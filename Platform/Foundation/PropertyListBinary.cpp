@@ -640,6 +640,69 @@ struct StringHash
     }
 };
 
+// The bytes a writer has written: a QByteArray used as a buffer whose length
+// is kept apart, so that appending a byte is a store and a count, and the
+// buffer grows by doubling.
+class WriterOutput
+{
+public:
+    qsizetype size() const { return m_size; }
+    char *data() { return m_base; }
+    void reserve(qsizetype capacity)
+    {
+        if (capacity > m_capacity)
+            grow(capacity);
+    }
+    // Room for count more bytes, written by the caller.
+    char *room(qsizetype count)
+    {
+        if (m_size + count > m_capacity) [[unlikely]]
+            grow(std::max(m_size + count, 2 * m_capacity));
+        char *at = m_base + m_size;
+        m_size += count;
+        return at;
+    }
+    void resize(qsizetype size)
+    {
+        reserve(size);
+        m_size = size;
+    }
+    void append(char byte) { *room(1) = byte; }
+    void append(const char *bytes, qsizetype count)
+    {
+        if (count > 0)
+            std::memcpy(room(count), bytes, std::size_t(count));
+    }
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    void append(qsizetype count, char byte)
+    {
+        if (count > 0)
+            std::memset(room(count), byte, std::size_t(count));
+    }
+    // The bytes written, without the room left over.
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        m_bytes.squeeze();
+        m_base = nullptr;
+        m_size = m_capacity = 0;
+        return std::move(m_bytes);
+    }
+
+private:
+    void grow(qsizetype capacity)
+    {
+        m_bytes.resize(capacity); // the new bytes are left uninitialised
+        m_base = m_bytes.data();
+        m_capacity = capacity;
+    }
+
+    QByteArray m_bytes;
+    char *m_base = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
 // Writes in two passes: the first numbers the objects (top first, then
 // depth-first) and writes every leaf at once, since leaves hold no references;
 // once the count of objects fixes the reference size, the containers follow.
@@ -768,8 +831,7 @@ private:
         appendBigEndian(count, 8);
         appendBigEndian(0, 8); // the top object is object 0
         appendBigEndian(tableOffset, 8);
-        m_out.squeeze(); // room reserved up front and not used
-        return m_out;
+        return m_out.take(); // without the room reserved up front and not used
     }
 
     // Bytes of a container's marker and count.
@@ -1324,7 +1386,7 @@ private:
     static constexpr std::size_t RecentStringCount = 64;
     RecentString m_recentStrings[RecentStringCount];
 
-    QByteArray m_out;
+    WriterOutput m_out;
     std::vector<quint64> m_offsets;
     using Ref = quint32;
     std::vector<Ref> m_refs;
