@@ -53,24 +53,37 @@ std::vector<KeyedArchiver::Pair> &KeyedArchiver::current()
     return m_stack.size() == 1 ? m_archive.top : m_scratch[m_stack.size() - 2];
 }
 
+namespace {
+
+// The number of a key's text, from the table by text; a new text gets the
+// next number. Kept apart from keyNumber, whose common path is a lookup in
+// the cache of recent keys.
+Q_NEVER_INLINE quint32 numberOfKeyText(const QString &key, QHash<QString, quint32> &numbers,
+                                       std::vector<QString> &keys)
+{
+    auto it = numbers.constFind(key);
+    if (it != numbers.cend())
+        return *it;
+    const auto number = quint32(keys.size());
+    keys.push_back(key);
+    numbers.insert(key, number);
+    return number;
+}
+
+} // namespace
+
 quint32 KeyedArchiver::keyNumber(const QString &key)
 {
     const QChar *data = key.constData();
     const qsizetype size = key.size();
-    RecentKey &recent =
-        m_recentKeys[((quintptr(data) >> 3) ^ (quintptr(data) >> 11) ^ quintptr(size)) %
-                     RecentKeyCount];
-    if (recent.data == data && recent.size == size)
+    // Fibonacci hashing of the address: keys whose data lie close together
+    // (the literals of one function) get slots far apart.
+    RecentKey &recent = m_recentKeys[std::size_t(
+        ((quint64(quintptr(data)) ^ quint64(size)) * 0x9E3779B97F4A7C15ull) >> 56)];
+    static_assert(RecentKeyCount == 256);
+    if (recent.data == data && recent.size == size) [[likely]]
         return recent.number;
-    quint32 number;
-    auto it = m_keyNumbers.constFind(key);
-    if (it != m_keyNumbers.cend()) {
-        number = *it;
-    } else {
-        number = quint32(m_archive.keys.size());
-        m_archive.keys.push_back(key);
-        m_keyNumbers.insert(key, number);
-    }
+    const quint32 number = numberOfKeyText(key, m_keyNumbers, m_archive.keys);
     // A static string's data stays where it is; the data of a key kept
     // in the table cannot be freed and reused for another text meanwhile.
     if (!key.data_ptr().isMutable() || m_archive.keys[number].constData() == data)
@@ -97,8 +110,7 @@ void KeyedArchiver::closeEntry(bool keep)
     if (keep) {
         // The scratch list keeps its capacity for the next entry at this depth.
         std::vector<Pair> &pairs = current();
-        m_archive.entries[std::size_t(m_stack.back())] = {m_archive.pairs.size(), pairs.size()};
-        m_archive.pairs.insert(m_archive.pairs.end(), pairs.begin(), pairs.end());
+        m_archive.entries[std::size_t(m_stack.back())] = storePairs(pairs.data(), pairs.size());
         pairs.clear();
     }
     m_stack.pop_back();
@@ -177,20 +189,34 @@ quint64 KeyedArchiver::beginEntry()
     return quint64(m_archive.entries.size() - 1);
 }
 
+propertylist::ArchivedEntry KeyedArchiver::storePairs(const Pair *pairs, std::size_t count)
+{
+    constexpr std::size_t BlockPairs = 4096;
+    auto &blocks = m_archive.pairBlocks;
+    if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < count) {
+        blocks.emplace_back();
+        blocks.back().reserve(std::max(BlockPairs, count));
+    }
+    std::vector<Pair> &block = blocks.back();
+    const std::size_t start = block.size();
+    block.insert(block.end(), pairs, pairs + count); // within the room reserved: nothing moves
+    m_archive.pairCount += count;
+    return {block.data() + start, count};
+}
+
 void KeyedArchiver::setClassDescription(quint64 entry, const QString &name,
                                         const QVariantList &names, const QVariantList &versions)
 {
-    const std::size_t first = m_archive.pairs.size();
     m_archive.strings.push_back(name);
-    m_archive.pairs.push_back(
-        {keyNumber(ClassNameKey), Pair::String, quint64(m_archive.strings.size() - 1)});
     m_archive.variants.push_back(names);
-    m_archive.pairs.push_back(
-        {keyNumber(ClassesKey), Pair::Variant, quint64(m_archive.variants.size() - 1)});
     m_archive.variants.push_back(versions);
-    m_archive.pairs.push_back(
-        {keyNumber(ClassVersionsKey), Pair::Variant, quint64(m_archive.variants.size() - 1)});
-    m_archive.entries[entry] = {first, 3};
+    const std::size_t variants = m_archive.variants.size();
+    const Pair pairs[] = {
+        {keyNumber(ClassNameKey), Pair::String, quint64(m_archive.strings.size() - 1)},
+        {keyNumber(ClassesKey), Pair::Variant, quint64(variants - 2)},
+        {keyNumber(ClassVersionsKey), Pair::Variant, quint64(variants - 1)},
+    };
+    m_archive.entries[entry] = storePairs(pairs, 3);
 }
 
 quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)

@@ -157,6 +157,8 @@ private:
     quint64 classEntry(const Class &cls);
     quint64 classEntryNamed(const QString &name, int version);
     quint64 beginEntry();
+    // Stores the pairs of a finished entry with the others and gives where.
+    propertylist::ArchivedEntry storePairs(const Pair *pairs, std::size_t count);
     // An entry written whole at once (class descriptions).
     void setClassDescription(quint64 entry, const QString &name, const QVariantList &names,
                              const QVariantList &versions);
@@ -173,11 +175,10 @@ private:
     template <typename Encode> quint64 valueEntry(const ValueCoding &coding, const Encode &encode);
 
     // Entries of "$objects": objects, class descriptions and values, and
-    // what their pairs hold. Entry 0 stands for the "$null" string. The pairs
-    // of all entries lie in one table, each entry's together; an entry being
-    // filled collects its pairs in the scratch list of its nesting depth,
-    // reused from one object to the next, and moves them to the table when
-    // it is done.
+    // what their pairs hold. Entry 0 stands for the "$null" string. An entry
+    // being filled collects its pairs in the scratch list of its nesting
+    // depth, reused from one object to the next, and stores them with the
+    // others when it is done.
     propertylist::ArchiveEntries m_archive;
     std::vector<std::vector<Pair>> m_scratch;
     std::vector<qsizetype> m_stack; // entries being filled; -1 is $top

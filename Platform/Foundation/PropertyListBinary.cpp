@@ -679,11 +679,14 @@ public:
         if (count > 0)
             std::memset(room(count), byte, std::size_t(count));
     }
-    // The bytes written, without the room left over.
+    // The bytes written. The room left over is given back when it is more
+    // than what was written; less is kept (pages never written take no
+    // memory), which spares copying a large archive once more.
     QByteArray take()
     {
         m_bytes.truncate(m_size);
-        m_bytes.squeeze();
+        if (m_capacity > 2 * m_size)
+            m_bytes.squeeze();
         m_base = nullptr;
         m_size = m_capacity = 0;
         return std::move(m_bytes);
@@ -732,13 +735,13 @@ public:
     {
         begin();
         m_archive = &archive;
-        const std::vector<ArchiveEntry> &entries = archive.entries;
+        const std::vector<ArchivedEntry> &entries = archive.entries;
         // Each entry is a container, and so is each array and dictionary in
         // the values; each pair and element takes up to two references and
         // at most a leaf of a few bytes (leaves repeat, so half of them is a
         // fair guess). Reserving it all at once spares copying the tables as
         // they grow; the output shrinks to its size at the end.
-        const std::size_t items = archive.pairs.size() + counts.elements;
+        const std::size_t items = archive.pairCount + counts.elements;
         m_containers.reserve(entries.size() + counts.containers + 16);
         m_sharedContainers = counts.shared;
         if (!m_sharedContainers)
@@ -770,8 +773,7 @@ public:
         ok = ok && add(first, 2, &ref);
         m_refs[list.firstRef] = ref;
         for (std::size_t j = 1; ok && j < entries.size(); ++j) {
-            ok = addArchivedPairs(archive.pairs.data() + entries[j].first, entries[j].count, 2,
-                                  &ref);
+            ok = addArchivedPairs(entries[j].pairs, entries[j].count, 2, &ref);
             m_refs[list.firstRef + j] = ref;
         }
         if (!ok) {
@@ -831,7 +833,7 @@ private:
         appendBigEndian(count, 8);
         appendBigEndian(0, 8); // the top object is object 0
         appendBigEndian(tableOffset, 8);
-        return m_out.take(); // without the room reserved up front and not used
+        return m_out.take();
     }
 
     // Bytes of a container's marker and count.

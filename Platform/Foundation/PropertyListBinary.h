@@ -52,9 +52,15 @@ struct ArchivedPair
     quint64 payload = 0;
 };
 
+// The pairs of one entry of a keyed archive, stored elsewhere.
+struct ArchivedEntry
+{
+    const ArchivedPair *pairs = nullptr;
+    std::size_t count = 0;
+};
+
 // The entries of a keyed archive: entry n (n >= 1) is the dictionary of
-// pairs[entries[n].first] and the entries[n].count pairs after it; top
-// holds the pairs of "$top".
+// entries[n]'s pairs; top holds the pairs of "$top".
 struct ArchiveEntries
 {
     std::vector<QString> keys; // by key number; each text once
@@ -62,8 +68,12 @@ struct ArchiveEntries
     std::vector<QByteArray> bytes;
     std::vector<QVariant> variants;
     std::vector<quint64> references;
-    std::vector<ArchivedPair> pairs;
-    std::vector<ArchiveEntry> entries;
+    // The pairs of all entries, each entry's together, in blocks of room
+    // reserved once: nothing is copied or moves as the archive grows, and
+    // the blocks are small enough for the allocator to reuse.
+    std::vector<std::vector<ArchivedPair>> pairBlocks;
+    std::size_t pairCount = 0;
+    std::vector<ArchivedEntry> entries;
     std::vector<ArchivedPair> top;
 };
 
