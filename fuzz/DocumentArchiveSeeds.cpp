@@ -12,6 +12,7 @@
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
 #include "DocumentModel/KPLGradationColor/KPLGradationColor.h"
@@ -333,10 +334,12 @@ Seeds modelRootSeeds()
         std::fprintf(stderr, "no model root: %s\n", qPrintable(error.localizedDescription()));
         return seeds;
     }
-    auto layer = platform::create<KPLLayer>();
-    layer->setName(QStringLiteral("Text"));
-    layer->setColorLabel(3);
-    model->layerManager()->addLayer(layer);
+    // A second layer, with its containers on every spread.
+    const auto layer = KPLDocumentLayer::documentLayerForDocument(model, QStringLiteral("Text"));
+    layer->layer()->setColorLabel(3);
+    platform::IndexSet at;
+    at.add(1);
+    model->documentLayerManager()->insertDocumentLayers({layer}, at);
     seeds.emplace_back(QStringLiteral("model-root"), model);
     return seeds;
 }

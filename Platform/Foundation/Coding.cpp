@@ -59,8 +59,15 @@ const Coding *codingOf(const Object *object)
 
 bool ValueCoding::registerCoding(ValueCoding coding)
 {
-    if (coding.metaType == 0 || coding.name.isEmpty() || !coding.encode || !coding.decode)
+    if (coding.metaType == 0 || coding.name.isEmpty() || !(coding.encode || coding.encodeData) ||
+        !coding.decode)
         return false;
+    if (!coding.encode) {
+        coding.encode = [encodeData = coding.encodeData](const QVariant &value,
+                                                         KeyedArchiver &coder) {
+            encodeData(value.constData(), coder);
+        };
+    }
     Registry &r = registry();
     QWriteLocker locker(&r.lock);
     if (r.byType.contains(coding.metaType) || r.byName.contains(coding.name))

@@ -50,6 +50,10 @@ struct ValueCoding
     int metaType = 0; // QMetaType id of the value
     QString name;     // the class name written for it, unique among codings and classes
     std::function<void(const QVariant &value, KeyedArchiver &coder)> encode;
+    // The same from the value's data (a pointer to the metaType's type), so
+    // that KeyedArchiver::encodeValueOf need not copy the value into a
+    // QVariant first. Optional; a coding that has it may leave encode empty.
+    std::function<void(const void *value, KeyedArchiver &coder)> encodeData;
     // Gives an invalid QVariant (or calls coder.failWithError) when the entry
     // is unusable.
     std::function<QVariant(KeyedUnarchiver &coder)> decode;

@@ -9,6 +9,7 @@
 #include "Runtime/Exception.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -25,7 +26,7 @@ ObjectPtr KeyedArchiverDelegate::willEncodeObject(KeyedArchiver &, const ObjectP
 
 KeyedArchiver::KeyedArchiver()
 {
-    m_objects.emplace_back(); // entry 0, "$null"
+    m_archive.entries.emplace_back(); // entry 0, "$null"
     m_stack.push_back(-1);
     m_keyBits.push_back(~quint64(0)); // $top: few keys, always searched
 }
@@ -46,10 +47,48 @@ void KeyedArchiver::checkOpen() const
               QStringLiteral("KeyedArchiver: encoding after finishEncoding"));
 }
 
-KeyedArchiver::Entry &KeyedArchiver::current()
+std::vector<KeyedArchiver::Pair> &KeyedArchiver::current()
 {
     // The entry at stack position n fills scratch n - 1; $top is position 0.
-    return m_stack.size() == 1 ? m_top : m_scratch[m_stack.size() - 2];
+    return m_stack.size() == 1 ? m_archive.top : m_scratch[m_stack.size() - 2];
+}
+
+namespace {
+
+// The number of a key's text, from the table by text; a new text gets the
+// next number. Kept apart from keyNumber, whose common path is a lookup in
+// the cache of recent keys.
+Q_NEVER_INLINE quint32 numberOfKeyText(const QString &key, QHash<QString, quint32> &numbers,
+                                       std::vector<QString> &keys)
+{
+    auto it = numbers.constFind(key);
+    if (it != numbers.cend())
+        return *it;
+    const auto number = quint32(keys.size());
+    keys.push_back(key);
+    numbers.insert(key, number);
+    return number;
+}
+
+} // namespace
+
+quint32 KeyedArchiver::keyNumber(const QString &key)
+{
+    const QChar *data = key.constData();
+    const qsizetype size = key.size();
+    // Fibonacci hashing of the address: keys whose data lie close together
+    // (the literals of one function) get slots far apart.
+    RecentKey &recent = m_recentKeys[std::size_t(
+        ((quint64(quintptr(data)) ^ quint64(size)) * 0x9E3779B97F4A7C15ull) >> 56)];
+    static_assert(RecentKeyCount == 256);
+    if (recent.data == data && recent.size == size) [[likely]]
+        return recent.number;
+    const quint32 number = numberOfKeyText(key, m_keyNumbers, m_archive.keys);
+    // A static string's data stays where it is; the data of a key kept
+    // in the table cannot be freed and reused for another text meanwhile.
+    if (!key.data_ptr().isMutable() || m_archive.keys[number].constData() == data)
+        recent = {data, size, number};
+    return number;
 }
 
 void KeyedArchiver::openEntry(quint64 entry, quint64 cls)
@@ -59,63 +98,80 @@ void KeyedArchiver::openEntry(quint64 entry, quint64 cls)
     m_stack.push_back(qsizetype(entry));
     if (m_keyBits.size() < m_stack.size())
         m_keyBits.resize(m_stack.size());
-    Entry &pairs = current();
+    std::vector<Pair> &pairs = current();
     pairs.clear(); // left over when an encoding threw
-    pairs.emplace_back(ClassKey, QVariant::fromValue(PropertyListUID{cls}));
-    m_keyBits[m_stack.size() - 1] = keyBit(ClassKey);
+    const quint32 key = keyNumber(ClassKey);
+    pairs.push_back({key, Pair::Uid, cls});
+    m_keyBits[m_stack.size() - 1] = quint64(1) << (key & 63);
 }
 
 void KeyedArchiver::closeEntry(bool keep)
 {
     if (keep) {
         // The scratch list keeps its capacity for the next entry at this depth.
-        Entry &pairs = current();
-        m_objects[std::size_t(m_stack.back())] =
-            storePairs(std::make_move_iterator(pairs.begin()), std::make_move_iterator(pairs.end()),
-                       pairs.size());
+        std::vector<Pair> &pairs = current();
+        m_archive.entries[std::size_t(m_stack.back())] = storePairs(pairs.data(), pairs.size());
         pairs.clear();
     }
     m_stack.pop_back();
 }
 
-void KeyedArchiver::put(const QString &key, QVariant value)
+void KeyedArchiver::put(const QString &key, Pair::Kind kind, quint64 payload)
 {
     if (needsEscape(key)) [[unlikely]] {
-        putStored(escapedKey(key), std::move(value));
+        putStored(keyNumber(escapedKey(key)), kind, payload);
         return;
     }
-    putStored(key, std::move(value));
+    putStored(keyNumber(key), kind, payload);
 }
 
-void KeyedArchiver::putStored(const QString &stored, QVariant value)
+void KeyedArchiver::putStored(quint32 key, Pair::Kind kind, quint64 payload)
 {
-    Entry &entry = current();
-    const quint64 bit = keyBit(stored);
+    std::vector<Pair> &entry = current();
+    const quint64 bit = quint64(1) << (key & 63);
     quint64 &bits = m_keyBits[m_stack.size() - 1];
     if (bits & bit) {
-        for (auto &pair : entry) {
-            if (sameKey(pair.first, stored)) {
-                pair.second = std::move(value);
+        for (Pair &pair : entry) {
+            if (pair.key == key) {
+                pair.kind = kind;
+                pair.payload = payload;
                 return;
             }
         }
     }
     bits |= bit;
-    entry.emplace_back(stored, std::move(value));
+    entry.push_back({key, kind, payload});
 }
 
-void KeyedArchiver::putReferences(QVariant references, const QString &key)
+void KeyedArchiver::putVariant(const QString &key, QVariant value)
+{
+    // References (objects, value entries, null) go in as they are.
+    if (value.userType() == qMetaTypeId<PropertyListUID>()) {
+        put(key, Pair::Uid, static_cast<const PropertyListUID *>(value.constData())->value);
+        return;
+    }
+    m_archive.variants.push_back(std::move(value));
+    put(key, Pair::Variant, quint64(m_archive.variants.size() - 1));
+}
+
+std::size_t KeyedArchiver::beginReferences(std::size_t count, std::size_t itemsPerMember)
+{
+    const std::size_t start = m_archive.references.size();
+    m_archive.references.resize(start + 1 + count * itemsPerMember);
+    m_archive.references[start] = quint64(count);
+    return start;
+}
+
+void KeyedArchiver::putReferences(Pair::Kind kind, std::size_t start, const QString &key)
 {
     // Counted as encodedContainer counts the lists and maps it meets, so
     // the writer reserves the same room.
-    const qsizetype size = references.userType() == QMetaType::QVariantList
-                               ? static_cast<const QVariantList *>(references.constData())->size()
-                               : static_cast<const QVariantMap *>(references.constData())->size();
+    const quint64 size = m_archive.references[start];
     if (size > 0) {
         ++m_valueCounts.containers;
         m_valueCounts.elements += std::size_t(size);
     }
-    put(key, std::move(references));
+    put(key, kind, quint64(start));
 }
 
 QString KeyedArchiver::escapedKey(const QString &key)
@@ -127,31 +183,40 @@ QString KeyedArchiver::escapedKey(const QString &key)
     return key;
 }
 
-template <typename Iterator>
-propertylist::PairSpan KeyedArchiver::storePairs(Iterator first, Iterator last, std::size_t count)
-{
-    constexpr std::size_t ChunkPairs = 4096;
-    if (m_pairChunks.empty() ||
-        m_pairChunks.back().capacity() - m_pairChunks.back().size() < count) {
-        m_pairChunks.emplace_back();
-        m_pairChunks.back().reserve(std::max(ChunkPairs, count));
-    }
-    Entry &chunk = m_pairChunks.back();
-    const std::size_t start = chunk.size();
-    chunk.insert(chunk.end(), first, last); // within the room reserved: nothing moves
-    return {chunk.data() + start, count};
-}
-
 quint64 KeyedArchiver::beginEntry()
 {
-    m_objects.emplace_back();
-    return quint64(m_objects.size() - 1);
+    m_archive.entries.emplace_back();
+    return quint64(m_archive.entries.size() - 1);
 }
 
-void KeyedArchiver::setEntry(quint64 entry,
-                             std::initializer_list<std::pair<QString, QVariant>> pairs)
+propertylist::ArchivedEntry KeyedArchiver::storePairs(const Pair *pairs, std::size_t count)
 {
-    m_objects[entry] = storePairs(pairs.begin(), pairs.end(), pairs.size());
+    constexpr std::size_t BlockPairs = 4096;
+    auto &blocks = m_archive.pairBlocks;
+    if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < count) {
+        blocks.emplace_back();
+        blocks.back().reserve(std::max(BlockPairs, count));
+    }
+    std::vector<Pair> &block = blocks.back();
+    const std::size_t start = block.size();
+    block.insert(block.end(), pairs, pairs + count); // within the room reserved: nothing moves
+    m_archive.pairCount += count;
+    return {block.data() + start, count};
+}
+
+void KeyedArchiver::setClassDescription(quint64 entry, const QString &name,
+                                        const QVariantList &names, const QVariantList &versions)
+{
+    m_archive.strings.push_back(name);
+    m_archive.variants.push_back(names);
+    m_archive.variants.push_back(versions);
+    const std::size_t variants = m_archive.variants.size();
+    const Pair pairs[] = {
+        {keyNumber(ClassNameKey), Pair::String, quint64(m_archive.strings.size() - 1)},
+        {keyNumber(ClassesKey), Pair::Variant, quint64(variants - 2)},
+        {keyNumber(ClassVersionsKey), Pair::Variant, quint64(variants - 1)},
+    };
+    m_archive.entries[entry] = storePairs(pairs, 3);
 }
 
 quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
@@ -160,9 +225,7 @@ quint64 KeyedArchiver::classEntryNamed(const QString &name, int version)
     if (it != m_valueClassEntries.cend())
         return *it;
     const quint64 entry = beginEntry();
-    setEntry(entry, {{ClassNameKey, name},
-                     {ClassesKey, QVariantList{name}},
-                     {ClassVersionsKey, QVariantList{qint64(version)}}});
+    setClassDescription(entry, name, QVariantList{name}, QVariantList{qint64(version)});
     m_valueClassEntries.insert(name, entry);
     return entry;
 }
@@ -179,8 +242,7 @@ quint64 KeyedArchiver::classEntry(const Class &cls)
         versions.append(qint64(c->version()));
     }
     const quint64 entry = beginEntry();
-    setEntry(entry,
-             {{ClassNameKey, names.first()}, {ClassesKey, names}, {ClassVersionsKey, versions}});
+    setClassDescription(entry, names.first().toString(), names, versions);
     m_classEntries.insert(&cls, entry);
     return entry;
 }
@@ -207,8 +269,8 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
               QStringLiteral("KeyedArchiver: a value holds an object of class %1; values hold "
                              "no objects")
                   .arg(object->className()));
-    auto known = m_entries.constFind(object.get());
-    if (known != m_entries.cend())
+    const quint64 address = quint64(quintptr(object.get()));
+    if (const quint64 *known = m_entries.find(address))
         return *known;
 
     ObjectPtr actual = m_delegate ? m_delegate->willEncodeObject(*this, object) : object;
@@ -216,13 +278,12 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
     if (actual != object) {
         m_keepAlive.push_back(actual);
         if (!actual) {
-            m_entries.insert(object.get(), 0);
+            m_entries.insert(address, 0);
             return 0;
         }
-        known = m_entries.constFind(actual.get());
-        if (known != m_entries.cend()) {
+        if (const quint64 *known = m_entries.find(quint64(quintptr(actual.get())))) {
             const quint64 entry = *known;
-            m_entries.insert(object.get(), entry);
+            m_entries.insert(address, entry);
             return entry;
         }
     }
@@ -234,9 +295,9 @@ quint64 KeyedArchiver::referenceTo(const ObjectPtr &object)
 
     const quint64 cls = classEntry(actual->objectClass());
     const quint64 entry = beginEntry();
-    m_entries.insert(object.get(), entry);
+    m_entries.insert(address, entry);
     if (actual != object)
-        m_entries.insert(actual.get(), entry);
+        m_entries.insert(quint64(quintptr(actual.get())), entry);
 
     if (m_stack.size() > std::size_t(KeyedUnarchiver::MaximumObjectDepth))
         raise(InvalidArgumentException,
@@ -316,25 +377,45 @@ QVariant KeyedArchiver::encodedElement(const QVariant &value, int depth, bool *c
     }
     if (const ValueCoding *coding = ValueCoding::forMetaType(type)) {
         const int outer = m_deepest;
-        const quint64 cls = classEntryNamed(coding->name, 0);
-        const quint64 entry = beginEntry();
-        openEntry(entry, cls);
-        ++m_valueNesting;
-        try {
-            coding->encode(value, *this);
-        } catch (...) {
-            --m_valueNesting;
-            closeEntry(false);
-            throw;
-        }
-        --m_valueNesting;
-        closeEntry(true);
+        const quint64 entry = valueEntry(*coding, [&] { coding->encode(value, *this); });
         m_deepest = outer;
         return QVariant::fromValue(PropertyListUID{entry});
     }
     raise(InvalidArgumentException,
           QStringLiteral("KeyedArchiver: values of type %1 cannot be archived")
               .arg(QString::fromLatin1(value.typeName())));
+}
+
+template <typename Encode>
+quint64 KeyedArchiver::valueEntry(const ValueCoding &coding, const Encode &encode)
+{
+    const quint64 cls = classEntryNamed(coding.name, 0);
+    const quint64 entry = beginEntry();
+    openEntry(entry, cls);
+    ++m_valueNesting;
+    try {
+        encode();
+    } catch (...) {
+        --m_valueNesting;
+        closeEntry(false);
+        throw;
+    }
+    --m_valueNesting;
+    closeEntry(true);
+    return entry;
+}
+
+void KeyedArchiver::encodeValueData(QMetaType type, const void *value, const QString &key)
+{
+    checkOpen();
+    const ValueCoding *coding = ValueCoding::forMetaType(type.id());
+    if (!coding || !coding->encodeData) {
+        encodeValue(QVariant(type, value), key);
+        return;
+    }
+    // As encodeValue writes a value of the type: an entry of its own.
+    const quint64 entry = valueEntry(*coding, [&] { coding->encodeData(value, *this); });
+    put(key, Pair::Uid, entry);
 }
 
 namespace {
@@ -425,50 +506,57 @@ void KeyedArchiver::encodeObject(const ObjectPtr &object, const QString &key)
 {
     checkOpen();
     const quint64 entry = referenceTo(object);
-    put(key, QVariant::fromValue(PropertyListUID{entry}));
+    put(key, Pair::Uid, entry);
 }
 
 void KeyedArchiver::encodeBool(bool value, const QString &key)
 {
     checkOpen();
-    put(key, value);
+    put(key, Pair::Boolean, value ? 1 : 0);
 }
 
 void KeyedArchiver::encodeInt32(qint32 value, const QString &key)
 {
     checkOpen();
-    put(key, qint64(value));
+    put(key, Pair::Integer, quint64(qint64(value)));
 }
 
 void KeyedArchiver::encodeInt64(qint64 value, const QString &key)
 {
     checkOpen();
-    put(key, value);
+    put(key, Pair::Integer, quint64(value));
 }
 
 void KeyedArchiver::encodeDouble(double value, const QString &key)
 {
     checkOpen();
-    put(key, value);
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    put(key, Pair::Real, bits);
 }
 
 void KeyedArchiver::encodeFloat(float value, const QString &key)
 {
-    checkOpen();
-    put(key, double(value));
+    encodeDouble(double(value), key);
 }
 
 void KeyedArchiver::encodeString(const QString &value, const QString &key)
 {
     checkOpen();
     // A null string is a null reference, so it reads back null, not empty.
-    put(key, value.isNull() ? QVariant::fromValue(PropertyListUID{0}) : QVariant(value));
+    if (value.isNull()) {
+        put(key, Pair::Uid, 0);
+        return;
+    }
+    m_archive.strings.push_back(value);
+    put(key, Pair::String, quint64(m_archive.strings.size() - 1));
 }
 
 void KeyedArchiver::encodeBytes(const QByteArray &value, const QString &key)
 {
     checkOpen();
-    put(key, value);
+    m_archive.bytes.push_back(value);
+    put(key, Pair::Bytes, quint64(m_archive.bytes.size() - 1));
 }
 
 void KeyedArchiver::encodeDate(const QDateTime &value, const QString &key)
@@ -476,7 +564,7 @@ void KeyedArchiver::encodeDate(const QDateTime &value, const QString &key)
     checkOpen();
     bool changed;
     QVariant element = encodedElement(value, 0, &changed);
-    put(key, changed ? std::move(element) : value);
+    putVariant(key, changed ? std::move(element) : QVariant(value));
 }
 
 void KeyedArchiver::encodeArray(const QVariantList &value, const QString &key)
@@ -494,7 +582,7 @@ void KeyedArchiver::encodeValue(const QVariant &value, const QString &key)
     checkOpen();
     bool changed;
     QVariant element = encodedElement(value, 0, &changed);
-    put(key, changed ? std::move(element) : value);
+    putVariant(key, changed ? std::move(element) : value);
 }
 
 void KeyedArchiver::finishEncoding()
@@ -505,13 +593,14 @@ void KeyedArchiver::finishEncoding()
     m_valueCounts.shared = &m_sharedContainers;
     QString reason;
     const QVariantMap topLevel{{ArchiverKey, ArchiverName}, {VersionKey, ArchiveVersion}};
-    m_data = propertylist::writeBinaryArchive(topLevel, TopKey, m_top, ObjectsKey, NullObjectName,
-                                              m_objects, &reason, m_valueCounts);
+    m_data = propertylist::writeBinaryArchive(topLevel, TopKey, ObjectsKey, NullObjectName,
+                                              m_archive, &reason, m_valueCounts);
     // Everything put in is a property-list value by construction.
     PLATFORM_ASSERT(!m_data.isEmpty(), reason);
-    m_objects.clear();
-    m_pairChunks.clear();
+    m_archive = {};
     m_scratch.clear();
+    m_keyNumbers.clear();
+    std::fill(std::begin(m_recentKeys), std::end(m_recentKeys), RecentKey{});
     m_entries.clear();
     m_keepAlive.clear();
     m_containers.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/ContainerIdentityTable.h"
+#include "Foundation/IntegerKeyTable.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/PropertyListBinary.h"
 #include "Runtime/Object.h"
@@ -18,6 +19,7 @@
 namespace platform {
 
 class KeyedArchiver;
+struct ValueCoding;
 
 // Names of the keyed-archive layout (see KeyedArchiveFormat.md).
 extern const QString KeyedArchiveRootObjectKey; // "root"
@@ -82,25 +84,41 @@ public:
     template <typename List> void encodeObjectArray(const List &objects, const QString &key)
     {
         checkOpen();
-        QVariantList references;
-        references.reserve(qsizetype(objects.size()));
-        for (const auto &object : objects)
-            references.append(QVariant::fromValue(PropertyListUID{referenceTo(object)}));
-        putReferences(std::move(references), key);
+        // The count, then each reference; objects encoded meanwhile add
+        // their own references after these.
+        const std::size_t start = beginReferences(std::size_t(objects.size()), 1);
+        std::size_t at = start + 1;
+        for (const auto &object : objects) {
+            const quint64 entry = referenceTo(object);
+            m_archive.references[at++] = entry;
+        }
+        putReferences(propertylist::ArchivedPair::UidArray, start, key);
     }
     template <typename Map> void encodeObjectDictionary(const Map &objects, const QString &key)
     {
         checkOpen();
-        QVariantMap references;
-        for (auto it = objects.cbegin(); it != objects.cend(); ++it)
-            references.insert(references.cend(), it.key(),
-                              QVariant::fromValue(PropertyListUID{referenceTo(it.value())}));
-        putReferences(std::move(references), key);
+        // The count, then the key number and reference of each member.
+        const std::size_t start = beginReferences(std::size_t(objects.size()), 2);
+        std::size_t at = start + 1;
+        for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+            m_archive.references[at] = keyNumber(it.key());
+            const quint64 entry = referenceTo(it.value());
+            m_archive.references[at + 1] = entry;
+            at += 2;
+        }
+        putReferences(propertylist::ArchivedPair::UidDictionary, start, key);
     }
     // Any of the above, chosen by the QVariant's type. An invalid QVariant
     // writes a null reference. A type with no coding throws
     // InvalidArgumentException.
     void encodeValue(const QVariant &value, const QString &key);
+    // A value of a type with a registered ValueCoding, written as
+    // encodeValue writes it, without copying it into a QVariant first.
+    template <typename T> void encodeValueOf(const T &value, const QString &key)
+    {
+        encodeValueData(QMetaType::fromType<T>(), &value, key);
+    }
+    void encodeValueData(QMetaType type, const void *value, const QString &key);
 
     // The name written for a class (and looked up by the unarchiver) in place
     // of its registered name; an empty name removes the substitution.
@@ -119,21 +137,31 @@ public:
     QByteArray encodedData();
 
 private:
+    using Pair = propertylist::ArchivedPair;
     void checkOpen() const;
-    using Entry = std::vector<std::pair<QString, QVariant>>;
-    Entry &current();
+    std::vector<Pair> &current();
+    // The number of a key's text (one per text); the few keys met most are
+    // found by the address of their data.
+    quint32 keyNumber(const QString &key);
     // Sets a key of the entry being filled (a key set twice keeps the last value).
-    void put(const QString &key, QVariant value);
-    void putStored(const QString &stored, QVariant value); // key already escaped
+    void put(const QString &key, Pair::Kind kind, quint64 payload);
+    void putStored(quint32 key, Pair::Kind kind, quint64 payload); // key already escaped
+    void putVariant(const QString &key, QVariant value);
+    // Room in the reference table for a count of members and their items
+    // (the count is filled in); gives where it starts.
+    std::size_t beginReferences(std::size_t count, std::size_t itemsPerMember);
     // A list or map of references, counted as encodedContainer counts one.
-    void putReferences(QVariant references, const QString &key);
+    void putReferences(Pair::Kind kind, std::size_t start, const QString &key);
     static QString escapedKey(const QString &key);
     quint64 referenceTo(const ObjectPtr &object);
     quint64 classEntry(const Class &cls);
     quint64 classEntryNamed(const QString &name, int version);
     quint64 beginEntry();
+    // Stores the pairs of a finished entry with the others and gives where.
+    propertylist::ArchivedEntry storePairs(const Pair *pairs, std::size_t count);
     // An entry written whole at once (class descriptions).
-    void setEntry(quint64 entry, std::initializer_list<std::pair<QString, QVariant>> pairs);
+    void setClassDescription(quint64 entry, const QString &name, const QVariantList &names,
+                             const QVariantList &versions);
     // An entry filled by encode calls: its class first, then what they put
     // until closeEntry (which drops it when the encoding threw).
     void openEntry(quint64 entry, quint64 cls);
@@ -143,27 +171,34 @@ private:
     // keeps sharing its data) and what is returned is empty.
     QVariant encodedElement(const QVariant &value, int depth, bool *changed);
     QVariant encodedContainer(const QVariant &value, int depth, bool *changed);
+    // The entry of a value that a ValueCoding writes with encode().
+    template <typename Encode> quint64 valueEntry(const ValueCoding &coding, const Encode &encode);
 
-    // Stores the pairs of a finished entry together and gives where.
-    template <typename Iterator>
-    propertylist::PairSpan storePairs(Iterator first, Iterator last, std::size_t count);
-
-    // Entries of "$objects": objects, class descriptions and values. Entry 0
-    // stands for the "$null" string. The pairs of all entries lie in chunks
-    // of room reserved once, each entry's together (nothing moves when the
-    // archive grows); an entry being filled collects its pairs in the
-    // scratch list of its nesting depth, reused from one object to the next,
-    // and moves them to a chunk when it is done.
-    std::vector<Entry> m_pairChunks;
-    std::vector<propertylist::PairSpan> m_objects;
-    std::vector<Entry> m_scratch;
-    Entry m_top;
+    // Entries of "$objects": objects, class descriptions and values, and
+    // what their pairs hold. Entry 0 stands for the "$null" string. An entry
+    // being filled collects its pairs in the scratch list of its nesting
+    // depth, reused from one object to the next, and stores them with the
+    // others when it is done.
+    propertylist::ArchiveEntries m_archive;
+    std::vector<std::vector<Pair>> m_scratch;
     std::vector<qsizetype> m_stack; // entries being filled; -1 is $top
-    // Per scratch list: a bit for each key it holds, by keyBit; a key whose
-    // bit is clear is not there, and goes in without a search.
+    // Per scratch list: a bit for each key it holds, by key number; a key
+    // whose bit is clear is not there, and goes in without a search.
     std::vector<quint64> m_keyBits;
-    QHash<const Object *, quint64> m_entries;
-    QHash<const Object *, ObjectPtr> m_replacements; // originals and what stands for them
+    // Keys by their text, and a small cache by the address of their data
+    // (only addresses that cannot come back with another text: static
+    // strings and the data of the keys kept in m_archive.keys).
+    QHash<QString, quint32> m_keyNumbers;
+    struct RecentKey
+    {
+        const QChar *data = nullptr;
+        qsizetype size = -1;
+        quint32 number = 0;
+    };
+    static constexpr std::size_t RecentKeyCount = 256;
+    RecentKey m_recentKeys[RecentKeyCount];
+    // Objects met, by address: their entry (0 for one replaced by null).
+    propertylist::IntegerKeyTable m_entries;
     std::vector<ObjectPtr>
         m_keepAlive; // objects encoded, kept until the end so addresses stay unique
     QHash<const Class *, quint64> m_classEntries;

@@ -1,6 +1,7 @@
 #include "PropertyListBinary.h"
 
 #include "ContainerIdentityTable.h"
+#include "IntegerKeyTable.h"
 #include "PropertyList.h"
 
 #include <QDateTime>
@@ -639,6 +640,72 @@ struct StringHash
     }
 };
 
+// The bytes a writer has written: a QByteArray used as a buffer whose length
+// is kept apart, so that appending a byte is a store and a count, and the
+// buffer grows by doubling.
+class WriterOutput
+{
+public:
+    qsizetype size() const { return m_size; }
+    char *data() { return m_base; }
+    void reserve(qsizetype capacity)
+    {
+        if (capacity > m_capacity)
+            grow(capacity);
+    }
+    // Room for count more bytes, written by the caller.
+    char *room(qsizetype count)
+    {
+        if (m_size + count > m_capacity) [[unlikely]]
+            grow(std::max(m_size + count, 2 * m_capacity));
+        char *at = m_base + m_size;
+        m_size += count;
+        return at;
+    }
+    void resize(qsizetype size)
+    {
+        reserve(size);
+        m_size = size;
+    }
+    void append(char byte) { *room(1) = byte; }
+    void append(const char *bytes, qsizetype count)
+    {
+        if (count > 0)
+            std::memcpy(room(count), bytes, std::size_t(count));
+    }
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    void append(qsizetype count, char byte)
+    {
+        if (count > 0)
+            std::memset(room(count), byte, std::size_t(count));
+    }
+    // The bytes written. The room left over is given back when it is more
+    // than what was written; less is kept (pages never written take no
+    // memory), which spares copying a large archive once more.
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        if (m_capacity > 2 * m_size)
+            m_bytes.squeeze();
+        m_base = nullptr;
+        m_size = m_capacity = 0;
+        return std::move(m_bytes);
+    }
+
+private:
+    void grow(qsizetype capacity)
+    {
+        m_bytes.resize(capacity); // the new bytes are left uninitialised
+        m_base = m_bytes.data();
+        m_capacity = capacity;
+    }
+
+    QByteArray m_bytes;
+    char *m_base = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
 // Writes in two passes: the first numbers the objects (top first, then
 // depth-first) and writes every leaf at once, since leaves hold no references;
 // once the count of objects fixes the reference size, the containers follow.
@@ -661,30 +728,31 @@ public:
         return finish(reason);
     }
 
-    QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
+    QByteArray writeArchive(const QVariantMap &topLevel, const QString &topKey,
                             const QString &listKey, const QVariant &first,
-                            const std::vector<PairSpan> &entries, QString *reason,
+                            const ArchiveEntries &archive, QString *reason,
                             const ArchiveValueCounts &counts)
     {
         begin();
+        m_archive = &archive;
+        const std::vector<ArchivedEntry> &entries = archive.entries;
         // Each entry is a container, and so is each array and dictionary in
         // the values; each pair and element takes up to two references and
         // at most a leaf of a few bytes (leaves repeat, so half of them is a
         // fair guess). Reserving it all at once spares copying the tables as
         // they grow; the output shrinks to its size at the end.
-        std::size_t pairCount = 0;
-        for (const PairSpan &entry : entries)
-            pairCount += entry.count;
-        const std::size_t items = pairCount + counts.elements;
+        const std::size_t items = archive.pairCount + counts.elements;
         m_containers.reserve(entries.size() + counts.containers + 16);
         m_sharedContainers = counts.shared;
         if (!m_sharedContainers)
             m_containerObjects.reserve(counts.containers);
         // Entries refer to each other by their numbers: one UID object each.
         m_uidObjects.assign(entries.size(), NoObject);
+        m_keyObjectsByNumber.assign(archive.keys.size(), NoObject);
         m_refs.reserve(2 * items + entries.size() + 64);
         m_offsets.reserve(entries.size() + counts.containers + items / 2 + 64);
         m_out.reserve(qsizetype(16 * items) + (1 << 16));
+        m_strings.reserve(archive.strings.size() / 2 + archive.keys.size() + 64);
         const quint64 count = quint64(topLevel.size()) + 2;
         const Slot slot = reserve(0xD0, count);
         quint64 i = 0;
@@ -696,7 +764,7 @@ public:
             m_refs[slot.firstRef + count + i] = ref;
         }
         m_refs[slot.firstRef + i] = addString(topKey);
-        ok = ok && addPairs(top.data(), top.size(), 1, &ref);
+        ok = ok && addArchivedPairs(archive.top.data(), archive.top.size(), 1, &ref);
         m_refs[slot.firstRef + count + i] = ref;
         ++i;
         m_refs[slot.firstRef + i] = addString(listKey);
@@ -705,7 +773,7 @@ public:
         ok = ok && add(first, 2, &ref);
         m_refs[list.firstRef] = ref;
         for (std::size_t j = 1; ok && j < entries.size(); ++j) {
-            ok = addPairs(entries[j].pairs, entries[j].count, 2, &ref);
+            ok = addArchivedPairs(entries[j].pairs, entries[j].count, 2, &ref);
             m_refs[list.firstRef + j] = ref;
         }
         if (!ok) {
@@ -765,8 +833,7 @@ private:
         appendBigEndian(count, 8);
         appendBigEndian(0, 8); // the top object is object 0
         appendBigEndian(tableOffset, 8);
-        m_out.squeeze(); // room reserved up front and not used
-        return m_out;
+        return m_out.take();
     }
 
     // Bytes of a container's marker and count.
@@ -833,20 +900,84 @@ private:
         return {index, first};
     }
 
-    bool addPairs(const std::pair<QString, QVariant> *pairs, std::size_t size, int depth,
-                  quint64 *index)
+    // An entry of a keyed archive: written as a dictionary of its pairs
+    // would be, with the same objects in the same order.
+    bool addArchivedPairs(const ArchivedPair *pairs, std::size_t size, int depth, quint64 *index)
     {
         const quint64 count = quint64(size);
         const Slot slot = reserve(0xD0, count);
         *index = slot.index;
+        m_deepest = std::max(m_deepest, depth + 1);
         for (quint64 i = 0; i < count; ++i) {
-            m_refs[slot.firstRef + i] = addKey(pairs[i].first);
+            const ArchivedPair &pair = pairs[i];
+            m_refs[slot.firstRef + i] = addKeyNumber(pair.key);
             quint64 element;
-            if (!add(pairs[i].second, depth + 1, &element))
+            if (!addArchivedValue(pair, depth + 1, &element))
                 return false;
             m_refs[slot.firstRef + count + i] = element;
         }
         return true;
+    }
+
+    bool addArchivedValue(const ArchivedPair &pair, int depth, quint64 *index)
+    {
+        const ArchiveEntries &archive = *m_archive;
+        switch (pair.kind) {
+        case ArchivedPair::Uid:
+            *index = addUid(pair.payload);
+            return true;
+        case ArchivedPair::Integer:
+            *index = addInteger(qint64(pair.payload));
+            return true;
+        case ArchivedPair::Real:
+            *index = addRealBits(pair.payload, 0x23, m_reals);
+            return true;
+        case ArchivedPair::Boolean:
+            *index = addBool(pair.payload != 0);
+            return true;
+        case ArchivedPair::String:
+            *index = addString(archive.strings[pair.payload]);
+            return true;
+        case ArchivedPair::Bytes:
+            *index = addBytes(archive.bytes[pair.payload]);
+            return true;
+        case ArchivedPair::Variant:
+            return add(archive.variants[pair.payload], depth, index);
+        case ArchivedPair::UidArray: {
+            // Written as a list of UIDs made for this pair alone (never shared).
+            const quint64 *refs = archive.references.data() + pair.payload;
+            const quint64 count = refs[0];
+            const Slot slot = reserve(0xA0, count);
+            *index = slot.index;
+            if (count > 0)
+                m_deepest = std::max(m_deepest, depth + 1);
+            for (quint64 i = 0; i < count; ++i)
+                m_refs[slot.firstRef + i] = addUid(refs[1 + i]);
+            return true;
+        }
+        case ArchivedPair::UidDictionary: {
+            const quint64 *refs = archive.references.data() + pair.payload;
+            const quint64 count = refs[0];
+            const Slot slot = reserve(0xD0, count);
+            *index = slot.index;
+            if (count > 0)
+                m_deepest = std::max(m_deepest, depth + 1);
+            for (quint64 i = 0; i < count; ++i) {
+                m_refs[slot.firstRef + i] = addKeyNumber(quint32(refs[1 + 2 * i]));
+                m_refs[slot.firstRef + count + i] = addUid(refs[2 + 2 * i]);
+            }
+            return true;
+        }
+        }
+        return fail(QStringLiteral("an archived value of an unknown kind"));
+    }
+
+    quint64 addKeyNumber(quint32 key)
+    {
+        quint64 &known = m_keyObjectsByNumber[key];
+        if (known == NoObject)
+            known = addString(m_archive->keys[key]);
+        return known;
     }
 
     struct Container
@@ -932,15 +1063,9 @@ private:
         case QMetaType::QString:
             *index = addStringValue(*static_cast<const QString *>(value.constData()));
             return true;
-        case QMetaType::Bool: {
-            qint64 &slot = value.toBool() ? m_true : m_false;
-            if (slot < 0) {
-                slot = qint64(newLeaf());
-                m_out.append(char(value.toBool() ? 0x09 : 0x08));
-            }
-            *index = quint64(slot);
+        case QMetaType::Bool:
+            *index = addBool(value.toBool());
             return true;
-        }
         case QMetaType::LongLong: // the archiver's integers
             *index = addInteger(*static_cast<const qint64 *>(value.constData()));
             return true;
@@ -984,13 +1109,9 @@ private:
             *index = addReal(seconds, 0x33, m_dates);
             return true;
         }
-        case QMetaType::QByteArray: {
-            const QByteArray data = value.toByteArray();
-            *index = newLeaf();
-            appendMarker(0x40, quint64(data.size()));
-            m_out.append(data);
+        case QMetaType::QByteArray:
+            *index = addBytes(*static_cast<const QByteArray *>(value.constData()));
             return true;
-        }
         case QMetaType::QVariantList: {
             const auto &list = *static_cast<const QVariantList *>(value.constData());
             if (list.isEmpty() || metOnce({list.constData(), list.size()}))
@@ -1025,27 +1146,7 @@ private:
             break;
         }
         if (type == qMetaTypeId<PropertyListUID>()) {
-            const quint64 uid = static_cast<const PropertyListUID *>(value.constData())->value;
-            const bool numbered = uid < m_uidObjects.size();
-            if (numbered && m_uidObjects[uid] != NoObject) {
-                *index = m_uidObjects[uid];
-                return true;
-            }
-            if (!numbered) {
-                auto it = m_uids.constFind(uid);
-                if (it != m_uids.cend()) {
-                    *index = *it;
-                    return true;
-                }
-            }
-            *index = newLeaf();
-            const int size = uid <= 0xFF ? 1 : uid <= 0xFFFF ? 2 : uid <= 0xFFFFFFFFull ? 4 : 8;
-            m_out.append(char(0x80 | (size - 1)));
-            appendBigEndian(uid, size);
-            if (numbered)
-                m_uidObjects[uid] = *index;
-            else
-                m_uids.insert(uid, *index);
+            *index = addUid(static_cast<const PropertyListUID *>(value.constData())->value);
             return true;
         }
         if (!value.isValid())
@@ -1134,11 +1235,48 @@ private:
         return index;
     }
 
+    quint64 addBool(bool value)
+    {
+        qint64 &slot = value ? m_true : m_false;
+        if (slot < 0) {
+            slot = qint64(newLeaf());
+            m_out.append(char(value ? 0x09 : 0x08));
+        }
+        return quint64(slot);
+    }
+
+    quint64 addBytes(const QByteArray &data)
+    {
+        const quint64 index = newLeaf();
+        appendMarker(0x40, quint64(data.size()));
+        m_out.append(data);
+        return index;
+    }
+
+    quint64 addUid(quint64 uid)
+    {
+        const bool numbered = uid < m_uidObjects.size();
+        if (numbered && m_uidObjects[uid] != NoObject)
+            return m_uidObjects[uid];
+        if (!numbered) {
+            if (const quint64 *known = m_uids.find(uid))
+                return *known;
+        }
+        const quint64 index = newLeaf();
+        const int size = uid <= 0xFF ? 1 : uid <= 0xFFFF ? 2 : uid <= 0xFFFFFFFFull ? 4 : 8;
+        m_out.append(char(0x80 | (size - 1)));
+        appendBigEndian(uid, size);
+        if (numbered)
+            m_uidObjects[uid] = index;
+        else
+            m_uids.insert(uid, index);
+        return index;
+    }
+
     quint64 addInteger(qint64 value)
     {
-        auto it = m_integers.constFind(value);
-        if (it != m_integers.cend())
-            return *it;
+        if (const quint64 *known = m_integers.find(quint64(value)))
+            return *known;
         const quint64 index = newLeaf();
         if (value < 0) {
             m_out.append(char(0x13));
@@ -1146,17 +1284,21 @@ private:
         } else {
             appendInteger(quint64(value));
         }
-        m_integers.insert(value, index);
+        m_integers.insert(quint64(value), index);
         return index;
     }
 
-    quint64 addReal(double value, uchar marker, QHash<quint64, quint64> &table)
+    quint64 addReal(double value, uchar marker, IntegerKeyTable &table)
     {
         quint64 bits;
         std::memcpy(&bits, &value, 8);
-        auto it = table.constFind(bits);
-        if (it != table.cend())
-            return *it;
+        return addRealBits(bits, marker, table);
+    }
+
+    quint64 addRealBits(quint64 bits, uchar marker, IntegerKeyTable &table)
+    {
+        if (const quint64 *known = table.find(bits))
+            return *known;
         const quint64 index = newLeaf();
         m_out.append(char(marker));
         appendBigEndian(bits, 8);
@@ -1246,20 +1388,22 @@ private:
     static constexpr std::size_t RecentStringCount = 64;
     RecentString m_recentStrings[RecentStringCount];
 
-    QByteArray m_out;
+    WriterOutput m_out;
     std::vector<quint64> m_offsets;
     using Ref = quint32;
     std::vector<Ref> m_refs;
     std::vector<Container> m_containers;
     std::unordered_map<QString, quint64, StringHash> m_strings;
-    QHash<qint64, quint64> m_integers;
-    QHash<quint64, quint64> m_reals;
-    QHash<quint64, quint64> m_dates;
+    IntegerKeyTable m_integers;
+    IntegerKeyTable m_reals;
+    IntegerKeyTable m_dates;
     static constexpr quint64 NoObject = ~quint64(0);
     // UIDs below the size of this table (the entries of an archive) by
     // number, others in the hash.
     std::vector<quint64> m_uidObjects;
-    QHash<quint64, quint64> m_uids;
+    IntegerKeyTable m_uids;
+    const ArchiveEntries *m_archive = nullptr; // the keyed archive being written
+    std::vector<quint64> m_keyObjectsByNumber; // its keys' objects, NoObject until met
     ContainerIdentityTable<WrittenContainer> m_containerObjects;
     ContainerIdentityTable<bool> *m_sharedContainers = nullptr; // not owned
     ContainerIdentityTable<quint64> m_keyObjects;
@@ -1295,13 +1439,12 @@ QByteArray writeBinary(const QVariant &value, QString *reason)
     return BinaryWriter().write(value, reason);
 }
 
-QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
+QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey,
                               const QString &listKey, const QVariant &first,
-                              const std::vector<PairSpan> &entries, QString *reason,
+                              const ArchiveEntries &archive, QString *reason,
                               const ArchiveValueCounts &counts)
 {
-    return BinaryWriter().writeArchive(topLevel, topKey, top, listKey, first, entries, reason,
-                                       counts);
+    return BinaryWriter().writeArchive(topLevel, topKey, listKey, first, archive, reason, counts);
 }
 
 } // namespace platform::propertylist

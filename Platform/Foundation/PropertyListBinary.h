@@ -29,11 +29,52 @@ struct ArchiveEntry
     std::size_t count = 0;
 };
 
-// The pairs of one dictionary, stored elsewhere.
-struct PairSpan
+// One key-value pair of an archive entry as the keyed archiver hands it to
+// the writer: the key by its number in ArchiveEntries::keys, the value by
+// its kind, numbers and references in place and other values by where a
+// table of ArchiveEntries holds them. No QVariant is made for a pair.
+struct ArchivedPair
 {
-    const std::pair<QString, QVariant> *pairs = nullptr;
+    enum Kind : quint32 {
+        Uid,           // payload: the UID
+        Integer,       // payload: the qint64
+        Real,          // payload: the bits of the double
+        Boolean,       // payload: 0 or 1
+        String,        // payload: index in strings
+        Bytes,         // payload: index in bytes
+        Variant,       // payload: index in variants (any property-list value)
+        UidArray,      // payload: position in references of the count, then the UIDs
+        UidDictionary, // payload: position in references of the count, then key number and
+                       // UID of each member, in key order
+    };
+    quint32 key = 0;
+    Kind kind = Uid;
+    quint64 payload = 0;
+};
+
+// The pairs of one entry of a keyed archive, stored elsewhere.
+struct ArchivedEntry
+{
+    const ArchivedPair *pairs = nullptr;
     std::size_t count = 0;
+};
+
+// The entries of a keyed archive: entry n (n >= 1) is the dictionary of
+// entries[n]'s pairs; top holds the pairs of "$top".
+struct ArchiveEntries
+{
+    std::vector<QString> keys; // by key number; each text once
+    std::vector<QString> strings;
+    std::vector<QByteArray> bytes;
+    std::vector<QVariant> variants;
+    std::vector<quint64> references;
+    // The pairs of all entries, each entry's together, in blocks of room
+    // reserved once: nothing is copied or moves as the archive grows, and
+    // the blocks are small enough for the allocator to reuse.
+    std::vector<std::vector<ArchivedPair>> pairBlocks;
+    std::size_t pairCount = 0;
+    std::vector<ArchivedEntry> entries;
+    std::vector<ArchivedPair> top;
 };
 
 // What the archiver knows of the values of an archive's entries. The counts
@@ -53,13 +94,13 @@ struct ArchiveValueCounts
     ContainerIdentityTable<bool> *shared = nullptr;
 };
 
-// Writes the dictionary topLevel plus two entries: topKey -> top and
-// listKey -> [first, entries[1], entries[2], ...] (entries[0] is not used),
-// each entry a dictionary of its pairs. Lets the keyed archiver hand over its
-// object table without building a QVariant for each entry.
-QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey, const Pairs &top,
+// Writes the dictionary topLevel plus two entries: topKey -> archive.top and
+// listKey -> [first, entry 1, entry 2, ...] (entry 0 is not used), each entry
+// a dictionary of its pairs. Lets the keyed archiver hand over its object
+// table without building a QVariant for each entry or value.
+QByteArray writeBinaryArchive(const QVariantMap &topLevel, const QString &topKey,
                               const QString &listKey, const QVariant &first,
-                              const std::vector<PairSpan> &entries, QString *reason,
+                              const ArchiveEntries &archive, QString *reason,
                               const ArchiveValueCounts &counts = {});
 
 // A keyed archive as the unarchiver reads it: the top-level dictionary

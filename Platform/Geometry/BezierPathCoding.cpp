@@ -149,8 +149,8 @@ const bool registered = [] {
     ValueCoding coding;
     coding.metaType = qMetaTypeId<BezierPath>();
     coding.name = QStringLiteral("PlatformBezierPath");
-    coding.encode = [](const QVariant &value, KeyedArchiver &coder) {
-        const BezierPath &path = *static_cast<const BezierPath *>(value.constData());
+    coding.encodeData = [](const void *value, KeyedArchiver &coder) {
+        const BezierPath &path = *static_cast<const BezierPath *>(value);
         const std::span<const uint8_t> kinds = path.elementKinds();
         coder.encodeBytes(
             QByteArray(reinterpret_cast<const char *>(kinds.data()), qsizetype(kinds.size())),

@@ -91,6 +91,21 @@ int writeGeometryNumber(char16_t *text, double v)
         text[0] = u'0'; // no "-0"
         return 1;
     }
+    // Whole numbers below 100000 (most of what geometry holds: "1", "612")
+    // are written digit by digit: their shortest form is always the decimal
+    // one.
+    if (std::fabs(v) < 100000 && v == std::trunc(v)) {
+        int n = 0;
+        if (v < 0)
+            text[n++] = u'-';
+        char16_t digits[5];
+        int count = 0;
+        for (int whole = int(std::fabs(v)); whole > 0; whole /= 10)
+            digits[count++] = char16_t(u'0' + whole % 10);
+        while (count > 0)
+            text[n++] = digits[--count];
+        return n;
+    }
     if (!std::isfinite(v)) {
         const QString name = QString::number(v, 'g', QLocale::FloatingPointShortest);
         std::memcpy(text, name.constData(), std::size_t(name.size()) * sizeof(char16_t));

@@ -167,7 +167,8 @@ TEST(GeometryStrings, NumbersAreQtsShortestForm)
                                0.5,      100,      1000,
                                10000,    99999,    100001,
                                1234.5,   1e-3,     0.3 - 0.1,
-                               595.2756, 841.8898, std::numeric_limits<double>::max()};
+                               595.2756, 841.8898, std::numeric_limits<double>::max(),
+                               -612,     -99999,   -100000};
     std::mt19937_64 random(20261213);
     for (int i = 0; i < 20000; ++i) {
         quint64 bits = random();

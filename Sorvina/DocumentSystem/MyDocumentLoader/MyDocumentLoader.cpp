@@ -160,18 +160,24 @@ bool MyDocumentLoader::readStructure(const platform::FileWrapperPtr &archive, co
         unarchiver.setDelegate(this);
         const platform::ObjectPtr root = unarchiver.decodeRootObjectForDocument(m_document);
         unarchiver.finishDecoding();
-        model = std::dynamic_pointer_cast<KPLDoc>(root);
+        // The finishing pass checks the whole model: a failure there fails
+        // the document as a decoder's does.
+        if (!unarchiver.hasFailed())
+            model = std::dynamic_pointer_cast<KPLDoc>(root);
         if (!model && !m_legacyImageError.isNull()) {
             // A picture that can no longer be read: its own error says so.
             platform::setError(error, m_legacyImageError);
             return false;
         }
         if (!model) {
+            // The archive's own reason names what is wrong in it.
             const platform::Error &archiveError = unarchiver.error();
+            const QString reason = archiveError.localizedFailureReason();
             platform::setError(
                 error, corruptFileError(archiveError.isNull()
                                             ? QStringLiteral("The archive holds no document.")
-                                            : archiveError.localizedDescription()));
+                                        : reason.isEmpty() ? archiveError.localizedDescription()
+                                                           : reason));
             return false;
         }
     }

@@ -10,6 +10,7 @@
 #include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLDoc/KPLDoc.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLLayer/KPLLayer.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
@@ -209,7 +210,12 @@ TEST(DocumentPackage, ASecondSaveRenewsTheArchiveAndKeepsWhatItDoesNotKnow)
     platform::Error error;
     const auto document = openPackage(path, &error);
     ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
-    document->model()->layerManager()->addLayer(platform::create<KPLLayer>());
+    // A second layer, with its containers on every spread.
+    platform::IndexSet at;
+    at.add(1);
+    document->model()->documentLayerManager()->insertDocumentLayers(
+        {KPLDocumentLayer::documentLayerForDocument(document->model(), QStringLiteral("Text"))},
+        at);
     ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(path), SorvinaDocumentType,
                                     platform::SaveOperationType::Save, &error))
         << error.localizedDescription().toStdString();
@@ -258,10 +264,20 @@ TEST(DocumentPackage, DamagedAndHostilePackagesFailWithTheCorruptFileError)
                                VRNKeyedArchiver::archivedDataWithRootObject(
                                    document->model()->layerManager()->layerAtIndex(0), document));
     }
+    // A document whose second layer has no containers on the spreads.
+    const QString layerless = testsupport::temporaryFolder() + "/layerless.qdk";
+    {
+        const auto document = newDocument();
+        document->model()->layerManager()->addLayer(platform::create<KPLLayer>());
+        testsupport::writeFile(
+            layerless, VRNKeyedArchiver::archivedDataWithRootObject(document->model(), document));
+    }
     struct Case
     {
         const char *name;
         std::function<void(const QString &)> damage;
+        // What the error's reason names, when it is checked.
+        const char *reason = nullptr;
     };
     const Case cases[] = {
         {"no Contents", [](const QString &p) { QDir(p + "/Contents").removeRecursively(); }},
@@ -287,6 +303,12 @@ TEST(DocumentPackage, DamagedAndHostilePackagesFailWithTheCorruptFileError)
              QFile::remove(p + "/Contents/Resources/content.qdk");
              QFile::link(outside, p + "/Contents/Resources/content.qdk");
          }},
+        {"a layer without containers",
+         [&](const QString &p) {
+             QFile::remove(p + "/Contents/Resources/content.qdk");
+             QFile::copy(layerless, p + "/Contents/Resources/content.qdk");
+         },
+         "has no container for layer index 1"},
     };
     int index = 0;
     for (const Case &c : cases) {
@@ -300,6 +322,9 @@ TEST(DocumentPackage, DamagedAndHostilePackagesFailWithTheCorruptFileError)
         EXPECT_EQ(openPackage(path, &error), nullptr) << c.name;
         EXPECT_EQ(error.domain(), platform::PlatformErrorDomain) << c.name;
         EXPECT_EQ(error.code(), platform::FileReadCorruptFileError) << c.name;
+        if (c.reason)
+            EXPECT_TRUE(error.localizedFailureReason().contains(QLatin1String(c.reason)))
+                << c.name << ": " << error.localizedFailureReason().toStdString();
         EXPECT_EQ(packageListing(path), before) << c.name; // nothing written
     }
 }

@@ -4,6 +4,7 @@
 #include "DocumentModel/KPLContentType/KPLContentTypeHandler.h"
 #include "DocumentModel/KPLData/KPLData.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManagerDelegate.h"
+#include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
 
 #include "Documents/PrintInfo.h"
@@ -190,7 +191,10 @@ public:
 // Ownership: owned by its document (VRNDocument); the link back is weak. The
 // metadata dictionary is read and written under its own lock (it is read
 // while the document saves); everything else runs on the main thread.
-class KPLDoc : public KPLData, public KPLDocumentModelRoot, public KPLPageLayoutManagerDelegate
+class KPLDoc : public KPLData,
+               public KPLDocumentModelRoot,
+               public KPLPageLayoutManagerDelegate,
+               public VRNFinishDecoding
 {
     PLATFORM_OBJECT(KPLDoc, KPLData)
 
@@ -365,6 +369,21 @@ class KPLDoc : public KPLData, public KPLDocumentModelRoot, public KPLPageLayout
     // specification shares objects (1 and 4).
     platform::ObjectPtr copyWithZone(void *zone, QORReferenceTable &refTable, QORCopySpec copySpec,
                                      QORCopySpec subCopySpec) override;
+
+    // ---- Checks of a decoded model (KPLDoc.Validation.cpp)
+    // Run by the document unarchiver once the whole archive is decoded
+    // (checks made while decoding could not see the finished model): fails
+    // the archive with what validatePageStructure finds.
+    void finishDecodingWithCoder(VRNKeyedUnarchiver &coder) override;
+    // What is wrong with the page structure, in a sentence that names it,
+    // or an empty string: a spread whose layer containers do not match the
+    // document's layers one by one (an item on a layer index the document
+    // does not have), or a master page that names a master of its own (a
+    // master of a master, or a page based on its own spread). Such master
+    // links are cut, because the model is to be rejected: that way it holds
+    // no cycle of owning links and is freed. Linear in the number of
+    // spreads, pages and layer containers.
+    QString validatePageStructure();
 
     // ---- Merging objects of another document, not undoable (KPLDoc.Merge.cpp)
     // The managed styles found below the object (and in the texts it holds)

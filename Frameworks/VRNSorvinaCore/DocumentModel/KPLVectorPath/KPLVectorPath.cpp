@@ -556,7 +556,7 @@ platform::Rect KPLVectorPath::oldBounds() const
 void KPLVectorPath::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
     Super::encodeWithCoder(coder);
-    coder.encodeValue(QVariant::fromValue(m_path), pathKey);
+    coder.encodeValueOf(m_path, pathKey); // not copied: paths are the bulk of a document
     coder.encodeObject(m_pointTransform, transformKey);
 }
 

@@ -194,13 +194,7 @@ void VRNKeyedUnarchiver::failWithException(const char *what, const std::exceptio
 platform::ObjectPtr VRNKeyedUnarchiver::finishDecodingRoot(const platform::ObjectPtr &root,
                                                            platform::Error *error)
 {
-    // The callbacks work on what the archive held: outside input, like the
-    // decoders.
-    try {
-        finishDecoding();
-    } catch (const std::exception &e) {
-        failWithException("finishDecoding", e);
-    }
+    finishDecoding();
     if (hasFailed()) {
         if (error)
             *error = this->error();
@@ -267,11 +261,21 @@ void VRNKeyedUnarchiver::registerForFinishDecodingMessage(const platform::Object
 
 void VRNKeyedUnarchiver::finishDecoding()
 {
-    // Objects may register further objects while they are called back.
-    for (size_t i = 0; i < m_callbackItems.size(); ++i) {
-        const platform::ObjectPtr item = m_callbackItems[i];
-        if (auto *receiver = platform::cachedCast<VRNFinishDecoding>(item.get()))
+    // The callbacks work on what the archive held: outside input, like the
+    // decoders.
+    try {
+        // Objects may register further objects while they are called back.
+        for (size_t i = 0; i < m_callbackItems.size(); ++i) {
+            const platform::ObjectPtr item = m_callbackItems[i];
+            if (auto *receiver = platform::cachedCast<VRNFinishDecoding>(item.get()))
+                receiver->finishDecodingWithCoder(*this);
+        }
+        // The model root checks the finished model last.
+        const platform::ObjectPtr model = decodedDocumentModel();
+        if (auto *receiver = platform::cachedCast<VRNFinishDecoding>(model.get()))
             receiver->finishDecodingWithCoder(*this);
+    } catch (const std::exception &e) {
+        failWithException("finishDecoding", e);
     }
     platform::KeyedUnarchiver::finishDecoding();
     std::lock_guard guard(m_lock);

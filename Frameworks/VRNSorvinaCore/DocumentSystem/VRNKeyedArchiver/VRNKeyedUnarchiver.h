@@ -100,8 +100,12 @@ public:
     // object registered twice is called twice.
     void registerForFinishDecodingMessage(const platform::ObjectPtr &object);
 
-    // Calls back the registered objects, first registered first, finishes
-    // the platform decoding, then lets go of the document.
+    // Calls back the registered objects, first registered first, then the
+    // decoded document model when it implements VRNFinishDecoding (without
+    // registering: it checks the finished model), finishes the platform
+    // decoding, then lets go of the document. A callback that throws, or
+    // that fails the archive, fails it as a decoder does; hasFailed() and
+    // error() say why.
     void finishDecoding() override;
 
     // The classes a document archive may make (with their subclasses), and
@@ -117,8 +121,7 @@ private:
     platform::ObjectPtr didDecodeObject(platform::KeyedUnarchiver &unarchiver,
                                         const platform::ObjectPtr &object) override;
     platform::ObjectPtr decodeRoot(const char *what);
-    // Runs the finish-decoding pass, where a callback that throws fails the
-    // archive as a decoder does; gives the root, or null with the error.
+    // Runs the finish-decoding pass; gives the root, or null with the error.
     platform::ObjectPtr finishDecodingRoot(const platform::ObjectPtr &root, platform::Error *error);
     // Logs an exception of a decoder or callback and fails with its reason.
     void failWithException(const char *what, const std::exception &exception);

@@ -1,7 +1,9 @@
+#include "ContentFixtures.h"
 #include "DocumentTestSupport.h"
 
 #include "DocumentModel/KPLColor/KPLColor.h"
 #include "DocumentModel/KPLContent/KPLContent.h"
+#include "DocumentModel/KPLContentRepresentation/KPLContentRepresentation.h"
 #include "DocumentModel/KPLContentType/KPLContentType.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
 #include "DocumentModel/KPLDoc/KPLDocUndoables.h"
@@ -9,18 +11,24 @@
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLFrameStyle/KPLFrameStyle.h"
 #include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
+#include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayer.h"
+#include "DocumentModel/KPLPageContainerLayer/KPLPageContainerLayerRepresentation.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLPageLayoutManager/KPLPageLayoutManager.h"
 #include "DocumentModel/KPLShapeRepresentation/KPLShapeRepresentation.h"
 #include "DocumentModel/KPLStyleManager/KPLGenericStyleManager.h"
 #include "DocumentModel/KPLVectorShape/KPLVectorShape.h"
+#include "DocumentModelCommands/Spreads/VRNNewMasterSpreadCmd.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedArchiver.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 #include "DocumentSystem/VRNPrintInfoAttributes/VRNPrintInfoAttributes.h"
 
 #include "Categories/ObjectCopying.h"
 
+#include "Commands/ApplicationCommands.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/UndoManager.h"
 
 #include "TestSupport.h"
@@ -29,7 +37,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <vector>
 
 using namespace coretests;
 
@@ -100,6 +113,321 @@ KPLShapeRepresentationPtr pastedShape(const std::shared_ptr<KPLDoc> &model,
         copy->setColor(KPLColor::createColorWithNSColor(*color, model));
     shape->setFillStyle(copy);
     return shape;
+}
+
+// The model of richDocument with a chain of three text frames on the second
+// document layer of the first spread, and a second master spread; the two
+// masters are named.
+struct DamageScene
+{
+    explicit DamageScene(TestDomainScope &scope) : document(richDocument(scope))
+    {
+        model = document->model();
+        layout = std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+        masters = std::dynamic_pointer_cast<KPLPageLayoutManager>(model->masterPageManager());
+        const auto first = layout->pageContainerRepresentations().first()->pageContainer();
+        const auto textLayer =
+            first->containerLayerRepresentationForLayerIndex(1)->pageContainerLayer();
+        KPLContentRepresentationPtr previous;
+        for (int i = 0; i < 3; ++i) {
+            auto frame = platform::create<KPLShapeRepresentation>();
+            frame->initWithBounds({-200.0 + 60 * i, 0, 40, 40}, nullptr, nullptr);
+            frame->setContentRepresentation(
+                KPLContentRepresentation::contentRepresentationOfContent(
+                    stringContent(i == 0 ? QStringLiteral("story") : QString()), frame.get()));
+            textLayer->addSubRepresentation(frame);
+            if (previous)
+                previous->pipeTo(frame->contentRepresentation(), nullptr, nullptr, nullptr,
+                                 nullptr);
+            previous = frame->contentRepresentation();
+        }
+        EXPECT_TRUE(TestDomainScope::step(document, [&](platform::Error *error) {
+            return VRNAppKit::createAndProcessCommandOfClass(
+                VRNNewMasterSpreadCmd::staticClass(),
+                [&](const VRNCommandPtr &command, platform::Error *e) {
+                    return std::static_pointer_cast<VRNNewMasterSpreadCmd>(command)
+                        ->prepareWithDocumentModel(
+                            model, 1, layout->pageRepresentations().first()->pageFormat(), 1, e);
+                },
+                error);
+        }));
+        document->undoManager()->removeAllActions();
+        master(0)->setName(QStringLiteral("A-Master"));
+        master(1)->setName(QStringLiteral("B-Master"));
+    }
+    KPLPageContainerPtr master(qsizetype index) const
+    {
+        return masters->pageContainerRepresentations().at(index)->pageContainer();
+    }
+    QByteArray archive() const
+    {
+        return VRNKeyedArchiver::archivedDataWithRootObject(model, document);
+    }
+
+    VRNDocumentPtr document;
+    std::shared_ptr<KPLDoc> model;
+    KPLPageLayoutManagerPtr layout;
+    KPLPageLayoutManagerPtr masters;
+};
+
+// Sees every object the unarchiver makes.
+class DecodedObjectRecorder : public platform::KeyedUnarchiverDelegate
+{
+public:
+    platform::ObjectPtr didDecodeObject(platform::KeyedUnarchiver &,
+                                        const platform::ObjectPtr &object) override
+    {
+        decoded.push_back(object);
+        return object;
+    }
+    qsizetype alive() const
+    {
+        return std::count_if(decoded.cbegin(), decoded.cend(),
+                             [](const std::weak_ptr<platform::Object> &o) { return !o.expired(); });
+    }
+    std::vector<std::weak_ptr<platform::Object>> decoded;
+};
+
+struct DamagedReading
+{
+    bool opened = false;
+    QString reason;
+    // Objects of the archive still alive once the reader and what it gave
+    // are gone.
+    qsizetype alive = 0;
+};
+
+// Reads the archive as the document loader does (decode, finish, look at the
+// unarchiver's failure) and lets go of everything.
+DamagedReading
+readAsTheLoaderDoes(const QByteArray &data, const VRNDocumentPtr &document,
+                    const std::function<void(const std::shared_ptr<KPLDoc> &)> &inspect = {})
+{
+    DamagedReading reading;
+    DecodedObjectRecorder recorder;
+    {
+        VRNKeyedUnarchiver unarchiver(data);
+        unarchiver.setDelegate(&recorder);
+        platform::ObjectPtr root = unarchiver.decodeRootObjectForDocument(document);
+        unarchiver.finishDecoding();
+        reading.opened = root && !unarchiver.hasFailed();
+        reading.reason = unarchiver.error().localizedFailureReason();
+        if (reading.opened && inspect)
+            inspect(std::dynamic_pointer_cast<KPLDoc>(root));
+    }
+    reading.alive = recorder.alive();
+    return reading;
+}
+
+bool isArchiveUID(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<platform::PropertyListUID>();
+}
+
+QVariant archiveUID(qsizetype index)
+{
+    return QVariant::fromValue(platform::PropertyListUID{quint64(index)});
+}
+
+// The index of the entry a reference names, or -1.
+qsizetype referencedEntry(const QVariantList &objects, const QVariant &reference)
+{
+    if (!isArchiveUID(reference))
+        return -1;
+    const quint64 index = reference.value<platform::PropertyListUID>().value;
+    return index < quint64(objects.size()) ? qsizetype(index) : -1;
+}
+
+QString archivedClassName(const QVariantList &objects, const QVariant &reference)
+{
+    const qsizetype entry = referencedEntry(objects, reference);
+    const qsizetype cls =
+        entry < 0
+            ? -1
+            : referencedEntry(objects, objects.at(entry).toMap().value(QStringLiteral("$class")));
+    return cls < 0 ? QString()
+                   : objects.at(cls).toMap().value(QStringLiteral("$classname")).toString();
+}
+
+// Rewrites the objects of a keyed archive; null when the damage found
+// nothing to damage.
+QByteArray damagedArchive(const QByteArray &data,
+                          const std::function<bool(QVariantList &objects)> &damage)
+{
+    QVariantMap archive = platform::PropertyList::read(data).toMap();
+    QVariantList objects = archive.value(QStringLiteral("$objects")).toList();
+    if (!damage(objects))
+        return {};
+    archive.insert(QStringLiteral("$objects"), objects);
+    return platform::PropertyList::write(archive, platform::PropertyListFormat::Binary);
+}
+
+// One way a model's archive can be damaged: in the model before it is
+// archived (giving back what repairs the test's own model), or in the
+// archive itself; and the words the error must use.
+struct PageStructureDamage
+{
+    const char *name;
+    std::function<std::function<void()>(DamageScene &)> damageModel;
+    std::function<bool(QVariantList &)> damageArchive;
+    // The words the error must use; with none, the archive must open and the
+    // model pass the check of the repair.
+    QStringList named;
+    std::function<void(const std::shared_ptr<KPLDoc> &)> repaired;
+};
+
+const QString NextInPipe = QStringLiteral("nextInPipe");
+const QString PrevInPipe = QStringLiteral("prevInPipe");
+
+const std::vector<PageStructureDamage> &pageStructureDamages()
+{
+    static const std::vector<PageStructureDamage> damages = {
+        {"a pipe that loops back on itself",
+         nullptr,
+         [](QVariantList &objects) {
+             // The last frame of the chain feeds the first again.
+             qsizetype first = -1;
+             qsizetype last = -1;
+             for (qsizetype i = 0; i < objects.size(); ++i) {
+                 const QVariantMap entry = objects.at(i).toMap();
+                 if (entry.contains(NextInPipe) && !entry.contains(PrevInPipe))
+                     first = i;
+                 if (entry.contains(PrevInPipe) && !entry.contains(NextInPipe))
+                     last = i;
+             }
+             if (first < 0 || last < 0)
+                 return false;
+             QVariantMap entry = objects.at(last).toMap();
+             entry.insert(NextInPipe, archiveUID(first));
+             objects[last] = entry;
+             return true;
+         },
+         // The ownership check of the reader finds the cycle first.
+         {QStringLiteral("KPLContentRepresentation"), QStringLiteral("would own itself")}},
+        {"a frame piped to itself",
+         nullptr,
+         [](QVariantList &objects) {
+             for (qsizetype i = 0; i < objects.size(); ++i) {
+                 QVariantMap entry = objects.at(i).toMap();
+                 if (!entry.contains(NextInPipe) || entry.contains(PrevInPipe))
+                     continue;
+                 entry.insert(NextInPipe, archiveUID(i));
+                 objects[i] = entry;
+                 return true;
+             }
+             return false;
+         },
+         {QStringLiteral("A content pipe of the document loops back on itself.")}},
+        {"a frame on a layer index that does not exist",
+         [](DamageScene &scene) -> std::function<void()> {
+             // The document loses its second layer; the spreads keep its
+             // containers, and the frames stay on them.
+             const auto layers = scene.model->layerManager();
+             const KPLLayerPtr text = layers->layerAtIndex(1);
+             layers->removeLayerAtIndex(1);
+             return [layers, text] { layers->insertLayer(text, 1); };
+         },
+         nullptr,
+         {QStringLiteral("Spread 1 of the layout pages holds items on layer index 1"),
+          QStringLiteral("does not exist"), QStringLiteral("the document has 1 layer.")}},
+        {"a spread layer of another layer",
+         [](DamageScene &scene) -> std::function<void()> {
+             // The second spread's container of the second layer names the
+             // first layer.
+             const auto container = scene.layout->pageContainerRepresentations()
+                                        .at(1)
+                                        ->pageContainer()
+                                        ->containerLayerRepresentationForLayerIndex(1)
+                                        ->pageContainerLayer();
+             const KPLLayerPtr own = container->layer();
+             container->setLayer(scene.model->layerManager()->layerAtIndex(0));
+             return [container, own] { container->setLayer(own); };
+         },
+         nullptr,
+         {QStringLiteral("Spread 2 of the layout pages keeps layer index 1 for another layer")}},
+        {"a master of a master",
+         [](DamageScene &scene) -> std::function<void()> {
+             const auto page = scene.master(0)->firstPageRepresentation();
+             page->setMasterPageContainer(scene.master(1));
+             return [page] { page->setMasterPageContainer(nullptr); };
+         },
+         nullptr,
+         {QStringLiteral("master of its own"),
+          QStringLiteral("page 1 of the master \u201CA-Master\u201D"),
+          QStringLiteral("\u201CB-Master\u201D")}},
+        {"a master page based on its own spread",
+         [](DamageScene &scene) -> std::function<void()> {
+             // A cycle of owning links: the spread holds the page, the page
+             // its master.
+             const auto page = scene.master(1)->firstPageRepresentation();
+             page->setMasterPageContainer(scene.master(1));
+             return [page] { page->setMasterPageContainer(nullptr); };
+         },
+         nullptr,
+         {QStringLiteral("master of its own"), QStringLiteral("its own spread")}},
+        {"a page whose spread lists it twice",
+         nullptr,
+         [](QVariantList &objects) {
+             // The page layer container lists its first page again.
+             for (qsizetype i = 0; i < objects.size(); ++i) {
+                 if (archivedClassName(objects, archiveUID(i)) !=
+                     QStringLiteral("KPLPageContainerLayer"))
+                     continue;
+                 QVariantMap entry = objects.at(i).toMap();
+                 QVariantList listed = entry.value(QStringLiteral("downlinks")).toList();
+                 for (const QVariant &item : std::as_const(listed)) {
+                     if (archivedClassName(objects, item) !=
+                         QStringLiteral("KPLPageRepresentation"))
+                         continue;
+                     listed.append(item);
+                     entry.insert(QStringLiteral("downlinks"), listed);
+                     objects[i] = entry;
+                     return true;
+                 }
+             }
+             return false;
+         },
+         {QStringLiteral("KPLPageContainerLayer"), QStringLiteral("listed twice")}},
+        {"a guide at NaN",
+         nullptr,
+         [](QVariantList &objects) {
+             // A user guide's placement moves to y = NaN.
+             for (qsizetype i = 0; i < objects.size(); ++i) {
+                 const QVariantMap guide = objects.at(i).toMap();
+                 if (archivedClassName(objects, archiveUID(i)) !=
+                         QStringLiteral("KPLHelplineShapeRepresentation") ||
+                     guide.value(QStringLiteral("_helplineType")).toLongLong() !=
+                         KPLHelplineUserType)
+                     continue;
+                 const qsizetype placement =
+                     referencedEntry(objects, guide.value(QStringLiteral("transform")));
+                 if (placement < 0)
+                     return false;
+                 QVariantMap prefix = objects.at(placement).toMap();
+                 prefix.insert(QStringLiteral("offset"), QStringLiteral("{0, nan}"));
+                 objects[placement] = prefix;
+                 return true;
+             }
+             return false;
+         },
+         {},
+         // A placement is stored as text, whose numbers are read as finite
+         // ones: the guide is repaired, not lost.
+         [](const std::shared_ptr<KPLDoc> &model) {
+             const auto layout =
+                 std::dynamic_pointer_cast<KPLPageLayoutManager>(model->layoutPageManager());
+             qsizetype guides = 0;
+             for (const auto &spread : layout->pageContainerRepresentations())
+                 for (const auto &guide : spread->pageContainer()->helplineShapeRepresentations()) {
+                     const platform::Rect r = guide->transformedBounds();
+                     EXPECT_TRUE(std::isfinite(r.origin.x) && std::isfinite(r.origin.y) &&
+                                 std::isfinite(r.size.width) && std::isfinite(r.size.height));
+                     ++guides;
+                 }
+             EXPECT_EQ(guides, 2);
+         }},
+    };
+    return damages;
 }
 
 } // namespace
@@ -215,6 +543,42 @@ TEST(ModelRootArchive, DamagedArchivesFailWithAnError)
     platform::Error error;
     EXPECT_FALSE(readBack(found.readAll(), document, &error));
     EXPECT_FALSE(error.localizedDescription().isEmpty());
+}
+
+TEST(ModelRootArchive, DamagedPageStructuresFailNamingWhatIsWrongOrAreRepaired)
+{
+    {
+        // Undamaged, the scene reads back and everything it made is freed.
+        TestDomainScope scope;
+        DamageScene scene(scope);
+        const DamagedReading sound = readAsTheLoaderDoes(scene.archive(), scene.document);
+        ASSERT_TRUE(sound.opened) << sound.reason.toStdString();
+        EXPECT_EQ(sound.alive, 0);
+    }
+    for (const PageStructureDamage &damage : pageStructureDamages()) {
+        SCOPED_TRACE(damage.name);
+        TestDomainScope scope;
+        DamageScene scene(scope);
+        const std::function<void()> repair =
+            damage.damageModel ? damage.damageModel(scene) : std::function<void()>();
+        QByteArray data = scene.archive();
+        if (repair)
+            repair();
+        if (damage.damageArchive) {
+            data = damagedArchive(data, damage.damageArchive);
+            ASSERT_FALSE(data.isEmpty()) << "nothing to damage";
+        }
+        const DamagedReading reading = readAsTheLoaderDoes(data, scene.document, damage.repaired);
+        EXPECT_EQ(reading.opened, bool(damage.repaired)) << reading.reason.toStdString();
+        for (const QString &words : damage.named)
+            EXPECT_TRUE(reading.reason.contains(words))
+                << reading.reason.toStdString() << " does not name " << words.toStdString();
+        EXPECT_EQ(reading.alive, 0) << "objects of the archive stay alive";
+        // The document reader's entry point gives the same outcome.
+        platform::Error error;
+        EXPECT_EQ(readBack(data, scene.document, &error) != nullptr, reading.opened);
+        EXPECT_EQ(error.localizedFailureReason(), reading.reason);
+    }
 }
 
 TEST(ModelRootCopy, ACopyTakesThePrintInfo)

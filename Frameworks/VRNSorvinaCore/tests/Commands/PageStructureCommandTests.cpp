@@ -125,6 +125,25 @@ TEST(PageStructureCommands, PageFormatsAndMastersGoBackPageByPage)
     for (const KPLPageRepresentationPtr &page : pages)
         EXPECT_FALSE(page->masterPageContainer());
 
+    // A master is a master spread, and master pages get none: a master of
+    // a master would not open again.
+    const auto master = paged.masters->pageContainerRepresentations().first()->pageContainer();
+    const auto layoutSpread = paged.layout->pageContainerRepresentations().first()->pageContainer();
+    for (const auto &refused :
+         {std::pair{paged.masters, master}, std::pair{paged.layout, layoutSpread}}) {
+        const KPLPageLayoutManagerPtr manager = refused.first;
+        const KPLPageContainerPtr spread = refused.second;
+        platform::Error error;
+        EXPECT_FALSE(paged.process<VRNSetMasterPageContainerCmd>(
+            [&](VRNSetMasterPageContainerCmd &c, auto *e) {
+                return c.prepareWithPageLayoutManager(manager, manager->pageRepresentations(),
+                                                      spread, e);
+            },
+            &error));
+        EXPECT_EQ(error.userInfo().value(VRNCommandArgumentKey),
+                  QStringLiteral("masterPageContainer"));
+    }
+
     paged.undo();
     paged.undo();
     for (qsizetype i = 0; i < pages.size(); ++i) {

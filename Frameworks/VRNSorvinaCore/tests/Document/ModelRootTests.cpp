@@ -2,6 +2,7 @@
 
 #include "DocumentModel/KPLColorManager/KPLColorManager.h"
 #include "DocumentModel/KPLContentType/KPLContentTypeRegistry.h"
+#include "DocumentModel/KPLDocumentLayerManager/KPLDocumentLayerManager.h"
 #include "DocumentModel/KPLFillStyle/KPLFillStyle.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLMasterFrameRepresentation/KPLMasterFrameRepresentation.h"
@@ -142,12 +143,16 @@ TEST(ModelRoot, ArchivesItsSettingsStylesLayersAndContentTypes)
     TestDomainScope scope;
     const VRNDocumentPtr document = scope.makeDocument();
     const KPLDocPtr model = document->model();
-    model->layerManager()->addLayer(platform::create<KPLLayer>());
+    // A second layer, with its containers on every spread.
+    platform::IndexSet at;
+    at.add(1);
+    model->documentLayerManager()->insertDocumentLayers(
+        {KPLDocumentLayer::documentLayerForDocument(model, QStringLiteral("Text"))}, at);
     platform::Error error;
     const QByteArray data = VRNKeyedArchiver::archivedDataWithRootObject(model, document);
     auto decoded = std::dynamic_pointer_cast<KPLDoc>(
         VRNKeyedUnarchiver::unarchiveObjectWithData(data, document, &error));
-    ASSERT_NE(decoded, nullptr) << error.localizedDescription().toStdString();
+    ASSERT_NE(decoded, nullptr) << error.localizedFailureReason().toStdString();
     EXPECT_EQ(decoded->attributes(), model->attributes());
     ASSERT_NE(decoded->layerManager(), nullptr);
     EXPECT_EQ(decoded->layerManager()->countOfLayers(), 2);
