@@ -8,6 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
+
+#include <sys/resource.h>
+
 namespace platform {
 
 namespace {
@@ -17,7 +21,30 @@ Error conversionError(const QString &description)
     return Error::withDescription(PlatformErrorDomain, FileReadCorruptFileError, description);
 }
 
+std::atomic<int> defaultTime{60000};
+std::atomic<qint64> defaultMemory{qint64(1) << 30};
+
 } // namespace
+
+void PostScriptConverter::setDefaultTimeLimit(int milliseconds)
+{
+    defaultTime = milliseconds;
+}
+
+int PostScriptConverter::defaultTimeLimit()
+{
+    return defaultTime;
+}
+
+void PostScriptConverter::setDefaultMemoryLimit(qint64 bytes)
+{
+    defaultMemory = bytes;
+}
+
+qint64 PostScriptConverter::defaultMemoryLimit()
+{
+    return defaultMemory;
+}
 
 QString PostScriptConverter::ghostscriptProgram()
 {
@@ -131,6 +158,16 @@ PostScriptConverter::Run PostScriptConverter::runInterpreter(const QString &prog
     environment.insert(QStringLiteral("TMPDIR"), folder);
     environment.insert(QStringLiteral("TEMP"), folder);
     process.setProcessEnvironment(environment);
+    // Received PostScript can ask for any amount of memory: the interpreter's
+    // allocations fail past the limit (a VMerror), which ends the conversion
+    // with an error instead of pushing the machine into swap.
+    if (m_memoryLimit > 0) {
+        const rlim_t limit = rlim_t(m_memoryLimit);
+        process.setChildProcessModifier([limit] {
+            const rlimit bound{limit, limit};
+            ::setrlimit(RLIMIT_AS, &bound); // async-signal-safe: a plain system call
+        });
+    }
     process.start(program, arguments);
     if (!process.waitForStarted(StartTimeout))
         return run;

@@ -11,7 +11,8 @@
 namespace platform {
 
 // Converts PostScript and EPS into PDF with Ghostscript's pdfwrite device, run
-// as a separate process (no shell, -dSAFER, a time limit). An EPS file becomes
+// as a separate process (no shell, -dSAFER, a time limit and a limit on its
+// address space). An EPS file becomes
 // one page the size of its bounding box. A conversion that fails, is
 // cancelled, or runs past the time limit answers false with an error; the
 // process is then killed.
@@ -36,9 +37,21 @@ public:
     PostScriptConverter() = default;
 
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
-    // Milliseconds; 60 seconds unless set.
+    // Milliseconds; the default time limit unless set.
     void setTimeLimit(int milliseconds) { m_timeLimit = milliseconds; }
     int timeLimit() const { return m_timeLimit; }
+    // The interpreter's address space in bytes (its allocations fail beyond
+    // it); the default memory limit unless set, 0 for none.
+    void setMemoryLimit(qint64 bytes) { m_memoryLimit = bytes; }
+    qint64 memoryLimit() const { return m_memoryLimit; }
+
+    // What new converters start with: 60 seconds and 1 GiB. Callers deep in
+    // the model (placing an EPS file) use a converter of their own, so this
+    // is where the program, or a test, sets the limits for all of them.
+    static void setDefaultTimeLimit(int milliseconds);
+    static int defaultTimeLimit();
+    static void setDefaultMemoryLimit(qint64 bytes);
+    static qint64 defaultMemoryLimit();
 
     bool convertFile(const QString &sourcePath, const QString &destinationPath,
                      Error *error = nullptr);
@@ -68,7 +81,8 @@ private:
     void handleOutput(QByteArray &pending, bool all, int *openPage, QString *lastMessages);
 
     Callbacks m_callbacks;
-    int m_timeLimit = 60000;
+    int m_timeLimit = defaultTimeLimit();
+    qint64 m_memoryLimit = defaultMemoryLimit();
 };
 
 } // namespace platform

@@ -91,6 +91,28 @@ INSTANTIATE_TEST_SUITE_P(
                           20000}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Memory asked for by the PostScript counts against the interpreter's limit,
+// not the machine's: 2 GB of strings fail with the interpreter's VMerror,
+// while an ordinary file converts under the same limit.
+TEST(PostScriptConverter, AllocationsPastTheMemoryLimitFailTheConversion)
+{
+    if (PostScriptConverter::ghostscriptProgram().isEmpty())
+        GTEST_SKIP() << "the PostScript interpreter is not installed";
+    PostScriptConverter converter;
+    EXPECT_EQ(converter.memoryLimit(), PostScriptConverter::defaultMemoryLimit());
+    converter.setMemoryLimit(qint64(256) << 20);
+    QByteArray pdf;
+    platform::Error error;
+    EXPECT_FALSE(converter.convertData(
+        "%!PS\n/a 2000 array def 0 1 1999 { a exch 1000000 string put } for showpage\n", &pdf,
+        &error));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("VMerror")))
+        << error.localizedDescription().toStdString();
+    EXPECT_TRUE(converter.convertData(SampleEPS, &pdf, &error))
+        << error.localizedDescription().toStdString();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+}
+
 TEST(PostScriptConverter, ACancelFromTheProgressCallbackStopsTheConversion)
 {
     if (PostScriptConverter::ghostscriptProgram().isEmpty())

@@ -53,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 using namespace commandtests;
 
@@ -460,9 +461,14 @@ TEST(RandomCommands, UndoingEverythingGivesTheStartingArchiveByteForByte)
 {
     // Runs with layer changes also delete pages, so pages are cut before
     // layers are moved or deleted, and both are undone.
-    for (const auto &[seed, layerChanges] :
-         {std::pair(1u, false), std::pair(7u, true), std::pair(3u, false), std::pair(11u, true),
-          std::pair(2026u, false), std::pair(42u, true)}) {
+    std::vector<std::pair<unsigned, bool>> seeds{{1u, false}, {7u, true},     {3u, false},
+                                                 {11u, true}, {2026u, false}, {42u, true}};
+    // SORVINA_RANDOM_COMMAND_SEEDS=N adds N more seeds (long runs under the
+    // sanitizers).
+    const int more = qEnvironmentVariableIntValue("SORVINA_RANDOM_COMMAND_SEEDS");
+    for (int extra = 0; extra < more; ++extra)
+        seeds.emplace_back(1000u + unsigned(extra), extra % 2 == 1);
+    for (const auto &[seed, layerChanges] : seeds) {
         RandomRun run(seed, layerChanges);
         const QList<QByteArray> start = run.archive();
         for (int i = 0; i < 500; ++i) {

@@ -15,9 +15,12 @@
 #include "Foundation/OperationQueue.h"
 #include "Foundation/TypeIdentifier.h"
 #include "Interface/Pasteboard.h"
+#include "PDF/PostScriptConverter.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +153,48 @@ TEST(ContentImport, UnreadableSourcesAndCancelledImportsFail)
     EXPECT_EQ(result.error.domain(), VRNSorvinaCoreErrorDomain);
     EXPECT_EQ(result.error.code(), 1000);
     EXPECT_NE(cancelled->importedContent(), nullptr) << "it had read its content";
+}
+
+// A PostScript file that never ends is converted off the main thread: the run
+// loop keeps turning while the interpreter runs, and the import fails once the
+// time limit is reached.
+TEST(ContentImport, APostScriptFileThatNeverEndsFailsWhileTheRunLoopTurns)
+{
+    if (platform::PostScriptConverter::ghostscriptProgram().isEmpty())
+        GTEST_SKIP() << "the PostScript interpreter is not installed";
+    MediaScene scene;
+    const int savedLimit = platform::PostScriptConverter::defaultTimeLimit();
+    platform::PostScriptConverter::setDefaultTimeLimit(1500);
+    const QString endless = writeTemporary(QStringLiteral("endless.ps"), "%!PS\n{ 1 pop } loop\n");
+    const auto operation = KPLContentImportOperation::withFileURL(QUrl::fromLocalFile(endless),
+                                                                  scene.document->model());
+    ImportResult result;
+    operation->setCompletionBlockWithSuccess(
+        [&](KPLContentImportOperation &, const KPLContentPtr &content) {
+            result = {true, content, {}, QThread::currentThread() == qApp->thread()};
+        },
+        [&](KPLContentImportOperation &, const platform::Error &error) {
+            result = {true, nullptr, error, QThread::currentThread() == qApp->thread()};
+        });
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(50);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    platform::OperationQueue queue;
+    queue.addOperation(operation);
+    testsupport::spinUntil([&] { return result.done; }, 30000);
+    ticker.stop();
+    platform::PostScriptConverter::setDefaultTimeLimit(savedLimit);
+
+    ASSERT_TRUE(result.done);
+    EXPECT_TRUE(result.onMainThread);
+    EXPECT_EQ(result.content, nullptr);
+    EXPECT_TRUE(result.error.localizedDescription().contains(QStringLiteral("longer than")))
+        << result.error.localizedDescription().toStdString();
+    EXPECT_GE(elapsed.elapsed(), 1500);
+    // The main thread was never blocked for the conversion: its timer kept
+    // firing while the interpreter ran.
+    EXPECT_GE(turns, 5);
 }
