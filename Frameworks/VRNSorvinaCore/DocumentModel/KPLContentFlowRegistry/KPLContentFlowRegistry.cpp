@@ -100,6 +100,24 @@ std::shared_ptr<KPLPageContainer> KPLContentFlowRegistry::pageContainer() const
         singleOwnerOfClass(KPLPageContainer::staticClass()));
 }
 
+void KPLContentFlowRegistry::hasBecomeSubObjectOf(KPLObject *owner, int mode)
+{
+    KPLPageContainer::linkedObjectsChangedOf(owner);
+    Super::hasBecomeSubObjectOf(owner, mode);
+}
+
+void KPLContentFlowRegistry::willBeRemovedFromOwner(KPLObject *owner)
+{
+    KPLPageContainer::linkedObjectsChangedOf(owner);
+    Super::willBeRemovedFromOwner(owner);
+}
+
+void KPLContentFlowRegistry::hasBeenRemovedFromOwner(KPLObject *owner)
+{
+    Super::hasBeenRemovedFromOwner(owner);
+    KPLPageContainer::linkedObjectsChangedOf(owner);
+}
+
 platform::Rect KPLContentFlowRegistry::wrapRectOfFrame(KPLShapeRepresentation &frame)
 {
     return vrnappkit::transformRect(frame.toPageContainerTransform(), frame.boundsOversize());

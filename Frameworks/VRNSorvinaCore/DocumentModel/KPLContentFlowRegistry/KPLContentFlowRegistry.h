@@ -110,6 +110,11 @@ class KPLContentFlowRegistry : public KPLList
 
     void observeValueForKeyPath(const QString &keyPath, platform::Object *object,
                                 const platform::KeyValueChange &change, void *context) override;
+    // A spread linking or letting go of the registry looks its links up
+    // again.
+    void hasBecomeSubObjectOf(KPLObject *owner, int mode) override;
+    void willBeRemovedFromOwner(KPLObject *owner) override;
+    void hasBeenRemovedFromOwner(KPLObject *owner) override;
     void encodeWithCoder(platform::KeyedArchiver &coder) const override;
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 

@@ -1,5 +1,6 @@
 #include "KPLObject.h"
 
+#include "DocumentModel/KPLObject/KPLNamedLinks.h"
 #include "DocumentModel/KPLObject/KPLObjectReasons.h"
 #include "DocumentModel/KPLObjectType/KPLObjectType.h"
 #include "DocumentModel/KPLObjectType/KPLObjectTypeHandler.h"
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 
 const QString KPLObjectLinkModifier = QStringLiteral("KPLObject:Modifier");
@@ -52,6 +54,20 @@ const QString KPLOBJDuplicateSubObjectException_F =
 
 PLATFORM_DEFINE_CLASS(KPLObject, [](platform::Class &c) { c.setVersion(1); })
 PLATFORM_DEFINE_CLASS(KPLCacheRepository, [](platform::Class &) {})
+
+namespace {
+std::atomic<quint64> namedLinksGeneration{0};
+} // namespace
+
+quint64 KPLNamedLinks::generation()
+{
+    return namedLinksGeneration.load(std::memory_order_relaxed);
+}
+
+void KPLNamedLinks::advance()
+{
+    namedLinksGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 
 QString KPLObjectReasons::filled(QString format, const QStringList &arguments)
 {
@@ -593,6 +609,7 @@ platform::ObjectPtr KPLObject::linkObject(const platform::ObjectPtr &object, con
             m_namedLinks->remove(key);
             if (m_namedLinks->isEmpty())
                 m_namedLinks.reset();
+            KPLNamedLinks::advance();
             platform::log(QStringLiteral("KPLObject Exception: -linkObject:forKey: %1")
                               .arg(QString::fromUtf8(e.what())));
             throw;
@@ -614,6 +631,7 @@ void KPLObject::unlinkObjectForKey(const QString &key)
             linked->removeOwner(this);
         } catch (const platform::Exception &) {
             m_namedLinks->insert(key, object);
+            KPLNamedLinks::advance();
             KPLObjectReasons::raise(KPLOBJCannotUnlinkNamed, KPLOBJCannotUnlinkNamed_F);
         }
     }

@@ -6,6 +6,7 @@
 #include "DocumentModel/KPLHelplineShapeRepresentation/KPLHelplineShapeRepresentation.h"
 #include "DocumentModel/KPLLayerManager/KPLLayerManager.h"
 #include "DocumentModel/KPLList/KPLList.h"
+#include "DocumentModel/KPLObject/KPLNamedLinks.h"
 #include "DocumentModel/KPLPageFormat/KPLPageFormat.h"
 #include "DocumentModel/KPLView/KPXAbstractView.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
@@ -377,10 +378,50 @@ platform::Color KPLPageContainer::labelColor() const
 
 // ---- Links
 
+namespace {
+
+template <typename T> T *linkedOfClass(const KPLObject &owner, const QString &key)
+{
+    const platform::ObjectPtr linked = owner.linkedObjectForKey(key);
+    return linked && linked->isKindOf(T::staticClass()) ? static_cast<T *>(linked.get()) : nullptr;
+}
+
+// The shared pointer of an object held by a link.
+template <typename T> std::shared_ptr<T> retained(T *object)
+{
+    return object ? std::static_pointer_cast<T>(object->shared_from_this()) : nullptr;
+}
+
+} // namespace
+
+const KPLPageContainer::LinkShortcuts &KPLPageContainer::linkShortcuts() const
+{
+    const quint64 generation = KPLNamedLinks::generation();
+    if (m_linkShortcuts.valid && m_linkShortcuts.generation == generation)
+        return m_linkShortcuts;
+    LinkShortcuts found;
+    found.generation = generation;
+    found.pageLayer =
+        linkedOfClass<KPLPageContainerLayerRepresentation>(*this, KPLPageContainerLinkPageLayer);
+    found.guideLayer =
+        linkedOfClass<KPLPageContainerLayerRepresentation>(*this, KPLPageContainerLinkGuideLayer);
+    if (const platform::ObjectPtr registry =
+            linkedObjectForKey(KPLPageContainerLinkContentFlowRegistry))
+        found.registry = platform::cachedCast<KPLContentFlowRegistry>(registry.get());
+    found.valid = found.pageLayer || found.guideLayer || found.registry;
+    m_linkShortcuts = found;
+    return m_linkShortcuts;
+}
+
+void KPLPageContainer::linkedObjectsChangedOf(KPLObject *owner)
+{
+    if (auto *spread = platform::cachedCast<KPLPageContainer>(owner))
+        spread->linkedObjectsChanged();
+}
+
 KPLPageContainerLayerRepresentationPtr KPLPageContainer::pageLayerRepresentation() const
 {
-    return kplObjectOfClass<KPLPageContainerLayerRepresentation>(
-        linkedObjectForKey(KPLPageContainerLinkPageLayer));
+    return retained(linkShortcuts().pageLayer);
 }
 
 void KPLPageContainer::setPageLayerRepresentation(
@@ -397,8 +438,7 @@ void KPLPageContainer::setPageLayerRepresentation(
 
 KPLPageContainerLayerRepresentationPtr KPLPageContainer::guideLayerRepresentation() const
 {
-    return kplObjectOfClass<KPLPageContainerLayerRepresentation>(
-        linkedObjectForKey(KPLPageContainerLinkGuideLayer));
+    return retained(linkShortcuts().guideLayer);
 }
 
 void KPLPageContainer::setGuideLayerRepresentation(
@@ -415,20 +455,19 @@ void KPLPageContainer::setGuideLayerRepresentation(
 
 KPLPageContainerLayerPtr KPLPageContainer::pageLayerContainer() const
 {
-    const auto representation = pageLayerRepresentation();
+    const auto *representation = linkShortcuts().pageLayer;
     return representation ? representation->pageContainerLayer() : nullptr;
 }
 
 KPLPageContainerLayerPtr KPLPageContainer::guideLayerContainer() const
 {
-    const auto representation = guideLayerRepresentation();
+    const auto *representation = linkShortcuts().guideLayer;
     return representation ? representation->pageContainerLayer() : nullptr;
 }
 
 std::shared_ptr<KPLContentFlowRegistry> KPLPageContainer::contentFlowRegistry() const
 {
-    return platform::cachedPointerCast<KPLContentFlowRegistry>(
-        linkedObjectForKey(KPLPageContainerLinkContentFlowRegistry));
+    return retained(linkShortcuts().registry);
 }
 
 void KPLPageContainer::setContentFlowRegistry(
@@ -451,19 +490,33 @@ QList<KPLPageRepresentationPtr> KPLPageContainer::pageRepresentations() const
 
 qint64 KPLPageContainer::numberOfPageRepresentations() const
 {
-    return pageRepresentations().size();
+    const auto container = pageLayerContainer();
+    const KPLObjectList *listed = container ? container->downlinks() : nullptr;
+    return listed ? std::count_if(listed->cbegin(), listed->cend(),
+                                  [](const KPLObjectPtr &object) {
+                                      return object->isKindOf(KPLPageRepresentation::staticClass());
+                                  })
+                  : 0;
 }
 
 KPLPageRepresentationPtr KPLPageContainer::firstPageRepresentation() const
 {
-    const auto pages = pageRepresentations();
-    return pages.isEmpty() ? nullptr : pages.first();
+    const auto container = pageLayerContainer();
+    if (const KPLObjectList *listed = container ? container->downlinks() : nullptr)
+        for (const KPLObjectPtr &object : *listed)
+            if (auto page = kplObjectOfClass<KPLPageRepresentation>(object))
+                return page;
+    return nullptr;
 }
 
 KPLPageRepresentationPtr KPLPageContainer::lastPageRepresentation() const
 {
-    const auto pages = pageRepresentations();
-    return pages.isEmpty() ? nullptr : pages.last();
+    const auto container = pageLayerContainer();
+    if (const KPLObjectList *listed = container ? container->downlinks() : nullptr)
+        for (auto it = listed->crbegin(); it != listed->crend(); ++it)
+            if (auto page = kplObjectOfClass<KPLPageRepresentation>(*it))
+                return page;
+    return nullptr;
 }
 
 qint64 KPLPageContainer::numberOfPagesOfType(KPLPageType type) const
@@ -494,6 +547,22 @@ platform::IndexSet KPLPageContainer::globalPageIndexes() const
 }
 
 // ---- Layers
+
+template <typename F> void KPLPageContainer::forEachContainerLayerRepresentation(F &&f) const
+{
+    // Read by index with each one held: a receiver that changes the list
+    // ends the walk early or sees an entry twice, never a freed one.
+    for (qsizetype i = 0;; ++i) {
+        const KPLObjectList *listed = downlinks();
+        if (!listed || i >= listed->size())
+            break;
+        const KPLObjectPtr object = listed->at(i);
+        if (object->isKindOf(KPLPageContainerLayerRepresentation::staticClass()))
+            f(static_cast<KPLPageContainerLayerRepresentation &>(*object));
+    }
+    if (auto guides = guideLayerRepresentation())
+        f(*guides);
+}
 
 QList<KPLPageContainerLayerRepresentationPtr>
 KPLPageContainer::containerLayerRepresentationsOfDocumentLayers() const
@@ -590,8 +659,9 @@ void KPLPageContainer::setLayerBoundsTo(const platform::Rect &r)
 {
     if (const auto pages = pageLayerRepresentation())
         pages->setBounds(r, 0);
-    for (const auto &representation : containerLayerRepresentations())
-        representation->setBounds(r, 0);
+    forEachContainerLayerRepresentation([&r](KPLPageContainerLayerRepresentation &representation) {
+        representation.setBounds(r, 0);
+    });
 }
 
 void KPLPageContainer::updateContainerBounds()
@@ -676,11 +746,13 @@ void KPLPageContainer::shiftPageRepresentation(const KPLPageRepresentationPtr &p
     const platform::Point delta{point.x - origin.x, point.y - origin.y};
     if (delta.x != 0 || delta.y != 0) {
         page->translateRelativeBy(delta, KPLTransformModeCarry);
-        for (const auto &representation : containerLayerRepresentations())
-            if (const auto container = representation->pageContainerLayer())
-                for (const KPLRepresentationPtr &item :
-                     container->subRepresentationsOfClass(nullptr, before, 0, 1))
-                    item->translateRelativeBy(delta, KPLTransformModeCarry);
+        forEachContainerLayerRepresentation(
+            [&](const KPLPageContainerLayerRepresentation &representation) {
+                if (const auto container = representation.pageContainerLayer())
+                    for (const KPLRepresentationPtr &item :
+                         container->subRepresentationsOfClass(nullptr, before, 0, 1))
+                        item->translateRelativeBy(delta, KPLTransformModeCarry);
+            });
     }
     if (updateMasters)
         updateMasterElements();
@@ -779,9 +851,12 @@ void KPLPageContainer::updateMasterElements()
     const auto pages = pageLayerContainer();
     if (!pages || !KPLPageContainerLayer::masterElementClass())
         return;
-    for (const auto &representation : containerLayerRepresentations())
-        if (const auto container = representation->pageContainerLayer())
-            container->applyMasterElementsForPageLayerContainer(*pages, documentModel());
+    const KPLObjectPtr model = documentModel();
+    forEachContainerLayerRepresentation(
+        [&](const KPLPageContainerLayerRepresentation &representation) {
+            if (const auto container = representation.pageContainerLayer())
+                container->applyMasterElementsForPageLayerContainer(*pages, model);
+        });
 }
 
 KPLPageContainerPtr KPLPageContainer::pageContainerOfObject(const KPLObject &object)

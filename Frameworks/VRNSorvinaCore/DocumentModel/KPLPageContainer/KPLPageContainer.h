@@ -125,6 +125,13 @@ class KPLPageContainer : public KPLContent
     void setExcludeFromPageFlow(bool exclude) { m_excludeFromPageFlow = exclude; }
 
     // ---- Links
+    // The layer representations and the text-wrap registry call it as they
+    // become sub-objects of the spread (linked or listed) or leave it: the
+    // spread looks its named links up again.
+    void linkedObjectsChanged() { m_linkShortcuts.valid = false; }
+    // The same for an owner that may be a spread. An owner on its way out
+    // answers as the base class it is down to, never as a spread.
+    static void linkedObjectsChangedOf(KPLObject *owner);
     KPLPageContainerLayerRepresentationPtr pageLayerRepresentation() const;
     // An untyped container throws KPLPageStructureErrorException.
     void setPageLayerRepresentation(const KPLPageContainerLayerRepresentationPtr &representation);
@@ -252,6 +259,24 @@ private:
                           const std::function<void(KPLPageContainerChangeReceiver &)> &send);
     void registerFrame(const std::shared_ptr<KPLShapeRepresentation> &frame);
 
+    // Typed shortcuts to the page layer, the guide layer and the registry
+    // links, asked for at every page a re-pairing moves. The objects linked
+    // there drop them as they are linked or let go (linkedObjectsChanged);
+    // they are never kept for a spread without any of the three.
+    struct LinkShortcuts
+    {
+        quint64 generation = 0;
+        bool valid = false;
+        KPLPageContainerLayerRepresentation *pageLayer = nullptr;
+        KPLPageContainerLayerRepresentation *guideLayer = nullptr;
+        KPLContentFlowRegistry *registry = nullptr;
+    };
+    const LinkShortcuts &linkShortcuts() const;
+    // The containers of the document layers, then the guide layer's, without
+    // making a list.
+    template <typename F> void forEachContainerLayerRepresentation(F &&f) const;
+
+    mutable LinkShortcuts m_linkShortcuts;
     bool m_excludeFromPageFlow = false;
     QString m_name;
     QString m_prefix;

@@ -1,5 +1,6 @@
 #include "KPLPageContainerLayerRepresentation.h"
 
+#include "DocumentModel/KPLPageContainer/KPLPageContainer.h"
 #include "DocumentSystem/VRNKeyedArchiver/VRNKeyedUnarchiver.h"
 
 #include "Foundation/VRNErrorTracker/VRNErrorTracker.h"
@@ -34,6 +35,24 @@ KPLPageContainerLayerRepresentation::pageContainerLayerRepresentation(
 QString KPLPageContainerLayerRepresentation::controllerClassName() const
 {
     return QStringLiteral("KPLPageContainerLayerController");
+}
+
+void KPLPageContainerLayerRepresentation::hasBecomeSubObjectOf(KPLObject *owner, int mode)
+{
+    KPLPageContainer::linkedObjectsChangedOf(owner);
+    Super::hasBecomeSubObjectOf(owner, mode);
+}
+
+void KPLPageContainerLayerRepresentation::willBeRemovedFromOwner(KPLObject *owner)
+{
+    KPLPageContainer::linkedObjectsChangedOf(owner);
+    Super::willBeRemovedFromOwner(owner);
+}
+
+void KPLPageContainerLayerRepresentation::hasBeenRemovedFromOwner(KPLObject *owner)
+{
+    Super::hasBeenRemovedFromOwner(owner);
+    KPLPageContainer::linkedObjectsChangedOf(owner);
 }
 
 KPLPageContainerLayerPtr KPLPageContainerLayerRepresentation::pageContainerLayer() const

@@ -23,6 +23,11 @@ class KPLPageContainerLayerRepresentation : public KPLContentRepresentation,
                                      const VRNTransformPrefixPtr &prefix);
 
     QString controllerClassName() const override;
+    // A spread taking or letting go of the representation (as its page or
+    // guide layer, or listed) looks its links up again.
+    void hasBecomeSubObjectOf(KPLObject *owner, int mode) override;
+    void willBeRemovedFromOwner(KPLObject *owner) override;
+    void hasBeenRemovedFromOwner(KPLObject *owner) override;
 
     KPLPageContainerLayerPtr pageContainerLayer() const;
     // Anything but a container layer is recorded with the error tracker and

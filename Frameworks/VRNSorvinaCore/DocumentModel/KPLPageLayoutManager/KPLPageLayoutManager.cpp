@@ -318,8 +318,20 @@ void KPLPageLayoutManager::insertPageContainerRepresentation(
 void KPLPageLayoutManager::removePageContainerRepresentationsAtIndexes(
     const platform::IndexSet &indexes)
 {
+    // The pages are numbered after every structural change: taking out
+    // spreads that hold no pages (a re-pairing empties the last one) leaves
+    // every number as it is, and the pages need not be walked again.
+    bool withPages = false;
+    const qint64 n = count();
+    indexes.enumerateIndexes([&](qint64 index, bool &stop) {
+        const auto spread = index < n ? pageContainerRepresentationAtIndex(index) : nullptr;
+        const auto container = spread ? spread->pageContainer() : nullptr;
+        withPages = !container || container->numberOfPageRepresentations() > 0;
+        stop = withPages;
+    });
     removeObjectsAtIndexes(indexes);
-    ensureGlobalPageIndices();
+    if (withPages)
+        ensureGlobalPageIndices();
     if (!isEditing())
         processEditing();
 }
@@ -376,16 +388,48 @@ void KPLPageLayoutManager::insertPageContainerRepresentationAtPageIndex(
     insertPageContainerRepresentation(spread, target);
 }
 
+void KPLPageLayoutManager::insertPageContainerRepresentationAtPagePosition(
+    const KPLPageContainerRepresentationPtr &spread, qint64 position)
+{
+    checkSpreadStructure(spread ? spread->pageContainer().get() : nullptr);
+    KPLEditingScope bracket(*this);
+    // Only the spreads up to the place are visited: inserting at the front
+    // of a long sequence does not count all of its pages.
+    qint64 target = count();
+    qint64 before = 0;
+    for (qint64 i = 0; i < count(); ++i) {
+        const auto holder = pageContainerRepresentationAtIndex(i);
+        const auto container = holder ? holder->pageContainer() : nullptr;
+        const qint64 n = container ? container->numberOfPageRepresentations() : 0;
+        if (n == 0 || before + n <= position) {
+            before += n;
+            continue;
+        }
+        if (position <= before) {
+            target = i;
+        } else {
+            splitPageContainerRepresentationAfterPage(
+                holder, container->pageRepresentations().at(position - before - 1).get());
+            target = i + 1;
+        }
+        break;
+    }
+    insertPageContainerRepresentation(spread, target);
+}
+
 QList<KPLPageRepresentationPtr> KPLPageLayoutManager::insertPageContainerRepresentationsAtPageIndex(
     const QList<KPLPageContainerRepresentationPtr> &spreads, qint64 pageIndex)
 {
     KPLEditingScope bracket(*this);
-    ensureGlobalPageIndices();
+    // The places are counted through the spreads' pages, which need no
+    // numbering for it; every insertion numbers them. A place before the
+    // start is the start.
+    pageIndex = std::max<qint64>(pageIndex, 0);
     QList<KPLPageRepresentationPtr> pages;
     for (const auto &spread : spreads) {
         const auto spreadPages = spread->pageContainer()->pageRepresentations();
         pages.append(spreadPages);
-        insertPageContainerRepresentationAtPageIndex(spread, pageIndex);
+        insertPageContainerRepresentationAtPagePosition(spread, pageIndex);
         pageIndex += spreadPages.size();
     }
     return pages;
@@ -455,8 +499,11 @@ KPLPageLayoutManager::pageContainerRepresentationForGlobalPageIndex(qint64 index
 {
     for (const auto &spread : pageContainerRepresentations()) {
         const auto container = spread->pageContainer();
-        if (container && container->globalPageIndexes().contains(index))
-            return spread;
+        if (!container)
+            continue;
+        for (const auto &page : container->pageRepresentations())
+            if (page->globalPageIndex() == index)
+                return spread;
     }
     return nullptr;
 }

@@ -301,6 +301,12 @@ class KPLPageLayoutManager : public KPLList, public KPLGenericStyleUsageProtocol
     bool initWithCoder(platform::KeyedUnarchiver &coder) override;
 
 private:
+    // Before the page at the position counted through the spreads' pages
+    // in order (a page inside a spread splits it), at or past the end
+    // appended: the same place as by page index, found without the numbers.
+    void
+    insertPageContainerRepresentationAtPagePosition(const KPLPageContainerRepresentationPtr &spread,
+                                                    qint64 position);
     void checkSpreadStructure(const KPLPageContainer *container) const;
     void checkReformattedStructure(const KPLPageContainerRepresentationPtr &spread,
                                    bool missingTypeIsWrong) const;

@@ -204,6 +204,52 @@ TEST(PageSequences, InsertingInsideASpreadSplitsIt)
     expectConsistent(*manager);
 }
 
+// Several spreads placed by page index go where a single one would, the
+// place found by counting the pages of the spreads before it.
+TEST(PageSequences, InsertingSeveralSpreadsAtAPageIndex)
+{
+    struct Case
+    {
+        qint64 pageIndex;
+        QList<qint64> sizes; // before re-pairing
+        qint64 firstNewPage; // where the first new page ends
+    };
+    // Six pages in spreads of 2, 2, 2; the three new pages come in spreads
+    // of 2 and 1.
+    const QList<Case> cases{
+        {0, {2, 1, 2, 2, 2}, 0},    // before the first spread
+        {1, {1, 2, 1, 1, 2, 2}, 1}, // inside the first spread: split
+        {2, {2, 2, 1, 2, 2}, 2},    // at the first page of a spread
+        {4, {2, 2, 2, 1, 2}, 4},    // at the last spread
+        {6, {2, 2, 2, 2, 1}, 6},    // at the end: appended
+        {99, {2, 2, 2, 2, 1}, 6},   // past the end: appended
+        {-3, {2, 1, 2, 2, 2}, 0},   // before the start: at the front
+    };
+    for (const Case &c : cases) {
+        SequenceScene scene;
+        const auto manager = scene.sequence(6, KPLPageLayoutDoublePages);
+        const auto old = manager->pageRepresentations();
+        const auto fresh = manager->createNewPages(3, scene.format, nullptr, {}, 0, {}, 1, 0);
+        const auto inserted =
+            manager->insertPageContainerRepresentationsAtPageIndex(fresh, c.pageIndex);
+        ASSERT_EQ(inserted.size(), 3);
+        EXPECT_EQ(spreadSizes(*manager), c.sizes) << c.pageIndex;
+        const auto now = manager->pageRepresentations();
+        ASSERT_EQ(now.size(), 9);
+        for (qint64 i = 0; i < 3; ++i)
+            EXPECT_EQ(now.at(c.firstNewPage + i), inserted.at(i)) << c.pageIndex;
+        QList<KPLPageRepresentationPtr> rest = now;
+        for (const auto &page : inserted)
+            rest.removeOne(page);
+        EXPECT_EQ(rest, old) << c.pageIndex;
+        for (qint64 i = 0; i < now.size(); ++i)
+            EXPECT_EQ(now.at(i)->globalPageIndex(), i);
+        manager->reformatPageContainers();
+        EXPECT_EQ(spreadSizes(*manager), (QList<qint64>{2, 2, 2, 2, 1})) << c.pageIndex;
+        expectConsistent(*manager);
+    }
+}
+
 TEST(PageSequences, MovingPagesAndBack)
 {
     SequenceScene scene;

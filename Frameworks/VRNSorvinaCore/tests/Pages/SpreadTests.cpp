@@ -39,6 +39,13 @@ struct SpreadScene
         return KPLPageContainer::pageContainerWithPageCount(count, format, doublePages, firstType,
                                                             nullptr, false, model, {}, 1, 0);
     }
+    // The spread archived and read back, or null with the error.
+    KPLPageContainerPtr readBack(const KPLPageContainerPtr &spread, platform::Error &error)
+    {
+        return std::dynamic_pointer_cast<KPLPageContainer>(
+            VRNKeyedUnarchiver::unarchiveObjectWithData(
+                VRNKeyedArchiver::archivedDataWithRootObject(spread, document), document, &error));
+    }
 };
 
 // The x extents of the pages, in container order.
@@ -315,10 +322,7 @@ TEST(Spreads, ArchiveKeepsNameFlagAndLabel)
     spread->setColorLabelType(3);
     spread->setExcludeFromPageFlow(true);
     platform::Error error;
-    auto read =
-        std::dynamic_pointer_cast<KPLPageContainer>(VRNKeyedUnarchiver::unarchiveObjectWithData(
-            VRNKeyedArchiver::archivedDataWithRootObject(spread, scene.document), scene.document,
-            &error));
+    const auto read = scene.readBack(spread, error);
     ASSERT_TRUE(read) << error.localizedDescription().toStdString();
     EXPECT_EQ(read->name(), QStringLiteral("Master B"));
     EXPECT_TRUE(read->prefix().isEmpty());
@@ -333,4 +337,59 @@ TEST(Spreads, ArchiveKeepsNameFlagAndLabel)
     EXPECT_TRUE(copy->name().isEmpty());
     EXPECT_EQ(copy->colorLabelType(), 3u);
     EXPECT_TRUE(copy->excludeFromPageFlow());
+}
+
+// The spread's page layer, guide layer and registry are read through
+// shortcuts: every way of changing the named links, not only the spread's
+// own setters, must show at once.
+TEST(Spreads, LinksChangedAnyWayAreSeenAtOnce)
+{
+    SpreadScene scene;
+    const auto spread = scene.spread(2, true, KPLPageTypeLeft);
+    const auto pageLayer = spread->pageLayerRepresentation();
+    const auto guideLayer = spread->guideLayerRepresentation();
+    const auto registry = spread->contentFlowRegistry();
+    ASSERT_TRUE(pageLayer && guideLayer && registry);
+    EXPECT_EQ(spread->pageLayerContainer(), pageLayer->pageContainerLayer());
+
+    // Through the object's general link methods.
+    const auto otherSpread = scene.spread(1, true, KPLPageTypeRight);
+    const auto otherPages = otherSpread->pageLayerRepresentation();
+    spread->overlinkObjectForKey(KPLPageContainerLinkPageLayer, otherPages);
+    EXPECT_EQ(spread->pageLayerRepresentation(), otherPages);
+    EXPECT_EQ(spread->pageLayerContainer(), otherPages->pageContainerLayer());
+    EXPECT_EQ(spread->numberOfPageRepresentations(), 1);
+    spread->unlinkObjectForKey(KPLPageContainerLinkGuideLayer);
+    EXPECT_FALSE(spread->guideLayerRepresentation());
+    EXPECT_FALSE(spread->guideLayerContainer());
+    spread->linkObject(guideLayer, KPLPageContainerLinkGuideLayer);
+    EXPECT_EQ(spread->guideLayerRepresentation(), guideLayer);
+    spread->unlinkObjectForKey(KPLPageContainerLinkContentFlowRegistry);
+    EXPECT_FALSE(spread->contentFlowRegistry());
+    const auto newRegistry = KPLContentFlowRegistry::registry();
+    spread->setContentFlowRegistry(newRegistry);
+    EXPECT_EQ(spread->contentFlowRegistry(), newRegistry);
+    spread->removeAllNamedLinks();
+    EXPECT_FALSE(spread->pageLayerRepresentation());
+    EXPECT_FALSE(spread->guideLayerRepresentation());
+    EXPECT_FALSE(spread->contentFlowRegistry());
+    EXPECT_EQ(spread->numberOfPageRepresentations(), 0);
+    EXPECT_FALSE(spread->firstPageRepresentation());
+
+    // A copy and a spread read back answer their own layers, never the
+    // original's.
+    const auto original = scene.spread(2, true, KPLPageTypeLeft);
+    ASSERT_TRUE(original->pageLayerRepresentation());
+    const auto copy = std::dynamic_pointer_cast<KPLPageContainer>(original->copy());
+    ASSERT_TRUE(copy && copy->pageLayerRepresentation());
+    EXPECT_NE(copy->pageLayerRepresentation(), original->pageLayerRepresentation());
+    EXPECT_NE(copy->guideLayerRepresentation(), original->guideLayerRepresentation());
+    EXPECT_EQ(copy->numberOfPageRepresentations(), 2);
+    platform::Error error;
+    const auto read = scene.readBack(original, error);
+    ASSERT_TRUE(read) << error.localizedDescription().toStdString();
+    ASSERT_TRUE(read->pageLayerRepresentation());
+    EXPECT_NE(read->pageLayerRepresentation(), original->pageLayerRepresentation());
+    EXPECT_EQ(read->pageLayerContainer(), read->pageLayerRepresentation()->pageContainerLayer());
+    EXPECT_EQ(read->lastPageRepresentation(), read->pageRepresentations().last());
 }
